@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "dori/core/endpoints.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/skin_heads.hpp"
 #include "dori/testsupport/fixture_server.hpp"
@@ -138,19 +139,42 @@ TEST(Head, LetterTileFirstThenTheFacePostedByTheSkinsCell) {
   EXPECT_TRUE(ui.node(node)->inline_style == nullptr || ui.node(node)->inline_style->empty());
 }
 
-TEST(Head, ADoneCellShowsTheFaceAtOnceAndNoIdOrBadSkinKeepsTheLetter) {
+// A done cell's skin is decoded and its face cut on a worker, never on the
+// UI thread; a later head of the same skin and size shows that face at once.
+// No id or a bad skin keeps the letter.
+TEST(Head, ADoneCellsFaceIsCutOffTheUiThreadAndShownAtOnceAfter) {
   dori::testsupport::TempDir data;
   auto heads = head_list(data);
   skin_heads::remember(*heads, "00000000000000000000000000000001", skin_heads::ready(skin_png(kHat)));
   skin_heads::remember(*heads, "00000000000000000000000000000002",
                        skin_heads::ready(std::make_shared<const std::string>("not a png")));
   dori_ui::ui::Ui ui;
-  EXPECT_TRUE(face_view(ui, head(ui, heads, "00000000000000000000000000000001", "Alex", 40)));
+  const std::uint64_t jobs = completions::last_id();
+  const auto first = head(ui, heads, "00000000000000000000000000000001", "Alex", 40);
+  EXPECT_FALSE(face_view(ui, first)) << "cut on a worker";
   const auto bad = head(ui, heads, "00000000000000000000000000000002", "\xC3\x9F" "am", 40);
+  ASSERT_TRUE(dori::testsupport::eventually([&] {
+    ui.run_posted_tasks();
+    return face_view(ui, first) != nullptr && completions::waiting_after(jobs) == 0;
+  }));
+  EXPECT_EQ(face_view(ui, first)->image->width(), 40);
   EXPECT_FALSE(face_view(ui, bad));
   EXPECT_EQ(ui.text(ui.children(bad)[0]), "SS");
+
+  const auto again = head(ui, heads, "00000000000000000000000000000001", "Alex", 40);
+  ASSERT_TRUE(face_view(ui, again)) << "the face cut before, at once";
+  EXPECT_EQ(face_view(ui, again)->image->to_argb(), face_view(ui, first)->image->to_argb());
+  EXPECT_FALSE(face_view(ui, head(ui, heads, "00000000000000000000000000000001", "Alex", 20)))
+      << "another size is cut anew";
+  EXPECT_FALSE(face_view(ui, head(ui, heads, "00000000000000000000000000000002", "Sam", 40)))
+      << "a bad skin is known as one";
+  EXPECT_EQ(completions::waiting_after(jobs), 1u) << "only the new size waits for a worker";
   EXPECT_FALSE(face_view(ui, head(ui, heads, "", "Alex", 40)));
   EXPECT_EQ(heads->keys().size(), 2u);  // no id: no entry, no fetch
+  ASSERT_TRUE(dori::testsupport::eventually([&] {
+    ui.run_posted_tasks();
+    return completions::waiting_after(jobs) == 0;
+  }));
 }
 
 // Session-server answers held until the test lets them go, one at a time.

@@ -27,9 +27,11 @@ namespace dori_launcher::widgets {
 inline constexpr std::size_t kMaxSkinFetches = 6;
 
 // A size x size head for the player: the letter tile at once, the face
-// once the skin arrives. No thread waits for it: the skin's cell posts the
-// face to the UI thread. Skins are fetched once per key through the App's
-// head list; an empty id fetches nothing.
+// once the skin arrives. No thread waits for it: the skin's cell posts it to
+// the UI thread, a worker decodes it and cuts the face, and the face of a
+// skin cut before (kept for the UI thread, 2 MB of them at most) shows at
+// once. Skins are fetched once per key through the App's head list; an
+// empty id fetches nothing.
 dori_ui::node::NodeId head(dori_ui::ui::Ui& ui, std::string_view player_id, std::string_view name, double size);
 // The same with the given head list (none: the letter only).
 dori_ui::node::NodeId head(dori_ui::ui::Ui& ui, const std::shared_ptr<dori_net::social::skin_heads::Heads>& heads,
