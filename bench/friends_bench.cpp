@@ -34,6 +34,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "frame_clock.hpp"
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/friends_world.hpp"
@@ -128,46 +129,43 @@ void first_frame(benchmark::State& state) {
 
 // From the navigation, frame by frame (the pulse with its tasks, layout,
 // the repaint of what changed) until every row is in and every head shows
-// its face; its time is the slowest of those frames. Also reports the
-// frames it took and the first one's time.
+// its face; its time is the slowest of those frames (wall; by the processor
+// clock apart). Also reports the frames it took and the first one's time.
+dori_bench::WorstFrame arriving;
+
 void arriving_worst_frame(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  const auto ms = [](Clock::time_point from) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-  };
   double first_ms = 0;
   std::size_t frames = 0;
   for (auto _ : state) {
-    double worst = 0;
-    auto start = Clock::now();
+    dori_bench::WorstFrame worst;
+    dori_bench::Stopwatch frame;
     page->w.shell.app->navigate(page->ui(), "friends");
-    for (int frame = 0;; ++frame) {
-      const auto pulsed_from = Clock::now();
-      if (frame > 0) dori_ui::anim::pulse(page->ui(), true);
-      const auto laid_from = Clock::now();
+    for (int n = 0;; ++n) {
+      const double pulsed_from = frame.wall_ms();
+      if (n > 0) dori_ui::anim::pulse(page->ui(), true);
+      const double laid_from = frame.wall_ms();
       page->ui().layout();
-      const auto painted_from = Clock::now();
+      const double painted_from = frame.wall_ms();
       page->paint(false);
-      const double took = ms(start);
-      if (frame == 0) first_ms = std::max(first_ms, took);
-      if (took > worst) {
-        worst = took;
-        std::fprintf(stderr, "  frame %d: %.1f ms: before the pulse %.1f, pulse %.1f, layout %.1f, paint %.1f\n", frame,
-                     took, std::chrono::duration<double, std::milli>(pulsed_from - start).count(),
-                     std::chrono::duration<double, std::milli>(laid_from - pulsed_from).count(),
-                     std::chrono::duration<double, std::milli>(painted_from - laid_from).count(), ms(painted_from));
+      if (n == 0) first_ms = std::max(first_ms, frame.wall_ms());
+      if (worst.add(frame)) {
+        std::fprintf(stderr, "  frame %d: %.1f ms: before the pulse %.1f, pulse %.1f, layout %.1f, paint %.1f\n", n,
+                     worst.wall_ms, pulsed_from, laid_from - pulsed_from, painted_from - laid_from,
+                     frame.wall_ms() - painted_from);
       }
       ++frames;
       if (dori_launcher::screens::kit::rows_waiting(page->ui()) == 0 && faces() >= page->skins.size()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      start = Clock::now();
+      frame = dori_bench::Stopwatch{};
     }
-    state.SetIterationTime(worst / 1000.0);
+    state.SetIterationTime(worst.wall_ms / 1000.0);
+    arriving.merge(worst);
     state.PauseTiming();
     page->w.settle();
     page->paint(true);
     state.ResumeTiming();
   }
+  arriving.count(state);
   state.counters["first_frame_ms"] = first_ms;
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
@@ -283,8 +281,8 @@ int main(int argc, char** argv) {
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Friends page built to its first painted frame", "repaint", "first_frame");
-    reporter.print_ratio("arriving on the page until every row and face is in, its slowest frame", "repaint",
-                         "arriving_worst_frame");
+    reporter.print_frame_ratio("arriving on the page until every row and face is in, its slowest frame", "repaint",
+                               arriving.wall_ms, arriving.cpu_ms);
     reporter.print_ratio("270 skins decoded and their faces cut, against a repaint", "repaint", "cut_faces");
     reporter.print_ratio("scroll frame, last step against the first", step_name(1), step_name(kSteps));
     reporter.print_ratio("scroll frame, last step against a full repaint", "repaint", step_name(kSteps));
