@@ -4,7 +4,8 @@
 // content swap, the restyle and layout, the paint) against a full repaint of
 // the page in the same run, with the build, the restyle and layout and the
 // paint timed apart; and the whole road from opening the page to its first
-// painted frame with the packs, through the loopback service. And the CPU
+// painted frame with the packs, through the loopback service, and the slowest
+// frame of that road. And the CPU
 // time of one idle second on the coins page with its "Free every day" card
 // and on the Store with its rewards strip (after the strip's glass step),
 // against the same second of sleeps with no frames.
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/json.hpp"
@@ -22,6 +24,7 @@
 #include "dori/launcher/screens/store/coins/page.hpp"
 #include "dori/net/core/context.hpp"
 #include "cpu_second.hpp"
+#include "frame_clock.hpp"
 #include "ratio_reporter.hpp"
 #include "start/coin_packs_fixture.hpp"
 #include "start/shell_fixture.hpp"
@@ -106,6 +109,10 @@ void build_and_first_frame(benchmark::State& state) {
 
 // Opening the page to its first painted frame with the packs: the skeleton,
 // the three requests on the loopback service, the build and the frame.
+// The slowest UI-thread frame of that road (each a pulse, layout and an
+// incremental paint; the first with the navigation).
+dori_bench::WorstFrame road_frame;
+
 void open_to_first_painted_frame(benchmark::State& state) {
   world->open();
   for (auto _ : state) {
@@ -113,14 +120,23 @@ void open_to_first_painted_frame(benchmark::State& state) {
     state.PauseTiming();
     world->shell.settle_motion();
     state.ResumeTiming();
+    dori_bench::Stopwatch frame;
     world->shell.app->navigate(world->ui(), "coins");
-    world->shell.world.pulse_until([] { return world->packs_shown(); });
-    world->ui().layout();
-    world->paint(false);
+    for (;;) {
+      world->shell.world.pulse();
+      const bool shown = world->packs_shown();
+      world->ui().layout();
+      world->paint(false);
+      road_frame.add(frame);
+      if (shown) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      frame = dori_bench::Stopwatch{};
+    }
     state.PauseTiming();
     world->shell.settle_motion();
     state.ResumeTiming();
   }
+  road_frame.count(state);
 }
 
 // One idle second: a frame pulse, layout and incremental paint every 16 ms.
@@ -182,6 +198,8 @@ int main(int argc, char** argv) {
                          "page_repaint", "build_and_first_frame");
     reporter.print_ratio("Coins page with 12 packs, opening to the first painted frame against a full repaint",
                          "page_repaint", "open_to_first_painted_frame");
+    reporter.print_frame_ratio("Coins page with 12 packs, the slowest frame from opening to the packs painted",
+                               "page_repaint", road_frame.wall_ms, road_frame.cpu_ms);
     reporter.print_ratio("An idle second on the coins page against a second of sleeps", "idle_floor",
                          "idle_coins_page");
     reporter.print_ratio("An idle second on the Store with the rewards strip against a second of sleeps", "idle_floor",

@@ -1,26 +1,40 @@
 // The Friends page with 200 friends (100 online), 20 requests and 50
-// blocked players in the 1240 x 790 shell: the page built up to its first
-// painted frame against a plain repaint, the frame of each of 20 scroll
-// steps down the list, 100 social changes in one frame (one rebuild), a
-// message for the open chat refreshing the drawer against a full rebuild,
-// and 200 page visits with the listeners, nodes and memory before and after.
+// blocked players in the 1240 x 790 shell, every player's skin already
+// known (as after a first visit): the page built up to its first painted
+// frame against a plain repaint, and the slowest frame of the way until
+// every row and face is in; the decoding of those 270 skins and cutting
+// of their faces alone, the work the UI thread once did at each visit; the
+// frame of each of 20 scroll steps down the list, 100 social changes in one
+// frame (one rebuild), a message for the open chat refreshing the drawer
+// against a full rebuild, and 200 page visits with the listeners, nodes and
+// memory before and after.
 
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/select.hpp"
+#include "dori/launcher/widgets/head.hpp"
+#include "dori/net/core/context.hpp"
 #include "dori/net/social/presence.hpp"
+#include "dori/net/social/skin_heads.hpp"
+#include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/image.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "frame_clock.hpp"
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/friends_world.hpp"
@@ -28,19 +42,41 @@
 namespace {
 
 namespace friends = dori_launcher::screens::social::friends;
+namespace skin_heads = dori_net::social::skin_heads;
 using dori_ui::node::NodeId;
 
 constexpr int kSteps = 20;
 constexpr int kChanges = 100;
 constexpr int kVisits = 200;
 
+// A 64 x 64 skin whose colours follow the number, as PNG bytes.
+skin_heads::SkinBytes skin_png(int n) {
+  std::vector<std::uint32_t> pixels(64 * 64);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u + static_cast<std::size_t>(n) * 97) & 0xFFFFFF);
+  }
+  const auto png = dori_ui::image::Image::from_argb(64, 64, pixels)->encode_png();
+  return std::make_shared<const std::string>(png->begin(), png->end());
+}
+
 struct Page {
   dori_launcher::testing::FriendsWorld w;
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
+  std::vector<skin_heads::SkinBytes> skins;  // every player's
 
   Page() {
     const std::int64_t now = dori::clock::now_millis();
-    w.set_state(dori_launcher::testing::crowd(200, 100, 20, 50, now));
+    const dori_net::social::State state = dori_launcher::testing::crowd(200, 100, 20, 50, now);
+    std::vector<std::string> players;
+    for (const auto& f : state.friends) players.push_back(f.uuid);
+    for (const auto& r : state.incoming) players.push_back(r.uuid);
+    for (const auto& b : state.blocked) players.push_back(b.uuid);
+    skin_heads::Heads& heads = *w.shell.app->net()->heads;
+    for (const std::string& player : players) {
+      skins.push_back(skin_png(static_cast<int>(skins.size())));
+      skin_heads::remember(heads, skin_heads::player_id(player), skin_heads::ready(skins.back()));
+    }
+    w.set_state(state);
     friends::blocked_expanded() = true;
   }
   dori_ui::ui::Ui& ui() { return w.ui(); }
@@ -75,6 +111,9 @@ void repaint(benchmark::State& state) {
   for (auto _ : state) page->paint(true);
 }
 
+// The faces shown on the page.
+std::size_t faces() { return page->ui().lookup_all(page->w.host(), "ImageView").size(); }
+
 // Navigation to the page up to its first painted frame.
 void first_frame(benchmark::State& state) {
   for (auto _ : state) {
@@ -85,6 +124,60 @@ void first_frame(benchmark::State& state) {
     page->w.settle();
     page->paint(true);
     state.ResumeTiming();
+  }
+}
+
+// From the navigation, frame by frame (the pulse with its tasks, layout,
+// the repaint of what changed) until every row is in and every head shows
+// its face; its time is the slowest of those frames (wall; by the processor
+// clock apart). Also reports the frames it took and the first one's time.
+dori_bench::WorstFrame arriving;
+
+void arriving_worst_frame(benchmark::State& state) {
+  double first_ms = 0;
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    dori_bench::WorstFrame worst;
+    dori_bench::Stopwatch frame;
+    page->w.shell.app->navigate(page->ui(), "friends");
+    for (int n = 0;; ++n) {
+      const double pulsed_from = frame.wall_ms();
+      if (n > 0) dori_ui::anim::pulse(page->ui(), true);
+      const double laid_from = frame.wall_ms();
+      page->ui().layout();
+      const double painted_from = frame.wall_ms();
+      page->paint(false);
+      if (n == 0) first_ms = std::max(first_ms, frame.wall_ms());
+      if (worst.add(frame)) {
+        std::fprintf(stderr, "  frame %d: %.1f ms: before the pulse %.1f, pulse %.1f, layout %.1f, paint %.1f\n", n,
+                     worst.wall_ms, pulsed_from, laid_from - pulsed_from, painted_from - laid_from,
+                     frame.wall_ms() - painted_from);
+      }
+      ++frames;
+      if (dori_launcher::screens::kit::rows_waiting(page->ui()) == 0 && faces() >= page->skins.size()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      frame = dori_bench::Stopwatch{};
+    }
+    state.SetIterationTime(worst.wall_ms / 1000.0);
+    arriving.merge(worst);
+    state.PauseTiming();
+    page->w.settle();
+    page->paint(true);
+    state.ResumeTiming();
+  }
+  arriving.count(state);
+  state.counters["first_frame_ms"] = first_ms;
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+
+// The 270 skins decoded and their faces cut, on this thread.
+void cut_faces(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const skin_heads::SkinBytes& png : page->skins) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
+      const auto skin = dori_ui::image::decode({bytes, png->size()});
+      benchmark::DoNotOptimize(dori_launcher::widgets::face_pixels(skin->to_argb(), 64, 64, 34));
+    }
   }
 }
 
@@ -174,6 +267,11 @@ int main(int argc, char** argv) {
     page = &p;
     benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("first_frame", first_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("arriving_worst_frame", arriving_worst_frame)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(8);
+    benchmark::RegisterBenchmark("cut_faces", cut_faces)->Unit(benchmark::kMillisecond);
     for (int step = 1; step <= kSteps; ++step) {
       benchmark::RegisterBenchmark(step_name(step).c_str(), scroll_step, step)->Unit(benchmark::kMillisecond);
     }
@@ -183,6 +281,9 @@ int main(int argc, char** argv) {
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Friends page built to its first painted frame", "repaint", "first_frame");
+    reporter.print_frame_ratio("arriving on the page until every row and face is in, its slowest frame", "repaint",
+                               arriving.wall_ms, arriving.cpu_ms);
+    reporter.print_ratio("270 skins decoded and their faces cut, against a repaint", "repaint", "cut_faces");
     reporter.print_ratio("scroll frame, last step against the first", step_name(1), step_name(kSteps));
     reporter.print_ratio("scroll frame, last step against a full repaint", "repaint", step_name(kSteps));
     reporter.print_ratio("100 social changes in one frame, against one full rebuild", "full_rebuild", "changes_100");

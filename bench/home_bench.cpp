@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,9 @@
 #include "dori/launcher/screens/figure_maker.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "ratio_reporter.hpp"
@@ -104,8 +108,19 @@ void scroll_step(benchmark::State& state, int step) {
   }
 }
 
-// How the 3-D figure's model stands when the maker is asked for it.
-enum class Figure { plain, cold, prepared };
+// How the 3-D figure's model stands when the maker is asked for it, and
+// where its pictures are rastered: `prepared` on this thread, as the
+// headless tests do; `on_worker` on the render worker, as in a window.
+enum class Figure { plain, cold, prepared, on_worker };
+
+// The 3-D scene under the node, if any.
+std::shared_ptr<dori_ui::scene3d::view::SubScene> sub_scene_under(dori_ui::ui::Ui& ui, NodeId node) {
+  if (auto sub = ui.data_of<dori_ui::scene3d::view::SubScene>(node)) return sub;
+  for (const NodeId child : ui.children(node)) {
+    if (auto sub = sub_scene_under(ui, child)) return sub;
+  }
+  return nullptr;
+}
 
 // The figure of the player's look from the maker, standing on Home's stage
 // in place of the one shown: made, laid out, its picture drawn (the 3-D
@@ -131,10 +146,16 @@ void stage_figure(benchmark::State& state, Figure kind) {
   const dori_launcher::screens::figure::Look look{*skin, std::nullopt, std::nullopt, std::nullopt, 0};
   const auto ready = [&] {
     dori_ui::skin3d::idle::forget_idle_models();
-    if (kind == Figure::prepared) std::jthread(dori_launcher::screens::figure::preparation(*skin)).join();
+    if (kind == Figure::prepared || kind == Figure::on_worker) {
+      std::jthread(dori_launcher::screens::figure::preparation(*skin)).join();
+    }
   };
   ready();
+  std::optional<dori::testsupport::ScopedEnv> async;
+  if (kind == Figure::on_worker) async.emplace("DORI_3D_ASYNC", "1");
+  dori_ui::scene3d::view::reset_render_in_place_for_tests();
   Clock::duration parts[3]{};
+  Clock::duration landed{};
   for (auto _ : state) {
     const std::uint64_t jobs_before = dori_launcher::widgets::completions::last_id();
     const auto start = Clock::now();
@@ -156,6 +177,14 @@ void stage_figure(benchmark::State& state, Figure kind) {
       page->ui().run_posted_tasks();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // The picture the render worker rasters, until it is on the canvas.
+    if (const auto sub = sub_scene_under(page->ui(), figure)) {
+      while (sub->borrow()->in_flight) {
+        std::this_thread::yield();
+        page->ui().run_posted_tasks();
+      }
+      landed += Clock::now() - start;
+    }
     page->ui().destroy(figure);
     page->ui().layout();
     page->paint(true);
@@ -167,6 +196,11 @@ void stage_figure(benchmark::State& state, Figure kind) {
     state.counters[names[i]] = benchmark::Counter(std::chrono::duration<double, std::milli>(parts[i]).count(),
                                                   benchmark::Counter::kAvgIterations);
   }
+  // From the making until the worker's picture was on the canvas.
+  state.counters["picture_ms"] = benchmark::Counter(std::chrono::duration<double, std::milli>(landed).count(),
+                                                    benchmark::Counter::kAvgIterations);
+  async.reset();
+  dori_ui::scene3d::view::reset_render_in_place_for_tests();
 }
 
 std::string step_name(int step) {
@@ -197,6 +231,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("figure_plain", stage_figure, Figure::plain)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("figure_3d_cold", stage_figure, Figure::cold)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("figure_3d", stage_figure, Figure::prepared)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("figure_3d_on_worker", stage_figure, Figure::on_worker)
+        ->Unit(benchmark::kMillisecond);
     if (p.range() > 0) {
       for (int step = 1; step <= kSteps; ++step) {
         benchmark::RegisterBenchmark(step_name(step).c_str(), scroll_step, step)->Unit(benchmark::kMillisecond);
@@ -209,6 +245,11 @@ int main(int argc, char** argv) {
                          "figure_plain", "figure_3d_cold");
     reporter.print_ratio("the player's figure on the stage, 3-D prepared on a worker against the plain stand-in",
                          "figure_plain", "figure_3d");
+    reporter.print_ratio("the player's figure on the stage, 3-D prepared and rastered on workers against the plain "
+                         "stand-in (the UI thread's share)",
+                         "figure_plain", "figure_3d_on_worker");
+    reporter.print_ratio("the player's figure on the stage, the UI thread's share against a full repaint", "repaint",
+                         "figure_3d_on_worker");
     if (p.range() <= 0) std::printf("scrolling the right column: it does not scroll at 1240 x 790\n");
     reporter.print_ratio("scroll frame, last step against the first", step_name(1), step_name(kSteps));
     reporter.print_ratio("scroll frame, last step against a full repaint", "repaint", step_name(kSteps));

@@ -1,14 +1,19 @@
 // The name-style editor in a 1280 x 800 window with the launcher's style
-// sheet: a preset card clicked through the window's pointer routing (the
-// editor with its 57 previews kept, its marks moved, laid out and the
-// window repainted: the next presented frame) against a plain repaint of
-// the same window, and beside it a full rebuild of the editor; a drag in the
+// sheet: a preset card and an effect card clicked through the window's
+// pointer routing (the editor with its 57 previews kept, its marks moved,
+// laid out and the window repainted: the next presented frame) against a
+// plain repaint of the same window, and beside them the editor built anew
+// to its first frame (opening the NAME STYLE kind: the build, a frame pulse
+// that draws what previews its budget allows, layout and repaint) with the
+// slowest of the frames after it until every preview on screen is drawn; a
+// drag in the
 // saturation/value square (one pointer move, layout and repaint per frame)
 // with the writes per second it causes; and the resident memory, live nodes
-// and frame timers over 100 rebuilds and over 100 preset clicks.
+// and frame timers over 100 builds and over 100 preset clicks.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -18,8 +23,10 @@
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/testsupport/temp_home.hpp"
-#include "dori/ui/css/sheets.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/css/sheets.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -42,12 +49,12 @@ std::size_t timers_in_use(const dori_ui::ui::Ui& ui) {
 
 struct Page {
   dori::testsupport::TempDir dir;
-  launcher_test::InstalledApp app{dir.path()};
+  // Not scripted: the previews draw their first frames as in a player's run.
+  launcher_test::InstalledApp app{dir.path(), false};
   dori_ui::ui::Ui ui;
   NodeId host;
   std::size_t window = 0;
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1280, 800);
-  editor::Refresh refresh;
 
   Page() {
     dori_launcher::res::register_fonts();
@@ -61,21 +68,51 @@ struct Page {
     opening.width = 1280;
     opening.height = 800;
     window = ui.open_window(opening, host);
-    refresh = std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>(
-        [this](dori_ui::ui::Ui& u) { u.replace_children(host, editor::panel(u, "Aspen_21", refresh)); });
-    editor::apply(ui, name_style::default_style(), refresh);
-    frame();
-    ui.run_posted_tasks();
-    frame();
+    editor::apply(ui, name_style::default_style());
+    build();
+    fill_previews();
   }
   ~Page() {
     editor::flush_writes();
     editor::forget_remembered_style();
   }
+  // The editor built anew, as opening the kind does.
+  void build() { ui.replace_children(host, editor::panel(ui, "Aspen_21")); }
   void frame() {
     ui.layout();
     ui.windows()[window].full_repaint = true;
     ui.repaint_window(window, surface->canvas());
+  }
+  // A frame as the loop makes it: the pulse (the previews' frames), then
+  // layout and repaint.
+  void pulsed_frame() {
+    dori_ui::anim::pulse(ui, false);
+    frame();
+  }
+  // The previews that have drawn a frame.
+  std::size_t drawn_previews() {
+    std::size_t n = 0;
+    for (const NodeId canvas : ui.lookup_all(host, "Canvas")) {
+      const auto* c = ui.node(canvas)->kind.get<dori_ui::node::CanvasData>();
+      n += c && c->image ? 1 : 0;
+    }
+    return n;
+  }
+  // Frames as the loop makes them until three in a row drew no new
+  // preview: the slowest one in ms, and how many there were.
+  std::pair<double, std::size_t> fill_previews() {
+    double worst_ms = 0;
+    std::size_t frames = 0;
+    for (int still = 0; still < 3;) {
+      const std::size_t before = drawn_previews();
+      const auto start = std::chrono::steady_clock::now();
+      pulsed_frame();
+      worst_ms = std::max(worst_ms,
+                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      ++frames;
+      still = drawn_previews() == before ? still + 1 : 0;
+    }
+    return {worst_ms, frames};
   }
   // A press and release of the primary button at the middle of the node.
   void click(NodeId node) {
@@ -88,6 +125,11 @@ struct Page {
   // The i-th card of the PRESETS section, of all its cards.
   NodeId preset_card(std::size_t i) {
     const auto cards = ui.children(ui.children(ui.children(host)[1])[1]);
+    return cards[i % cards.size()];
+  }
+  // The i-th of the 21 effect cards.
+  NodeId effect_card(std::size_t i) {
+    const auto cards = ui.children(ui.children(ui.children(ui.children(host)[2])[1])[0]);
     return cards[i % cards.size()];
   }
   NodeId square() {
@@ -112,17 +154,43 @@ void BM_PresetClick(benchmark::State& state) {
 }
 BENCHMARK(BM_PresetClick)->Unit(benchmark::kMillisecond);
 
-// What a preset click cost while it rebuilt the editor.
-void BM_Rebuild(benchmark::State& state) {
+void BM_EffectClick(benchmark::State& state) {
   Page page;
-  const auto& presets = name_style::presets();
   std::size_t i = 0;
   for (auto _ : state) {
-    editor::apply(page.ui, presets[++i % presets.size()].style, page.refresh);
+    page.click(page.effect_card(++i));
     page.frame();
   }
 }
-BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EffectClick)->Unit(benchmark::kMillisecond);
+
+// The editor built anew to its first frame: what opening the kind costs,
+// and what every card click cost while it rebuilt the editor. Also reports
+// the slowest frame after it until no more previews draw, and the previews
+// drawn by then.
+void BM_Build(benchmark::State& state) {
+  Page page;
+  const auto& presets = name_style::presets();
+  std::size_t i = 0;
+  double worst_ms = 0;
+  std::size_t drawn = 0;
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    editor::apply(page.ui, presets[++i % presets.size()].style);
+    page.build();
+    page.pulsed_frame();
+    state.PauseTiming();
+    const auto [worst, filled] = page.fill_previews();
+    worst_ms = std::max(worst_ms, worst);
+    frames += filled;
+    drawn = page.drawn_previews();
+    state.ResumeTiming();
+  }
+  state.counters["worst_fill_frame_ms"] = worst_ms;
+  state.counters["previews_drawn"] = static_cast<double>(drawn);
+  state.counters["fill_frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 
 // One pointer move of a drag across the square per frame.
 void BM_SquareDragFrame(benchmark::State& state) {
@@ -148,7 +216,7 @@ BENCHMARK(BM_SquareDragFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The resident memory, live nodes and frame timers before and after 100
 // changes of the style, back at the default; `Clicks` clicks preset cards,
-// else the editor is rebuilt.
+// else the editor is built anew.
 template <bool Clicks>
 void BM_100Changes(benchmark::State& state) {
   for (auto _ : state) {
@@ -161,14 +229,16 @@ void BM_100Changes(benchmark::State& state) {
       if (Clicks) {
         page.click(page.preset_card(i));
       } else {
-        editor::apply(page.ui, presets[i % presets.size()].style, page.refresh);
+        editor::apply(page.ui, presets[i % presets.size()].style);
+        page.build();
       }
       page.frame();
     }
     if (Clicks) {
       page.click(page.preset_card(0));
     } else {
-      editor::apply(page.ui, name_style::default_style(), page.refresh);
+      editor::apply(page.ui, name_style::default_style());
+      page.build();
     }
     page.frame();
     state.counters["rss_kib_first"] = static_cast<double>(rss_first);
@@ -179,9 +249,9 @@ void BM_100Changes(benchmark::State& state) {
     state.counters["timers_after_100"] = static_cast<double>(timers_in_use(page.ui));
   }
 }
-void BM_100Rebuilds(benchmark::State& state) { BM_100Changes<false>(state); }
+void BM_100Builds(benchmark::State& state) { BM_100Changes<false>(state); }
 void BM_100PresetClicks(benchmark::State& state) { BM_100Changes<true>(state); }
-BENCHMARK(BM_100Rebuilds)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_100Builds)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_100PresetClicks)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -190,7 +260,9 @@ int main(int argc, char** argv) {
   setenv("DORI_UI_HEADLESS", "", 1);
   return dori_bench::run_and_compare(argc, argv,
                                      {{"preset click against a plain repaint", "BM_PlainRepaint", "BM_PresetClick"},
-                                      {"editor rebuild against a plain repaint", "BM_PlainRepaint", "BM_Rebuild"},
+                                      {"effect click against a plain repaint", "BM_PlainRepaint", "BM_EffectClick"},
+                                      {"the editor built to its first frame against a plain repaint",
+                                       "BM_PlainRepaint", "BM_Build"},
                                       {"square drag frame against a plain repaint", "BM_PlainRepaint",
                                        "BM_SquareDragFrame"}});
 }

@@ -34,6 +34,20 @@ class RatioReporter : public benchmark::ConsoleReporter {
   // number when it did not run.
   double cpu_seconds(const std::string& name) const { return times(name).cpu; }
 
+  // "{label}: {wall} ms (CPU {cpu} ms), {ratio}x the time of {fast} (CPU
+  // {ratio}x)": a slowest frame timed apart against a measured benchmark.
+  void print_frame_ratio(const std::string& label, const std::string& fast, double wall_ms, double cpu_ms) const {
+    const Times a = times(fast);
+    if (a.wall <= 0 || wall_ms <= 0) {
+      std::printf("%s: not measured\n", label.c_str());
+      return;
+    }
+    std::printf("%s: %.2f ms (CPU %.2f ms), %.2fx the time of %s", label.c_str(), wall_ms, cpu_ms,
+                wall_ms / (a.wall * 1e3), fast.c_str());
+    if (a.cpu > 0) std::printf(" (CPU %.2fx)", cpu_ms / (a.cpu * 1e3));
+    std::printf("\n");
+  }
+
   // "{label}: {slow} takes {ratio}x the time of {fast} (CPU {ratio}x)"
   void print_ratio(const std::string& label, const std::string& fast, const std::string& slow) const {
     const Times a = times(fast);

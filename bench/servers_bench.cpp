@@ -1,8 +1,9 @@
 // The Servers page over 50 saved servers on 50 loopback status servers that
 // answer after 1.5 s: the page built until every card answered (with the
 // build, its first frame, the worst later frame and the worst frame that
-// showed answers, and the most threads the process had), against the same
-// 50 pings made on 16 plain threads measured in the same run; "Refresh all" pressed
+// showed answers, each against a full repaint of the page, and the most
+// threads the process had), against the same 50 pings made on 16 plain
+// threads measured in the same run; "Refresh all" pressed
 // twice quickly, with the resident memory after each round (the shadowed
 // message-of-the-day texts fill the paint layer cache up to its budget, so
 // its size is given beside it) and the live nodes; and typing an
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,9 +23,11 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/servers/card.hpp"
 #include "dori/net/net/pinger.hpp"
 #include "dori/testsupport/status_server.hpp"
+#include "frame_clock.hpp"
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/servers_fixture.hpp"
@@ -33,7 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using dori::testsupport::StatusServer;
 using dori_ui::node::NodeId;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kServers = 50;
 // The servers answer this long after the request, spread a little, so the
@@ -77,11 +80,19 @@ struct ServersWorld {
     }
     return n;
   }
-  // One frame: a pulse with its layout and a painted window.
-  void frame() {
+  // One frame: a pulse with its layout and a painted window; `parts` gets
+  // the milliseconds of each.
+  void frame(double* parts = nullptr) {
+    const dori_bench::Stopwatch pulsed;
     shell.world.pulse();
+    const dori_bench::Stopwatch laid;
     ui().layout();
+    const dori_bench::Stopwatch painted;
     ui().repaint_window(0, surface->canvas());
+    if (!parts) return;
+    parts[0] = pulsed.wall_ms() - laid.wall_ms();
+    parts[1] = laid.wall_ms() - painted.wall_ms();
+    parts[2] = painted.wall_ms();
   }
 };
 
@@ -107,44 +118,61 @@ void bare_pings(benchmark::State& state) {
   }
 }
 
-// Navigation to the page until all 50 cards show their answers.
+// A full repaint of the page with every card answered.
+void repaint(benchmark::State& state) {
+  world->shell.app->navigate(world->ui(), "servers");
+  while (world->waiting_values() > 0 || !world->shell.world.settle()) world->frame();
+  world->ui().layout();
+  for (auto _ : state) {
+    world->ui().windows()[0].full_repaint = true;
+    world->ui().repaint_window(0, world->surface->canvas());
+  }
+}
+
+// Navigation to the page until all 50 cards show their answers. Its first
+// frame is the build with the first painted frame; the worst frame after it
+// and the worst of those that showed answers are apart (wall and processor
+// time of this thread).
+dori_bench::WorstFrame first_frame, later_frame, answer_frame;
+
 void page_until_answered(benchmark::State& state) {
-  double worst_ms = 0;
-  double worst_answer_ms = 0;  // the worst of the frames that showed answers
-  double first_frame_ms = 0;
   double build_ms = 0;
   std::size_t most_threads = 0;
   std::size_t frames = 0;
   for (auto _ : state) {
-    const auto built = Clock::now();
+    const dori_bench::Stopwatch opened;
     world->shell.app->navigate(world->ui(), "servers");
-    build_ms = std::max(build_ms, std::chrono::duration<double, std::milli>(Clock::now() - built).count());
+    build_ms = std::max(build_ms, opened.wall_ms());
     bool first = true;
     std::size_t waiting = world->waiting_values();
     do {
-      const auto start = Clock::now();
-      world->frame();
+      const dori_bench::Stopwatch frame;
+      double parts[3]{};
+      world->frame(parts);
       ++frames;
-      const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       const std::size_t still = world->waiting_values();
       if (std::exchange(first, false)) {
-        first_frame_ms = std::max(first_frame_ms, ms);
+        const double built = opened.wall_ms() - frame.wall_ms();
+        if (first_frame.add(opened)) {
+          std::fprintf(stderr, "  first frame %.1f ms: build %.1f, pulse %.1f, layout %.1f, paint %.1f\n",
+                       first_frame.wall_ms, built, parts[0], parts[1], parts[2]);
+        }
       } else {
-        worst_ms = std::max(worst_ms, ms);
-        if (still < waiting) worst_answer_ms = std::max(worst_answer_ms, ms);
+        later_frame.add(frame);
+        if (still < waiting) answer_frame.add(frame);
       }
       waiting = still;
       most_threads = std::max(most_threads, thread_count());
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    } while (waiting > 0);
+    } while (waiting > 0 || dori_launcher::screens::kit::rows_waiting(world->ui()) > 0);
     state.PauseTiming();
     world->shell.world.settle();
     state.ResumeTiming();
   }
-  state.counters["worst_frame_ms"] = worst_ms;
-  state.counters["worst_answer_frame_ms"] = worst_answer_ms;
+  state.counters["worst_frame_ms"] = later_frame.wall_ms;
+  state.counters["worst_answer_frame_ms"] = answer_frame.wall_ms;
   state.counters["build_ms"] = build_ms;
-  state.counters["first_frame_ms"] = first_frame_ms;
+  state.counters["first_frame_ms"] = first_frame.wall_ms;
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
   state.counters["peak_threads"] = static_cast<double>(most_threads);
   state.counters["ping_threads"] = static_cast<double>(dori_launcher::screens::servers::ping_threads());
@@ -230,6 +258,7 @@ int main(int argc, char** argv) {
     ServersWorld w;
     world = &w;
     benchmark::RegisterBenchmark("bare_pings", bare_pings)->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("page_until_answered", page_until_answered)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(10);
@@ -239,6 +268,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("50 servers, the page until all answered against 50 bare pings on 16 threads", "bare_pings",
                          "page_until_answered");
+    reporter.print_frame_ratio("50 servers, opened to the first painted frame", "repaint", first_frame.wall_ms,
+                               first_frame.cpu_ms);
+    reporter.print_frame_ratio("50 servers, the worst frame after the first", "repaint", later_frame.wall_ms,
+                               later_frame.cpu_ms);
+    reporter.print_frame_ratio("50 servers, the worst frame that showed answers", "repaint", answer_frame.wall_ms,
+                               answer_frame.cpu_ms);
     reporter.print_ratio("50 servers, Refresh all twice against 50 bare pings on 16 threads", "bare_pings",
                          "refresh_twice");
     world = nullptr;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <deque>
+#include <list>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "dori/core/unicode_case.hpp"
@@ -100,12 +103,11 @@ void start_fetch(Fetch fetch) {
   }
 }
 
-// The face of the skin, `size` pixels square; none for an unusable skin or
-// one past a skin's bound. Decodes: worker threads.
-std::optional<dori_ui::image::Image> face_of(const skin_heads::SkinBytes& png, double size) {
-  if (!png) return std::nullopt;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
-  const auto skin = dori_ui::image::decode({bytes, png->size()}, dori_ui::skin3d::model::kSkinBound);
+// The face of the skin at the size, for the face's tile; none for an
+// unusable skin or one past a skin's bound. Any thread.
+std::optional<dori_ui::image::Image> cut_face(const std::string& png, double size) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(png.data());
+  const auto skin = dori_ui::image::decode({bytes, png.size()}, dori_ui::skin3d::model::kSkinBound);
   if (!skin) return std::nullopt;
   const auto width = static_cast<std::uint32_t>(skin->width());
   const auto height = static_cast<std::uint32_t>(skin->height());
@@ -115,11 +117,83 @@ std::optional<dori_ui::image::Image> face_of(const skin_heads::SkinBytes& png, d
   return dori_ui::image::Image::from_argb(n, n, *face);
 }
 
+// The faces cut so far, by skin and size, for the UI thread: a later head of
+// the same skin shows its face at once. An unusable skin is remembered as
+// none. At most kFaceCacheBytes of pixels, the least recently shown going
+// first.
+constexpr std::size_t kFaceCacheBytes = std::size_t{2} << 20;
+constexpr std::size_t kFaceEntryBytes = 256;
+
+struct Faces {
+  struct Entry {
+    std::weak_ptr<const std::string> png;  // the entry holds while the skin lives
+    std::optional<dori_ui::image::Image> face;
+    std::size_t bytes = 0;
+    std::list<std::string>::iterator use;
+  };
+  std::unordered_map<std::string, Entry> entries;
+  std::list<std::string> uses;  // the keys, the most recently shown first
+  std::size_t bytes = 0;
+};
+
+Faces& faces() {
+  thread_local Faces cache;
+  return cache;
+}
+
+std::string face_key(const skin_heads::SkinBytes& png, double size) {
+  char key[64];
+  const auto n = static_cast<long>(std::max(std::round(size), 0.0));
+  std::snprintf(key, sizeof key, "%p@%ld", static_cast<const void*>(png.get()), n);
+  return key;
+}
+
+// The cut face of the skin at the size, if it was cut before (its optional
+// empty for an unusable skin).
+const std::optional<dori_ui::image::Image>* known_face(const skin_heads::SkinBytes& png, double size) {
+  Faces& cache = faces();
+  const auto found = cache.entries.find(face_key(png, size));
+  if (found == cache.entries.end()) return nullptr;
+  if (found->second.png.lock() != png) {  // another skin at the same address
+    cache.bytes -= found->second.bytes;
+    cache.uses.erase(found->second.use);
+    cache.entries.erase(found);
+    return nullptr;
+  }
+  cache.uses.splice(cache.uses.begin(), cache.uses, found->second.use);
+  return &found->second.face;
+}
+
+void remember_face(const skin_heads::SkinBytes& png, double size, std::optional<dori_ui::image::Image> face) {
+  Faces& cache = faces();
+  const std::string key = face_key(png, size);
+  if (cache.entries.contains(key)) return;
+  // An entry costs its key and record even without a face.
+  const std::size_t bytes =
+      kFaceEntryBytes +
+      (face ? static_cast<std::size_t>(face->width()) * static_cast<std::size_t>(face->height()) * 4 : 0);
+  cache.uses.push_front(key);
+  cache.entries.emplace(key, Faces::Entry{png, std::move(face), bytes, cache.uses.begin()});
+  cache.bytes += bytes;
+  while (cache.bytes > kFaceCacheBytes && cache.uses.size() > 1) {
+    const auto oldest = cache.entries.find(cache.uses.back());
+    cache.bytes -= oldest->second.bytes;
+    cache.entries.erase(oldest);
+    cache.uses.pop_back();
+  }
+}
+
+// The workers that cut faces out of skins.
+WorkerPool& face_pool() {
+  static WorkerPool pool("dori-faces", 2);
+  return pool;
+}
+
 // Replaces the letter tile with the face; a gone node or no face leaves it
 // as it is.
-void show_face(dori_ui::ui::Ui& ui, NodeId node, double size, std::optional<dori_ui::image::Image> face) {
+void put_face(dori_ui::ui::Ui& ui, NodeId node, double size, const std::optional<dori_ui::image::Image>& face) {
   if (!ui.live(node) || !face) return;
-  const NodeId view = ui.image_view(std::move(face));
+  const NodeId view = ui.image_view(face);
   ui.set_smooth(view, false);
   const NodeId holder = ui.stack_pane({view});
   ui.set_min_size(holder, size, size);
@@ -129,13 +203,19 @@ void show_face(dori_ui::ui::Ui& ui, NodeId node, double size, std::optional<dori
   ui.replace_children(node, {holder});
 }
 
-// The face of the skin's bytes made on a lookup thread, then shown.
-void face_later(dori_ui::ui::Ui& ui, NodeId node, double size, skin_heads::SkinBytes png) {
-  if (!png) return;
+// Shows the skin's face on the tile: at once when it was cut before, else
+// once a worker has cut it (no decoding on the UI thread).
+void show_face(dori_ui::ui::Ui& ui, NodeId node, double size, const skin_heads::SkinBytes& png) {
+  if (!ui.live(node) || !png) return;
+  if (const std::optional<dori_ui::image::Image>* known = known_face(png, size)) {
+    put_face(ui, node, size, *known);
+    return;
+  }
   pooled(
-      ui, [png = std::move(png), size] { return face_of(png, size); },
-      [node, size](dori_ui::ui::Ui& u, std::optional<dori_ui::image::Image> face) {
-        show_face(u, node, size, std::move(face));
+      ui, face_pool(), [png, size] { return cut_face(*png, size); },
+      [node, size, png](dori_ui::ui::Ui& u, std::optional<dori_ui::image::Image> face) {
+        remember_face(png, size, face);
+        put_face(u, node, size, face);
       });
 }
 
@@ -171,9 +251,9 @@ NodeId head(dori_ui::ui::Ui& ui, const std::shared_ptr<skin_heads::Heads>& heads
   if (fresh) start_fetch(Fetch{heads, std::move(key), cell});
 
   const bool waiting = cell->add_waiter([wake = ui.waker(), tile, size](const skin_heads::SkinBytes& png) {
-    wake.post([tile, size, png](dori_ui::ui::Ui& u) { face_later(u, tile, size, png); });
+    wake.post([tile, size, png](dori_ui::ui::Ui& u) { show_face(u, tile, size, png); });
   });
-  if (!waiting) face_later(ui, tile, size, cell->value());
+  if (!waiting) show_face(ui, tile, size, cell->value());
   return tile;
 }
 

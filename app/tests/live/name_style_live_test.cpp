@@ -105,7 +105,7 @@ TEST(LiveNameStyle, DragTheSpeedTypeAColourAndPickAPreset) {
         const auto h = weak.lock();
         if (!h || !ui.live(h->host)) return;
         ++h->rebuilds;
-        ui.replace_children(h->host, editor::panel(ui, "Steve", h->refresh));
+        ui.replace_children(h->host, editor::panel(ui, "Steve"));
       });
       editor::ensure_loaded(u, hosted->refresh);
     }));

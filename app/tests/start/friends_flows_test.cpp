@@ -34,6 +34,7 @@ using dori::testsupport::Reply;
 using dori_core::Json;
 using dori_net::social::Activity;
 using dori_net::social::Event;
+using dori_net::social::Friend;
 using dori_net::social::Message;
 using dori_net::social::State;
 using testing::FriendsWorld;
@@ -67,6 +68,15 @@ std::optional<dori_ui::color::Color> fill_of(const dori_ui::ui::Ui& ui, NodeId n
   const dori_ui::node::Node* n = ui.node(node);
   if (!n || !n->style.get().text_fill) return std::nullopt;
   return std::get<dori_ui::color::Color>(*n->style.get().text_fill);
+}
+
+// The friend rows of a list by the friend each shows, in their order.
+std::vector<std::pair<std::string, NodeId>> friend_rows(dori_ui::ui::Ui& ui, NodeId host) {
+  std::vector<std::pair<std::string, NodeId>> rows;
+  for (const NodeId row : ui.lookup_all(host, ".friend-row")) {
+    if (const std::optional<std::string> uuid = row_friend(ui, row)) rows.emplace_back(*uuid, row);
+  }
+  return rows;
 }
 
 class FriendsFlows : public ::testing::Test {
@@ -299,8 +309,57 @@ TEST_F(FriendsFlows, ASocialChangeKeepsTheListsScrollValue) {
   EXPECT_EQ(ui().node(after)->kind.get<dori_ui::node::ScrollPaneData>()->v_value, 0.8);
 }
 
-// The list built again under a still pointer: the row now under it is
-// hovered and shows its Party button without the pointer moving.
+// A first visit builds the rows of a long list over the frames after its
+// first (which holds only what its share of the frame built), in order.
+// The fill is timed, so the clock is the real one.
+TEST(FriendsFill, ALongListsRowsComeOverTheFramesAfterTheFirst) {
+  blocked_expanded() = true;
+  FriendsWorld w;
+  w.set_state(testing::crowd(200, 100, 5, 10, dori::clock::now_millis()));
+  w.shell.app->navigate(w.ui(), "friends");
+  w.ui().layout();
+  const std::size_t first = friend_rows(w.ui(), w.host()).size();
+  EXPECT_GE(first, 1u);
+  EXPECT_LT(first, 200u) << "the rest come over the frames after";
+  w.settle();
+  const auto rows = friend_rows(w.ui(), w.host());
+  ASSERT_EQ(rows.size(), 200u);
+  for (int i = 0; i < 200; ++i) {
+    // ONLINE first (the first 100), then OFFLINE, each in the state's order.
+    EXPECT_EQ(rows[static_cast<std::size_t>(i)].first, player_id('s', i));
+  }
+  EXPECT_EQ(w.ui().lookup_all(w.host(), ".friend-row-last").size(), 3u) << "the last row of each group";
+  EXPECT_EQ(w.ui().lookup_all(w.host(), ".friend-row").size(), 200u + 5 + 10) << "the requests and the blocked";
+  blocked_expanded() = false;
+  EXPECT_TRUE(w.shell.world.settle());
+}
+
+// A rebuild keeps every row whose friend shows the same, builds the one
+// that changed, and moves the selection's mark on the kept rows.
+TEST_F(FriendsFlows, ARebuildKeepsTheRowsThatShowTheSame) {
+  open(testing::crowd(200, 100, 5, 10, kNow));
+  const auto rows = friend_rows(ui(), host());
+  ASSERT_EQ(rows.size(), 200u);
+  for (Friend& f : w_.social().lock_state()->state->friends) {
+    if (f.uuid == player_id('s', 7)) f.unread = 5;
+  }
+  select(ui(), player_id('s', 14), host());  // one without unread messages: its row shows the same
+  dori_net::social::post_event(w_.social(), Event::make("presence"));
+  settle();
+  const auto again = friend_rows(ui(), host());
+  ASSERT_EQ(again.size(), 200u);
+  for (std::size_t i = 0; i < 200; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(again[i].first, rows[i].first);
+    EXPECT_EQ(again[i].second != rows[i].second, i == 7) << "only the changed friend's row is new";
+    EXPECT_EQ(ui().has_class(again[i].second, "friend-row-selected"), i == 14);
+  }
+  EXPECT_EQ(ui().text(in(again[7].second, "5")), "5") << "its new badge";
+}
+
+// The list built again under a still pointer: a row that shows the same is
+// kept, and a row built anew because its friend changed is hovered; either
+// shows its Party button without the pointer moving.
 TEST_F(FriendsFlows, ARowRebuiltUnderAStillPointerKeepsItsPartyButton) {
   open();
   const NodeId before = row_named("Rowan");
@@ -308,8 +367,16 @@ TEST_F(FriendsFlows, ARowRebuiltUnderAStillPointerKeepsItsPartyButton) {
   ASSERT_TRUE(ui().node(in(before, "Party"))->visible);
   dori_net::social::post_event(w_.social(), Event::make("presence"));
   settle();
+  EXPECT_EQ(row_named("Rowan"), before) << "nothing changed: the row is kept";
+  EXPECT_TRUE(ui().node(in(before, "Party"))->visible);
+
+  for (Friend& f : w_.social().lock_state()->state->friends) {
+    if (f.uuid == kRowan) f.activity = Activity{"server", "play.rowan.net"};
+  }
+  dori_net::social::post_event(w_.social(), Event::make("presence"));
+  settle();
   const NodeId after = row_named("Rowan");
-  ASSERT_NE(after, before) << "the list was built again";
+  ASSERT_NE(after, before) << "the row was built again";
   EXPECT_TRUE(ui().node(in(after, "Party"))->visible);
   EXPECT_FALSE(ui().node(in(row_named("Aspen"), "Party"))->visible) << "only the row under the pointer";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dori/core/json.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/social/friends/view.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/testsupport/fake_clock.hpp"
@@ -107,14 +108,14 @@ struct FriendsWorld {
     shell.app->navigate(ui(), page);
     settle();
   }
-  // The page switch over, every task and background completion run and
-  // every animation of the window ended; laid out.
+  // The page switch over, every task and background completion run, every
+  // row of the lists in and every animation of the window ended; laid out.
   void settle() {
     ASSERT_TRUE(shell.world.pulse_until([&] { return !shell.app->state().borrow()->leaving_page; }));
     ASSERT_TRUE(shell.world.pulse_until([&] {
       ui().stage_posted_tasks();
       return ui().local_task_count() == 0 &&
-             widgets::completions::waiting_after(shell.world.first_job) == 0 &&
+             widgets::completions::waiting_after(shell.world.first_job) == 0 && screens::kit::rows_waiting(ui()) == 0 &&
              !finite_motion_under(ui(), shell.handles.window_root);
     }));
     ui().layout();

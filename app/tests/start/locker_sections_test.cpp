@@ -655,7 +655,7 @@ TEST(LockerNameStyle, ThePreviewPanelAndTheEditorsStatusLine) {
   w.pointer().click(*w.shell.find_text(w.section(), "Off"));
   EXPECT_TRUE(w.ui().live(status)) << "changed in place";
   EXPECT_TRUE(w.ui().text(status).starts_with("On. Every Dori player")) << w.ui().text(status);
-  EXPECT_TRUE(w.shell.find_text(w.section(), "On")) << "the editor was built again";
+  EXPECT_TRUE(w.shell.find_text(w.section(), "On")) << "the switch shows it";
 }
 
 // The pixels of every name drawn in the panel, and of the same names drawn

@@ -309,6 +309,8 @@ class PartyLobby : public ::testing::Test {
     window_ = ui().open_window(dori_ui::ui::WindowSpec{}, root_);
   }
   ~PartyLobby() override {
+    // A member's look still being fetched asks this fixture's sources.
+    EXPECT_TRUE(world_.settle());
     lobby::set_sources(std::nullopt);
     screens::wardrobe::set_wardrobe(nullptr);
   }

@@ -210,6 +210,37 @@ TEST_F(ServersPage, SearchHidesCardsThatDoNotMatch) {
   EXPECT_EQ(visible(), (std::vector<bool>{true, true}));
 }
 
+// A long list's cards come over the frames after the first, in order; a
+// card built after a search was typed shows as the search says.
+TEST_F(ServersPage, ALongListsCardsComeOverTheFramesAfterTheFirst) {
+  const std::uint16_t gone = closed_port();
+  std::string list = "[";
+  for (int i = 0; i < 60; ++i) {
+    list += (i ? "," : "") + std::string(R"({"id":"s)") + std::to_string(i) + R"(","name":"Server )" +
+            std::to_string(i) + R"(","host":"127.0.0.1","port":)" + std::to_string(gone) + "}";
+  }
+  write_servers(list + "]");
+  w_.app->navigate(ui(), "servers");
+  ui().layout();
+  const std::size_t first = cards().size();
+  EXPECT_GE(first, 1u);
+  EXPECT_LT(first, 60u) << "the rest come over the frames after";
+  const NodeId field = ui().lookup_all(w_.handles.content_host, ".topbar-search-field").front();
+  ui().set_input_text(field, "server 1");
+  settle();
+  std::vector<std::string> names;
+  for (int i = 0; i < 60; ++i) names.push_back("Server " + std::to_string(i));
+  EXPECT_EQ(texts_of(".server-name"), names);
+  const auto shown = cards();
+  ASSERT_EQ(shown.size(), 60u);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ui().node(shown[i])->visible, i == 1 || (i >= 10 && i < 20));
+  }
+  ui().set_input_text(field, "");
+  for (const NodeId card : shown) EXPECT_TRUE(ui().node(card)->visible);
+}
+
 TEST_F(ServersPage, RefreshAllAndRefreshStatusPingAgain) {
   StatusServer a(status_reply(status_json("a", 1, 10)));
   StatusServer b(status_reply(status_json("b", 2, 10)));

@@ -19,6 +19,7 @@
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/services.hpp"
@@ -271,9 +272,12 @@ struct StartWorld {
   void pulses(int n) {
     for (int i = 0; i < n; ++i) pulse();
   }
-  // Pulses until every background completion of this world has run.
+  // Pulses until every background completion of this world has run and
+  // every row a fill spread over the frames is in.
   bool settle() {
-    return pulse_until([this] { return widgets::completions::waiting_after(first_job) == 0; });
+    return pulse_until([this] {
+      return widgets::completions::waiting_after(first_job) == 0 && screens::kit::rows_waiting(ui) == 0;
+    });
   }
   // Waits, without a pulse, until the condition holds; false after 60 s.
   static bool wait_for(const std::function<bool()>& done) {

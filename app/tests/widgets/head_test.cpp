@@ -10,10 +10,10 @@
 #include <thread>
 
 #include "dori/core/endpoints.hpp"
-#include "dori/net/core/context.hpp"
-#include "dori/net/social/skin_heads.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/skin_heads.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/large_pictures.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -141,10 +141,11 @@ TEST(Head, LetterTileFirstThenTheFacePostedByTheSkinsCell) {
   EXPECT_TRUE(ui.node(node)->inline_style == nullptr || ui.node(node)->inline_style->empty());
 }
 
-// A done cell's skin is decoded on a lookup thread, never on the UI
-// thread (the guard would fail the test); a bad skin, one past a skin's
-// bound or no id keep the letter.
-TEST(Head, ADoneCellsFaceIsDecodedOffTheUiThreadAndNoIdOrBadSkinKeepsTheLetter) {
+// A done cell's skin is decoded and its face cut on a worker, never on the
+// UI thread (the guard would fail the test); a later head of the same skin
+// and size shows that face at once. A bad skin, one past a skin's bound or
+// no id keep the letter.
+TEST(Head, ADoneCellsFaceIsCutOffTheUiThreadAndShownAtOnceAfter) {
   dori::testsupport::TempDir data;
   auto heads = head_list(data);
   skin_heads::remember(*heads, "00000000000000000000000000000001", skin_heads::ready(skin_png(kHat)));
@@ -153,28 +154,38 @@ TEST(Head, ADoneCellsFaceIsDecodedOffTheUiThreadAndNoIdOrBadSkinKeepsTheLetter) 
   skin_heads::remember(*heads, "00000000000000000000000000000003",
                        skin_heads::ready(std::make_shared<const std::string>(dori::testsupport::large_png(8192, 8192))));
   dori_ui::ui::Ui ui;
-  const std::uint64_t before = completions::last_id();
-  dori_ui::node::NodeId face{}, bad{}, large{};
+  const std::uint64_t jobs = completions::last_id();
+  dori_ui::node::NodeId first{}, bad{}, large{};
   {
     const auto on_ui = dori::thread::mark_ui_thread();
-    face = head(ui, heads, "00000000000000000000000000000001", "Alex", 40);
+    first = head(ui, heads, "00000000000000000000000000000001", "Alex", 40);
     bad = head(ui, heads, "00000000000000000000000000000002", "\xC3\x9F" "am", 40);
     large = head(ui, heads, "00000000000000000000000000000003", "Big", 40);
   }
-  EXPECT_FALSE(face_view(ui, face)) << "not before the decode came back";
+  EXPECT_FALSE(face_view(ui, first)) << "cut on a worker";
   ASSERT_TRUE(dori::testsupport::eventually([&] {
     ui.run_posted_tasks();
-    return face_view(ui, face) != nullptr;
+    return face_view(ui, first) != nullptr && completions::waiting_after(jobs) == 0;
   }));
-  EXPECT_EQ(face_view(ui, face)->image->to_argb().front(), kHat);
-  ASSERT_TRUE(dori::testsupport::eventually([&] {
-    ui.run_posted_tasks();
-    return completions::waiting_after(before) == 0;
-  }));
+  EXPECT_EQ(face_view(ui, first)->image->width(), 40);
+  EXPECT_EQ(face_view(ui, first)->image->to_argb().front(), kHat);
   for (const auto node : {bad, large}) EXPECT_FALSE(face_view(ui, node));
   EXPECT_EQ(ui.text(ui.children(bad)[0]), "SS");
+
+  const auto again = head(ui, heads, "00000000000000000000000000000001", "Alex", 40);
+  ASSERT_TRUE(face_view(ui, again)) << "the face cut before, at once";
+  EXPECT_EQ(face_view(ui, again)->image->to_argb(), face_view(ui, first)->image->to_argb());
+  EXPECT_FALSE(face_view(ui, head(ui, heads, "00000000000000000000000000000001", "Alex", 20)))
+      << "another size is cut anew";
+  EXPECT_FALSE(face_view(ui, head(ui, heads, "00000000000000000000000000000002", "Sam", 40)))
+      << "a bad skin is known as one";
+  EXPECT_EQ(completions::waiting_after(jobs), 1u) << "only the new size waits for a worker";
   EXPECT_FALSE(face_view(ui, head(ui, heads, "", "Alex", 40)));
   EXPECT_EQ(heads->keys().size(), 3u);  // no id: no entry, no fetch
+  ASSERT_TRUE(dori::testsupport::eventually([&] {
+    ui.run_posted_tasks();
+    return completions::waiting_after(jobs) == 0;
+  }));
 }
 
 // Session-server answers held until the test lets them go, one at a time.

@@ -30,6 +30,7 @@ struct Job {
   std::deque<RowBuilder> builders;
   SteadyTime start;
   NodeId list;
+  Entrance entrance = Entrance::staggered;
   std::size_t added = 0;
 };
 
@@ -108,7 +109,7 @@ bool add_row(Ui& ui, Job& job) {
     const auto took = dori::clock::steady_now() - began;
     if (took.count() > 0) state().cost.built += std::chrono::duration_cast<Nanos>(took);
     if (!row) continue;
-    if (job.added < kAnimatedRows && !motion_reduced()) {
+    if (job.entrance == Entrance::staggered && job.added < kAnimatedRows && !motion_reduced()) {
       const auto since = dori::clock::steady_now() - job.start;
       const double elapsed = since.count() < 0 ? 0.0 : std::chrono::duration<double, std::milli>(since).count();
       dori_ui::ui_motion::enter_after(ui, *row, static_cast<double>(job.added) * kRowGapMs - elapsed);
@@ -141,9 +142,9 @@ void pump_next_pulse(Ui& ui) {
 
 }  // namespace
 
-void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows) {
+void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance) {
   Job job{std::deque<RowBuilder>(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end())),
-          dori::clock::steady_now(), list};
+          dori::clock::steady_now(), list, entrance};
   if (motion_reduced()) {
     while (add_row(ui, job)) {
     }
@@ -173,6 +174,13 @@ void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows) {
     state().pump_scheduled = true;
     schedule_pump(ui);
   }
+}
+
+std::size_t rows_waiting(const Ui& ui) {
+  if (state().ui != ui.serial()) return 0;
+  std::size_t rows = 0;
+  for (const Job& job : *pending().borrow()) rows += ui.live(job.list) ? job.builders.size() : 0;
+  return rows;
 }
 
 void fill_pump(Ui& ui) {

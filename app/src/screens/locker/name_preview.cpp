@@ -1,10 +1,13 @@
 #include "dori/launcher/screens/locker/name_preview.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
 #include "dori/canvas/font/font.hpp"
+#include "dori/clock.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/anim/step.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -17,6 +20,8 @@ using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
 constexpr std::uint64_t kFrameGapNs = 30'000'000;
+// What the first frames of spread previews may take of one pulse.
+constexpr std::chrono::microseconds kFirstFramesBudget{3000};
 
 const std::shared_ptr<const double>& pace() {
   static const auto value = std::make_shared<const double>(33.0);
@@ -28,12 +33,41 @@ struct Ticks {
   std::shared_ptr<effects::Preview> preview;
   std::uint64_t last_ns = 0;
   bool hover_only = false;
+  bool first_drawn = false;
   // The style of a hover-only preview's last frame.
   std::optional<effects::NameStyle> drawn;
 };
 
 std::optional<effects::NameStyle> asked(const effects::Preview& p) {
   return p.style && *p.style ? (*p.style)() : std::nullopt;
+}
+
+// The first frame, remembered as the last one drawn.
+void draw_first(Ticks& ticks, Ui& ui) {
+  effects::render(*ticks.preview, ui);
+  if (ticks.hover_only) ticks.drawn = asked(*ticks.preview);
+  ticks.first_drawn = true;
+}
+
+// The time the pulse has given to first frames so far (UI thread).
+struct FirstFrames {
+  std::uint64_t ui = 0;
+  std::uint64_t pulse = 0;
+  std::chrono::nanoseconds spent{0};
+};
+
+// Draws the first frame while the pulse's budget for first frames lasts;
+// whether it did.
+bool draw_first_within_budget(Ticks& ticks, Ui& ui) {
+  thread_local FirstFrames frames;
+  const std::uint64_t pulse = ui.anim_clock().pulses;
+  if (frames.ui != ui.serial() || frames.pulse != pulse) frames = FirstFrames{ui.serial(), pulse};
+  if (frames.spent >= kFirstFramesBudget) return false;
+  const dori::clock::SteadyTime began = dori::clock::steady_now();
+  draw_first(ticks, ui);
+  frames.spent += std::max(std::chrono::duration_cast<std::chrono::nanoseconds>(dori::clock::steady_now() - began),
+                           std::chrono::nanoseconds{0});
+  return true;
 }
 
 bool hovered(const Ui& ui, NodeId node) {
@@ -45,6 +79,10 @@ bool hovered(const Ui& ui, NodeId node) {
 }
 
 void tick(Ticks& ticks, Ui& ui, std::uint64_t now_ns) {
+  if (!ticks.first_drawn) {
+    if (draw_first_within_budget(ticks, ui)) ticks.last_ns = now_ns;
+    return;
+  }
   if (now_ns < ticks.last_ns || now_ns - ticks.last_ns < kFrameGapNs) return;
   ticks.last_ns = now_ns;
   if (ticks.hover_only) {
@@ -59,12 +97,12 @@ void tick(Ticks& ticks, Ui& ui, std::uint64_t now_ns) {
 
 }  // namespace
 
-NodeId create(Ui& ui, std::string text, StyleSource style, bool hover_only, double font_size, double width) {
+NodeId create(Ui& ui, std::string text, StyleSource style, bool hover_only, double font_size, double width,
+              FirstFrame first) {
   const NodeId node = ui.canvas(width, std::ceil(1.6 * font_size)).node;
   auto preview = std::make_shared<effects::Preview>(std::move(text), std::move(style), node, width, font_size);
-  effects::render(*preview, ui);
-  std::optional<effects::NameStyle> drawn = hover_only ? asked(*preview) : std::nullopt;
-  auto ticks = std::make_shared<Ticks>(Ticks{std::move(preview), 0, hover_only, std::move(drawn)});
+  auto ticks = std::make_shared<Ticks>(Ticks{std::move(preview), 0, hover_only, false, std::nullopt});
+  if (first == FirstFrame::now) draw_first(*ticks, ui);
   dori_ui::scene3d::view::while_shown_paced(
       ui, node, pace(), [ticks](Ui& u, std::uint64_t now_ns) { tick(*ticks, u, now_ns); }, "name_preview frame");
   return node;

@@ -1,7 +1,7 @@
 // The NAME STYLE kind: the name preview panel in the stage's place (the
 // player's name above the head, in chat and in the tab list, drawn in the
 // style being edited) and the section holding the name-style editor, whose
-// refresh builds the editor again and rewrites the panel's status line.
+// changes rewrite the panel's status line.
 
 #include <memory>
 
@@ -89,21 +89,6 @@ NodeId tab_list(Ui& ui, const std::string& name) {
   return captioned(ui, row, "TAB LIST");
 }
 
-// What the editor's refresh reaches: the name it previews, the box it
-// fills and its own handle, held weakly (the editor's nodes hold it).
-struct EditorState {
-  std::string name;
-  NodeId box;
-  std::weak_ptr<const std::function<void(Ui&)>> refresh;
-};
-
-void refresh_editor(Ui& ui, const EditorState& editor_state) {
-  const editor::Refresh refresh = editor_state.refresh.lock();
-  if (!ui.live(editor_state.box) || !refresh) return;
-  ui.replace_children(editor_state.box, editor::panel(ui, editor_state.name, refresh));
-  if (status_line() && ui.live(*status_line())) ui.set_text(*status_line(), editor::status_text());
-}
-
 }  // namespace
 
 name_preview::StyleSource current_style_source() {
@@ -133,12 +118,11 @@ NodeId name_preview_panel(Ui& ui) {
 
 NodeId name_style_section(Ui& ui) {
   load_style(ui);
-  const NodeId box = ui.vbox({}, 18);
-  auto editor_state = std::make_shared<EditorState>(EditorState{player_name(), box, {}});
-  const editor::Refresh refresh = std::make_shared<const std::function<void(Ui&)>>(
-      [editor_state](Ui& u) { refresh_editor(u, *editor_state); });
-  editor_state->refresh = refresh;
-  (*refresh)(ui);
+  // Built once; each change of it rewrites the preview panel's status line.
+  const editor::Refresh status = std::make_shared<const std::function<void(Ui&)>>([](Ui& u) {
+    if (status_line() && u.live(*status_line())) u.set_text(*status_line(), editor::status_text());
+  });
+  const NodeId box = ui.vbox(editor::panel(ui, player_name(), status), 18);
 
   const NodeId title = widgets::text_label(ui, "t-title-sm", "Name Style");
   const NodeId header = ui.hbox({title}, 8);

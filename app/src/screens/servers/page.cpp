@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "dori/core/server.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/screens/discover/section.hpp"
 #include "dori/launcher/screens/home/panels.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/servers/dialogs.hpp"
 #include "dori/launcher/screens/servers/join.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
@@ -202,16 +206,23 @@ void show(const app::AppPtr& app, Ui& ui) {
   ui.insert_child(list, 0, discover::build(ui, actions));
 
   auto refreshers = std::make_shared<std::vector<std::function<void(Ui&)>>>();
-  SearchIndex index;
+  auto index = std::make_shared<SearchIndex>();
   // The profiles as the Play data read them on a worker.
-  const std::vector<dori_core::instance::Instance> profiles = app->play_data()->profiles;
+  auto profiles = std::make_shared<const std::vector<dori_core::instance::Instance>>(app->play_data()->profiles);
+  // The cards come in over the frames after the first: a card built after a
+  // search was typed is shown as the search says.
+  std::vector<kit::RowBuilder> cards;
+  cards.reserve(servers.size());
   for (const SavedServer& server : servers) {
-    const NodeId card = server_card(ui, server, refreshers, profiles);
-    ui.insert_child(list, Ui::kEnd, card);
-    index.push_back({card, search_text(server)});
+    cards.push_back([server, refreshers, profiles, index, search](Ui& u) -> std::optional<NodeId> {
+      const NodeId card = server_card(u, server, refreshers, *profiles);
+      index->push_back({card, search_text(server)});
+      filter_cards(u, {index->back()}, u.live(search) ? u.text(search) : "");
+      return card;
+    });
   }
-  ui.on(search, dori_ui::event::kTextChanged,
-        [index = std::move(index)](Ui& u, NodeId self) { filter_cards(u, index, u.text(self)); });
+  kit::fill(ui, list, std::move(cards), kit::Entrance::none);
+  ui.on(search, dori_ui::event::kTextChanged, [index](Ui& u, NodeId self) { filter_cards(u, *index, u.text(self)); });
   widgets::on_action(ui, refresh, [refreshers](Ui& u) { refresh_all(u, refreshers); });
 
   const NodeId pane = instance::list_pane(ui, list);

@@ -1,13 +1,15 @@
-// The name preview node: its first frame, its 30 ms pacing, hover-only
-// previews, following its window, the style source, measuring, and its
-// frame timer going with the node.
+// The name preview node: its first frame, drawn at once or spread over the
+// pulses, its 30 ms pacing, hover-only previews, following its window, the
+// style source, measuring, and its frame timer going with the node.
 
 #include "dori/launcher/screens/locker/name_preview.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "dori/canvas/font/font.hpp"
 #include "dori/testsupport/fake_clock.hpp"
@@ -74,6 +76,34 @@ TEST(NamePreview, TheFirstFrameIsDrawnAtCreationOffScreenToo) {
   ASSERT_TRUE(p.slot());
   EXPECT_FALSE(p.ui.frame_timers()[*p.slot()].active) << "in no window";
   EXPECT_EQ(*p.ui.frame_timers()[*p.slot()].pace, 33.0);
+}
+
+// A spread preview is made without a frame; shown, it draws its first one at
+// a frame pulse, and a page of them shares each pulse's few milliseconds:
+// 200 need more than the first pulse, and a few pulses later every one of
+// them, hover-only or not, has drawn its frame.
+TEST(NamePreview, SpreadPreviewsDrawTheirFirstFramesOverThePulses) {
+  NameScene p;
+  std::vector<NodeId> nodes;
+  for (int i = 0; i < 200; ++i) {
+    nodes.push_back(create(p.ui, "Aspen", source_of(preset("Dori")), i % 2 == 0, 20, 200, FirstFrame::spread));
+  }
+  const auto drawn = [&] {
+    return static_cast<std::size_t>(std::count_if(nodes.begin(), nodes.end(), [&](NodeId n) {
+      return p.ui.node(n)->kind.get<dori_ui::node::CanvasData>()->version > 0;
+    }));
+  };
+  EXPECT_EQ(drawn(), 0u) << "made without a frame";
+  // All in one place, so that every one of them is on screen.
+  p.ui.insert_child(p.root, dori_ui::ui::Ui::kEnd, p.ui.stack_pane(nodes));
+  p.ui.layout();
+  dori_ui::anim::pulse(p.ui, false);
+  const std::size_t first = drawn();
+  EXPECT_GT(first, 0u);
+  EXPECT_LT(first, nodes.size()) << "the first pulse's share ran out";
+  for (int i = 0; i < 1000 && drawn() < nodes.size(); ++i) dori_ui::anim::pulse(p.ui, false);
+  EXPECT_EQ(drawn(), nodes.size());
+  for (const NodeId n : nodes) EXPECT_FALSE(box_of(p.picture(n), seen).empty());
 }
 
 TEST(NamePreview, PaintsAtMostEvery30Ms) {

@@ -72,7 +72,9 @@ TEST(NameStyleColours, TheSwatchRowAddsUpToSix) {
     e.ui.fire_action(*e.plus());
     EXPECT_EQ(current().colors.back(), *c.added);
     EXPECT_EQ(selected_color(), c.colours.size()) << "the added colour is selected";
-    EXPECT_EQ(e.rebuilds, 1);
+    EXPECT_EQ(e.changes, 1);
+    EXPECT_EQ(std::vector<NodeId>(e.ui.children(e.host)), e.nodes) << "the editor stays";
+    EXPECT_EQ(e.swatches().size(), c.colours.size() + 1);
     EXPECT_EQ(e.ui.text(e.field()), hex(*c.added));
   }
 }
@@ -83,12 +85,14 @@ TEST(NameStyleColours, SelectingAndRemoving) {
   e.click(e.swatches()[0], MouseButton::Secondary);
   EXPECT_EQ(current().colors, std::vector<std::uint32_t>{0xff0000}) << "the only colour is never removed";
   EXPECT_EQ(selected_color(), 0u);
-  EXPECT_EQ(e.rebuilds, 1) << "selecting rebuilds";
+  EXPECT_EQ(e.changes, 1) << "selecting shows it";
+  EXPECT_EQ(std::vector<NodeId>(e.ui.children(e.host)), e.nodes) << "in the same editor";
 
   e.with({0xff0000, 0x00ff00, 0x0000ff}, Effect::Wave, 2);
   e.click(e.swatches()[2], MouseButton::Secondary);
   EXPECT_EQ(current().colors, (std::vector<std::uint32_t>{0xff0000, 0x00ff00}));
   EXPECT_EQ(selected_color(), 1u) << "the selection moves to the new last colour";
+  e.settle();
   e.click(e.swatches()[0]);
   EXPECT_EQ(selected_color(), 0u);
   EXPECT_EQ(e.ui.text(e.field()), "#ff0000");
@@ -108,7 +112,7 @@ TEST(NameStyleColours, TypingAColour) {
   e.type("green");
   EXPECT_EQ(e.ui.text(e.field()), "#00ff00") << "the old text comes back";
   EXPECT_EQ(current().colors[1], 0x00ff00u);
-  EXPECT_EQ(e.rebuilds, 0) << "typing saves without a rebuild";
+  EXPECT_EQ(e.changes, 0) << "typing saves without more";
   EXPECT_EQ(e.saved_style(), "1|wave|10|bg|123456,00ff00|1|ctn");
 }
 
@@ -121,7 +125,7 @@ TEST(NameStyleColours, DraggingTheSquareAndTheHueBar) {
   const Hsv far = to_hsv(current().colors[0]);
   EXPECT_NEAR(far.h, 0.999, 0.002);
   EXPECT_EQ(current().colors[0], to_rgb({0.999, 1, 1}));
-  EXPECT_EQ(e.rebuilds, 0);
+  EXPECT_EQ(e.changes, 0);
 
   e.drag(e.square(), 0.2, 0.2, 0.0, 1.0);
   EXPECT_EQ(current().colors[0], 0x000000u) << "the bottom left is black";
@@ -134,7 +138,7 @@ TEST(NameStyleColours, DraggingTheSquareAndTheHueBar) {
   ASSERT_EQ(dots.size(), 18u);
   e.click(dots[5]);
   EXPECT_EQ(current().colors[0], 0x3ddc97u);
-  EXPECT_EQ(e.rebuilds, 0);
+  EXPECT_EQ(e.changes, 0);
 }
 
 TEST(NameStyleColours, TheHintFollowsTheEffect) {

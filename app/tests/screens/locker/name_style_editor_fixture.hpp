@@ -1,7 +1,7 @@
 #pragma once
 // The name-style editor in a headless window with the launcher's style
-// sheet, over a temp account folder: its host rebuilt by the refresh action
-// as the Locker does, a fixed clock, pointer input through the window's
+// sheet, over a temp account folder: built into its host as the Locker does,
+// its changes counted, a fixed clock, pointer input through the window's
 // routing, and the saved file read back.
 
 #include <gtest/gtest.h>
@@ -30,8 +30,8 @@ struct EditorScene : NameScene {
   dori::testsupport::TempDir dir;
   launcher_test::InstalledApp app{dir.path()};
   NodeId host;
-  editor::Refresh refresh;
-  int rebuilds = 0;
+  editor::Refresh changed;
+  int changes = 0;  // the runs of the editor's `changed`
 
   explicit EditorScene(double scale = 1.0) : NameScene(scale) {
     ui.set_base_sheet(dori_ui::css::default_stylesheet());
@@ -48,10 +48,7 @@ struct EditorScene : NameScene {
     ui.set_padding(host, {20, 20, 20, 20});
     ui.insert_child(root, dori_ui::ui::Ui::kEnd, host);
     ui.set_pref_width(host, 960);
-    refresh = std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>([this](dori_ui::ui::Ui&) {
-      ++rebuilds;
-      build();
-    });
+    changed = std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>([this](dori_ui::ui::Ui&) { ++changes; });
   }
   ~EditorScene() {
     editor::flush_writes();
@@ -62,7 +59,7 @@ struct EditorScene : NameScene {
   void start_with(const NameStyle& style) { editor::apply(ui, style); }
 
   std::vector<NodeId> build() {
-    const auto nodes = editor::panel(ui, "Aspen", refresh);
+    const auto nodes = editor::panel(ui, "Aspen", changed);
     ui.replace_children(host, nodes);
     settle();
     return nodes;

@@ -2,11 +2,13 @@
 // window tree described and pictured; DORI_UPDATE_GOLDEN=1 writes both
 // anew), the motion rows and their enabling, slider moves that save without
 // a rebuild, the marks of presets, effects and icons, a preset click that
-// keeps the editor and moves its marks, and the toggles.
+// keeps the editor and moves its marks, every other change shown by the same
+// nodes, and the toggles.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "dori/core/shared/name_style.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
@@ -121,7 +123,7 @@ TEST(NameStyleEditor, SliderMovesSaveWithoutARebuild) {
   e.ui.set_slider_value(both[1], 7);
   EXPECT_EQ(e.ui.text(spread_label), "Wide");
   EXPECT_EQ(current().spacing, 7);
-  EXPECT_EQ(e.rebuilds, 0);
+  EXPECT_EQ(e.changes, 0);
   EXPECT_TRUE(e.ui.live(both[0])) << "the editor's nodes stay";
 }
 
@@ -163,40 +165,53 @@ void tick_previews(EditorScene& e, std::uint64_t ns) {
   for (const auto& h : handlers) (*h)(e.ui, ns);
 }
 
-TEST(NameStyleEditor, APresetClickKeepsTheEditorAndMovesWhatShowsTheStyle) {
+struct FixedClock {
   dori::testsupport::FakeClock clock;
-  EditorScene e;
-  e.start_with(preset("Dori"));
-  const auto nodes = e.build();
-  const auto previews = e.of_type(e.host, "Canvas");
-  const auto both = sliders(e, nodes);
-  ASSERT_EQ(both.size(), 2u);
-  const auto cards = e.ui.children(e.ui.children(nodes[1])[1]);
+};
+
+// The editor built over the "Dori" preset on a fixed clock: its eleven
+// parts, its previews and its two sliders.
+struct DoriEditor : FixedClock, EditorScene {
+  std::vector<NodeId> nodes;
+  std::vector<NodeId> previews;
+  std::vector<NodeId> both;
+  DoriEditor() {
+    start_with(preset("Dori"));
+    nodes = build();
+    previews = of_type(host, "Canvas");
+    both = sliders(*this, nodes);
+  }
+};
+
+TEST(NameStyleEditor, APresetClickKeepsTheEditorAndMovesWhatShowsTheStyle) {
+  DoriEditor e;
+  ASSERT_EQ(e.both.size(), 2u);
+  const auto cards = e.ui.children(e.ui.children(e.nodes[1])[1]);
   const auto& all = model::presets();
   const auto mint = static_cast<std::size_t>(
       std::find_if(all.begin(), all.end(), [](const model::Preset& p) { return p.name == "Mint"; }) - all.begin());
   ASSERT_LT(mint, cards.size());
   const NameStyle chosen = all[mint].style;  // Solid, one colour, icon 18, no letter flags
-  const NodeId font_preview = e.of_type(nodes[5], "Canvas").front();
+  const NodeId font_preview = e.of_type(e.nodes[5], "Canvas").front();
 
   e.click(cards[mint]);
   e.settle();
-  EXPECT_EQ(e.rebuilds, 0);
-  EXPECT_EQ(std::vector<NodeId>(e.ui.children(e.host)), nodes) << "the editor's nodes stay";
-  EXPECT_EQ(e.of_type(e.host, "Canvas"), previews) << "so do its previews";
-  EXPECT_EQ(sliders(e, nodes), both);
-  EXPECT_EQ(marked(e, nodes[1]), 1u);
+  EXPECT_EQ(e.changes, 1);
+  EXPECT_EQ(std::vector<NodeId>(e.ui.children(e.host)), e.nodes) << "the editor's nodes stay";
+  EXPECT_EQ(e.of_type(e.host, "Canvas"), e.previews) << "so do its previews";
+  EXPECT_EQ(sliders(e, e.nodes), e.both);
+  EXPECT_EQ(marked(e, e.nodes[1]), 1u);
   EXPECT_NE(e.style_of(cards[mint]).find(kSelectedCard), std::string::npos) << "the new card is marked";
-  EXPECT_EQ(e.ui.text(e.ui.children(e.ui.children(nodes[0])[0])[1]), "Solid \u00b7 Minecraft");
-  EXPECT_EQ(marked(e, nodes[2]), 1u);
-  EXPECT_NE(e.style_of(e.ui.children(e.ui.children(e.ui.children(nodes[2])[1])[0])[0]).find(kSelectedCard),
+  EXPECT_EQ(e.ui.text(e.ui.children(e.ui.children(e.nodes[0])[0])[1]), "Solid \u00b7 Minecraft");
+  EXPECT_EQ(marked(e, e.nodes[2]), 1u);
+  EXPECT_NE(e.style_of(e.ui.children(e.ui.children(e.ui.children(e.nodes[2])[1])[0])[0]).find(kSelectedCard),
             std::string::npos)
       << "the Solid effect card";
   e.labelled("One colour, no movement");
-  EXPECT_TRUE(e.ui.node(both[0])->disabled && e.ui.node(both[1])->disabled) << "Solid moves nothing";
-  EXPECT_EQ(e.ui.text(e.ui.children(*e.ui.node(both[0])->parent).back()), speed_text(chosen.speed));
-  EXPECT_EQ(e.ui.text(e.of_type(nodes[3], "TextField").front()), "#3ddc97") << "the colours are the preset's";
-  EXPECT_NE(e.style_of(e.ui.children(e.ui.children(nodes[6])[1])[18]).find("-dori-accent"), std::string::npos);
+  EXPECT_TRUE(e.ui.node(e.both[0])->disabled && e.ui.node(e.both[1])->disabled) << "Solid moves nothing";
+  EXPECT_EQ(e.ui.text(e.ui.children(*e.ui.node(e.both[0])->parent).back()), speed_text(chosen.speed));
+  EXPECT_EQ(e.ui.text(e.of_type(e.nodes[3], "TextField").front()), "#3ddc97") << "the colours are the preset's";
+  EXPECT_NE(e.style_of(e.ui.children(e.ui.children(e.nodes[6])[1])[18]).find("-dori-accent"), std::string::npos);
   e.labelled("\u25cb Bold");
   EXPECT_EQ(e.saved_style(), model::to_text(chosen));
 
@@ -207,6 +222,77 @@ TEST(NameStyleEditor, APresetClickKeepsTheEditorAndMovesWhatShowsTheStyle) {
   EXPECT_FALSE(dori_ui::testing::same_pixels(e.picture(font_preview), font_frame));
   tick_previews(e, 40'000'000);
   EXPECT_TRUE(dori_ui::testing::same_pixels(e.picture(font_preview), font_frame));
+}
+
+// Each card, button and toggle shows its change with the nodes of the one
+// build: the eleven parts, the 57 previews and the sliders stay while the
+// marks, labels and values move (the colours' hint too), and a colour typed
+// but not confirmed stays in its field until the colours change.
+TEST(NameStyleEditor, EveryChangeIsShownByTheSameNodes) {
+  DoriEditor e;
+  ASSERT_EQ(e.previews.size(), 57u);
+  const auto effect_card = [&](std::size_t i) {
+    return e.ui.children(e.ui.children(e.ui.children(e.nodes[2])[1])[0])[i];
+  };
+  const auto font_card = [&](std::size_t i) { return e.ui.children(e.ui.children(e.nodes[5])[1])[i]; };
+  const auto icon = [&](std::size_t i) { return e.ui.children(e.ui.children(e.nodes[6])[1])[i]; };
+  const auto selected = [&](NodeId card) { return e.style_of(card).find(kSelectedCard) != std::string::npos; };
+  const NodeId field = e.of_type(e.nodes[3], "TextField").front();
+  e.ui.set_text(field, "#12");
+
+  const struct {
+    const char* what;
+    std::function<NodeId()> target;
+    std::function<bool()> shown;
+    bool in_colours = false;  // the clicked node is made anew with its section
+  } changes[] = {
+      {"an effect card", [&] { return effect_card(3); },
+       [&] {
+         const char* hint = "Rainbow makes its own colours - these are used by the other effects.";
+         return current().effect == Effect::Rainbow && selected(effect_card(3)) && marked(e, e.nodes[2]) == 1 &&
+                e.ui.text(e.labelled("Every colour, always moving")) == "Every colour, always moving" &&
+                e.ui.text(e.labelled(hint)) == hint;
+       }},
+      {"a font card", [&] { return font_card(3); },
+       [&] { return current().font == 3 && selected(font_card(3)) && marked(e, e.nodes[5]) == 1; }},
+      {"an icon", [&] { return icon(5); },
+       [&] { return current().icon == 5 && e.style_of(icon(5)).find("-dori-accent") != std::string::npos; }},
+      {"a letter", [&] { return e.labelled("\u25cb Italic"); },
+       [&] { return current().italic && e.ui.has_class(e.labelled("\u25cf Italic"), "segmented-button-active"); }},
+      {"the direction", [&] { return e.labelled("\u25cb Reverse direction"); },
+       [&] {
+         return current().reverse &&
+                e.ui.has_class(e.labelled("\u25cf Reverse direction"), "segmented-button-active");
+       }},
+      {"the switch", [&] { return e.labelled("Off"); },
+       [&] { return enabled() && e.ui.has_class(e.labelled("On"), "primary-button"); }},
+      {"a colour added", [&] { return e.labelled("+"); },
+       [&] {
+         const NodeId swatches = e.ui.children(e.ui.children(e.nodes[3])[1]).front();
+         return current().colors.size() == 4 && e.of_type(swatches, "Circle").size() == 4;
+       },
+       true},
+      {"the reset", [&] { return e.labelled("Reset to default"); },
+       [&] {
+         return model::to_text(current()) == model::to_text(model::default_style()) && enabled() &&
+                e.ui.text(e.labelled("Wave \u00b7 Minecraft")) == "Wave \u00b7 Minecraft";
+       }},
+  };
+  int shown = 0;
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.what);
+    const NodeId target = change.target();
+    e.click(target);
+    e.settle();
+    EXPECT_EQ(e.changes, ++shown);
+    EXPECT_TRUE(change.shown());
+    EXPECT_EQ(std::vector<NodeId>(e.ui.children(e.host)), e.nodes) << "the editor's parts stay";
+    EXPECT_EQ(e.of_type(e.host, "Canvas"), e.previews) << "so do its previews";
+    EXPECT_EQ(sliders(e, e.nodes), e.both);
+    EXPECT_EQ(e.ui.live(target), !change.in_colours) << "the clicked node stays outside COLOURS";
+    if (e.ui.live(field)) EXPECT_EQ(e.ui.text(field), "#12") << "the typed colour waits for Enter";
+  }
+  EXPECT_FALSE(e.ui.live(field)) << "the COLOURS section was made anew once its colours changed";
 }
 
 TEST(NameStyleEditor, EffectCardsShowBoldLettersWithoutTheRest) {
@@ -259,7 +345,7 @@ TEST(NameStyleEditor, IconsAndToggles) {
   e.labelled("\u25cf Italic");
   e.click(e.labelled("\u25cf Chat"));
   EXPECT_FALSE(current().in_chat);
-  EXPECT_EQ(e.rebuilds, 2);
+  EXPECT_EQ(e.changes, 2);
 }
 
 TEST(NameStyleEditor, OnOffAndResetKeepTheFlagApart) {

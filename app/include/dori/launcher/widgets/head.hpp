@@ -27,10 +27,11 @@ namespace dori_launcher::widgets {
 inline constexpr std::size_t kMaxSkinFetches = 6;
 
 // A size x size head for the player: the letter tile at once, the face
-// once the skin arrives. No thread waits for it: the skin's cell posts its
-// bytes to the UI thread, a lookup thread decodes them (a skin past the
-// 3-D figure's bound is refused by its header) and cuts the face. Skins are
-// fetched once per key through the App's head list; an empty id fetches
+// once the skin arrives. No thread waits for it: the skin's cell posts it to
+// the UI thread, a worker decodes it (a skin past the 3-D figure's bound is
+// refused by its header) and cuts the face, and the face of a skin cut
+// before (kept for the UI thread, 2 MB of them at most) shows at once. Skins
+// are fetched once per key through the App's head list; an empty id fetches
 // nothing.
 dori_ui::node::NodeId head(dori_ui::ui::Ui& ui, std::string_view player_id, std::string_view name, double size);
 // The same with the given head list (none: the letter only).

@@ -1,7 +1,7 @@
 // The COLOURS section of the name-style editor: the swatches of the style's
 // colours with "+" and the hex field, the saturation/value square, the hue
-// bar and the palette. Dragging recolours the selected colour live without
-// a rebuild; adding, removing and selecting rebuild the editor.
+// bar and the palette. Dragging recolours the selected colour live; adding,
+// removing and selecting run the refresh, which shows the change.
 
 #include <algorithm>
 #include <cmath>
@@ -245,14 +245,14 @@ NodeId palette_row(Ui& ui, const PickerPtr& picker) {
   return ui.flow_pane(dots, 8, 8);
 }
 
-std::string hint(Effect effect) {
+}  // namespace
+
+std::string colours_hint(Effect effect) {
   if (effect == Effect::Rainbow || effect == Effect::Chroma) {
     return std::string(effect_title(effect)) + " makes its own colours - these are used by the other effects.";
   }
   return "Click a colour to edit it, right-click to remove it.";
 }
-
-}  // namespace
 
 Hsv to_hsv(std::uint32_t rgb) {
   const dori_color_picker::Hsb hsb = dori_color_picker::to_hsb(rgb);
@@ -298,7 +298,7 @@ NodeId colors(Ui& ui, const Refresh& refresh) {
   const NodeId square = square_pane(ui, picker);
   const NodeId hue = hue_pane(ui, picker);
   const NodeId dots = palette_row(ui, picker);
-  const NodeId note = widgets::text_label(ui, "t-muted", hint(style.effect), true);
+  const NodeId note = widgets::text_label(ui, "t-muted", colours_hint(style.effect), true);
   ui.post_task(
       [picker](Ui& u) {
         if (u.live(picker->square_pane)) sync_visuals(u, *picker);

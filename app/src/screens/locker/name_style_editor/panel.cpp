@@ -1,9 +1,9 @@
 // The name-style editor: the header with the on/off button, the preset,
 // effect and font cards, the motion sliders, the icons, the letter and place
 // toggles and the reset, each shown with live previews of the player's
-// name. Cards, buttons and toggles save and rebuild; the sliders save
-// without a rebuild so a drag keeps going, and a preset keeps the editor
-// with its previews: the marks, labels and values follow it in place.
+// name. The editor is built once: a card, button or toggle saves the style
+// and its marks, labels and values follow it in place, with the COLOURS
+// section made anew; the sliders save without more so a drag keeps going.
 
 #include <algorithm>
 #include <array>
@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 
+#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/locker/name_preview.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/ui/event/event.hpp"
@@ -90,15 +91,22 @@ std::string card_style(bool selected) {
                    : "-fx-background-color: -dori-surface-2; -fx-border-color: -dori-hairline;");
 }
 
+// The editor's previews draw their first frames over the pulses after the
+// build, so that opening it holds no frame; a scripted run draws each at once.
+name_preview::FirstFrame first_frame() {
+  return app::app()->scripted() ? name_preview::FirstFrame::now : name_preview::FirstFrame::spread;
+}
+
 effects::StyleSource fixed(NameStyle style) {
   return std::make_shared<const std::function<std::optional<NameStyle>()>>(
       [style = std::move(style)]() -> std::optional<NameStyle> { return style; });
 }
 
-// The nodes of one build that show the style: what follows a preset in
-// place of a rebuild.
+// The nodes of one build that show the style: what follows every change
+// in place of a rebuild.
 struct View {
   NodeId detail;
+  NodeId on_off;
   std::vector<std::pair<NodeId, std::string>> presets;  // a card and its style's text form
   // What the effect cards draw: the style at the build and at every
   // follow, not while a slider or a colour is dragged.
@@ -106,10 +114,13 @@ struct View {
   std::vector<NodeId> effects;
   NodeId description;
   NodeId colours;  // the COLOURS section
+  std::string colours_shown;  // the colours its content shows: see `colours_key`
+  NodeId colours_hint;        // the content's last line
   NodeId speed, speed_value, spread, spread_value, reverse;
   std::vector<NodeId> fonts;
   std::vector<NodeId> icons;
   std::vector<NodeId> letters, places;
+  Refresh changed;  // the caller's, after every change shown
 };
 using ViewPtr = std::shared_ptr<View>;
 
@@ -133,38 +144,56 @@ NodeId card(Ui& ui, NodeId preview, std::optional<std::string_view> name, Action
   return box;
 }
 
+void show(Ui& ui, const ViewPtr& view);
+
+// What the COLOURS section runs after its own changes: the editor follows.
+Refresh following(const ViewPtr& view) {
+  return std::make_shared<const std::function<void(Ui&)>>([view](Ui& u) { show(u, view); });
+}
+
 // The action that applies what `chosen` makes of the current style and
-// rebuilds.
-Action applying(std::function<NameStyle()> chosen, const Refresh& refresh) {
-  return [chosen = std::move(chosen), refresh](Ui& u) { apply(u, chosen(), refresh); };
+// shows it in place.
+Action applying(std::function<NameStyle()> chosen, const ViewPtr& view) {
+  return [chosen = std::move(chosen), view](Ui& u) {
+    apply(u, chosen());
+    show(u, view);
+  };
 }
 
 // The action that applies the current style with the field set to the
-// value, and rebuilds.
+// value, and shows it.
 template <class T>
-Action setting(T NameStyle::*field, T value, const Refresh& refresh) {
+Action setting(T NameStyle::*field, T value, const ViewPtr& view) {
   return applying(
       [field, value] {
         NameStyle next = current();
         next.*field = value;
         return next;
       },
-      refresh);
+      view);
 }
 
-NodeId header(Ui& ui, View& view, const Refresh& refresh) {
-  const NodeId title = widgets::text_label(ui, "t-strong", "Show my name style");
-  view.detail = widgets::text_label(ui, "t-muted", "");
-  const NodeId texts = ui.vbox({title, view.detail}, 2);
-  ui.set_hgrow(texts, 2);
+void show_on_off(Ui& ui, NodeId button) {
   const bool on = enabled();
-  const NodeId button = ui.button(on ? "On" : "Off");
-  ui.add_class(button, on ? "primary-button" : "ghost-button");
+  ui.set_text(button, on ? "On" : "Off");
+  ui.toggle_class(button, "primary-button", on);
+  ui.toggle_class(button, "ghost-button", !on);
+}
+
+NodeId header(Ui& ui, const ViewPtr& view) {
+  const NodeId title = widgets::text_label(ui, "t-strong", "Show my name style");
+  view->detail = widgets::text_label(ui, "t-muted", "");
+  const NodeId texts = ui.vbox({title, view->detail}, 2);
+  ui.set_hgrow(texts, 2);
+  const NodeId button = ui.button("");
+  view->on_off = button;
   ui.set_min_width(button, 70);
-  widgets::on_action(ui, button, [refresh](Ui& u) {
-    set_enabled(!enabled());
-    apply(u, current(), refresh);
-  });
+  widgets::on_action(ui, button, applying(
+                                     [] {
+                                       set_enabled(!enabled());
+                                       return current();
+                                     },
+                                     view));
   const NodeId row = ui.hbox({texts, button}, 12);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
   ui.add_class(row, "card");
@@ -201,6 +230,7 @@ void mark(Ui& ui, const std::vector<NodeId>& cards, Selected selected) {
 
 // Makes every mark, label and value of the build show the style.
 void follow(Ui& ui, View& v, const NameStyle& style) {
+  show_on_off(ui, v.on_off);
   ui.set_text(v.detail,
               std::string(effect_title(style.effect)) + " \u00b7 " + std::string(font_title(style.font)));
   const std::string now = model::to_text(style);
@@ -223,30 +253,55 @@ void follow(Ui& ui, View& v, const NameStyle& style) {
   show_toggles(ui, v.places, kPlaces, style);
 }
 
-NodeId presets(Ui& ui, const ViewPtr& view, const std::string& name, const Refresh& refresh) {
+// The colours the COLOURS section's content shows, and the selected one.
+std::string colours_key(const NameStyle& style) {
+  std::string key = std::to_string(selected_color());
+  for (const std::uint32_t c : style.colors) {
+    key += ' ';
+    key += hex(c);
+  }
+  return key;
+}
+
+// The COLOURS section's content for the current style, remembered.
+NodeId colours_content(Ui& ui, const ViewPtr& view) {
+  const NodeId content = colors(ui, following(view));
+  view->colours_shown = colours_key(current());
+  view->colours_hint = ui.children(content).back();
+  return content;
+}
+
+// The current style shown by every part of the build; the COLOURS section
+// is made anew when its colours changed (a colour typed and not yet
+// confirmed stays otherwise), else its hint follows the effect.
+void show(Ui& ui, const ViewPtr& view) {
+  const NameStyle style = current();
+  follow(ui, *view, style);
+  const auto parts = ui.children(view->colours);
+  if (!parts.empty() && colours_key(style) != view->colours_shown) {
+    ui.replace_children(view->colours, {parts.front(), colours_content(ui, view)});
+  } else {
+    ui.set_text(view->colours_hint, colours_hint(style.effect));
+  }
+  if (view->changed) (*view->changed)(ui);
+}
+
+NodeId presets(Ui& ui, const ViewPtr& view, const std::string& name) {
   std::vector<NodeId> cards;
   for (const model::Preset& preset : model::presets()) {
-    const NodeId preview = name_preview::create(ui, name, fixed(preset.style), true, 15, 140);
-    // The editor stays: what shows the style follows it, and the COLOURS
-    // section (its swatches are the preset's) is made anew.
-    const NodeId box = card(ui, preview, preset.name, [view, chosen = preset.style, refresh](Ui& u) {
-      apply(u, chosen);
-      follow(u, *view, current());
-      const NodeId section = view->colours;
-      const auto parts = u.children(section);
-      if (!parts.empty()) u.replace_children(section, {parts.front(), colors(u, refresh)});
-    });
+    const NodeId preview = name_preview::create(ui, name, fixed(preset.style), true, 15, 140, first_frame());
+    const NodeId box = card(ui, preview, preset.name, applying([chosen = preset.style] { return chosen; }, view));
     view->presets.emplace_back(box, model::to_text(preset.style));
     cards.push_back(box);
   }
   return ui.flow_pane(cards, 8, 8);
 }
 
-NodeId effect_cards(Ui& ui, View& view, const Refresh& refresh) {
+NodeId effect_cards(Ui& ui, const ViewPtr& view) {
   for (std::size_t i = 0; i < kEffects; ++i) {
     const auto effect = static_cast<Effect>(i);
     auto shown = std::make_shared<const std::function<std::optional<NameStyle>()>>(
-        [base = view.effect_base, effect]() -> std::optional<NameStyle> {
+        [base = view->effect_base, effect]() -> std::optional<NameStyle> {
           NameStyle drawn = *base;
           drawn.effect = effect;
           drawn.bold = true;
@@ -256,12 +311,12 @@ NodeId effect_cards(Ui& ui, View& view, const Refresh& refresh) {
           return drawn;
         });
     const NodeId preview =
-        name_preview::create(ui, std::string(effect_title(effect)), std::move(shown), false, 14, 140);
-    view.effects.push_back(card(ui, preview, std::nullopt, setting(&NameStyle::effect, effect, refresh)));
+        name_preview::create(ui, std::string(effect_title(effect)), std::move(shown), false, 14, 140, first_frame());
+    view->effects.push_back(card(ui, preview, std::nullopt, setting(&NameStyle::effect, effect, view)));
   }
-  const NodeId flow = ui.flow_pane(view.effects, 8, 8);
-  view.description = widgets::text_label(ui, "t-muted", "");
-  return ui.vbox({flow, view.description}, 10);
+  const NodeId flow = ui.flow_pane(view->effects, 8, 8);
+  view->description = widgets::text_label(ui, "t-muted", "");
+  return ui.vbox({flow, view->description}, 10);
 }
 
 std::int32_t whole(double value) {
@@ -299,16 +354,16 @@ NodeId slider_row(Ui& ui, std::string_view name, double max, std::int32_t value,
 
 std::string spread_label(std::int32_t spread) { return std::string(spread_text(spread)); }
 
-NodeId toggle(Ui& ui, std::function<NameStyle()> flipped, const Refresh& refresh) {
+NodeId toggle(Ui& ui, std::function<NameStyle()> flipped, const ViewPtr& view) {
   const NodeId button = ui.button("");
   ui.add_class(button, "segmented-button");
   ui.set_style(button, "-fx-padding: 7 14 7 12;");
-  widgets::on_action(ui, button, applying(std::move(flipped), refresh));
+  widgets::on_action(ui, button, applying(std::move(flipped), view));
   return button;
 }
 
 template <std::size_t N>
-NodeId toggles(Ui& ui, std::vector<NodeId>& buttons, const std::array<Toggle, N>& table, const Refresh& refresh) {
+NodeId toggles(Ui& ui, std::vector<NodeId>& buttons, const std::array<Toggle, N>& table, const ViewPtr& view) {
   for (const Toggle& t : table) {
     buttons.push_back(toggle(
         ui,
@@ -317,28 +372,28 @@ NodeId toggles(Ui& ui, std::vector<NodeId>& buttons, const std::array<Toggle, N>
           next.*field = !(next.*field);
           return next;
         },
-        refresh));
+        view));
   }
   return ui.flow_pane(buttons, 8, 8);
 }
 
-NodeId motion(Ui& ui, View& view, const NameStyle& style, const Refresh& refresh) {
-  const NodeId speed = slider_row(ui, "Speed", 40, style.speed, view.speed, view.speed_value, &NameStyle::speed,
+NodeId motion(Ui& ui, const ViewPtr& view, const NameStyle& style) {
+  const NodeId speed = slider_row(ui, "Speed", 40, style.speed, view->speed, view->speed_value, &NameStyle::speed,
                                   speed_text, false);
-  const NodeId spread = slider_row(ui, "Spread", 9, style.spacing, view.spread, view.spread_value,
+  const NodeId spread = slider_row(ui, "Spread", 9, style.spacing, view->spread, view->spread_value,
                                    &NameStyle::spacing, spread_label, true);
-  view.reverse = toggle(
+  view->reverse = toggle(
       ui,
       [] {
         NameStyle next = current();
         next.reverse = !next.reverse;
         return next;
       },
-      refresh);
-  return ui.vbox({speed, spread, ui.flow_pane({view.reverse}, 8, 8)}, 10);
+      view);
+  return ui.vbox({speed, spread, ui.flow_pane({view->reverse}, 8, 8)}, 10);
 }
 
-NodeId fonts(Ui& ui, View& view, const std::string& name, const Refresh& refresh) {
+NodeId fonts(Ui& ui, const ViewPtr& view, const std::string& name) {
   for (std::int32_t font = 0; font < kFonts; ++font) {
     auto derived = std::make_shared<const std::function<std::optional<NameStyle>()>>(
         [font]() -> std::optional<NameStyle> {
@@ -347,21 +402,21 @@ NodeId fonts(Ui& ui, View& view, const std::string& name, const Refresh& refresh
           shown.icon = 0;
           return shown;
         });
-    const NodeId preview = name_preview::create(ui, name, std::move(derived), true, 15, 140);
-    view.fonts.push_back(card(ui, preview, font_title(font), setting(&NameStyle::font, font, refresh)));
+    const NodeId preview = name_preview::create(ui, name, std::move(derived), true, 15, 140, first_frame());
+    view->fonts.push_back(card(ui, preview, font_title(font), setting(&NameStyle::font, font, view)));
   }
-  return ui.flow_pane(view.fonts, 8, 8);
+  return ui.flow_pane(view->fonts, 8, 8);
 }
 
-NodeId icons(Ui& ui, View& view, const Refresh& refresh) {
+NodeId icons(Ui& ui, const ViewPtr& view) {
   for (std::int32_t icon = 0; icon < kIcons; ++icon) {
     const NodeId button = ui.button(icon == 0 ? std::string_view("\u2013") : effects::icon_glyph(icon));
     ui.add_class(button, "ghost-button");
     ui.set_min_size(button, 38, 38);
-    widgets::on_action(ui, button, setting(&NameStyle::icon, icon, refresh));
-    view.icons.push_back(button);
+    widgets::on_action(ui, button, setting(&NameStyle::icon, icon, view));
+    view->icons.push_back(button);
   }
-  return ui.flow_pane(view.icons, 6, 6);
+  return ui.flow_pane(view->icons, 6, 6);
 }
 
 }  // namespace
@@ -400,25 +455,26 @@ bool spread_disabled(Effect effect) {
 
 NodeId section(Ui& ui, std::string_view title, NodeId content) { return ui.vbox({caption(ui, title), content}, 10); }
 
-std::vector<NodeId> panel(Ui& ui, const std::string& player_name, const Refresh& refresh) {
+std::vector<NodeId> panel(Ui& ui, const std::string& player_name, const Refresh& changed) {
   const NameStyle style = current();
   const auto view = std::make_shared<View>();
+  view->changed = changed;
   *view->effect_base = style;
   std::vector<NodeId> out;
-  out.push_back(header(ui, *view, refresh));
-  out.push_back(section(ui, "Presets", presets(ui, view, player_name, refresh)));
-  out.push_back(section(ui, "Effect", effect_cards(ui, *view, refresh)));
-  view->colours = section(ui, "Colours", colors(ui, refresh));
+  out.push_back(header(ui, view));
+  out.push_back(section(ui, "Presets", presets(ui, view, player_name)));
+  out.push_back(section(ui, "Effect", effect_cards(ui, view)));
+  view->colours = section(ui, "Colours", colours_content(ui, view));
   out.push_back(view->colours);
-  out.push_back(section(ui, "Motion", motion(ui, *view, style, refresh)));
-  out.push_back(section(ui, "Font", fonts(ui, *view, player_name, refresh)));
-  out.push_back(section(ui, "Icon", icons(ui, *view, refresh)));
-  out.push_back(section(ui, "Letters", toggles(ui, view->letters, kLetters, refresh)));
-  out.push_back(section(ui, "Show it in", toggles(ui, view->places, kPlaces, refresh)));
+  out.push_back(section(ui, "Motion", motion(ui, view, style)));
+  out.push_back(section(ui, "Font", fonts(ui, view, player_name)));
+  out.push_back(section(ui, "Icon", icons(ui, view)));
+  out.push_back(section(ui, "Letters", toggles(ui, view->letters, kLetters, view)));
+  out.push_back(section(ui, "Show it in", toggles(ui, view->places, kPlaces, view)));
   follow(ui, *view, style);
   const NodeId reset = ui.button("Reset to default");
   ui.add_class(reset, "ghost-button");
-  widgets::on_action(ui, reset, [refresh](Ui& u) { apply(u, model::default_style(), refresh); });
+  widgets::on_action(ui, reset, applying([] { return model::default_style(); }, view));
   out.push_back(reset);
   out.push_back(widgets::text_label(
       ui, "t-muted", "What you see of other players' name styles is set in game: Dori Network settings.", true));

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/social/friends/actions.hpp"
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/select.hpp"
@@ -28,16 +29,57 @@ using namespace parts;
 
 constexpr double kGroupGap = 12;
 
-// Every row but the last of its group gets "friend-row-split"; the last one
-// of a friend or blocked group gets "friend-row-last".
+// What the rows of one build show, shared by their builders.
+struct Shown {
+  std::optional<std::string> selected;
+  std::optional<dori_core::Json> party;
+};
+using ShownPtr = std::shared_ptr<const Shown>;
+
+// The `i`th of `n` rows of a group gets "friend-row-split" unless it is the
+// last; the last one of a friend or blocked group gets "friend-row-last".
+void mark_row(Ui& ui, NodeId row, std::size_t i, std::size_t n, bool mark_last) {
+  ui.toggle_class(row, "friend-row-split", i + 1 < n);
+  ui.toggle_class(row, "friend-row-last", mark_last && i + 1 == n);
+}
+
 void mark_rows(Ui& ui, const std::vector<NodeId>& rows, bool mark_last) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (i + 1 < rows.size()) {
-      ui.add_class(rows[i], "friend-row-split");
-    } else if (mark_last) {
-      ui.add_class(rows[i], "friend-row-last");
+  for (std::size_t i = 0; i < rows.size(); ++i) mark_row(ui, rows[i], i, rows.size(), mark_last);
+}
+
+// The row kept from an earlier build under the key when it shows the same
+// look, taken out of that build; else a new one from `build`, kept.
+NodeId kept_row(Ui& ui, NodeId root, const std::string& key, std::string look, const std::function<NodeId()>& build) {
+  const std::shared_ptr<ViewCell> view = view_of(ui, root);
+  if (!view) return build();
+  std::optional<NodeId> kept;
+  {
+    const auto v = view->borrow();
+    const auto found = v->rows.find(key);
+    if (found != v->rows.end() && found->second.first == look && ui.live(found->second.second)) {
+      kept = found->second.second;
     }
   }
+  if (kept) {
+    if (ui.node(*kept)->parent) ui.detach(*kept);
+    return *kept;
+  }
+  const NodeId row = build();
+  view->borrow_mut()->rows[key] = {std::move(look), row};
+  return row;
+}
+
+// What a friend's row shows, apart from the selection.
+std::string friend_look(const Friend& f, const Shown& shown) {
+  std::string look = f.username;
+  for (const std::string& part :
+       {std::string(f.online ? "on" : "off"), presence_text(f), std::string(status_colour(f)),
+        std::string(in_party(shown.party, f.uuid) ? "party" : ""), join_address(f).value_or(""),
+        unread_badge(f.unread).value_or("")}) {
+    look += '\x1f';
+    look += part;
+  }
+  return look;
 }
 
 NodeId group(Ui& ui, NodeId header, const std::vector<NodeId>& rows) {
@@ -53,16 +95,39 @@ void add_group(Ui& ui, NodeId box, NodeId group) {
   ui.insert_child(box, Ui::kEnd, group);
 }
 
-NodeId friends_group(Ui& ui, NodeId root, const std::vector<const Friend*>& friends, bool online,
-                     const std::optional<std::string>& selected, const std::optional<dori_core::Json>& party) {
+// The rows into the group: over the frames after the build when `spread`,
+// else now.
+void fill_group(Ui& ui, NodeId group, std::vector<kit::RowBuilder> rows, bool spread) {
+  if (spread) {
+    kit::fill(ui, group, std::move(rows), kit::Entrance::none);
+    return;
+  }
+  for (const kit::RowBuilder& build : rows) {
+    if (const std::optional<NodeId> row = build(ui)) ui.insert_child(group, Ui::kEnd, *row);
+  }
+}
+
+NodeId friends_group(Ui& ui, NodeId root, std::vector<Friend> friends, bool online, const ShownPtr& shown,
+                     bool spread) {
   std::vector<std::string> dot{"status-square"};
   if (!online) dot.emplace_back("status-square-off");
   const NodeId header = group_header(ui, dot, online ? "ONLINE" : "OFFLINE", std::to_string(friends.size()));
-  std::vector<NodeId> rows;
-  rows.reserve(friends.size());
-  for (const Friend* f : friends) rows.push_back(friend_row(ui, root, *f, selected, party));
-  mark_rows(ui, rows, true);
-  return group(ui, header, rows);
+  const auto all = std::make_shared<const std::vector<Friend>>(std::move(friends));
+  std::vector<kit::RowBuilder> rows;
+  rows.reserve(all->size());
+  for (std::size_t i = 0; i < all->size(); ++i) {
+    rows.push_back([root, all, i, shown](Ui& u) -> std::optional<NodeId> {
+      const Friend& f = (*all)[i];
+      const NodeId row = kept_row(u, root, "friend " + f.uuid, friend_look(f, *shown),
+                                  [&] { return friend_row(u, root, f, shown->selected, shown->party); });
+      u.toggle_class(row, "friend-row-selected", shown->selected == f.uuid);
+      mark_row(u, row, i, all->size(), true);
+      return row;
+    });
+  }
+  const NodeId box = group(ui, header, {});
+  fill_group(ui, box, std::move(rows), spread);
+  return box;
 }
 
 NodeId notice_label(Ui& ui, const std::string& text, bool error) {
@@ -115,6 +180,57 @@ NodeId avatar(Ui& ui, const Friend& f) {
   return stack;
 }
 
+NodeId blocked_row(Ui& ui, NodeId root, const dori_net::social::PlayerRef& p) {
+  const NodeId name = label(ui, {"t-strong"}, player_name(p.username));
+  ui.set_opacity(name, 0.75);
+  ui.set_hgrow(name, kAlways);
+  ui.set_max_width(name, kUnbounded);
+  const NodeId unblock_button = button(ui, "Unblock", {"ghost-button", "button-sm"});
+  on_action(ui, unblock_button, [root, uuid = p.uuid, n = p.username](Ui& u) { unblock(u, root, uuid, n); });
+  const NodeId row = ui.hbox({widgets::head(ui, p.uuid, p.username, 30), name, unblock_button}, 12);
+  ui.set_alignment(row, Pos::CenterLeft);
+  ui.add_class(row, "friend-row");
+  return row;
+}
+
+NodeId blocked_group(Ui& ui, NodeId root, std::vector<dori_net::social::PlayerRef> blocked, bool after_other,
+                     bool spread) {
+  const bool expanded = blocked_expanded();
+  const NodeId header = group_header(ui, {"status-square", "status-square-off"}, "BLOCKED", std::to_string(blocked.size()));
+  const NodeId spacer = ui.region();
+  ui.set_hgrow(spacer, kAlways);
+  ui.insert_child(header, Ui::kEnd, spacer);
+  ui.insert_child(header, Ui::kEnd, icon(ui, expanded ? "chevron-up" : "chevron-down", "#8A8486", 14, 2.2));
+  hand_cursor(ui, header);
+  ui.set_style(header, expanded ? "" : "-fx-background-radius: 22; -fx-border-width: 0;");
+  on_click(ui, header, [root](Ui& u) { toggle_blocked(u, root); });
+
+  const NodeId box = group(ui, header, {});
+  if (after_other) top_margin(ui, box, kGroupGap);
+  if (!expanded) return box;
+  if (blocked.empty()) {
+    const NodeId none = wrapped_label(
+        ui, {"t-muted"},
+        "You haven't blocked anyone. Blocked players can't message you or send requests - they're never told.");
+    ui.set_padding(none, {12, 14, 12, 14});
+    ui.insert_child(box, Ui::kEnd, none);
+    return box;
+  }
+  const auto all = std::make_shared<const std::vector<dori_net::social::PlayerRef>>(std::move(blocked));
+  std::vector<kit::RowBuilder> rows;
+  rows.reserve(all->size());
+  for (std::size_t i = 0; i < all->size(); ++i) {
+    rows.push_back([root, all, i](Ui& u) -> std::optional<NodeId> {
+      const dori_net::social::PlayerRef& p = (*all)[i];
+      const NodeId row = kept_row(u, root, "blocked " + p.uuid, p.username, [&] { return blocked_row(u, root, p); });
+      mark_row(u, row, i, all->size(), true);
+      return row;
+    });
+  }
+  fill_group(ui, box, std::move(rows), spread);
+  return box;
+}
+
 }  // namespace
 
 std::optional<std::string> row_friend(const Ui& ui, NodeId row) {
@@ -157,16 +273,24 @@ NodeId requests_panel(Ui& ui, NodeId root, const dori_net::social::State& snapsh
                                      request_count_text(snapshot.incoming.size(), snapshot.outgoing.size()));
   std::vector<NodeId> rows;
   for (const FriendRequest& r : snapshot.incoming) {
-    const NodeId decline = button(ui, "Decline", {"ghost-button", "button-sm"});
-    on_action(ui, decline, [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, false); });
-    const NodeId accept = button(ui, "Accept", {"primary-button", "button-sm"});
-    on_action(ui, accept, [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, true); });
-    rows.push_back(request_row(ui, r, "Wants to be friends  \u00b7  " + time_ago(r.time), {decline, accept}));
+    const std::string subtitle = "Wants to be friends  \u00b7  " + time_ago(r.time);
+    rows.push_back(kept_row(ui, root, "request in " + r.uuid, r.username + '\x1f' + subtitle, [&] {
+      const NodeId decline = button(ui, "Decline", {"ghost-button", "button-sm"});
+      on_action(ui, decline,
+                [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, false); });
+      const NodeId accept = button(ui, "Accept", {"primary-button", "button-sm"});
+      on_action(ui, accept,
+                [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, true); });
+      return request_row(ui, r, subtitle, {decline, accept});
+    }));
   }
   for (const FriendRequest& r : snapshot.outgoing) {
-    const NodeId cancel = button(ui, "Cancel", {"ghost-button", "button-sm"});
-    on_action(ui, cancel, [root, uuid = r.uuid, name = r.username](Ui& u) { cancel_request(u, root, uuid, name); });
-    rows.push_back(request_row(ui, r, "Waiting for them  \u00b7  sent " + time_ago(r.time), {cancel}));
+    const std::string subtitle = "Waiting for them  \u00b7  sent " + time_ago(r.time);
+    rows.push_back(kept_row(ui, root, "request out " + r.uuid, r.username + '\x1f' + subtitle, [&] {
+      const NodeId cancel = button(ui, "Cancel", {"ghost-button", "button-sm"});
+      on_action(ui, cancel, [root, uuid = r.uuid, name = r.username](Ui& u) { cancel_request(u, root, uuid, name); });
+      return request_row(ui, r, subtitle, {cancel});
+    }));
   }
   mark_rows(ui, rows, false);
   return group(ui, header, rows);
@@ -206,58 +330,18 @@ NodeId friend_row(Ui& ui, NodeId root, const Friend& f, const std::optional<std:
   return row;
 }
 
-NodeId blocked_group(Ui& ui, NodeId root, const std::vector<dori_net::social::PlayerRef>& blocked, bool after_other) {
-  const bool expanded = blocked_expanded();
-  const NodeId header = group_header(ui, {"status-square", "status-square-off"}, "BLOCKED", std::to_string(blocked.size()));
-  const NodeId spacer = ui.region();
-  ui.set_hgrow(spacer, kAlways);
-  ui.insert_child(header, Ui::kEnd, spacer);
-  ui.insert_child(header, Ui::kEnd, icon(ui, expanded ? "chevron-up" : "chevron-down", "#8A8486", 14, 2.2));
-  hand_cursor(ui, header);
-  ui.set_style(header, expanded ? "" : "-fx-background-radius: 22; -fx-border-width: 0;");
-  on_click(ui, header, [root](Ui& u) { toggle_blocked(u, root); });
-
-  std::vector<NodeId> rows;
-  if (expanded && blocked.empty()) {
-    const NodeId none = wrapped_label(
-        ui, {"t-muted"},
-        "You haven't blocked anyone. Blocked players can't message you or send requests - they're never told.");
-    ui.set_padding(none, {12, 14, 12, 14});
-    rows.push_back(none);
-  }
-  if (expanded) {
-    std::vector<NodeId> players;
-    for (const dori_net::social::PlayerRef& p : blocked) {
-      const NodeId name = label(ui, {"t-strong"}, player_name(p.username));
-      ui.set_opacity(name, 0.75);
-      ui.set_hgrow(name, kAlways);
-      ui.set_max_width(name, kUnbounded);
-      const NodeId unblock_button = button(ui, "Unblock", {"ghost-button", "button-sm"});
-      on_action(ui, unblock_button, [root, uuid = p.uuid, n = p.username](Ui& u) { unblock(u, root, uuid, n); });
-      const NodeId row = ui.hbox({widgets::head(ui, p.uuid, p.username, 30), name, unblock_button}, 12);
-      ui.set_alignment(row, Pos::CenterLeft);
-      ui.add_class(row, "friend-row");
-      players.push_back(row);
-    }
-    mark_rows(ui, players, true);
-    rows.insert(rows.end(), players.begin(), players.end());
-  }
-  const NodeId box = group(ui, header, rows);
-  if (after_other) top_margin(ui, box, kGroupGap);
-  return box;
-}
-
 NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot) {
   std::string notice;
   bool error = false;
   std::optional<std::string> selected;
   double scrolled = 0;
   if (const std::shared_ptr<ViewCell> view = view_of(ui, root)) {
-    const auto v = view->borrow();
+    auto v = view->borrow_mut();
     notice = v->notice;
     error = v->notice_is_error;
     selected = v->selected;
     scrolled = v->list_scroll;
+    std::erase_if(v->rows, [&](const auto& kept) { return !ui.live(kept.second.second); });
   }
   const NodeId column = ui.vbox({}, 12);
   ui.set_max_width(column, kUnbounded);
@@ -280,16 +364,19 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
                     wrapped_label(ui, {"t-muted"},
                                   "No friends yet. Add one above - they get the request in the launcher or in game."));
   }
-  std::optional<dori_core::Json> party;
+  auto shown = std::make_shared<Shown>();
+  shown->selected = selected;
   if (const std::shared_ptr<dori_net::social::Social> social = social_client()) {
-    party = dori_net::social::party::party_record(*social);
+    shown->party = dori_net::social::party::party_record(*social);
   }
-  std::vector<const Friend*> online;
-  std::vector<const Friend*> offline;
-  for (const Friend& f : snapshot.friends) (f.online ? online : offline).push_back(&f);
-  if (!online.empty()) add_group(ui, box, friends_group(ui, root, online, true, selected, party));
-  if (!offline.empty()) add_group(ui, box, friends_group(ui, root, offline, false, selected, party));
-  ui.insert_child(box, Ui::kEnd, blocked_group(ui, root, snapshot.blocked, !ui.children(box).empty()));
+  // Rows filled in below a list at its top move nothing in sight.
+  const bool spread = scrolled == 0;
+  std::vector<Friend> online;
+  std::vector<Friend> offline;
+  for (const Friend& f : snapshot.friends) (f.online ? online : offline).push_back(f);
+  if (!online.empty()) add_group(ui, box, friends_group(ui, root, std::move(online), true, shown, spread));
+  if (!offline.empty()) add_group(ui, box, friends_group(ui, root, std::move(offline), false, shown, spread));
+  ui.insert_child(box, Ui::kEnd, blocked_group(ui, root, snapshot.blocked, !ui.children(box).empty(), spread));
 
   const NodeId scroll = ui.scroll_pane(box);
   ui.set_fit_to_width(scroll);

@@ -22,13 +22,20 @@ namespace dori_launcher::screens::kit {
 // Builds one row; none when the item gets no row.
 using RowBuilder = std::function<std::optional<dori_ui::node::NodeId>(dori_ui::ui::Ui&)>;
 
+// How the first rows of a fill come in: 25 ms apart, or as they are.
+enum class Entrance { staggered, none };
+
 // Appends the rows to `list` in order: now while the frame's 10 ms (shared by
 // every fill since the last frame) last, the rest over later frames, 5 ms a
 // frame. A budget counts the restyle and layout its rows are expected to
-// cost, as measured on the rows built before. The first 24 rows enter 25 ms
-// apart from the call. With motion reduced, all rows are built now and none
-// is animated. UI thread.
-void fill(dori_ui::ui::Ui& ui, dori_ui::node::NodeId list, std::vector<RowBuilder> rows);
+// cost, as measured on the rows built before. With a staggered entrance the
+// first 24 rows enter 25 ms apart from the call. With motion reduced, all
+// rows are built now and none is animated. UI thread.
+void fill(dori_ui::ui::Ui& ui, dori_ui::node::NodeId list, std::vector<RowBuilder> rows,
+          Entrance entrance = Entrance::staggered);
+
+// The rows that fills of the Ui still have to build into lists that live.
+std::size_t rows_waiting(const dori_ui::ui::Ui& ui);
 
 // The later frames' step; queued by `fill`, not called directly.
 void fill_pump(dori_ui::ui::Ui& ui);

@@ -26,7 +26,8 @@ namespace dori_launcher::screens::locker::name_style_editor {
 using dori_core::shared::name_style::Effect;
 using dori_core::shared::name_style::NameStyle;
 using dori_ui::node::NodeId;
-// The Locker page's rebuild of the editor (and its status line).
+// A step run on the UI thread after a load or a change (the Locker's status
+// line, the editor following its COLOURS section).
 using Refresh = widgets::UiClosure;
 
 // ---- The cached style ------------------------------------------------------
@@ -87,16 +88,23 @@ std::string hex(std::uint32_t rgb);
 const std::array<std::uint32_t, 18>& palette();
 // The colour halfway to white: what "+" adds after it.
 std::uint32_t toward_white(std::uint32_t rgb);
+// The line under the colours: what they are for with the effect.
+std::string colours_hint(Effect effect);
 // The COLOURS section's content: swatches with "+" and the hex field, the
-// saturation/value square, the hue bar, the palette and the hint.
+// saturation/value square, the hue bar, the palette and the hint (its last
+// node). Selecting,
+// adding or removing a colour saves it and runs `refresh`; dragging, the
+// palette and the hex field save without it.
 NodeId colors(dori_ui::ui::Ui& ui, const Refresh& refresh);
 
 // ---- The editor -------------------------------------------------------------
 
 // The eleven top-level nodes in order: header card, PRESETS, EFFECT,
 // COLOURS, MOTION, FONT, ICON, LETTERS, SHOW IT IN, "Reset to default",
-// the note.
-std::vector<NodeId> panel(dori_ui::ui::Ui& ui, const std::string& player_name, const Refresh& refresh);
+// the note. Built once: a card, button or toggle saves the style and the
+// nodes show it in place (the COLOURS section made anew), then `changed`
+// runs when given; a slider saves without either.
+std::vector<NodeId> panel(dori_ui::ui::Ui& ui, const std::string& player_name, const Refresh& changed = nullptr);
 // A VBox of the title upper-cased as a caption above the content.
 NodeId section(dori_ui::ui::Ui& ui, std::string_view title, NodeId content);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The friend list column: the requests panel, the notice, and the scrolling
-// ONLINE, OFFLINE and BLOCKED groups, rebuilt whole from one snapshot.
+// ONLINE, OFFLINE and BLOCKED groups, rebuilt from one snapshot with the rows
+// that show the same kept from the build before.
 
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@
 namespace dori_launcher::screens::social::friends {
 
 // The column for the friends area root (which carries the view record).
+// While the list shows its top, the rows of the groups come in over the
+// frames after (kit::fill); a list scrolled down is built whole, so that it
+// stays where it was.
 NodeId friend_list(dori_ui::ui::Ui& ui, NodeId root, const dori_net::social::State& snapshot);
 
 // A group header: the dot (a Region with the classes), the title and the count.
@@ -25,8 +29,6 @@ NodeId request_row(dori_ui::ui::Ui& ui, const dori_net::social::FriendRequest& r
 NodeId requests_panel(dori_ui::ui::Ui& ui, NodeId root, const dori_net::social::State& snapshot);
 NodeId friend_row(dori_ui::ui::Ui& ui, NodeId root, const dori_net::social::Friend& f,
                   const std::optional<std::string>& selected, const std::optional<dori_core::Json>& party);
-NodeId blocked_group(dori_ui::ui::Ui& ui, NodeId root, const std::vector<dori_net::social::PlayerRef>& blocked,
-                     bool after_other);
 
 // The friend row property holding the friend's uuid.
 inline constexpr const char* kFriendProperty = "dori.friend";

@@ -5,10 +5,12 @@
 // UI thread only.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "dori/launcher/app/borrow_cell.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -35,6 +37,10 @@ struct View {
   std::string messages_with;            // whose conversation that list shows
   std::optional<std::int64_t> newest;   // the id of its last row; none while it says hi
   double list_scroll = 0;               // the friend list's vertical scroll value, kept across rebuilds
+  // The list's rows of the builds so far by key ("friend ", "blocked " or
+  // "request " and the player's id), each with what it shows: a rebuild
+  // takes a row whose look is the same instead of building it again.
+  std::map<std::string, std::pair<std::string, NodeId>> rows;
   bool chat_open = false;
   bool drawer_shown = false;       // the drawer's opening has played
   bool add_field_focused = false;  // the add-friend field had the focus at the last rebuild
