@@ -6,7 +6,8 @@
 // and the CPU time of one idle second on the Store (its Featured tab, where
 // only the Daily picks' 30 s countdown stays armed). The Featured tab's rows:
 // the frame that adds them after the tab's first frame, the worst frame
-// while 18 catalogue tiles are filled in, and a "Try on" hint's fade frame
+// while 18 catalogue tiles are filled in (each frame in wall time and in the
+// UI thread's own CPU time), and a "Try on" hint's fade frame
 // against a repaint of the same frame with nothing moving. A grid of 200
 // kill effects as the Kill FX tab builds it (in a shell that does not reduce
 // motion, so that it fills over frames): its first frame and the worst
@@ -178,21 +179,26 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 template <class Make>
 void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   world->open("store");
-  double first = 0, worst = 0;
+  double first = 0, worst = 0, first_cpu = 0, worst_cpu = 0;
   std::size_t on_first = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double start_cpu = dori_bench::thread_cpu_ms();
     const dori_ui::node::NodeId grid = make();
     world->ui().insert_child(world->content(), 0, grid);
     world->ui().layout();
     world->paint(false);
     first = ms_since(start);
+    first_cpu = dori_bench::thread_cpu_ms() - start_cpu;
     worst = std::max(worst, first);
+    worst_cpu = std::max(worst_cpu, first_cpu);
     on_first = world->ui().children(grid).size();
     while (world->ui().children(grid).size() < count) {
       const auto at = std::chrono::steady_clock::now();
+      const double at_cpu = dori_bench::thread_cpu_ms();
       world->frame();
       worst = std::max(worst, ms_since(at));
+      worst_cpu = std::max(worst_cpu, dori_bench::thread_cpu_ms() - at_cpu);
     }
     state.PauseTiming();
     world->ui().destroy(grid);
@@ -201,6 +207,9 @@ void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   }
   state.counters["first_frame_ms"] = first;
   state.counters["worst_frame_ms"] = worst;
+  // The UI thread's own time in them.
+  state.counters["first_frame_cpu_ms"] = first_cpu;
+  state.counters["worst_frame_cpu_ms"] = worst_cpu;
   state.counters["tiles_first_frame"] = static_cast<double>(on_first);
 }
 

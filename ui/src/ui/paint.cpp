@@ -615,6 +615,7 @@ std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
     return std::nullopt;
   }
   const double scale = w.scale;
+  const dori::clock::SteadyTime started = dori::clock::steady_now();
   canvas.save();
   canvas.reset_matrix();
   canvas.clip_rect(area);
@@ -622,6 +623,8 @@ std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
   canvas.scale(scale, scale);
   paint_window(index, canvas);
   canvas.restore();
+  const auto took = dori::clock::steady_now() - started;
+  if (took.count() > 0) paint_time_ += std::chrono::duration_cast<std::chrono::nanoseconds>(took);
   return area;
 }
 

@@ -588,6 +588,8 @@ class Ui {
   // The steady-clock time spent in layout() so far, restyles and size
   // events included (a call made from inside one counts once).
   std::chrono::nanoseconds layout_time() const { return layout_time_; }
+  // The steady-clock time spent in repaint_window() so far.
+  std::chrono::nanoseconds paint_time() const { return paint_time_; }
 
   // v rounded up to whole device pixels of the node's window (when it snaps).
   double snap_to_pixels(NodeId node, double v) const;
@@ -983,6 +985,7 @@ class Ui {
   std::vector<NodeId> resized_;
   std::uint64_t layout_visits_ = 0;
   std::chrono::nanoseconds layout_time_{0};
+  std::chrono::nanoseconds paint_time_{0};
   bool in_layout_ = false;
   std::vector<Window> windows_;
   std::vector<app::DisplayInfo> displays_;
