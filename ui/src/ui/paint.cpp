@@ -17,6 +17,7 @@
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui/backdrop.hpp"
 #include "ui/trace_key.hpp"
 
 namespace dori_ui::ui {
@@ -571,14 +572,20 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   canvas.restore_to_count(saved);
 }
 
-void Ui::paint_window(std::size_t index, Canvas& canvas) {
+void Ui::paint_window(std::size_t index, Canvas& canvas) { paint_window_over(index, canvas, std::nullopt); }
+
+void Ui::paint_window_over(std::size_t index, Canvas& canvas, const std::optional<Rect>& area) {
   if (index >= windows_.size()) return;
   Window& w = windows_[index];
   w.needs_repaint = false;
   const NodeId root = w.root;
   const std::vector<NodeId> layers = w.layers;
   ++paint_frames_;
-  paint_node(canvas, root);
+  if (area && paint::paint_cache_enabled()) {
+    paint_root_through_backdrop(*this, index, canvas, *area);
+  } else {
+    paint_node(canvas, root);
+  }
   for (NodeId layer : layers) paint_node(canvas, layer);
   // The window's own buttons answer above a modal scrim, and show so.
   for (const NodeId button : event::title_buttons_over_scrims(*this, index)) {
@@ -621,7 +628,7 @@ std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
   canvas.clip_rect(area);
   canvas.clear({0, 0, 0, 0});
   canvas.scale(scale, scale);
-  paint_window(index, canvas);
+  paint_window_over(index, canvas, area);
   canvas.restore();
   const auto took = dori::clock::steady_now() - started;
   if (took.count() > 0) paint_time_ += std::chrono::duration_cast<std::chrono::nanoseconds>(took);

@@ -914,6 +914,11 @@ class Ui {
   const PointerState& pointer() const { return pointer_; }
 
  private:
+  // paint_window; with `area` (a repaint of those device pixels, the canvas
+  // clipped to them), the root through the window's kept still part.
+  void paint_window_over(std::size_t window, dori_canvas::gfx::Canvas& canvas,
+                         const std::optional<dori_canvas::gfx::Rect>& area);
+
   // The rounds of layout(), without its timing.
   void lay_out_windows();
   // css_dirty on the node, css_subtree_dirty on it and its ancestors, the
