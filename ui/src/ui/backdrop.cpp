@@ -77,15 +77,11 @@ bool same_still_part(const std::vector<Level>& now, const std::vector<Level>& he
 }
 
 // A node the way down may go into: painted as its content, then its
-// children in order, straight onto the window.
+// children in paint order, straight onto the window.
 bool plain(const Ui& ui, NodeId id) {
   const node::Node* n = ui.node(id);
   if (!n || !n->visible || n->computed->visibility_hidden || n->computed->effect || n->clip) return false;
-  if (std::clamp(n->computed->opacity.value_or(n->opacity), 0.0, 1.0) != 1.0) return false;
-  return std::none_of(n->children.begin(), n->children.end(), [&](NodeId c) {
-    const node::Node* child = ui.node(c);
-    return child && !(child->view_order == 0);
-  });
+  return std::clamp(n->computed->opacity.value_or(n->opacity), 0.0, 1.0) == 1.0;
 }
 
 // The way down from the root, against the one seen at the last paint; none
@@ -95,7 +91,9 @@ std::optional<std::vector<Level>> way_down(const Ui& ui, NodeId root, const std:
   std::vector<Level> levels;
   for (NodeId at = root;;) {
     Level level{mark_of(ui, at), {}, 0};
-    for (const NodeId c : ui.node(at)->children) level.children.push_back(mark_of(ui, c));
+    std::vector<NodeId> children = ui.node(at)->children;
+    sort_by_paint_order(ui, children);
+    for (const NodeId c : children) level.children.push_back(mark_of(ui, c));
     const std::size_t depth = levels.size();
     const Level* before = depth < seen.size() && seen[depth].own.id == at ? &seen[depth] : nullptr;
     if (before && level.own.same_own(before->own)) {

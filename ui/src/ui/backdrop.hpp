@@ -8,10 +8,10 @@
 //
 // The changing subtree is found by going down from the window's root while
 // a node keeps its own look, place and size and only some of its children
-// changed: its children before the first changed one are still. A node with
-// an effect, an opacity below 1, a clip or children in their own paint order
-// is not gone into. The pixels are kept once the same split held for two
-// paints in a row, and not when something in them changes with time.
+// changed: its children before the first changed one, in paint order, are
+// still. A node with an effect, an opacity below 1 or a clip is not gone
+// into. The pixels are kept once the same split held for two paints in a
+// row, and not when something in them changes with time.
 
 #include <cstddef>
 

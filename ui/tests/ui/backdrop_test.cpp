@@ -14,20 +14,22 @@ using node::NodeId;
 using testing::Scene;
 
 // A page on an opaque window: a side column of cards, a stage with a
-// figure that moves paint after paint, and a bar drawn over the stage.
+// figure that moves paint after paint, and a bar drawn over the stage by
+// its view order (first among the children).
 struct Page : Scene {
   NodeId column, card, stage, figure, bar;
   std::unique_ptr<dori_canvas::gfx::Surface> window_surface;
 
   Page() : Scene(240, 160) {
     ui.set_style(root, "-fx-background-color: #102030;");
+    bar = place("-fx-background-color: rgba(255, 255, 255, 0.6);", 70, 130, 160, 14);
+    ui.set_view_order(bar, 1);
     column = place("-fx-background-color: #203040; -fx-background-radius: 6;", 4, 4, 60, 150);
     card = place("-fx-background-color: rgba(200, 220, 255, 0.5); -fx-background-radius: 8;", 6, 10, 48, 40, column);
     place("-fx-background-color: #e0e0e0; -fx-background-radius: 3;", 6, 60, 48, 20, column);
     stage = place("-fx-background-color: linear-gradient(to bottom, #304050, #506070);", 70, 4, 160, 150);
     place("-fx-background-color: rgba(0, 0, 0, 0.3); -fx-background-radius: 40;", 20, 90, 120, 40, stage);
     figure = place("-fx-background-color: #d04040; -fx-background-radius: 10;", 60, 30, 30, 70, stage);
-    bar = place("-fx-background-color: rgba(255, 255, 255, 0.6);", 70, 130, 160, 14);
     ui.restyle_subtree(root, false);
     window_surface = testing::paint_surface(ui, window);
   }
