@@ -173,6 +173,16 @@ void auto_turn(benchmark::State& state, bool performance_mode, bool loop) {
   double worst_cpu = 0;
   std::size_t pictures = 0;
   for (auto _ : state) {
+    if (loop && figure && figure->sub_scene->borrow()->in_flight) {
+      // The worker's picture of the last frame is posted before this one,
+      // as the window's loop wakes for it.
+      state.PauseTiming();
+      (void)world->shell.world.wait_for([&] {
+        world->ui().stage_posted_tasks();
+        return world->ui().local_task_count() > 0;
+      });
+      state.ResumeTiming();
+    }
     const std::optional<dori::clock::SteadyTime> before =
         figure ? figure->sub_scene->borrow()->last_render_start : std::nullopt;
     const double at = dori_bench::thread_cpu_ms();

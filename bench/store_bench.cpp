@@ -180,6 +180,7 @@ template <class Make>
 void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   world->open("store");
   double first = 0, worst = 0, first_cpu = 0, worst_cpu = 0;
+  double worst_layout = 0, worst_paint = 0, worst_tiles = 0, worst_at = 0;
   std::size_t on_first = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -196,9 +197,19 @@ void fill_frames(benchmark::State& state, Make make, std::size_t count) {
     while (world->ui().children(grid).size() < count) {
       const auto at = std::chrono::steady_clock::now();
       const double at_cpu = dori_bench::thread_cpu_ms();
+      const auto layout_before = world->ui().layout_time(), paint_before = world->ui().paint_time();
+      const std::size_t tiles_before = world->ui().children(grid).size();
       world->frame();
       worst = std::max(worst, ms_since(at));
-      worst_cpu = std::max(worst_cpu, dori_bench::thread_cpu_ms() - at_cpu);
+      const double cpu = dori_bench::thread_cpu_ms() - at_cpu;
+      if (cpu > worst_cpu) {
+        worst_cpu = cpu;
+        const auto ms = [](std::chrono::nanoseconds n) { return std::chrono::duration<double, std::milli>(n).count(); };
+        worst_layout = ms(world->ui().layout_time() - layout_before);
+        worst_paint = ms(world->ui().paint_time() - paint_before);
+        worst_tiles = static_cast<double>(world->ui().children(grid).size() - tiles_before);
+        worst_at = static_cast<double>(tiles_before);
+      }
     }
     state.PauseTiming();
     world->ui().destroy(grid);
@@ -211,6 +222,12 @@ void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   state.counters["first_frame_cpu_ms"] = first_cpu;
   state.counters["worst_frame_cpu_ms"] = worst_cpu;
   state.counters["tiles_first_frame"] = static_cast<double>(on_first);
+  // Where the worst later frame went: its layout and repaint, the tiles it
+  // added and those already there.
+  state.counters["worst_layout_ms"] = worst_layout;
+  state.counters["worst_paint_ms"] = worst_paint;
+  state.counters["worst_added"] = worst_tiles;
+  state.counters["worst_after"] = worst_at;
 }
 
 // 18 aura tiles filled in over frames.
