@@ -12,8 +12,9 @@
 // kill effects as the Kill FX tab builds it (in a shell that does not reduce
 // motion, so that it fills over frames): its first frame and the worst
 // frame while its tiles fill in, and the same for 200 auras and 200 emotes
-// with their pictures; and a bundle's "Buy bundle" click to the
-// page built again on "Owned", the loopback service answering at once.
+// with their pictures; a bundle opened to its page's first frame; and a
+// bundle's "Buy bundle" click to the page built again on "Owned", the
+// loopback service answering at once.
 // The Featured tab's hero card: a frame while the player's figure turns on
 // its stage against the same card with the picture stage; a second of the
 // Featured tab with the render gate closed; and 50 rebuilds of the tab with
@@ -148,6 +149,22 @@ void show_to_first_frame(benchmark::State& state) {
   world->open("store");
   for (auto _ : state) {
     view::show(world->shell.app, world->ui());
+    world->ui().layout();
+    world->paint(false);
+  }
+  world->shell.settle_motion();
+}
+
+// A bundle opened from the Bundles tab to its page's first frame: the
+// build, the content swap, its layout and paint.
+void open_bundle_to_first_frame(benchmark::State& state) {
+  world->open("store");
+  for (auto _ : state) {
+    state.PauseTiming();
+    view::select_tab(world->ui(), view::kBundlesTab);
+    world->shell.settle_motion();
+    state.ResumeTiming();
+    view::open_bundle(world->ui(), "b0");
     world->ui().layout();
     world->paint(false);
   }
@@ -293,10 +310,12 @@ void emotes_200_grid(benchmark::State& state) {
   fill_frames(state, [&] { return view::emote_row(world->ui(), many, 200); }, many.size());
 }
 
-// "Buy bundle" to the first frame of the page built again on "Owned".
+// "Buy bundle" to the first frame of the page built again on "Owned", and
+// the worst frame on the way.
 void buy_to_rebuilt_page(benchmark::State& state) {
   auto& server = world->shell.world.server;
   const char* bought = R"({"balance":100,"owned":["wings_w0","aura_frost","emote_e0","cape_0"]})";
+  double worst_cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":120,"owned":["wings_angel"]})"));
@@ -318,8 +337,15 @@ void buy_to_rebuilt_page(benchmark::State& state) {
       const auto buttons = ui.lookup_all(world->content(), ".buy-button");
       return !buttons.empty() && ui.text(buttons[0]) == "Owned";
     };
-    while (!owned()) world->frame();
+    while (!owned()) {
+      const double at = dori_bench::thread_cpu_ms();
+      world->frame();
+      worst_cpu = std::max(worst_cpu, dori_bench::thread_cpu_ms() - at);
+    }
   }
+  // The UI thread's own time in the worst frame on the way: the sale's
+  // reply waited for comes in between frames.
+  state.counters["worst_frame_cpu_ms"] = worst_cpu;
   world->shell.settle_motion();
 }
 
@@ -441,6 +467,8 @@ int main(int argc, char** argv) {
     world = &w;
     benchmark::RegisterBenchmark("page_repaint", page_repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("show_to_first_frame", show_to_first_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("open_bundle_to_first_frame", open_bundle_to_first_frame)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("featured_rows_frame", featured_rows_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("still_frame", still_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("hint_fade_frame", hint_fade_frame)->Unit(benchmark::kMillisecond);
@@ -460,6 +488,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Store, show to the first frame against a full repaint of the page", "page_repaint",
                          "show_to_first_frame");
+    reporter.print_ratio("Store, a bundle opened to its page's first frame against a full repaint of the page",
+                         "page_repaint", "open_bundle_to_first_frame");
     reporter.print_ratio("Featured tab, the frame adding its rows against a full repaint of the page", "page_repaint",
                          "featured_rows_frame");
     reporter.print_ratio("Buy bundle to the rebuilt page against a full repaint of the page", "page_repaint",

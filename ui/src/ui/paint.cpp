@@ -330,19 +330,20 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
   return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), live};
 }
 
-// The device box of a cached picture of the node under the matrix; none
-// when the cache cannot keep one (a kind it does not keep, a rotation or
-// warp, a box over the side limit or the budget).
-std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m, const css::Effect& effect,
+// The device box of a cached picture of the node under the matrix, with
+// its effect or none (a fading node); none when the cache cannot keep one
+// (a kind it does not keep, a rotation or warp, a box over the side limit
+// or the budget).
+std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m, const css::Effect* effect,
                                    const Extent& extent) {
-  if (!cacheable_kind(n.kind.tag()) || std::holds_alternative<css::PerspectiveTransform>(effect.value)) {
+  if (!cacheable_kind(n.kind.tag()) || (effect && std::holds_alternative<css::PerspectiveTransform>(effect->value))) {
     return std::nullopt;
   }
   if (m.xy != 0 || m.yx != 0 || !std::isfinite(m.xx) || !std::isfinite(m.yy) || !std::isfinite(m.x0) ||
       !std::isfinite(m.y0) || m.xx == 0 || m.yy == 0) {
     return std::nullopt;
   }
-  const std::optional<DeviceBox> box = device_box(m, extent.picture, effect_margin(effect) + 2);
+  const std::optional<DeviceBox> box = device_box(m, extent.picture, (effect ? effect_margin(*effect) : 0) + 2);
   if (!box || std::size_t{4} * static_cast<std::size_t>(box->width) * static_cast<std::size_t>(box->height) >
                   ui.layer_cache().budget()) {
     return std::nullopt;
@@ -350,13 +351,14 @@ std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m,
   return box;
 }
 
-// Draws an effect node and its subtree from the cached device picture.
+// Draws an effect node (or a fading one, `effect` none) and its subtree
+// from the cached device picture.
 // A key that changed since the last paint is painted live once (a running
 // animation or a hover changes it paint after paint); the picture is made
 // when the key held for a paint, or when there is none yet. A picture that
 // changes with time is never kept. False when the cache declines: the
 // caller paints through a filtered layer.
-bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effect, const FilterPtr& filter,
+bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effect, const FilterPtr& filter,
                       double opacity, const Extent& extent, Holds holds = Holds::Subtree) {
   const node::Node& n = *ui.node(id);
   const Matrix& m = canvas.total_matrix();
@@ -540,11 +542,11 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
       filter && extent && paint::paint_cache_enabled() && casts_from_own_box(*this, *n, *effect)
           ? std::optional(own_extent(*n))
           : std::nullopt;
-  if (own && cache_box(*this, *n, canvas.total_matrix(), *effect, *own)) {
+  if (own && cache_box(*this, *n, canvas.total_matrix(), effect.get(), *own)) {
     // The shadow of the node's own box from the cache, then the children
     // over it, the node's opacity over both.
     if (opacity < 1) canvas.save_layer({opacity, nullptr}, spread(extent->content, effect));
-    if (!paint_from_cache(*this, canvas, id, *effect, filter, 1, *own, Holds::OwnBox)) {
+    if (!paint_from_cache(*this, canvas, id, effect.get(), filter, 1, *own, Holds::OwnBox)) {
       canvas.save_layer({1.0, filter}, own->content);
       count_layer(*this, id, true);
       paint::paint_content(*this, canvas, id);
@@ -554,8 +556,10 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
     canvas.restore_to_count(saved);
     return;
   }
-  if (filter && extent && paint::paint_cache_enabled() &&
-      paint_from_cache(*this, canvas, id, *effect, filter, opacity, *extent)) {
+  // A fading node (an entrance, a fade out) is drawn from its picture too,
+  // its opacity over it: what lies below it is not painted again each frame.
+  if ((filter || opacity < 1) && extent && paint::paint_cache_enabled() &&
+      paint_from_cache(*this, canvas, id, effect.get(), filter, opacity, *extent)) {
     canvas.restore_to_count(saved);
     return;
   }

@@ -488,6 +488,28 @@ TEST(LayerCache, ASlidingCardIsDrawnFromItsPictureAndMadeAgainWhereItStops) {
   }
 }
 
+// A card with no effect fading in, as an entrance fades a new tile: its
+// children are painted once into its picture, which each later opacity
+// draws; the pixels are those of the card painted live at that opacity.
+TEST(LayerCache, AFadingCardIsDrawnFromItsPictureAtEachOpacity) {
+  CardScene cached;
+  CardScene live(0);
+  for (CardScene* s : {&cached, &live}) s->ui.set_style(s->card, "-fx-effect: null;");
+  const cairo_surface_t* picture = nullptr;
+  for (const double opacity : {0.1, 0.25, 0.5, 0.8, 0.95}) {
+    for (CardScene* s : {&cached, &live}) s->ui.set_opacity(s->card, opacity);
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame())) << opacity;
+    ASSERT_TRUE(cached.kept()) << opacity;
+    const cairo_surface_t* now = cached.ui.layer_cache().get(cached.card)->image.surface();
+    if (picture) EXPECT_EQ(now, picture) << "not painted again at " << opacity;
+    picture = now;
+  }
+  EXPECT_EQ(live.ui.layer_cache().size(), 0u);
+  // At full opacity it is painted as any other card, without a picture.
+  for (CardScene* s : {&cached, &live}) s->ui.set_opacity(s->card, 1);
+  EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame()));
+}
+
 TEST(LayerCache, WhatAClipCutsOffAChildDoesNotShapeTheCardsShadow) {
   CardScene cached(LayerCache::kDefaultBudget, CardFill::Opaque);
   CardScene live(0, CardFill::Opaque);
