@@ -172,6 +172,10 @@ void auto_turn(benchmark::State& state, bool performance_mode, bool loop) {
   const auto figure = world->figure();
   double worst_cpu = 0;
   std::size_t pictures = 0;
+  const auto last_render_start = [&] {
+    return figure ? figure->sub_scene->borrow()->last_render_start.value_or(dori::clock::SteadyTime{})
+                  : dori::clock::SteadyTime{};
+  };
   for (auto _ : state) {
     if (loop && figure && figure->sub_scene->borrow()->in_flight) {
       // The worker's picture of the last frame is posted before this one,
@@ -183,12 +187,11 @@ void auto_turn(benchmark::State& state, bool performance_mode, bool loop) {
       });
       state.ResumeTiming();
     }
-    const std::optional<dori::clock::SteadyTime> before =
-        figure ? figure->sub_scene->borrow()->last_render_start : std::nullopt;
+    const dori::clock::SteadyTime before = last_render_start();
     const double at = dori_bench::thread_cpu_ms();
     world->frame();
     worst_cpu = std::max(worst_cpu, dori_bench::thread_cpu_ms() - at);
-    if (figure && figure->sub_scene->borrow()->last_render_start != before) ++pictures;
+    if (last_render_start() != before) ++pictures;
   }
   state.counters["worst_frame_cpu_ms"] = worst_cpu;
   state.counters["pictures"] = static_cast<double>(pictures);

@@ -11,11 +11,9 @@
 
 namespace dori_ui::ui {
 
-namespace {
-
-using dori_canvas::gfx::Canvas;
-using dori_canvas::gfx::Matrix;
-using dori_canvas::gfx::Rect;
+// What a window's Backdrop keeps of the way down (named, as the Backdrop
+// holds them).
+namespace backdrop_parts {
 
 // What a node's paint depends on, as seen at a paint.
 struct Mark {
@@ -23,30 +21,21 @@ struct Mark {
   std::uint64_t version = 0;  // its subtree's paint version
   std::uint32_t requests = 0;
   const style::Style* style = nullptr;
-  Matrix transform;
+  dori_canvas::gfx::Matrix transform;
   double width = 0, height = 0, opacity = 1;
   bool visible = true;
 
   // The same node with the same look, place and size; what lies below it
   // may have changed.
   bool same_own(const Mark& o) const {
-    const Matrix& a = transform;
-    const Matrix& b = o.transform;
+    const dori_canvas::gfx::Matrix& a = transform;
+    const dori_canvas::gfx::Matrix& b = o.transform;
     return id == o.id && requests == o.requests && style == o.style && a.xx == b.xx && a.yx == b.yx &&
            a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0 && width == o.width &&
            height == o.height && opacity == o.opacity && visible == o.visible;
   }
   bool same(const Mark& o) const { return same_own(o) && version == o.version; }
 };
-
-// A child gone from the tree (destroyed, its list not yet tidied) paints
-// nothing: marked as an unseen node.
-Mark mark_of(const Ui& ui, NodeId id) {
-  const node::Node* n = ui.node(id);
-  if (!n) return {.id = id, .visible = false};
-  return {id, n->subtree_paint_version, n->paint_requests, n->computed.get(), ui.local_transform(id), n->width,
-          n->height, n->opacity, n->visible};
-}
 
 // One node on the way down to the changing subtree: its children before
 // `split` are still; the child at `split` is the next level's node, or the
@@ -56,6 +45,29 @@ struct Level {
   std::vector<Mark> children;
   std::size_t split = 0;
 };
+
+}  // namespace backdrop_parts
+
+namespace {
+
+using backdrop_parts::Level;
+using backdrop_parts::Mark;
+using dori_canvas::gfx::Canvas;
+using dori_canvas::gfx::Rect;
+
+// A child gone from the tree (destroyed, its list not yet tidied) paints
+// nothing: marked as an unseen node.
+Mark mark_of(const Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (!n) {
+    Mark gone;
+    gone.id = id;
+    gone.visible = false;
+    return gone;
+  }
+  return {id, n->subtree_paint_version, n->paint_requests, n->computed.get(), ui.local_transform(id), n->width,
+          n->height, n->opacity, n->visible};
+}
 
 bool same_split(const std::vector<Level>& a, const std::vector<Level>& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Level& x, const Level& y) {
