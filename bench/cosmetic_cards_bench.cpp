@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,8 +160,8 @@ void BM_PulseWithoutCards(benchmark::State& state) {
 BENCHMARK(BM_PulseWithoutCards)->Unit(benchmark::kMicrosecond);
 
 // One pulse of 4 or 8 animated cards of 10 frames of 100 ms, after a first
-// 2 s that rendered what they could. The frame cache keeps 4 cards' frames:
-// 8 cards keep rendering the frames the others' renders dropped.
+// 2 s that rendered what they could. The frame cache is bounded in bytes,
+// with room for every frame of both.
 void BM_AnimatedCardsPulse(benchmark::State& state, int cards) {
   dori::testsupport::FakeClock clock;
   Page page;
@@ -187,14 +188,11 @@ void BM_AnimatedCardsPulse(benchmark::State& state, int cards) {
   }
   const double per_pulse = (cpu_seconds() - before) / static_cast<double>(std::max<std::uint64_t>(pulses, 1));
   state.counters["cpu_pct"] = per_pulse * 62.5 * 100;  // 62.5 pulses a second
-  std::size_t bytes = 0;
-  for (const auto& [key, pictures] : cosmetic_ui::cache().frame_cards) {
-    for (const auto& picture : pictures) {
-      if (picture) bytes += static_cast<std::size_t>(picture->width() * picture->height() * 4);
-    }
-  }
-  state.counters["frame_cache_kb"] = static_cast<double>(bytes) / 1024;
-  state.counters["cards_with_frames"] = static_cast<double>(cosmetic_ui::cache().frame_cards.size());
+  std::set<std::string> with_frames;
+  cosmetic_ui::cache().frame_cards.visit(
+      [&](const cosmetic_ui::FrameCardKey& key, const dori_ui::image::Image&) { with_frames.insert(key.first); });
+  state.counters["frame_cache_kb"] = static_cast<double>(cosmetic_ui::cache().frame_cards.bytes()) / 1024;
+  state.counters["cards_with_frames"] = static_cast<double>(with_frames.size());
   page.ui.set_children(page.root, {});
   pulse();
   state.counters["wakes_after_leaving"] = dori_ui::anim::pulse(page.ui, false) ? 1 : 0;

@@ -4,6 +4,7 @@
 // at rest would run by itself.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,14 @@
 #include <thread>
 
 namespace dori_bench {
+
+// The calling thread's CPU milliseconds so far: a frame's own cost on a
+// machine where other work takes the cores from it.
+inline double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 inline double cpu_seconds() {
   rusage usage{};

@@ -5,11 +5,13 @@
 // kept viewer; the resident memory four kept viewers hold; the frames the
 // kept outfit figure renders while another kind holds the stage; and a pulse of
 // the auto-turning outfit (wearing flame gloves) against a plain repaint of
-// the page, with `performanceMode` off and on.
+// the page, with `performanceMode` off and on, the figure drawn in place, and
+// drawn on the render worker as in the window's loop.
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -19,9 +21,11 @@
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "cpu_second.hpp"
 #include "item_page_shell.hpp"
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
+#include "scene3d_stage.hpp"
 #include "start/locker_open.hpp"
 
 namespace {
@@ -152,18 +156,52 @@ void plain_repaint(benchmark::State& state) {
 }
 
 // The outfit turning by itself, glove effects worn, a pulse and the
-// window's repaint of what it changed at a time.
-void auto_turn(benchmark::State& state, bool performance_mode) {
+// window's repaint of what it changed at a time. With `loop`, the figure's
+// pictures are drawn on the render worker as inside the window's event loop
+// (the UI thread's frame: the new picture taken, the layout and the repaint);
+// without, in place on the UI thread as the test shell draws them. The worst
+// frame of the UI thread's own time, and the new pictures shown, are counters.
+void auto_turn(benchmark::State& state, bool performance_mode, bool loop) {
+  std::optional<dori_bench::WindowLoopRendering> loop_rendering;
+  if (loop) loop_rendering.emplace();
   world->set_performance_mode(performance_mode);
   (void)dori_core::data::wear::equip(world->shell.data_dir(), "wrist", std::string("fx_flamegloves"));
   world->forget_viewers();
   world->build();
   world->shell.settle_motion();
-  for (auto _ : state) world->frame();
+  const auto figure = world->figure();
+  double worst_cpu = 0;
+  std::size_t pictures = 0;
+  const auto last_render_start = [&] {
+    return figure ? figure->sub_scene->borrow()->last_render_start.value_or(dori::clock::SteadyTime{})
+                  : dori::clock::SteadyTime{};
+  };
+  for (auto _ : state) {
+    if (loop && figure && figure->sub_scene->borrow()->in_flight) {
+      // The worker's picture of the last frame is posted before this one,
+      // as the window's loop wakes for it.
+      state.PauseTiming();
+      (void)world->shell.world.wait_for([&] {
+        world->ui().stage_posted_tasks();
+        return world->ui().local_task_count() > 0;
+      });
+      state.ResumeTiming();
+    }
+    const dori::clock::SteadyTime before = last_render_start();
+    const double at = dori_bench::thread_cpu_ms();
+    world->frame();
+    worst_cpu = std::max(worst_cpu, dori_bench::thread_cpu_ms() - at);
+    if (last_render_start() != before) ++pictures;
+  }
+  state.counters["worst_frame_cpu_ms"] = worst_cpu;
+  state.counters["pictures"] = static_cast<double>(pictures);
+  world->forget_viewers();
 }
 
-void auto_turn_performance_off(benchmark::State& state) { auto_turn(state, false); }
-void auto_turn_performance_on(benchmark::State& state) { auto_turn(state, true); }
+void auto_turn_performance_off(benchmark::State& state) { auto_turn(state, false, false); }
+void auto_turn_performance_on(benchmark::State& state) { auto_turn(state, true, false); }
+void auto_turn_window_loop(benchmark::State& state) { auto_turn(state, false, true); }
+
 
 }  // namespace
 
@@ -181,6 +219,8 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)->Iterations(200);
     benchmark::RegisterBenchmark("auto_turn_performance_on", auto_turn_performance_on)
         ->Unit(benchmark::kMillisecond)->Iterations(200);
+    benchmark::RegisterBenchmark("auto_turn_window_loop", auto_turn_window_loop)
+        ->Unit(benchmark::kMillisecond)->Iterations(200);
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Locker stage, the first outfit build with cold caches against a rebuild showing the kept viewer",
@@ -189,6 +229,9 @@ int main(int argc, char** argv) {
                          "plain_repaint", "auto_turn_performance_off");
     reporter.print_ratio("Locker stage, a pulse of the auto-turning outfit (performanceMode on) against a plain repaint",
                          "plain_repaint", "auto_turn_performance_on");
+    reporter.print_ratio("Locker stage, the UI thread's frame of the auto-turning outfit drawn on the render worker "
+                         "against a plain repaint",
+                         "plain_repaint", "auto_turn_window_loop");
     world->forget_viewers();
     world = nullptr;
   }

@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -39,6 +40,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/shield3d/shield.hpp"
+#include "cpu_second.hpp"
 #include "item_page_shell.hpp"
 #include "ratio_reporter.hpp"
 #include "scene3d_stage.hpp"
@@ -244,12 +246,17 @@ void stage_frame_3d(benchmark::State& state) {
   const auto spin = open_turning(state);
   if (!spin) return;
   const std::uint64_t frames = spin->frames;
+  double worst_cpu = 0;
   for (auto _ : state) {
+    const double at = dori_bench::thread_cpu_ms();
     world->shell.world.pulse();
     world->frame_landed(spin->sub_scene);
     world->paint(false);
+    worst_cpu = std::max(worst_cpu, dori_bench::thread_cpu_ms() - at);
   }
   state.counters["turns_per_frame"] = per_iteration(state, spin->frames - frames);
+  // The UI thread's own time in the worst frame.
+  state.counters["worst_frame_cpu_ms"] = worst_cpu;
 }
 
 // What the render worker does for one such frame: the scene prepared and

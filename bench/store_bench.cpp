@@ -6,13 +6,15 @@
 // and the CPU time of one idle second on the Store (its Featured tab, where
 // only the Daily picks' 30 s countdown stays armed). The Featured tab's rows:
 // the frame that adds them after the tab's first frame, the worst frame
-// while 18 catalogue tiles are filled in, and a "Try on" hint's fade frame
+// while 18 catalogue tiles are filled in (each frame in wall time and in the
+// UI thread's own CPU time), and a "Try on" hint's fade frame
 // against a repaint of the same frame with nothing moving. A grid of 200
 // kill effects as the Kill FX tab builds it (in a shell that does not reduce
 // motion, so that it fills over frames): its first frame and the worst
 // frame while its tiles fill in, and the same for 200 auras and 200 emotes
-// with their pictures; and a bundle's "Buy bundle" click to the
-// page built again on "Owned", the loopback service answering at once.
+// with their pictures; a bundle opened to its page's first frame; and a
+// bundle's "Buy bundle" click to the page built again on "Owned", the
+// loopback service answering at once.
 // The Featured tab's hero card: a frame while the player's figure turns on
 // its stage against the same card with the picture stage; a second of the
 // Featured tab with the render gate closed; and 50 rebuilds of the tab with
@@ -153,6 +155,22 @@ void show_to_first_frame(benchmark::State& state) {
   world->shell.settle_motion();
 }
 
+// A bundle opened from the Bundles tab to its page's first frame: the
+// build, the content swap, its layout and paint.
+void open_bundle_to_first_frame(benchmark::State& state) {
+  world->open("store");
+  for (auto _ : state) {
+    state.PauseTiming();
+    view::select_tab(world->ui(), view::kBundlesTab);
+    world->shell.settle_motion();
+    state.ResumeTiming();
+    view::open_bundle(world->ui(), "b0");
+    world->ui().layout();
+    world->paint(false);
+  }
+  world->shell.settle_motion();
+}
+
 // The frame after the Featured tab's first one, which adds its rows.
 void featured_rows_frame(benchmark::State& state) {
   world->open("store");
@@ -178,21 +196,37 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 template <class Make>
 void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   world->open("store");
-  double first = 0, worst = 0;
+  double first = 0, worst = 0, first_cpu = 0, worst_cpu = 0;
+  double worst_layout = 0, worst_paint = 0, worst_tiles = 0, worst_at = 0;
   std::size_t on_first = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
+    const double start_cpu = dori_bench::thread_cpu_ms();
     const dori_ui::node::NodeId grid = make();
     world->ui().insert_child(world->content(), 0, grid);
     world->ui().layout();
     world->paint(false);
     first = ms_since(start);
+    first_cpu = dori_bench::thread_cpu_ms() - start_cpu;
     worst = std::max(worst, first);
+    worst_cpu = std::max(worst_cpu, first_cpu);
     on_first = world->ui().children(grid).size();
     while (world->ui().children(grid).size() < count) {
       const auto at = std::chrono::steady_clock::now();
+      const double at_cpu = dori_bench::thread_cpu_ms();
+      const auto layout_before = world->ui().layout_time(), paint_before = world->ui().paint_time();
+      const std::size_t tiles_before = world->ui().children(grid).size();
       world->frame();
       worst = std::max(worst, ms_since(at));
+      const double cpu = dori_bench::thread_cpu_ms() - at_cpu;
+      if (cpu > worst_cpu) {
+        worst_cpu = cpu;
+        const auto ms = [](std::chrono::nanoseconds n) { return std::chrono::duration<double, std::milli>(n).count(); };
+        worst_layout = ms(world->ui().layout_time() - layout_before);
+        worst_paint = ms(world->ui().paint_time() - paint_before);
+        worst_tiles = static_cast<double>(world->ui().children(grid).size() - tiles_before);
+        worst_at = static_cast<double>(tiles_before);
+      }
     }
     state.PauseTiming();
     world->ui().destroy(grid);
@@ -201,7 +235,16 @@ void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   }
   state.counters["first_frame_ms"] = first;
   state.counters["worst_frame_ms"] = worst;
+  // The UI thread's own time in them.
+  state.counters["first_frame_cpu_ms"] = first_cpu;
+  state.counters["worst_frame_cpu_ms"] = worst_cpu;
   state.counters["tiles_first_frame"] = static_cast<double>(on_first);
+  // Where the worst later frame went: its layout and repaint, the tiles it
+  // added and those already there.
+  state.counters["worst_layout_ms"] = worst_layout;
+  state.counters["worst_paint_ms"] = worst_paint;
+  state.counters["worst_added"] = worst_tiles;
+  state.counters["worst_after"] = worst_at;
 }
 
 // 18 aura tiles filled in over frames.
@@ -267,10 +310,12 @@ void emotes_200_grid(benchmark::State& state) {
   fill_frames(state, [&] { return view::emote_row(world->ui(), many, 200); }, many.size());
 }
 
-// "Buy bundle" to the first frame of the page built again on "Owned".
+// "Buy bundle" to the first frame of the page built again on "Owned", and
+// the worst frame on the way.
 void buy_to_rebuilt_page(benchmark::State& state) {
   auto& server = world->shell.world.server;
   const char* bought = R"({"balance":100,"owned":["wings_w0","aura_frost","emote_e0","cape_0"]})";
+  double worst_cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":120,"owned":["wings_angel"]})"));
@@ -292,8 +337,15 @@ void buy_to_rebuilt_page(benchmark::State& state) {
       const auto buttons = ui.lookup_all(world->content(), ".buy-button");
       return !buttons.empty() && ui.text(buttons[0]) == "Owned";
     };
-    while (!owned()) world->frame();
+    while (!owned()) {
+      const double at = dori_bench::thread_cpu_ms();
+      world->frame();
+      worst_cpu = std::max(worst_cpu, dori_bench::thread_cpu_ms() - at);
+    }
   }
+  // The UI thread's own time in the worst frame on the way: the sale's
+  // reply waited for comes in between frames.
+  state.counters["worst_frame_cpu_ms"] = worst_cpu;
   world->shell.settle_motion();
 }
 
@@ -415,6 +467,8 @@ int main(int argc, char** argv) {
     world = &w;
     benchmark::RegisterBenchmark("page_repaint", page_repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("show_to_first_frame", show_to_first_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("open_bundle_to_first_frame", open_bundle_to_first_frame)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("featured_rows_frame", featured_rows_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("still_frame", still_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("hint_fade_frame", hint_fade_frame)->Unit(benchmark::kMillisecond);
@@ -434,6 +488,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Store, show to the first frame against a full repaint of the page", "page_repaint",
                          "show_to_first_frame");
+    reporter.print_ratio("Store, a bundle opened to its page's first frame against a full repaint of the page",
+                         "page_repaint", "open_bundle_to_first_frame");
     reporter.print_ratio("Featured tab, the frame adding its rows against a full repaint of the page", "page_repaint",
                          "featured_rows_frame");
     reporter.print_ratio("Buy bundle to the rebuilt page against a full repaint of the page", "page_repaint",

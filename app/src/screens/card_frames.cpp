@@ -66,26 +66,20 @@ TargetHandlers& card_handlers(Ui& ui, NodeId target) {
 }
 
 // The picture of frame i > 0 from the card's frame list, rendered and kept
-// when missing (a new card's list is made after the 4-card rule).
+// when missing.
 std::optional<Image> later_frame(const Ticker& t, std::size_t i, double width, double height) {
   FrameCards& kept = cache().frame_cards;
-  if (const auto hit = kept.find(t.memory); hit != kept.end() && hit->second[i]) return hit->second[i];
+  FrameCardKey key{t.memory, i};
+  if (const Image* hit = kept.find(key)) return *hit;
   std::optional<Image> picture = render_frame((*t.frames)[i], width, height);
-  if (!picture) return std::nullopt;
-  auto list = kept.find(t.memory);
-  if (list == kept.end()) {
-    if (kept.size() >= kKeptFrameCards) kept.clear();
-    list = kept.emplace(t.memory, std::vector<std::optional<Image>>(t.frames->size())).first;
-  }
-  list->second[i] = picture;
+  if (picture) (void)kept.insert(std::move(key), *picture, picture->bytes());
   return picture;
 }
 
 bool cached(const Ticker& t, std::size_t i) {
-  const CosmeticUiCache& c = cache();
+  CosmeticUiCache& c = cache();
   if (i == 0) return c.cards.contains(t.memory);
-  const auto hit = c.frame_cards.find(t.memory);
-  return hit != c.frame_cards.end() && hit->second[i].has_value();
+  return c.frame_cards.contains(FrameCardKey{t.memory, i});
 }
 
 void animated_card_tick(Ui& ui, Ticker& t, std::uint64_t now) {

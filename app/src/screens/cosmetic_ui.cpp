@@ -146,7 +146,7 @@ void forget_card(const std::string& key) {
   c.frame_lists.viewers.erase(key);
   const std::string sizes = key + "@";
   c.cards.forget_prefixed(sizes);
-  std::erase_if(c.frame_cards, [&](const auto& entry) { return entry.first.starts_with(sizes); });
+  (void)c.frame_cards.erase_if([&](const FrameCardKey& frame) { return frame.first.starts_with(sizes); });
 }
 
 std::string memory_key(const std::string& key, double width, double height) {

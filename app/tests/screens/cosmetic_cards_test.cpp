@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -293,12 +294,11 @@ struct AnimatedCards : Cards {
     if (!data || !data->image) return -1;
     const std::string memory = memory_key(key, 120, 120);
     if (const Image* still = cache().cards.find(memory); still && still->id() == data->image->id()) return 0;
-    const auto list = cache().frame_cards.find(memory);
-    if (list == cache().frame_cards.end()) return -1;
-    for (std::size_t i = 1; i < list->second.size(); ++i) {
-      if (list->second[i] && list->second[i]->id() == data->image->id()) return static_cast<int>(i);
-    }
-    return -1;
+    int frame = -1;
+    cache().frame_cards.visit([&](const FrameCardKey& kept, const Image& picture) {
+      if (kept.first == memory && picture.id() == data->image->id()) frame = static_cast<int>(kept.second);
+    });
+    return frame;
   }
   // Pulses at the given times (ms since the first pulse, rising).
   void pulse_at(std::uint64_t ms) {
@@ -370,29 +370,40 @@ TEST_F(AnimatedCards, APressStopsOnFrameZeroAndMovingTheCardRestartsIt) {
   EXPECT_EQ(shown(holder), 1) << "turning again";
 }
 
-TEST_F(AnimatedCards, AFifthRenderingCardEmptiesTheOthersFrames) {
+TEST_F(AnimatedCards, EightAnimatedCardsKeepEveryFrameWithinTheBytesBound) {
+  constexpr int kCards = 8;
   std::vector<NodeId> holders;
-  for (int i = 0; i < 5; ++i) holders.push_back(show("store:" + std::to_string(i), frames_of({50, 50})));
-  pulse_at(0);
-  // One card renders per pulse: each card's throttle is its own, but each
-  // pulse runs all of them; space them so every card gets its frame.
-  pulse_at(60);
-  EXPECT_EQ(cache().frame_cards.size(), 1u) << "four cards kept, then emptied for the fifth";
-  EXPECT_TRUE(cache().frame_cards.contains("store:4@120x120"));
-  EXPECT_EQ(shown(holders[0], "store:0"), -1) << "its picture shows on, no longer cached";
-  pulse_at(110);
-  pulse_at(160);
-  EXPECT_EQ(shown(holders[4], "store:4"), 1) << "re-rendered as it came due again";
+  for (int i = 0; i < kCards; ++i) holders.push_back(show("store:" + std::to_string(i), frames_of({50, 50, 50})));
+  // Each card renders one missing frame per 40 ms: two cycles render every
+  // card's two later frames.
+  for (std::uint64_t at = 0; at <= 300; at += 10) pulse_at(at);
+  ASSERT_EQ(cache().frame_cards.size(), std::size_t{kCards * 2}) << "every card's later frames are kept";
+  std::map<std::pair<int, int>, std::uint64_t> seen;  // (card, frame) -> the picture shown
+  for (std::uint64_t at = 300; at <= 600; at += 10) {
+    pulse_at(at);
+    for (int i = 0; i < kCards; ++i) {
+      const int frame = shown(holders[static_cast<std::size_t>(i)], "store:" + std::to_string(i));
+      ASSERT_NE(frame, -1) << at << " ms, card " << i << ": its picture is a kept one";
+      const auto data = ui.node(ui.children(holders[static_cast<std::size_t>(i)])[0])->kind.get<dori_ui::node::ImageViewData>();
+      const auto it = seen.emplace(std::pair{i, frame}, data->image->id()).first;
+      EXPECT_EQ(it->second, data->image->id()) << at << " ms, card " << i << ", frame " << frame << ": rendered again";
+    }
+  }
+  EXPECT_EQ(seen.size(), std::size_t{kCards * 3}) << "each card went through its three frames";
+  const Image one = *render_frame(frames_of({50})->front(), 120, 120);
+  EXPECT_EQ(cache().frame_cards.bytes(), std::uint64_t{kCards * 2} * one.bytes());
+  EXPECT_LE(cache().frame_cards.bytes(), kKeptFrameCardBytes);
+
+  forget_card("store:3");
+  EXPECT_EQ(cache().frame_cards.size(), std::size_t{(kCards - 1) * 2}) << "a forgotten card's frames go";
 }
 
 TEST_F(AnimatedCards, MissingFramesWaitForTheGateAndComeOnePer40Ms) {
   const NodeId holder = show("store:a", frames_of({20, 20, 20, 20, 20, 20, 20, 20}));
   dori_ui::render_gate::gate().last_opened = dori::clock::steady_now();
   const auto rendered = [&] {
-    const auto list = cache().frame_cards.find("store:a@120x120");
-    if (list == cache().frame_cards.end()) return 0;
     int n = 0;
-    for (const auto& picture : list->second) n += picture.has_value();
+    cache().frame_cards.visit([&](const FrameCardKey& kept, const Image&) { n += kept.first == "store:a@120x120"; });
     return n;
   };
   for (std::uint64_t at = 0; at < 150; at += 10) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dori/launcher/app/app.hpp"
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -24,16 +25,19 @@ using namespace std::chrono_literals;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
-// A node whose layout takes time off the fake clock.
-class SlowLayout final : public dori_ui::node::Custom {
+// A node whose layout and paint take time off the fake clock.
+class SlowRow final : public dori_ui::node::Custom {
  public:
-  SlowLayout(dori::testsupport::FakeClock& clock, std::chrono::milliseconds took) : clock_(clock), took_(took) {}
-  std::type_index type_identity() const override { return typeid(SlowLayout); }
-  void layout_children(Ui&, NodeId) override { clock_.advance(took_); }
+  SlowRow(dori::testsupport::FakeClock& clock, std::chrono::milliseconds layout, std::chrono::milliseconds paint)
+      : clock_(clock), layout_(layout), paint_(paint) {}
+  std::type_index type_identity() const override { return typeid(SlowRow); }
+  void layout_children(Ui&, NodeId) override { clock_.advance(layout_); }
+  void paint(dori_canvas::gfx::Canvas&, double, double) override { clock_.advance(paint_); }
 
  private:
   dori::testsupport::FakeClock& clock_;
-  std::chrono::milliseconds took_;
+  std::chrono::milliseconds layout_;
+  std::chrono::milliseconds paint_;
 };
 
 struct Desk {
@@ -55,17 +59,24 @@ struct Desk {
   // Rows that take 1 ms to build and `layout` to lay out, each time they
   // are laid out.
   std::vector<RowBuilder> heavy_rows(int count, std::chrono::milliseconds layout) {
-    return rows_laid_out_in(count, false, layout);
+    return rows_laid_out_in(count, false, std::pair{layout, 0ms});
   }
-  std::vector<RowBuilder> rows_laid_out_in(int count, bool gaps, std::optional<std::chrono::milliseconds> layout) {
+  // Rows that take 1 ms to build and `paint` to paint, 20 high.
+  std::vector<RowBuilder> painted_rows(int count, std::chrono::milliseconds paint) {
+    return rows_laid_out_in(count, false, std::pair{0ms, paint});
+  }
+  using Costs = std::pair<std::chrono::milliseconds, std::chrono::milliseconds>;
+  std::vector<RowBuilder> rows_laid_out_in(int count, bool gaps, std::optional<Costs> costs) {
     std::vector<RowBuilder> out;
     for (int i = 0; i < count; ++i) {
-      out.push_back([this, i, gaps, layout](Ui& u) -> std::optional<NodeId> {
+      out.push_back([this, i, gaps, costs](Ui& u) -> std::optional<NodeId> {
         clock.advance(1ms);
         if (gaps && i % 3 == 2) return std::nullopt;
-        NodeId row = layout ? u.create(dori_ui::node::Kind(std::make_shared<SlowLayout>(clock, *layout)), "Region")
-                            : u.region();
+        NodeId row = costs ? u.create(dori_ui::node::Kind(std::make_shared<SlowRow>(clock, costs->first, costs->second)),
+                                      "Region")
+                           : u.region();
         u.set_id(row, std::to_string(i));
+        u.set_pref_height(row, 20);
         return row;
       });
     }
@@ -99,7 +110,11 @@ struct Desk {
   void frame() {
     clock.advance(16ms);
     dori_ui::anim::pulse(ui, false);
+    if (ui.windows().empty()) return;
+    ui.layout();
+    (void)ui.repaint_window(0, surface->canvas());
   }
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(400, 300);
   std::size_t entrances() const {
     std::size_t n = 0;
     for (std::size_t i = 0; i < ui.animation_count(); ++i) {
@@ -185,6 +200,24 @@ TEST(KitFill, ABudgetCountsTheLayoutItsRowsWereSeenToCost) {
   EXPECT_EQ(d.size(more), 4u) << "the frame's share is spent: only the one row every fill builds";
   for (int i = 0; i < 10 && d.size(more) < 6; ++i) d.frame();
   EXPECT_EQ(d.size(more), 6u);
+}
+
+TEST(KitFill, ABudgetCountsThePaintItsRowsWereSeenToCost) {
+  Desk d(false);
+  d.show_list();
+  fill(d.ui, d.list, d.painted_rows(80, 3ms));
+  ASSERT_EQ(d.size(d.list), 10u);
+  // Once the first 24 rows have entered and show, each paints in 3 ms for
+  // the 1 ms of its building: a 5 ms share holds two rows at most, where
+  // six would fit by their building alone.
+  const std::vector<std::size_t> per_frame = d.frames_until(80, 80);
+  ASSERT_EQ(d.size(d.list), 80u);
+  std::size_t shown = 10;
+  for (const std::size_t added : per_frame) {
+    if (shown >= 40) EXPECT_LE(added, 2u) << "after " << shown << " rows";
+    shown += added;
+  }
+  d.expect_in_order();
 }
 
 TEST(KitRun, AValueAndAFailureTextGoToTheirSteps) {

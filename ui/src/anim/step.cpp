@@ -78,8 +78,9 @@ void write_number(ui::Ui& ui, const Target& target, double v) {
   if (!n) return;
   double* field = node_field(*n, target.kind);
   if (*field == v && !std::isnan(v)) return;
-  // A move, scale or turn repaints where it was too.
-  if (target.kind != TK::Opacity && target.kind < TK::PrefWidth) ui.invalidate_bounds(target.node);
+  // A move, scale or turn repaints where it was too; what the node draws
+  // in its own space is unchanged, so a kept picture of it still holds.
+  if (target.kind != TK::Opacity && target.kind < TK::PrefWidth) ui.request_placement_paint(target.node);
   *field = v;
   if (target.kind == TK::Opacity) n->style.edit().opacity = v;
   if (target.kind >= TK::PrefWidth) {

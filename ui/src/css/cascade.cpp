@@ -8,6 +8,7 @@
 #include "dori/ui/style/compute.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
+#include "shared_styles.hpp"
 
 namespace dori_ui::css {
 
@@ -201,9 +202,51 @@ bool sizes_differ(const style::Style& a, const style::Style& b) {
 
 namespace {
 
-void restyle_node(ui::Ui& ui, NodeId id, const Lineage* lineage) {
+// What a walk shares: the styles, and the chain id of the node's parent.
+struct Sharing {
+  SharedStyles& styles;
+  std::uint32_t parent_chain = 0;
+};
+
+// The style of the node from the matching rules, its inline style and what
+// was set from code.
+std::shared_ptr<const style::Style> cascade(ui::Ui& ui, NodeId id, const node::Node& n, const Lineage* lineage) {
+  // The sheets this restyle started with.
+  const std::shared_ptr<const Stylesheet> base = ui.base_sheet();
+  const std::shared_ptr<const Stylesheet> author = ui.author_sheet();
+  std::optional<Known> known;
+  if (lineage) {
+    known.emplace();
+    add_names(known->self, n);
+    known->lineage = lineage;
+  }
+  const Known* k = known ? &*known : nullptr;
+  thread_local std::vector<const Rule*> base_matches;
+  thread_local std::vector<const Rule*> author_matches;
+  collect(*base, ui, id, n, k, base_matches);
+  collect(*author, ui, id, n, k, author_matches);
+
+  // Room for every declaration at once (names repeat seldom).
+  DeclaredMap map;
+  map.reserve(declarations_of(*base, base_matches) + declarations_of(*author, author_matches) +
+                  (n.inline_decls ? n.inline_decls->size() : 0),
+              3);
+  map.keep(base);
+  map.keep(author);
+  put_all(*base, base_matches, Origin::Base, map);
+  put_all(*author, author_matches, Origin::Author, map);
+  if (n.inline_decls) {
+    map.keep(n.inline_decls);
+    for (const Declaration& d : *n.inline_decls) put_declaration(map, d.name, d.value, Origin::Inline);
+  }
+  map.compact();
+  return std::make_shared<const style::Style>(style::compute_style(ui, id, std::move(map)));
+}
+
+// Restyles the node; gives its chain id when it shares.
+std::uint32_t restyle_node(ui::Ui& ui, NodeId id, const Lineage* lineage, const Sharing* sharing) {
   node::Node* n = ui.node(id);
-  if (!n) return;
+  if (!n) return 0;
   // Ancestors are restyled first, so a disabled node's whole subtree
   // matches :disabled. Only the parent link counts here.
   bool disabled = n->disabled;
@@ -213,37 +256,20 @@ void restyle_node(ui::Ui& ui, NodeId id, const Lineage* lineage) {
   }
   n->state = disabled ? (n->state | node::kDisabled) : (n->state & ~node::kDisabled);
 
-  // The sheets this restyle started with.
-  const std::shared_ptr<const Stylesheet> base = ui.base_sheet();
-  const std::shared_ptr<const Stylesheet> author = ui.author_sheet();
-  std::optional<Known> known;
-  if (lineage) {
-    known.emplace();
-    add_names(known->self, *n);
-    known->lineage = lineage;
+  std::uint32_t chain = 0;
+  std::shared_ptr<const style::Style> computed;
+  std::shared_ptr<const style::Style> parent_style;
+  if (sharing) {
+    chain = sharing->styles.chain(sharing->parent_chain, *n);
+    const std::optional<NodeId> up = style_parent(ui, id);
+    if (const node::Node* p = up ? ui.node(*up) : nullptr) parent_style = p->computed;
+    computed = sharing->styles.find(chain, *n, parent_style);
   }
-  const Known* k = known ? &*known : nullptr;
-  thread_local std::vector<const Rule*> base_matches;
-  thread_local std::vector<const Rule*> author_matches;
-  collect(*base, ui, id, *n, k, base_matches);
-  collect(*author, ui, id, *n, k, author_matches);
-
-  // Room for every declaration at once (names repeat seldom).
-  DeclaredMap map;
-  map.reserve(declarations_of(*base, base_matches) + declarations_of(*author, author_matches) +
-                  (n->inline_decls ? n->inline_decls->size() : 0),
-              3);
-  map.keep(base);
-  map.keep(author);
-  put_all(*base, base_matches, Origin::Base, map);
-  put_all(*author, author_matches, Origin::Author, map);
-  if (n->inline_decls) {
-    map.keep(n->inline_decls);
-    for (const Declaration& d : *n->inline_decls) put_declaration(map, d.name, d.value, Origin::Inline);
+  if (!computed) {
+    computed = cascade(ui, id, *n, lineage);
+    n = ui.node(id);
+    if (sharing) sharing->styles.keep(chain, *n, parent_style, computed);
   }
-  map.compact();
-
-  auto computed = std::make_shared<const style::Style>(style::compute_style(ui, id, std::move(map)));
   bool layout = layout_changed(*n->computed, *computed);
   if (auto* shape = n->kind.get<node::Shape>()) {
     if (auto* rect = std::get_if<node::Rectangle>(&shape->geometry)) {
@@ -262,6 +288,7 @@ void restyle_node(ui::Ui& ui, NodeId id, const Lineage* lineage) {
   // The new look may reach further (a shadow, a wider border).
   ui.invalidate_bounds(id);
   if (layout) ui.request_layout(id);
+  return chain;
 }
 
 // The names of the node's ancestors (parent, else popup owner).
@@ -278,17 +305,36 @@ Lineage lineage_of(const ui::Ui& ui, NodeId id) {
   return lineage;
 }
 
-// The walk, carrying the names of the node's ancestors down the tree.
-void walk(ui::Ui& ui, NodeId id, bool force, Lineage& lineage) {
+// The chain id of the node's ancestors (parent, else popup owner): 0 above
+// a root.
+std::uint32_t chain_above(const ui::Ui& ui, NodeId id, SharedStyles& styles) {
+  std::vector<const node::Node*> above;
+  for (std::optional<NodeId> at = style_parent(ui, id); at;) {
+    const node::Node* n = ui.node(*at);
+    if (!n) break;
+    above.push_back(n);
+    at = n->parent ? n->parent : n->anchor;
+  }
+  std::uint32_t chain = 0;
+  for (auto it = above.rbegin(); it != above.rend(); ++it) chain = styles.chain(chain, **it);
+  return chain;
+}
+
+// The walk, carrying the names of the node's ancestors and their chain id
+// down the tree.
+void walk(ui::Ui& ui, NodeId id, bool force, Lineage& lineage, Sharing sharing) {
   node::Node* n = ui.node(id);
   if (!n) return;
   bool children_forced = false;
+  std::uint32_t chain = 0;
   if (force || n->css_dirty) {
-    restyle_node(ui, id, &lineage);
+    chain = restyle_node(ui, id, &lineage, &sharing);
     children_forced = true;
     n = ui.node(id);
   } else if (!n->css_subtree_dirty) {
     return;
+  } else {
+    chain = sharing.styles.chain(sharing.parent_chain, *n);
   }
   n->css_subtree_dirty = false;
   const std::vector<NodeId> children = n->children;
@@ -296,23 +342,24 @@ void walk(ui::Ui& ui, NodeId id, bool force, Lineage& lineage) {
   const NameFilter above = lineage.all;
   add_names(lineage.own.emplace_back(), *n);
   lineage.all.add(lineage.own.back());
-  for (NodeId child : children) walk(ui, child, children_forced, lineage);
+  for (NodeId child : children) walk(ui, child, children_forced, lineage, Sharing{sharing.styles, chain});
   lineage.own.pop_back();
   lineage.all = above;
   // A clip node is no child: its ancestors are its own.
   if (clip) {
     Lineage own = lineage_of(ui, *clip);
-    walk(ui, *clip, children_forced, own);
+    walk(ui, *clip, children_forced, own, Sharing{sharing.styles, chain_above(ui, *clip, sharing.styles)});
   }
 }
 
 }  // namespace
 
-void match_rules(ui::Ui& ui, NodeId id) { restyle_node(ui, id, nullptr); }
+void match_rules(ui::Ui& ui, NodeId id) { (void)restyle_node(ui, id, nullptr, nullptr); }
 
 void apply_declarations(ui::Ui& ui, NodeId id, bool force) {
   Lineage lineage = lineage_of(ui, id);
-  walk(ui, id, force, lineage);
+  SharedStyles styles;
+  walk(ui, id, force, lineage, Sharing{styles, chain_above(ui, id, styles)});
 }
 
 std::optional<std::string_view> lookup_value(const ui::Ui& ui, std::optional<NodeId> start, const DeclaredMap* own,

@@ -17,6 +17,7 @@
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui/backdrop.hpp"
 #include "ui/trace_key.hpp"
 
 namespace dori_ui::ui {
@@ -360,19 +361,20 @@ bool mostly_within(const DeviceBox& box, const Rect& clip) {
   return width > 0 && height > 0 && 2 * width * height >= static_cast<double>(box.width) * box.height;
 }
 
-// The device box of a cached picture of the node under the matrix; none
-// when the cache cannot keep one (a kind it does not keep, a rotation or
-// warp, a box over the side limit or the budget).
-std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m, const css::Effect& effect,
+// The device box of a cached picture of the node under the matrix, with
+// its effect or none (a fading node); none when the cache cannot keep one
+// (a kind it does not keep, a rotation or warp, a box over the side limit
+// or the budget).
+std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m, const css::Effect* effect,
                                    const Extent& extent) {
-  if (!cacheable_kind(n.kind.tag()) || std::holds_alternative<css::PerspectiveTransform>(effect.value)) {
+  if (!cacheable_kind(n.kind.tag()) || (effect && std::holds_alternative<css::PerspectiveTransform>(effect->value))) {
     return std::nullopt;
   }
   if (m.xy != 0 || m.yx != 0 || !std::isfinite(m.xx) || !std::isfinite(m.yy) || !std::isfinite(m.x0) ||
       !std::isfinite(m.y0) || m.xx == 0 || m.yy == 0) {
     return std::nullopt;
   }
-  const std::optional<DeviceBox> box = device_box(m, extent.picture, effect_margin(effect) + 2);
+  const std::optional<DeviceBox> box = device_box(m, extent.picture, (effect ? effect_margin(*effect) : 0) + 2);
   if (!box || std::size_t{4} * static_cast<std::size_t>(box->width) * static_cast<std::size_t>(box->height) >
                   ui.layer_cache().budget()) {
     return std::nullopt;
@@ -380,7 +382,8 @@ std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m,
   return box;
 }
 
-// Draws an effect node and its subtree from the cached device picture.
+// Draws an effect node (or a fading one, `effect` none) and its subtree
+// from the cached device picture.
 // A key that changed since the last paint is painted live once (a running
 // animation or a hover changes it paint after paint); the picture is made
 // when the key held for a paint, or when there is none yet (for a picture
@@ -389,7 +392,7 @@ std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m,
 // follows it, resampled; one with the children over an own box does not
 // (their own pictures follow). False when the cache declines: the caller
 // paints live.
-bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effect, const FilterPtr& filter,
+bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effect, const FilterPtr& filter,
                       double opacity, const Extent& extent, Holds holds = Holds::Subtree) {
   const node::Node& n = *ui.node(id);
   const Matrix& m = canvas.total_matrix();
@@ -559,7 +562,7 @@ void count_layer(const Ui& ui, NodeId id, bool filtered) {
 void paint_own_box_and_children(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effect,
                                 const FilterPtr& filter) {
   const Extent own = own_extent(*ui.node(id));
-  if (!paint_from_cache(ui, canvas, id, effect, filter, 1, own, Holds::OwnBox)) {
+  if (!paint_from_cache(ui, canvas, id, &effect, filter, 1, own, Holds::OwnBox)) {
     canvas.save_layer({1.0, filter}, own.content);
     count_layer(ui, id, true);
     paint::paint_content(ui, canvas, id);
@@ -623,20 +626,22 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
       filter && extent && paint::paint_cache_enabled() && casts_from_own_box(*this, *n, *effect)
           ? std::optional(own_extent(*n))
           : std::nullopt;
-  if (own && cache_box(*this, *n, canvas.total_matrix(), *effect, *own)) {
+  if (own && cache_box(*this, *n, canvas.total_matrix(), effect.get(), *own)) {
     // The shadow of the node's own box, then the children over it, the
     // node's opacity over both; the two kept as one picture while nothing
     // below changes, when that shows the same pixels.
     if (opacity < 1) canvas.save_layer({opacity, nullptr}, spread(extent->content, effect));
     if (!children_on_opaque_fill(*this, *n, canvas.total_matrix()) ||
-        !paint_from_cache(*this, canvas, id, *effect, filter, 1, *extent, Holds::OwnBoxAndChildren)) {
+        !paint_from_cache(*this, canvas, id, effect.get(), filter, 1, *extent, Holds::OwnBoxAndChildren)) {
       paint_own_box_and_children(*this, canvas, id, *effect, filter);
     }
     canvas.restore_to_count(saved);
     return;
   }
-  if (filter && extent && paint::paint_cache_enabled() &&
-      paint_from_cache(*this, canvas, id, *effect, filter, opacity, *extent)) {
+  // A fading node (an entrance, a fade out) is drawn from its picture too,
+  // its opacity over it: what lies below it is not painted again each frame.
+  if ((filter || opacity < 1) && extent && paint::paint_cache_enabled() &&
+      paint_from_cache(*this, canvas, id, effect.get(), filter, opacity, *extent)) {
     canvas.restore_to_count(saved);
     return;
   }
@@ -653,14 +658,20 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   canvas.restore_to_count(saved);
 }
 
-void Ui::paint_window(std::size_t index, Canvas& canvas) {
+void Ui::paint_window(std::size_t index, Canvas& canvas) { paint_window_over(index, canvas, std::nullopt); }
+
+void Ui::paint_window_over(std::size_t index, Canvas& canvas, const std::optional<Rect>& area) {
   if (index >= windows_.size()) return;
   Window& w = windows_[index];
   w.needs_repaint = false;
   const NodeId root = w.root;
   const std::vector<NodeId> layers = w.layers;
   ++paint_frames_;
-  paint_node(canvas, root);
+  if (area && paint::paint_cache_enabled()) {
+    paint_root_through_backdrop(*this, index, canvas, *area);
+  } else {
+    paint_node(canvas, root);
+  }
   for (NodeId layer : layers) paint_node(canvas, layer);
   // The window's own buttons answer above a modal scrim, and show so.
   for (const NodeId button : event::title_buttons_over_scrims(*this, index)) {
@@ -697,13 +708,16 @@ std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
     return std::nullopt;
   }
   const double scale = w.scale;
+  const dori::clock::SteadyTime started = dori::clock::steady_now();
   canvas.save();
   canvas.reset_matrix();
   canvas.clip_rect(area);
   canvas.clear({0, 0, 0, 0});
   canvas.scale(scale, scale);
-  paint_window(index, canvas);
+  paint_window_over(index, canvas, area);
   canvas.restore();
+  const auto took = dori::clock::steady_now() - started;
+  if (took.count() > 0) paint_time_ += std::chrono::duration_cast<std::chrono::nanoseconds>(took);
   return area;
 }
 

@@ -607,6 +607,54 @@ TEST(LayerCache, ASlidingCardIsDrawnFromItsPictureAndMadeAgainWhereItStops) {
   }
 }
 
+// The same slide played by an animation, as an entrance plays it: each
+// step moves the card without changing what it draws, so its picture
+// follows it, and is made again where it stops.
+TEST(LayerCache, ACardSlidByAnAnimationIsDrawnFromItsPicture) {
+  CardScene cached;
+  CardScene live(0);
+  cached.frame();
+  live.frame();
+  ASSERT_TRUE(cached.kept());
+  const cairo_surface_t* picture = cached.ui.layer_cache().get(cached.card)->image.surface();
+  for (CardScene* s : {&cached, &live}) {
+    const anim::KeyValue to{10.0, anim::Interpolator::linear(),
+                            anim::Target::of(anim::Target::Kind::TranslateY, s->card)};
+    s->ui.play(s->ui.add_animation(anim::AnimationKind::Timeline, {}, {{48, {to}, nullptr}}, 48));
+  }
+  for (int step = 0; step < 3; ++step) {
+    for (CardScene* s : {&cached, &live}) anim::pulse(s->ui, true);
+    (void)live.frame();
+    (void)cached.frame();
+    ASSERT_TRUE(cached.kept()) << step;
+    EXPECT_EQ(cached.ui.layer_cache().get(cached.card)->image.surface(), picture) << "not painted again, step " << step;
+  }
+  cached.frame();
+  EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame())) << "made again where it stopped";
+}
+
+// A card with no effect fading in, as an entrance fades a new tile: its
+// children are painted once into its picture, which each later opacity
+// draws; the pixels are those of the card painted live at that opacity.
+TEST(LayerCache, AFadingCardIsDrawnFromItsPictureAtEachOpacity) {
+  CardScene cached;
+  CardScene live(0);
+  for (CardScene* s : {&cached, &live}) s->ui.set_style(s->card, "-fx-effect: null;");
+  const cairo_surface_t* picture = nullptr;
+  for (const double opacity : {0.1, 0.25, 0.5, 0.8, 0.95}) {
+    for (CardScene* s : {&cached, &live}) s->ui.set_opacity(s->card, opacity);
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame())) << opacity;
+    ASSERT_TRUE(cached.kept()) << opacity;
+    const cairo_surface_t* now = cached.ui.layer_cache().get(cached.card)->image.surface();
+    if (picture) EXPECT_EQ(now, picture) << "not painted again at " << opacity;
+    picture = now;
+  }
+  EXPECT_EQ(live.ui.layer_cache().size(), 0u);
+  // At full opacity it is painted as any other card, without a picture.
+  for (CardScene* s : {&cached, &live}) s->ui.set_opacity(s->card, 1);
+  EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame()));
+}
+
 TEST(LayerCache, WhatAClipCutsOffAChildDoesNotShapeTheCardsShadow) {
   CardScene cached(LayerCache::kDefaultBudget, CardFill::Opaque);
   CardScene live(0, CardFill::Opaque);

@@ -109,6 +109,83 @@ TEST(StylePass, StaleHandlesChangeNothing) {
   EXPECT_TRUE(t.restyled().empty());
 }
 
+// A grid of tiles, each a box with a title and a price, under an author
+// sheet whose rules reach the parts through the tiles' classes.
+struct Grid : Styled {
+  struct Tile {
+    NodeId box, title, price;
+  };
+  NodeId grid = add("FlowPane", {"grid"});
+  std::vector<Tile> tiles;
+
+  Grid()
+      : Styled(".tile { -fx-padding: 4; } .tile .title { -fx-text-fill: #102030; -fx-font-size: 1.5em; }"
+               ".tile.hot .title { -fx-text-fill: #ff0000; } .tile:hover .price { -fx-text-fill: #00ff00; }"
+               ".price { -fx-text-fill: #0000ff; }") {
+    for (int i = 0; i < 4; ++i) {
+      const NodeId box = add("VBox", {"tile"}, grid);
+      tiles.push_back({box, add("Label", {"title"}, box, node::Kind(node::LabelData{})),
+                       add("Label", {"price"}, box, node::Kind(node::LabelData{}))});
+    }
+  }
+  const style::Style* of(NodeId id) const { return ui.node(id)->computed.get(); }
+  std::string fill(NodeId id) const { return declared(id, "-fx-text-fill"); }
+};
+
+TEST(StylePass, TilesOfTheSameClassesShareOneStylePerPart) {
+  Grid g;
+  g.ui.restyle_subtree(g.grid, false);
+  for (const Grid::Tile& t : g.tiles) {
+    EXPECT_EQ(g.of(t.box), g.of(g.tiles[0].box));
+    EXPECT_EQ(g.of(t.title), g.of(g.tiles[0].title));
+    EXPECT_EQ(g.of(t.price), g.of(g.tiles[0].price));
+  }
+  EXPECT_NE(g.of(g.tiles[0].title), g.of(g.tiles[0].price)) << "parts of other classes compute their own";
+  EXPECT_EQ(g.fill(g.tiles[2].title), "#102030");
+  EXPECT_EQ(g.style(g.tiles[2].title).font_size, 19.5) << "1.5em of the inherited 13";
+  EXPECT_EQ(g.style(g.tiles[3].box).padding.top, 4);
+}
+
+TEST(StylePass, ATileThatChangesIsRestyledAloneAndTheOthersKeepTheirStyle) {
+  Grid g;
+  g.ui.restyle_subtree(g.grid, false);
+  const style::Style* shared_title = g.of(g.tiles[0].title);
+  g.ui.toggle_class(g.tiles[1].box, "hot", true);
+  g.ui.set_pseudo_class(g.tiles[2].box, "hover", true);
+  g.ui.restyle_subtree(g.grid, false);
+  EXPECT_EQ(g.fill(g.tiles[1].title), "#ff0000") << "its ancestor's new class reaches the title";
+  EXPECT_EQ(g.fill(g.tiles[1].price), "#0000ff");
+  EXPECT_EQ(g.fill(g.tiles[2].price), "#00ff00") << "its ancestor's hover reaches the price";
+  EXPECT_EQ(g.fill(g.tiles[2].title), "#102030");
+  for (const std::size_t i : {0u, 3u}) {
+    EXPECT_EQ(g.of(g.tiles[i].title), shared_title) << i << " was not restyled";
+    EXPECT_EQ(g.fill(g.tiles[i].price), "#0000ff");
+  }
+
+  // Back as they were: all of one look again, the changed ones sharing anew.
+  g.ui.toggle_class(g.tiles[1].box, "hot", false);
+  g.ui.set_pseudo_class(g.tiles[2].box, "hover", false);
+  g.ui.restyle_subtree(g.grid, false);
+  EXPECT_EQ(g.of(g.tiles[1].title), g.of(g.tiles[2].title));
+  for (const Grid::Tile& t : g.tiles) EXPECT_EQ(g.fill(t.price), "#0000ff");
+}
+
+TEST(StylePass, InlineStylesAndValuesSetFromCodeAreNotShared) {
+  Grid g;
+  g.ui.set_style(g.tiles[1].price, "-fx-text-fill: #abcdef;");
+  g.ui.set_style(g.tiles[2].price, "-fx-text-fill: #abcdef;");
+  g.ui.set_spacing(g.tiles[3].box, 9);
+  g.ui.restyle_subtree(g.grid, true);
+  EXPECT_EQ(g.fill(g.tiles[0].price), "#0000ff");
+  EXPECT_EQ(g.fill(g.tiles[1].price), "#abcdef");
+  EXPECT_EQ(g.of(g.tiles[1].price), g.of(g.tiles[2].price)) << "the same inline text shares";
+  EXPECT_NE(g.of(g.tiles[0].price), g.of(g.tiles[1].price));
+  EXPECT_EQ(g.style(g.tiles[3].box).spacing, 9);
+  EXPECT_EQ(g.style(g.tiles[0].box).spacing, 0);
+  EXPECT_NE(g.of(g.tiles[3].title), g.of(g.tiles[0].title)) << "a parent of its own style: the parts compute theirs";
+  EXPECT_EQ(g.fill(g.tiles[3].title), "#102030");
+}
+
 TEST(Sheets, RegistrationReplacesByNameAndMarksEveryNode) {
   Styled s;
   const NodeId shown = s.add("Region", {"a"});

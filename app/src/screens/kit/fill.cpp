@@ -34,13 +34,13 @@ struct Job {
   std::size_t added = 0;
 };
 
-// What the rows a share built went on to cost in restyling and layout: the
-// layout passes that ran after a share, against the time its builders took.
-// A budget counts the rows' layout as well as their building; until a share
-// has been measured, layout counts nothing.
+// What the rows a share built went on to cost in restyling, layout and
+// paint: the layout passes and repaints that ran after a share, against the
+// time its builders took. A budget counts the rows' layout and paint as well
+// as their building; until a share has been measured, they count nothing.
 struct LayoutCost {
-  double per_built = 0;    // layout time per unit of building time
-  Nanos layout_before{0};  // the Ui's layout time when the share began
+  double per_built = 0;    // layout and paint time per unit of building time
+  Nanos layout_before{0};  // the Ui's layout and paint time when the share began
   Nanos built{0};          // the share's building time so far
   bool measuring = false;
 };
@@ -73,12 +73,12 @@ void own_state(const Ui& ui) {
   pending().borrow_mut()->clear();
 }
 
-// A new share of building: the last share's rows have been laid out when the
-// layout time moved since it began; their cost is taken from it. While no
-// layout has run since, the share goes on.
+// A new share of building: the last share's rows have been laid out and
+// painted when the layout and paint time moved since it began; their cost is
+// taken from it. While neither has run since, the share goes on.
 void begin_share(const Ui& ui) {
   LayoutCost& c = state().cost;
-  const Nanos layout = ui.layout_time();
+  const Nanos layout = ui.layout_time() + ui.paint_time();
   if (layout < c.layout_before) c = LayoutCost{};
   if (c.measuring && layout == c.layout_before) return;
   if (c.measuring && c.built.count() > 0) {

@@ -56,18 +56,20 @@ struct FrameLists {
 // What a list's frames hold: 4 bytes a pixel.
 std::uint64_t list_bytes(const std::vector<Frame>& frames);
 
-// The later frames of animated cards by memory key: one picture (or none
-// yet) per frame, entry 0 unused (frame 0 is the card picture). At most 4
-// cards: a fifth empties the map first.
-using FrameCards = std::map<std::string, std::vector<std::optional<dori_ui::image::Image>>>;
-inline constexpr std::size_t kKeptFrameCards = 4;
+// The later frames of animated cards, each picture under its card's memory
+// key and its frame number (> 0: frame 0 is the card picture), bounded in
+// the bytes of their pixels, the least recently shown out: room for every
+// frame of the cards a page shows at once (a 120 x 120 frame is 56 KiB).
+using FrameCardKey = std::pair<std::string, std::size_t>;
+using FrameCards = dori::LruBytes<FrameCardKey, dori_ui::image::Image>;
+inline constexpr std::uint64_t kKeptFrameCardBytes = std::uint64_t{32} << 20;
 
 // One per UI thread: card pictures by memory key, animated cards' frame
 // pictures, loaded frame lists and the callbacks waiting for a load in
 // flight (a viewer load's key starts with "hd:"), and the cached skin.
 struct CosmeticUiCache {
   store::art::CardCache cards;
-  FrameCards frame_cards;
+  FrameCards frame_cards{kKeptFrameCardBytes};
   FrameLists frame_lists;
   std::map<std::string, std::vector<FramesDone>> frame_waiters;
   std::optional<CachedSkin> cached_skin;

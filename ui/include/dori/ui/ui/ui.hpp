@@ -588,6 +588,8 @@ class Ui {
   // The steady-clock time spent in layout() so far, restyles and size
   // events included (a call made from inside one counts once).
   std::chrono::nanoseconds layout_time() const { return layout_time_; }
+  // The steady-clock time spent in repaint_window() so far.
+  std::chrono::nanoseconds paint_time() const { return paint_time_; }
 
   // v rounded up to whole device pixels of the node's window (when it snaps).
   double snap_to_pixels(NodeId node, double v) const;
@@ -912,6 +914,11 @@ class Ui {
   const PointerState& pointer() const { return pointer_; }
 
  private:
+  // paint_window; with `area` (a repaint of those device pixels, the canvas
+  // clipped to them), the root through the window's kept still part.
+  void paint_window_over(std::size_t window, dori_canvas::gfx::Canvas& canvas,
+                         const std::optional<dori_canvas::gfx::Rect>& area);
+
   // The rounds of layout(), without its timing.
   void lay_out_windows();
   // css_dirty on the node, css_subtree_dirty on it and its ancestors, the
@@ -983,6 +990,7 @@ class Ui {
   std::vector<NodeId> resized_;
   std::uint64_t layout_visits_ = 0;
   std::chrono::nanoseconds layout_time_{0};
+  std::chrono::nanoseconds paint_time_{0};
   bool in_layout_ = false;
   std::vector<Window> windows_;
   std::vector<app::DisplayInfo> displays_;

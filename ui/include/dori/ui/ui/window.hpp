@@ -83,6 +83,9 @@ struct TimedRepaint {
   std::chrono::steady_clock::time_point due;
 };
 
+// What a window keeps of its still part between repaints (ui/backdrop).
+struct Backdrop;
+
 struct Window {
   WindowSpec spec;
   node::NodeId root;
@@ -118,6 +121,9 @@ struct Window {
   // Changed nodes never painted yet: their part of the changed area is
   // where the layout puts them, taken at the next repaint.
   std::vector<node::NodeId> unpainted;
+  // The pixels of what lies still under a part that changes paint after
+  // paint, with what tells when they no longer hold.
+  std::shared_ptr<Backdrop> backdrop;
   bool full_repaint = true;
   bool size_changed = false;
   bool open = true;  // a closed record is a free slot

@@ -27,8 +27,8 @@ enum class Entrance { staggered, none };
 
 // Appends the rows to `list` in order: now while the frame's 10 ms (shared by
 // every fill since the last frame) last, the rest over later frames, 5 ms a
-// frame. A budget counts the restyle and layout its rows are expected to
-// cost, as measured on the rows built before. With a staggered entrance the
+// frame. A budget counts the restyle, layout and paint its rows are expected
+// to cost, as measured on the rows built before. With a staggered entrance the
 // first 24 rows enter 25 ms apart from the call. With motion reduced, all
 // rows are built now and none is animated. UI thread.
 void fill(dori_ui::ui::Ui& ui, dori_ui::node::NodeId list, std::vector<RowBuilder> rows,

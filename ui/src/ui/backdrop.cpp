@@ -1,0 +1,236 @@
+#include "ui/backdrop.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/paint/content.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::ui {
+
+// What a window's Backdrop keeps of the way down (named, as the Backdrop
+// holds them).
+namespace backdrop_parts {
+
+// What a node's paint depends on, as seen at a paint.
+struct Mark {
+  NodeId id;
+  std::uint64_t version = 0;  // its subtree's paint version
+  std::uint32_t requests = 0;
+  const style::Style* style = nullptr;
+  dori_canvas::gfx::Matrix transform;
+  double width = 0, height = 0, opacity = 1;
+  bool visible = true;
+
+  // The same node with the same look, place and size; what lies below it
+  // may have changed.
+  bool same_own(const Mark& o) const {
+    const dori_canvas::gfx::Matrix& a = transform;
+    const dori_canvas::gfx::Matrix& b = o.transform;
+    return id == o.id && requests == o.requests && style == o.style && a.xx == b.xx && a.yx == b.yx &&
+           a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0 && width == o.width &&
+           height == o.height && opacity == o.opacity && visible == o.visible;
+  }
+  bool same(const Mark& o) const { return same_own(o) && version == o.version; }
+};
+
+// One node on the way down to the changing subtree: its children before
+// `split` are still; the child at `split` is the next level's node, or the
+// first changed child.
+struct Level {
+  Mark own;
+  std::vector<Mark> children;
+  std::size_t split = 0;
+};
+
+}  // namespace backdrop_parts
+
+namespace {
+
+using backdrop_parts::Level;
+using backdrop_parts::Mark;
+using dori_canvas::gfx::Canvas;
+using dori_canvas::gfx::Rect;
+
+// A child gone from the tree (destroyed, its list not yet tidied) paints
+// nothing: marked as an unseen node.
+Mark mark_of(const Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (!n) {
+    Mark gone;
+    gone.id = id;
+    gone.visible = false;
+    return gone;
+  }
+  return {id, n->subtree_paint_version, n->paint_requests, n->computed.get(), ui.local_transform(id), n->width,
+          n->height, n->opacity, n->visible};
+}
+
+bool same_split(const std::vector<Level>& a, const std::vector<Level>& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const Level& x, const Level& y) {
+           return x.own.id == y.own.id && x.split == y.split;
+         });
+}
+
+// Whether the still part of `now` is that of `held`: the same nodes along
+// the way, each with its own look, and the same still children.
+bool same_still_part(const std::vector<Level>& now, const std::vector<Level>& held) {
+  if (!same_split(now, held)) return false;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    if (!now[i].own.same_own(held[i].own)) return false;
+    for (std::size_t c = 0; c < now[i].split; ++c) {
+      if (!now[i].children[c].same(held[i].children[c])) return false;
+    }
+  }
+  return true;
+}
+
+// A node the way down may go into: painted as its content, then its
+// children in paint order, straight onto the window.
+bool plain(const Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (!n || !n->visible || n->computed->visibility_hidden || n->computed->effect || n->clip) return false;
+  return std::clamp(n->computed->opacity.value_or(n->opacity), 0.0, 1.0) == 1.0;
+}
+
+// The way down from the root, against the one seen at the last paint; none
+// when the root is no plain node.
+std::optional<std::vector<Level>> way_down(const Ui& ui, NodeId root, const std::vector<Level>& seen) {
+  if (!plain(ui, root)) return std::nullopt;
+  std::vector<Level> levels;
+  for (NodeId at = root;;) {
+    Level level{mark_of(ui, at), {}, 0};
+    std::vector<NodeId> children = ui.node(at)->children;
+    sort_by_paint_order(ui, children);
+    for (const NodeId c : children) level.children.push_back(mark_of(ui, c));
+    const std::size_t depth = levels.size();
+    const Level* before = depth < seen.size() && seen[depth].own.id == at ? &seen[depth] : nullptr;
+    if (before && level.own.same_own(before->own)) {
+      const auto& was = before->children;
+      const auto [now_end, was_end] =
+          std::mismatch(level.children.begin(), level.children.end(), was.begin(), was.end(),
+                        [](const Mark& a, const Mark& b) { return a.same(b); });
+      (void)was_end;
+      level.split = static_cast<std::size_t>(now_end - level.children.begin());
+    }
+    levels.push_back(std::move(level));
+    const Level& last = levels.back();
+    if (!before || last.split >= last.children.size()) break;
+    // Into the changed child when only what lies below it changed.
+    const Mark& changed = last.children[last.split];
+    const auto was = std::find_if(before->children.begin(), before->children.end(),
+                                  [&](const Mark& m) { return m.id == changed.id; });
+    if (was == before->children.end() || !changed.same_own(*was) || !plain(ui, changed.id)) break;
+    at = changed.id;
+  }
+  return levels;
+}
+
+enum class Part : std::uint8_t { Still, Rest };
+
+// The still part of the way down from level `i` (each node's own drawing
+// and its children before the split), or the rest after it (the changing
+// child and everything after it, the deepest first).
+void paint_part(Ui& ui, Canvas& canvas, const std::vector<Level>& levels, std::size_t i, Part part) {
+  const Level& level = levels[i];
+  const bool deeper = i + 1 < levels.size();
+  canvas.save();
+  canvas.concat(ui.local_transform(level.own.id));
+  if (part == Part::Still) {
+    ui.node(level.own.id)->painted = true;
+    paint::paint_content(ui, canvas, level.own.id);
+    for (std::size_t c = 0; c < level.split; ++c) ui.paint_node(canvas, level.children[c].id);
+    if (deeper) paint_part(ui, canvas, levels, i + 1, part);
+  } else {
+    if (deeper) paint_part(ui, canvas, levels, i + 1, part);
+    for (std::size_t c = level.split + (deeper ? 1 : 0); c < level.children.size(); ++c) {
+      ui.paint_node(canvas, level.children[c].id);
+    }
+  }
+  canvas.restore();
+}
+
+bool covers(const Rect& outer, const Rect& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+
+}  // namespace
+
+struct Backdrop {
+  std::vector<Level> seen;  // the way down at the last paint
+  // The kept pixels, where they lie in the window, and the way down they
+  // hold the still part of.
+  std::optional<dori_canvas::gfx::Image> pixels;
+  Rect area;
+  std::vector<Level> held;
+  double width = 0, height = 0, scale = 0;
+  // The split's still part changes with time: not kept again while it holds.
+  bool live = false;
+};
+
+void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, const Rect& area) {
+  Window& w = ui.windows()[index];
+  if (!w.backdrop) w.backdrop = std::make_shared<Backdrop>();
+  Backdrop& b = *w.backdrop;
+  const NodeId root = w.root;
+  if (b.width != w.width || b.height != w.height || b.scale != w.scale) {
+    b = Backdrop{};
+    b.width = w.width;
+    b.height = w.height;
+    b.scale = w.scale;
+  }
+  std::optional<std::vector<Level>> levels = way_down(ui, root, b.seen);
+  if (!levels) {
+    b.seen.clear();
+    b.pixels.reset();
+    ui.paint_node(canvas, root);
+    return;
+  }
+  const bool kept = b.pixels && covers(b.area, area) && same_still_part(*levels, b.held);
+  const bool held_still = same_split(*levels, b.seen);
+  if (!held_still) b.live = false;
+  if (!kept) b.pixels.reset();
+  if (!kept && held_still && !b.live) {
+    // The still part painted on its own over the area, as the window would.
+    std::unique_ptr<dori_canvas::gfx::Surface> surface =
+        dori_canvas::gfx::Surface::make(static_cast<int>(area.width()), static_cast<int>(area.height()));
+    if (surface) {
+      Canvas& off = surface->canvas();
+      off.translate(-area.left, -area.top);
+      off.scale(w.scale, w.scale);
+      const bool outer = ui.exchange_live_picture(false);
+      paint_part(ui, off, *levels, 0, Part::Still);
+      b.live = ui.exchange_live_picture(outer);
+      if (!b.live) {
+        b.pixels = dori_canvas::gfx::Surface::into_image(std::move(surface));
+        b.area = area;
+        b.held = *levels;
+      }
+    }
+  }
+  if (b.pixels) {
+    dori_canvas::gfx::Paint copy;
+    copy.color.a = 1;
+    copy.blend = dori_canvas::gfx::BlendMode::Src;
+    canvas.save();
+    canvas.reset_matrix();
+    const Rect from = Rect::xywh(area.left - b.area.left, area.top - b.area.top, area.width(), area.height());
+    canvas.draw_image_rect(*b.pixels, from, area, dori_canvas::gfx::Sampling::Nearest, copy);
+    canvas.restore();
+    paint_part(ui, canvas, *levels, 0, Part::Rest);
+  } else {
+    ui.paint_node(canvas, root);
+  }
+  b.seen = std::move(*levels);
+}
+
+bool holds_backdrop(const Ui& ui, std::size_t index) {
+  const auto& windows = ui.windows();
+  return index < windows.size() && windows[index].backdrop && windows[index].backdrop->pixels.has_value();
+}
+
+}  // namespace dori_ui::ui

@@ -1,0 +1,34 @@
+#pragma once
+// The still part of a window kept as its pixels while one part of it changes
+// paint after paint (a dialog entering over a page, a figure turning on its
+// stage): everything the window paints before the changing subtree, in
+// paint order, over the repainted area. A repaint copies those pixels back
+// and paints only the changing subtree and what comes after it, so it shows
+// what a whole paint shows.
+//
+// The changing subtree is found by going down from the window's root while
+// a node keeps its own look, place and size and only some of its children
+// changed: its children before the first changed one, in paint order, are
+// still. A node with an effect, an opacity below 1 or a clip is not gone
+// into. The pixels are kept once the same split held for two paints in a
+// row, and not when something in them changes with time.
+
+#include <cstddef>
+
+#include "dori/canvas/gfx/canvas.hpp"
+#include "dori/canvas/gfx/geometry.hpp"
+
+namespace dori_ui::ui {
+
+class Ui;
+
+// Paints the window's root for a repaint of `area` (device pixels, whole),
+// the canvas clipped to it and scaled to the window: through the kept
+// pixels when they still hold, else whole (and kept when the split held).
+void paint_root_through_backdrop(Ui& ui, std::size_t index, dori_canvas::gfx::Canvas& canvas,
+                                 const dori_canvas::gfx::Rect& area);
+
+// Whether the window keeps the pixels of a still part now.
+bool holds_backdrop(const Ui& ui, std::size_t index);
+
+}  // namespace dori_ui::ui

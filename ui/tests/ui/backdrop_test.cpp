@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "paint/paint_fixture.hpp"
+#include "ui/backdrop.hpp"
+
+namespace dori_ui::ui {
+namespace {
+
+using node::NodeId;
+using testing::Scene;
+
+// A page on an opaque window: a side column of cards, a stage with a
+// figure that moves paint after paint, and a bar drawn over the stage by
+// its view order (first among the children).
+struct Page : Scene {
+  NodeId column, card, stage, figure, bar;
+  std::unique_ptr<dori_canvas::gfx::Surface> window_surface;
+
+  Page() : Scene(240, 160) {
+    ui.set_style(root, "-fx-background-color: #102030;");
+    bar = place("-fx-background-color: rgba(255, 255, 255, 0.6);", 70, 130, 160, 14);
+    ui.set_view_order(bar, 1);
+    column = place("-fx-background-color: #203040; -fx-background-radius: 6;", 4, 4, 60, 150);
+    card = place("-fx-background-color: rgba(200, 220, 255, 0.5); -fx-background-radius: 8;", 6, 10, 48, 40, column);
+    place("-fx-background-color: #e0e0e0; -fx-background-radius: 3;", 6, 60, 48, 20, column);
+    stage = place("-fx-background-color: linear-gradient(to bottom, #304050, #506070);", 70, 4, 160, 150);
+    place("-fx-background-color: rgba(0, 0, 0, 0.3); -fx-background-radius: 40;", 20, 90, 120, 40, stage);
+    figure = place("-fx-background-color: #d04040; -fx-background-radius: 10;", 60, 30, 30, 70, stage);
+    ui.restyle_subtree(root, false);
+    window_surface = testing::paint_surface(ui, window);
+  }
+  // The window painted whole on a new surface, as a first paint does.
+  dori_canvas::gfx::Image whole() {
+    auto s = dori_canvas::gfx::Surface::make(240, 160);
+    ui.paint_window(window, s->canvas());
+    return s->snapshot();
+  }
+  // The window's repaint of what changed, on the surface it keeps.
+  dori_canvas::gfx::Image repaint() {
+    ui.restyle_subtree(root, false);
+    (void)ui.repaint_window(window, window_surface->canvas());
+    return window_surface->snapshot();
+  }
+};
+
+TEST(Backdrop, APartThatChangesEveryPaintIsPaintedOverThePixelsOfWhatStaysStill) {
+  Page p;
+  struct Step {
+    const char* name;
+    std::function<void(Page&)> change;
+    bool kept;  // the still part's pixels are kept after the repaint
+  };
+  // The pixels are kept once the same split held for two paints running.
+  const auto move = [](double x, double y) { return [x, y](Page& q) { q.ui.relocate(q.figure, x, y); }; };
+  const Step steps[] = {
+      {"the figure moves", move(61, 30), false},
+      {"and again: the figure's stage is gone into", move(62, 31), false},
+      {"and again: the same split twice", move(64, 33), true},
+      {"and again, over the kept pixels", move(65, 33), true},
+      {"its colour", [](Page& q) { q.ui.set_style(q.figure, "-fx-background-color: #40d040;"); }, true},
+      {"the bar over it", [](Page& q) { q.ui.set_style(q.bar, "-fx-background-color: rgba(255, 0, 0, 0.4);"); },
+       false},
+      {"the figure again", move(66, 33), false},
+      {"and again", move(67, 34), false},
+      {"and again, kept", move(68, 34), true},
+      {"a still card changes", [](Page& q) { q.ui.set_style(q.card, "-fx-background-color: #ffcc00;"); }, false},
+      {"the figure, after", move(69, 35), false},
+      {"and again", move(70, 35), false},
+      {"and again, kept anew", move(71, 36), true},
+      {"the whole window", [](Page& q) { q.ui.windows()[q.window].full_repaint = true; }, false},
+  };
+  for (const Step& step : steps) {
+    step.change(p);
+    const dori_canvas::gfx::Image repainted = p.repaint();
+    EXPECT_TRUE(testing::same_pixels(repainted, p.whole())) << step.name;
+    EXPECT_EQ(holds_backdrop(p.ui, p.window), step.kept) << step.name;
+  }
+}
+
+TEST(Backdrop, AStillPartThatChangesWithTimeIsNotKept) {
+  Page p;
+  p.ui.set_fixed_clock(0);
+  const NodeId spinner = p.ui.progress_indicator();
+  p.ui.insert_child(p.column, Ui::kEnd, spinner);
+  p.ui.relocate(spinner, 10, 100);
+  p.ui.resize(spinner, 30, 30);
+  p.repaint();
+  for (int step = 1; step <= 4; ++step) {
+    p.ui.relocate(p.figure, 60 + step, 30);
+    p.ui.windows()[p.window].full_repaint = true;
+    p.ui.set_fixed_clock(400 * step);
+    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
+    EXPECT_FALSE(holds_backdrop(p.ui, p.window)) << step;
+  }
+}
+
+}  // namespace
+}  // namespace dori_ui::ui
