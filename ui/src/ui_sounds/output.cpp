@@ -13,10 +13,6 @@ namespace dori_ui::ui_sounds {
 
 namespace {
 
-void pull_samples(void* mixer, Uint8* stream, int length) {
-  static_cast<Mixer*>(mixer)->mix({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
-}
-
 // ALSA's error handler type (alsa/error.h); the library is SDL's to load.
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
 using SetAlsaErrorHandler = int (*)(AlsaErrorHandler);
@@ -59,31 +55,15 @@ void quiet_alsa() {
 
 dori::Result<std::unique_ptr<Output>> Output::open_default() {
   auto output = std::make_unique<Output>(Private{});
-  const std::lock_guard lock(sdl_audio_lock());
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return dori::Error(std::string("no audio driver: ") + SDL_GetError());
-  output->audio_started_ = true;
-  quiet_alsa();
-  SDL_AudioSpec want{};
-  want.freq = kRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = kChannels;
-  want.samples = 1024;
-  want.callback = pull_samples;
-  want.userdata = &output->mixer_;
-  output->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-  if (output->device_ == 0) return dori::Error(std::string("no audio device: ") + SDL_GetError());
-  SDL_PauseAudioDevice(output->device_, 0);
+  auto sink = audio::Sink::open_default({kRate, kChannels, 1024},
+                                        [mixer = &output->mixer_](std::span<std::int16_t> out) { mixer->mix(out); });
+  if (!sink) return sink.error();
+  output->sink_ = std::move(sink.value());
   return output;
 }
 
 std::unique_ptr<Output> Output::unattached() { return std::make_unique<Output>(Private{}); }
 
-void Output::release_thread_state() { SDL_TLSCleanup(); }
-
-Output::~Output() {
-  const std::lock_guard lock(sdl_audio_lock());
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-}
+void Output::release_thread_state() { audio::Sink::release_thread_state(); }
 
 }  // namespace dori_ui::ui_sounds

@@ -1,10 +1,11 @@
 #pragma once
-// The audio output of the interface sounds: the system's default device
-// through SDL, pulling from a mixer.
+// The audio output of the interface sounds: a sink on the system's default
+// device, pulling from a mixer.
 
 #include <memory>
 
 #include "dori/result.hpp"
+#include "dori/ui/audio/sink.hpp"
 #include "ui_sounds/mixer.hpp"
 
 namespace dori_ui::ui_sounds {
@@ -22,7 +23,8 @@ class Output {
 
   struct Private {};
   explicit Output(Private) {}
-  ~Output();
+  // The sink closes before the mixer it pulls goes.
+  ~Output() = default;
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
@@ -30,8 +32,7 @@ class Output {
 
  private:
   Mixer mixer_;
-  bool audio_started_ = false;  // the SDL audio subsystem, started for this output
-  unsigned device_ = 0;
+  std::unique_ptr<audio::Sink> sink_;
 };
 
 }  // namespace dori_ui::ui_sounds

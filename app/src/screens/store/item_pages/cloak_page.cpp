@@ -33,7 +33,7 @@ namespace {
 using dori_ui::ui::Ui;
 namespace data = dori_core::data;
 
-constexpr double kFigureYaw = 150;
+constexpr double kCloakFigureYaw = 150;
 constexpr double kSpinnerSize = 34;
 
 // The card picture in an image view of the stage: at once when this thread
@@ -143,7 +143,7 @@ void render_cloak_stage(Ui& ui, const std::shared_ptr<CloakStage>& state) {
   if (!ui.live(state->stage) || !state->frames || !state->skin) return;
   const std::uint64_t draw = ++state->draws;
   if (!*state->skin || !(*state->skin)->png) return show_card(ui, *state);
-  stage_figure::viewer_on_worker(ui, {.skin = **state->skin, .host = state->stage, .cape = state->frames}, kFigureYaw,
+  stage_figure::viewer_on_worker(ui, {.skin = **state->skin, .host = state->stage, .cape = state->frames}, kCloakFigureYaw,
                                  nullptr,
                                  [weak = std::weak_ptr(state), draw](Ui& u, std::optional<NodeId> viewer) {
                                    const std::shared_ptr<CloakStage> s = weak.lock();

@@ -32,7 +32,7 @@ using dori_ui::ui::Ui;
 namespace data = dori_core::data;
 
 constexpr double kPictureHeight = 360;
-constexpr double kFigureYaw = 155;
+constexpr double kWingsFigureYaw = 155;
 
 // The figure stands: the wings go under its root, flying, with the pair's
 // look, and become the stage's wings.
@@ -73,7 +73,7 @@ std::string wings_kicker(const dori_core::Env& env, const data::wings::Wing& win
 void wings_on_skin(Ui& ui, NodeId stage, const std::optional<figure::Skin>& skin) {
   const std::shared_ptr<WingsStage> state = ui.data_of<WingsStage>(stage);
   if (!skin || !state) return;
-  stage_figure::viewer_on_worker(ui, {.skin = *skin, .host = stage}, kFigureYaw, attach_wings(state),
+  stage_figure::viewer_on_worker(ui, {.skin = *skin, .host = stage}, kWingsFigureYaw, attach_wings(state),
                                  [stage](Ui& u, std::optional<NodeId> viewer) {
                                    const std::shared_ptr<WingsStage> s = u.data_of<WingsStage>(stage);
                                    if (!s || !viewer) return;  // the picture stays
