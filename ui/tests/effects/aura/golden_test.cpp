@@ -1,7 +1,7 @@
-// Orbit, ember and frost three seconds in (90 ticks of 1/30 s from a fixed
-// seed) through a card's camera: two runs give the same commands, the
-// sorted commands match the JSON fixtures, and each paints as its golden
-// still with the shipped atlas (DORI_UPDATE_GOLDEN=1 writes them anew).
+// Each built kind three seconds in (90 ticks of 1/30 s from a fixed seed)
+// through a card's camera: two runs give the same commands, the sorted
+// commands match the JSON fixtures, and each paints as its golden still
+// with the shipped atlas (DORI_UPDATE_GOLDEN=1 writes them anew).
 
 #include <gtest/gtest.h>
 
@@ -111,7 +111,9 @@ TEST_P(AuraGolden, PaintsAsTheGoldenStill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstKinds, AuraGolden,
-                         ::testing::Values(Kept{"orbit", kOrbit}, Kept{"ember", kEmber}, Kept{"frost", kFrost}),
+                         ::testing::Values(Kept{"orbit", kOrbit}, Kept{"ember", kEmber}, Kept{"frost", kFrost},
+                                           Kept{"void", kVoid}, Kept{"inferno", kInferno},
+                                           Kept{"storm", kStorm}, Kept{"matrix", kMatrix}),
                          [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
 
 }  // namespace
