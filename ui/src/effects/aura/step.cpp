@@ -8,6 +8,8 @@
 #include "dori/ui/effects/aura/aura.hpp"
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/kill.hpp"
+#include "effects/aura/kinds/bloom.hpp"
+#include "effects/aura/kinds/heartbeat_aurora_hologram.hpp"
 #include "effects/aura/kinds/matrix.hpp"
 #include "effects/aura/kinds/orbit_ember_frost.hpp"
 #include "effects/aura/kinds/storm.hpp"
@@ -125,6 +127,10 @@ void kind_tick(Aura& aura, float step, const Settings& look) {
     case kStorm: tick_storm(aura, step, look.size, look.density); break;
     case kMatrix: tick_matrix(aura, step, look.density); break;
     case kInferno: tick_inferno(aura, step, look.size, look.density); break;
+    case kBloom: tick_bloom(aura, step, look.size, look.density); break;
+    case kHeartbeat: tick_heartbeat(aura, step, look.size, look.density); break;
+    case kAurora: tick_aurora(aura, step, look.size, look.density); break;
+    case kHologram: tick_hologram(aura, step, look.size, look.density); break;
     default:
       // The shape kinds' ticks take the time the previous tick reached.
       if (aura.kind >= kFirstShapeKind) aura.prev_time = aura.time;
@@ -237,6 +243,10 @@ void kind_draw(const Aura& aura, const Settings& look, DrawSink& sink) {
     case kStorm: draw_storm(aura, look, sink); break;
     case kMatrix: draw_matrix(aura, look, sink); break;
     case kInferno: draw_inferno(aura, look, sink); break;
+    case kBloom: draw_bloom(aura, look, sink); break;
+    case kHeartbeat: draw_heartbeat(aura, look, sink); break;
+    case kAurora: draw_aurora(aura, look, sink); break;
+    case kHologram: draw_hologram(aura, look, sink); break;
     default:
       if (aura.kind >= kFirstShapeKind) base_draw(aura, look.color, sink, look.size);
       break;

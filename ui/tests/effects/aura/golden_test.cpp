@@ -113,7 +113,9 @@ TEST_P(AuraGolden, PaintsAsTheGoldenStill) {
 INSTANTIATE_TEST_SUITE_P(FirstKinds, AuraGolden,
                          ::testing::Values(Kept{"orbit", kOrbit}, Kept{"ember", kEmber}, Kept{"frost", kFrost},
                                            Kept{"void", kVoid}, Kept{"inferno", kInferno},
-                                           Kept{"storm", kStorm}, Kept{"matrix", kMatrix}),
+                                           Kept{"storm", kStorm}, Kept{"matrix", kMatrix}, Kept{"bloom", kBloom},
+                                           Kept{"heartbeat", kHeartbeat}, Kept{"aurora", kAurora},
+                                           Kept{"hologram", kHologram}),
                          [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
 
 }  // namespace

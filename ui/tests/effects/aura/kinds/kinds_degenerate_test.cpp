@@ -10,7 +10,8 @@ namespace {
 
 using aura_test::shapes_of;
 
-constexpr AuraKind kBuiltKinds[] = {kVoid, kInferno, kStorm, kMatrix};
+constexpr AuraKind kBuiltKinds[] = {kVoid,  kInferno,   kStorm, kMatrix, kBloom,
+                                     kHeartbeat, kAurora, kHologram};
 
 TEST(AuraKindsDegenerate, SizeAndDensityZeroMakeNoNaNAndKeepTheShapes) {
   const Settings looks[] = {aura_test::look(0, 1), aura_test::look(1, 0), aura_test::look(0, 0)};

@@ -86,6 +86,11 @@ inline std::size_t count_variant(const Aura& aura, std::int32_t variant) {
   return n;
 }
 
+// The share of the aura's particles of that variant.
+inline double share_of(const Aura& aura, std::int32_t variant) {
+  return static_cast<double>(count_variant(aura, variant)) / static_cast<double>(aura.particles.size());
+}
+
 inline bool any_nan(const std::vector<Shape>& shapes) {
   for (const Shape& s : shapes)
     for (const float f : s.v)
