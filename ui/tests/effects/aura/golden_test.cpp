@@ -13,7 +13,7 @@
 #include "dori/canvas/context.hpp"
 #include "dori/core/json.hpp"
 #include "dori/ui/aura_fx/render.hpp"
-#include "effects/aura/aura_fixture.hpp"
+#include "effects/aura/kinds/shapes_fixture.hpp"
 #include "effects/effect_fixture.hpp"
 #include "paint/paint_fixture.hpp"
 
@@ -23,26 +23,8 @@ namespace {
 constexpr double kStillW = 160;
 constexpr double kStillH = 120;
 
-struct CardCamera {
-  DrawList list;
-  double centre_y = 0;
-  double unit = 0;  // pixels a pixel unit at the figure
-};
-
-// The camera of a card frame of kinds 0 to 28, turned half a radian.
-CardCamera card_camera(double width, double height) {
-  CardCamera c;
-  c.list.cos_yaw = 0.8775825618903728;
-  c.list.sin_yaw = 0.479425538604203;
-  c.list.centre_x = width / 2;
-  c.list.focal = (height / 2) / 0.2679491924311227;
-  c.list.distance = 95;
-  c.list.centre_y = height / 2 - 6;
-  c.list.eye_y = 10;
-  c.centre_y = c.list.centre_y;
-  c.unit = c.list.focal / c.list.distance;
-  return c;
-}
+using aura_test::card_camera;
+using aura_test::CardCamera;
 
 std::vector<DrawCmd> three_seconds_in(AuraKind kind, CardCamera& camera) {
   const AuraRef aura = aura_test::seeded(kind, 7);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "effects/aura/kinds/shapes_fixture.hpp"
 
 namespace dori_ui::effects::aura {
@@ -22,6 +24,12 @@ TEST(AuraKindsDegenerate, SizeAndDensityZeroMakeNoNaNAndKeepTheShapes) {
       const auto shapes = shapes_of(*aura, look);
       EXPECT_FALSE(shapes.empty()) << int{kind};
       EXPECT_FALSE(aura_test::any_nan(shapes)) << int{kind} << " size " << look.size << " density " << look.density;
+      aura_test::CardCamera camera = aura_test::card_camera(160, 120);
+      aura->draw(look, camera.list);
+      for (const DrawCmd& c : camera.list.cmds) {
+        for (const double v : {c.x, c.y, c.depth, c.size, c.alpha, c.param1, c.param2})
+          EXPECT_FALSE(std::isnan(v)) << int{kind} << " size " << look.size;
+      }
       if (look.density == 0) EXPECT_EQ(aura->spawned, 0) << int{kind};
     }
   }

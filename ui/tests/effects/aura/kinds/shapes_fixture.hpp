@@ -1,7 +1,7 @@
 #pragma once
 // For the kind tests: a sink that keeps every push with all its arguments,
-// in aura space (nothing projected, nothing dropped), and looks of a given
-// size, density and colour.
+// in aura space (nothing projected, nothing dropped), looks of a given
+// size, density and colour, and a card frame's camera.
 
 #include <array>
 #include <cmath>
@@ -78,6 +78,27 @@ inline std::vector<Shape> shapes_of(const Aura& aura, const Settings& look) {
 
 inline Settings look(float size, float density, std::int32_t color = 0) {
   return Settings{size, 1.0f, density, color};
+}
+
+struct CardCamera {
+  dori_ui::effects::DrawList list;
+  double centre_y = 0;
+  double unit = 0;  // pixels a pixel unit at the figure
+};
+
+// The camera of a card frame of kinds 0 to 28, turned half a radian.
+inline CardCamera card_camera(double width, double height) {
+  CardCamera c;
+  c.list.cos_yaw = 0.8775825618903728;
+  c.list.sin_yaw = 0.479425538604203;
+  c.list.centre_x = width / 2;
+  c.list.focal = (height / 2) / 0.2679491924311227;
+  c.list.distance = 95;
+  c.list.centre_y = height / 2 - 6;
+  c.list.eye_y = 10;
+  c.centre_y = c.list.centre_y;
+  c.unit = c.list.focal / c.list.distance;
+  return c;
 }
 
 inline std::size_t count_variant(const Aura& aura, std::int32_t variant) {
