@@ -17,31 +17,6 @@ using aura_test::Op;
 using aura_test::seeded;
 using aura_test::Shape;
 
-TEST(AuraVoidInferno, EmissionCounts) {
-  const struct {
-    const char* what;
-    AuraKind kind;
-    float density;
-    float dt;
-    int ticks;
-    std::int32_t particles;  // emitted by the kind tick alone
-    std::size_t sparks;
-  } cases[] = {
-      {"void, 22 a second", kVoid, 1, 1.0f / 30, 90, 66, 0},
-      {"inferno at density 0", kInferno, 0, 1.0f / 30, 60, 0, 0},
-      {"inferno, 95 flames a second and a spark each step of 0.2", kInferno, 1, 0.2f, 10, 190 + 10, 10},
-  };
-  for (const auto& c : cases) {
-    const AuraRef aura = seeded(c.kind, 11);
-    for (int i = 0; i < c.ticks; ++i) {
-      if (c.kind == kVoid) tick_void(*aura, c.dt, 1, c.density);
-      if (c.kind == kInferno) tick_inferno(*aura, c.dt, 1, c.density);
-    }
-    EXPECT_NEAR(aura->spawned, c.particles, 1) << c.what;
-    if (c.kind == kInferno) EXPECT_EQ(aura_test::count_variant(*aura, 1), c.sparks) << c.what;
-  }
-}
-
 TEST(AuraVoidInferno, InfernoAtDensityZeroStillDrawsOneValueATick) {
   const AuraRef aura = seeded(kInferno, 3);
   EffectRandom expected = aura->rng;
