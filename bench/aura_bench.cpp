@@ -1,12 +1,15 @@
 // Aura frames: one tick plus the draw into a card camera's list (capped and
 // sorted) of an orbit aura holding 340 particles, against the same frame of
 // an orbit aura with no particles, with the allocations per frame counted;
-// and its share of the 25 ms frame budget of a live aura.
+// and its share of the 25 ms frame budget of a live aura. Then the steady
+// frame of each kind from orbit to hologram three seconds in, at densities
+// 1 and 2, against orbit's at density 1.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "dori/ui/effects/aura/aura.hpp"
 #include "dori/ui/effects/draw_list.hpp"
@@ -31,9 +34,7 @@ aura::AuraRef orbit(bool full) {
   return a;
 }
 
-void frame(benchmark::State& state, bool full) {
-  const aura::AuraRef a = orbit(full);
-  const dori_ui::effects::Settings look;
+dori_ui::effects::DrawList card_list() {
   dori_ui::effects::DrawList list;
   list.cos_yaw = 0.8775825618903728;
   list.sin_yaw = 0.479425538604203;
@@ -41,21 +42,50 @@ void frame(benchmark::State& state, bool full) {
   list.focal = 200 / 0.2679491924311227;
   list.distance = 95;
   list.centre_y = 194;
+  return list;
+}
+
+void frames(benchmark::State& state, aura::Aura& a, const dori_ui::effects::Settings& look) {
+  dori_ui::effects::DrawList list = card_list();
   std::uint64_t allocations = 0;
+  std::size_t pushed = 0;  // before the cap of 700
   for (auto _ : state) {
     const std::uint64_t before = dori_bench::allocations();
     list.cmds.clear();
-    a->tick(look, kStep);
-    a->draw(look, list);
+    a.tick(look, kStep);
+    a.draw(look, list);
+    pushed = list.cmds.size();
     dori_ui::effects::cap_and_sort(list.cmds, 700);
     allocations += dori_bench::allocations() - before;
     benchmark::DoNotOptimize(list.cmds.data());
   }
   state.counters["allocations_per_frame"] =
       static_cast<double>(allocations) / static_cast<double>(state.iterations());
-  state.counters["particles"] = static_cast<double>(a->particles.size());
+  state.counters["particles"] = static_cast<double>(a.particles.size());
   state.counters["commands"] = static_cast<double>(list.cmds.size());
+  state.counters["pushed"] = static_cast<double>(pushed);
 }
+
+void frame(benchmark::State& state, bool full) { frames(state, *orbit(full), dori_ui::effects::Settings{}); }
+
+struct Kind {
+  const char* name;
+  aura::AuraKind kind;
+};
+constexpr Kind kKinds[] = {{"orbit", aura::kOrbit},         {"void", aura::kVoid},     {"storm", aura::kStorm},
+                           {"matrix", aura::kMatrix},       {"inferno", aura::kInferno}, {"bloom", aura::kBloom},
+                           {"heartbeat", aura::kHeartbeat}, {"aurora", aura::kAurora}, {"hologram", aura::kHologram}};
+
+// The kind three seconds in at the density, then its frames.
+void kind_frame(benchmark::State& state, aura::AuraKind kind, float density) {
+  const aura::AuraRef a = aura::Aura::create(kind);
+  a->rng = dori_ui::effects::EffectRandom(7);
+  const dori_ui::effects::Settings look{1, 1, density, 0};
+  for (int i = 0; i < 90; ++i) a->tick(look, kStep);
+  frames(state, *a, look);
+}
+
+std::string kind_bench(const Kind& k, int density) { return std::string(k.name) + "_d" + std::to_string(density); }
 
 }  // namespace
 
@@ -63,11 +93,20 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("orbit_empty", frame, false)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("orbit_340", frame, true)->Unit(benchmark::kMicrosecond);
+  for (const Kind& k : kKinds) {
+    for (const int density : {1, 2}) {
+      benchmark::RegisterBenchmark(kind_bench(k, density).c_str(), kind_frame, k.kind, static_cast<float>(density))
+          ->Unit(benchmark::kMicrosecond);
+    }
+  }
   dori_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("340 particles", "orbit_empty", "orbit_340");
   if (const double s = reporter.seconds("orbit_340"); s > 0)
     std::printf("tick + draw of an orbit aura at 340 particles: %.2f %% of the 25 ms budget\n", 100 * s / 0.025);
+  for (const Kind& k : kKinds) {
+    for (const int density : {1, 2}) reporter.print_ratio(kind_bench(k, density), "orbit_d1", kind_bench(k, density));
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -8,7 +8,12 @@
 #include "dori/ui/effects/aura/aura.hpp"
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/kill.hpp"
+#include "effects/aura/kinds/bloom.hpp"
+#include "effects/aura/kinds/heartbeat_aurora_hologram.hpp"
+#include "effects/aura/kinds/matrix.hpp"
 #include "effects/aura/kinds/orbit_ember_frost.hpp"
+#include "effects/aura/kinds/storm.hpp"
+#include "effects/aura/kinds/void_inferno.hpp"
 
 namespace dori_ui::effects::aura {
 
@@ -118,6 +123,14 @@ void kind_tick(Aura& aura, float step, const Settings& look) {
     case kOrbit: tick_orbit(aura, step, look.size, look.density); break;
     case kEmber: tick_ember(aura, step, look.size, look.density); break;
     case kFrost: tick_frost(aura, step, look.size, look.density); break;
+    case kVoid: tick_void(aura, step, look.size, look.density); break;
+    case kStorm: tick_storm(aura, step, look.size, look.density); break;
+    case kMatrix: tick_matrix(aura, step, look.density); break;
+    case kInferno: tick_inferno(aura, step, look.size, look.density); break;
+    case kBloom: tick_bloom(aura, step, look.size, look.density); break;
+    case kHeartbeat: tick_heartbeat(aura, step, look.size, look.density); break;
+    case kAurora: tick_aurora(aura, step, look.size, look.density); break;
+    case kHologram: tick_hologram(aura, step, look.size, look.density); break;
     default:
       // The shape kinds' ticks take the time the previous tick reached.
       if (aura.kind >= kFirstShapeKind) aura.prev_time = aura.time;
@@ -226,6 +239,14 @@ void kind_draw(const Aura& aura, const Settings& look, DrawSink& sink) {
     case kOrbit: draw_orbit(aura, look, sink); break;
     case kEmber: draw_ember(aura, look, sink); break;
     case kFrost: draw_frost(aura, look, sink); break;
+    case kVoid: draw_void(aura, look, sink); break;
+    case kStorm: draw_storm(aura, look, sink); break;
+    case kMatrix: draw_matrix(aura, look, sink); break;
+    case kInferno: draw_inferno(aura, look, sink); break;
+    case kBloom: draw_bloom(aura, look, sink); break;
+    case kHeartbeat: draw_heartbeat(aura, look, sink); break;
+    case kAurora: draw_aurora(aura, look, sink); break;
+    case kHologram: draw_hologram(aura, look, sink); break;
     default:
       if (aura.kind >= kFirstShapeKind) base_draw(aura, look.color, sink, look.size);
       break;

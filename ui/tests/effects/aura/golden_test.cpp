@@ -1,7 +1,7 @@
-// Orbit, ember and frost three seconds in (90 ticks of 1/30 s from a fixed
-// seed) through a card's camera: two runs give the same commands, the
-// sorted commands match the JSON fixtures, and each paints as its golden
-// still with the shipped atlas (DORI_UPDATE_GOLDEN=1 writes them anew).
+// Each built kind three seconds in (90 ticks of 1/30 s from a fixed seed)
+// through a card's camera: two runs give the same commands, the sorted
+// commands match the JSON fixtures, and each paints as its golden still
+// with the shipped atlas (DORI_UPDATE_GOLDEN=1 writes them anew).
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "dori/canvas/context.hpp"
 #include "dori/core/json.hpp"
 #include "dori/ui/aura_fx/render.hpp"
-#include "effects/aura/aura_fixture.hpp"
+#include "effects/aura/kinds/shapes_fixture.hpp"
 #include "effects/effect_fixture.hpp"
 #include "paint/paint_fixture.hpp"
 
@@ -23,26 +23,8 @@ namespace {
 constexpr double kStillW = 160;
 constexpr double kStillH = 120;
 
-struct CardCamera {
-  DrawList list;
-  double centre_y = 0;
-  double unit = 0;  // pixels a pixel unit at the figure
-};
-
-// The camera of a card frame of kinds 0 to 28, turned half a radian.
-CardCamera card_camera(double width, double height) {
-  CardCamera c;
-  c.list.cos_yaw = 0.8775825618903728;
-  c.list.sin_yaw = 0.479425538604203;
-  c.list.centre_x = width / 2;
-  c.list.focal = (height / 2) / 0.2679491924311227;
-  c.list.distance = 95;
-  c.list.centre_y = height / 2 - 6;
-  c.list.eye_y = 10;
-  c.centre_y = c.list.centre_y;
-  c.unit = c.list.focal / c.list.distance;
-  return c;
-}
+using aura_test::card_camera;
+using aura_test::CardCamera;
 
 std::vector<DrawCmd> three_seconds_in(AuraKind kind, CardCamera& camera) {
   const AuraRef aura = aura_test::seeded(kind, 7);
@@ -111,7 +93,11 @@ TEST_P(AuraGolden, PaintsAsTheGoldenStill) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstKinds, AuraGolden,
-                         ::testing::Values(Kept{"orbit", kOrbit}, Kept{"ember", kEmber}, Kept{"frost", kFrost}),
+                         ::testing::Values(Kept{"orbit", kOrbit}, Kept{"ember", kEmber}, Kept{"frost", kFrost},
+                                           Kept{"void", kVoid}, Kept{"inferno", kInferno},
+                                           Kept{"storm", kStorm}, Kept{"matrix", kMatrix}, Kept{"bloom", kBloom},
+                                           Kept{"heartbeat", kHeartbeat}, Kept{"aurora", kAurora},
+                                           Kept{"hologram", kHologram}),
                          [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
 
 }  // namespace

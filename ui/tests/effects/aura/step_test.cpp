@@ -8,6 +8,7 @@
 #include <set>
 
 #include "effects/aura/aura_fixture.hpp"
+#include "effects/aura/kinds/storm.hpp"
 
 namespace dori_ui::effects::aura {
 namespace {
@@ -59,12 +60,12 @@ TEST(AuraStep, AVoidWispAtTheAxisStopsAndGoesNextTick) {
   const ParticleRef near = put(*aura, 0, 0.1, 1, 0.05, 0, 5);
   const ParticleRef far = put(*aura, 0, 1.0, 1, 0, 0, 5);
   near->vx = 3;
-  aura->tick(look_of(1), 0.1f);
+  aura->tick(look_of(0), 0.1f);  // density 0: no new motes
   EXPECT_EQ(near->x, 0.1) << "not moved";
   EXPECT_EQ(near->age, near->life);
   EXPECT_NE(far->x, 1.0) << "pulled in";
   EXPECT_LT(far->vx, 0.0f);
-  aura->tick(look_of(1), 0.1f);
+  aura->tick(look_of(0), 0.1f);
   ASSERT_EQ(aura->particles.size(), 1u);
   EXPECT_EQ(aura->particles[0], far);
 }
@@ -171,12 +172,12 @@ TEST(AuraStep, InfernoEmbersRunTheFireRampWithoutALookColour) {
     const AuraRef aura = seeded(6, 1);
     put(*aura, 0, 0.3, 1, 0, c.age, 1.0f);
     const auto sink = drawn(*aura, look_of(1));
-    ASSERT_EQ(sink.glows.size(), 1u);
-    EXPECT_EQ(sink.glows[0].color, c.color) << c.age;
+    ASSERT_EQ(sink.glows.size(), 3u) << "the ground and body glows, then the ember";
+    EXPECT_EQ(sink.glows[2].color, c.color) << c.age;
   }
   const AuraRef tinted = seeded(6, 1);
   put(*tinted, 0, 0.3, 1, 0, 0.25f, 1.0f);
-  EXPECT_NE(drawn(*tinted, look_of(1, 3)).glows[0].color, 0xFFB02Eu) << "a look colour is used instead";
+  EXPECT_NE(drawn(*tinted, look_of(1, 3)).glows[2].color, 0xFFB02Eu) << "a look colour is used instead";
 }
 
 TEST(AuraStep, PartyColoursForTheFireworkWithoutALookColour) {
@@ -198,11 +199,13 @@ TEST(AuraStep, PartyColoursForTheFireworkWithoutALookColour) {
 TEST(AuraStep, MatrixNeverDrawsItsParticlesAndAnEmptyAuraOnlyItsShapes) {
   const AuraRef matrix = seeded(kMatrix, 1);
   put(*matrix, 0, 0.3, 1, 0, 0.5f, 1.0f);
-  EXPECT_TRUE(drawn(*matrix, look_of(1)).glows.empty());
+  const auto shown = drawn(*matrix, look_of(1)).glows;
+  ASSERT_EQ(shown.size(), 1u) << "only the ground glow: no columns before the first tick";
+  EXPECT_EQ(shown[0].style, kGlowFlat);
   const AuraRef storm = seeded(4, 1);
   put(*storm, 0, 0.3, 1, 0, 0.5f, 1.0f);
-  EXPECT_EQ(drawn(*storm, look_of(1)).glows.size(), 1u);
-  EXPECT_TRUE(drawn(*seeded(4, 1), look_of(1)).glows.empty());
+  EXPECT_EQ(drawn(*storm, look_of(1)).glows.size(), 2u) << "the body's flicker and the spark";
+  EXPECT_EQ(drawn(*seeded(4, 1), look_of(1)).glows.size(), 1u);
 }
 
 TEST(AuraStep, TheDrawChangesNothing) {
@@ -258,11 +261,11 @@ TEST(AuraStep, EmbersSwirlAndChronoTurnsItsParticles) {
 
 TEST(AuraStep, BoltsAgeAndExpire) {
   const AuraRef aura = seeded(4, 1);
-  aura->bolts.push_back(std::make_shared<StormBolt>(StormBolt{0, 0.2f}));
-  aura->bolts.push_back(std::make_shared<StormBolt>(StormBolt{0, 1.0f}));
-  aura->tick(look_of(1), 0.1f);
+  aura->bolts.push_back(std::make_shared<StormBolt>(StormBolt{.age = 0, .life = 0.2f}));
+  aura->bolts.push_back(std::make_shared<StormBolt>(StormBolt{.age = 0, .life = 1.0f}));
+  aura->tick(look_of(0), 0.1f);  // density 0: no new bolts
   ASSERT_EQ(aura->bolts.size(), 2u);
-  aura->tick(look_of(1), 0.1f);
+  aura->tick(look_of(0), 0.1f);
   ASSERT_EQ(aura->bolts.size(), 1u);
   EXPECT_EQ(aura->bolts[0]->life, 1.0f);
 }

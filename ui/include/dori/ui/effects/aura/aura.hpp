@@ -34,7 +34,14 @@ using AuraKind = std::uint8_t;
 inline constexpr AuraKind kOrbit = 0;
 inline constexpr AuraKind kEmber = 1;
 inline constexpr AuraKind kFrost = 2;
+inline constexpr AuraKind kVoid = 3;
+inline constexpr AuraKind kStorm = 4;
 inline constexpr AuraKind kMatrix = 5;
+inline constexpr AuraKind kInferno = 6;
+inline constexpr AuraKind kBloom = 7;
+inline constexpr AuraKind kHeartbeat = 8;
+inline constexpr AuraKind kAurora = 9;
+inline constexpr AuraKind kHologram = 10;
 inline constexpr AuraKind kFirework = 19;
 inline constexpr AuraKind kRaincloud = 22;
 // Kinds from here on draw their shapes through base_draw.
@@ -63,11 +70,8 @@ struct AuraParticle {
 using ParticleRef = std::shared_ptr<AuraParticle>;
 using ParticleList = std::vector<ParticleRef>;
 
-// A storm bolt; the storm kind gives it its shape.
-struct StormBolt {
-  float age = 0;
-  float life = 0;
-};
+// A storm bolt (effects/aura/kinds/storm.hpp).
+struct StormBolt;
 using BoltRef = std::shared_ptr<StormBolt>;
 
 struct Aura;

@@ -1,0 +1,100 @@
+// Every kind from void to hologram through the frame step: the counts of
+// their emission in one table, degenerate looks give no NaN and keep the
+// kind's shapes, and one state always draws the same shapes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "effects/aura/kinds/shapes_fixture.hpp"
+
+namespace dori_ui::effects::aura {
+namespace {
+
+using aura_test::shapes_of;
+
+constexpr AuraKind kBuiltKinds[] = {kVoid,  kInferno,   kStorm, kMatrix, kBloom,
+                                     kHeartbeat, kAurora, kHologram};
+
+TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
+  const struct {
+    const char* what;
+    AuraKind kind;
+    float density;
+    float dt;
+    int ticks;
+    std::function<double(const Aura&)> measure;
+    double expected;
+    double within;
+  } cases[] = {
+      {"void, 22 motes a second", kVoid, 1, 1.0f / 30, 90, [](const Aura& a) { return a.spawned; }, 66, 1},
+      {"inferno, 95 flames a second and a spark each step of 0.2", kInferno, 1, 0.2f, 10,
+       [](const Aura& a) { return a.spawned; }, 190 + 10, 1},
+      {"inferno at density 0 emits nothing", kInferno, 0, 1.0f / 30, 30,
+       [](const Aura& a) { return a.spawned; }, 0, 0},
+      {"a step of 0.2 at density 1 throws a spark", kInferno, 1, 0.2f, 1,
+       [](const Aura& a) { return aura_test::count_variant(a, 1); }, 1, 0},
+      {"dt x 14 x density = 2.5 makes two bolts", kStorm, 2.5f / 0.7f, 0.05f, 1,
+       [](const Aura& a) { return a.bolts.size(); }, 2, 0},
+      {"and leaves half a bolt", kStorm, 2.5f / 0.7f, 0.05f, 1, [](const Aura& a) { return a.spawn_carry2; }, 0.5,
+       1e-6},
+      {"matrix at density 0", kMatrix, 0, 1.0f / 30, 1, [](const Aura& a) { return a.column_angle.length(); }, 10, 0},
+      {"matrix at density 1", kMatrix, 1, 1.0f / 30, 1, [](const Aura& a) { return a.column_angle.length(); }, 36, 0},
+      {"matrix at density 0.2", kMatrix, 0.2f, 1.0f / 30, 1, [](const Aura& a) { return a.column_angle.length(); },
+       10, 0},
+      {"heartbeat at 30 frames a second", kHeartbeat, 1, 1.0f / 30, 300, [](const Aura& a) { return a.spawned; }, 70,
+       1},
+      {"heartbeat at 144 frames a second", kHeartbeat, 1, 1.0f / 144, 1440, [](const Aura& a) { return a.spawned; },
+       70, 1},
+      {"one hologram speck in three sparkles", kHologram, 12, 1, 1,
+       [](const Aura& a) { return aura_test::share_of(a, 1); }, 1.0 / 3, 0.065},
+  };
+  for (const auto& c : cases) {
+    for (std::int64_t seed = 1; seed <= 8; ++seed) {
+      const AuraRef aura = aura_test::seeded(c.kind, seed);
+      const EffectRandom before = aura->rng;
+      for (int i = 0; i < c.ticks; ++i) aura->tick(aura_test::look(1, c.density), c.dt);
+      EXPECT_NEAR(c.measure(*aura), c.expected, c.within) << c.what << ", seed " << seed;
+      if (c.kind == kInferno && c.density == 0) {
+        EffectRandom expected = before;  // one value a tick, for the spark
+        for (int i = 0; i < c.ticks; ++i) (void)expected.next_float();
+        EXPECT_EQ(aura->rng.next_long(), expected.next_long()) << c.what;
+      }
+    }
+  }
+}
+
+TEST(AuraKindsFrame, SizeAndDensityZeroMakeNoNaNAndKeepTheShapes) {
+  const Settings looks[] = {aura_test::look(0, 1), aura_test::look(1, 0), aura_test::look(0, 0)};
+  for (const AuraKind kind : kBuiltKinds) {
+    for (const Settings& look : looks) {
+      const AuraRef aura = aura_test::seeded(kind, 21);
+      for (int i = 0; i < 45; ++i) aura->tick(look, aura_test::kFrame);
+      const auto shapes = shapes_of(*aura, look);
+      EXPECT_FALSE(shapes.empty()) << int{kind};
+      EXPECT_FALSE(aura_test::any_nan(shapes)) << int{kind} << " size " << look.size << " density " << look.density;
+      aura_test::CardCamera camera = aura_test::card_camera(160, 120);
+      aura->draw(look, camera.list);
+      for (const DrawCmd& c : camera.list.cmds) {
+        for (const double v : {c.x, c.y, c.depth, c.size, c.alpha, c.param1, c.param2})
+          EXPECT_FALSE(std::isnan(v)) << int{kind} << " size " << look.size;
+      }
+      if (look.density == 0) EXPECT_EQ(aura->spawned, 0) << int{kind};
+    }
+  }
+}
+
+TEST(AuraKindsFrame, TheSameStateDrawsTheSameShapes) {
+  for (const AuraKind kind : kBuiltKinds) {
+    const AuraRef aura = aura_test::seeded(kind, 22);
+    const Settings look = aura_test::look(1.3f, 1.5f, 3);
+    for (int i = 0; i < 40; ++i) aura->tick(look, aura_test::kFrame);
+    const auto first = shapes_of(*aura, look);
+    EXPECT_EQ(shapes_of(*aura, look), first) << int{kind};
+    EXPECT_EQ(shapes_of(*aura, look), first) << int{kind};
+  }
+}
+
+}  // namespace
+}  // namespace dori_ui::effects::aura
