@@ -326,8 +326,10 @@ struct MakingPicture {
   MakingPicture& operator=(const MakingPicture&) = delete;
 };
 
+// `effect` is none for a fading node; a picture with the children over an
+// own box has one.
 std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const DeviceBox& box, const Rect& content,
-                                 const css::Effect& effect, const FilterPtr& filter, Holds holds) {
+                                 const css::Effect* effect, const FilterPtr& filter, Holds holds) {
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(box.width, box.height);
   if (!surface) return std::nullopt;
   Canvas& off = surface->canvas();
@@ -336,9 +338,9 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
   const bool outer = ui.exchange_live_picture(false);
   {
     const MakingPicture making;
-    if (holds == Holds::OwnBoxAndChildren) {
+    if (holds == Holds::OwnBoxAndChildren && effect) {
       // Drawn as a live paint draws them, the filter kept to the own box.
-      paint_own_box_and_children(ui, off, id, effect, filter);
+      paint_own_box_and_children(ui, off, id, *effect, filter);
     } else {
       // As big as the subtree's drawing, as the layer of a live paint.
       off.save_layer({1.0, filter}, content);
