@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/core/env.hpp"
 #include "dori/core/json.hpp"
 #include "dori/launcher/screens/figure_maker.hpp"
 #include "dori/launcher/screens/social/party/members.hpp"
