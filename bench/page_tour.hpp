@@ -13,6 +13,8 @@
 // loop); against a full repaint of what the main window shows then. Other
 // benchmarks and the frame work of any page use it through `PageTour`.
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -64,8 +66,16 @@ inline double ms_between(Clock::time_point from, Clock::time_point to) {
 struct Frame {
   double pulse_ms = 0;
   double paint_ms = 0;
+  double cpu_ms = 0;  // the UI thread's processor time of both
   double total() const { return pulse_ms + paint_ms; }
 };
+
+// The calling thread's processor time in milliseconds.
+inline double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // The frames of one visit, from the call that opens the page up to the
 // frame after which it stands still.
@@ -142,12 +152,7 @@ class PageTour {
   // still.
   Visit visit(const std::function<void()>& open) {
     const std::function<bool(std::size_t)> still = still_from_now();
-    const Clock::time_point start = Clock::now();
-    open();
-    ui().layout();
-    const Clock::time_point opened = Clock::now();
-    paint_all(false);
-    const Frame first{ms_between(start, opened), ms_between(opened, Clock::now())};
+    const Frame first = frame(open);
     Visit visit = frames_until(still);
     visit.frames.insert(visit.frames.begin(), first);
     return visit;
@@ -210,6 +215,18 @@ class PageTour {
     };
   }
 
+  // One frame: `step` (the pulse, or what opens a page) with the layout
+  // after it, then the painting.
+  Frame frame(const std::function<void()>& step) {
+    const double cpu = thread_cpu_ms();
+    const Clock::time_point start = Clock::now();
+    step();
+    ui().layout();
+    const Clock::time_point stepped = Clock::now();
+    paint_all(false);
+    return {ms_between(start, stepped), ms_between(stepped, Clock::now()), thread_cpu_ms() - cpu};
+  }
+
   // Frames until `still` (given each frame's index) holds after three
   // frames in a row; other threads get a millisecond between frames. A page
   // that never stands still ends after 40 s.
@@ -217,12 +234,7 @@ class PageTour {
     Visit visit;
     const Clock::time_point give_up = Clock::now() + std::chrono::seconds(40);
     for (int calm = 0; calm < 3 && Clock::now() < give_up;) {
-      const Clock::time_point start = Clock::now();
-      dori_ui::anim::pulse(ui(), true);
-      ui().layout();
-      const Clock::time_point pulsed = Clock::now();
-      paint_all(false);
-      visit.frames.push_back({ms_between(start, pulsed), ms_between(pulsed, Clock::now())});
+      visit.frames.push_back(frame([this] { dori_ui::anim::pulse(ui(), true); }));
       calm = still(visit.frames.size() - 1) ? calm + 1 : 0;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

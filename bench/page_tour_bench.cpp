@@ -219,10 +219,10 @@ int main(int argc, char** argv) {
     std::vector<std::pair<double, std::size_t>> slow;
     for (std::size_t i = home_at; i < start.frames.size(); ++i) slow.emplace_back(start.frames[i].total(), i - home_at);
     std::sort(slow.rbegin(), slow.rend());
-    std::printf("the change to Home, its slowest frames (#frame: pulse + paint ms):");
+    std::printf("the change to Home, its slowest frames (#frame: pulse + paint ms, processor ms):");
     for (std::size_t i = 0; i < slow.size() && i < 10; ++i) {
       const Frame& f = start.frames[slow[i].second + home_at];
-      std::printf(" #%zu %.1f+%.1f", slow[i].second, f.pulse_ms, f.paint_ms);
+      std::printf(" #%zu %.1f+%.1f (%.1f)", slow[i].second, f.pulse_ms, f.paint_ms, f.cpu_ms);
     }
     std::printf("\n");
     const double repaint = made.repaint_ms();

@@ -78,8 +78,9 @@ void write_number(ui::Ui& ui, const Target& target, double v) {
   if (!n) return;
   double* field = node_field(*n, target.kind);
   if (*field == v && !std::isnan(v)) return;
-  // A move, scale or turn repaints where it was too.
-  if (target.kind != TK::Opacity && target.kind < TK::PrefWidth) ui.invalidate_bounds(target.node);
+  // A move, scale or turn repaints where it was too; what the node draws
+  // is unchanged.
+  if (target.kind != TK::Opacity && target.kind < TK::PrefWidth) ui.invalidate_placement(target.node);
   *field = v;
   if (target.kind == TK::Opacity) n->style.edit().opacity = v;
   if (target.kind >= TK::PrefWidth) {

@@ -6,13 +6,13 @@ namespace dori_ui::ui {
 
 bool LayerCacheEntry::matches_but_placement(const LayerCacheEntry& key) const {
   return gpu == key.gpu && paint_requests == key.paint_requests && subtree_version == key.subtree_version &&
-         style == key.style && scale_x == key.scale_x && scale_y == key.scale_y &&
-         layout_width == key.layout_width && layout_height == key.layout_height;
+         style == key.style && layout_width == key.layout_width && layout_height == key.layout_height;
 }
 
 bool LayerCacheEntry::matches(const LayerCacheEntry& key) const {
-  return matches_but_placement(key) && translate_x == key.translate_x && translate_y == key.translate_y &&
-         width == key.width && height == key.height;
+  return matches_but_placement(key) && scale_x == key.scale_x && scale_y == key.scale_y &&
+         translate_x == key.translate_x && translate_y == key.translate_y && width == key.width &&
+         height == key.height;
 }
 
 std::size_t LayerCacheEntry::bytes() const {
@@ -45,6 +45,14 @@ std::optional<LayerCacheEntry> LayerCache::insert(node::NodeId node, LayerCacheE
 void LayerCache::sweep(std::uint64_t frame) {
   std::erase_if(entries_, [&](const auto& e) {
     if (e.second.last_used + 240 > frame) return false;
+    bytes_ -= e.second.bytes();
+    return true;
+  });
+}
+
+void LayerCache::drop_unused_fading(std::uint64_t frame) {
+  std::erase_if(entries_, [&](const auto& e) {
+    if (!e.second.fading || e.second.last_used == frame) return false;
     bytes_ -= e.second.bytes();
     return true;
   });

@@ -46,6 +46,7 @@ bool cacheable_kind(node::KindTag tag) {
     case node::KindTag::HBox:
     case node::KindTag::VBox:
     case node::KindTag::StackPane:
+    case node::KindTag::BorderPane:
     case node::KindTag::Label:
     case node::KindTag::Shape:
       return true;
@@ -331,17 +332,18 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
 
 // The device box of a cached picture of the node under the matrix; none
 // when the cache cannot keep one (a kind it does not keep, a rotation or
-// warp, a box over the side limit or the budget).
-std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m, const css::Effect& effect,
+// warp, a box over the side limit or the budget). No effect: the picture of
+// a fading subtree.
+std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m, const css::Effect* effect,
                                    const Extent& extent) {
-  if (!cacheable_kind(n.kind.tag()) || std::holds_alternative<css::PerspectiveTransform>(effect.value)) {
+  if (!cacheable_kind(n.kind.tag()) || (effect && std::holds_alternative<css::PerspectiveTransform>(effect->value))) {
     return std::nullopt;
   }
   if (m.xy != 0 || m.yx != 0 || !std::isfinite(m.xx) || !std::isfinite(m.yy) || !std::isfinite(m.x0) ||
       !std::isfinite(m.y0) || m.xx == 0 || m.yy == 0) {
     return std::nullopt;
   }
-  const std::optional<DeviceBox> box = device_box(m, extent.picture, effect_margin(effect) + 2);
+  const std::optional<DeviceBox> box = device_box(m, extent.picture, (effect ? effect_margin(*effect) : 1) + 2);
   if (!box || std::size_t{4} * static_cast<std::size_t>(box->width) * static_cast<std::size_t>(box->height) >
                   ui.layer_cache().budget()) {
     return std::nullopt;
@@ -349,59 +351,106 @@ std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m,
   return box;
 }
 
-// Draws an effect node and its subtree from the cached device picture.
-// A key that changed since the last paint is painted live once (a running
-// animation or a hover changes it paint after paint); the picture is made
-// when the key held for a paint, or when there is none yet. A picture that
-// changes with time is never kept. False when the cache declines: the
-// caller paints through a filtered layer.
-bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effect, const FilterPtr& filter,
-                      double opacity, const Extent& extent, Holds holds = Holds::Subtree) {
+// A fading subtree smaller than this (device pixels) is painted through
+// its layer: its picture would save little.
+constexpr std::int64_t kLeastFadingPixels = 160 * 160;
+
+// Whether the fading subtree's picture may be made now: all of it that
+// falls in the window is inside the clip (a paint of a small changed area
+// beside it would make the whole picture for a part).
+bool fading_picture_wanted(const Canvas& canvas, const DeviceBox& box, const Rect& window) {
+  const Rect shown = meet(Rect::xywh(box.left, box.top, box.width, box.height), window);
+  const Rect clip = canvas.device_clip_bounds();
+  return clip.left <= shown.left && clip.top <= shown.top && clip.right >= shown.right && clip.bottom >= shown.bottom;
+}
+
+// Counts, for a perf trace, what the cache did for the node's paint.
+void count_cache(const Ui& ui, NodeId id, const char* what) {
+  if (perf::open()) perf::count(std::string("cache ") + what + " " + trace_key(ui, id, 3));
+}
+
+// What a cached picture is of and how it is drawn.
+struct CacheUse {
+  const css::Effect* effect = nullptr;  // none: a fading subtree's picture
+  FilterPtr filter;
+  double opacity = 1;
+  Holds holds = Holds::Subtree;
+};
+
+// Draws an effect node and its subtree, or a fading subtree, from the
+// cached device picture. A key that changed since the last paint is
+// painted live once (a running animation or a hover changes it paint after
+// paint); the picture is made when the key held for a paint, or when there
+// is none yet. A picture that changes with time is never kept. A picture
+// whose node only moved or changed scale is drawn resampled until its
+// placement holds. False when the cache declines: the caller paints
+// through a layer.
+bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const CacheUse& use, const Extent& extent,
+                      const Rect& window) {
   const node::Node& n = *ui.node(id);
   const Matrix& m = canvas.total_matrix();
-  const std::optional<DeviceBox> box = cache_box(ui, n, m, effect, extent);
+  const std::optional<DeviceBox> box = cache_box(ui, n, m, use.effect, extent);
   if (!box) return false;
+  const bool fading = use.effect == nullptr;
+  if (fading && std::int64_t{box->width} * box->height < kLeastFadingPixels) return false;
   LayerCache& cache = ui.layer_cache();
   LayerCacheEntry key = picture_key(n, m, *box);
   // A picture of the node's own drawing outlives changes below it.
-  if (holds == Holds::OwnBox) key.subtree_version = 0;
+  if (use.holds == Holds::OwnBox) key.subtree_version = 0;
   key.last_used = ui.paint_frames();
+  key.fading = fading;
 
+  const double opacity = use.opacity;
   const auto draw = [&canvas, opacity](const dori_canvas::gfx::Image& image, const Rect& to,
                                        dori_canvas::gfx::Sampling sampling) {
     dori_canvas::gfx::Paint paint;
     paint.color.a = static_cast<float>(opacity);
     canvas.save();
     canvas.reset_matrix();
-    const Rect whole{0, 0, to.width(), to.height()};
+    const Rect whole{0, 0, static_cast<double>(image.width()), static_cast<double>(image.height())};
     canvas.draw_image_rect(image, whole, to, sampling, paint, false);
     canvas.restore();
   };
-  const std::pair<double, double> origin{m.x0, m.y0};
+  const LayerCacheEntry::Placement here{m.x0, m.y0, key.scale_x, key.scale_y};
   LayerCacheEntry* entry = cache.get_mut(id);
-  const bool held_after_moving = entry && entry->moved_to == origin && entry->matches_but_placement(key);
+  const bool held_after_moving = entry && entry->drawn_at == here && entry->matches_but_placement(key);
   if (entry && entry->matches(key) && entry->image) {
     entry->last_used = key.last_used;
-    entry->moved_to.reset();
+    entry->drawn_at.reset();
+    count_cache(ui, id, "hit");
     draw(entry->image, Rect::xywh(box->left, box->top, box->width, box->height), dori_canvas::gfx::Sampling::Nearest);
     return true;
   }
-  if (entry && entry->image && !entry->gpu && !held_after_moving && entry->matches_but_placement(key)) {
-    // Moving (an entrance sliding in): the picture follows, resampled at
-    // the new fraction of a pixel, instead of being filtered again each
-    // frame; once the place holds for a paint, it is made there afresh.
-    entry->moved_to = origin;
+  if (entry && entry->image && !entry->gpu && !held_after_moving && entry->matches_but_placement(key) &&
+      m.xx / entry->scale_x > 0 && m.yy / entry->scale_y > 0) {
+    // Moving or growing (an entrance sliding in, a glow spreading out): the
+    // picture follows, resampled at the new place and size, instead of
+    // being painted and filtered again each frame; once the placement holds
+    // for a paint, it is made there afresh.
+    entry->drawn_at = here;
     entry->last_used = key.last_used;
-    draw(entry->image, Rect::xywh(m.x0 - entry->translate_x, m.y0 - entry->translate_y, entry->width, entry->height),
+    count_cache(ui, id, "resample");
+    const double sx = m.xx / entry->scale_x;
+    const double sy = m.yy / entry->scale_y;
+    draw(entry->image,
+         Rect::xywh(m.x0 - entry->translate_x * sx, m.y0 - entry->translate_y * sy, entry->width * sx,
+                    entry->height * sy),
          dori_canvas::gfx::Sampling::Linear);
     return true;
   }
-  if (entry && !held_after_moving && (!entry->matches(key) || entry->live)) {
-    key.live = entry->matches(key);
+  // A fading subtree is noted at its first paint and gets its picture once
+  // its drawing held for a paint, wherever it was placed: a page whose
+  // cards move while it fades in is painted live, never pictured.
+  const bool fading_held = fading && entry && !entry->image && !entry->live && entry->matches_but_placement(key);
+  if ((entry && !held_after_moving && !fading_held && (!entry->matches(key) || entry->live)) || (fading && !entry)) {
+    key.live = entry && entry->matches(key);
+    count_cache(ui, id, "live");
     cache.insert(id, std::move(key));
     return false;
   }
-  std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, filter, holds);
+  if (fading && !fading_picture_wanted(canvas, *box, window)) return false;
+  count_cache(ui, id, "make");
+  std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, use.filter, use.holds);
   if (!made) return false;
   key.live = made->live;
   if (!made->live) key.image = made->image;
@@ -539,11 +588,11 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
       filter && extent && paint::paint_cache_enabled() && casts_from_own_box(*this, *n, *effect)
           ? std::optional(own_extent(*n))
           : std::nullopt;
-  if (own && cache_box(*this, *n, canvas.total_matrix(), *effect, *own)) {
+  if (own && cache_box(*this, *n, canvas.total_matrix(), effect.get(), *own)) {
     // The shadow of the node's own box from the cache, then the children
     // over it, the node's opacity over both.
     if (opacity < 1) canvas.save_layer({opacity, nullptr}, spread(extent->content, effect));
-    if (!paint_from_cache(*this, canvas, id, *effect, filter, 1, *own, Holds::OwnBox)) {
+    if (!paint_from_cache(*this, canvas, id, {effect.get(), filter, 1, Holds::OwnBox}, *own, painting_area_)) {
       canvas.save_layer({1.0, filter}, own->content);
       count_layer(*this, id, true);
       paint::paint_content(*this, canvas, id);
@@ -554,7 +603,16 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
     return;
   }
   if (filter && extent && paint::paint_cache_enabled() &&
-      paint_from_cache(*this, canvas, id, *effect, filter, opacity, *extent)) {
+      paint_from_cache(*this, canvas, id, {effect.get(), filter, opacity}, *extent, painting_area_)) {
+    canvas.restore_to_count(saved);
+    return;
+  }
+  // A large subtree fading (a page, a panel or a glow in a transition) is
+  // drawn from its picture while only its opacity and placement change.
+  // Its picture holds what the layer of a live paint holds.
+  if (!filter && opacity < 1 && extent && paint::paint_cache_enabled() &&
+      paint_from_cache(*this, canvas, id, {nullptr, nullptr, opacity}, Extent{extent->content, extent->content},
+                       painting_area_)) {
     canvas.restore_to_count(saved);
     return;
   }
@@ -578,6 +636,7 @@ void Ui::paint_window(std::size_t index, Canvas& canvas) {
   const NodeId root = w.root;
   const std::vector<NodeId> layers = w.layers;
   ++paint_frames_;
+  painting_area_ = Rect{0, 0, std::ceil(w.width * w.scale), std::ceil(w.height * w.scale)};
   paint_node(canvas, root);
   for (NodeId layer : layers) paint_node(canvas, layer);
   // The window's own buttons answer above a modal scrim, and show so.
@@ -587,6 +646,7 @@ void Ui::paint_window(std::size_t index, Canvas& canvas) {
     paint_node(canvas, button);
     canvas.restore();
   }
+  layer_cache_.drop_unused_fading(paint_frames_);
   if (paint_frames_ % kSweepEvery == 0) layer_cache_.sweep(paint_frames_);
 }
 

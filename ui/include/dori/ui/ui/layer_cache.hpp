@@ -33,16 +33,25 @@ struct LayerCacheEntry {
   bool gpu = false;
   // The picture changes with time: painted live while the key holds.
   bool live = false;
+  // A picture of a fading subtree (an opacity below 1, no effect): kept only
+  // while every paint draws it.
+  bool fading = false;
 
-  // Set while the picture is drawn moved: the device point its node's
-  // origin was last drawn at. A place that holds for a paint remakes it.
-  std::optional<std::pair<double, double>> moved_to;
+  // Where its node's origin falls in device pixels and at what scale.
+  struct Placement {
+    double x = 0, y = 0;
+    float scale_x = 1, scale_y = 1;
+    bool operator==(const Placement&) const = default;
+  };
+  // Set while the picture is drawn moved or scaled: the placement it was
+  // last drawn at. A placement that holds for a paint remakes it.
+  std::optional<Placement> drawn_at;
 
   // Every key value equal (numbers compared exactly).
   bool matches(const LayerCacheEntry& key) const;
-  // Every key value equal but where the node's origin falls in device
-  // pixels and the whole-pixel box that follows (the same picture, placed
-  // elsewhere).
+  // Every key value equal but the placement: where the node's origin falls
+  // in device pixels, its scale and the whole-pixel box that follows (the
+  // same picture, moved or grown).
   bool matches_but_placement(const LayerCacheEntry& key) const;
   // The bytes of its picture.
   std::size_t bytes() const;
@@ -59,6 +68,8 @@ class LayerCache {
   std::optional<LayerCacheEntry> insert(node::NodeId node, LayerCacheEntry entry);
   // Drops the entries whose last use plus 240 is not above `frame`.
   void sweep(std::uint64_t frame);
+  // Drops the pictures of fading subtrees that paint `frame` did not draw.
+  void drop_unused_fading(std::uint64_t frame);
   void clear() {
     entries_.clear();
     bytes_ = 0;

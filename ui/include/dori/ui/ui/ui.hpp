@@ -743,6 +743,9 @@ class Ui {
   // Adds where the node and its subtree draw now (shadows and all) to its
   // window's changed area.
   void invalidate_bounds(NodeId node);
+  // The same for a node about to be moved, scaled or turned: its own
+  // drawing is unchanged, so the pictures of it stay good.
+  void invalidate_placement(NodeId node) { add_dirty_bounds(node); }
   // The window's changed area (window coordinates) as the next repaint
   // takes it, with the never-painted nodes' parts where they are laid out
   // now; none when nothing changed or all of it is due.
@@ -998,6 +1001,7 @@ class Ui {
   std::optional<std::uint64_t> fixed_clock_ms_;
   LayerCache layer_cache_;
   std::uint64_t paint_frames_ = 0;
+  dori_canvas::gfx::Rect painting_area_;  // the device box of the window being painted
   bool live_picture_ = false;
   std::unique_ptr<filechooser::Registry> file_requests_;
   std::uint32_t last_toggle_group_ = 0;
