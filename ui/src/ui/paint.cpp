@@ -426,8 +426,10 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const CacheUse& use, co
     // Moving or growing (an entrance sliding in, a glow spreading out): the
     // picture follows, resampled at the new place and size, instead of
     // being painted and filtered again each frame; once the placement holds
-    // for a paint, it is made there afresh.
+    // for a paint, it is made there afresh: the window is asked for that
+    // paint, so that a motion's last frame does not stay resampled.
     entry->drawn_at = here;
+    ui.request_placement_paint(id);
     entry->last_used = key.last_used;
     count_cache(ui, id, "resample");
     const double sx = m.xx / entry->scale_x;

@@ -477,15 +477,46 @@ TEST(LayerCache, ASlidingCardIsDrawnFromItsPictureAndMadeAgainWhereItStops) {
       if (y == std::floor(y)) {
         EXPECT_TRUE(testing::same_pixels(got, want)) << "a whole-pixel move draws the same pixels, at " << y;
       } else {
-        // Resampled at the part of a pixel: each edge spreads over two.
+        // Resampled at the part of a pixel: each edge spreads over two,
+        // and the window asks for the paint that makes it afresh.
+        EXPECT_TRUE(cached.ui.windows()[cached.window].needs_repaint) << y;
         const auto [inside, outside] = largest_differences(got, want, live.ui.bounds_in_scene(live.card));
         EXPECT_LE(outside, 64) << y;
       }
     }
     cached.frame();
     EXPECT_NE(cached.ui.layer_cache().get(cached.card)->image.surface(), picture);
+    EXPECT_FALSE(cached.ui.windows()[cached.window].needs_repaint) << "made afresh: no paint more";
     EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame())) << "made again where it stopped";
   }
+}
+
+// A card growing into place (a pop-in): its picture is drawn scaled while
+// the scale changes, then made afresh at the scale that holds, with the
+// pixels of a live paint.
+TEST(LayerCache, AGrowingCardIsDrawnFromItsPictureAndMadeAgainAtItsLastScale) {
+  CardScene cached;
+  CardScene live(0);
+  const auto grow = [](CardScene& s, double k) {
+    s.ui.set_transform_field(s.card, &node::Node::scale_x, k);
+    s.ui.set_transform_field(s.card, &node::Node::scale_y, k);
+  };
+  grow(cached, 0.9);
+  cached.frame();
+  cached.frame();
+  ASSERT_TRUE(cached.kept());
+  const cairo_surface_t* picture = cached.ui.layer_cache().get(cached.card)->image.surface();
+  for (const double k : {0.95, 0.98, 1.0}) {
+    grow(cached, k);
+    cached.frame();
+    EXPECT_EQ(cached.ui.layer_cache().get(cached.card)->image.surface(), picture) << "not filtered again at " << k;
+    EXPECT_TRUE(cached.ui.windows()[cached.window].needs_repaint) << k;
+  }
+  grow(live, 1.0);
+  const auto got = cached.frame();
+  EXPECT_NE(cached.ui.layer_cache().get(cached.card)->image.surface(), picture);
+  EXPECT_FALSE(cached.ui.windows()[cached.window].needs_repaint);
+  EXPECT_TRUE(testing::same_pixels(got, live.frame())) << "made again at the scale it stopped at";
 }
 
 TEST(LayerCache, WhatAClipCutsOffAChildDoesNotShapeTheCardsShadow) {
