@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "dori/test_aid.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -58,7 +59,8 @@ std::chrono::milliseconds idle_after_from(const char* text) {
 
 void install(ui::Ui& ui, std::size_t window) {
   gate().window = window;
-  gate().last_activity = dori::clock::steady_now();
+  // No input yet: an untouched window costs nothing from its first second.
+  gate().last_activity.reset();
   if (window >= ui.windows().size()) return;
   using event::EventType;
   for (EventType type : {EventType::Pressed, EventType::Released, EventType::Moved, EventType::Dragged,
@@ -106,7 +108,10 @@ void open_for_input(ui::Ui& ui, event::EventType type) {
 }
 
 void open_for_window(ui::Ui& ui, std::size_t window) {
-  if (window < ui.windows().size() && ui.windows()[window].system_focus) {
+  // The focus a window gets as it first opens is the window manager's; the
+  // player coming back to it is activity.
+  if (window < ui.windows().size() && ui.windows()[window].system_focus &&
+      std::exchange(gate().focused_before, true)) {
     mark_active();
     replay_timeline(ui);
   }

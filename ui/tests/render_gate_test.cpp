@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "anim/anim_fixture.hpp"
+#include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "ui_fixture.hpp"
 
@@ -12,13 +13,13 @@ namespace {
 using std::chrono::milliseconds;
 
 // The main window bound to a fresh gate, focused, with one endless
-// animation registered.
+// animation registered; `touched`: the player moved the pointer in it.
 struct Gated : testing::Animated {
   std::size_t window = testing::add_window(ui, ui.region());
   std::size_t endless = slide(100, 1000);
   std::vector<bool> heard;
 
-  Gated() {
+  explicit Gated(bool touched = true) {
     gate() = Gate{};
     ui.windows()[window].system_focus = true;
     install(ui, window);
@@ -27,12 +28,22 @@ struct Gated : testing::Animated {
     register_animation(ui, endless);
     add_listener(std::make_shared<const std::function<void(ui::Ui&, bool)>>(
         [this](ui::Ui&, bool on) { heard.push_back(on); }));
+    if (touched) open_for_input(ui, event::EventType::Moved);
   }
   ~Gated() { gate() = Gate{}; }
   anim::State state(std::size_t index) { return ui.animation(index)->state; }
   void focus(bool on) {
     ui.windows()[window].system_focus = on;
     ui.fire_with(window, event::kWindowFocusChanged);
+  }
+  // The gate still open 100 ms before `idle` passes, closed when it has.
+  void expect_closes_after(milliseconds idle) {
+    clock.advance(idle - milliseconds(100));
+    tick(ui);
+    EXPECT_TRUE(gate().effective);
+    clock.advance(milliseconds(100));
+    tick(ui);
+    EXPECT_FALSE(gate().effective);
   }
 };
 
@@ -56,12 +67,7 @@ TEST(RenderGate, LosingAndRegainingFocusHoldsAndResumesAnimations) {
 
 TEST(RenderGate, IdleForThirtySecondsClosesAndInputReopens) {
   Gated g;
-  g.clock.advance(milliseconds(29900));
-  tick(g.ui);
-  EXPECT_TRUE(gate().effective);
-  g.clock.advance(milliseconds(100));
-  tick(g.ui);
-  EXPECT_FALSE(gate().effective);
+  g.expect_closes_after(milliseconds(30000));
   EXPECT_EQ(g.state(*gate().timeline), anim::State::Paused);
   EXPECT_EQ(g.state(g.endless), anim::State::Paused);
   open_for_input(g.ui, event::EventType::Moved);
@@ -72,15 +78,40 @@ TEST(RenderGate, IdleForThirtySecondsClosesAndInputReopens) {
   EXPECT_EQ(g.heard, (std::vector<bool>{false, true}));
 }
 
+// Nobody has touched the new window: the focus it got as it opened is no
+// input, its gate closes at the first idle check, and the pulse then asks
+// for no frame and no wake; the first input opens it again.
+TEST(RenderGate, AnUntouchedWindowIsIdleFromItsFirstSecond) {
+  Gated g(false);
+  g.focus(true);  // the window manager's, as the window opens
+  g.ui.anim_clock().planned_wait_ms = 1000;
+  g.frame(0);
+  EXPECT_TRUE(gate().effective);
+  g.frame(1000);  // the gate timeline's first idle check
+  EXPECT_FALSE(gate().effective);
+  EXPECT_EQ(g.state(g.endless), anim::State::Paused);
+  EXPECT_EQ(anim::pulse_wait_ms(g.ui), std::nullopt);
+  open_for_input(g.ui, event::EventType::Moved);
+  EXPECT_TRUE(gate().effective);
+  EXPECT_EQ(g.state(g.endless), anim::State::Running);
+  EXPECT_EQ(anim::pulse_wait_ms(g.ui), 33.0);
+  EXPECT_EQ(g.heard, (std::vector<bool>{false, true}));
+}
+
+// Coming back to the window is the player's doing: activity, whose 30 s
+// keep the gate open.
+TEST(RenderGate, TheWindowRegainingTheFocusIsActivity) {
+  Gated g(false);
+  g.focus(true);
+  g.focus(false);
+  g.focus(true);
+  g.expect_closes_after(milliseconds(30000));
+}
+
 TEST(RenderGate, AShorterIdleSpanClosesTheGateAtItsEnd) {
   Gated g;
   gate().idle_after = milliseconds(2000);
-  g.clock.advance(milliseconds(1900));
-  tick(g.ui);
-  EXPECT_TRUE(gate().effective);
-  g.clock.advance(milliseconds(100));
-  tick(g.ui);
-  EXPECT_FALSE(gate().effective);
+  g.expect_closes_after(milliseconds(2000));
   EXPECT_EQ(g.state(g.endless), anim::State::Paused);
 }
 

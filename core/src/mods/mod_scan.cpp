@@ -87,9 +87,9 @@ bool breaks_version(const modinfo::ModInfo& mod, std::string_view id, std::strin
                      [&](const modinfo::ModInfo& nested) { return breaks_version(nested, id, version); });
 }
 
-bool version_suits_mods(const fs::path& folder, std::string_view id, std::string_view version) {
+bool version_suits(const std::vector<modinfo::ModInfoPtr>& mods, std::string_view id, std::string_view version) {
   std::vector<Json> depends;
-  for (const modinfo::ModInfoPtr& mod : scan_regular_mods(folder)) {
+  for (const modinfo::ModInfoPtr& mod : mods) {
     if (!mod->enabled) continue;
     depends.clear();
     depends_on(*mod, id, depends);
@@ -99,6 +99,10 @@ bool version_suits_mods(const fs::path& folder, std::string_view id, std::string
     if (breaks_version(*mod, id, version)) return false;
   }
   return true;
+}
+
+bool version_suits_mods(const fs::path& folder, std::string_view id, std::string_view version) {
+  return version_suits(scan_regular_mods(folder), id, version);
 }
 
 }  // namespace dori_core::mods

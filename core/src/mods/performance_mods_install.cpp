@@ -167,23 +167,33 @@ dori::Status remove_from_mods(const fs::path& mods_dir, const std::string& name)
   return dori::ok();
 }
 
-ModIdSet mod_ids(const fs::path& mods_dir, bool include_disabled) {
-  ModIdSet out;
+FolderIds folder_ids(const fs::path& mods_dir) {
+  FolderIds out;
   // The game's folder: never read through a link, a FIFO never waited for.
   auto mods = folder_io::open_last_step(mods_dir, false);
   for (const std::string& name : mods ? folder_io::names(mods->get()) : std::vector<std::string>{}) {
-    if (!name.ends_with(".jar") && !(include_disabled && name.ends_with(".jar.disabled"))) continue;
+    const bool on = name.ends_with(".jar");
+    if (!on && !name.ends_with(".jar.disabled")) continue;
     const std::optional<ContentFile> jar = open_content_file(mods_dir / name);
     if (!jar) continue;
     auto value = modinfo::read_fabric_mod_value(jar->path());
     if (!value || !value->is_object()) continue;
-    if (auto id = value->find("id"); id != value->end() && id->is_string()) out.insert(id->get<std::string>());
+    const auto add = [&](const Json& id) {
+      if (!id.is_string()) return;
+      out.all.insert(id.get<std::string>());
+      if (on) out.on.insert(id.get<std::string>());
+    };
+    if (auto id = value->find("id"); id != value->end()) add(*id);
     if (auto provides = value->find("provides"); provides != value->end() && provides->is_array()) {
-      for (const auto& p : *provides)
-        if (p.is_string()) out.insert(p.get<std::string>());
+      for (const auto& p : *provides) add(p);
     }
   }
   return out;
+}
+
+ModIdSet mod_ids(const fs::path& mods_dir, bool include_disabled) {
+  FolderIds ids = folder_ids(mods_dir);
+  return include_disabled ? std::move(ids.all) : std::move(ids.on);
 }
 
 void remove_mod_file(const fs::path& mods_dir, const std::string& file_name) {
@@ -213,7 +223,7 @@ dori::Result<std::optional<std::string>> install_performance_mods(const Env& env
       if (!cached) return cached.error();
       if (!*cached) continue;
       auto version = detail::jar_version(**cached);
-      if (version && version_suits_mods(mods_dir, id, *version)) {
+      if (version && version_suits(folder, id, *version)) {
         found = true;
         break;
       }
@@ -227,7 +237,7 @@ dori::Result<std::optional<std::string>> install_performance_mods(const Env& env
     if (!cached) return cached.error();
     if (!*cached) continue;
     const auto jar = modinfo::read_fabric_mod_json(**cached, true);
-    if (!jar || !fits_folder(*jar, folder) || !version_suits_mods(mods_dir, id, jar->version.value_or(""))) continue;
+    if (!jar || !fits_folder(*jar, folder) || !version_suits(folder, id, jar->version.value_or(""))) continue;
 
     if (has_unmet_required_dependency(mod_ids(mods_dir, false), candidate.dependencies.value_or(
                                                                      std::vector<modrinth::Dependency>{}))) {

@@ -65,16 +65,20 @@ dori::Status tidy_managed_mods(const Env& env, const fs::path& mods_dir, const l
   const std::span<const ManagedMod> table =
       row.legacy ? std::span<const ManagedMod>(LEGACY_PERFORMANCE_MODS) : std::span<const ManagedMod>(PERFORMANCE_MODS);
 
+  // One read of the folder serves every managed jar's check; a jar deleted
+  // here has it read again.
+  std::vector<modinfo::ModInfoPtr> folder = scan_regular_mods(mods_dir);
   for (const ManagedMod& mod : table) {
     const auto jar = installed_jar(state, mods_dir, mod.slug);
     if (!jar) continue;
     const auto version = detail::jar_version(*jar);
-    if (!version || version_suits_mods(mods_dir, mod.id, *version)) continue;
+    if (!version || version_suits(folder, mod.id, *version)) continue;
     const std::string slug(mod.slug);
     log_info("Another mod needs a different " + slug + " than " + *version + " - picking one that fits");
     if (auto st = delete_jar(mods_dir, *jar); !st) return st;
     state.installed.erase(slug);
     state.seen.erase(slug);
+    folder = scan_regular_mods(mods_dir);
   }
 
   for (const char* slug : kRetiredSlugs) {
@@ -86,8 +90,9 @@ dori::Status tidy_managed_mods(const Env& env, const fs::path& mods_dir, const l
     log_info("Removed " + file + " - Dori's Mods page does what it did");
   }
 
-  ModIdSet all = mod_ids(mods_dir, true);
-  ModIdSet on = mod_ids(mods_dir, false);
+  FolderIds ids = folder_ids(mods_dir);
+  ModIdSet all = std::move(ids.all);
+  ModIdSet on = std::move(ids.on);
 
   for (const ModRule& rule : CONFLICTING_MODS) {
     const auto jar = installed_jar(state, mods_dir, rule.slug);

@@ -143,6 +143,26 @@ TEST_F(PerformanceModPass, AModThatDependsOnAnotherVersionOfAManagedJarGetsOneTh
   EXPECT_EQ(*s.installed.find("sodium"), file_name("sodium", 1));
 }
 
+// The pass reads the folder once for all its managed jars' checks: a jar it
+// deletes on the way is no longer there for the checks after it.
+TEST_F(PerformanceModPass, AManagedJarDeletedInThePassNoLongerJudgesTheOnesAfterIt) {
+  State earlier;
+  earlier.game_version = row.mc_version;
+  earlier.installed.put("sodium", "sodium-old.jar");
+  earlier.installed.put("lithium", "lithium-old.jar");
+  store(earlier);
+  put_jar("sodium-old.jar", "sodium", "0.6.0", {{"breaks", {{"lithium", "1.0.0"}}}});
+  put_jar("lithium-old.jar", "lithium", "1.0.0");
+  put_jar("needs.jar", "needs-old-sodium", "1.0.0", {{"depends", {{"sodium", "<0.6.0"}}}});
+  publish("sodium", "sodium", {{.version = "0.5.0"}});
+
+  State s = run();
+  EXPECT_TRUE(log.has("[INFO] Another mod needs a different sodium than 0.6.0 - picking one that fits"));
+  EXPECT_FALSE(log.has("[INFO] Another mod needs a different lithium than 1.0.0 - picking one that fits"));
+  EXPECT_EQ(mods_files(), (Files{"needs.jar", "lithium-old.jar", file_name("sodium", 0)}));
+  EXPECT_EQ(*s.installed.find("lithium"), "lithium-old.jar");
+}
+
 TEST_F(PerformanceModPass, AnotherGameVersionTakesOutEveryJarOfTheOldOne) {
   State s;
   s.game_version = "1.21.1";

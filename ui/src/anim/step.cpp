@@ -80,7 +80,7 @@ void write_number(ui::Ui& ui, const Target& target, double v) {
   if (*field == v && !std::isnan(v)) return;
   // A move, scale or turn repaints where it was too; what the node draws
   // in its own space is unchanged, so a kept picture of it still holds.
-  if (target.kind != TK::Opacity && target.kind < TK::PrefWidth) ui.request_placement_paint(target.node);
+  if (target.kind != TK::Opacity && target.kind < TK::PrefWidth) ui.invalidate_placement(target.node);
   *field = v;
   if (target.kind == TK::Opacity) n->style.edit().opacity = v;
   if (target.kind >= TK::PrefWidth) {

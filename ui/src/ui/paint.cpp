@@ -433,8 +433,11 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effe
       entry->matches_but_placement(key)) {
     // Moving (an entrance sliding in): the picture follows, resampled at
     // the new fraction of a pixel, instead of being filtered again each
-    // frame; once the place holds for a paint, it is made there afresh.
+    // frame; once the place holds for a paint, it is made there afresh: the
+    // window is asked for that paint, so that a motion's last frame does not
+    // stay resampled.
     entry->moved_to = origin;
+    ui.request_placement_paint(id);
     entry->last_used = key.last_used;
     draw(entry->image, Rect::xywh(m.x0 - entry->translate_x, m.y0 - entry->translate_y, entry->width, entry->height),
          dori_canvas::gfx::Sampling::Linear);

@@ -68,6 +68,7 @@ TEST(LiveWindow, AnEmoteViewerPlaysOnItsPageAndStopsWhenThePageIsLeft) {
   ui.set_pref_size(other, 200, 300);
   const std::size_t window = testing::open_window_at(ui, root, "dori-emote", 240, 320, 100, 100);
   render_gate::install(ui, window);
+  render_gate::open(ui);  // the player at work in the window: the turning viewer keeps going
 
   testing::XSideChecks checks;  // the X side's thread only
   std::thread x_side([&, wake = ui.waker()] {

@@ -596,13 +596,16 @@ TEST(LayerCache, ASlidingCardIsDrawnFromItsPictureAndMadeAgainWhereItStops) {
       if (y == std::floor(y)) {
         EXPECT_TRUE(testing::same_pixels(got, want)) << "a whole-pixel move draws the same pixels, at " << y;
       } else {
-        // Resampled at the part of a pixel: each edge spreads over two.
+        // Resampled at the part of a pixel: each edge spreads over two,
+        // and the window asks for the paint that makes it afresh.
+        EXPECT_TRUE(cached.ui.windows()[cached.window].needs_repaint) << y;
         const auto [inside, outside] = largest_differences(got, want, live.ui.bounds_in_scene(live.card));
         EXPECT_LE(outside, 64) << y;
       }
     }
     cached.frame();
     EXPECT_NE(cached.ui.layer_cache().get(cached.card)->image.surface(), picture);
+    EXPECT_FALSE(cached.ui.windows()[cached.window].needs_repaint) << "made afresh: no paint more";
     EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame())) << "made again where it stopped";
   }
 }

@@ -11,6 +11,7 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/json.hpp"
+#include "dori/core/mods/performance_mods.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/loopback_endpoints.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -90,8 +91,37 @@ class GameServer {
     e.ornithe_versions = server_.url("/ornithe-versions");
     e.libraries = server_.url("/libraries");
     e.assets = server_.url("/resources");
-    e.modrinth_api = "http://127.0.0.1:1";  // no catalogue: the performance-mod pass gives up at once
+    // Without the catalogue the performance-mod pass gives up at once.
+    e.modrinth_api = catalogue_ ? server_.base_url() : "http://127.0.0.1:1";
     return e;
+  }
+
+  // Serves the catalogue too, with one build of every performance mod of
+  // the modern version (a jar with its fabric.mod.json), and points the
+  // endpoints at it: a first preparation installs them all.
+  void serve_performance_mods() {
+    for (const dori_core::mods::ManagedMod& mod : dori_core::mods::PERFORMANCE_MODS) {
+      const std::string slug(mod.slug);
+      const std::string name = slug + "-1.0.0.jar";
+      const dori_core::Json fabric = {{"schemaVersion", 1}, {"id", mod.id}, {"version", "1.0.0"}};
+      const dori_core::Json jar = file("/files/" + name, zip_bytes({{"fabric.mod.json", fabric.dump()}}), "");
+      const dori_core::Json build = {{"id", slug + "-1"},
+                                     {"project_id", slug.substr(0, 8)},
+                                     {"version_number", "1.0.0"},
+                                     {"version_type", "release"},
+                                     {"game_versions", {kModern}},
+                                     {"loaders", {"fabric"}},
+                                     {"dependencies", dori_core::Json::array()},
+                                     {"files",
+                                      {{{"url", jar["url"]},
+                                        {"filename", name},
+                                        {"primary", true},
+                                        {"size", jar["size"]},
+                                        {"hashes", {{"sha1", jar["sha1"]}}}}}}};
+      server_.route("GET", "/v2/project/" + slug + "/version", Reply::json(dori_core::Json::array({build}).dump()));
+    }
+    catalogue_ = true;
+    dori_core::endpoints::install(endpoints());
   }
 
   // {data}/config/endpoints.json naming this server for the game's services
@@ -176,6 +206,7 @@ class GameServer {
  private:
   FixtureServer& server_;
   dori_core::endpoints::Endpoints saved_;
+  bool catalogue_ = false;
 };
 
 }  // namespace dori::testsupport

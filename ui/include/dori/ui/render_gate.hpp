@@ -1,8 +1,11 @@
 #pragma once
 // The render gate of the UI thread: open while the user is active in the
 // main window; closed when it loses focus, is minimised or has seen no
-// input for 30 s. Closing pauses the endless animations registered with
-// it; opening resumes them where they stopped.
+// input for 30 s. A window the player has not touched yet is idle: the
+// gate closes at its first idle check, a second after it was bound, and
+// the focus the window gets as it opens is no input. Closing pauses the
+// endless animations registered with it; opening resumes them where they
+// stopped.
 
 #include <chrono>
 #include <cstddef>
@@ -37,6 +40,7 @@ struct Gate {
   std::chrono::milliseconds idle_after{30000};
   bool active = true;     // recent activity
   bool effective = true;  // active, and the window focused and not minimised
+  bool focused_before = false;  // the window had the focus since it was bound
 };
 
 // This thread's gate. Operations never keep a reference to it while they

@@ -40,7 +40,9 @@ bool dependency_accepts(const Json& value, std::string_view version);
 void depends_on(const modinfo::ModInfo& mod, std::string_view id, std::vector<Json>& out);
 // Whether the record (or a jar nested in it) declares the version broken.
 bool breaks_version(const modinfo::ModInfo& mod, std::string_view id, std::string_view version);
-// Whether every enabled mod of the folder accepts this version of `id`.
+// Whether every enabled mod of the list accepts this version of `id`.
+bool version_suits(const std::vector<modinfo::ModInfoPtr>& mods, std::string_view id, std::string_view version);
+// The same for the mods of the folder.
 bool version_suits_mods(const std::filesystem::path& folder, std::string_view id, std::string_view version);
 
 }  // namespace dori_core::mods

@@ -226,6 +226,13 @@ dori::Status remove_from_mods(const fs::path& mods_dir, const std::string& name)
 // The ids ("id" and "provides") of the folder's ".jar" files and, when asked,
 // of its ".jar.disabled" files.
 ModIdSet mod_ids(const fs::path& mods_dir, bool include_disabled);
+// Both sets from one read of the folder: every jar's ids, switched off ones
+// included, and the ".jar" files' alone.
+struct FolderIds {
+  ModIdSet all;
+  ModIdSet on;
+};
+FolderIds folder_ids(const fs::path& mods_dir);
 // Deletes <mods>/<name> and <mods>/<name>.disabled, ignoring failures. A name
 // that is not one plain file name deletes nothing.
 void remove_mod_file(const fs::path& mods_dir, const std::string& file_name);

@@ -745,6 +745,9 @@ class Ui {
   // Adds where the node and its subtree draw now (shadows and all) to its
   // window's changed area.
   void invalidate_bounds(NodeId node);
+  // The same for a node about to be moved, scaled or turned: its own
+  // drawing is unchanged, so the pictures of it stay good.
+  void invalidate_placement(NodeId node) { add_dirty_bounds(node); }
   // The window's changed area (window coordinates) as the next repaint
   // takes it, with the never-painted nodes' parts where they are laid out
   // now; none when nothing changed or all of it is due.

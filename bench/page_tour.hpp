@@ -1,0 +1,399 @@
+#pragma once
+// The page tour's world: the launcher started headless at 1240 x 790, as
+// its window starts it (the splash, the hand-off, Home), over a data folder
+// of large fixtures: a signed-in player with a skin, 100 profiles (the first
+// with 300 mods), 50 saved servers, 200 saved skins, a cosmetics catalogue
+// of 200 items of every kind it lists, half of them owned, 200 friends with
+// requests and blocked players, a party of five and a conversation with
+// 10,000 lines each, and a news feed; the 3-D figures drawn for real. And
+// the frames of a visit, each timed as the event loop runs it: the pulse
+// (posted tasks and completions, animations, restyle, layout, 3-D frames)
+// and the changed area of every open window painted, until the page stands
+// still (the 3-D frames rendered on the render worker, as in the window's
+// loop); against a full repaint of what the main window shows then. Other
+// benchmarks and the frame work of any page use it through `PageTour`.
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/clock.hpp"
+#include "dori/core/data/skin_library.hpp"
+#include "dori/core/instance/instance.hpp"
+#include "dori/core/instance/paths.hpp"
+#include "dori/core/json.hpp"
+#include "dori/core/settings/servers.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/perf.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/social.hpp"
+#include "dori/testsupport/zip_fixture.hpp"
+#include "dori/guards.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "live/saved_account.hpp"
+#include "scene3d_stage.hpp"
+#include "start/friends_world.hpp"
+#include "start/start_fixture.hpp"
+
+namespace dori_bench {
+
+namespace fs = std::filesystem;
+using dori::testsupport::Reply;
+using dori_core::Json;
+using dori_ui::node::NodeId;
+using Clock = std::chrono::steady_clock;
+
+inline double ms_between(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// One frame: the pulse with everything it runs, and the painting.
+struct Frame {
+  double pulse_ms = 0;
+  double paint_ms = 0;
+  double cpu_ms = 0;  // the UI thread's processor time of both
+  double total() const { return pulse_ms + paint_ms; }
+};
+
+// The calling thread's processor time in milliseconds.
+inline double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The frames of one visit, from the call that opens the page up to the
+// frame after which it stands still.
+struct Visit {
+  std::vector<Frame> frames;
+  bool settled = false;
+
+  // The slowest frame of those from `from` up to `to` (0 is the one that
+  // showed the page) and its index; none when there is no frame.
+  std::optional<std::pair<std::size_t, Frame>> worst(std::size_t from = 0, std::size_t to = SIZE_MAX) const {
+    std::optional<std::pair<std::size_t, Frame>> out;
+    for (std::size_t i = from; i < frames.size() && i < to; ++i) {
+      if (!out || frames[i].total() > out->second.total()) out = std::pair{i, frames[i]};
+    }
+    return out;
+  }
+  // How many of the frames from `from` up to `to` passed the budget.
+  std::size_t over(double budget_ms, std::size_t from = 0, std::size_t to = SIZE_MAX) const {
+    std::size_t n = 0;
+    for (std::size_t i = from; i < frames.size() && i < to; ++i) n += frames[i].total() > budget_ms ? 1 : 0;
+    return n;
+  }
+  double total_ms() const {
+    double sum = 0;
+    for (const Frame& f : frames) sum += f.total();
+    return sum;
+  }
+};
+
+struct TourData {
+  static constexpr int kProfiles = 100;
+  static constexpr int kMods = 300;
+  static constexpr int kServers = 50;
+  static constexpr int kSkins = 200;
+  static constexpr int kItems = 200;
+  static constexpr int kFriends = 200;
+  static constexpr int kChatLines = 10'000;
+  static constexpr const char* kModsProfile = "profile-0";
+};
+
+class PageTour {
+ public:
+  PageTour() {
+    write_fixtures();
+    world_.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+    dori_launcher::res::register_fonts();
+    dori_launcher::screens::figure::set_maker(dori_launcher::screens::figure::viewer_maker());
+    route_services();
+  }
+  PageTour(const PageTour&) = delete;
+  PageTour& operator=(const PageTour&) = delete;
+
+  dori_ui::ui::Ui& ui() { return world_.ui; }
+  const dori_launcher::app::AppPtr& app() const { return app_; }
+  dori_launcher::testing::StartWorld& world() { return world_; }
+  std::size_t window() const { return app_->shell_handles().window; }
+
+  // The start as the window runs it, from `begin` to Home standing still;
+  // `home_at` is the frame that built Home (the splash's hand-off).
+  Visit start(std::size_t& home_at) {
+    const std::function<bool(std::size_t)> still = still_from_now();
+    app_ = world_.start(std::pair{1240.0, 790.0});
+    std::optional<std::size_t> built;
+    Visit visit = frames_until([&](std::size_t frame) {
+      if (!built && dori_launcher::perf::home_built()) built = frame;
+      return built && still(frame);
+    });
+    home_at = built.value_or(visit.frames.size());
+    hold_social();
+    return visit;
+  }
+
+  // `open` called, its frame painted, and the frames until the page stands
+  // still.
+  Visit visit(const std::function<void()>& open) {
+    const std::function<bool(std::size_t)> still = still_from_now();
+    const Frame first = frame(open);
+    Visit visit = frames_until(still);
+    visit.frames.insert(visit.frames.begin(), first);
+    return visit;
+  }
+
+  // The median of full repaints of what the main window shows.
+  double repaint_ms(int count = 7) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+      const Clock::time_point start = Clock::now();
+      paint(window(), true);
+      times.push_back(ms_between(start, Clock::now()));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+  }
+
+  // Frames, untimed, until the page stands still.
+  void settle() { (void)frames_until(still_from_now()); }
+
+  // A key pressed and let go in the main window.
+  void press(dori_ui::event::Key key) {
+    dori_ui::event::handle_key_event(ui(), window(), key, true, {});
+    dori_ui::event::handle_key_event(ui(), window(), key, false, {});
+  }
+
+  // The nodes the main window and its layers hold under the selector.
+  std::size_t count(const std::string& selector) {
+    std::size_t n = ui().lookup_all(app_->shell_handles().window_root, selector).size();
+    for (const NodeId layer : ui().windows()[window()].layers) n += ui().lookup_all(layer, selector).size();
+    return n;
+  }
+
+ private:
+  // No page switch, no finite motion in the main window or over it, no
+  // frame timer at work but the paced ones of pictures (a list filling in),
+  // and no background completion started after job `since` still waiting,
+  // unless it has waited 3 s (a request into a time limit). Posted tasks
+  // do not count: the frames of 3-D figures come back as tasks without end.
+  bool standing_still(std::uint64_t since, Clock::time_point began) {
+    if (app_->state().borrow()->leaving_page) return false;
+    for (const dori_ui::anim::FrameTimer& t : ui().frame_timers()) {
+      if (t.active && t.slot == dori_ui::anim::kTimerOrdinary) return false;
+    }
+    if (dori_launcher::widgets::completions::waiting_after(since) > 0 &&
+        Clock::now() - began < std::chrono::seconds(3)) {
+      return false;
+    }
+    const dori_launcher::shell::Shell handles = app_->shell_handles();
+    if (dori_launcher::testing::finite_motion_under(ui(), handles.window_root)) return false;
+    for (const NodeId layer : ui().windows()[handles.window].layers) {
+      if (dori_launcher::testing::finite_motion_under(ui(), layer)) return false;
+    }
+    return true;
+  }
+  // The same for what the next call starts.
+  std::function<bool(std::size_t)> still_from_now() {
+    return [this, since = dori_launcher::widgets::completions::last_id(), began = Clock::now()](std::size_t) {
+      return standing_still(since, began);
+    };
+  }
+
+  // One frame: `step` (the pulse, or what opens a page) with the layout
+  // after it, then the painting.
+  Frame frame(const std::function<void()>& step) {
+    const double cpu = thread_cpu_ms();
+    const Clock::time_point start = Clock::now();
+    step();
+    ui().layout();
+    const Clock::time_point stepped = Clock::now();
+    paint_all(false);
+    return {ms_between(start, stepped), ms_between(stepped, Clock::now()), thread_cpu_ms() - cpu};
+  }
+
+  // Frames until `still` (given each frame's index) holds after three
+  // frames in a row; other threads get a millisecond between frames. A page
+  // that never stands still ends after 40 s.
+  Visit frames_until(const std::function<bool(std::size_t)>& still) {
+    Visit visit;
+    const Clock::time_point give_up = Clock::now() + std::chrono::seconds(40);
+    for (int calm = 0; calm < 3 && Clock::now() < give_up;) {
+      visit.frames.push_back(frame([this] { dori_ui::anim::pulse(ui(), true); }));
+      calm = still(visit.frames.size() - 1) ? calm + 1 : 0;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    visit.settled = Clock::now() < give_up;
+    return visit;
+  }
+
+  void paint(std::size_t index, bool full) {
+    dori_ui::ui::Window& w = ui().windows()[index];
+    if (!w.open) return;
+    const int width = static_cast<int>(w.width), height = static_cast<int>(w.height);
+    auto& surface = surfaces_[index];
+    if (!surface || surface->width() != width || surface->height() != height) {
+      surface = dori_canvas::gfx::Surface::make(width, height);
+    }
+    w.full_repaint = full || w.full_repaint;
+    ui().repaint_window(index, surface->canvas());
+  }
+  void paint_all(bool full) {
+    if (surfaces_.size() < ui().windows().size()) surfaces_.resize(ui().windows().size());
+    for (std::size_t i = 0; i < ui().windows().size(); ++i) paint(i, full);
+  }
+
+  void write_fixtures() {
+    const dori::thread::AllowBlocking allow;
+    const fs::path data = world_.home.data_dir();
+    dori_launcher::testing::save_signed_in_player(data);
+    dori::testsupport::write_file(data / "cache" / "skins" / (std::string(kPlayer) + ".png"), skin_png(64, 1));
+    for (int i = 0; i < TourData::kProfiles; ++i) {
+      dori_core::instance::Instance p;
+      p.id = "profile-" + std::to_string(i);
+      p.name = "Profile " + std::to_string(i);
+      p.mc_version = "1.21.4";
+      p.created_at_epoch_millis = 1000 + i;
+      (void)dori_core::instance::Instance::save(data, p);
+    }
+    const fs::path mods = dori_core::instance::mods_dir(data, TourData::kModsProfile);
+    for (int i = 0; i < TourData::kMods; ++i) {
+      const std::string id = "mod" + std::to_string(i);
+      dori::testsupport::write_zip(mods / (id + "-1.0." + std::to_string(i) + ".jar"),
+                                   {{"fabric.mod.json", Json{{"schemaVersion", 1},
+                                                             {"id", id},
+                                                             {"version", "1.0." + std::to_string(i)},
+                                                             {"name", "Mod " + std::to_string(i)},
+                                                             {"description", "Does one thing well"},
+                                                             {"authors", {"Someone"}}}
+                                                            .dump()}});
+    }
+    // On loopback ports nobody listens on: the pings fail at once.
+    std::vector<dori_core::settings::SavedServer> servers(TourData::kServers);
+    for (int i = 0; i < TourData::kServers; ++i) {
+      servers[i].name = "Server " + std::to_string(i);
+      servers[i].host = "127.0.0.1";
+      servers[i].port = 1 + i;
+    }
+    (void)dori_core::settings::SavedServer::save_all(data, servers);
+    for (int i = 0; i < TourData::kSkins; ++i) {
+      (void)dori_core::data::skin_library::add(data, "Skin " + std::to_string(i), skin_png(i % 5 == 4 ? 32 : 64, i),
+                                               i % 2 == 0);
+    }
+    dori::testsupport::write_file(data / "cache" / "cosmetics" / "launcher-catalog.json", catalogue().dump());
+  }
+
+  // A 64-wide skin of its own colours, 64 high or a legacy 32.
+  static std::string skin_png(std::uint32_t height, std::uint32_t seed) {
+    std::vector<std::uint32_t> pixels(64 * height, 0);
+    for (std::uint32_t y = 0; y < height; ++y) {
+      for (std::uint32_t x = 0; x < 64; ++x) pixels[y * 64 + x] = 0xff000000u | ((seed * 2654435761u) ^ (x / 4) << 8 ^ y / 4);
+    }
+    const std::vector<std::uint8_t> png = *dori_canvas::codec::encode_png(64, height, pixels);
+    return std::string(png.begin(), png.end());
+  }
+
+  // 200 items of every kind the catalogue lists, in the store.
+  static Json catalogue() {
+    Json items = Json::array();
+    const auto add = [&](const std::string& id, const char* type, Json extra = Json::object()) {
+      Json item = {{"id", id}, {"type", type}, {"name", id}, {"price", 500}, {"inStore", true}};
+      item.update(extra);
+      items.push_back(std::move(item));
+    };
+    for (int i = 0; i < TourData::kItems; ++i) {
+      const std::string n = std::to_string(i);
+      add("wings_w" + n, "wings", {{"collection", "c" + std::to_string(i % 8)}});
+      add("cape_c" + n, "cape");
+      add("emote_e" + n, "emote");
+      add("wear_head" + n, "wear", {{"slot", "head"}});
+      add("wear_body" + n, "wear", {{"slot", "body"}});
+      add("pet_p" + n, "pet");
+      add("shield_s" + n, "shield");
+    }
+    Json collections = Json::array();
+    for (int c = 0; c < 8; ++c) collections.push_back({{"id", "c" + std::to_string(c)}, {"name", "Set " + std::to_string(c)}});
+    return {{"items", std::move(items)}, {"collections", std::move(collections)}};
+  }
+
+  // Half of the catalogue is the player's.
+  static std::string wallet() {
+    Json owned = Json::array();
+    for (int i = 0; i < TourData::kItems; i += 2) {
+      const std::string n = std::to_string(i);
+      for (const std::string& id : {"wings_w" + n, "cape_c" + n, "emote_e" + n, "wear_head" + n, "wear_body" + n,
+                                    "pet_p" + n, "shield_s" + n}) {
+        owned.push_back(id);
+      }
+    }
+    return Json{{"balance", 5000}, {"owned", std::move(owned)}}.dump();
+  }
+
+  void route_services() {
+    auto& server = world_.server;
+    server.route("GET", "/v1/store/wallet", Reply::json(wallet()));
+    server.route("GET", "/v1/store/catalog", Reply::json(R"({"bundles":[
+      {"id":"b0","name":"Fire","description":"All of it","items":["wings_w0","cape_c0","emote_e0"],"price":2000},
+      {"id":"b1","name":"Ice","description":"","items":["wings_w1","cape_c1"],"price":1500}],
+      "coinPacks":[{"coins":1000,"bonus":0,"price":4.99},{"coins":2500,"bonus":250,"price":9.99}]})"));
+    server.route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
+  }
+
+  // The social client's records as the service would have filled them: 200
+  // friends, 20 requests and 50 blocked players; a party of five whose chat
+  // holds 10,000 lines; a conversation with the first friend of as many.
+  void hold_social() {
+    app_->net()->core->token->set("session-1");
+    dori_net::social::Social& social = *app_->net()->social;
+    social.context().token->set(dori::testsupport::ServiceWorld::kToken);
+    const std::int64_t now = dori::clock::now_millis();
+    dori_net::social::State state = dori_launcher::testing::crowd(TourData::kFriends, 100, 20, 50, now);
+    state.me = dori_net::social::Me{kPlayer, "Steve", false};
+    Json members = Json::array({kPlayer});
+    for (int i = 0; i < 4; ++i) members.push_back(state.friends[static_cast<std::size_t>(i)].uuid);
+    Json chat = Json::array();
+    std::vector<dori_net::social::Message> conversation;
+    for (int i = 0; i < TourData::kChatLines; ++i) {
+      const std::string& from = state.friends[static_cast<std::size_t>(i % 4)].uuid;
+      chat.push_back({{"kind", "chat"}, {"from", from}, {"name", "Friend" + std::to_string(i % 4)},
+                      {"text", "message " + std::to_string(i)}});
+      dori_net::social::Message m;
+      m.id = i + 1;
+      m.from = i % 2 == 0 ? from : kPlayer;
+      m.to = i % 2 == 0 ? kPlayer : from;
+      m.text = "line " + std::to_string(i) + " of the conversation";
+      m.time = now - (TourData::kChatLines - i) * 1000LL;
+      conversation.push_back(std::move(m));
+    }
+    const std::string first = state.friends.front().uuid;
+    auto guard = social.lock_state();
+    guard->party = Json{{"id", "party-1"}, {"leader", kPlayer}, {"members", std::move(members)}, {"chat", std::move(chat)}};
+    guard->replace_conversation(first, std::move(conversation));
+    guard->state = std::move(state);
+  }
+
+  static constexpr const char* kPlayer = "0123456789abcdef0123456789abcdef";
+
+  // The 3-D frames on the render worker, as in the window's loop.
+  WindowLoopRendering loop_rendering_;
+  dori_launcher::testing::StartWorld world_;
+  dori_launcher::app::AppPtr app_;
+  std::vector<std::unique_ptr<dori_canvas::gfx::Surface>> surfaces_;
+};
+
+}  // namespace dori_bench

@@ -1,0 +1,247 @@
+// One table of every page's frames with large data (page_tour.hpp says
+// which): the start (the splash, then its change to Home), every page of
+// the rail and the pages behind them, the profile page with 300 mods, each
+// kind of the Locker, each tab of the Store and the main dialogs, each
+// visited twice (the first visit builds what later ones find made). Each
+// row: the frames of a visit up to the page standing still, the slowest of
+// them (the pulse with what it runs, and the painting) on the first visit
+// and on the next, against a full repaint of what the window shows then,
+// measured in the same run. A row whose slowest frame passes 16 ms is
+// marked; --benchmark_filter picks rows by name (the start always runs).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dori/launcher/screens/account/sign_in.hpp"
+#include "dori/launcher/screens/instance/page.hpp"
+#include "dori/launcher/screens/instance_settings.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/ui/event/key.hpp"
+#include "page_tour.hpp"
+
+namespace {
+
+using dori_bench::Frame;
+using dori_bench::PageTour;
+using dori_bench::Visit;
+namespace locker = dori_launcher::screens::locker::view;
+namespace store = dori_launcher::screens::store::view;
+
+constexpr double kBudgetMs = 16;
+
+// A row: `ready` brings the window to where the page is opened from
+// (untimed), `open` opens it, `leave` takes it away again (untimed).
+struct Stop {
+  std::string name;
+  std::function<void(PageTour&)> ready;
+  std::function<void(PageTour&)> open;
+  std::function<void(PageTour&)> leave;
+  const char* counted = nullptr;  // a selector whose nodes the row counts
+};
+
+struct Row {
+  std::string name;
+  std::size_t frames = 0;
+  Frame first, again;
+  std::size_t first_at = 0, again_at = 0;
+  double repaint_ms = 0;
+  std::size_t counted = 0;
+  std::size_t over = 0;  // frames over the budget, every visit's
+  bool settled = true;
+};
+
+std::vector<Row> rows;
+PageTour* tour = nullptr;
+
+void navigate(PageTour& t, const char* page) { t.app()->navigate(t.ui(), page); }
+
+// The shown page of the content host.
+dori_ui::node::NodeId shown_page(PageTour& t) {
+  return t.ui().children(t.app()->shell_handles().content_host).back();
+}
+
+std::function<void(PageTour&)> go(const char* page) {
+  return [page](PageTour& t) { navigate(t, page); };
+}
+void to_home(PageTour& t) {
+  navigate(t, "home");
+  t.settle();
+}
+void escape(PageTour& t) {
+  t.press(dori_ui::event::key::kEscape);
+  t.settle();
+}
+
+// The locker rows carry the kind's title.
+std::string locker_name(std::uint8_t kind) {
+  static const char* names[locker::kKindCount] = {"Skin", "Cloaks", "Wings", "Auras", "Name style", "Emotes",
+                                                   "Kill effect", "Headwear", "Bodywear", "Pets", "Shield", "Badges"};
+  return std::string("locker ") + names[kind];
+}
+
+// The profile with the 300 mods, as stored.
+dori_core::instance::Instance mods_profile() {
+  dori_core::instance::Instance p;
+  p.id = dori_bench::TourData::kModsProfile;
+  p.name = "Profile 0";
+  p.mc_version = "1.21.4";
+  return p;
+}
+
+std::vector<Stop> stops() {
+  std::vector<Stop> out;
+  const auto nothing = [](PageTour&) {};
+  for (const char* page : {"home", "library", "locker", "store", "friends", "servers", "news", "clips", "customize",
+                           "settings", "party", "skins", "coins", "referrals", "account"}) {
+    out.push_back({std::string("page ") + page, to_home, go(page), nothing});
+  }
+  out.back().ready = [](PageTour& t) {
+    navigate(t, "servers");
+    t.settle();
+  };
+  out.push_back({"profile page, 300 mods", to_home,
+                 [](PageTour& t) {
+                   dori_launcher::screens::instance::show(t.app(), t.ui(), mods_profile());
+                 },
+                 nothing, ".mod-row"});
+  for (std::uint8_t kind = 0; kind < locker::kKindCount; ++kind) {
+    const auto other = static_cast<std::uint8_t>(kind == 0 ? 1 : 0);
+    out.push_back({locker_name(kind),
+                   [other](PageTour& t) {
+                     locker::state()->selected_kind = other;
+                     navigate(t, "locker");
+                     t.settle();
+                   },
+                   [kind](PageTour& t) { locker::select_kind(t.ui(), shown_page(t), kind); }, nothing});
+  }
+  for (std::uint8_t tab = 0; tab <= store::kWishlist; ++tab) {
+    if (tab == 11) continue;
+    const auto other = static_cast<std::uint8_t>(tab == 0 ? 1 : 0);
+    out.push_back({std::string("store ") + (tab == store::kWishlist ? "Wishlist" : std::string(store::kTabNames[tab])),
+                   [other](PageTour& t) {
+                     store::select_tab(t.ui(), other);
+                     t.settle();
+                   },
+                   [tab](PageTour& t) { store::select_tab(t.ui(), tab); }, nothing, ".tile"});
+  }
+  out.push_back({"dialog profile settings", to_home,
+                 [](PageTour& t) {
+                   dori_launcher::screens::instance_settings::show(t.ui(), mods_profile(), nullptr);
+                 },
+                 escape});
+  out.push_back({"dialog new profile", to_home, go("new-profile"), escape});
+  // The sign-in window opens beside the main window; its frames are painted with it.
+  auto sign_in = std::make_shared<std::optional<dori_launcher::screens::account::sign_in::BrowserDialog>>();
+  out.push_back({"window sign-in", to_home,
+                 [sign_in](PageTour& t) {
+                   *sign_in = dori_launcher::screens::account::sign_in::build_browser(t.app(), t.ui(), "Sign in to play.");
+                 },
+                 [sign_in](PageTour& t) {
+                   if (*sign_in) dori_launcher::screens::account::sign_in::close(**sign_in, t.ui());
+                   sign_in->reset();
+                   t.settle();
+                 }});
+  out.push_back({"dialog client import", to_home, go("client-import"), escape});
+  return out;
+}
+
+void run_stop(benchmark::State& state, const Stop& stop) {
+  Row row;
+  row.name = stop.name;
+  int visit_no = 0;
+  for (auto _ : state) {
+    stop.ready(*tour);
+    const Visit visit = tour->visit([&] { stop.open(*tour); });
+    const auto worst = visit.worst();
+    state.SetIterationTime(worst ? worst->second.total() / 1000 : 0);
+    if (visit_no++ == 0) {
+      row.first = worst ? worst->second : Frame{};
+      row.first_at = worst ? worst->first : 0;
+      row.frames = visit.frames.size();
+    } else if (worst && worst->second.total() > row.again.total()) {
+      row.again = worst->second;
+      row.again_at = worst->first;
+    }
+    row.settled = row.settled && visit.settled;
+    row.over += visit.over(kBudgetMs);
+    if (stop.counted) row.counted = tour->count(stop.counted);
+    row.repaint_ms = tour->repaint_ms();
+    stop.leave(*tour);
+  }
+  state.counters["repaint_ms"] = row.repaint_ms;
+  state.counters["worst_ms"] = std::max(row.first.total(), row.again.total());
+  rows.push_back(row);
+}
+
+void print_row(const Row& r) {
+  const double worst = std::max(r.first.total(), r.again.total());
+  std::printf("| %-28s | %5zu | %6.1f (%5.1f + %5.1f) #%-3zu | %6.1f #%-3zu | %6.1f | %6.2fx | %3zu |%s\n",
+              r.name.c_str(), r.frames, r.first.total(), r.first.pulse_ms, r.first.paint_ms, r.first_at, r.again.total(),
+              r.again_at, r.repaint_ms, r.repaint_ms > 0 ? worst / r.repaint_ms : 0, r.over,
+              r.settled ? "" : " never stood still");
+  if (r.counted) std::printf("|   %zu counted nodes\n", r.counted);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  PageTour made;
+  tour = &made;
+  {
+    std::size_t home_at = 0;
+    const Visit start = made.start(home_at);
+    Row splash, change;
+    splash.name = "start: the splash";
+    change.name = "start: the change to Home";
+    splash.frames = home_at;
+    change.frames = start.frames.size() - home_at;
+    if (const auto w = start.worst(0, home_at)) {
+      splash.first = w->second;
+      splash.first_at = w->first;
+    }
+    if (const auto w = start.worst(home_at)) {
+      change.first = w->second;
+      change.first_at = w->first - home_at;
+    }
+    change.settled = start.settled;
+    splash.over = start.over(kBudgetMs, 0, home_at);
+    change.over = start.over(kBudgetMs, home_at);
+    // The change's slowest frames, in order.
+    std::vector<std::pair<double, std::size_t>> slow;
+    for (std::size_t i = home_at; i < start.frames.size(); ++i) slow.emplace_back(start.frames[i].total(), i - home_at);
+    std::sort(slow.rbegin(), slow.rend());
+    std::printf("the change to Home, its slowest frames (#frame: pulse + paint ms, processor ms):");
+    for (std::size_t i = 0; i < slow.size() && i < 10; ++i) {
+      const Frame& f = start.frames[slow[i].second + home_at];
+      std::printf(" #%zu %.1f+%.1f (%.1f)", slow[i].second, f.pulse_ms, f.paint_ms, f.cpu_ms);
+    }
+    std::printf("\n");
+    const double repaint = made.repaint_ms();
+    splash.repaint_ms = change.repaint_ms = repaint;
+    rows.push_back(splash);
+    rows.push_back(change);
+  }
+  const std::vector<Stop> all = stops();
+  for (const Stop& s : all) {
+    benchmark::RegisterBenchmark(s.name.c_str(), run_stop, s)
+        ->Iterations(2)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  }
+  benchmark::RunSpecifiedBenchmarks();
+  std::printf("\n| page | frames | first visit: worst ms (pulse + paint) #frame | again: worst #frame | repaint ms | "
+              "worst/repaint | frames over 16 ms |\n|---|---|---|---|---|---|---|\n");
+  for (const Row& r : rows) print_row(r);
+  tour = nullptr;
+  benchmark::Shutdown();
+  return 0;
+}
