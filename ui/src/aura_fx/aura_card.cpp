@@ -6,6 +6,5 @@ namespace dori_ui::aura_fx {
 
 void draw_panel(ui::Ui&, node::NodeId, double, double, double) {}
 void card(ui::Ui&, node::NodeId, const AuraCardSpec&) {}
-bool attach(ui::Ui&, node::NodeId, std::uint32_t, const LookCell&) { return false; }
 
 }  // namespace dori_ui::aura_fx

@@ -13,6 +13,7 @@
 #include "dori/canvas/context.hpp"
 #include "dori/core/json.hpp"
 #include "dori/ui/aura_fx/render.hpp"
+#include "dori/ui/effects/aura.hpp"
 #include "effects/aura/aura_fixture.hpp"
 #include "effects/effect_fixture.hpp"
 #include "paint/paint_fixture.hpp"
@@ -29,16 +30,10 @@ struct CardCamera {
   double unit = 0;  // pixels a pixel unit at the figure
 };
 
-// The camera of a card frame of kinds 0 to 28, turned half a radian.
+// The camera of a card frame of kinds 0 to 28.
 CardCamera card_camera(double width, double height) {
   CardCamera c;
-  c.list.cos_yaw = 0.8775825618903728;
-  c.list.sin_yaw = 0.479425538604203;
-  c.list.centre_x = width / 2;
-  c.list.focal = (height / 2) / 0.2679491924311227;
-  c.list.distance = 95;
-  c.list.centre_y = height / 2 - 6;
-  c.list.eye_y = 10;
+  c.list = card_draw_list(kOrbit, width, height);
   c.centre_y = c.list.centre_y;
   c.unit = c.list.focal / c.list.distance;
   return c;

@@ -13,6 +13,7 @@
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
+#include "dori/ui/aura_fx/attach.hpp"
 #include "dori/ui/aura_fx/aura_card.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/node/node.hpp"
@@ -54,7 +55,13 @@ void place_figure(Ui& ui, NodeId stage, std::optional<dori_ui::skin3d::PlayerMod
   const auto state = ui.data_of<AuraStageState>(stage);
   if (!state || !model) return;
   const NodeId viewer = stage_figure::turning_viewer(ui, std::move(*model), kViewerYaw);
-  state->aura_on_figure = !plain && state->kind && dori_ui::aura_fx::attach(ui, viewer, *state->kind, state->look);
+  if (!plain) {
+    const AuraLookCell look = state->look;
+    state->aura_on_figure =
+        dori_ui::aura_fx::attach(ui, viewer,
+                                 {state->aura_id, [look] { return dori_ui::aura_fx::settings_of(*look); },
+                                  app::app()->env(), false}) != nullptr;
+  }
   ui.replace_children(stage, {viewer});
   state->card.reset();
   state->viewer = viewer;

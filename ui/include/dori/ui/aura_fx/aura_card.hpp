@@ -1,8 +1,6 @@
 #pragma once
-// What draws an aura: the card panel, the card's drawing loop on its three
-// canvases and the aura around a player viewer. Seams until the aura
-// renderer comes: the panel and the loop draw nothing and the viewer is
-// left without an aura.
+// What draws an aura's card: the card panel and the card's drawing loop on
+// its three canvases. Seams until the card comes: they draw nothing.
 
 #include <cstdint>
 #include <memory>
@@ -37,8 +35,5 @@ struct AuraCardSpec {
 void draw_panel(ui::Ui& ui, node::NodeId canvas, double x, double floor_y, double scale);
 // Seam: starts the card's paced drawing loop on the card node; none yet.
 void card(ui::Ui& ui, node::NodeId card_node, const AuraCardSpec& spec);
-// Seam: puts the aura of the kind with the look around the viewer; returns
-// whether it did (not yet).
-bool attach(ui::Ui& ui, node::NodeId viewer, std::uint32_t kind, const LookCell& look);
 
 }  // namespace dori_ui::aura_fx
