@@ -3,8 +3,6 @@
 #include <cmath>
 #include <utility>
 
-#include "dori/ui/aura_fx/layer.hpp"
-#include "dori/ui/aura_fx/render.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -27,17 +25,6 @@ void fit_canvases(ui::Ui& ui, node::NodeId viewer, node::NodeId lower, node::Nod
   ui.set_size(upper, w, h);
 }
 
-void paint_pass(ui::Ui& ui, AttachState& state, ui::CanvasHandle& canvas, const std::vector<effects::DrawCmd>& cmds,
-                bool front) {
-  const auto [w, h] = scene3d::view::host_size(ui, canvas.node);
-  const dori_core::Env* atlas =
-      state.data_root && state.atlas_ready->load(std::memory_order_acquire) ? &*state.data_root : nullptr;
-  paint_layer(ui, canvas.node, canvas.context, w, h,
-              [&](dori_canvas::context::Canvas& c, dori_canvas::context::State& s) {
-                if (!cmds.empty()) render_draw_list(atlas, c, s, cmds, front, false);
-              });
-}
-
 // The viewer's camera: its half view in radians, distance and height.
 struct ViewerCamera {
   double half = kHalfView;
@@ -57,7 +44,9 @@ ViewerCamera camera_of(const scene3d::view::ViewerState& view) {
   return cam;
 }
 
-float step_of(effects::aura::Aura& aura, std::uint64_t now) {
+}  // namespace
+
+float attach_step(effects::aura::Aura& aura, std::uint64_t now) {
   float dt = 0;
   if (aura.last_frame_ns != 0) {
     dt = static_cast<float>(now - aura.last_frame_ns) / 1e9f;
@@ -68,8 +57,6 @@ float step_of(effects::aura::Aura& aura, std::uint64_t now) {
   return dt;
 }
 
-}  // namespace
-
 std::shared_ptr<AttachState> attach(ui::Ui& ui, node::NodeId viewer, AttachSpec spec) {
   if (!spec.aura_name || spec.performance_mode) return nullptr;
   const auto view = scene3d::view::viewer_handle_of(ui, viewer);
@@ -78,7 +65,7 @@ std::shared_ptr<AttachState> attach(ui::Ui& ui, node::NodeId viewer, AttachSpec 
   state->aura_name = std::move(*spec.aura_name);
   state->look = std::move(spec.look);
   state->view = *view;
-  state->data_root = std::move(spec.data_root);
+  state->data_root.env = std::move(spec.data_root);
   state->viewer = viewer;
   state->lower_canvas = ui.canvas(0, 0);
   state->upper_canvas = ui.canvas(0, 0);
@@ -94,7 +81,7 @@ std::shared_ptr<AttachState> attach(ui::Ui& ui, node::NodeId viewer, AttachSpec 
     ui.on(viewer, kind, [lower, upper](ui::Ui& u, node::NodeId v) { fit_canvases(u, v, lower, upper); });
   }
   fit_canvases(ui, viewer, lower, upper);
-  if (state->data_root) warm_atlas(*state->data_root, state->atlas_ready);
+  state->data_root.start();
   scene3d::view::while_shown_paced(
       ui, viewer, nullptr, [state](ui::Ui& u, std::uint64_t now) { attach_frame(u, *state, now); },
       "dori_ui::aura_fx::attach");
@@ -105,22 +92,17 @@ void attach_frame(ui::Ui& ui, AttachState& state, std::uint64_t now) {
   if (!ui.live(state.viewer) || !render_gate::node_on_screen(ui, state.viewer) || state.in_use) return;
   if (state.last_frame && now - *state.last_frame < kAttachFrameNs) return;
   state.last_frame = now;
-  state.in_use = true;
-  struct Release {
-    bool& flag;
-    ~Release() { flag = false; }
-  } release{state.in_use};
+  const InUse in_use(state.in_use);
 
   const std::optional<std::uint32_t> kind = effects::effect_index(state.aura_name);
   if (!kind) {
     state.aura.reset();
-    paint_pass(ui, state, state.lower_canvas, {}, false);
-    paint_pass(ui, state, state.upper_canvas, {}, true);
+    paint_passes(ui, state.data_root, state.lower_canvas, state.upper_canvas, {});
     return;
   }
   if (!state.aura || state.aura->kind != *kind) state.aura = effects::aura::Aura::create(static_cast<effects::aura::AuraKind>(*kind));
   const Settings look = state.look ? state.look() : Settings{};
-  state.aura->tick(look, step_of(*state.aura, now));
+  state.aura->tick(look, attach_step(*state.aura, now));
 
   effects::DrawList list = viewer_camera(ui, state);
   const double h = scene3d::view::host_size(ui, state.viewer).second;
@@ -129,8 +111,7 @@ void attach_frame(ui::Ui& ui, AttachState& state, std::uint64_t now) {
   if (h > 1.0 && state.view.framing && list.top_reach + 2.0 > *state.view.framing) {
     *state.view.framing = list.top_reach + 2.0;
   }
-  paint_pass(ui, state, state.lower_canvas, list.cmds, false);
-  paint_pass(ui, state, state.upper_canvas, list.cmds, true);
+  paint_passes(ui, state.data_root, state.lower_canvas, state.upper_canvas, list.cmds);
 }
 
 effects::DrawList viewer_camera(const ui::Ui& ui, const AttachState& state) {

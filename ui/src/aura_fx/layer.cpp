@@ -2,10 +2,14 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include "dori/core/env.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/aura_fx/atlas_cells.hpp"
+#include "dori/ui/aura_fx/render.hpp"
+#include "dori/ui/effects/draw_list.hpp"
+#include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::aura_fx {
@@ -33,6 +37,27 @@ void warm_atlas(const dori_core::Env& atlas, std::shared_ptr<std::atomic<bool>> 
     (void)mask_map(atlas);
     ready->store(true, std::memory_order_release);
   });
+}
+
+void WarmAtlas::start() const {
+  if (env) warm_atlas(*env, ready);
+}
+
+const dori_core::Env* WarmAtlas::get() const {
+  return env && ready->load(std::memory_order_acquire) ? &*env : nullptr;
+}
+
+void paint_passes(ui::Ui& ui, const WarmAtlas& atlas, ui::CanvasHandle& lower, ui::CanvasHandle& upper,
+                  const std::vector<effects::DrawCmd>& cmds) {
+  const dori_core::Env* cells = atlas.get();
+  for (const bool front : {false, true}) {
+    ui::CanvasHandle& canvas = front ? upper : lower;
+    const auto [w, h] = scene3d::view::host_size(ui, canvas.node);
+    paint_layer(ui, canvas.node, canvas.context, w, h,
+                [&](dori_canvas::context::Canvas& c, dori_canvas::context::State& s) {
+                  if (!cmds.empty()) render_draw_list(cells, c, s, cmds, front, false);
+                });
+  }
 }
 
 }  // namespace dori_ui::aura_fx

@@ -1,5 +1,7 @@
 #include "dori/ui/effects/aura.hpp"
 
+#include <atomic>
+
 #include "dori/canvas/context.hpp"
 #include "dori/core/data/auras.hpp"
 #include "dori/ui/aura_fx/render.hpp"
@@ -17,6 +19,9 @@ constexpr double kPyjamaDrop = 5.599999904632568;
 constexpr int kCardTicks = 90;  // three seconds of 1/30 s
 constexpr float kCardStep = 0.033333335f;
 constexpr std::size_t kCardCommands = 700;
+
+std::atomic<bool> g_seed_fixed{false};
+std::atomic<std::int64_t> g_card_seed{0};
 
 }  // namespace
 
@@ -58,6 +63,11 @@ DrawList card_draw_list(std::uint32_t kind, double width, double height) {
   return list;
 }
 
+void fix_card_seed_for_tests(std::optional<std::int64_t> seed) {
+  g_card_seed.store(seed.value_or(0));
+  g_seed_fixed.store(seed.has_value());
+}
+
 std::optional<image::Image> card_frame_picture(const dori_core::Env& atlas, aura::Aura& fx,
                                                const aura_fx::Settings& look, double width, double height) {
   for (int i = 0; i < kCardTicks; ++i) fx.tick(look, kCardStep);
@@ -81,6 +91,7 @@ std::optional<CachedPicture> render_card_frame(const dori_core::Env& atlas, std:
   const std::string key = card_key(kind, look, width, height);
   if (auto hit = cache_get(key)) return hit;
   const aura::AuraRef fx = aura::Aura::create(static_cast<aura::AuraKind>(kind));
+  if (g_seed_fixed.load()) fx->rng = EffectRandom(g_card_seed.load());
   std::optional<image::Image> picture = card_frame_picture(atlas, *fx, look, width, height);
   if (!picture) return std::nullopt;
   CachedPicture record{std::move(*picture), 0, 0, next_picture_serial()};

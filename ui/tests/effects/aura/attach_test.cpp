@@ -21,11 +21,11 @@ using node::NodeId;
 using scene3d::view::SubScene;
 using scene3d::view::ViewerState;
 
-constexpr std::uint64_t kMs = 1000000;
+constexpr std::uint64_t kAttachMs = 1000000;
 
 // A 300 x 400 player viewer alone in a window: its camera (index 2) has a
 // 40 degree view, 93 back and 20 up (scene y grows downwards); the figure turned by 18 degrees.
-struct Viewer {
+struct AuraViewer {
   testing::RenderSwitches in_place{false};
   testing::Laid t;
   std::shared_ptr<SubScene> sub = SubScene::create(t.ui, testing::cube_scene(), 0, 2);
@@ -33,7 +33,7 @@ struct Viewer {
   NodeId pane = t.fixed(300, 400);
   NodeId viewer = sub->host;
 
-  explicit Viewer(double scale = 1.0) {
+  explicit AuraViewer(double scale = 1.0) {
     render_gate::gate() = render_gate::Gate{};
     {
       const SubScene::Borrow state = sub->borrow();
@@ -45,7 +45,7 @@ struct Viewer {
     const NodeId box = t.ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane", {}, {viewer});
     t.show(box, 300, 400, scale);
   }
-  ~Viewer() { render_gate::gate() = render_gate::Gate{}; }
+  ~AuraViewer() { render_gate::gate() = render_gate::Gate{}; }
 
   std::shared_ptr<AttachState> attach(std::optional<std::string> name = "orbit", bool performance = false) {
     return aura_fx::attach(t.ui, viewer, {std::move(name), [] { return Settings{}; }, std::nullopt, performance});
@@ -53,7 +53,7 @@ struct Viewer {
   std::size_t children() const { return t.ui.node(viewer)->children.size(); }
 };
 
-bool transparent(const ui::Ui& ui, NodeId canvas) {
+bool cleared(const ui::Ui& ui, NodeId canvas) {
   const auto* c = ui.node(canvas)->kind.get<node::CanvasData>();
   if (!c || !c->image) return true;
   const auto px = c->image->to_argb();
@@ -61,7 +61,7 @@ bool transparent(const ui::Ui& ui, NodeId canvas) {
 }
 
 TEST(AuraAttach, CanvasesUnderAndOverTheFigureAtItsSize) {
-  Viewer v;
+  AuraViewer v;
   const auto state = v.attach();
   ASSERT_TRUE(state);
   const auto& kids = v.t.ui.node(v.viewer)->children;
@@ -85,7 +85,7 @@ TEST(AuraAttach, CanvasesUnderAndOverTheFigureAtItsSize) {
 }
 
 TEST(AuraAttach, NothingWithoutANameAViewerOrInPerformanceMode) {
-  Viewer v;
+  AuraViewer v;
   EXPECT_FALSE(v.attach(std::nullopt));
   EXPECT_FALSE(v.attach("orbit", true));
   EXPECT_EQ(v.children(), 1u) << "the figure alone";
@@ -95,36 +95,36 @@ TEST(AuraAttach, NothingWithoutANameAViewerOrInPerformanceMode) {
 }
 
 TEST(AuraAttach, PacingAndSteps) {
-  Viewer v;
+  AuraViewer v;
   const auto state = v.attach();
-  attach_frame(v.t.ui, *state, 1000 * kMs);
+  attach_frame(v.t.ui, *state, 1000 * kAttachMs);
   ASSERT_TRUE(state->aura) << "made on the first drawn frame";
   EXPECT_EQ(state->aura->time, 0.0f) << "which ticks 0";
-  attach_frame(v.t.ui, *state, 1010 * kMs);
+  attach_frame(v.t.ui, *state, 1010 * kAttachMs);
   EXPECT_EQ(state->aura->time, 0.0f) << "10 ms later nothing";
-  EXPECT_EQ(*state->last_frame, 1000 * kMs);
-  attach_frame(v.t.ui, *state, 1025 * kMs);
+  EXPECT_EQ(*state->last_frame, 1000 * kAttachMs);
+  attach_frame(v.t.ui, *state, 1025 * kAttachMs);
   EXPECT_FLOAT_EQ(state->aura->time, 0.025f) << "25 ms after the last drawn frame";
-  attach_frame(v.t.ui, *state, 4025 * kMs);
+  attach_frame(v.t.ui, *state, 4025 * kAttachMs);
   EXPECT_FLOAT_EQ(state->aura->time, 0.125f) << "a 3 s gap ticks 0.1";
-  EXPECT_FALSE(transparent(v.t.ui, state->lower_canvas.node) && transparent(v.t.ui, state->upper_canvas.node))
+  EXPECT_FALSE(cleared(v.t.ui, state->lower_canvas.node) && cleared(v.t.ui, state->upper_canvas.node))
       << "the orbit's particles";
 }
 
 TEST(AuraAttach, AnUnknownNameKeepsBothCanvasesClearAndTheLoopRunning) {
-  Viewer v;
+  AuraViewer v;
   const auto state = v.attach("no-such-aura");
   ASSERT_TRUE(state);
   const std::size_t slot = v.t.ui.frame_timers().size() - 1;
-  attach_frame(v.t.ui, *state, 1000 * kMs);
+  attach_frame(v.t.ui, *state, 1000 * kAttachMs);
   EXPECT_FALSE(state->aura);
-  EXPECT_TRUE(transparent(v.t.ui, state->lower_canvas.node));
-  EXPECT_TRUE(transparent(v.t.ui, state->upper_canvas.node));
+  EXPECT_TRUE(cleared(v.t.ui, state->lower_canvas.node));
+  EXPECT_TRUE(cleared(v.t.ui, state->upper_canvas.node));
   EXPECT_TRUE(v.t.ui.frame_timers()[slot].active);
 }
 
 TEST(AuraAttach, TheCameraFollowsTheViewers) {
-  Viewer v;
+  AuraViewer v;
   const auto state = v.attach();
   effects::DrawList list = viewer_camera(v.t.ui, *state);
   EXPECT_EQ(list.centre_x, 150);
@@ -142,23 +142,23 @@ TEST(AuraAttach, TheCameraFollowsTheViewers) {
 
 // The frost's crown is a glow, which raises no reach: framing becomes 2.
 TEST(AuraAttach, FramingGrowsToTheHighestPointAndNeverShrinks) {
-  Viewer v;
+  AuraViewer v;
   const auto state = v.attach("frost");
-  for (std::uint64_t ms = 1000; ms <= 2000; ms += 100) attach_frame(v.t.ui, *state, ms * kMs);
+  for (std::uint64_t ms = 1000; ms <= 2000; ms += 100) attach_frame(v.t.ui, *state, ms * kAttachMs);
   const double grown = *v.handle->framing;
   EXPECT_EQ(grown, 2.0);
   effects::DrawList list = viewer_camera(v.t.ui, *state);
   state->aura->draw(Settings{}, list);
   EXPECT_DOUBLE_EQ(grown, list.top_reach + 2.0);
   *v.handle->framing = 1000;
-  attach_frame(v.t.ui, *state, 2100 * kMs);
+  attach_frame(v.t.ui, *state, 2100 * kAttachMs);
   EXPECT_EQ(*v.handle->framing, 1000);
 }
 
 TEST(AuraAttach, PaintsAtTheWindowsPixelDensity) {
-  Viewer v(2.0);
+  AuraViewer v(2.0);
   const auto state = v.attach();
-  attach_frame(v.t.ui, *state, 1000 * kMs);
+  attach_frame(v.t.ui, *state, 1000 * kAttachMs);
   for (const auto* ctx : {&state->lower_canvas.context, &state->upper_canvas.context}) {
     EXPECT_EQ(ctx->width(), 600);
     EXPECT_EQ(ctx->height(), 800);
@@ -168,7 +168,7 @@ TEST(AuraAttach, PaintsAtTheWindowsPixelDensity) {
 // Through the frame pulse: the loop runs while the viewer is in its window.
 TEST(AuraAttach, TheLoopFollowsTheViewerInAndOutOfItsWindow) {
   dori::testsupport::FakeClock clock;
-  Viewer v;
+  AuraViewer v;
   const auto state = v.attach();
   const NodeId box = v.t.ui.node(v.viewer)->parent.value();
   for (int i = 0; i < 4; ++i, clock.advance(std::chrono::milliseconds(16))) anim::pulse(v.t.ui, true);

@@ -6,7 +6,6 @@
 // follows the viewer's camera and turn, so the particles circle the figure
 // and turn with it.
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "dori/core/env.hpp"
+#include "dori/ui/aura_fx/layer.hpp"
 #include "dori/ui/aura_fx/settings.hpp"
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/aura/aura.hpp"
@@ -46,8 +46,7 @@ struct AttachState {
   ui::CanvasHandle lower_canvas{dori_canvas::context::Context(0, 0), {}};
   ui::CanvasHandle upper_canvas{dori_canvas::context::Context(0, 0), {}};
   scene3d::view::ViewerState view;
-  std::optional<dori_core::Env> data_root;
-  std::shared_ptr<std::atomic<bool>> atlas_ready = std::make_shared<std::atomic<bool>>(false);
+  WarmAtlas data_root;
   effects::aura::AuraRef aura;  // made on the first drawn frame
   node::NodeId viewer;
   bool in_use = false;
@@ -61,6 +60,9 @@ inline constexpr std::uint64_t kAttachFrameNs = 25000000;
 std::shared_ptr<AttachState> attach(ui::Ui& ui, node::NodeId viewer, AttachSpec spec);
 // One pulse of the attach's loop at `now` ns (what the loop calls).
 void attach_frame(ui::Ui& ui, AttachState& state, std::uint64_t now);
+// The step of a drawn frame at `now`: 0 on the aura's first, else the time
+// since its last, within 0 to 0.1 s; the aura's frame time becomes `now`.
+float attach_step(effects::aura::Aura& aura, std::uint64_t now);
 // An empty draw list with the viewer's camera: its size, its camera node's
 // view (30 degrees for a node that is no camera), distance and height, and
 // the figure's turn.

@@ -49,6 +49,10 @@ DrawList card_draw_list(std::uint32_t kind, double width, double height);
 // the later insert wins.
 std::optional<CachedPicture> render_card_frame(const dori_core::Env& atlas, std::uint32_t kind,
                                                const aura_fx::Settings& look, double width, double height);
+// Tests whose pages show card stills draw them from this seed (none: each
+// aura's own), so that a picture is the same in every run and order.
+void fix_card_seed_for_tests(std::optional<std::int64_t> seed);
+
 // The picture itself, of an aura made before (its three seconds are run
 // here); none for a size without a surface.
 std::optional<image::Image> card_frame_picture(const dori_core::Env& atlas, aura::Aura& fx,
