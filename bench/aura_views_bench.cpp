@@ -102,8 +102,7 @@ void plain_repaint(benchmark::State& state) {
 // A second of 60 pulses of the attach while its viewer is off screen.
 void off_screen_second(benchmark::State& state) {
   Viewer v;
-  v.ui.windows()[0].width = 0;  // nothing of the viewer meets the window
-  v.ui.windows()[0].height = 0;
+  v.ui.set_layout_position(v.sub->host, 0, 10000);  // scrolled far below the window
   std::uint64_t now = 1000000000;
   for (auto _ : state) {
     for (int i = 0; i < 60; ++i) dori_ui::aura_fx::attach_frame(v.ui, *v.aura, now += 16666667);
