@@ -494,13 +494,15 @@ figure::Look look_of(const figure::Skin& skin, const Dressing& dressing, double 
   return figure::Look{skin, dressing.cape, dressing.wear.wings, dressing.wear.aura, scale};
 }
 
-void dress(Ui& ui, const dori_core::Env& env, NodeId viewer, const std::optional<std::string>& aura) {
+void dress(Ui& ui, const dori_core::Env& env, NodeId viewer, const std::optional<std::string>& aura,
+           AuraLookSource source) {
   if (!aura) return;
   // The look and the settings are files: read off the UI thread.
   widgets::background(
       ui,
-      [data_dir = env.data_dir, id = *aura]() -> std::optional<dori_core::data::auras::AuraLook> {
+      [data_dir = env.data_dir, id = *aura, source]() -> std::optional<dori_core::data::auras::AuraLook> {
         if (dori_core::settings::Settings::load(data_dir).performance_mode) return std::nullopt;
+        if (source == AuraLookSource::Defaults) return dori_core::data::auras::AuraLook{1.0f, 1.0f, 1.0f, 0};
         return dori_core::data::auras::look(data_dir, id);
       },
       [viewer, env, id = *aura](Ui& u, std::optional<dori_core::data::auras::AuraLook> look) {
