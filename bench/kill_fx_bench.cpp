@@ -24,6 +24,7 @@
 #include "allocations.hpp"
 #include "ratio_reporter.hpp"
 #include "shipped_resources.hpp"
+#include "shown_window.hpp"
 
 namespace {
 
@@ -133,12 +134,7 @@ struct Shown {
     card = dori_ui::aura_fx::kill_fx_card(ui, std::move(spec));
     // The card's worker warms the atlas.
     while (!card->atlas_ready->load()) std::this_thread::yield();
-    dori_ui::ui::Window w;
-    w.root = card->stage;
-    w.width = 600;
-    w.height = 600;
-    ui.windows().push_back(std::move(w));
-    ui.layout();
+    dori_bench::show_in_window(ui, card->stage, 600, 600);
   }
 };
 

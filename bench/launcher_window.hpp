@@ -3,12 +3,12 @@
 // sheets, the bundled fonts and one window of the size over an empty root.
 
 #include <string>
-#include <utility>
 
 #include "dori/launcher/res.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "shown_window.hpp"
 
 namespace dori_bench {
 
@@ -19,12 +19,7 @@ inline dori_ui::node::NodeId launcher_window(dori_ui::ui::Ui& ui, dori_ui::node:
   ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
   dori_launcher::res::register_fonts();
   const dori_ui::node::NodeId root = ui.create(dori_ui::node::Kind::plain(kind), type, {"root"});
-  dori_ui::ui::Window window;
-  window.root = root;
-  window.width = width;
-  window.height = height;
-  ui.windows().push_back(std::move(window));
-  ui.layout();
+  show_in_window(ui, root, width, height);
   return root;
 }
 

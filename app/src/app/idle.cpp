@@ -5,7 +5,7 @@
 #include "dori/launcher/res.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/purge.hpp"
-#include "dori/ui/effects/aura.hpp"
+#include "dori/ui/aura_fx/prewarm.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::app {
@@ -21,7 +21,7 @@ constexpr double kLateMs = 5;  // past the due time, so the tracker finds it com
 thread_local std::uint64_t t_generation = 0;
 
 void trim_caches() {
-  dori_ui::effects::aura::clear_caches();
+  dori_ui::aura_fx::clear_model_caches();
   dori_ui::app::request_render_purge();
 }
 

@@ -31,6 +31,8 @@
 #include "dori/net/social/social.hpp"
 #include "dori/debug_text.hpp"
 #include "dori/thread.hpp"
+#include "dori/ui/aura_fx/attach.hpp"
+#include "dori/ui/aura_fx/settings.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/scene3d/blocks.hpp"
 #include "dori/ui/scene3d/view.hpp"
@@ -492,56 +494,21 @@ figure::Look look_of(const figure::Skin& skin, const Dressing& dressing, double 
   return figure::Look{skin, dressing.cape, dressing.wear.wings, dressing.wear.aura, scale};
 }
 
-namespace {
-
-// What draws a dressed viewer's aura each shown frame: its look, the
-// viewer's handle and the two canvases. It draws nothing until the effect
-// renderer comes.
-struct AuraPainter {
-  dori_core::data::auras::AuraLook look;
-  std::shared_ptr<dori_ui::scene3d::view::ViewerState> viewer;
-  NodeId behind;
-  NodeId front;
-  void operator()(Ui&, std::uint64_t) const {}
-};
-
-// Both aura canvases at the viewer's size.
-void fit_aura_canvases(Ui& ui, NodeId viewer, NodeId behind, NodeId front) {
-  const dori_ui::node::Node* n = ui.node(viewer);
-  if (!n) return;
-  for (const NodeId canvas : {behind, front}) ui.set_size(canvas, n->width, n->height);
-}
-
-// The aura's canvases behind and in front of the viewer and its paced loop,
-// which runs while the viewer is shown.
-void put_on_aura(Ui& ui, NodeId viewer, const dori_core::data::auras::AuraLook& look) {
-  const std::shared_ptr<dori_ui::scene3d::view::ViewerState> handle = dori_ui::scene3d::view::viewer_handle_of(ui, viewer);
-  if (!handle) return;
-  const NodeId behind = ui.canvas(0, 0).node;
-  const NodeId front = ui.canvas(0, 0).node;
-  ui.insert_child(viewer, 0, behind);
-  ui.insert_child(viewer, Ui::kEnd, front);
-  fit_aura_canvases(ui, viewer, behind, front);
-  for (const std::uint8_t kind : {dori_ui::event::kWidthChanged, dori_ui::event::kHeightChanged}) {
-    ui.on(viewer, kind, [behind, front](Ui& u, NodeId v) { fit_aura_canvases(u, v, behind, front); });
-  }
-  dori_ui::scene3d::view::while_shown_paced(ui, viewer, nullptr, AuraPainter{look, handle, behind, front},
-                                            "dori_launcher::screens::cosmetic_ui::dress");
-}
-
-}  // namespace
-
-void dress(Ui& ui, const dori_core::Env& env, NodeId viewer, const std::optional<std::string>& aura) {
+void dress(Ui& ui, const dori_core::Env& env, NodeId viewer, const std::optional<std::string>& aura,
+           AuraLookSource source) {
   if (!aura) return;
   // The look and the settings are files: read off the UI thread.
   widgets::background(
       ui,
-      [data_dir = env.data_dir, id = *aura]() -> std::optional<dori_core::data::auras::AuraLook> {
+      [data_dir = env.data_dir, id = *aura, source]() -> std::optional<dori_core::data::auras::AuraLook> {
         if (dori_core::settings::Settings::load(data_dir).performance_mode) return std::nullopt;
+        if (source == AuraLookSource::Defaults) return dori_core::data::auras::AuraLook{1.0f, 1.0f, 1.0f, 0};
         return dori_core::data::auras::look(data_dir, id);
       },
-      [viewer](Ui& u, std::optional<dori_core::data::auras::AuraLook> look) {
-        if (look) put_on_aura(u, viewer, *look);
+      [viewer, env, id = *aura](Ui& u, std::optional<dori_core::data::auras::AuraLook> look) {
+        if (!look) return;
+        const dori_ui::aura_fx::Settings settings = dori_ui::aura_fx::settings_of(*look);
+        dori_ui::aura_fx::attach(u, viewer, {id, [settings] { return settings; }, env, false});
       });
 }
 

@@ -176,6 +176,10 @@ class ViewerMaker final : public FigureMaker {
   void attach_aura(Ui& ui, NodeId figure, std::string_view aura) override {
     cosmetic_ui::dress(ui, dori_launcher::app::app()->env(), figure, std::string(aura));
   }
+  void attach_member_aura(Ui& ui, NodeId figure, std::string_view aura) override {
+    cosmetic_ui::dress(ui, dori_launcher::app::app()->env(), figure, std::string(aura),
+                       cosmetic_ui::AuraLookSource::Defaults);
+  }
   std::function<void()> preparation(const Skin& skin) override { return figure::preparation(skin); }
 
  private:

@@ -33,7 +33,7 @@ void play_with_sound(dori_ui::ui::Ui& ui, std::optional<dori_ui::node::NodeId> c
   stop_kill_fx_sound();
   sound = true;
   if (!card) return;
-  if (const auto playing = kill_fx_card_of(ui, *card)) *playing->spec.restart = true;
+  dori_ui::aura_fx::raise_card_flag(ui, *card);
 }
 
 }  // namespace dori_launcher::screens::cosmetic_ui

@@ -16,6 +16,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/thread.hpp"
+#include "dori/ui/aura_fx/kill_fx_card.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
 
 namespace dori_launcher::screens::cosmetic_ui {
@@ -32,7 +33,7 @@ Counters& counters() {
   return c;
 }
 
-bool current(std::uint64_t generation) { return kill_fx_sound_generation().load() == generation; }
+bool current(std::uint64_t generation) { return dori_ui::aura_fx::sound_generation().load() == generation; }
 
 // The SDL audio subsystem and one output device, closed on every path.
 class Device {
@@ -115,16 +116,11 @@ std::optional<std::span<const unsigned char>> kill_fx_clip(std::string_view kind
 
 float kill_fx_playback_volume(float saved) { return saved <= 0.001f ? 0.0f : 0.8f * saved; }
 
-std::atomic<std::uint64_t>& kill_fx_sound_generation() {
-  static std::atomic<std::uint64_t> generation{0};
-  return generation;
-}
-
-void stop_kill_fx_sound() { ++kill_fx_sound_generation(); }
+void stop_kill_fx_sound() { ++dori_ui::aura_fx::sound_generation(); }
 
 void play_kill_fx_sound(std::string_view kind) {
   if (widgets::reduced_motion() || std::getenv("DORI_UI_HEADLESS") != nullptr) return;
-  const std::uint64_t generation = ++kill_fx_sound_generation();
+  const std::uint64_t generation = ++dori_ui::aura_fx::sound_generation();
   const std::optional<std::span<const unsigned char>> clip = kill_fx_clip(kind);
   if (!clip) return;
   Counters& c = counters();

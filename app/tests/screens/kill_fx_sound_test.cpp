@@ -10,6 +10,7 @@
 #include "dori/core/env.hpp"
 #include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/aura_fx/kill_fx_card.hpp"
 #include "installed_app.hpp"
 #include "pump_tasks.hpp"
 
@@ -99,7 +100,7 @@ TEST_F(KillFxSound, TheLockersGenerationStopsTheSoundPlaying) {
   ASSERT_TRUE(settled());
   const KillFxSoundCounts before = kill_fx_sound_counts();
   play_kill_fx_sound("grave");
-  locker::view::kill_fx_sound_generation().fetch_add(1);
+  dori_ui::aura_fx::sound_generation().fetch_add(1);
   ASSERT_TRUE(settled());
   const KillFxSoundCounts after = kill_fx_sound_counts();
   EXPECT_EQ(after.started - before.started, 1u);

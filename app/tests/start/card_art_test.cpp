@@ -160,15 +160,16 @@ TEST(CardArt, AuraStillsUseTheSavedLookOfOwnedAurasAndTheCache) {
   ArtWorld w;
   const dori_core::data::auras::AuraLook saved{0.5f, 1.25f, 2.0f, 3};
   ASSERT_TRUE(dori_core::data::auras::save_look(w.env(), "void", saved));
-  // Not owned: the default look; the renderer is still to come, so the
-  // picture stays transparent.
+  // Not owned: the default look, rendered (the figure at least) and cached.
   const std::uint64_t before = ArtWorld::jobs();
   const NodeId plain = art::aura_art(w.ui(), "void", 230.9, 175.2);
   EXPECT_EQ(ArtWorld::jobs(), before + 1);
   EXPECT_FALSE(w.ui().node(plain)->mouse_transparent);
   ASSERT_TRUE(w.settle());
-  EXPECT_TRUE(transparent(*w.image(plain).image));
-  EXPECT_FALSE(effects::cache_get(effects::card_key(3, {}, 230, 175)));
+  EXPECT_FALSE(transparent(*w.image(plain).image));
+  const auto kept = effects::cache_get(effects::card_key(3, {}, 230, 175));
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(*w.image(plain).image == kept->picture);
 
   w.own({"aura_void"});
   const auto red = dori_ui::image::Image::from_argb(230, 175, std::vector<std::uint32_t>(230 * 175, 0xFFFF0000u));

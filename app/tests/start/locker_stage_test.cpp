@@ -32,6 +32,7 @@
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/ui/aura_fx/kill_fx_card.hpp"
 #include "dori/ui/effects/kill.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/scene3d/view.hpp"
@@ -401,11 +402,11 @@ TEST(LockerStage, AChosenKillEffectPlaysOnItsCardAndPlaysWithSoundOnce) {
   EXPECT_EQ(sounds, 1) << "the choice of an effect with a sound plays it once";
   const auto first = card->effect;
 
-  const std::uint64_t generation = locker::kill_fx_sound_generation().load();
+  const std::uint64_t generation = dori_ui::aura_fx::sound_generation().load();
   const std::optional<NodeId> play = w.shell.find_text(w.page(), "Play with sound");
   ASSERT_TRUE(play);
   w.ui().fire_action(*play);
-  EXPECT_EQ(locker::kill_fx_sound_generation().load(), generation + 1) << "the sound playing stops";
+  EXPECT_EQ(dori_ui::aura_fx::sound_generation().load(), generation + 1) << "the sound playing stops";
   EXPECT_EQ(w.ui().children(w.host()), std::vector<NodeId>{*node}) << "no rebuild";
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return card->effect && card->effect != first; })) << "started again";
   EXPECT_EQ(sounds, 2);

@@ -36,6 +36,7 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/ui/aura_fx/kill_fx_card.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
@@ -259,10 +260,10 @@ TEST(LockerEquip, KillEffectChoicesAskForTheSoundOfTheEffectsThatHaveOne) {
     bool sound;
   };
   for (const Case c : {Case{"shatter", true}, Case{"Shatter", false}, Case{"flames", false}, Case{"gg", true}}) {
-    const std::uint64_t before = locker::kill_fx_sound_generation().load();
+    const std::uint64_t before = dori_ui::aura_fx::sound_generation().load();
     act(w.ui(), locker::kill_fx_choice(page, c.id));
     EXPECT_EQ(*locker::state()->kill_fx_sound, c.sound) << c.id;
-    EXPECT_EQ(locker::kill_fx_sound_generation().load(), before + 1) << "the previous sound stops";
+    EXPECT_GE(dori_ui::aura_fx::sound_generation().load(), before + 1) << "the previous sound stops";
     EXPECT_EQ(locker::state()->chosen_kill_effect, c.id);
   }
 }

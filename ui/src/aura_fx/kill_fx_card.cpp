@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "dori/thread.hpp"
-#include "dori/ui/aura_fx/atlas_cells.hpp"
+#include "dori/ui/aura_fx/layer.hpp"
 #include "dori/ui/aura_fx/render.hpp"
 #include "dori/ui/aura_fx/settings.hpp"
 #include "dori/ui/effects/draw_list.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
@@ -26,32 +26,11 @@ constexpr std::uint64_t kFrameNs = 33000000;
 constexpr double kLongestStep = 0.1;
 constexpr double kTan15 = 0.2679491924311227;
 
-// Paints one layer at the window's scale and shows it on its node.
+// Paints one layer of the card's size.
 template <class Draw>
-void paint_layer(ui::Ui& ui, const KillFxCard& card, node::NodeId node, Context& ctx, Draw&& draw) {
-  const double s = ui.window_scale(node);
-  ctx.resize(std::round(card.spec.width * s), std::round(card.spec.height * s));
-  auto* canvas = ctx.canvas();
-  if (!canvas) {
-    ui.set_canvas_image(node, std::nullopt);
-    return;
-  }
-  ctx.save(*canvas);
-  Context::clear_rect(*canvas, 0, 0, ctx.width(), ctx.height());
-  canvas->scale(s, s);
-  draw(*canvas);
-  ctx.restore(*canvas);
-  auto picture = ctx.snapshot();
-  ui.set_canvas_image(node, picture ? std::optional(image::Image::from_raster(std::move(picture))) : std::nullopt);
-}
-
-// The atlas is read and reduced away from the interface's thread.
-void warm_atlas(const KillFxCard& card) {
-  if (!card.spec.atlas) return;
-  (void)dori::thread::spawn_detached("dori-atlas-warm", [atlas = *card.spec.atlas, ready = card.atlas_ready] {
-    (void)mask_map(atlas);
-    ready->store(true, std::memory_order_release);
-  });
+void paint_card_layer(ui::Ui& ui, const KillFxCard& card, node::NodeId node, Context& ctx, Draw&& draw) {
+  paint_layer(ui, node, ctx, card.spec.width, card.spec.height,
+              [&](dori_canvas::context::Canvas& canvas, dori_canvas::context::State&) { draw(canvas); });
 }
 
 const dori_core::Env* atlas_of(const KillFxCard& card) {
@@ -93,12 +72,24 @@ std::shared_ptr<KillFxCard> kill_fx_card(ui::Ui& ui, KillFxCardSpec spec) {
   const effects::java::FloatArray frame = kill::framing(card->spec.kind);
   card->unit = ((h / 2) / kTan15) / (190 * static_cast<double>(frame[1]));
   card->hip_y = (static_cast<double>(frame[0]) * 16 - 10) * card->unit + h / 2;
-  warm_atlas(*card);
+  if (card->spec.atlas) warm_atlas(*card->spec.atlas, card->atlas_ready);
+  ui.on(card->stage, event::kSceneChanged, [](ui::Ui& u, node::NodeId node) {
+    if (!u.window_of(node)) sound_generation().fetch_add(1);
+  });
   // The loop holds the card; it ends with the stage node.
   scene3d::view::while_shown_paced(
       ui, card->stage, nullptr, [card](ui::Ui& u, std::uint64_t now) { card_frame(u, *card, now); },
       "dori_ui::aura_fx::kill_fx_card");
   return card;
+}
+
+void raise_card_flag(ui::Ui& ui, node::NodeId node) {
+  if (const auto card = ui.data_of<KillFxCard>(node)) *card->spec.restart = true;
+}
+
+std::atomic<std::uint64_t>& sound_generation() {
+  static std::atomic<std::uint64_t> generation{0};
+  return generation;
 }
 
 void card_frame(ui::Ui& ui, KillFxCard& card, std::uint64_t now) {
@@ -114,8 +105,8 @@ void card_frame(ui::Ui& ui, KillFxCard& card, std::uint64_t now) {
   card.previous_ns = now;
 
   auto clear_effect_layers = [&] {
-    paint_layer(ui, card, card.behind, card.behind_ctx, [](auto&) {});
-    paint_layer(ui, card, card.front, card.front_ctx, [](auto&) {});
+    paint_card_layer(ui, card, card.behind, card.behind_ctx, [](auto&) {});
+    paint_card_layer(ui, card, card.front, card.front_ctx, [](auto&) {});
   };
   if (!card.effect || kill::is_finished(*card.effect)) {
     const double limit = card.effect ? 0.8 : 0.4;
@@ -139,7 +130,7 @@ void card_frame(ui::Ui& ui, KillFxCard& card, std::uint64_t now) {
     return;
   }
   const float time = card.effect->time;
-  paint_layer(ui, card, card.figure, card.figure_ctx, [&](auto& canvas) {
+  paint_card_layer(ui, card, card.figure, card.figure_ctx, [&](auto& canvas) {
     const double f = std::max(0.0, 1.0 - 5.0 * static_cast<double>(time));
     if (f <= 0) return;
     card.figure_ctx.state.global_alpha = std::min(1.0, f);
@@ -147,9 +138,9 @@ void card_frame(ui::Ui& ui, KillFxCard& card, std::uint64_t now) {
     card.figure_ctx.state.global_alpha = 1.0;
   });
   const dori_core::Env* atlas = atlas_of(card);
-  paint_layer(ui, card, card.behind, card.behind_ctx,
+  paint_card_layer(ui, card, card.behind, card.behind_ctx,
               [&](auto& canvas) { render_draw_list(atlas, canvas, card.behind_ctx.state, cmds, false, false); });
-  paint_layer(ui, card, card.front, card.front_ctx,
+  paint_card_layer(ui, card, card.front, card.front_ctx,
               [&](auto& canvas) { render_draw_list(atlas, canvas, card.front_ctx.state, cmds, true, false); });
 }
 

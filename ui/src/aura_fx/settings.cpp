@@ -25,7 +25,7 @@ std::string float_text(float value) {
 
 std::string to_text(const Settings& s) {
   return "Settings { size: " + float_text(s.size) + ", speed: " + float_text(s.speed) +
-         ", density: " + float_text(s.density) + ", color: " + std::to_string(static_cast<std::uint32_t>(s.color)) +
+         ", density: " + float_text(s.density) + ", color: " + std::to_string(s.color) +
          " }";
 }
 

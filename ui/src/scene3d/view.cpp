@@ -226,7 +226,7 @@ void SubScene::render_now(ui::Ui& ui) {
 ViewerState SubScene::set_camera(std::shared_ptr<SubScene> sub, SceneNodeId model_root, SceneNodeId turntable,
                                  SceneNodeId camera, TransformId turn, double start_angle) {
   return {std::move(sub),    std::make_shared<double>(start_angle), std::make_shared<double>(0.0),
-          std::make_shared<double>(0.0), model_root, turntable, camera, turn};
+          std::make_shared<double>(0.0), std::make_shared<double>(0.0), model_root, turntable, camera, turn};
 }
 
 std::size_t render_pending(ui::Ui& ui) {

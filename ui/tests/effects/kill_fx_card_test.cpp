@@ -6,6 +6,7 @@
 
 #include "dori/guards.hpp"
 #include "dori/testsupport/wait.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "effects/effect_fixture.hpp"
 #include "layout/layout_fixture.hpp"
@@ -81,6 +82,36 @@ TEST(KillFxCard, RestartAndSoundFlags) {
   EXPECT_EQ(c.sounds, 1);
   c.frame(300);
   EXPECT_EQ(c.sounds, 1) << "once";
+}
+
+// The restart flag raised through the stage node; a gone node or one
+// without a card is left alone.
+TEST(KillFxCard, RaiseCardFlag) {
+  Card c;
+  c.t.ui.set_data(c.card->stage, c.card);
+  raise_card_flag(c.t.ui, c.card->stage);
+  EXPECT_TRUE(*c.card->spec.restart);
+  *c.card->spec.restart = false;
+  const node::NodeId plain = c.t.ui.region();
+  raise_card_flag(c.t.ui, plain);
+  c.t.ui.destroy(plain);
+  raise_card_flag(c.t.ui, plain);
+  EXPECT_FALSE(*c.card->spec.restart);
+}
+
+// A card that leaves its window stops the preview sound; the handler
+// called while the card is still in its window changes nothing.
+TEST(KillFxCard, LeavingTheWindowRaisesTheSoundCounter) {
+  testing::Laid t;
+  const node::NodeId holder = t.ui.stack_pane({});
+  t.show(holder, 600, 600);
+  const std::shared_ptr<KillFxCard> card = kill_fx_card(t.ui, KillFxCardSpec{});
+  t.ui.insert_child(holder, ui::Ui::kEnd, card->stage);
+  const std::uint64_t before = sound_generation().load();
+  t.ui.fire(card->stage, event::kSceneChanged);
+  EXPECT_EQ(sound_generation().load(), before) << "still in its window";
+  t.ui.detach(card->stage);
+  EXPECT_EQ(sound_generation().load(), before + 1);
 }
 
 TEST(KillFxCard, LayersFollowTheWindowScale) {

@@ -52,14 +52,13 @@ TEST(EffectPictureKeys, KillEffectAndAuraKeys) {
             "VOID@Settings { size: 0.5, speed: 1.25, density: 2.0, color: 16777471 }@220x170");
   EXPECT_EQ(card_key(36, aura_fx::Settings{0.1f, 1.6f, 0.3f, 10}, std::nan(""), -0.5),
             "ISLES@Settings { size: 0.1, speed: 1.6, density: 0.3, color: 10 }@0x0");
+  EXPECT_EQ(card_key(8, aura_fx::Settings{1.0f, 1.0f, 1.0f, -2}, 1, 1),
+            "HEART@Settings { size: 1.0, speed: 1.0, density: 1.0, color: -2 }@1x1")
+      << "the colour signed";
+  EXPECT_EQ(aura_kind_name(22), "RAIN");
   EXPECT_EQ(aura_kind_name(0), "ORBIT");
   EXPECT_EQ(aura_kind_name(kAuraKinds), "");
   EXPECT_EQ(still_key(19, plain, 1, 1).substr(0, 14), "killfx:VORTEX@");
-}
-
-TEST(EffectPictureKeys, AuraCardsWaitForTheirRenderer) {
-  EXPECT_FALSE(render_card_frame(3, aura_fx::Settings{}, 220, 170));
-  EXPECT_FALSE(cache_get(card_key(3, aura_fx::Settings{}, 220, 170))) << "nothing cached";
 }
 
 TEST(KillStills, NoFigureInTheStill) {

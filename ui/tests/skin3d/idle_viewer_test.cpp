@@ -86,6 +86,15 @@ TEST(IdleViewer, TheCameraNeverComesCloserThan93AndFramesNarrowViewersWider) {
   }
 }
 
+// An aura's framing keeps the camera at least that far away.
+TEST(IdleViewer, TheCameraKeepsTheAurasFraming) {
+  ShownIdle v(400, 100);
+  IdleState& s = v.state();
+  *s.handle.framing = 120;
+  for (std::uint64_t f = 1; f < 400; ++f) s.animate(v.t.ui, f * 50 * kMs);
+  EXPECT_NEAR(s.distance, 120, 0.01);
+}
+
 TEST(IdleViewer, ADragOf100PxTurns60DegreesAndEasesBackAfter4s) {
   ShownIdle v;
   IdleState& s = v.state();

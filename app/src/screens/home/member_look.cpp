@@ -85,7 +85,7 @@ void with_cape_picture(Ui& ui, const std::string& cape_id, const std::string& so
 void dress(Ui& ui, NodeId figure, const figure::Look& look) {
   if (!ui.live(figure)) return;
   figure::maker().dress_member(ui, figure, look);
-  if (look.aura) figure::maker().attach_aura(ui, figure, *look.aura);
+  if (look.aura) figure::maker().attach_member_aura(ui, figure, *look.aura);
 }
 
 MemberSources sources_in_use() {
@@ -186,7 +186,7 @@ void build_other(Ui& ui, NodeId box, const LobbyMember& member, MemberLook fetch
   look.aura = fetched.known.aura;
   if (!fetched.known.cape) {
     const auto figure = figure::maker().member_viewer(ui, member.uuid, member.name, look);
-    if (figure && look.aura) figure::maker().attach_aura(ui, *figure, *look.aura);
+    if (figure && look.aura) figure::maker().attach_member_aura(ui, *figure, *look.aura);
     place_figure(ui, box, member, figure);
     return;
   }

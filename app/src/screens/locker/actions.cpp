@@ -19,6 +19,7 @@
 #include "dori/launcher/screens/kill_fx_card.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/toast.hpp"
+#include "dori/ui/aura_fx/kill_fx_card.hpp"
 #include "dori/ui/effects/kill.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "screens/locker/cosmetics.hpp"
@@ -96,7 +97,7 @@ Action kill_fx_choice(NodeId page, std::string id) {
       *s->kill_fx_sound = kill_fx_has_sound(id);
       if (id.empty()) s->cell_clicked = false;
     }
-    kill_fx_sound_generation().fetch_add(1);
+    dori_ui::aura_fx::sound_generation().fetch_add(1);
     if (id.empty()) (void)data::kill_fx::set_equipped(cosmetics(), std::nullopt);
     rebuild(ui, page);
   });

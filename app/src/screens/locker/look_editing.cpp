@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "dori/launcher/screens/locker/seams.hpp"
+#include "dori/ui/aura_fx/prewarm.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -128,7 +129,7 @@ Action reset_look(NodeId page, std::string wing_id) {
   });
 }
 
-void prewarm_wings(const std::string& wing_id) { dori_ui::effects::prewarm(cosmetics(), wing_id); }
+void prewarm_wings(const std::string& wing_id) { dori_ui::aura_fx::prewarm(cosmetics(), wing_id); }
 
 void save_on_release(Ui& ui, NodeId slider, std::string wing_id, LookCell look) {
   auto save = [wing_id = std::move(wing_id), look = std::move(look)] { save_look(wing_id, *look); };

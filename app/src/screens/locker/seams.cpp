@@ -1,6 +1,4 @@
-// The page-state accessors the skins section and the stage share, and the
-// one stand-in left: the effect renderer's prewarm, under its owner's name
-// (see seams.hpp).
+// The page-state accessors the skins section and the stage share.
 
 #include "dori/launcher/screens/locker/seams.hpp"
 
@@ -20,9 +18,3 @@ std::uint8_t current_kind() { return state()->selected_kind; }
 void set_stage_aura(std::shared_ptr<dori_core::data::auras::AuraLook> look) { state()->live_aura = std::move(look); }
 
 }  // namespace dori_launcher::screens::locker::view
-
-namespace dori_ui::effects {
-
-void prewarm(const dori_core::Env&, std::string_view) {}
-
-}  // namespace dori_ui::effects

@@ -21,6 +21,8 @@
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/core/settings/settings.hpp"
+#include "dori/ui/aura_fx/attach.hpp"
 #include "dori/ui/skin3d/limb_fx.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
@@ -138,16 +140,24 @@ struct OutfitBuild {
     const figure::Skin* skin = ready_skin(ui, *parts, host, true);
     if (!skin) return;
     // The aura's look is a file: the worker reads it beside the model.
+    // So is the performance mode, which leaves the figure without its aura.
     auto aura_look = std::make_shared<std::optional<data::auras::AuraLook>>();
+    auto plain = std::make_shared<bool>(false);
     std::function<void()> read_aura;
-    if (aura) read_aura = [aura_look, dir = cosmetics().data_dir, id = *aura] { *aura_look = data::auras::look(dir, id); };
+    if (aura) {
+      read_aura = [aura_look, plain, dir = cosmetics().data_dir, id = *aura] {
+        *aura_look = data::auras::look(dir, id);
+        *plain = dori_core::settings::Settings::load(dir).performance_mode;
+      };
+    }
     stage_figure::model_on_worker(ui, figure_order(*skin, host, loading, cape_frames_of(*parts), std::move(read_aura)),
-                                  [build = *this, aura_look](Ui& u, std::optional<skin3d::PlayerModel> model) {
-                                    build.place(u, std::move(model), std::move(*aura_look));
+                                  [build = *this, aura_look, plain](Ui& u, std::optional<skin3d::PlayerModel> model) {
+                                    build.place(u, std::move(model), std::move(*aura_look), *plain);
                                   });
   }
 
-  void place(Ui& ui, std::optional<skin3d::PlayerModel> model, std::optional<data::auras::AuraLook> aura_look) const {
+  void place(Ui& ui, std::optional<skin3d::PlayerModel> model, std::optional<data::auras::AuraLook> aura_look,
+             bool plain) const {
     if (!model) return place_viewer(ui, host, key, std::nullopt);
     const double yaw = model->cape || wings ? kBack : kFront;
     const bool slim = model->slim;
@@ -155,8 +165,10 @@ struct OutfitBuild {
                                                        wings ? picked_wings(*wings, wings_look) : nullptr);
     const dori_core::Env& env = cosmetics();
     if (aura && aura_look) {
-      state()->live_aura = std::make_shared<LiveAura>(std::move(*aura_look));
-      cosmetic_ui::dress(ui, env, viewer, aura);
+      const auto live = std::make_shared<LiveAura>(std::move(*aura_look));
+      state()->live_aura = live;
+      // The look the sliders change, read on every drawn frame.
+      dori_ui::aura_fx::attach(ui, viewer, {aura, [live] { return dori_ui::aura_fx::settings_of(*live); }, env, plain});
     }
     limb_fx::attach_effects(ui, viewer, slim, env, limb_fx::OutfitPage{yaw, env.data_dir});
     place_viewer(ui, host, key, viewer);

@@ -127,8 +127,8 @@ NodeId aura_art(Ui& ui, std::string_view aura_id, double width, double height) {
   if (!kind) return picture_node(ui, std::nullopt, width, height);
   const Settings look = aura_card_look(aura_id);
   return effect_still(ui, dori_ui::effects::card_key(*kind, look, width, height), width, height,
-                      [kind = *kind, look](double w, double h) {
-                        return dori_ui::effects::render_card_frame(kind, look, w, h);
+                      [atlas = app::app()->env(), kind = *kind, look](double w, double h) {
+                        return dori_ui::effects::render_card_frame(atlas, kind, look, w, h);
                       });
 }
 

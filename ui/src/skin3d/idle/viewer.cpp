@@ -49,7 +49,8 @@ void fit_camera(IdleState& s, ui::Ui& ui, double dt, std::uint64_t now) {
   const node::Node* n = ui.node(s.viewer);
   if (!n || n->width < 1 || n->height < 1) return;
   if (s.distance == 0) s.distance = kNearest;
-  const double floor = std::max(*s.handle.zoom, kNearest);
+  // An aura around the figure keeps its highest point in view (framing).
+  const double floor = std::max({*s.handle.zoom, kNearest, *s.handle.framing});
   bool moved = false;
   {
     const SubScene::Borrow state = s.handle.sub_scene->borrow();

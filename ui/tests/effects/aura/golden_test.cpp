@@ -13,6 +13,8 @@
 #include "dori/canvas/context.hpp"
 #include "dori/core/json.hpp"
 #include "dori/ui/aura_fx/render.hpp"
+#include "dori/ui/effects/aura.hpp"
+#include "effects/aura/aura_fixture.hpp"
 #include "effects/aura/kinds/shapes_fixture.hpp"
 #include "effects/effect_fixture.hpp"
 #include "paint/paint_fixture.hpp"

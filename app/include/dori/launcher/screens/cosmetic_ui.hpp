@@ -246,7 +246,11 @@ figure::Look look_of(const figure::Skin& skin, const Dressing& dressing, double 
 // look on them while the viewer is shown. Nothing without an aura, with the
 // performance setting on or on a node without a viewer; the look and the
 // setting are read on a background task first.
-void dress(dori_ui::ui::Ui& ui, const dori_core::Env& env, NodeId viewer, const std::optional<std::string>& aura);
+// The saved look is the player's own; another player's figure shows the
+// aura in its default look.
+enum class AuraLookSource : std::uint8_t { Saved, Defaults };
+void dress(dori_ui::ui::Ui& ui, const dori_core::Env& env, NodeId viewer, const std::optional<std::string>& aura,
+           AuraLookSource source = AuraLookSource::Saved);
 
 // The account page's dressed figure in `host`: no skin empties the host;
 // with one the wear loads on a background task and the figure then takes

@@ -69,6 +69,10 @@ class FigureMaker {
   virtual void dress_member(dori_ui::ui::Ui& ui, NodeId figure, const Look& look) = 0;
   // Keeps the aura's effect running on the figure while it is shown.
   virtual void attach_aura(dori_ui::ui::Ui& ui, NodeId figure, std::string_view aura) = 0;
+  // The same on another party member's figure, in the aura's default look.
+  virtual void attach_member_aura(dori_ui::ui::Ui& ui, NodeId figure, std::string_view aura) {
+    attach_aura(ui, figure, aura);
+  }
   // The heavy part of making the skin's idle figure (decoding the skin,
   // building its meshes), to run on a worker before the figure is asked
   // for; made on the UI thread. Nothing to prepare by default.

@@ -30,9 +30,6 @@ void play_kill_fx_sound(std::string_view kind);
 
 // Stops the sound playing (within about 20 ms) without starting another.
 void stop_kill_fx_sound();
-// The kill-effect sound generation: a sound plays while the counter holds
-// the value it took when it started; raising it by one stops that sound.
-std::atomic<std::uint64_t>& kill_fx_sound_generation();
 
 // How the sound threads ended, for tests and the performance notes.
 struct KillFxSoundCounts {

@@ -4,8 +4,6 @@
 
 #include "dori/launcher/screens/store/item_pages/aura_stage.hpp"
 
-#include <cmath>
-#include <numbers>
 #include <utility>
 
 #include "dori/core/settings/settings.hpp"
@@ -13,11 +11,11 @@
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
+#include "dori/ui/aura_fx/attach.hpp"
 #include "dori/ui/aura_fx/aura_card.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
-#include "dori/ui/ui/canvas_handle.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::store::item_pages {
@@ -28,33 +26,19 @@ using dori_ui::ui::Ui;
 
 constexpr double kViewerYaw = 150;
 constexpr double kCardInset = 20;
-constexpr double kDistance = 95;
-constexpr std::uint32_t kFirstCloseKind = 29;
-constexpr std::uint32_t kLowPanelKind = 27;
-constexpr double kLowPanelOffset = 5.6;
-
-// The three card canvases, back to front, in a StackPane that lets drags
-// and scrolls through; the panel painted once now, the loop started.
-NodeId add_card(Ui& ui, NodeId stage, std::uint32_t kind, const AuraFraming& f, const AuraLookCell& look) {
-  const NodeId back = ui.canvas(f.width, f.height).node;
-  const NodeId panel = ui.canvas(f.width, f.height).node;
-  const NodeId front = ui.canvas(f.width, f.height).node;
-  dori_ui::aura_fx::draw_panel(ui, panel, f.centre_x, f.floor_y, f.scale);
-  const NodeId card = ui.stack_pane({back, panel, front});
-  ui.node(card)->mouse_transparent = true;
-  dori_ui::aura_fx::card(
-      ui, card,
-      dori_ui::aura_fx::AuraCardSpec{back, panel, front, look, kind, f.width, f.floor_y, f.height, f.distance});
-  ui.insert_child(stage, Ui::kEnd, card);
-  return card;
-}
 
 // The figure in place of the card, wearing the aura unless `plain`.
 void place_figure(Ui& ui, NodeId stage, std::optional<dori_ui::skin3d::PlayerModel> model, bool plain) {
   const auto state = ui.data_of<AuraStageState>(stage);
   if (!state || !model) return;
   const NodeId viewer = stage_figure::turning_viewer(ui, std::move(*model), kViewerYaw);
-  state->aura_on_figure = !plain && state->kind && dori_ui::aura_fx::attach(ui, viewer, *state->kind, state->look);
+  if (!plain) {
+    const AuraLookCell look = state->look;
+    state->aura_on_figure =
+        dori_ui::aura_fx::attach(ui, viewer,
+                                 {state->aura_id, [look] { return dori_ui::aura_fx::settings_of(*look); },
+                                  app::app()->env(), false}) != nullptr;
+  }
   ui.replace_children(stage, {viewer});
   state->card.reset();
   state->viewer = viewer;
@@ -79,17 +63,11 @@ AuraFraming aura_framing(std::uint32_t kind, double stage_width, double stage_he
   AuraFraming f;
   f.width = stage_width - kCardInset;
   f.height = stage_height - kCardInset;
-  const double focal = (f.height / 2) / std::tan(15 * std::numbers::pi / 180);
-  if (kind < kFirstCloseKind) {
-    f.distance = kDistance;
-    const double offset = kind == kLowPanelKind ? kLowPanelOffset : 0;
-    f.floor_y = f.height / 2 - 6 + focal * offset / kDistance;
-  } else {
-    f.distance = kDistance / 1.5;
-    f.floor_y = f.height / 2 - 10 + focal * 5 / f.distance;
-  }
-  f.scale = focal / f.distance;
-  f.centre_x = f.width / 2;
+  const dori_ui::effects::DrawList camera = dori_ui::effects::card_draw_list(kind, f.width, f.height);
+  f.distance = camera.distance;
+  f.floor_y = camera.centre_y;
+  f.scale = camera.focal / camera.distance;
+  f.centre_x = camera.centre_x;
   return f;
 }
 
@@ -103,7 +81,10 @@ NodeId aura_stage(Ui& ui, const Account& account, std::string_view aura_id, Aura
   state->kind = dori_ui::effects::effect_index(aura_id);
   if (state->kind) {
     state->framing = aura_framing(*state->kind, width, height);
-    state->card = add_card(ui, stage, *state->kind, *state->framing, look);
+    const auto card = dori_ui::aura_fx::card(
+        ui, stage,
+        {width, height, state->aura_id, [look] { return dori_ui::aura_fx::settings_of(*look); }, app::app()->env()});
+    if (card) state->card = card->card_node;
   }
   ui.set_data(stage, state);
 

@@ -60,8 +60,19 @@ struct KillFxCard {
 };
 
 // The stage (a StackPane of the three layers) and its state; the frame
-// step runs on the stage's paced render loop until the node is gone.
+// step runs on the stage's paced render loop until the node is gone. A
+// stage that leaves every window raises `sound_generation`, so its preview
+// sound stops.
 std::shared_ptr<KillFxCard> kill_fx_card(ui::Ui& ui, KillFxCardSpec spec);
+
+// Sets the restart flag of the card kept as typed data on the node; a gone
+// node or one without a card is left alone.
+void raise_card_flag(ui::Ui& ui, node::NodeId node);
+
+// The preview sound counter: a preview sound plays while the counter holds
+// the value it had when the sound was asked for; raising it stops the sound
+// (within 20 ms) and keeps a stale request from starting. Any thread.
+std::atomic<std::uint64_t>& sound_generation();
 // One frame step at `now` nanoseconds (what the render loop calls).
 void card_frame(ui::Ui& ui, KillFxCard& card, std::uint64_t now_ns);
 

@@ -24,7 +24,7 @@ struct Settings {
 
 // "Settings { size: 1.0, speed: 1.0, density: 1.0, color: 0 }": each float
 // in the shortest decimal that reads back as it (always with a fraction),
-// the colour as an unsigned number. Equal for equal settings only.
+// the colour as a signed number. Equal for equal settings only.
 std::string to_text(const Settings& s);
 
 // The look's values; a colour choice with no colouring (11 and above

@@ -1,7 +1,9 @@
 #pragma once
-// The process-wide effect image cache: rendered effect pictures under text
-// keys, behind one lock that is taken for each lookup and each insert and
-// never held while rendering. Entries live as long as the process.
+// The process-wide effect image cache (EffectImageCache): rendered effect
+// pictures under text keys, behind one lock that is taken for each lookup
+// and each insert and never held while rendering. Entries live as long as
+// the process: there is no eviction, because the keys are bounded by the
+// picture sizes the store and the Locker ask for times the kinds.
 
 #include <cstdint>
 #include <optional>
@@ -19,6 +21,13 @@ struct CachedPicture {
   std::int64_t height = 0;
   std::uint64_t serial = 0;
 };
+
+// That bound for one look per kind at scale 1: the store's card (220 x
+// 170), the Locker's cell (150 x 104), the featured tile (70 x 70) and the
+// Locker's icon (49.4 x 38, kept as 49 x 38) for 37 auras and 20 kill
+// effects, in 32-bit pixels; about 13 MB (four times that at scale 2).
+inline constexpr std::uint64_t kCacheBoundBytes =
+    std::uint64_t{37 + 20} * (220 * 170 + 150 * 104 + 70 * 70 + 49 * 38) * 4;
 
 std::optional<CachedPicture> cache_get(const std::string& key);
 // The key of an effect picture: "{name}@{settings}@{width}x{height}" with

@@ -115,6 +115,9 @@ struct ViewerState {
   std::shared_ptr<double> yaw;     // degrees
   std::shared_ptr<double> zoom;    // a viewer's own zoom step, 0 at the start
   std::shared_ptr<double> last_x;  // the pointer's x at the last drag step
+  // A camera distance the viewer keeps at least; an aura around the figure
+  // raises it to keep its highest point in view.
+  std::shared_ptr<double> framing = std::make_shared<double>(0.0);
   SceneNodeId model_root = 0;
   SceneNodeId turntable = 0;
   SceneNodeId camera = 0;

@@ -18,8 +18,6 @@
 
 namespace dori_launcher::screens::locker::view {
 
-// Raised to silence the kill-effect sound playing.
-using cosmetic_ui::kill_fx_sound_generation;
 // Whether the kill effect of that id (compared whole) has a sound.
 bool kill_fx_has_sound(std::string_view effect_id);
 

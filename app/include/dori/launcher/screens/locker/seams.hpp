@@ -1,9 +1,7 @@
 #pragma once
 // What the Locker's sections share with other parts of the launcher: the
-// store's stages and look panels (their own headers, gathered here), the
-// page-state accessors of the skins section, and the effect renderer's
-// prewarm, a stand-in under its owner's name until the owner's code takes
-// its place; the calls stay as they are.
+// store's stages and look panels (their own headers, gathered here) and the
+// page-state accessors of the skins section.
 
 #include <cstdint>
 #include <functional>
@@ -43,10 +41,3 @@ std::uint8_t current_kind();
 void set_stage_aura(std::shared_ptr<dori_core::data::auras::AuraLook> look);
 
 }  // namespace dori_launcher::screens::locker::view
-
-namespace dori_ui::effects {
-
-// Seam: hands the item's assets to the background pre-render; does nothing yet.
-void prewarm(const dori_core::Env& env, std::string_view item_id);
-
-}  // namespace dori_ui::effects

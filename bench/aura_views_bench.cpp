@@ -1,0 +1,132 @@
+// Where auras are seen: one card still (90 steps and the frame painted
+// around the figure) against painting the figure alone; the effect image
+// cache's pictures after the store's aura grid at two window densities;
+// one drawn frame of the aura around a 300 x 400 viewer against a plain
+// repaint of its two canvases; and the attach's processor time for a
+// second of pulses while the viewer is scrolled off screen.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "dori/canvas/context.hpp"
+#include "dori/clock.hpp"
+#include "dori/ui/aura_fx/attach.hpp"
+#include "dori/ui/aura_fx/layer.hpp"
+#include "dori/ui/aura_fx/render.hpp"
+#include "dori/ui/effects/aura.hpp"
+#include "dori/ui/render_gate.hpp"
+#include "dori/ui/scene3d/scene.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "ratio_reporter.hpp"
+#include "shipped_resources.hpp"
+#include "shown_window.hpp"
+
+namespace {
+
+namespace fx = dori_ui::effects;
+using dori_ui::node::NodeId;
+
+constexpr double kStillW = 220;  // the store grid's card picture
+constexpr double kStillH = 170;
+
+void figure_only(benchmark::State& state) {
+  for (auto _ : state) {
+    dori_canvas::context::Context ctx(kStillW, kStillH);
+    const fx::DrawList camera = fx::card_draw_list(0, kStillW, kStillH);
+    dori_ui::aura_fx::draw_figure(*ctx.canvas(), ctx.state, kStillW / 2, camera.centre_y,
+                                  camera.focal / camera.distance);
+    benchmark::DoNotOptimize(ctx.snapshot());
+  }
+}
+
+void card_still(benchmark::State& state) {
+  (void)fx::card_frame_picture(dori_bench::shipped_resources(), *fx::aura::Aura::create(0), {}, 8, 8);  // warm caches
+  for (auto _ : state) {
+    const fx::aura::AuraRef orbit = fx::aura::Aura::create(fx::aura::kOrbit);
+    orbit->rng = fx::EffectRandom(7);
+    benchmark::DoNotOptimize(fx::card_frame_picture(dori_bench::shipped_resources(), *orbit, {}, kStillW, kStillH));
+  }
+}
+
+// The cache's picture bytes once every kind's card is in it at that density.
+double grid_megabytes(double scale) {
+  double bytes = 0;
+  for (std::uint32_t kind = 0; kind < fx::kAuraKinds; ++kind) {
+    const auto still = fx::render_card_frame(dori_bench::shipped_resources(), kind, {}, kStillW * scale,
+                                             kStillH * scale);
+    if (still) bytes += static_cast<double>(still->width * still->height * 4);
+  }
+  return bytes / (1024.0 * 1024.0);
+}
+
+// A 300 x 400 viewer in a window with its camera 93 back.
+struct Viewer {
+  dori_ui::ui::Ui ui;
+  std::shared_ptr<dori_ui::scene3d::view::SubScene> sub;
+  std::shared_ptr<dori_ui::aura_fx::AttachState> aura;
+
+  Viewer() {
+    dori_ui::scene3d::Scene3D scene;
+    const auto root = scene.add_node(dori_ui::scene3d::Group{});
+    const auto camera = scene.add_node(dori_ui::scene3d::Camera{});
+    scene.node(camera).translate = {0, 0, -93};
+    scene.attach(root, camera);
+    sub = dori_ui::scene3d::view::SubScene::create(ui, std::move(scene), root, camera);
+    ui.set_data(sub->host, std::make_shared<dori_ui::scene3d::view::ViewerState>(
+                               dori_ui::scene3d::view::SubScene::set_camera(sub, root, root, camera, 0, 18.0)));
+    ui.set_pref_size(sub->host, 300, 400);
+    dori_bench::show_in_window(ui, sub->host, 300, 400);
+    aura = dori_ui::aura_fx::attach(ui, sub->host,
+                                    {"orbit", [] { return fx::Settings{}; }, dori_bench::shipped_resources(), false});
+    // The attach's worker warms the atlas.
+    while (!aura->data_root.ready->load()) std::this_thread::yield();
+  }
+};
+
+void attach_frame(benchmark::State& state) {
+  Viewer v;
+  std::uint64_t now = 1000000000;
+  for (int i = 0; i < 60; ++i) dori_ui::aura_fx::attach_frame(v.ui, *v.aura, now += 25000000);  // a full ring
+  for (auto _ : state) dori_ui::aura_fx::attach_frame(v.ui, *v.aura, now += 25000000);
+}
+
+void plain_repaint(benchmark::State& state) {
+  Viewer v;
+  for (auto _ : state) {
+    dori_ui::aura_fx::paint_passes(v.ui, v.aura->data_root, v.aura->lower_canvas, v.aura->upper_canvas, {});
+  }
+}
+
+// A second of 60 pulses of the attach while its viewer is off screen.
+void off_screen_second(benchmark::State& state) {
+  Viewer v;
+  v.ui.set_layout_position(v.sub->host, 0, 10000);  // scrolled far below the window
+  std::uint64_t now = 1000000000;
+  for (auto _ : state) {
+    for (int i = 0; i < 60; ++i) dori_ui::aura_fx::attach_frame(v.ui, *v.aura, now += 16666667);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  dori_ui::render_gate::gate() = dori_ui::render_gate::Gate{};
+  benchmark::RegisterBenchmark("figure_only_220x170", figure_only)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("card_still_orbit_220x170", card_still)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("plain_repaint_300x400", plain_repaint)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("attach_frame_orbit_300x400", attach_frame)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("off_screen_second", off_screen_second)->Unit(benchmark::kMicrosecond);
+  dori_bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratio("card still", "figure_only_220x170", "card_still_orbit_220x170");
+  reporter.print_ratio("attach frame", "plain_repaint_300x400", "attach_frame_orbit_300x400");
+  if (const double s = reporter.cpu_seconds("off_screen_second"); s >= 0)
+    std::printf("attach off screen: %.4f %% of one core\n", 100 * s);
+  std::printf("effect image cache after the aura grid: %.2f MB at scale 1, %.2f MB more at scale 2\n",
+              grid_megabytes(1), grid_megabytes(2));
+  benchmark::Shutdown();
+  return 0;
+}

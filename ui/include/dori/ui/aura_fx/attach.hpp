@@ -1,0 +1,71 @@
+#pragma once
+// An aura around a player viewer's 3-D figure: one transparent canvas under
+// the viewer's picture and one over it, painted from a paced loop (at most
+// every 25 ms, only while the viewer is shown and on screen) with the
+// commands behind the figure and those in front of it. The aura's camera
+// follows the viewer's camera and turn, so the particles circle the figure
+// and turn with it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "dori/core/env.hpp"
+#include "dori/ui/aura_fx/layer.hpp"
+#include "dori/ui/aura_fx/settings.hpp"
+#include "dori/ui/effects/draw_list.hpp"
+#include "dori/ui/effects/aura/aura.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/ui/canvas_handle.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::aura_fx {
+
+// The look of the frame about to be drawn; called once a drawn frame.
+using LookFunction = std::function<Settings()>;
+
+struct AttachSpec {
+  std::optional<std::string> aura_name;  // the aura's id
+  LookFunction look;
+  // The data folder whose atlas sprites and quads are cut from.
+  std::optional<dori_core::Env> data_root;
+  // The launcher's performance mode, read off the interface's thread by
+  // the caller: on, no aura is attached.
+  bool performance_mode = false;
+};
+
+struct AttachState {
+  std::optional<std::uint64_t> last_frame;  // ns, the last frame past the pacing
+  std::string aura_name;
+  LookFunction look;
+  ui::CanvasHandle lower_canvas{dori_canvas::context::Context(0, 0), {}};
+  ui::CanvasHandle upper_canvas{dori_canvas::context::Context(0, 0), {}};
+  scene3d::view::ViewerState view;
+  WarmAtlas data_root;
+  effects::aura::AuraRef aura;  // made on the first drawn frame
+  node::NodeId viewer;
+  bool in_use = false;
+};
+
+// At most one drawn frame per this many nanoseconds.
+inline constexpr std::uint64_t kAttachFrameNs = 25000000;
+
+// Puts the aura around the viewer; none (the viewer unchanged) without a
+// name, in performance mode or on a node that is no player viewer.
+std::shared_ptr<AttachState> attach(ui::Ui& ui, node::NodeId viewer, AttachSpec spec);
+// One pulse of the attach's loop at `now` ns (what the loop calls).
+void attach_frame(ui::Ui& ui, AttachState& state, std::uint64_t now);
+// The step of a drawn frame at `now`: 0 on the aura's first, else the time
+// since its last, within 0 to 0.1 s; the aura's frame time becomes `now`.
+float attach_step(effects::aura::Aura& aura, std::uint64_t now);
+// An empty draw list with the viewer's camera: its size, its camera node's
+// view (30 degrees for a node that is no camera), distance and height, and
+// the figure's turn.
+effects::DrawList viewer_camera(const ui::Ui& ui, const AttachState& state);
+
+}  // namespace dori_ui::aura_fx

@@ -1,0 +1,133 @@
+#include "dori/ui/aura_fx/attach.hpp"
+
+#include <cmath>
+#include <utility>
+
+#include "dori/ui/effects/aura.hpp"
+#include "dori/ui/effects/draw_list.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/render_gate.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::aura_fx {
+
+namespace {
+
+constexpr std::size_t kMostCommands = 700;
+constexpr double kDegree = 0.017453292519943295;
+constexpr double kHalfView = 0.2617993877991494;  // 15 degrees, for a node that is no camera
+constexpr float kLongestStep = 0.1f;
+
+void fit_canvases(ui::Ui& ui, node::NodeId viewer, node::NodeId lower, node::NodeId upper) {
+  const auto [w, h] = scene3d::view::host_size(ui, viewer);
+  ui.set_size(lower, w, h);
+  ui.set_size(upper, w, h);
+}
+
+// The viewer's camera: its half view in radians, distance and height.
+struct ViewerCamera {
+  double half = kHalfView;
+  double distance = 0;
+  double y = 0;
+};
+
+ViewerCamera camera_of(const scene3d::view::ViewerState& view) {
+  ViewerCamera cam;
+  if (!view.sub_scene) return cam;
+  const scene3d::view::SubScene::Borrow state = view.sub_scene->borrow();
+  if (view.camera >= state->scene.nodes.size()) return cam;
+  const scene3d::SceneNode& node = state->scene.nodes[view.camera];
+  if (const auto* camera = std::get_if<scene3d::Camera>(&node.kind)) cam.half = camera->field_of_view * 0.5 * kDegree;
+  cam.distance = -node.translate[2];
+  cam.y = node.translate[1];
+  return cam;
+}
+
+}  // namespace
+
+float attach_step(effects::aura::Aura& aura, std::uint64_t now) {
+  float dt = 0;
+  if (aura.last_frame_ns != 0) {
+    dt = static_cast<float>(now - aura.last_frame_ns) / 1e9f;
+    if (!(dt > 0)) dt = 0;
+    if (dt >= kLongestStep) dt = kLongestStep;
+  }
+  aura.last_frame_ns = now;
+  return dt;
+}
+
+std::shared_ptr<AttachState> attach(ui::Ui& ui, node::NodeId viewer, AttachSpec spec) {
+  if (!spec.aura_name || spec.performance_mode) return nullptr;
+  const auto view = scene3d::view::viewer_handle_of(ui, viewer);
+  if (!view) return nullptr;
+  auto state = std::make_shared<AttachState>();
+  state->aura_name = std::move(*spec.aura_name);
+  state->look = std::move(spec.look);
+  state->view = *view;
+  state->data_root.env = std::move(spec.data_root);
+  state->viewer = viewer;
+  state->lower_canvas = ui.canvas(0, 0);
+  state->upper_canvas = ui.canvas(0, 0);
+  for (const node::NodeId canvas : {state->lower_canvas.node, state->upper_canvas.node}) {
+    ui.node(canvas)->mouse_transparent = true;
+    ui.set_managed(canvas, false);
+  }
+  ui.insert_child(viewer, 0, state->lower_canvas.node);
+  ui.insert_child(viewer, ui::Ui::kEnd, state->upper_canvas.node);
+  const node::NodeId lower = state->lower_canvas.node;
+  const node::NodeId upper = state->upper_canvas.node;
+  for (const std::uint8_t kind : {event::kWidthChanged, event::kHeightChanged}) {
+    ui.on(viewer, kind, [lower, upper](ui::Ui& u, node::NodeId v) { fit_canvases(u, v, lower, upper); });
+  }
+  fit_canvases(ui, viewer, lower, upper);
+  state->data_root.start();
+  scene3d::view::while_shown_paced(
+      ui, viewer, nullptr, [state](ui::Ui& u, std::uint64_t now) { attach_frame(u, *state, now); },
+      "dori_ui::aura_fx::attach");
+  return state;
+}
+
+void attach_frame(ui::Ui& ui, AttachState& state, std::uint64_t now) {
+  if (!ui.live(state.viewer) || !render_gate::node_on_screen(ui, state.viewer) || state.in_use) return;
+  if (state.last_frame && now - *state.last_frame < kAttachFrameNs) return;
+  state.last_frame = now;
+  const InUse in_use(state.in_use);
+
+  const std::optional<std::uint32_t> kind = effects::effect_index(state.aura_name);
+  if (!kind) {
+    state.aura.reset();
+    paint_passes(ui, state.data_root, state.lower_canvas, state.upper_canvas, {});
+    return;
+  }
+  if (!state.aura || state.aura->kind != *kind) state.aura = effects::aura::Aura::create(static_cast<effects::aura::AuraKind>(*kind));
+  const Settings look = state.look ? state.look() : Settings{};
+  state.aura->tick(look, attach_step(*state.aura, now));
+
+  effects::DrawList list = viewer_camera(ui, state);
+  const double h = scene3d::view::host_size(ui, state.viewer).second;
+  state.aura->draw(look, list);
+  effects::cap_and_sort(list.cmds, kMostCommands);
+  if (h > 1.0 && state.view.framing && list.top_reach + 2.0 > *state.view.framing) {
+    *state.view.framing = list.top_reach + 2.0;
+  }
+  paint_passes(ui, state.data_root, state.lower_canvas, state.upper_canvas, list.cmds);
+}
+
+effects::DrawList viewer_camera(const ui::Ui& ui, const AttachState& state) {
+  const auto [w, h] = scene3d::view::host_size(ui, state.viewer);
+  const ViewerCamera cam = camera_of(state.view);
+  const double yaw = (state.view.yaw ? *state.view.yaw : 0.0) * kDegree;
+  effects::DrawList list;
+  list.cos_yaw = std::cos(yaw);
+  list.sin_yaw = std::sin(yaw);
+  list.centre_x = w * 0.5;
+  list.centre_y = 0.5 * h;
+  list.focal = 0.5 * h / std::tan(cam.half);
+  list.distance = cam.distance;
+  list.eye_y = 16 - cam.y;
+  list.top_reach = 0;
+  return list;
+}
+
+}  // namespace dori_ui::aura_fx
