@@ -327,7 +327,7 @@ struct MakingPicture {
 };
 
 std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const DeviceBox& box, const Rect& content,
-                                 const css::Effect& effect, const FilterPtr& filter, Holds holds) {
+                                 const css::Effect* effect, const FilterPtr& filter, Holds holds) {
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(box.width, box.height);
   if (!surface) return std::nullopt;
   Canvas& off = surface->canvas();
@@ -337,8 +337,9 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
   {
     const MakingPicture making;
     if (holds == Holds::OwnBoxAndChildren) {
-      // Drawn as a live paint draws them, the filter kept to the own box.
-      paint_own_box_and_children(ui, off, id, effect, filter);
+      // Drawn as a live paint draws them, the filter kept to the own box
+      // (the own box's shadow: an effect node).
+      paint_own_box_and_children(ui, off, id, *effect, filter);
     } else {
       // As big as the subtree's drawing, as the layer of a live paint.
       off.save_layer({1.0, filter}, content);
