@@ -288,9 +288,10 @@ std::vector<std::uint32_t> letter_colors(const NameStyle& style, std::string_vie
   return colours;
 }
 
-Preview::Preview(std::string text_, StyleSource style_, dori_ui::node::NodeId node_, double width_, double font_size_)
+Preview::Preview(const dori_ui::ui::Ui& ui, std::string text_, StyleSource style_, dori_ui::node::NodeId node_,
+                 double width_, double font_size_)
     : text(dori::utf8::lossy(text_)),
-      start(dori::clock::steady_now()),
+      start_ms(ui.clock_ms()),
       style(std::move(style_)),
       canvas(width_, std::ceil(1.6 * font_size_)),
       node(node_),
@@ -330,13 +331,9 @@ dori_canvas::color::Color web_color(std::uint32_t colour) {
   return {c.r, c.g, c.b, 1.0f};
 }
 
-double seconds_since(dori::clock::SteadyTime start) {
-  const auto elapsed = dori::clock::steady_now() - start;
-  return elapsed.count() <= 0 ? 0.0 : std::chrono::duration<double>(elapsed).count();
-}
-
-// The letters of a style drawn from x = 2 on the baseline 1.15 x fs.
-void draw_letters(Preview& p, gfx::Canvas& canvas, const NameStyle& style) {
+// The letters of a style at t seconds drawn from x = 2 on the baseline
+// 1.15 x fs.
+void draw_letters(Preview& p, gfx::Canvas& canvas, const NameStyle& style, double t) {
   Context& ctx = p.canvas;
   const double fs = p.font_size;
   const bool faux_bold = style.bold && (style.font == 3 || style.font == 4 || style.font == 6 || style.font == 7);
@@ -352,7 +349,7 @@ void draw_letters(Preview& p, gfx::Canvas& canvas, const NameStyle& style) {
     p.shadow = gfx::ImageFilter::drop_shadow(gfx::Rgba{0, 0, 0, 140.0f / 255.0f}, 0.1, 0, 0.08 * fs, 0.08 * fs);
   }
   if (style.glow && !p.glow) p.glow.emplace(gfx::Rgba{}, 0.16 * fs, 0, 0, 0);
-  const FrameValues frame = frame_values(style, seconds_since(p.start), p.characters.size());
+  const FrameValues frame = frame_values(style, t, p.characters.size());
   // A letter's layer holds its box with room for the glow or the shadow.
   const double reach = 0.6 * fs;
   // Each character is measured in the font of its run.
@@ -390,7 +387,7 @@ void draw_letters(Preview& p, gfx::Canvas& canvas, const NameStyle& style) {
   }
 }
 
-void draw_style(Preview& p, gfx::Canvas& canvas, const NameStyle& style) {
+void draw_style(Preview& p, gfx::Canvas& canvas, const NameStyle& style, double t) {
   Context& ctx = p.canvas;
   const std::string_view icon = icon_glyph(style.icon);
   p.drawn.clear();
@@ -406,13 +403,14 @@ void draw_style(Preview& p, gfx::Canvas& canvas, const NameStyle& style) {
     canvas.scale(fit, fit);
   }
   split_characters(p.drawn, p.characters);
-  if (!p.characters.empty()) draw_letters(p, canvas, style);
+  if (!p.characters.empty()) draw_letters(p, canvas, style, t);
   ctx.restore(canvas);
 }
 
 }  // namespace
 
-void render(Preview& p, dori_ui::ui::Ui& ui) {
+void render(Preview& p, dori_ui::ui::Ui& ui, std::uint64_t now_ms) {
+  const double t = now_ms <= p.start_ms ? 0.0 : static_cast<double>(now_ms - p.start_ms) / 1000.0;
   const double k = ui.window_scale(p.node);
   std::optional<NameStyle> style = p.style && *p.style ? (*p.style)() : std::nullopt;
   const Borrow borrow(p);
@@ -425,7 +423,7 @@ void render(Preview& p, dori_ui::ui::Ui& ui) {
     if (style) {
       // The renderer relies on at least one colour.
       if (style->colors.empty()) style->colors.push_back(kWhite);
-      draw_style(p, *canvas, *style);
+      draw_style(p, *canvas, *style, t);
     }
     ctx.restore(*canvas);
   }
@@ -433,5 +431,7 @@ void render(Preview& p, dori_ui::ui::Ui& ui) {
   ui.set_canvas_image(p.node, picture ? std::optional(dori_ui::image::Image::from_raster(std::move(picture)))
                                       : std::nullopt);
 }
+
+void render(Preview& p, dori_ui::ui::Ui& ui) { render(p, ui, ui.clock_ms()); }
 
 }  // namespace dori_launcher::screens::locker::effects

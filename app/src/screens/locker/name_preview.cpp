@@ -42,9 +42,12 @@ std::optional<effects::NameStyle> asked(const effects::Preview& p) {
   return p.style && *p.style ? (*p.style)() : std::nullopt;
 }
 
-// The first frame, remembered as the last one drawn.
+// The first frame, the start of the preview's animation however late it is
+// drawn, remembered as the last one drawn.
 void draw_first(Ticks& ticks, Ui& ui) {
-  effects::render(*ticks.preview, ui);
+  const std::uint64_t now_ms = ui.clock_ms();
+  ticks.preview->start_ms = now_ms;
+  effects::render(*ticks.preview, ui, now_ms);
   if (ticks.hover_only) ticks.drawn = asked(*ticks.preview);
   ticks.first_drawn = true;
 }
@@ -100,7 +103,7 @@ void tick(Ticks& ticks, Ui& ui, std::uint64_t now_ns) {
 NodeId create(Ui& ui, std::string text, StyleSource style, bool hover_only, double font_size, double width,
               FirstFrame first) {
   const NodeId node = ui.canvas(width, std::ceil(1.6 * font_size)).node;
-  auto preview = std::make_shared<effects::Preview>(std::move(text), std::move(style), node, width, font_size);
+  auto preview = std::make_shared<effects::Preview>(ui, std::move(text), std::move(style), node, width, font_size);
   auto ticks = std::make_shared<Ticks>(Ticks{std::move(preview), 0, hover_only, false, std::nullopt});
   if (first == FirstFrame::now) draw_first(*ticks, ui);
   dori_ui::scene3d::view::while_shown_paced(

@@ -64,6 +64,9 @@ struct Previews : NameScene {
     (*handler)(ui, ns);
   }
   std::uint64_t frames(NodeId node) const { return ui.node(node)->kind.get<dori_ui::node::CanvasData>()->version; }
+  std::vector<std::uint32_t> pixels(NodeId node) const {
+    return ui.node(node)->kind.get<dori_ui::node::CanvasData>()->image->to_argb();
+  }
 };
 
 TEST(NamePreview, TheFirstFrameIsDrawnAtCreationOffScreenToo) {
@@ -104,6 +107,22 @@ TEST(NamePreview, SpreadPreviewsDrawTheirFirstFramesOverThePulses) {
   for (int i = 0; i < 1000 && drawn() < nodes.size(); ++i) dori_ui::anim::pulse(p.ui, false);
   EXPECT_EQ(drawn(), nodes.size());
   for (const NodeId n : nodes) EXPECT_FALSE(box_of(p.picture(n), seen).empty());
+}
+
+// The first frame is the style's start however late a busy machine draws
+// it; a hover-only preview at rest keeps it.
+TEST(NamePreview, TheFirstFrameIsTheStartHoweverLateItIsDrawn) {
+  Previews p;
+  const NodeId spread = create(p.ui, "Aspen", source_of(preset("Dori")), true, 20, 200, FirstFrame::spread);
+  p.clock.advance(std::chrono::milliseconds(500));
+  const NodeId at_once = p.place(create(p.ui, "Aspen", source_of(preset("Dori")), true, 20, 200), p.root);
+  p.place(spread, p.root);
+  for (int i = 0; i < 100 && p.frames(spread) == 0; ++i) dori_ui::anim::pulse(p.ui, false);
+  ASSERT_EQ(p.frames(spread), 1u);
+  EXPECT_EQ(p.pixels(spread), p.pixels(at_once)) << "drawn half a second after its making";
+  p.clock.advance(std::chrono::milliseconds(250));
+  for (int i = 0; i < 3; ++i) dori_ui::anim::pulse(p.ui, false);
+  EXPECT_EQ(p.pixels(spread), p.pixels(at_once)) << "at rest";
 }
 
 TEST(NamePreview, PaintsAtMostEvery30Ms) {

@@ -72,7 +72,7 @@ struct NameScene : dori_ui::testing::Scene {
   // One frame of the text in the style, painted now.
   dori_canvas::gfx::Image frame(std::optional<NameStyle> style, std::string text, double width = 220,
                                 double font_size = 20) {
-    effects::Preview preview(std::move(text), source_of(std::move(style)), canvas_node(width, font_size), width,
+    effects::Preview preview(ui, std::move(text), source_of(std::move(style)), canvas_node(width, font_size), width,
                              font_size);
     effects::render(preview, ui);
     return picture(preview.node);

@@ -38,7 +38,7 @@ TEST(NameStylePictures, PresetsHalfASecondIn) {
                            Row{"Ice & Fire", "ice_and_fire"}}) {
       dori::testsupport::FakeClock clock;
       NameScene scene(scale);
-      Preview preview("Aspen_21", source_of(preset(row.preset)), scene.canvas_node(220, 20), 220, 20);
+      Preview preview(scene.ui, "Aspen_21", source_of(preset(row.preset)), scene.canvas_node(220, 20), 220, 20);
       clock.advance(std::chrono::milliseconds(500));
       render(preview, scene.ui);
       const dori_canvas::gfx::Image image = scene.picture(preview.node);
@@ -167,10 +167,10 @@ TEST(NameStylePictures, AGlitchedLetterKeepsTheRealLettersUnderline) {
   ASSERT_GE(at_ns, 0);
   dori::testsupport::FakeClock clock;
   NameScene scene;
-  Preview swapped("Abcdefhk", source_of(glitch), scene.canvas_node(220, 20), 220, 20);
+  Preview swapped(scene.ui, "Abcdefhk", source_of(glitch), scene.canvas_node(220, 20), 220, 20);
   NameStyle solid = glitch;
   solid.effect = Effect::Solid;
-  Preview real("Abcdefhk", source_of(solid), scene.canvas_node(220, 20), 220, 20);
+  Preview real(scene.ui, "Abcdefhk", source_of(solid), scene.canvas_node(220, 20), 220, 20);
   clock.advance(std::chrono::nanoseconds(at_ns));
   render(swapped, scene.ui);
   render(real, scene.ui);

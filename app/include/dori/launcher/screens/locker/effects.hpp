@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "dori/canvas/context.hpp"
-#include "dori/clock.hpp"
 #include "dori/core/shared/name_style.hpp"
 #include "dori/ui/node/node_id.hpp"
 
@@ -92,12 +91,15 @@ std::vector<std::uint32_t> letter_colors(const NameStyle& style, std::string_vie
 
 using StyleSource = std::shared_ptr<const std::function<std::optional<NameStyle>()>>;
 
-// One preview: what it draws, where and since when.
+// One preview: what it draws, where and since when. Its frames run on the
+// Ui's clock, so that a fixed clock holds them as one still frame.
 struct Preview {
-  Preview(std::string text, StyleSource style, dori_ui::node::NodeId node, double width, double font_size);
+  Preview(const dori_ui::ui::Ui& ui, std::string text, StyleSource style, dori_ui::node::NodeId node, double width,
+          double font_size);
 
   std::string text;
-  dori::clock::SteadyTime start;
+  // The Ui's clock at its making (ms).
+  std::uint64_t start_ms = 0;
   StyleSource style;
   dori_canvas::context::Context canvas;
   dori_ui::node::NodeId node;
@@ -117,8 +119,11 @@ struct Preview {
   std::optional<dori_canvas::gfx::ShadowGraph> glow;
 };
 
-// Paints one frame into the preview's canvas and hands the picture to its
-// Canvas node, at the scale of the node's window.
+// Paints the frame at the Ui's clock now_ms into the preview's canvas and
+// hands the picture to its Canvas node, at the scale of the node's window.
+// A time before the preview's start is its start.
+void render(Preview& preview, dori_ui::ui::Ui& ui, std::uint64_t now_ms);
+// The frame at the Ui's clock now.
 void render(Preview& preview, dori_ui::ui::Ui& ui);
 
 }  // namespace dori_launcher::screens::locker::effects
