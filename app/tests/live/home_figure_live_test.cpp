@@ -1,5 +1,6 @@
 // Home's idle figure in the real window: it stands in 3-D, a drag turns it
-// and it eases back, and once Home is left it makes no frame.
+// and it eases back, and once Home is left it makes no frame; its equipped
+// aura draws while the figure is seen and stops while it is covered.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,11 @@
 #include <string_view>
 #include <thread>
 
+#include "dori/core/data/auras.hpp"
 #include "dori/launcher/screens/home_player.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/anim/step.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
 #include "live/live_shell.hpp"
 
@@ -77,6 +81,86 @@ TEST(LiveHome, TheIdleFigureTurnsWhenDraggedEasesBackAndStopsOnceHomeIsLeft) {
       EXPECT_FALSE(figure_frames_on(u));
     }));
     EXPECT_EQ(after, before) << "a frame with Home left";
+  });
+}
+
+// The frames the aura's two canvases drew (their rasters' versions): the
+// one under the figure's picture and the one over it. None while the
+// figure has not both.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> aura_frames(const Ui& u, NodeId figure) {
+  const std::vector<NodeId> children = u.children(figure);
+  if (children.size() < 3) return std::nullopt;
+  const auto* under = u.node(children.front())->kind.get<dori_ui::node::CanvasData>();
+  const auto* over = u.node(children.back())->kind.get<dori_ui::node::CanvasData>();
+  if (!under || !over) return std::nullopt;
+  return std::pair{under->version, over->version};
+}
+
+// Waits for `count` more pulses of the window's frame clock, the player at
+// work in the window meanwhile (the render gate open).
+bool pulses_pass(const dori_ui::app::Wake& wake, std::uint64_t count) {
+  std::optional<std::uint64_t> until;
+  return until_on_ui(wake, [&](Ui& u) {
+    dori_ui::render_gate::open(u);
+    if (!until) until = u.anim_clock().pulses + count;
+    return u.anim_clock().pulses >= *until;
+  });
+}
+
+TEST(LiveHome, AnEquippedAuraDrawsAroundTheFigureWhileSeenAndNothingWhileCovered) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ProbePort probe;
+  ASSERT_TRUE(probe.open());
+  LiveShell shell(probe.address());
+  ASSERT_TRUE(dori_core::data::auras::set_equipped(shell.world().env(), "orbit"));
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string&) {
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) {
+      sign_in_steve();
+      app::app()->navigate(u, "home");
+    }));
+    NodeId figure;
+    std::pair<std::uint64_t, std::uint64_t> drawn;
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      dori_ui::render_gate::open(u);  // the player at work in the window
+      const std::optional<NodeId> shown = screens::home_player::is_showing(u);
+      const auto frames = shown ? aura_frames(u, *shown) : std::nullopt;
+      if (!frames) return false;
+      figure = *shown;
+      drawn = *frames;
+      return frames->first >= 5 && frames->second >= 5;
+    })) << "the aura never drew under and over the figure (" << drawn.first << ", " << drawn.second << " frames)";
+
+    // A sheet of one opaque colour over the whole window hides the figure.
+    NodeId cover;
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
+      u.add_stylesheet("live-cover.css", ".live-cover { -fx-background-color: #000000; }");
+      cover = u.region();
+      u.add_class(cover, "live-cover");
+      const dori_ui::ui::Window& window = u.windows()[*u.window_of(figure)];
+      u.set_pref_size(cover, window.width, window.height);
+      u.insert_child(app::app()->shell_handles().window_root, dori_ui::ui::Ui::kEnd, cover);
+      u.layout();
+    }));
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      dori_ui::render_gate::open(u);
+      return !dori_ui::render_gate::node_on_screen(u, figure);
+    })) << "the sheet never hid the figure";
+    // A frame that had passed its pacing before the sheet came is let go.
+    ASSERT_TRUE(pulses_pass(wake, 2));
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> before, after;
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { before = aura_frames(u, figure); }));
+    // The span: the window's own pulses, many aura frames' worth.
+    ASSERT_TRUE(pulses_pass(wake, 20));
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { after = aura_frames(u, figure); }));
+    ASSERT_TRUE(before && after) << "the figure lost its aura under the sheet";
+    EXPECT_EQ(*after, *before) << "the aura drew while the figure was covered";
+
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { u.destroy(cover); }));
+    EXPECT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      dori_ui::render_gate::open(u);
+      const auto frames = aura_frames(u, figure);
+      return frames && frames->first > before->first && frames->second > before->second;
+    })) << "the aura never drew again once the figure was seen";
   });
 }
 
