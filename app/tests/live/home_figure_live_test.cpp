@@ -96,6 +96,17 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> aura_frames(const Ui& u, 
   return std::pair{under->version, over->version};
 }
 
+// Every aura loop that runs keeps no pulse coming (its figure off screen).
+bool aura_loops_idle(const Ui& u) {
+  for (const auto& t : u.frame_timers()) {
+    if (std::string_view(t.name) == "dori_ui::aura_fx::attach" && t.slot != dori_ui::anim::kTimerFree && t.active &&
+        !t.idle) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Waits for `count` more pulses of the window's frame clock, the player at
 // work in the window meanwhile (the render gate open).
 bool pulses_pass(const dori_ui::app::Wake& wake, std::uint64_t count) {
@@ -151,9 +162,14 @@ TEST(LiveHome, AnEquippedAuraDrawsAroundTheFigureWhileSeenAndNothingWhileCovered
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) { before = aura_frames(u, figure); }));
     // The span: the window's own pulses, many aura frames' worth.
     ASSERT_TRUE(pulses_pass(wake, 20));
-    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { after = aura_frames(u, figure); }));
+    bool idle = false;
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
+      after = aura_frames(u, figure);
+      idle = aura_loops_idle(u);
+    }));
     ASSERT_TRUE(before && after) << "the figure lost its aura under the sheet";
     EXPECT_EQ(*after, *before) << "the aura drew while the figure was covered";
+    EXPECT_TRUE(idle) << "the aura's loop keeps pulses coming while the figure is covered";
 
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) { u.destroy(cover); }));
     EXPECT_TRUE(until_on_ui(wake, [&](Ui& u) {
