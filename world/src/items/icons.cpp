@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "dori/world/boss_art.hpp"
+#include "dori/world/mob_art.hpp"
 #include "pictures.hpp"
 
 namespace dori_world::items {
@@ -213,6 +215,10 @@ Icon tile_icon(std::int32_t id, std::int32_t x, std::int32_t y) {
   return v == 0 ? icon(id) : cached(id + 1000 * static_cast<std::int32_t>(v), id, v);
 }
 
-void clear_caches() { cache().clear(); }
+void clear_caches() {
+  cache().clear();
+  mob_art::clear_cache();
+  boss_art::clear_cache();
+}
 
 }  // namespace dori_world::items

@@ -16,9 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "dori/canvas/codec/codec.hpp"
-#include "dori/core/download/download.hpp"
 #include "dori/world/items/table.hpp"
+#include "picture_goldens.hpp"
 
 namespace {
 
@@ -40,15 +39,6 @@ std::vector<std::int32_t> defined_ids() {
     if (items::item_checked(id) != nullptr) ids.push_back(static_cast<std::int32_t>(id));
   }
   return ids;
-}
-
-// The pixels as bytes, each word with its alpha first.
-std::string pixel_bytes(const Pixels& p) {
-  std::string bytes;
-  for (std::uint32_t px : p) {
-    for (const int shift : {24, 16, 8, 0}) bytes.push_back(static_cast<char>((px >> shift) & 0xFF));
-  }
-  return bytes;
 }
 
 bool transparent(const dori_canvas::image::Image& image) {
@@ -150,10 +140,10 @@ TEST(ItemIcons, PaintingRepeatsAndVariantsRegrain) {
 // Every picture pinned by the SHA-256 of its pixels, under its cache key.
 TEST(ItemIcons, EveryPictureMatchesItsPin) {
   std::map<std::int32_t, std::string> got;
-  for (const std::int32_t id : defined_ids()) got[id] = dori_core::download::sha256_hex(pixel_bytes(items::paint_icon(id, 0)));
+  for (const std::int32_t id : defined_ids()) got[id] = dori_world::testing::pixels_sha256(items::paint_icon(id, 0));
   for (const std::int32_t id : kGroundKinds) {
     for (const std::uint32_t v : {1U, 2U}) {
-      got[id + 1000 * static_cast<std::int32_t>(v)] = dori_core::download::sha256_hex(pixel_bytes(items::paint_icon(id, v)));
+      got[id + 1000 * static_cast<std::int32_t>(v)] = dori_world::testing::pixels_sha256(items::paint_icon(id, v));
     }
   }
   ASSERT_EQ(got.size(), 98U + 34U);
@@ -172,52 +162,11 @@ TEST(ItemIcons, EveryPictureMatchesItsPin) {
   for (const auto& [k, digest] : got) EXPECT_EQ(digest, pinned[k]) << "icon key " << k;
 }
 
-// A sheet of pictures eight times their size on a neutral ground, `columns`
-// to a row, one picture pixel between them; compared exactly.
+// The icons as contact-sheet pictures.
 void expect_sheet(const std::vector<Pixels>& pictures, std::uint32_t columns, const std::string& name) {
-  constexpr std::uint32_t kScale = 8;
-  constexpr std::uint32_t kCell = 18;
-  constexpr std::uint32_t kGround = 0xFF7C8591;
-  const auto rows = static_cast<std::uint32_t>((pictures.size() + columns - 1) / columns);
-  const std::uint32_t width = columns * kCell * kScale;
-  const std::uint32_t height = rows * kCell * kScale;
-  std::vector<std::uint32_t> sheet(static_cast<std::size_t>(width) * height, kGround);
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    const auto cx = static_cast<std::uint32_t>(i % columns) * kCell + 1;
-    const auto cy = static_cast<std::uint32_t>(i / columns) * kCell + 1;
-    for (std::uint32_t y = 0; y < 16 * kScale; ++y) {
-      for (std::uint32_t x = 0; x < 16 * kScale; ++x) {
-        const std::uint32_t px = pictures[i][(x / kScale) + 16 * (y / kScale)];
-        const std::uint32_t a = px >> 24;
-        if (a == 0) continue;
-        std::uint32_t& out = sheet[(cy * kScale + y) * width + cx * kScale + x];
-        std::uint32_t blended = 0xFF000000U;
-        for (const int shift : {16, 8, 0}) {
-          const std::uint32_t over = (px >> shift) & 0xFF;
-          const std::uint32_t under = (out >> shift) & 0xFF;
-          blended |= ((over * a + under * (255 - a)) / 255) << shift;
-        }
-        out = blended;
-      }
-    }
-  }
-  const std::string file = golden_path(name + ".png");
-  if (updating()) {
-    const auto png = dori_canvas::codec::encode_png(width, height, sheet);
-    ASSERT_TRUE(png);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    GTEST_SKIP() << "wrote " << file;
-  }
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const auto golden = dori_canvas::codec::decode(bytes, dori_canvas::codec::kOwnPicture);
-  ASSERT_TRUE(golden) << file;
-  ASSERT_EQ(golden->width, width);
-  ASSERT_EQ(golden->height, height);
-  for (std::size_t i = 0; i < sheet.size(); ++i) {
-    ASSERT_EQ(golden->argb[i], sheet[i]) << name << " differs at (" << i % width << ", " << i / width << ")";
-  }
+  std::vector<dori_world::testing::SheetPicture> sheet;
+  for (const Pixels& p : pictures) sheet.push_back({16, 16, std::vector<std::uint32_t>(p.begin(), p.end())});
+  dori_world::testing::expect_sheet(sheet, columns, name);
 }
 
 TEST(ItemIcons, SheetOfEveryIconInIdOrder) {

@@ -28,7 +28,8 @@ Pixels paint_icon(std::int32_t id, std::uint32_t variant);
 bool has_variants(std::int32_t id);
 std::uint32_t variant_at(std::int32_t x, std::int32_t y);
 
-// Empties the calling thread's cache; later requests paint again.
+// Empties the calling thread's picture caches (the icons, the creatures'
+// and the bosses'); later requests paint again.
 void clear_caches();
 
 }  // namespace dori_world::items
