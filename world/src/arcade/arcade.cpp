@@ -165,7 +165,6 @@ void Arcade::stop() {
   shared.active = false;
   animating = false;
   shared.audio.stop_all();
-  world.level.dungeon.reset();
   items::clear_caches();
   shared.skin.reset();
   canvas.resize(0, 0);

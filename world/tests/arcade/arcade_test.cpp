@@ -200,6 +200,19 @@ TEST_F(ArcadeStep, EscapeLeavesAndEveryKeyIsTakenWhileActive) {
   EXPECT_TRUE(a.closing);
 }
 
+TEST_F(ArcadeStep, TheCanvasFollowsTheCardInWholePixelsAndAnIdleOpenArcadeDrawsAtOnce) {
+  a.resize(0, 0);
+  EXPECT_EQ(a.canvas.width(), 1);
+  EXPECT_EQ(a.canvas.height(), 1);
+  a.resize(800.9, 600.2);
+  EXPECT_EQ(a.canvas.width(), 800);
+  EXPECT_EQ(a.canvas.height(), 600);
+  EXPECT_EQ(a.width, 800.9);
+  a.open = true;  // shown, not animating
+  a.resize(64.4, 48.7);
+  EXPECT_NE(testing::pixel(a.canvas, 32, 40) >> 24, 0u) << "drawn at once";
+}
+
 TEST_F(ArcadeStep, AOneByOneCanvasDrawsNothing) {
   a.resize(1, 1);
   a.show();

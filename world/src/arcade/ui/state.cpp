@@ -6,11 +6,6 @@
 namespace dori_world::arcade::ui {
 namespace {
 
-double elapsed_share(const UiState& ui, std::uint64_t now) {
-  const double ms = (static_cast<double>(now) - static_cast<double>(ui.fade_start)) / 1e6;
-  return ui.fade_ms > 0 ? std::clamp(ms / ui.fade_ms, 0.0, 1.0) : 1.0;
-}
-
 double linear(float channel) {
   const double c = channel;
   return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -18,17 +13,24 @@ double linear(float channel) {
 
 }  // namespace
 
-double tween_value(const UiState& ui, std::uint64_t now) {
-  const double t = elapsed_share(ui, now);
+double tween_at(double from, double to, std::uint64_t start, double ms, std::uint64_t now) {
+  const double elapsed = (static_cast<double>(now) - static_cast<double>(start)) / 1e6;
+  const double t = ms > 0 ? std::clamp(elapsed / ms, 0.0, 1.0) : 1.0;
   double eased = 1.25 * t - 0.125;
   if (t < 0.2) eased = 3.125 * t * t;
   if (t > 0.8) eased = -3.125 * t * t + 6.25 * t - 2.125;
-  return ui.fade + eased * (ui.fade_to - ui.fade);
+  return from + eased * (to - from);
 }
 
-bool tween_running(const UiState& ui, std::uint64_t now) {
-  return now < ui.fade_start || static_cast<double>(now - ui.fade_start) / 1e6 < ui.fade_ms;
+bool tween_moving(std::uint64_t start, double ms, std::uint64_t now) {
+  return now < start || static_cast<double>(now - start) / 1e6 < ms;
 }
+
+double tween_value(const UiState& ui, std::uint64_t now) {
+  return tween_at(ui.fade, ui.fade_to, ui.fade_start, ui.fade_ms, now);
+}
+
+bool tween_running(const UiState& ui, std::uint64_t now) { return tween_moving(ui.fade_start, ui.fade_ms, now); }
 
 Colour accent_text(const Colour& accent) {
   const double luminance = 0.2126 * linear(accent.red) + 0.7152 * linear(accent.green) + 0.0722 * linear(accent.blue);

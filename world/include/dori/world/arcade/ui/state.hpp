@@ -103,6 +103,10 @@ struct UiState {
 double tween_value(const UiState& ui, std::uint64_t now);
 // Whether the tween still moves at `now`.
 bool tween_running(const UiState& ui, std::uint64_t now);
+// The same for a tween from `from` to `to` that starts at `start` and
+// lasts `ms` milliseconds.
+double tween_at(double from, double to, std::uint64_t start, double ms, std::uint64_t now);
+bool tween_moving(std::uint64_t start, double ms, std::uint64_t now);
 // The label colour on an accent fill: white from a contrast of 3, else
 // #15171C.
 Colour accent_text(const Colour& accent);
