@@ -245,8 +245,8 @@ TEST(ArcadeColours, TheLabelOnTheAccentIsWhiteFromAContrastOf3) {
                {0xAAAAAA, false}, {0xFFFFFF, false}, {0xF5C542, false}};
   for (const auto& c : cases) {
     const ui::Colour text = ui::accent_text(shared::unpack(c.accent));
-    EXPECT_EQ(text.red == 1.0F, c.white) << std::hex << c.accent;
-    if (!c.white) EXPECT_EQ(text, (ui::Colour{21 / 255.0F, 23 / 255.0F, 28 / 255.0F, 1})) << std::hex << c.accent;
+    const ui::Colour dark{21 / 255.0F, 23 / 255.0F, 28 / 255.0F, 1};
+    EXPECT_EQ(text, (c.white ? ui::Colour{1, 1, 1, 1} : dark)) << std::hex << c.accent;
   }
 }
 

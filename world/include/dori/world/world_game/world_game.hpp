@@ -24,7 +24,7 @@ struct Level {
 std::string_view theme_name(std::uint8_t theme);
 
 struct WorldGame {
-  explicit WorldGame(std::uint64_t seed) : seed(seed) {}
+  explicit WorldGame(std::uint64_t world_seed) : seed(world_seed) {}
 
   std::uint64_t seed;
   Level level;
