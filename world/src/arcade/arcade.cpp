@@ -156,6 +156,7 @@ void Arcade::close() {
   open = false;
   shared.particles.clear();
   clear_canvas();
+  vignette_ = {};
 }
 
 void Arcade::stop() {
@@ -168,6 +169,7 @@ void Arcade::stop() {
   items::clear_caches();
   shared.skin.reset();
   canvas.resize(0, 0);
+  vignette_ = {};
 }
 
 void Arcade::save() {
@@ -356,6 +358,20 @@ void Arcade::draw_title(ctx::Canvas& target, ctx::State& state, double w, double
   state.global_alpha = 1;
 }
 
+const dori_canvas::gfx::Image& Arcade::vignette(double w, double h) {
+  if (vignette_ && vignette_width_ == w && vignette_height_ == h) return vignette_;
+  ctx::Context layer(w, h);
+  if (ctx::Canvas* target = layer.canvas()) {
+    layer.state.fill = ctx::RadialGradient{w / 2, h / 2, 0.75 * std::max(w, h), false, ctx::CycleMethod::NoCycle,
+                                           {{0.6, Colour{0, 0, 0, 0}}, {1.0, Colour{0, 0, 0, 0.35F}}}};
+    ctx::Context::fill_rect(*target, layer.state, 0, 0, w, h);
+  }
+  vignette_ = layer.snapshot();
+  vignette_width_ = w;
+  vignette_height_ = h;
+  return vignette_;
+}
+
 void Arcade::frame() {
   const double w = canvas.width();
   const double h = canvas.height();
@@ -398,9 +414,7 @@ void Arcade::frame() {
           c.state.fill = shared.flash_color->derive_color(1, 1, std::min(shared.flash, 1.0));
           ctx::Context::fill_rect(*target, c.state, 0, 0, w, h);
         }
-        c.state.fill = ctx::RadialGradient{w / 2, h / 2, 0.75 * std::max(w, h), false, ctx::CycleMethod::NoCycle,
-                                           {{0.6, Colour{0, 0, 0, 0}}, {1.0, Colour{0, 0, 0, 0.35F}}}};
-        ctx::Context::fill_rect(*target, c.state, 0, 0, w, h);
+        target->draw_image(vignette(w, h), 0, 0, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{});
         if (shared.progress >= 0) draw_squares(*target, c.state, w, h);
         if (shared.progress >= 0 && !closing) draw_title(*target, c.state, w, h);
       }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dori/canvas/context.hpp"
+#include "dori/canvas/gfx/image.hpp"
 #include "dori/world/arcade/ui/state.hpp"
 #include "dori/world/blockfall/blockfall.hpp"
 #include "dori/world/shared/shared.hpp"
@@ -115,6 +116,13 @@ class Arcade {
   void draw_squares(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w, double h) const;
   void draw_title(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w, double h) const;
   void clear_canvas();
+  // The vignette over a w x h frame, made once per size: its radial
+  // gradient is the costliest fill of the frame.
+  const dori_canvas::gfx::Image& vignette(double w, double h);
+
+  dori_canvas::gfx::Image vignette_;
+  double vignette_width_ = 0;
+  double vignette_height_ = 0;
 };
 
 }  // namespace dori_world::arcade
