@@ -49,12 +49,10 @@ inline std::uint32_t pixel(const dori_canvas::context::Context& context, int x, 
   return all.at(static_cast<std::size_t>(y) * static_cast<std::size_t>(context.width()) + static_cast<std::size_t>(x));
 }
 
-// Compares the context's pixels with golden/{name}.png, each channel
-// within `tolerance`; writes the file instead under DORI_UPDATE_GOLDEN=1.
-inline void expect_golden(const dori_canvas::context::Context& context, const std::string& name, int tolerance = 4) {
-  const auto width = static_cast<std::uint32_t>(context.width());
-  const auto height = static_cast<std::uint32_t>(context.height());
-  const std::vector<std::uint32_t> argb = context.read_pixels();
+// Compares 0xAARRGGBB pixels with golden/{name}.png, each channel within
+// `tolerance`; writes the file instead under DORI_UPDATE_GOLDEN=1.
+inline void expect_picture(const std::vector<std::uint32_t>& argb, std::uint32_t width, std::uint32_t height,
+                           const std::string& name, int tolerance) {
   ASSERT_EQ(argb.size(), std::size_t{width} * height);
   const std::string file = std::string(DORI_WORLD_GOLDEN_DIR) + "/" + name + ".png";
   const char* update = std::getenv("DORI_UPDATE_GOLDEN");
@@ -85,6 +83,12 @@ inline void expect_golden(const dori_canvas::context::Context& context, const st
   }
   EXPECT_EQ(off, 0u) << name << ": " << off << " pixels differ, the first at (" << first % width << ", "
                      << first / width << ")";
+}
+
+// The same for a context's pixels.
+inline void expect_golden(const dori_canvas::context::Context& context, const std::string& name, int tolerance = 4) {
+  expect_picture(context.read_pixels(), static_cast<std::uint32_t>(context.width()),
+                 static_cast<std::uint32_t>(context.height()), name, tolerance);
 }
 
 }  // namespace dori_world::testing

@@ -256,8 +256,8 @@ void Arcade::advance_transition(double dt) {
 }
 
 bool Arcade::idle_rule() const {
-  if (game == kSnake) return !snake.started || (snake.over && snake.since_over > 4);
-  if (game == kBlocks) return !blocks.started || (blocks.over && blocks.since_over > 4);
+  if (game == kSnake) return snake.at_rest();
+  if (game == kBlocks) return blocks.at_rest();
   return world.on_ground && world.alive && std::abs(world.vx) < 0.1 && !world.primary_held && !world.secondary_held;
 }
 

@@ -4,10 +4,6 @@
 
 namespace dori_world::blockfall {
 
-void Blockfall::tick(shared::Shared&, double dt) {
-  if (over) since_over += dt;
-}
-
 void Blockfall::draw(shared::Shared& shared, dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state,
                      double w, double h, double clock) {
   shared::draw_title_screen(shared, canvas, state, "BLOCKFALL", 10, w, h, clock);

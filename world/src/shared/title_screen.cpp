@@ -4,8 +4,13 @@
 
 #include "dori/world/shared/backdrop.hpp"
 #include "dori/world/shared/draw.hpp"
+#include "dori/world/shared/round.hpp"
 
 namespace dori_world::shared {
+
+void Round::tick(Shared&, double dt) {
+  if (over) since_over += dt;
+}
 
 void draw_title_screen(Shared& shared, dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state,
                        std::string_view name, double speed, double w, double h, double clock) {

@@ -4,10 +4,6 @@
 
 namespace dori_world::snake {
 
-void Snake::tick(shared::Shared&, double dt) {
-  if (over) since_over += dt;
-}
-
 void Snake::draw(shared::Shared& shared, dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state,
                  double w, double h, double clock) {
   shared::draw_title_screen(shared, canvas, state, "SNAKE", 14, w, h, clock);

@@ -9,20 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "dori/canvas/codec/codec.hpp"
+#include "canvas_support.hpp"
 #include "dori/core/download/download.hpp"
 #include "dori/world/items/table.hpp"
 
 namespace {
 
 namespace items = dori_world::items;
+namespace testing_support = dori_world::testing;
 using items::Pixels;
 
 constexpr std::int32_t kGroundKinds[] = {1, 2, 3, 7, 8, 9, 13, 16, 17, 18, 32, 33, 34, 36, 37, 38, 40};
@@ -201,23 +201,7 @@ void expect_sheet(const std::vector<Pixels>& pictures, std::uint32_t columns, co
       }
     }
   }
-  const std::string file = golden_path(name + ".png");
-  if (updating()) {
-    const auto png = dori_canvas::codec::encode_png(width, height, sheet);
-    ASSERT_TRUE(png);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    GTEST_SKIP() << "wrote " << file;
-  }
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const auto golden = dori_canvas::codec::decode(bytes, dori_canvas::codec::kOwnPicture);
-  ASSERT_TRUE(golden) << file;
-  ASSERT_EQ(golden->width, width);
-  ASSERT_EQ(golden->height, height);
-  for (std::size_t i = 0; i < sheet.size(); ++i) {
-    ASSERT_EQ(golden->argb[i], sheet[i]) << name << " differs at (" << i % width << ", " << i / width << ")";
-  }
+  testing_support::expect_picture(sheet, width, height, name, 0);
 }
 
 TEST(ItemIcons, SheetOfEveryIconInIdOrder) {

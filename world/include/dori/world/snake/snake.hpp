@@ -1,19 +1,13 @@
 #pragma once
-// The snake game's record as the arcade shell uses it: whether a round has
-// started and how long it has been over. The first version draws the night
-// backdrop and its name; the game grows here.
+// The snake game's record as the arcade shell uses it: its round. The
+// first version draws the night backdrop and its name; the game grows here.
 
 #include "dori/canvas/context.hpp"
-#include "dori/world/shared/shared.hpp"
+#include "dori/world/shared/round.hpp"
 
 namespace dori_world::snake {
 
-struct Snake {
-  bool started = false;
-  bool over = false;
-  double since_over = 0;  // seconds since the round ended
-
-  void tick(shared::Shared& shared, double dt);
+struct Snake : shared::Round {
   void draw(shared::Shared& shared, dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w,
             double h, double clock);
 };
