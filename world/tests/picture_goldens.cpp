@@ -3,12 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 
-#include "dori/canvas/codec/codec.hpp"
+#include "canvas_support.hpp"
 #include "dori/core/download/download.hpp"
 
 namespace dori_world::testing {
@@ -57,24 +53,7 @@ void expect_sheet(const std::vector<SheetPicture>& pictures, std::uint32_t colum
       }
     }
   }
-  const std::string file = std::string(DORI_WORLD_GOLDEN_DIR) + "/" + name + ".png";
-  const char* update = std::getenv("DORI_UPDATE_GOLDEN");
-  if (update != nullptr && std::strcmp(update, "1") == 0) {
-    const auto png = dori_canvas::codec::encode_png(width, height, sheet);
-    ASSERT_TRUE(png);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    GTEST_SKIP() << "wrote " << file;
-  }
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const auto golden = dori_canvas::codec::decode(bytes, dori_canvas::codec::kOwnPicture);
-  ASSERT_TRUE(golden) << file;
-  ASSERT_EQ(golden->width, width);
-  ASSERT_EQ(golden->height, height);
-  for (std::size_t i = 0; i < sheet.size(); ++i) {
-    ASSERT_EQ(golden->argb[i], sheet[i]) << name << " differs at (" << i % width << ", " << i / width << ")";
-  }
+  expect_picture(sheet, width, height, name, 0);
 }
 
 }  // namespace dori_world::testing

@@ -25,6 +25,7 @@
 #include "dori/launcher/perf.hpp"
 #include "dori/launcher/screens/customize.hpp"
 #include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/home/arcade/world_arcade.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/home_player/locker_watch.hpp"
 #include "dori/launcher/screens/launcher_errors.hpp"
@@ -221,6 +222,10 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
     dori_ui::ui_sounds::set_data_folder(app->env().data_dir);
     dori_ui::ui_sounds::install(ui, handles.window_root);
     install_arcade_keys(app, ui);
+    // Tests that bring an arcade of their own keep it.
+    if (!screens::home::arcade::factory()) {
+      screens::home::arcade::set_factory(screens::home::arcade::world_arcade_factory());
+    }
     install_glass_refresh(ui, handles.window_root, dori_ui::glass::refresh_glass);
     install_search_shortcut(ui, handles.window);
     install_window_frame(ui, handles.window, handles.window_root, handles.top_bar->bar);

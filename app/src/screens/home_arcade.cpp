@@ -19,6 +19,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -34,7 +35,6 @@ using app::NodeId;
 
 constexpr std::uint64_t kMenuTransitionNs = 260'000'000;
 constexpr std::uint64_t kHoverNs = 6'000'000'000;
-constexpr double kRevealMs = 260;
 
 // The card on this thread: its arcade, nodes and frame callback.
 // A frame callback's index in the Ui that added it (by its serial).
@@ -133,6 +133,14 @@ const std::shared_ptr<const std::function<void(Ui&, std::size_t)>>& minimise_lis
   return listener;
 }
 
+// Frames stop while the gate is closed and resume when it opens.
+void follow_the_gate() {
+  thread_local bool installed = false;
+  if (std::exchange(installed, true)) return;
+  dori_ui::render_gate::add_listener(
+      std::make_shared<const std::function<void(Ui&, bool)>>([](Ui& ui, bool) { pump(ui); }));
+}
+
 void listen_for_minimise(Ui& ui, std::size_t window) {
   auto& handlers = ui.windows()[window].handlers;
   const bool installed = std::any_of(handlers.begin(), handlers.end(), [](const auto& h) {
@@ -155,7 +163,7 @@ void size_changed(Ui& ui) {
   const double height = n->height;
   const auto [w, h] = canvas_size(width, height);
   ui.set_size(*canvas, w, h);
-  use_arcade([&](Arcade& a) { resize(a, width, height); });
+  use_arcade([&](Arcade& a) { a.resize(width, height); });
   ui.request_paint(*canvas);
 }
 
@@ -232,24 +240,30 @@ ArcadeSetup setup_for(const app::App& app) {
 }
 
 // The signed-in player's skin (remembered, else fetched) goes to the
-// arcade; without an account the tour skin, read off the UI thread.
+// arcade; without an account the tour skin, read off the UI thread. The
+// pictures are cut on a worker too.
 void hand_over_player_skin(Ui& ui, const app::App& app, const SharedArcade& cell) {
-  const auto give = [weak = std::weak_ptr<ArcadeCell>(cell)](std::optional<SkinBytes> loaded,
+  const auto give = [weak = std::weak_ptr<ArcadeCell>(cell)](Ui& u, std::optional<SkinBytes> loaded,
                                                              std::optional<std::vector<std::uint8_t>> fallback) {
-    const SharedArcade arcade = weak.lock();
-    const std::optional<SkinBytes> skin =
+    std::optional<SkinBytes> skin =
         skin_to_use(std::move(loaded), fallback, dori_system::properties::get("dori.tourSlim"));
-    if (!arcade || !skin) return;
-    arcade->with([&](Arcade& a) { hand_over_skin(a, *skin); });
+    if (!skin || weak.expired()) return;
+    widgets::background(
+        u, [skin = std::move(*skin)] { return sprites_of(skin); },
+        [weak](Ui& done, Sprites sprites) {
+          const SharedArcade arcade = weak.lock();
+          if (!arcade || !arcade->with([&](Arcade& a) { a.set_skin(std::move(sprites)); })) return;
+          pump(done);
+        });
   };
   const auto bytes_of = [](const figure::Skin& skin) { return SkinBytes{*skin.png, skin.slim}; };
   if (const std::optional<dori_net::auth::session::MinecraftSession> account = app.account()) {
     if (const std::optional<figure::Skin> remembered = cosmetic_ui::cached_skin(account->uuid)) {
-      give(bytes_of(*remembered), std::nullopt);
+      give(ui, bytes_of(*remembered), std::nullopt);
       return;
     }
-    cosmetic_ui::skin(ui, *account, [give, bytes_of](Ui&, std::optional<figure::Skin> fetched) {
-      if (fetched) give(bytes_of(*fetched), std::nullopt);
+    cosmetic_ui::skin(ui, *account, [give, bytes_of](Ui& u, std::optional<figure::Skin> fetched) {
+      if (fetched) give(u, bytes_of(*fetched), std::nullopt);
     });
     return;
   }
@@ -262,37 +276,18 @@ void hand_over_player_skin(Ui& ui, const app::App& app, const SharedArcade& cell
         if (!bytes) return std::nullopt;
         return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
       },
-      [give](Ui&, std::optional<std::vector<std::uint8_t>> bytes) { give(std::nullopt, std::move(bytes)); });
+      [give](Ui& u, std::optional<std::vector<std::uint8_t>> bytes) { give(u, std::nullopt, std::move(bytes)); });
 }
 
+// Opens the arcade; its save is read on a worker the first time and
+// applied when it arrives.
 void start(Ui& ui, const SharedArcade& cell, bool scripted) {
   bool read = false;
   std::filesystem::path data_dir = app::data_root();
   cell->with([&](Arcade& a) {
-    ArcadeState& s = a.state;
-    if (s.disposed) return;
-    if (!s.loaded) {
-      s.loaded = true;
-      read = !scripted;
-    }
-    if (!a.has_skin()) a.default_skin();
-    const bool before = std::exchange(s.started_before, true);
-    s.active = true;
-    s.shown = true;
-    s.idle = 0;
-    s.reveal = Tween{s.now_ns, kRevealMs, tween_value(s.reveal, s.now_ns), 1.0};
-    a.start_audio();
-    a.set_music_theme(s.game == kSnakeGame ? "snake" : s.game == kBlocksGame ? "blocks" : a.area_theme());
-    if (before) {
-      a.play("open", 0.6);
-    } else {
-      a.reset_first_start();
-      a.play("whoosh", 1.0);
-    }
-    s.ticking = true;
-    s.last_frame_ns = 0;
-    s.events.push_back({0, 1});
-    if (!s.expanded) a.toggle_expanded();
+    if (a.state.disposed) return;
+    read = !a.state.loaded && !scripted;
+    a.show();
   });
   if (read) {
     widgets::background(
@@ -334,6 +329,7 @@ bool on_key(Ui& ui, dori_ui::event::Key key, Phase phase, bool modifier) {
 void ensure_node(const app::AppPtr& app, Ui& ui) {
   const shell::Shell handles = app->shell_handles();
   listen_for_minimise(ui, handles.window);
+  follow_the_gate();
   SharedArcade cell = current();
   if (!cell) {
     const ArcadeFactory& make = factory();
@@ -366,7 +362,8 @@ void pump(Ui& ui) {
   std::vector<ArcadeEvent> events;
   const bool taken = copy.arcade->with([&](Arcade& a) {
     active = a.state.active;
-    frames = wants_frames(a.state);
+    // Unseen (the window unfocused, minimised or left alone): no frames.
+    frames = wants_frames(a.state) && dori_ui::render_gate::gate().effective;
     events = std::exchange(a.state.events, {});
   });
   if (!taken) return;
@@ -460,10 +457,7 @@ void stop_for_launch(Ui& ui) {
     taken.arcade->with([&](Arcade& a) {
       if (a.state.disposed) return;
       was_active = a.state.active;
-      if (a.state.loaded) a.save();
-      a.state.disposed = true;
-      a.state.active = false;
-      a.dispose();
+      a.stop();
     });
   }
   if (const auto frame = taken.frame_callback ? taken.frame_callback->in(ui) : std::nullopt) ui.free_frame_timer(*frame);

@@ -14,6 +14,7 @@
 #include <vector>
 #include <thread>
 
+#include "dori/launcher/screens/home/arcade/world_arcade.hpp"
 #include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/render_gate.hpp"
@@ -128,6 +129,66 @@ TEST(LiveArcade, MinimisingTheWindowClosesTheArcade) {
     xdotool({"windowminimize", window});
     EXPECT_TRUE(until_on_ui(wake, [](Ui&) { return !arcade::is_active(); })) << "the arcade stays open";
     EXPECT_TRUE(on_ui(wake, [&](Ui&) { EXPECT_EQ(made.closes, 1); }));
+  });
+}
+
+// The game library's arcade, as the launcher installs it at start-up.
+dori_world::arcade::Arcade* real_arcade() {
+  const arcade::SharedArcade cell = arcade::current();
+  dori_world::arcade::Arcade* game = nullptr;
+  if (cell) {
+    cell->with([&](arcade::Arcade& a) {
+      if (auto* world = dynamic_cast<arcade::WorldArcade*>(&a)) game = &world->game();
+    });
+  }
+  return game;
+}
+
+bool frame_timer_running(Ui& u) {
+  for (const auto& t : u.frame_timers()) {
+    if (std::string_view(t.name) == "dori_launcher::screens::home::arcade::frame" && t.active) return true;
+  }
+  return false;
+}
+
+TEST(LiveArcade, TheArcadeOpensWithItsTransitionEscapeClosesItAndALaunchStopsIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ProbePort probe;
+  ASSERT_TRUE(probe.open());
+  LiveShell shell(probe.address());
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    press_w(window);
+    ASSERT_TRUE(until_on_ui(wake, card_over_window)) << "W never opened the arcade";
+    EXPECT_TRUE(on_ui(wake, [](Ui&) {
+      const dori_world::arcade::Arcade* game = real_arcade();
+      ASSERT_NE(game, nullptr) << "the launcher's own arcade";
+      EXPECT_TRUE(game->open);
+      EXPECT_TRUE(game->fullscreen);
+    }));
+    // The opening squares run on the window's frames to their end.
+    EXPECT_TRUE(until_on_ui(wake, [](Ui&) {
+      const dori_world::arcade::Arcade* game = real_arcade();
+      return game && game->clock > 1.0 && game->shared.progress < 0;
+    })) << "the transition never ended";
+    EXPECT_TRUE(on_ui(wake, [](Ui&) {
+      const dori_world::arcade::Arcade* game = real_arcade();
+      ASSERT_NE(game, nullptr);
+      EXPECT_GE(game->canvas.width(), 2) << "the canvas follows the card";
+    }));
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(until_on_ui(wake, [](Ui& u) {
+      const std::optional<dori_ui::node::NodeId> root = arcade::tile();
+      return !arcade::is_active() && root && u.node(*root) &&
+             u.node(*root)->parent != app::app()->shell_handles().window_root && !frame_timer_running(u);
+    })) << "Escape left the arcade over the window or its frames on";
+    press_w(window);
+    ASSERT_TRUE(until_on_ui(wake, card_over_window)) << "W opens it again";
+    EXPECT_TRUE(on_ui(wake, [](Ui& u) {
+      arcade::stop_for_launch(u);
+      EXPECT_FALSE(arcade::tile()) << "the node is gone";
+      EXPECT_FALSE(arcade::current());
+      EXPECT_FALSE(frame_timer_running(u));
+    }));
   });
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell_desk.hpp"
+#include "dori/launcher/screens/home/arcade/world_arcade.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
@@ -41,7 +42,6 @@ TEST(ArcadeCard, WOpensTheCardOverTheWindowAndHomeMakesRoom) {
   FakeArcade& a = d.open();
   EXPECT_TRUE(a.state.active);
   EXPECT_TRUE(a.state.expanded);
-  EXPECT_TRUE(a.default_skin_given) << "no skin yet: the built-in one";
   EXPECT_EQ(a.sounds, (std::vector<std::pair<std::string, double>>{{"whoosh", 1.0}, {"open", 1.0}}));
   EXPECT_EQ(d.arcades.setup.colours.on_accent, text_on(d.arcades.setup.colours.accent));
   EXPECT_TRUE(d.arcades.setup.scripted);
@@ -113,8 +113,7 @@ TEST(ArcadeCard, AResizeTo0By0GivesTheCanvas1By1) {
   const auto* data = d.ui.node(canvas)->kind.get<dori_ui::node::CanvasData>();
   EXPECT_EQ(data->width, 1);
   EXPECT_EQ(data->height, 1);
-  EXPECT_EQ(a.surface, (std::pair<int, int>{1, 1}));
-  EXPECT_EQ(a.state.width, 0);
+  EXPECT_EQ(a.size, (std::pair<double, double>{0, 0})) << "the arcade gets the laid-out size";
 }
 
 TEST(ArcadeCard, FramesStepTheArcadeAndItsEventsReachTheLauncher) {
@@ -122,7 +121,7 @@ TEST(ArcadeCard, FramesStepTheArcadeAndItsEventsReachTheLauncher) {
   FakeArcade& a = d.open();
   d.frame(1000 * kMs);
   d.frame(1300 * kMs);
-  EXPECT_EQ(a.dts, (std::vector<double>{1.0 / 60, 0.05}));
+  EXPECT_EQ(a.steps, (std::vector<std::uint64_t>{1000 * kMs, 1300 * kMs}));
   a.state.events.push_back({1, 0});  // the arcade's collapse
   d.frame(1316 * kMs);
   EXPECT_TRUE(d.in_home());
@@ -140,7 +139,7 @@ TEST(ArcadeCard, PlayDisposesOfTheArcadeAndGivesHomeItsLookBack) {
   d.ui.set_opacity(d.handles.root, 0.2);  // a collapse that never ran
   stop_for_launch(d.ui);
   EXPECT_EQ(a.saves, 1);
-  EXPECT_EQ(a.disposes, 1);
+  EXPECT_EQ(a.stops, 1);
   EXPECT_FALSE(current());
   EXPECT_FALSE(tile());
   EXPECT_FALSE(d.ui.live(root));
@@ -182,6 +181,78 @@ TEST(ArcadeCard, TheFirstOpeningReadsArcadeJsonOffTheUiThreadOnce) {
     ASSERT_TRUE(d.taken(key::letter('w'))) << c.name;
     EXPECT_EQ(widgets::completions::waiting_after(job), 0u) << c.name << ": read once per arcade";
   }
+}
+
+// The card with the game library's arcade (a scripted desk: no save, no
+// sound).
+struct RealCard : Card {
+  RealCard() { set_factory(world_arcade_factory()); }
+  WorldArcade& open() {
+    EXPECT_TRUE(taken(key::letter('w')));
+    WorldArcade* made = nullptr;
+    current()->with([&](Arcade& a) { made = dynamic_cast<WorldArcade*>(&a); });
+    EXPECT_NE(made, nullptr);
+    return *made;
+  }
+  // Frames 16 ms apart until `done` or two seconds.
+  template <class F>
+  void frames_until(std::uint64_t& now, F done) {
+    for (int i = 0; i < 125 && !done(); ++i) frame(now += 16 * kMs);
+  }
+};
+
+TEST(ArcadeCardWithTheArcade, WOpensItOverTheWindowWithTheOpeningTransition) {
+  RealCard d;
+  WorldArcade& a = d.open();
+  dori_world::arcade::Arcade& game = a.game();
+  EXPECT_TRUE(game.open);
+  EXPECT_TRUE(game.shared.active);
+  EXPECT_TRUE(game.fullscreen);
+  EXPECT_EQ(game.shared.progress, 0) << "the squares start";
+  EXPECT_TRUE(game.shared.reveal);
+  EXPECT_TRUE(game.shared.skin) << "the built-in skin until the player's arrives";
+  EXPECT_TRUE(d.over_window());
+  EXPECT_TRUE(d.timer()->active);
+  d.ui.layout();
+  EXPECT_GE(game.canvas.width(), 2) << "the canvas follows the card";
+  std::uint64_t now = 1000 * kMs;
+  d.frame(now);
+  EXPECT_DOUBLE_EQ(game.clock, 1.0 / 60);
+  d.frames_until(now, [&] { return game.shared.progress < 0; });
+  EXPECT_EQ(game.shared.progress, -1);
+  EXPECT_FALSE(game.shared.reveal);
+  EXPECT_TRUE(d.timer()->active) << "an open arcade animates";
+}
+
+TEST(ArcadeCardWithTheArcade, EscapeClosesItAndHomeComesBackThenTheFramesStop) {
+  RealCard d;
+  WorldArcade& a = d.open();
+  std::uint64_t now = 1000 * kMs;
+  d.frames_until(now, [&] { return a.game().shared.progress < 0; });
+  EXPECT_TRUE(d.taken(key::kEscape));
+  EXPECT_FALSE(is_active());
+  EXPECT_TRUE(d.in_home()) << "collapsed";
+  EXPECT_FALSE(d.ui.node(d.side)->mouse_transparent) << "Home gets its place back";
+  EXPECT_TRUE(a.game().closing);
+  d.frames_until(now, [&] { return !d.timer()->active; });
+  EXPECT_FALSE(a.game().open) << "the closing transition ended";
+  EXPECT_FALSE(d.timer()->active) << "a closed arcade costs no frames";
+  EXPECT_FALSE(d.taken(key::letter('g'))) << "keys go to Home again";
+}
+
+TEST(ArcadeCardWithTheArcade, LaunchingAProfileStopsItForGood) {
+  RealCard d;
+  WorldArcade& a = d.open();
+  const SharedArcade kept = current();  // the arcade outlives the card here
+  std::uint64_t now = 1000 * kMs;
+  d.frame(now);
+  const app::NodeId root = d.root();
+  stop_for_launch(d.ui);
+  EXPECT_TRUE(a.game().stopped);
+  EXPECT_FALSE(a.game().animating);
+  EXPECT_FALSE(d.ui.live(root)) << "the node is gone";
+  EXPECT_EQ(d.timer(), nullptr) << "no frame timer";
+  EXPECT_FALSE(a.on_key({ArcadeKey::W, 0}, 0, false));
 }
 
 }  // namespace

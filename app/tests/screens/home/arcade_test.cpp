@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 
+#include "dori/canvas/image/skin.hpp"
 #include "dori/launcher/screens/home/arcade/arcade.hpp"
 #include "dori/launcher/screens/home/arcade/frame.hpp"
 #include "dori/launcher/screens/home/arcade/host.hpp"
@@ -60,148 +60,25 @@ TEST(ArcadeColours, TextOnTheAccentIsWhiteFromAContrastOf3) {
   EXPECT_EQ(text_on(0xF5C542), 0x15171Cu) << "a yellow accent";
 }
 
-TEST(ArcadeReveal, EasesIn260MsFromWhereItWas) {
+TEST(ArcadeReveal, TheCardsTweenIsTheArcadesEase) {
   const Tween tween{1000 * kMs, 260, 0.4, 1.0};
-  struct Case {
-    double ms;
-    double eased;
-  };
-  const Case cases[] = {{-10, 0}, {0, 0}, {26, 0.03125}, {130, 0.5}, {234, 0.96875}, {260, 1}, {900, 1}};
-  for (const Case& c : cases) {
-    const auto now = static_cast<std::uint64_t>(1000 * kMs + c.ms * kMs);
-    EXPECT_NEAR(tween_value(tween, now), 0.4 + 0.6 * c.eased, 1e-9) << c.ms;
-  }
+  EXPECT_NEAR(tween_value(tween, 1130 * kMs), 0.7, 1e-9) << "halfway";
+  EXPECT_EQ(tween_value(tween, 900 * kMs), 0.4);
   EXPECT_TRUE(tween_running(tween, 1259 * kMs));
   EXPECT_FALSE(tween_running(tween, 1260 * kMs));
 }
 
-FakeArcade ticking() {
+TEST(ArcadeTick, RecordsTheTimeAndStepsTheArcade) {
   FakeArcade a;
-  a.state.active = true;
-  a.state.ticking = true;
-  return a;
-}
-
-TEST(ArcadeTick, FirstStepIsOneSixtiethThenTheGapAtMost50Ms) {
-  FakeArcade a = ticking();
   tick(a, 5000 * kMs);
   tick(a, 5200 * kMs);
-  tick(a, 5210 * kMs);
-  ASSERT_EQ(a.dts.size(), 3u);
-  EXPECT_DOUBLE_EQ(a.dts[0], 1.0 / 60);
-  EXPECT_DOUBLE_EQ(a.dts[1], 0.05);
-  EXPECT_NEAR(a.dts[2], 0.01, 1e-12);
-  EXPECT_NEAR(a.state.clock, 1.0 / 60 + 0.06, 1e-12);
-  EXPECT_EQ(a.frames, 3);
-  a.state.ticking = false;
-  tick(a, 6000 * kMs);
-  EXPECT_EQ(a.dts.size(), 3u) << "no step while not ticking";
-  EXPECT_EQ(a.state.now_ns, 6000 * kMs) << "the time is still recorded";
+  EXPECT_EQ(a.steps, (std::vector<std::uint64_t>{5000 * kMs, 5200 * kMs}));
+  EXPECT_EQ(a.state.now_ns, 5200 * kMs);
 }
 
-TEST(ArcadeTick, ATransitionSwitchesAt1AndEndsAt2ThenTheGameSavesHalfASecondLater) {
-  FakeArcade a = ticking();
-  a.state.loaded = true;
-  a.state.transition = 0;
-  a.state.pending = {SwitchKind::StartGame, kSnakeGame};
-  std::uint64_t now = 1000 * kMs;
-  double switched_clock = -1;
-  int frames = 0;
-  while (a.state.transition >= 0 && frames < 200) {
-    tick(a, now += 16 * kMs);
-    ++frames;
-    if (switched_clock < 0 && !a.switched_at.empty()) switched_clock = a.state.clock;
-  }
-  ASSERT_EQ(a.switched_at.size(), 1u) << "the switch runs once";
-  EXPECT_GE(a.switched_at[0], 1.0);
-  EXPECT_LT(a.switched_at[0], 1.0 + 2 * 0.016 + 1e-9) << "on the frame that reached 1.0";
-  EXPECT_NEAR(switched_clock, 0.5, 0.02);
-  EXPECT_NEAR(a.state.clock, 1.0, 0.02) << "ends when the value reaches 2";
-  EXPECT_EQ(a.state.transition, -1);
-  EXPECT_EQ(a.state.game, kSnakeGame);
-  EXPECT_EQ(a.themes, std::vector<std::string>{"snake"});
-  while (a.saves == 0 && frames < 400) {
-    tick(a, now += 16 * kMs);
-    ++frames;
-  }
-  EXPECT_NEAR(a.state.clock - switched_clock, 0.5, 0.02) << "autosave";
-}
-
-TEST(ArcadeTick, AClosingTransitionHidesTheArcadeAtItsEnd) {
-  FakeArcade a = ticking();
-  a.state.shown = true;
-  a.state.closing = true;
-  a.state.transition = 1.99;
-  a.state.particles.push_back({});
-  a.state.particles.back().life() = 5;
-  tick(a, 1 * kMs);
-  EXPECT_FALSE(a.state.shown);
-  EXPECT_TRUE(a.state.particles.empty());
-  EXPECT_EQ(a.clears, 1);
-}
-
-TEST(ArcadeTick, ParticlesMoveAndAgeAndEffectsFade) {
-  FakeArcade a = ticking();
-  Particle moving;
-  moving.values = {10, 20, 60, -60, 0, 600, 1.0, 7, 8};
-  Particle dying;
-  dying.values = {0, 0, 0, 0, 0, 0, 0.01, 0, 0};
-  a.state.particles = {dying, moving};
-  a.state.effects = {0.3, 0.5};
-  tick(a, 1 * kMs);  // dt 1/60
-  ASSERT_EQ(a.state.particles.size(), 1u);
-  const auto& v = a.state.particles[0].values;
-  EXPECT_NEAR(v[0], 11, 1e-9);
-  EXPECT_NEAR(v[1], 19, 1e-9);
-  EXPECT_NEAR(v[3], -50, 1e-9);
-  EXPECT_NEAR(v[6], 1.0 - 1.0 / 60, 1e-9);
-  EXPECT_EQ(v[7], 7);
-  EXPECT_EQ(a.state.effects[0], 0) << "30 a second, never below 0";
-  EXPECT_NEAR(a.state.effects[1], 0.5 - 2.5 / 60, 1e-12);
-}
-
-TEST(ArcadeExit, LeavingDungeon1LandsNearItsEntranceTheSameForASeed) {
-  for (std::uint64_t seed = 0; seed < 2000; ++seed) {
-    const double x = exit_x(seed, 1);
-    ASSERT_GE(x, 502.5) << seed;
-    ASSERT_LE(x, 621.5) << seed;
-    ASSERT_EQ(x - std::floor(x), 0.5) << seed;
-    ASSERT_EQ(x, exit_x(seed, 1));
-  }
-  EXPECT_NE(exit_x(1, 1), exit_x(2, 1));
-  EXPECT_DOUBLE_EQ(exit_y(64, 1), 64 + 12 + 30 + 1 - 0.001);
-  EXPECT_DOUBLE_EQ(exit_y(100, 2), 114 + 1 - 0.001);
-
-  FakeArcade a = ticking();
-  a.seed = 99;
-  a.state.transition = 0.99;
-  a.state.pending = {SwitchKind::ReturnFromDungeon, 1};
-  tick(a, 1 * kMs);
-  ASSERT_EQ(a.placed.size(), 1u) << "the saved spot (0, 0) is not used";
-  EXPECT_EQ(a.placed[0].first, exit_x(99, 1));
-  EXPECT_DOUBLE_EQ(a.placed[0].second, exit_y(64, 1));
-
-  FakeArcade kept = ticking();
-  kept.overworld = {12.5, 80};
-  kept.state.transition = 0.99;
-  kept.state.pending = {SwitchKind::ReturnFromDungeon, 1};
-  tick(kept, 1 * kMs);
-  EXPECT_EQ(kept.placed, (std::vector<std::pair<double, double>>{{12.5, 80}}));
-}
-
-TEST(ArcadeResize, ZeroByZeroGivesOneByOneAndTheSurfaceFollowsWholePixels) {
+TEST(ArcadeResize, TheCanvasIsOneByOneAtLeast) {
   EXPECT_EQ(canvas_size(0, 0), (std::pair<double, double>{1, 1}));
   EXPECT_EQ(canvas_size(640.5, 0.2), (std::pair<double, double>{640.5, 1}));
-  FakeArcade a;
-  a.state.shown = true;
-  resize(a, 0, 0);
-  EXPECT_EQ(a.surface, (std::pair<int, int>{1, 1}));
-  EXPECT_EQ(a.frames, 1) << "shown and idle: drawn at once";
-  resize(a, 0.7, 0.9);
-  EXPECT_EQ(a.frames, 1) << "the same whole-pixel size: no new surface";
-  resize(a, 800.9, 600.2);
-  EXPECT_EQ(a.surface, (std::pair<int, int>{800, 600}));
-  EXPECT_EQ(a.state.width, 800.9);
 }
 
 TEST(ArcadeSkin, TheFallbackIsSlimOnlyForExactlyTrue) {
@@ -212,11 +89,10 @@ TEST(ArcadeSkin, TheFallbackIsSlimOnlyForExactlyTrue) {
   EXPECT_FALSE(skin_to_use(std::nullopt, tour, "TRUE")->slim);
   EXPECT_FALSE(skin_to_use(std::nullopt, tour, std::nullopt)->slim);
   EXPECT_FALSE(skin_to_use(std::nullopt, std::nullopt, "true"));
-  FakeArcade a;
-  a.state.shown = true;
-  hand_over_skin(a, *skin_to_use(std::nullopt, tour, "true"));
-  EXPECT_EQ(a.skin->png, tour);
-  EXPECT_EQ(a.frames, 1);
+  const Sprites sprites = sprites_of(*skin_to_use(std::nullopt, tour, "true"));
+  ASSERT_TRUE(sprites);
+  ASSERT_TRUE(sprites->head_right) << "bytes that are no skin give the default one";
+  EXPECT_EQ(sprites->head_right->width(), 8u);
 }
 
 TEST(ArcadeSave, ReadsVolumesWorldAndGameAndLogsABadSave) {

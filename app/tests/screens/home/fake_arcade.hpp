@@ -1,7 +1,8 @@
 #pragma once
-// An arcade for the card's tests: it keeps what the card asked of it and
-// answers as the games would (every key used while open, F toggles the
-// card's size, its own exit saves and queues the collapse and the close).
+// An arcade for the card's own tests: it keeps what the card asked of it
+// and answers as the arcade would (every key used while open, F toggles
+// the card's size, its own exit saves and queues the collapse and the
+// close). The real arcade's behaviour is tested with the real one.
 
 #include <cstdint>
 #include <memory>
@@ -27,23 +28,15 @@ struct FakeArcade : arcade::Arcade {
   std::vector<bool> key_modifiers;
   std::vector<Pointer> pointers;
   std::vector<double> wheel;
-  std::vector<double> dts;
+  std::vector<std::uint64_t> steps;
   std::vector<std::pair<std::string, double>> sounds;
-  std::vector<std::string> themes;
-  std::vector<std::pair<double, double>> placed;
-  std::vector<int> dungeons;
-  std::vector<double> switched_at;  // the transition value when a game was chosen
-  std::pair<double, double> overworld{0, 0};
-  std::uint64_t seed = 1234;
-  double terrain = 64;
-  std::pair<int, int> surface{0, 0};
-  std::optional<arcade::SkinBytes> skin;
-  bool default_skin_given = false;
+  std::pair<double, double> size{0, 0};
+  arcade::Sprites skin;
   std::pair<double, double> volumes{0.35, 0.5};
   std::optional<dori_core::Json> world;
   int snake_best = 0;
   int game_selected = -1;
-  int frames = 0, clears = 0, closes = 0, saves = 0, requests = 0, disposes = 0, wind_downs = 0, audio = 0;
+  int shows = 0, closes = 0, saves = 0, requests = 0, stops = 0;
 
   bool on_key(arcade::KeyCode key, int phase, bool modifier) override {
     keys.emplace_back(key, phase);
@@ -52,25 +45,27 @@ struct FakeArcade : arcade::Arcade {
   }
   void on_pointer(double x, double y, int kind, int button) override { pointers.push_back({x, y, kind, button}); }
   void on_wheel(double, double, double, double delta_y) override { wheel.push_back(delta_y); }
-  bool step_game(double dt) override {
-    dts.push_back(dt);
-    return true;
+  // Opens over the window, the first time with the whoosh.
+  void show() override {
+    const bool first = shows++ == 0;
+    sounds.emplace_back(first ? "whoosh" : "open", first ? 1.0 : 0.6);
+    state.loaded = true;
+    state.active = true;
+    state.shown = true;
+    state.ticking = true;
+    state.events.push_back({0, 1});
+    if (!state.expanded) toggle_expanded();
   }
-  bool at_rest() override { return true; }
-  void wind_down() override { ++wind_downs; }
-  void enter_dungeon(int number) override { dungeons.push_back(number); }
-  std::uint64_t world_seed() override { return seed; }
-  std::pair<double, double> overworld_position() override { return overworld; }
-  bool collides(double, double) override { return false; }
-  double terrain_at(double) override { return terrain; }
-  void place_player(double x, double y) override { placed.emplace_back(x, y); }
-  std::string area_theme() override { return "overworld"; }
-  void set_music_theme(std::string_view theme) override { themes.emplace_back(theme); }
-  void frame() override { ++frames; }
-  void clear_surface() override { ++clears; }
+  void step(std::uint64_t now_ns) override {
+    steps.push_back(now_ns);
+    if (!state.active) state.ticking = false;
+  }
   void paint(dori_canvas::gfx::Canvas&, double, double) override {}
-  std::pair<int, int> surface_size() override { return surface; }
-  void resize_surface(int width, int height) override { surface = {width, height}; }
+  void resize(double width, double height) override {
+    size = {width, height};
+    state.width = width;
+    state.height = height;
+  }
   void close() override {
     if (state.active) {
       save();
@@ -90,14 +85,15 @@ struct FakeArcade : arcade::Arcade {
     sounds.emplace_back("open", 1.0);
     state.events.push_back({1, static_cast<std::uint8_t>(state.expanded ? 1 : 0)});
   }
-  void dispose() override { ++disposes; }
-  bool has_skin() override { return skin.has_value() || default_skin_given; }
-  void set_skin(const arcade::SkinBytes& given) override { skin = given; }
-  void default_skin() override { default_skin_given = true; }
+  void stop() override {
+    if (state.loaded) save();
+    state.disposed = true;
+    state.active = false;
+    state.ticking = false;
+    ++stops;
+  }
+  void set_skin(arcade::Sprites sprites) override { skin = std::move(sprites); }
   void set_volumes(double music, double sound) override { volumes = {music, sound}; }
-  void start_audio() override { ++audio; }
-  void play(std::string_view sound, double volume) override { sounds.emplace_back(sound, volume); }
-  void reset_first_start() override {}
   dori::Status load_world(const dori_core::Json& value) override {
     if (value.contains("broken")) return dori::Error("world: broken");
     world = value;
@@ -107,10 +103,7 @@ struct FakeArcade : arcade::Arcade {
     snake_best = save.value("snakeBest", 0);
     return dori::ok();
   }
-  void select_game(int game) override {
-    game_selected = game;
-    switched_at.push_back(state.transition);
-  }
+  void select_game(int game) override { game_selected = game; }
 };
 
 // Installs a factory of fake arcades while it lives; `made` is the last.

@@ -1,7 +1,9 @@
 #include "dori/launcher/screens/home/arcade/arcade.hpp"
 
-#include <algorithm>
 #include <cmath>
+
+#include "dori/world/arcade/ui/state.hpp"
+#include "dori/world/shared/shared.hpp"
 
 namespace dori_launcher::screens::home::arcade {
 namespace {
@@ -11,11 +13,6 @@ namespace keys = dori_ui::event::key;
 ArcadeFactory& factory_slot() {
   static ArcadeFactory slot;
   return slot;
-}
-
-double linear(std::uint32_t channel) {
-  const double c = static_cast<double>(channel & 0xFF) / 255.0;
-  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
 }  // namespace
@@ -47,24 +44,17 @@ bool opens_arcade(KeyCode code) {
 }
 
 double tween_value(const Tween& tween, std::uint64_t now_ns) {
-  const double elapsed_ms =
-      (static_cast<double>(now_ns) - static_cast<double>(tween.start_ns)) / 1'000'000.0;
-  const double t = tween.duration_ms > 0 ? std::clamp(elapsed_ms / tween.duration_ms, 0.0, 1.0) : 1.0;
-  double eased = 1.25 * t - 0.125;
-  if (t < 0.2) eased = 3.125 * t * t;
-  if (t > 0.8) eased = -3.125 * t * t + 6.25 * t - 2.125;
-  return tween.from + eased * (tween.to - tween.from);
+  return dori_world::arcade::ui::tween_at(tween.from, tween.to, tween.start_ns, tween.duration_ms, now_ns);
 }
 
 bool tween_running(const Tween& tween, std::uint64_t now_ns) {
-  return now_ns < tween.start_ns ||
-         static_cast<double>(now_ns - tween.start_ns) / 1'000'000.0 < tween.duration_ms;
+  return dori_world::arcade::ui::tween_moving(tween.start_ns, tween.duration_ms, now_ns);
 }
 
 std::uint32_t text_on(std::uint32_t accent) {
-  const double luminance =
-      0.2126 * linear(accent >> 16) + 0.7152 * linear(accent >> 8) + 0.0722 * linear(accent);
-  return 1.05 / (luminance + 0.05) >= 3.0 ? 0xFFFFFFu : 0x15171Cu;
+  const dori_world::arcade::ui::Colour text = dori_world::arcade::ui::accent_text(dori_world::shared::unpack(accent));
+  const auto channel = [](float c) { return static_cast<std::uint32_t>(std::lround(c * 255.0F)); };
+  return channel(text.red) << 16 | channel(text.green) << 8 | channel(text.blue);
 }
 
 const ArcadeFactory& factory() { return factory_slot(); }

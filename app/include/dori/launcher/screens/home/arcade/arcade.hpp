@@ -1,8 +1,8 @@
 #pragma once
-// The arcade Home's card runs: its keys, its state as the card reads and
-// writes it, and the calls the card makes on it. The games live in the game
-// library; until it comes the factory gives no arcade and the card never
-// opens. Tests install an arcade of their own through `set_factory`.
+// The arcade Home's card runs: its keys, its state as the card reads it,
+// and the calls the card makes on it. The launcher installs the factory of
+// the game library's arcade at start-up; tests install an arcade of their
+// own through `set_factory`.
 
 #include <array>
 #include <cstdint>
@@ -21,6 +21,9 @@
 
 namespace dori_canvas::gfx {
 class Canvas;
+}
+namespace dori_canvas::image {
+struct SkinParts;
 }
 
 namespace dori_launcher::screens::home::arcade {
@@ -56,21 +59,9 @@ struct Tween {
   double from = 0;
   double to = 0;
 };
+// The arcade's visibility tween, as the arcade eases it.
 double tween_value(const Tween& tween, std::uint64_t now_ns);
 bool tween_running(const Tween& tween, std::uint64_t now_ns);
-
-// Position, speed and acceleration (x, y each), life, and two values of look.
-struct Particle {
-  std::array<double, 9> values{};
-  double& x() { return values[0]; }
-  double& life() { return values[6]; }
-};
-
-enum class SwitchKind : std::uint8_t { None, EnterDungeon, ReturnFromDungeon, StartGame };
-struct PendingSwitch {
-  SwitchKind kind = SwitchKind::None;
-  int number = 0;
-};
 
 inline constexpr int kWorldGame = 0;
 inline constexpr int kSnakeGame = 1;
@@ -82,32 +73,22 @@ struct Colours {
   std::uint32_t background = 0;
   std::uint32_t on_accent = 0;
 };
-// White on the accent when its contrast is 3 or more, else #15171C.
+// The label colour on the accent, as the arcade picks it: white when its
+// contrast is 3 or more, else #15171C.
 std::uint32_t text_on(std::uint32_t accent);
 
-// The arcade's state the card and its frame step read and write.
+// What the card reads of the arcade after each call, as the arcade last
+// reported it; the arcade owns the real state.
 struct ArcadeState {
   bool active = false;    // open
-  bool disposed = false;
+  bool disposed = false;  // stopped for a launch
   bool loaded = false;    // the save was looked for: saving is allowed
-  bool started_before = false;
   bool expanded = false;  // the card covers the window
   bool ticking = false;   // wants frame calls
-  bool closing = false;   // a closing transition runs
   bool shown = false;     // on screen
-  int game = kWorldGame;
   std::vector<ArcadeEvent> events;
   Tween reveal;
-  std::uint64_t now_ns = 0;         // the last frame time seen
-  std::uint64_t last_frame_ns = 0;  // 0: the next tick is a first one
-  double clock = 0;                 // seconds of ticked time
-  double transition = -1;           // below 0: none; else 0 to 2
-  std::optional<double> transition_target;
-  PendingSwitch pending;
-  double idle = 0;
-  std::vector<Particle> particles;
-  std::array<double, 2> effects{};  // decayed by 30 and 2.5 a second
-  double autosave = 0;              // seconds; runs while above 0
+  std::uint64_t now_ns = 0;  // the last frame time seen
   std::optional<std::uint64_t> menu_transition_ns;
   std::optional<int> hovered;
   std::uint64_t hover_changed_ns = 0;
@@ -121,8 +102,11 @@ struct SkinBytes {
   bool slim = false;
 };
 
-// The arcade: its state, and the calls the card makes on it. Named by what
-// they do; the games decide how.
+// The player's pictures the arcade draws, cut from a skin.
+using Sprites = std::shared_ptr<const dori_canvas::image::SkinParts>;
+
+// The arcade: its state as the card sees it, and the calls the card makes
+// on it.
 class Arcade {
  public:
   virtual ~Arcade() = default;
@@ -136,35 +120,18 @@ class Arcade {
   virtual void on_pointer(double x, double y, int kind, int button) = 0;
   virtual void on_wheel(double x, double y, double delta_x, double delta_y) = 0;
 
-  // The selected game's step with its bookkeeping; false when the player
-  // left the world this step.
-  virtual bool step_game(double dt) = 0;
-  // The selected game is at rest: the idle wind-down may run.
-  virtual bool at_rest() = 0;
-  // Stops every sound and saves.
-  virtual void wind_down() = 0;
-  virtual void enter_dungeon(int number) = 0;
-  // The world: its seed, the saved overworld position, whether a spot is
-  // blocked, the terrain height at a column, and placing the player.
-  virtual std::uint64_t world_seed() = 0;
-  virtual std::pair<double, double> overworld_position() = 0;
-  virtual bool collides(double x, double y) = 0;
-  virtual double terrain_at(double x) = 0;
-  virtual void place_player(double x, double y) = 0;
-  // The music for what is on screen, and setting a theme.
-  virtual std::string area_theme() = 0;
-  virtual void set_music_theme(std::string_view theme) = 0;
-
-  // Draws one frame into the offscreen surface; fills it with the closed
-  // colour; paints the surface and the interface layer onto the canvas.
-  virtual void frame() = 0;
-  virtual void clear_surface() = 0;
+  // Opens the arcade over the window (the save is read by the card).
+  virtual void show() = 0;
+  // One animation frame at `now_ns`: the games, the transition, the
+  // effects and the frame drawn.
+  virtual void step(std::uint64_t now_ns) = 0;
+  // Paints the arcade's frame and the interface layer onto the canvas.
   virtual void paint(dori_canvas::gfx::Canvas& canvas, double width, double height) = 0;
-  virtual std::pair<int, int> surface_size() = 0;
-  virtual void resize_surface(int width, int height) = 0;
+  // The card's laid-out size; the arcade's canvas follows it.
+  virtual void resize(double width, double height) = 0;
 
-  // Leaves as its own exit does when open (saves, collapses, closes); stops
-  // its sounds in every case.
+  // Leaves at once when open (saves, collapses, closes); stops its sounds
+  // in every case.
   virtual void close() = 0;
   // Writes arcade.json; nothing unless loaded, never in scripted mode.
   virtual void save() = 0;
@@ -172,21 +139,14 @@ class Arcade {
   virtual void request_step() = 0;
   // F / F11: expanded toggles, with its sound and event.
   virtual void toggle_expanded() = 0;
-  // Frees everything a launch needs back: sounds, co-op, caches, surface.
-  virtual void dispose() = 0;
+  // Before a launch: saves when loaded, then frees sounds, co-op, caches
+  // and surface; nothing answers afterwards.
+  virtual void stop() = 0;
 
-  virtual bool has_skin() = 0;
-  virtual void set_skin(const SkinBytes& skin) = 0;
-  // The code-painted skin, classic model.
-  virtual void default_skin() = 0;
-
-  // Sound: volumes, the audio start, one sound, the first-start reset.
-  virtual void set_volumes(double music, double sound) = 0;
-  virtual void start_audio() = 0;
-  virtual void play(std::string_view sound, double volume) = 0;
-  virtual void reset_first_start() = 0;
+  virtual void set_skin(Sprites sprites) = 0;
 
   // The save's parts the games read.
+  virtual void set_volumes(double music, double sound) = 0;
   virtual dori::Status load_world(const dori_core::Json& world) = 0;
   virtual dori::Status load_bests(const dori_core::Json& save) = 0;
   virtual void select_game(int game) = 0;
@@ -203,7 +163,7 @@ struct ArcadeSetup {
 };
 
 using ArcadeFactory = std::function<std::unique_ptr<Arcade>(const ArcadeSetup&)>;
-// The arcade maker: none until the game library comes (then no arcade).
+// The arcade maker; none (then no arcade) until one is installed.
 const ArcadeFactory& factory();
 void set_factory(ArcadeFactory make);
 

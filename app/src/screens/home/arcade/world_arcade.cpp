@@ -1,0 +1,136 @@
+#include "dori/launcher/screens/home/arcade/world_arcade.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "dori/canvas/font/font.hpp"
+#include "dori/launcher/screens/home/arcade/audio_output.hpp"
+#include "dori/ui/text/embedded_fonts.hpp"
+
+namespace dori_launcher::screens::home::arcade {
+
+WorldArcade::WorldArcade(const ArcadeSetup& setup)
+    : arcade_(setup.data_dir, 0xFF000000U | setup.colours.background, 0xFF000000U | setup.colours.accent,
+              setup.scripted),
+      host_(setup.host) {
+  if (!setup.scripted) arcade_.shared.audio.set_output_starter(audio_output_starter());
+  sync();
+}
+
+void WorldArcade::sync() {
+  const dori_world::arcade::Arcade& a = arcade_;
+  state.active = a.shared.active;
+  state.disposed = a.stopped;
+  state.loaded = a.loaded;
+  state.expanded = a.fullscreen;
+  state.ticking = a.animating;
+  state.shown = a.open;
+  state.now_ns = a.ui.now;
+  state.reveal = {a.ui.fade_start, a.ui.fade_ms, a.ui.fade, a.ui.fade_to};
+  state.width = a.width;
+  state.height = a.height;
+  for (const dori_world::arcade::Event& event : std::exchange(arcade_.events, {})) {
+    state.events.push_back({event.kind, event.value});
+  }
+}
+
+bool WorldArcade::on_key(KeyCode key, int phase, bool modifier) {
+  const bool used = arcade_.on_key(static_cast<std::uint8_t>(key.key), key.digit, static_cast<std::uint8_t>(phase),
+                                   modifier);
+  sync();
+  return used;
+}
+
+// The pointer and the wheel reach the menus and the games once they take
+// them.
+void WorldArcade::on_pointer(double, double, int, int) {}
+void WorldArcade::on_wheel(double, double, double, double) {}
+
+void WorldArcade::show() {
+  arcade_.show();
+  sync();
+}
+
+void WorldArcade::step(std::uint64_t now_ns) {
+  arcade_.step(now_ns);
+  sync();
+}
+
+void WorldArcade::paint(dori_canvas::gfx::Canvas& canvas, double, double) { arcade_.paint(canvas); }
+
+void WorldArcade::resize(double width, double height) {
+  arcade_.resize(width, height);
+  sync();
+}
+
+void WorldArcade::close() {
+  arcade_.close();
+  sync();
+}
+
+void WorldArcade::save() { arcade_.save(); }
+
+void WorldArcade::request_step() {
+  arcade_.open_requested_panels();
+  sync();
+}
+
+void WorldArcade::toggle_expanded() {
+  arcade_.toggle_fullscreen();
+  sync();
+}
+
+void WorldArcade::stop() {
+  arcade_.stop();
+  sync();
+}
+
+void WorldArcade::set_skin(Sprites sprites) {
+  arcade_.set_skin(std::move(sprites));
+  sync();
+}
+
+void WorldArcade::set_volumes(double music, double sound) {
+  arcade_.shared.audio.set_music_volume(static_cast<float>(music));
+  arcade_.shared.audio.set_sound_volume(static_cast<float>(sound));
+}
+
+// The world's record and the best scores are read by the arcade's own save
+// reader once it has one; until then a save leaves them as they are.
+dori::Status WorldArcade::load_world(const dori_core::Json&) { return dori::ok(); }
+dori::Status WorldArcade::load_bests(const dori_core::Json&) { return dori::ok(); }
+
+void WorldArcade::select_game(int game) {
+  arcade_.game = static_cast<std::uint64_t>(std::clamp(game, kWorldGame, kBlocksGame));
+}
+
+void register_monocraft() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    namespace embedded = dori_ui::text::embedded;
+    const struct {
+      const char* family;
+      bool bold;
+      std::string_view (*bytes)();
+    } faces[] = {{"Monocraft", false, embedded::PixelifySans_Regular_woff2},
+                 {"Monocraft", true, embedded::PixelifySans_Bold_woff2},
+                 {"Geist", false, embedded::Geist_Regular_ttf},
+                 {"Geist", true, embedded::Geist_Bold_ttf},
+                 {"Geist SemiBold", false, embedded::Geist_SemiBold_ttf}};
+    for (const auto& face : faces) {
+      const std::string_view file = face.bytes();
+      dori_canvas::font::register_font(face.family, face.bold,
+                                       {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
+    }
+  });
+}
+
+ArcadeFactory world_arcade_factory() {
+  return [](const ArcadeSetup& setup) -> std::unique_ptr<Arcade> {
+    register_monocraft();
+    return std::make_unique<WorldArcade>(setup);
+  };
+}
+
+}  // namespace dori_launcher::screens::home::arcade

@@ -1,0 +1,128 @@
+#pragma once
+// The arcade: a game shell with three games (the side-view world game,
+// snake and falling blocks) that the Home card owns and calls on the UI
+// thread. It draws each frame into its own canvas; the card paints that
+// and the overlay over it, and drains the events the arcade queues for it
+// (active, fullscreen, the launcher's settings page) after every call.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dori/canvas/context.hpp"
+#include "dori/canvas/gfx/image.hpp"
+#include "dori/world/arcade/ui/state.hpp"
+#include "dori/world/blockfall/blockfall.hpp"
+#include "dori/world/shared/shared.hpp"
+#include "dori/world/snake/snake.hpp"
+#include "dori/world/world_game/world_game.hpp"
+
+namespace dori_world::arcade {
+
+inline constexpr std::uint64_t kWorld = 0;
+inline constexpr std::uint64_t kSnake = 1;
+inline constexpr std::uint64_t kBlocks = 2;
+
+// (0, v) active changed to v, (1, v) fullscreen changed to v, kind 2 the
+// launcher's settings page.
+struct Event {
+  std::uint8_t kind = 0;
+  std::uint8_t value = 0;
+  friend bool operator==(const Event&, const Event&) = default;
+};
+
+// The arcade's keys as the card numbers them.
+inline constexpr std::uint8_t kEscapeKey = 17;
+
+// The transition's midpoint actions.
+inline constexpr std::int64_t kEnterDungeon = 0;
+inline constexpr std::int64_t kLeaveDungeon = 1;
+inline constexpr std::int64_t kSwitchGame = 2;
+
+// The name a game's transition shows.
+std::string_view game_name(std::uint64_t game);
+
+class Arcade {
+ public:
+  // `dir` holds arcade.json; the theme's colours packed 0xAARRGGBB; a quiet
+  // arcade never touches its file or its sound.
+  Arcade(std::filesystem::path dir, std::uint32_t background, std::uint32_t accent_start, bool quiet);
+  Arcade(const Arcade&) = delete;
+  Arcade& operator=(const Arcade&) = delete;
+
+  world_game::WorldGame world;
+  ui::UiState ui;
+  shared::Shared shared;
+  snake::Snake snake;
+  blockfall::Blockfall blocks;
+  std::filesystem::path dir;
+  dori_canvas::context::Context canvas{0, 0};
+  std::vector<Event> events;
+  std::uint64_t game = kWorld;
+  double width = 0;
+  double height = 0;
+  std::uint64_t last_frame = 0;  // nanoseconds, 0 none
+  double clock = 0;              // seconds of all steps
+  double idle = 0;               // seconds since the last input
+  bool quiet = false;
+  bool animating = false;
+  bool open = false;
+  bool fullscreen = false;
+  bool loaded = false;
+  bool stopped = false;
+  bool closing = false;
+
+  // The card's laid-out size: the canvas follows it in whole pixels.
+  void resize(double w, double h);
+  // Opens the arcade over the window; the first time from closed with the
+  // opening transition.
+  void show();
+  // One animation frame at `now` (nanoseconds); draws it.
+  void step(std::uint64_t now);
+  // The canvas at (0, 0) of the card.
+  void paint(dori_canvas::gfx::Canvas& target);
+  void set_skin(shared::SpriteSet skin);
+  // Leaves with the closing transition.
+  void deactivate();
+  // Leaves at once: nothing shown, nothing animating.
+  void close();
+  // Before a game launch: saves, stops and lets go of everything; final.
+  void stop();
+  // Draws one frame into the canvas.
+  void frame();
+  // Writes arcade.json.
+  void save();
+
+  // Every key while active; Escape leaves.
+  bool on_key(std::uint8_t key, std::uint8_t digit, std::uint8_t state, bool command);
+  void toggle_fullscreen();
+  // Opens the panels the world game asked for, and restarts the frames
+  // for a transition that waits for them.
+  void open_requested_panels();
+
+  // Starts a transition with its midpoint action.
+  void start_transition(std::int64_t action, std::uint64_t target, std::optional<std::string> title);
+
+ private:
+  void play(std::string_view sound, float volume);
+  void set_music();
+  void run_midpoint();
+  void advance_transition(double dt);
+  bool step_game(double dt);
+  bool idle_rule() const;
+  void draw_squares(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w, double h) const;
+  void draw_title(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w, double h) const;
+  void clear_canvas();
+  // The vignette over a w x h frame, made once per size: its radial
+  // gradient is the costliest fill of the frame.
+  const dori_canvas::gfx::Image& vignette(double w, double h);
+
+  dori_canvas::gfx::Image vignette_;
+  double vignette_width_ = 0;
+  double vignette_height_ = 0;
+};
+
+}  // namespace dori_world::arcade

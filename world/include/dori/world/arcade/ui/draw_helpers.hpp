@@ -1,0 +1,22 @@
+#pragma once
+// Drawing helpers of the overlay that the panel painters share: a border
+// kept inside its rectangle and a soft shadow behind a card.
+
+#include "dori/canvas/gfx/canvas.hpp"
+#include "dori/world/arcade/ui/layout.hpp"
+#include "dori/world/arcade/ui/state.hpp"
+
+namespace dori_world::arcade::ui {
+
+dori_canvas::gfx::Rgba rgba(const Colour& colour);
+
+// A stroke of `width` along the rectangle inset by half of it, so that it
+// stays inside; the radius shrinks with the inset.
+void stroke_round_rect_inside(dori_canvas::gfx::Canvas& canvas, const Box& box, const Colour& colour, double radius,
+                              double width);
+// A blurred rounded rectangle behind a card, as a CSS drop shadow: grown
+// by blur x spread, moved down by `dy`.
+void drop_shadow(dori_canvas::gfx::Canvas& canvas, const Box& box, const Colour& colour, double radius, double blur,
+                 double spread, double dy);
+
+}  // namespace dori_world::arcade::ui

@@ -1,0 +1,426 @@
+#include "dori/world/arcade/arcade.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "dori/clock.hpp"
+#include "dori/splitmix64.hpp"
+#include "dori/world/audio/audio.hpp"
+#include "dori/world/items/icons.hpp"
+#include "dori/world/shared/draw.hpp"
+
+namespace dori_world::arcade {
+namespace {
+
+namespace ctx = dori_canvas::context;
+using shared::Colour;
+
+constexpr double kFirstStep = 1.0 / 60;
+constexpr double kLongestStep = 0.05;
+constexpr double kIdleSeconds = 6;
+
+std::uint64_t monotonic_seed() {
+  return static_cast<std::uint64_t>(dori::clock::steady_now().time_since_epoch().count());
+}
+
+// The context out of the record while the games draw (they may read the
+// record), put back when the frame ends.
+class Borrowed {
+ public:
+  explicit Borrowed(ctx::Context& slot) : slot_(slot), context_(std::exchange(slot, ctx::Context(0, 0))) {}
+  ~Borrowed() { slot_ = std::move(context_); }
+  Borrowed(const Borrowed&) = delete;
+  Borrowed& operator=(const Borrowed&) = delete;
+  ctx::Context& operator*() { return context_; }
+
+ private:
+  ctx::Context& slot_;
+  ctx::Context context_;
+};
+
+}  // namespace
+
+std::string_view game_name(std::uint64_t game) {
+  static constexpr std::array<std::string_view, 3> kNames = {"DORI WORLD", "SNAKE", "BLOCKFALL"};
+  return kNames[std::min<std::uint64_t>(game, 2)];
+}
+
+Arcade::Arcade(std::filesystem::path folder, std::uint32_t background, std::uint32_t accent_start, bool silent)
+    : world(monotonic_seed()), shared(background, accent_start, silent), dir(std::move(folder)), quiet(silent) {
+  ui.accent = shared::unpack(accent_start);
+  ui.accent_text = ui::accent_text(ui.accent);
+}
+
+void Arcade::play(std::string_view sound, float volume) { audio::play_sound(shared.audio, sound, volume, 1.0); }
+
+void Arcade::set_music() {
+  if (quiet) return;
+  if (game == kSnake) {
+    audio::Music::set_theme(shared.audio, "snake");
+  } else if (game == kBlocks) {
+    audio::Music::set_theme(shared.audio, "blocks");
+  } else {
+    audio::Music::set_theme(shared.audio, world.music_theme());
+  }
+}
+
+void Arcade::resize(double w, double h) {
+  width = w;
+  height = h;
+  if (stopped) return;
+  const double cw = std::max(std::floor(w), 1.0);
+  const double ch = std::max(std::floor(h), 1.0);
+  if (cw == canvas.width() && ch == canvas.height()) return;
+  canvas.resize(cw, ch);
+  if (open && !animating) frame();
+}
+
+void Arcade::show() {
+  if (!stopped && !loaded) {
+    loaded = true;
+    open_requested_panels();
+  }
+  if (!shared.skin) shared.skin = shared::default_skin();
+  const bool was_open = open;
+  open = true;
+  shared.active = true;
+  idle = 0;
+  ui.fade = ui::tween_value(ui, ui.now);
+  ui.fade_to = 1;
+  ui.fade_start = ui.now;
+  ui.fade_ms = 260;
+  if (!quiet) shared.audio.start_output();
+  set_music();
+  if (was_open) {
+    play("open", 0.6F);
+  } else {
+    shared.reveal = true;
+    start_transition(-1, 0, std::nullopt);
+    play("whoosh", 1.0F);
+  }
+  events.push_back({0, 1});
+  if (!stopped) {
+    animating = true;
+    last_frame = 0;
+  }
+  if (!fullscreen) toggle_fullscreen();
+}
+
+void Arcade::start_transition(std::int64_t action, std::uint64_t target, std::optional<std::string> title) {
+  shared.progress = 0;
+  shared.transition = action;
+  shared.target = target;
+  shared.title = std::move(title);
+  shared.pattern = static_cast<std::uint64_t>(shared.rng.next_long());
+  if (!stopped) {
+    animating = true;
+    last_frame = 0;
+  }
+}
+
+void Arcade::deactivate() {
+  if (!shared.active) return;
+  shared.active = false;
+  ui.pause_open = false;
+  ui.inventory_open = false;
+  world.release_held();
+  if (game == kWorld) world.pose_target = 1;
+  ui.fade = ui::tween_value(ui, ui.now);
+  ui.fade_to = 0;
+  ui.fade_start = ui.now;
+  ui.fade_ms = 200;
+  shared.audio.stop_all();
+  if (fullscreen) {
+    fullscreen = false;
+    events.push_back({1, 0});
+  }
+  events.push_back({0, 0});
+  save();
+  closing = true;
+  start_transition(-1, 0, std::nullopt);
+  play("whoosh", 1.0F);
+}
+
+void Arcade::clear_canvas() {
+  if (ctx::Canvas* target = canvas.canvas()) ctx::Context::clear_rect(*target, 0, 0, canvas.width(), canvas.height());
+}
+
+void Arcade::close() {
+  deactivate();
+  animating = false;
+  shared.audio.stop_all();
+  shared.progress = -1;
+  closing = false;
+  open = false;
+  shared.particles.clear();
+  clear_canvas();
+  vignette_ = {};
+}
+
+void Arcade::stop() {
+  if (stopped) return;
+  if (loaded) save();
+  stopped = true;
+  shared.active = false;
+  animating = false;
+  shared.audio.stop_all();
+  items::clear_caches();
+  shared.skin.reset();
+  canvas.resize(0, 0);
+  vignette_ = {};
+}
+
+void Arcade::save() {
+  if (stopped || !loaded || quiet) return;
+}
+
+void Arcade::paint(dori_canvas::gfx::Canvas& target) {
+  if (stopped) return;
+  const dori_canvas::gfx::Image picture = canvas.snapshot();
+  if (picture) target.draw_image(picture, 0, 0, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{});
+}
+
+void Arcade::set_skin(shared::SpriteSet skin) {
+  shared.skin = std::move(skin);
+  if (open && !animating) frame();
+}
+
+bool Arcade::on_key(std::uint8_t key, std::uint8_t, std::uint8_t state, bool) {
+  if (stopped || !shared.active) return false;
+  idle = 0;
+  if (key == kEscapeKey && state == 0) deactivate();
+  return true;
+}
+
+void Arcade::toggle_fullscreen() {
+  fullscreen = !fullscreen;
+  play(fullscreen ? "open" : "close", 1.0F);
+  events.push_back({1, static_cast<std::uint8_t>(fullscreen ? 1 : 0)});
+}
+
+void Arcade::open_requested_panels() {
+  const auto add = [this](std::uint8_t kind) {
+    if (std::find(ui.panel_stack.begin(), ui.panel_stack.end(), kind) == ui.panel_stack.end()) {
+      ui.panel_stack.push_back(kind);
+    }
+    ui.panel_opened = kind;
+    ui.panel_opened_at = ui.now;
+  };
+  for (const std::uint8_t request : std::exchange(shared.requests, {})) {
+    if (request == 0) {
+      world.release_held();
+      add(2);
+      ui.trader_open = true;
+    } else if (!ui.inventory_open) {
+      add(1);
+      ui.inventory_open = true;
+    }
+  }
+  if (shared.progress >= 0 && !animating && !stopped) {
+    animating = true;
+    last_frame = 0;
+  }
+}
+
+void Arcade::run_midpoint() {
+  switch (shared.transition) {
+    case kSwitchGame:
+      game = std::min<std::uint64_t>(shared.target, kBlocks);
+      ui.chrome = true;
+      shared.save_in = 0.5;
+      break;
+    case kLeaveDungeon: world.return_to_overworld(); break;
+    case kEnterDungeon: world.enter_dungeon(static_cast<std::uint8_t>(std::min<std::uint64_t>(shared.target, 2))); break;
+    default: break;
+  }
+  if (shared.transition >= 0) set_music();
+  shared.transition = -1;
+  open_requested_panels();
+  shared.reveal = false;
+}
+
+void Arcade::advance_transition(double dt) {
+  if (shared.progress < 0) return;
+  const double old = shared.progress;
+  shared.progress += 2 * dt;
+  if (old < 1 && shared.progress >= 1) run_midpoint();
+  if (shared.progress < 2) return;
+  shared.progress = -1;
+  if (!closing) return;
+  closing = false;
+  open = false;
+  shared.particles.clear();
+  clear_canvas();
+}
+
+bool Arcade::idle_rule() const {
+  if (game == kSnake) return snake.at_rest();
+  if (game == kBlocks) return blocks.at_rest();
+  return world.on_ground && world.alive && std::abs(world.vx) < 0.1 && !world.primary_held && !world.secondary_held;
+}
+
+// False when the world's tick ended the frame.
+bool Arcade::step_game(double dt) {
+  const bool paused = shared.active && (ui.pause_open || shared.progress >= 0);
+  if (paused) {
+    open_requested_panels();
+    return true;
+  }
+  bool ended = false;
+  if (game == kSnake) {
+    snake.tick(shared, dt);
+  } else if (game == kBlocks) {
+    blocks.tick(shared, dt);
+  } else {
+    ended = world.tick(shared, dt);
+  }
+  if (shared.active) {
+    set_music();
+    idle += dt;
+    if (idle > kIdleSeconds && idle_rule() && !ui.pause_open && !ui.inventory_open && !ui.trader_open) deactivate();
+  }
+  open_requested_panels();
+  return !ended;
+}
+
+void Arcade::step(std::uint64_t now) {
+  ui.now = now;
+  if (!animating) return;
+  const double dt =
+      last_frame == 0 ? kFirstStep : std::min(static_cast<double>(now - std::min(now, last_frame)) / 1e9, kLongestStep);
+  last_frame = now;
+  clock += dt;
+  advance_transition(dt);
+  if (!step_game(dt)) return;
+  for (shared::Particle& p : shared.particles) {
+    p.x += p.vx * dt;
+    p.y += p.vy * dt;
+    p.vy += p.gravity * dt;
+    p.life -= dt;
+  }
+  std::erase_if(shared.particles, [](const shared::Particle& p) { return p.life <= 0; });
+  shared.shake = std::max(shared.shake - 30 * dt, 0.0);
+  shared.flash = std::max(shared.flash - 2.5 * dt, 0.0);
+  if (shared.save_in > 0) {
+    shared.save_in -= dt;
+    if (shared.save_in <= 0) save();
+  }
+  frame();
+  if (!shared.active && shared.progress < 0) animating = false;
+}
+
+void Arcade::draw_squares(ctx::Canvas& target, ctx::State& state, double w, double h) const {
+  const double cell = std::max(shared::round_half_up(std::min(w, h) / 22), 16.0);
+  const auto cols = static_cast<std::int64_t>(std::ceil(w / cell));
+  const auto rows = static_cast<std::int64_t>(std::ceil(h / cell));
+  const bool before = shared.progress < 1;
+  const double phase = before ? shared.progress : shared.progress - 1;
+  const shared::Palette& p = shared.palette;
+  const Colour bright = Colour::web("#FF8A8F", 1);
+  const Colour dark = shared::scaled(p.tone2, 0.65);
+  const Colour middle = shared::toward(p.tone2, p.tone3, 0.25);
+  const Colour deep = shared::toward(dark, p.tone3, 0.35);
+  const double span = static_cast<double>(cols + rows + 2);
+  for (std::int64_t y = 0; y <= rows; ++y) {
+    for (std::int64_t x = 0; x <= cols; ++x) {
+      const std::uint64_t z = shared.pattern * 0x9e3779b97f4a7c15ULL - static_cast<std::uint64_t>(x) * 0x43687bf3361da49ULL +
+                              static_cast<std::uint64_t>(y) * 0xbf58476d1ce4e5b9ULL;
+      const double r = static_cast<double>(dori::splitmix64_mix(z) >> 11) * 0x1.0p-53;
+      const double diag = static_cast<double>(x + y) / span;
+      const double d = before ? diag : 1 - diag;
+      double v = std::clamp((phase - (0.18 * r + 0.55 * d)) / 0.27, 0.0, 1.0);
+      if (!before) v = 1 - v;
+      if (v <= 0.001) continue;
+      const double s = shared::round_half_up(cell * v);
+      if (v > 0.05 && v < 0.55) {
+        state.fill = r < 0.25 ? bright : p.tone3;
+      } else {
+        state.fill = r < 0.6 ? dark : r < 0.9 ? middle : deep;
+      }
+      ctx::Context::fill_rect(target, state, std::floor(static_cast<double>(x) * cell + (cell - s) / 2),
+                              std::floor(static_cast<double>(y) * cell + (cell - s) / 2), s, s);
+    }
+  }
+}
+
+void Arcade::draw_title(ctx::Canvas& target, ctx::State& state, double w, double h) const {
+  const double alpha = 1 - std::min(std::abs(shared.progress - 1) / 0.35, 1.0);
+  if (alpha <= 0) return;
+  const double size = std::clamp(h / 7, 26.0, 64.0);
+  const double y = (1 - alpha) * 10 + h / 2 + 0.35 * size;
+  const std::string_view text = shared.title ? std::string_view(*shared.title) : game_name(game);
+  state.global_alpha = alpha;
+  shared::pixel_text(target, state, text, Colour{0, 0, 0, 0.6F}, ctx::TextAlign::Center, w / 2 + 3, y + 3, size,
+                     false);
+  shared::pixel_text(target, state, text, Colour::web("#F4EFEE", 1), ctx::TextAlign::Center, w / 2, y, size, false);
+  state.global_alpha = 1;
+}
+
+const dori_canvas::gfx::Image& Arcade::vignette(double w, double h) {
+  if (vignette_ && vignette_width_ == w && vignette_height_ == h) return vignette_;
+  ctx::Context layer(w, h);
+  if (ctx::Canvas* target = layer.canvas()) {
+    layer.state.fill = ctx::RadialGradient{w / 2, h / 2, 0.75 * std::max(w, h), false, ctx::CycleMethod::NoCycle,
+                                           {{0.6, Colour{0, 0, 0, 0}}, {1.0, Colour{0, 0, 0, 0.35F}}}};
+    ctx::Context::fill_rect(*target, layer.state, 0, 0, w, h);
+  }
+  vignette_ = layer.snapshot();
+  vignette_width_ = w;
+  vignette_height_ = h;
+  return vignette_;
+}
+
+void Arcade::frame() {
+  const double w = canvas.width();
+  const double h = canvas.height();
+  if (w < 2 || h < 2 || stopped) return;
+  {
+    Borrowed taken(canvas);
+    ctx::Context& c = *taken;
+    if (ctx::Canvas* target = c.canvas()) {
+      c.save(*target);
+      if (shared.shake > 0) {
+        const double dx = (shared.rng.next_double() - 0.5) * shared.shake;
+        const double dy = (shared.rng.next_double() - 0.5) * shared.shake;
+        target->translate(dx, dy);
+      }
+      const bool hidden = !open || (shared.progress >= 0 && shared.progress < 1 && shared.reveal) ||
+                          (shared.progress >= 1 && closing);
+      if (hidden) ctx::Context::clear_rect(*target, -20, -20, w + 40, h + 40);
+      if (!open) {
+        c.restore(*target);
+      } else {
+        if (!hidden) {
+          if (game == kSnake) {
+            snake.draw(shared, *target, c.state, w, h, clock);
+          } else if (game == kBlocks) {
+            blocks.draw(shared, *target, c.state, w, h, clock);
+          } else {
+            world.render(shared, *target, c.state, w, h, clock);
+          }
+        }
+        for (const shared::Particle& p : shared.particles) {
+          if (!(p.size > 0)) continue;
+          c.state.global_alpha = std::clamp(p.life / 0.3, 0.0, 1.0);
+          c.state.fill = p.colour;
+          ctx::Context::fill_rect(*target, c.state, shared::round_half_up(p.x), shared::round_half_up(p.y), p.size,
+                                  p.size);
+        }
+        c.restore(*target);
+        c.state.global_alpha = 1;
+        if (shared.flash > 0 && shared.flash_color) {
+          c.state.fill = shared.flash_color->derive_color(1, 1, std::min(shared.flash, 1.0));
+          ctx::Context::fill_rect(*target, c.state, 0, 0, w, h);
+        }
+        target->draw_image(vignette(w, h), 0, 0, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{});
+        if (shared.progress >= 0) draw_squares(*target, c.state, w, h);
+        if (shared.progress >= 0 && !closing) draw_title(*target, c.state, w, h);
+      }
+    }
+  }
+  open_requested_panels();
+}
+
+}  // namespace dori_world::arcade
