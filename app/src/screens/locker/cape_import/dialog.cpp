@@ -174,14 +174,14 @@ NodeId placement_box(Ui& ui, const std::shared_ptr<ImportState>& state) {
   std::vector<NodeId> items{grid};
   const struct {
     const char* text;
-    bool start;
+    bool on;
     void (*setter)(cape_art::PaintSettings&, bool);
   } checks[] = {{"Pixel art (sharp, blocky edges)", start.pixel_art, &cape_art::set_pixel_art},
                 {"Paint my elytra too", start.elytra, &cape_art::set_elytra},
                 {"Art on the inside as well", start.inside, &cape_art::set_inside}};
   for (const auto& check : checks) {
     const NodeId box = ui.check_box(check.text);
-    ui.set_selected(box, check.start);
+    ui.set_selected(box, check.on);
     on_change(ui, box, dori_ui::event::kSelectedChanged, state,
               [setter = check.setter](Ui& u, NodeId n, ImportState& s) { setter(s.settings, widgets::is_selected(u, n)); });
     items.push_back(box);

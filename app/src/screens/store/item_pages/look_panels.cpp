@@ -222,11 +222,11 @@ std::optional<std::int32_t> stored_wear_code(const std::filesystem::path& data_d
 void set_wear_colour(Ui& ui, std::string_view item_key, std::int32_t code, WearRefresh refresh) {
   look_writer::write(
       ui,
-      [data_dir = env().data_dir, item_key = std::string(item_key), code] {
+      [data_dir = env().data_dir, key = std::string(item_key), code] {
         data::wear::WearSettings settings = data::wear::load_settings(data_dir);
-        data::wear::WearSettings::set(settings.colors, item_key, wear_code(code));
+        data::wear::WearSettings::set(settings.colors, key, wear_code(code));
         (void)data::wear::save_settings(data_dir, settings);
-        return stored_wear_code(data_dir, item_key);
+        return stored_wear_code(data_dir, key);
       },
       [refresh = std::move(refresh)](Ui& u, std::optional<std::int32_t> stored) {
         if (refresh) refresh(u, stored);
