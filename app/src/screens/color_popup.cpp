@@ -13,6 +13,7 @@
 #include "dori/canvas/gfx/paint.hpp"
 #include "dori/canvas/gfx/path.hpp"
 #include "dori/launcher/screens/color_field.hpp"
+#include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -166,10 +167,15 @@ void on_click(Ui &ui, NodeId node, std::function<void(Ui &)> action) {
                        });
 }
 
+void set_cursor(Ui &ui, NodeId node, dori_ui::css::Cursor cursor) {
+  if (dori_ui::node::Node *n = ui.node(node))
+    n->style.edit().cursor = cursor;
+}
+
 NodeId picking_canvas(Ui &ui, const PickerStatePtr &state, double height,
                       bool area) {
   const NodeId canvas = ui.canvas(kAreaWidth, height).node;
-  ui.set_style(canvas, area ? "-fx-cursor: crosshair;" : "-fx-cursor: hand;");
+  set_cursor(ui, canvas, area ? dori_ui::css::Cursor::Crosshair : dori_ui::css::Cursor::Hand);
   for (const EventType type : {EventType::Pressed, EventType::Dragged}) {
     ui.add_event_handler(canvas, type, [state, area](Ui &u, InputEvent &e) {
       if (e.button != dori_ui::event::MouseButton::Primary &&
@@ -239,16 +245,15 @@ PopupNodes build_popup(Ui &ui, const PickerStatePtr &state,
     const NodeId dot = swatch_region(ui, 13);
     ui.set_style(dot, swatch_style(colour) +
                           " -fx-background-radius: 99; -fx-border-radius: 99; "
-                          "-fx-border-color: rgba(255,255,255,0.18);"
-                          " -fx-cursor: hand;");
+                          "-fx-border-color: rgba(255,255,255,0.18);");
+    set_cursor(ui, dot, dori_ui::css::Cursor::Hand);
     on_click(ui, dot, [state, colour](Ui &u) {
       set_from_color(u, state, colour);
       apply(u, state);
     });
     dots.push_back(dot);
   }
-  // A 5 px gap between dots keeps all twelve on one row of the area's width.
-  const NodeId dot_flow = ui.flow_pane(dots, 5, 6);
+  const NodeId dot_flow = ui.flow_pane(dots, 6, 6);
   if (auto *flow = ui.node(dot_flow)->kind.get<dori_ui::node::FlowPaneData>())
     flow->pref_wrap_length = kAreaWidth;
 

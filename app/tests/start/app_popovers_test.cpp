@@ -16,6 +16,7 @@
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/app/popovers.hpp"
 #include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
+#include "dori/launcher/screens/color_field.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/report_questions.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
@@ -94,30 +95,76 @@ struct Shell {
 
 // ---- Alerts and the delete dialog ------------------------------------------------
 
-TEST(AppAlerts, KindsGiveTheirIconColourAndButtons) {
+// The outline and the stroke colour ("#RRGGBB") of the icon under a node.
+std::pair<std::string, std::string> icon_under(Ui& ui, NodeId node) {
+  const auto paths = ui.lookup_all(node, "SVGPath");
+  if (paths.size() != 1) return {};
+  const dori_ui::node::Node* path = ui.node(paths[0]);
+  const auto* shape = path->kind.get<dori_ui::node::Shape>();
+  const auto* outline = shape ? std::get_if<dori_ui::node::SvgPath>(&shape->geometry) : nullptr;
+  const auto& stroke = path->style.get().stroke;
+  const auto* colour = stroke && *stroke ? std::get_if<dori_ui::color::Color>(&**stroke) : nullptr;
+  return {outline ? *outline->path : "", colour ? screens::dori_color_picker::hex_text(*colour) : ""};
+}
+
+TEST(AppAlerts, KindsGiveTheirButtonsBadgeAndClasses) {
+  using Buttons = std::vector<dori_ui::dialog::DialogButton>;
+  const Buttons ok{{"OK", 'O'}};
   const struct {
     dori_ui::dialog::AlertKind kind;
-    const char* style;
-    std::size_t buttons;
-  } cases[] = {{0, "-fx-background-color: #5AA9FF22; -fx-background-radius: 12;", 1},
-               {1, "-fx-background-color: #5AA9FF22; -fx-background-radius: 12;", 1},
-               {2, "-fx-background-color: #F7C04A22; -fx-background-radius: 12;", 1},
-               {3, "-fx-background-color: #A9A9B322; -fx-background-radius: 12;", 2},
-               {4, "-fx-background-color: #FF7A7E22; -fx-background-radius: 12;", 1},
-               {7, "-fx-background-color: #5AA9FF22; -fx-background-radius: 12;", 1}};
+    const char* icon;
+    const char* tint;
+    Buttons buttons;
+    std::vector<std::string> classes;  // of the built pane
+  } cases[] = {{0, "info", "#5AA9FF", ok, {"dialog-pane"}},
+               {1, "info", "#5AA9FF", ok, {"dialog-pane", "alert", "information"}},
+               {2, "warning", "#F7C04A", ok, {"dialog-pane", "alert", "warning"}},
+               {3, "info", "#A9A9B3", {{"OK", 'O'}, {"Cancel", 'C'}}, {"dialog-pane", "alert", "confirmation"}},
+               {4, "warning", "#FF7A7E", ok, {"dialog-pane", "alert", "error"}},
+               // Past the table: the toolkit's error pane with the plain badge.
+               {7, "info", "#5AA9FF", ok, {"dialog-pane", "alert", "error"}}};
   Shell w;
   for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.kind));
     const auto spec = widgets::alert(w.ui(), c.kind);
+    EXPECT_EQ(spec.kind, c.kind);
+    EXPECT_EQ(spec.title, "");
+    EXPECT_FALSE(spec.header);
+    EXPECT_FALSE(spec.content);
+    EXPECT_FALSE(spec.custom_content);
+    EXPECT_TRUE(spec.classes.empty());
+    EXPECT_EQ(spec.buttons, c.buttons);
     ASSERT_TRUE(spec.graphic);
-    EXPECT_EQ(*w.ui().node(*spec.graphic)->inline_style, c.style) << int(c.kind);
-    EXPECT_EQ(w.ui().node(*spec.graphic)->max_width, 40);
-    ASSERT_EQ(spec.buttons.size(), c.buttons) << int(c.kind);
-    EXPECT_EQ(spec.buttons[0], (dori_ui::dialog::DialogButton{"OK", 'O'}));
-    if (c.buttons == 2) {
-      EXPECT_EQ(spec.buttons[1], (dori_ui::dialog::DialogButton{"Cancel", 'C'}));
+    const dori_ui::node::Node* badge = w.ui().node(*spec.graphic);
+    EXPECT_EQ(*badge->inline_style,
+              std::string("-fx-background-color: ") + c.tint + "22; -fx-background-radius: 12;");
+    for (const double size : {badge->min_width, badge->max_width, badge->min_height, badge->max_height}) {
+      EXPECT_EQ(size, 40);
     }
-    w.ui().destroy(*spec.graphic);
+    const NodeId reference = w.ui().icon(c.icon, dori_ui::color::Color::parse(c.tint), 20, 2.2);
+    EXPECT_EQ(icon_under(w.ui(), *spec.graphic), icon_under(w.ui(), reference));
+    EXPECT_EQ(icon_under(w.ui(), *spec.graphic).second, c.tint);
+    w.ui().destroy(reference);
+
+    const auto dialog = dori_ui::dialog::build(w.ui(), spec);
+    std::vector<std::string> classes;
+    for (const auto& name : {"dialog-pane", "alert", "information", "warning", "confirmation", "error"}) {
+      if (w.ui().has_class(dialog.pane, name)) classes.push_back(name);
+    }
+    EXPECT_EQ(classes, c.classes);
+    w.ui().destroy(dialog.pane);
   }
+}
+
+// A confirmation as the screens ask for one, over the shell.
+TEST(AppAlerts, AConfirmationsPicture) {
+  Shell w;
+  confirm(w.ui(), "Delete world", "Delete \"Survival Island\"?", std::string("This can't be undone."), [](Ui&) {});
+  const auto dialog = w.wait_popup(0);
+  ASSERT_TRUE(dialog);
+  w.shell.world.pulses(40);  // the entrance ends
+  EXPECT_TRUE(w.find(*dialog, "Cancel"));
+  EXPECT_TRUE(dori_ui::testing::matches_golden(w.picture(), "confirm_dialog_x1"));
 }
 
 TEST(AppAlerts, ShowAlertWithAndWithoutHeader) {

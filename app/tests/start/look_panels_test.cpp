@@ -215,48 +215,137 @@ TEST(KillFxColorPanel, PicksAreStoredAndThePreviewGetsTheStoredCode) {
   EXPECT_EQ(w.bordered_swatches(panel), std::vector<NodeId>{w.swatches(panel).at(7)}) << "the choice stays";
 }
 
-TEST(WearColorPanel, OldHueCodesShowAsColoursAndSwatchesStoreValidCodes) {
-  PanelWorld w;
-  const auto store_code = [&](std::int32_t code) {
-    auto s = data::wear::load_settings(w.data_dir());
-    data::wear::WearSettings::set(s.colors, "wear_cap", code);
-    ASSERT_TRUE(data::wear::save_settings(w.data_dir(), s));
+// What a stored code shows: the label, and which swatches carry the white
+// border (indices into the panel's fifteen, the own colours first).
+TEST(WearColorPanel, StoredCodesShowTheirColourAndBorderTheirSwatch) {
+  const struct {
+    const char* name;
+    std::optional<std::int32_t> stored;  // none: no entry
+    const char* label;
+    std::vector<std::size_t> bordered;
+  } cases[] = {
+      {"no entry", std::nullopt, "Its own colours", {0}},
+      {"code 0", 0, "Its own colours", {0}},
+      {"negative", -4, "Its own colours", {0}},
+      {"hue 0", 1, "#FF2626", {}},
+      {"hue 120", 121, "#26FF26", {}},
+      {"hue 359", 360, "#FF262A", {}},
+      {"hand-edited 500 reads as hue 359", 500, "#FF262A", {}},
+      {"the Red swatch's colour", 0x1000000 + 0xd62e3a, "#D62E3A", {4}},
+      {"a free colour", 0x1102030, "#102030", {}},
   };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PanelWorld w;
+    if (c.stored) {
+      auto s = data::wear::load_settings(w.data_dir());
+      // Stored as a hand edit would: the value as it stands, 0 included.
+      s.colors.emplace_back("wear_cap", *c.stored);
+      ASSERT_TRUE(data::wear::save_settings(w.data_dir(), s));
+    }
+    const NodeId panel = item_pages::wear_color_panel(w.ui(), "wear_cap");
+    const auto swatches = w.swatches(panel);
+    ASSERT_EQ(swatches.size(), 15u);
+    EXPECT_EQ(w.tooltip(swatches.at(0)), "Its own colours");
+    EXPECT_EQ(w.ui().text(w.ui().children(w.ui().children(panel).at(0)).at(1)), c.label);
+    std::vector<NodeId> bordered;
+    for (const std::size_t i : c.bordered) bordered.push_back(swatches.at(i));
+    EXPECT_EQ(w.bordered_swatches(panel), bordered);
+  }
+}
+
+// Swatches and field commits store valid codes through the writer and the
+// panel shows what was stored; a hand-edited code stays until a pick.
+TEST(WearColorPanel, PicksStoreTheirCodeAndThePanelShowsIt) {
+  PanelWorld w;
   const auto code = [&] {
     return data::wear::WearSettings::color_of(data::wear::load_settings(w.data_dir()).colors, "wear_cap");
   };
-  {
-    const NodeId panel = item_pages::wear_color_panel(w.ui(), "wear_cap");
-    ASSERT_EQ(w.swatches(panel).size(), 15u);
-    EXPECT_EQ(w.ui().text(w.ui().children(w.ui().children(panel).at(0)).at(1)), "Its own colours");
-    EXPECT_EQ(w.bordered_swatches(panel), std::vector<NodeId>{w.swatches(panel).at(0)});
-  }
-  store_code(121);
-  NodeId panel = item_pages::wear_color_panel(w.ui(), "wear_cap");
-  const NodeId value = w.ui().children(w.ui().children(panel).at(0)).at(1);
-  EXPECT_EQ(w.ui().text(value), "#26ff26");
-  EXPECT_TRUE(w.bordered_swatches(panel).empty());
-
-  store_code(500);
-  panel = item_pages::wear_color_panel(w.ui(), "wear_cap");
+  auto s = data::wear::load_settings(w.data_dir());
+  data::wear::WearSettings::set(s.colors, "wear_cap", 500);
+  ASSERT_TRUE(data::wear::save_settings(w.data_dir(), s));
+  const NodeId panel = item_pages::wear_color_panel(w.ui(), "wear_cap");
   w.show(panel);
-  EXPECT_TRUE(w.find("#ff262a")) << "500 reads as hue 359";
+  EXPECT_TRUE(w.find("#FF262A"));
+  EXPECT_EQ(code(), 500) << "replaced only when the player picks";
   const auto swatches = w.swatches(panel);
   EXPECT_EQ(w.tooltip(swatches.at(4)), "Red");
   w.click(swatches.at(4));
   ASSERT_TRUE(w.looks_written());
   EXPECT_EQ(code(), 0x1000000 + 0xd62e3a);
-  EXPECT_TRUE(w.find("#d62e3a"));
+  EXPECT_TRUE(w.find("#D62E3A"));
   EXPECT_EQ(w.bordered_swatches(panel), std::vector<NodeId>{swatches.at(4)});
 
-  w.choose(w.field(panel), 0x102030);
+  w.choose(w.field(panel), 0xffffff);
   ASSERT_TRUE(w.looks_written());
-  EXPECT_EQ(code(), 0x1102030);
-  EXPECT_TRUE(w.bordered_swatches(panel).empty());
+  EXPECT_EQ(code(), 0x1ffffff) << "a committed #FFFFFF";
+  EXPECT_TRUE(w.find("#FFFFFF"));
+  EXPECT_TRUE(w.bordered_swatches(panel).empty()) << "the row's White is #f2f2f2";
+
   w.click(swatches.at(0));
   ASSERT_TRUE(w.looks_written());
-  EXPECT_EQ(code(), std::nullopt) << "own colours store no entry";
+  EXPECT_EQ(code(), std::nullopt) << "own colours store 0, which is no entry";
   EXPECT_TRUE(w.find("Its own colours"));
+  EXPECT_EQ(w.bordered_swatches(panel), std::vector<NodeId>{swatches.at(0)});
+}
+
+// The two operations on a row of the caller's own: a white swatch is marked
+// by a stored white, codes are sanitised before they are stored, and after a
+// failed save the row shows what the file holds.
+TEST(WearColourRow, SetStoresSanitisedCodesAndRefreshShowsTheFile) {
+  PanelWorld w;
+  const NodeId label = w.ui().label(dori_ui::node::kLabel, "Label", {"label"}, "");
+  const std::vector<item_pages::WearSwatch> row = {{w.ui().region(), "red", std::nullopt},
+                                                   {w.ui().region(), "#FFFFFF", 0xffffff},
+                                                   {w.ui().region(), "#FF2626", 0xff2626}};
+  std::vector<std::optional<std::int32_t>> refreshed;
+  const auto set = [&](std::int32_t code) {
+    item_pages::set_wear_colour(w.ui(), "wear_cap", code, [&](Ui& u, std::optional<std::int32_t> stored) {
+      refreshed.push_back(stored);
+      item_pages::refresh_wear_colour(u, row, label, stored);
+    });
+    ASSERT_TRUE(w.looks_written());
+  };
+  const auto marked = [&] {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      if (w.bordered(row[i].node)) out.push_back(i);
+    }
+    return out;
+  };
+
+  set(0x1ffffff);
+  EXPECT_EQ(refreshed.back(), 0x1ffffff);
+  EXPECT_EQ(w.ui().text(label), "#FFFFFF");
+  EXPECT_EQ(marked(), std::vector<std::size_t>{1});
+  EXPECT_EQ(*w.ui().node(row[1].node)->inline_style,
+            "-fx-background-color: #FFFFFF; -fx-background-radius: 6; -fx-border-radius: 6; -fx-border-width: 2; "
+            "-fx-cursor: hand; -fx-border-color: white;");
+  set(1);
+  EXPECT_EQ(w.ui().text(label), "#FF2626");
+  EXPECT_EQ(marked(), std::vector<std::size_t>{2}) << "compared by colour: hue 0 is the #FF2626 swatch";
+  for (const std::int32_t bad : {-7, 500, 0x2000001}) {
+    set(bad);
+    EXPECT_EQ(refreshed.back(), std::nullopt) << bad << " is stored as 0";
+    EXPECT_EQ(w.ui().text(label), "Its own colours") << bad;
+    EXPECT_EQ(marked(), std::vector<std::size_t>{0}) << bad;
+  }
+  EXPECT_EQ(refreshed.size(), 5u) << "one refresh a set";
+
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  set(0x1ffffff);
+  const std::filesystem::path folder = data::equip_file::path(w.data_dir(), "cosmetics-wear.json").parent_path();
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  item_pages::set_wear_colour(w.ui(), "wear_cap", 1, [&](Ui& u, std::optional<std::int32_t> stored) {
+    refreshed.push_back(stored);
+    item_pages::refresh_wear_colour(u, row, label, stored);
+  });
+  const bool written = w.looks_written();
+  ::chmod(folder.c_str(), 0755);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(refreshed.back(), 0x1ffffff) << "the failed save leaves the file as it was";
+  EXPECT_EQ(w.ui().text(label), "#FFFFFF");
+  EXPECT_EQ(marked(), std::vector<std::size_t>{1});
 }
 
 TEST(WearHeightPanel, FaceItemsGetADistanceRowAndAReleaseSavesBoth) {
@@ -374,7 +463,7 @@ TEST(LookWriter, TheUiThreadWritesNoFileAndQuickPicksLandInOrder) {
   EXPECT_EQ(kill_heard[1].color, 5);
   EXPECT_EQ(data::wear::WearSettings::color_of(data::wear::load_settings(w.data_dir()).colors, "wear_cap"),
             0x1000000 + 0x2f6fe0);
-  EXPECT_TRUE(w.find("#2f6fe0")) << "the wear panel shows the last pick as stored";
+  EXPECT_TRUE(w.find("#2F6FE0")) << "the wear panel shows the last pick as stored";
   EXPECT_EQ(w.bordered_swatches(wear), std::vector<NodeId>{w.swatches(wear).at(10)});
   EXPECT_EQ(data::auras::look(w.data_dir(), "orbit").color, 9);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/screens/color_field.hpp"
@@ -159,12 +160,11 @@ NodeId placement_box(Ui& ui, const std::shared_ptr<ImportState>& state) {
   const NodeId zoom = import_slider(ui, 1, 4, start.zoom);
   const NodeId across = import_slider(ui, -1, 1, start.offset_x);
   const NodeId up = import_slider(ui, -1, 1, start.offset_y);
-  on_change(ui, zoom, dori_ui::event::kValueChanged, state,
-            [](Ui& u, NodeId n, ImportState& s) { s.settings.zoom = u.slider_value(n); });
-  on_change(ui, across, dori_ui::event::kValueChanged, state,
-            [](Ui& u, NodeId n, ImportState& s) { s.settings.offset_x = u.slider_value(n); });
-  on_change(ui, up, dori_ui::event::kValueChanged, state,
-            [](Ui& u, NodeId n, ImportState& s) { s.settings.offset_y = u.slider_value(n); });
+  for (const auto& row : {std::pair{zoom, &cape_art::set_zoom}, std::pair{across, &cape_art::set_offset_x},
+                          std::pair{up, &cape_art::set_offset_y}}) {
+    on_change(ui, row.first, dori_ui::event::kValueChanged, state,
+              [setter = row.second](Ui& u, NodeId n, ImportState& s) { setter(s.settings, u.slider_value(n)); });
+  }
   const NodeId grid = form_grid(ui, {{"Placement", placement_row(ui, state)},
                                      {"Zoom", zoom},
                                      {"Left / right", across},
@@ -172,14 +172,18 @@ NodeId placement_box(Ui& ui, const std::shared_ptr<ImportState>& state) {
                                      {"Background", background_row(ui, state)},
                                      {"Quality", quality_box(ui, state)}});
   std::vector<NodeId> items{grid};
-  for (const auto& check : {std::pair{"Pixel art (sharp, blocky edges)", &cape_art::PaintSettings::pixel_art},
-                            std::pair{"Paint my elytra too", &cape_art::PaintSettings::elytra},
-                            std::pair{"Art on the inside as well", &cape_art::PaintSettings::inside}}) {
-    const auto field = check.second;
-    const NodeId box = ui.check_box(check.first);
-    ui.set_selected(box, start.*field);
+  const struct {
+    const char* text;
+    bool on;
+    void (*setter)(cape_art::PaintSettings&, bool);
+  } checks[] = {{"Pixel art (sharp, blocky edges)", start.pixel_art, &cape_art::set_pixel_art},
+                {"Paint my elytra too", start.elytra, &cape_art::set_elytra},
+                {"Art on the inside as well", start.inside, &cape_art::set_inside}};
+  for (const auto& check : checks) {
+    const NodeId box = ui.check_box(check.text);
+    ui.set_selected(box, check.on);
     on_change(ui, box, dori_ui::event::kSelectedChanged, state,
-              [field](Ui& u, NodeId n, ImportState& s) { s.settings.*field = widgets::is_selected(u, n); });
+              [setter = check.setter](Ui& u, NodeId n, ImportState& s) { setter(s.settings, widgets::is_selected(u, n)); });
     items.push_back(box);
   }
   return ui.vbox(items, 10);

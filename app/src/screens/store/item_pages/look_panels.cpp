@@ -184,45 +184,11 @@ void add_look_row(Ui& ui, NodeId panel, const LookRow* row, const std::string& a
   ui.insert_child(panel, Ui::kEnd, slider);
 }
 
-// The wear item's code as stored, none when it has no entry.
-std::optional<std::int32_t> stored_wear_code(const std::filesystem::path& data_dir, std::string_view item_id) {
-  const data::wear::WearSettings settings = data::wear::load_settings(data_dir);
-  return data::wear::WearSettings::color_of(settings.colors, item_id);
-}
-
-struct WearSwatch {
-  NodeId node;
-  std::string paint;
-  std::optional<std::uint32_t> rgb;  // none for the own colours
-};
-
 struct WearPanel {
   std::string item_id;
   NodeId value;
   std::vector<WearSwatch> swatches;
 };
-
-// Shows the stored code's colour: the value text and the border of the
-// swatch with that colour (the own-colours swatch when there is none).
-std::optional<std::uint32_t> show_wear(Ui& ui, const WearPanel& panel, const std::optional<std::int32_t>& code) {
-  const std::optional<std::uint32_t> now = code ? wear_colour(*code) : std::nullopt;
-  ui.set_text(panel.value, now ? hex_colour(*now) : "Its own colours");
-  for (const WearSwatch& s : panel.swatches) ui.set_style(s.node, wear_swatch_style(s.paint, s.rgb == now));
-  return now;
-}
-
-// Stores the code on the writer, which reads it back for the panel to show.
-void apply_wear(Ui& ui, const std::shared_ptr<WearPanel>& panel, std::int32_t code) {
-  look_writer::write(
-      ui,
-      [data_dir = env().data_dir, item_id = panel->item_id, code] {
-        data::wear::WearSettings settings = data::wear::load_settings(data_dir);
-        data::wear::WearSettings::set(settings.colors, item_id, wear_code(code));
-        (void)data::wear::save_settings(data_dir, settings);
-        return stored_wear_code(data_dir, item_id);
-      },
-      [panel](Ui& u, std::optional<std::int32_t> stored) { show_wear(u, *panel, stored); });
-}
 
 std::int32_t whole(double value) {
   if (!std::isfinite(value)) return 0;
@@ -246,6 +212,32 @@ std::string hex_colour(std::uint32_t rgb) {
   char text[8];
   std::snprintf(text, sizeof text, "#%06x", rgb & 0xffffff);
   return text;
+}
+
+std::optional<std::int32_t> stored_wear_code(const std::filesystem::path& data_dir, std::string_view item_key) {
+  const data::wear::WearSettings settings = data::wear::load_settings(data_dir);
+  return data::wear::WearSettings::color_of(settings.colors, item_key);
+}
+
+void set_wear_colour(Ui& ui, std::string_view item_key, std::int32_t code, WearRefresh refresh) {
+  look_writer::write(
+      ui,
+      [data_dir = env().data_dir, key = std::string(item_key), code] {
+        data::wear::WearSettings settings = data::wear::load_settings(data_dir);
+        data::wear::WearSettings::set(settings.colors, key, wear_code(code));
+        (void)data::wear::save_settings(data_dir, settings);
+        return stored_wear_code(data_dir, key);
+      },
+      [refresh = std::move(refresh)](Ui& u, std::optional<std::int32_t> stored) {
+        if (refresh) refresh(u, stored);
+      });
+}
+
+void refresh_wear_colour(Ui& ui, const std::vector<WearSwatch>& swatches, NodeId label,
+                         std::optional<std::int32_t> code) {
+  const std::optional<std::uint32_t> now = wear_colour(code.value_or(0));
+  ui.set_text(label, now ? picker::hex_text(colour_of(*now)) : "Its own colours");
+  for (const WearSwatch& s : swatches) ui.set_style(s.node, wear_swatch_style(s.paint, s.rgb == now));
 }
 
 std::optional<std::uint32_t> wear_colour(std::int32_t code) {
@@ -382,11 +374,16 @@ NodeId wear_color_panel(Ui& ui, std::string_view item_id) {
   const NodeId head = ui.hbox({widgets::text_label(ui, "t-heading", "Colour"), panel->value}, 8);
   ui.set_alignment(head, Pos::BaselineLeft);
 
+  const auto store = [panel](Ui& u, std::int32_t code) {
+    set_wear_colour(u, panel->item_id, code, [panel](Ui& shown, std::optional<std::int32_t> stored) {
+      refresh_wear_colour(shown, panel->swatches, panel->value, stored);
+    });
+  };
   const NodeId flow = ui.flow_pane({}, 6, 6);
   const auto add = [&](std::string_view tooltip, std::string paint, std::optional<std::uint32_t> rgb,
                        std::int32_t code) {
     const NodeId swatch = swatch_region(ui, tooltip);
-    on_click(ui, swatch, [panel, code](Ui& u) { apply_wear(u, panel, code); });
+    on_click(ui, swatch, [store, code](Ui& u) { store(u, code); });
     panel->swatches.push_back({swatch, std::move(paint), rgb});
     ui.insert_child(flow, Ui::kEnd, swatch);
   };
@@ -394,10 +391,10 @@ NodeId wear_color_panel(Ui& ui, std::string_view item_id) {
   for (const WearPreset& p : kWearPresets) {
     add(p.name, hex_colour(p.rgb), p.rgb, static_cast<std::int32_t>(kCustom + p.rgb));
   }
-  const std::optional<std::uint32_t> now = show_wear(ui, *panel, stored_wear_code(env().data_dir, panel->item_id));
-  const NodeId field = panel_field(ui, now.value_or(kWhite), 120, [panel](Ui& u, std::uint32_t rgb) {
-    apply_wear(u, panel, static_cast<std::int32_t>(kCustom + rgb));
-  });
+  const std::optional<std::int32_t> stored = stored_wear_code(env().data_dir, panel->item_id);
+  refresh_wear_colour(ui, panel->swatches, panel->value, stored);
+  const NodeId field = panel_field(ui, wear_colour(stored.value_or(0)).value_or(kWhite), 120,
+                                   [store](Ui& u, std::uint32_t rgb) { store(u, static_cast<std::int32_t>(kCustom + rgb)); });
   const NodeId hint = widgets::text_label(
       ui, "stage-hint", "Any colour from the picker works too. Saved for the game right away - you can pick it before buying.",
       true);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "paint/paint_fixture.hpp"
@@ -213,6 +214,48 @@ TEST(Resample, CoverageMixesTheBackgroundAndNotANumberShowsIt) {
   settings.zoom = nan;
   settings.offset_x = nan;
   EXPECT_EQ(place(filled(8, 8, 0xFF00FF00u), 4, 4, settings, 0xFF000000u).width(), 4u);
+}
+
+// Each control's setter writes its one field over settings that differ from
+// the defaults everywhere; writing the value a field holds changes nothing.
+TEST(PaintSettingsSetters, EachWritesExactlyItsField) {
+  PaintSettings start;
+  start.zoom = 2.5;
+  start.offset_x = -0.25;
+  start.offset_y = 0.75;
+  start.scale = 4;
+  start.background = 0xFF102030u;
+  start.mode = Mode::Fit;
+  start.pixel_art = true;
+  start.elytra = false;
+  start.inside = true;
+  const struct {
+    const char* name;
+    std::function<void(PaintSettings&)> set_new, set_same;
+    std::function<void(PaintSettings&)> expected;  // the one field, as the setter should leave it
+  } cases[] = {
+      {"zoom", [](PaintSettings& s) { set_zoom(s, 3.75); }, [](PaintSettings& s) { set_zoom(s, 2.5); },
+       [](PaintSettings& s) { s.zoom = 3.75; }},
+      {"left / right", [](PaintSettings& s) { set_offset_x(s, 1); }, [](PaintSettings& s) { set_offset_x(s, -0.25); },
+       [](PaintSettings& s) { s.offset_x = 1; }},
+      {"up / down", [](PaintSettings& s) { set_offset_y(s, -1); }, [](PaintSettings& s) { set_offset_y(s, 0.75); },
+       [](PaintSettings& s) { s.offset_y = -1; }},
+      {"pixel art", [](PaintSettings& s) { set_pixel_art(s, false); }, [](PaintSettings& s) { set_pixel_art(s, true); },
+       [](PaintSettings& s) { s.pixel_art = false; }},
+      {"elytra", [](PaintSettings& s) { set_elytra(s, true); }, [](PaintSettings& s) { set_elytra(s, false); },
+       [](PaintSettings& s) { s.elytra = true; }},
+      {"inside", [](PaintSettings& s) { set_inside(s, false); }, [](PaintSettings& s) { set_inside(s, true); },
+       [](PaintSettings& s) { s.inside = false; }},
+  };
+  for (const auto& c : cases) {
+    PaintSettings changed = start, expected = start, same = start;
+    c.set_new(changed);
+    c.expected(expected);
+    EXPECT_EQ(changed, expected) << c.name << ": only its field";
+    EXPECT_NE(changed, start) << c.name;
+    c.set_same(same);
+    EXPECT_EQ(same, start) << c.name << ": the value it holds changes nothing";
+  }
 }
 
 TEST(TierLabel, NamesEachQuality) {

@@ -24,7 +24,19 @@ struct PaintSettings {
   bool pixel_art = false;  // nearest pixels, no smoothing
   bool elytra = false;     // paint the elytra too
   bool inside = false;     // the art on the inner face as well
+
+  bool operator==(const PaintSettings&) const = default;
 };
+
+// What the import dialog's controls write, one value each and nothing else:
+// the "Zoom" slider, the "Left / right" and "Up / down" sliders and the
+// three check boxes.
+inline void set_zoom(PaintSettings& settings, double value) { settings.zoom = value; }
+inline void set_offset_x(PaintSettings& settings, double value) { settings.offset_x = value; }
+inline void set_offset_y(PaintSettings& settings, double value) { settings.offset_y = value; }
+inline void set_pixel_art(PaintSettings& settings, bool on) { settings.pixel_art = on; }
+inline void set_elytra(PaintSettings& settings, bool on) { settings.elytra = on; }
+inline void set_inside(PaintSettings& settings, bool on) { settings.inside = on; }
 
 // The source rectangle (x0, y0, w, h), in source pixels, resampled into a
 // width x height opaque picture over the background's colour: up to 4 x 4

@@ -8,12 +8,14 @@
 // failed save is not shown. UI thread.
 
 #include <array>
+#include <filesystem>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/wear.hpp"
@@ -57,6 +59,27 @@ std::optional<std::uint32_t> wear_colour(std::int32_t code);
 // The code a wear colour choice is stored as: below 1, or above 360 without
 // the form 0x01xxxxxx, becomes 0.
 std::int32_t wear_code(std::int32_t code);
+
+// A swatch of a wear colour row: its node, its CSS paint and its colour
+// (0xRRGGBB; none for the item's own colours).
+struct WearSwatch {
+  NodeId node;
+  std::string paint;
+  std::optional<std::uint32_t> rgb;
+};
+// The item's entry in the wear settings' colours; none without one.
+std::optional<std::int32_t> stored_wear_code(const std::filesystem::path& data_dir, std::string_view item_key);
+using WearRefresh = std::function<void(dori_ui::ui::Ui&, std::optional<std::int32_t> stored)>;
+// Stores a wear colour choice (0 for the item's own colours, 0x1000000 plus
+// the RGB of a swatch or a committed colour), sanitised by `wear_code`, owned
+// or not. The look writer saves it (a failed save is dropped) and reads it
+// back; `refresh` then gets, on the UI thread, what the file holds.
+void set_wear_colour(dori_ui::ui::Ui& ui, std::string_view item_key, std::int32_t code, WearRefresh refresh);
+// Shows a stored choice: `label` reads "Its own colours" or "#RRGGBB", and
+// the swatch of that colour (the own-colours one for none) gets the white
+// border, every other swatch a clear one.
+void refresh_wear_colour(dori_ui::ui::Ui& ui, const std::vector<WearSwatch>& swatches, NodeId label,
+                         std::optional<std::int32_t> stored);
 // An offset row's value text for a whole number of steps: "As made",
 // "+0.25 px", "-1.25 px", "+2 px".
 std::string offset_text(double steps);
@@ -71,7 +94,9 @@ NodeId aura_look_panel(dori_ui::ui::Ui& ui, std::string_view aura_id, AuraLookCh
 // The colour of one kill effect; `changed` hears a look of 1.0, 1.0, 1.0
 // with the code as stored after each pick.
 NodeId kill_fx_color_panel(dori_ui::ui::Ui& ui, std::string_view effect_id, AuraLookChanged changed);
-// The colour of one wear item.
+// The colour of one wear item: its own colours, fourteen swatches and a
+// colour field, stored through `set_wear_colour` and shown through
+// `refresh_wear_colour`.
 NodeId wear_color_panel(dori_ui::ui::Ui& ui, std::string_view item_id);
 // The height of one wear item, and its distance from the face for the
 // "face" and "mask" slots.
