@@ -9,6 +9,7 @@
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/kill.hpp"
 #include "effects/aura/kinds/bloom.hpp"
+#include "effects/aura/kinds/festive_seraph.hpp"
 #include "effects/aura/kinds/heartbeat_aurora_hologram.hpp"
 #include "effects/aura/kinds/matrix.hpp"
 #include "effects/aura/kinds/orbit_ember_frost.hpp"
@@ -131,6 +132,8 @@ void kind_tick(Aura& aura, float step, const Settings& look) {
     case kHeartbeat: tick_heartbeat(aura, step, look.size, look.density); break;
     case kAurora: tick_aurora(aura, step, look.size, look.density); break;
     case kHologram: tick_hologram(aura, step, look.size, look.density); break;
+    case kFestive: tick_festive(aura, step, look.size, look.density); break;
+    case kSeraph: tick_seraph(aura, step, look.size, look.density); break;
     default:
       // The shape kinds' ticks take the time the previous tick reached.
       if (aura.kind >= kFirstShapeKind) aura.prev_time = aura.time;
@@ -247,6 +250,8 @@ void kind_draw(const Aura& aura, const Settings& look, DrawSink& sink) {
     case kHeartbeat: draw_heartbeat(aura, look, sink); break;
     case kAurora: draw_aurora(aura, look, sink); break;
     case kHologram: draw_hologram(aura, look, sink); break;
+    case kFestive: draw_festive(aura, look, sink); break;
+    case kSeraph: draw_seraph(aura, look, sink); break;
     default:
       if (aura.kind >= kFirstShapeKind) base_draw(aura, look.color, sink, look.size);
       break;

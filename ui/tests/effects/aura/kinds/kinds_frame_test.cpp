@@ -1,6 +1,7 @@
-// Every kind from void to hologram through the frame step: the counts of
-// their emission in one table, degenerate looks give no NaN and keep the
-// kind's shapes, and one state always draws the same shapes.
+// Every kind from void on through the frame step: the counts of
+// their emission and of their shapes in tables, degenerate looks give no
+// NaN and keep the kind's shapes, and one state always draws the same
+// shapes.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,8 @@ namespace {
 
 using aura_test::shapes_of;
 
-constexpr AuraKind kBuiltKinds[] = {kVoid,  kInferno,   kStorm, kMatrix, kBloom,
-                                     kHeartbeat, kAurora, kHologram};
+constexpr AuraKind kBuiltKinds[] = {kVoid, kInferno, kStorm, kMatrix, kBloom, kHeartbeat, kAurora,
+                                     kHologram, kFestive, kSeraph};
 
 TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
   const struct {
@@ -49,6 +50,9 @@ TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
        70, 1},
       {"one hologram speck in three sparkles", kHologram, 12, 1, 1,
        [](const Aura& a) { return aura_test::share_of(a, 1); }, 1.0 / 3, 0.065},
+      {"festive, 10 flakes a second", kFestive, 1, 1.0f / 30, 90, [](const Aura& a) { return a.spawned; }, 30, 1},
+      {"seraph, 3.2 feathers and 9 sparkles a second", kSeraph, 1, 1.0f / 30, 150,
+       [](const Aura& a) { return a.spawned; }, 61, 2},
   };
   for (const auto& c : cases) {
     for (std::int64_t seed = 1; seed <= 8; ++seed) {
