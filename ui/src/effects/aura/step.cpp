@@ -13,6 +13,7 @@
 #include "effects/aura/kinds/heartbeat_aurora_hologram.hpp"
 #include "effects/aura/kinds/matrix.hpp"
 #include "effects/aura/kinds/orbit_ember_frost.hpp"
+#include "effects/aura/kinds/sakura_soul.hpp"
 #include "effects/aura/kinds/storm.hpp"
 #include "effects/aura/kinds/void_inferno.hpp"
 
@@ -134,6 +135,8 @@ void kind_tick(Aura& aura, float step, const Settings& look) {
     case kHologram: tick_hologram(aura, step, look.size, look.density); break;
     case kFestive: tick_festive(aura, step, look.size, look.density); break;
     case kSeraph: tick_seraph(aura, step, look.size, look.density); break;
+    case kSakura: tick_sakura(aura, step, look.size, look.density); break;
+    case kSoul: tick_soul(aura, step, look.size, look.density); break;
     default:
       // The shape kinds' ticks take the time the previous tick reached.
       if (aura.kind >= kFirstShapeKind) aura.prev_time = aura.time;
@@ -252,6 +255,8 @@ void kind_draw(const Aura& aura, const Settings& look, DrawSink& sink) {
     case kHologram: draw_hologram(aura, look, sink); break;
     case kFestive: draw_festive(aura, look, sink); break;
     case kSeraph: draw_seraph(aura, look, sink); break;
+    case kSakura: draw_sakura(aura, look, sink); break;
+    case kSoul: draw_soul(aura, look, sink); break;
     default:
       if (aura.kind >= kFirstShapeKind) base_draw(aura, look.color, sink, look.size);
       break;

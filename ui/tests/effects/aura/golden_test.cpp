@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(FirstKinds, AuraGolden,
                                            Kept{"hologram", kHologram}),
                          [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(ShapeAndParticleKinds, AuraGolden,
-                         ::testing::Values(Kept{"festive", kFestive}, Kept{"seraph", kSeraph}),
+                         ::testing::Values(Kept{"festive", kFestive}, Kept{"seraph", kSeraph},
+                                           Kept{"sakura", kSakura}, Kept{"soul", kSoul}),
                          [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
 
 }  // namespace

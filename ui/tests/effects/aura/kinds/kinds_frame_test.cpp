@@ -16,7 +16,7 @@ namespace {
 using aura_test::shapes_of;
 
 constexpr AuraKind kBuiltKinds[] = {kVoid, kInferno, kStorm, kMatrix, kBloom, kHeartbeat, kAurora,
-                                     kHologram, kFestive, kSeraph};
+                                     kHologram, kFestive, kSeraph, kSakura, kSoul};
 
 TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
   const struct {
@@ -53,6 +53,8 @@ TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
       {"festive, 10 flakes a second", kFestive, 1, 1.0f / 30, 90, [](const Aura& a) { return a.spawned; }, 30, 1},
       {"seraph, 3.2 feathers and 9 sparkles a second", kSeraph, 1, 1.0f / 30, 150,
        [](const Aura& a) { return a.spawned; }, 61, 2},
+      {"sakura, 24 petals a second", kSakura, 1, 1.0f / 60, 180, [](const Aura& a) { return a.spawned; }, 72, 1},
+      {"soul, 14 motes a second", kSoul, 2, 1.0f / 30, 90, [](const Aura& a) { return a.spawned; }, 84, 1},
   };
   for (const auto& c : cases) {
     for (std::int64_t seed = 1; seed <= 8; ++seed) {
