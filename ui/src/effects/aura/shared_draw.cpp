@@ -64,6 +64,11 @@ std::uint32_t dragon_color(const Aura& aura, std::int32_t color, bool dark, floa
                                                     kCream, amount * 0.25f));
 }
 
+const j::FloatArray& quad_corners() {
+  thread_local const j::FloatArray corners = j::FloatArray::make(12);
+  return corners;
+}
+
 std::uint32_t material_cell(std::int32_t material) {
   return static_cast<std::uint32_t>(material < 52 ? material + 412 : material + 416);
 }
@@ -78,7 +83,7 @@ void push_panel(DrawSink& sink, std::int32_t material, std::uint32_t color, floa
   // C - U + V, C - U - V, C + U - V, C + U + V.
   constexpr float kAlongU[4] = {-1, -1, 1, 1};
   constexpr float kAlongV[4] = {1, -1, -1, 1};
-  j::FloatArray corners = j::FloatArray::make(12);
+  const j::FloatArray& corners = quad_corners();
   for (int k = 0; k < 4; ++k) {
     for (int a = 0; a < 3; ++a) corners[k * 3 + a] = c[a] + kAlongU[k] * u[a] + kAlongV[k] * v[a];
   }

@@ -28,6 +28,10 @@ std::uint32_t pale_color(const Aura& aura, std::int32_t color, float mix, float 
 // amount x 0.25.
 std::uint32_t dragon_color(const Aura& aura, std::int32_t color, bool dark, float amount);
 
+// A float array of 12 for the corners of one quad, kept per thread: a
+// push reads the corners while it lasts and keeps none of them.
+const java::FloatArray& quad_corners();
+
 // The atlas cell that textures a panel or box face of the material.
 std::uint32_t material_cell(std::int32_t material);
 // A square of side 2 x half centred at (x, y, z): its horizontal edge along

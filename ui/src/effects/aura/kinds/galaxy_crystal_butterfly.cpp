@@ -37,7 +37,7 @@ Vec divided(const Vec& a, float k) { return {a[0] / k, a[1] / k, a[2] / k}; }
 void push_wing(DrawSink& sink, const Vec& p, const Vec& g, const Vec& w, std::uint32_t color) {
   const Vec tip = plus(p, times(w, 2.0f));
   const Vec corners[4] = {plus(p, g), minus(p, g), minus(tip, g), plus(tip, g)};
-  j::FloatArray quad = j::FloatArray::make(12);
+  const j::FloatArray& quad = quad_corners();
   for (int k = 0; k < 4; ++k) {
     for (int a = 0; a < 3; ++a) quad[k * 3 + a] = corners[k][static_cast<std::size_t>(a)];
   }
