@@ -57,21 +57,15 @@ void tick_seraph(Aura& aura, float dt, float size, float density) {
   EffectRandom& r = aura.rng;
   const std::int32_t feathers = emit_count(aura, 0, dt, 3.2f * density);
   for (std::int32_t i = 0; i < feathers; ++i) {
-    const RoundPlace at = draw_round_place(r, 0.74999994f, 0.3f, size);
-    const float y = r.next_float() * 0.4000001f + 2.35f;
-    const float life = r.next_float() * 1.5f + 5.5f;
-    const float s = (r.next_float() * 0.04f + 0.1f) * size;
-    const ParticleRef p = new_particle_round(aura, 7, at, y, life, s);
+    const ParticleRef p =
+        emit_round(aura, 7, size, {0.74999994f, 0.3f}, {0.4000001f, 2.35f}, {1.5f, 5.5f}, {0.04f, 0.1f});
     p->vy = -(r.next_float() * 0.10000001f + 0.24f);
     p->spin = r.next_float() * 0.79999995f + 1.5f;
   }
   const std::int32_t sparkles = emit_count(aura, 1, dt, 9.0f * density);
   for (std::int32_t i = 0; i < sparkles; ++i) {
-    const RoundPlace at = draw_round_place(r, 0.7f, 0.25f, size);
-    const float y = r.next_float() * 2.1000001f + 0.1f;
-    const float life = r.next_float() * 0.6f + 1.0f;
-    const float s = (r.next_float() * 0.030000001f + 0.045f) * size;
-    const ParticleRef p = new_particle_round(aura, 11, at, y, life, s);
+    const ParticleRef p =
+        emit_round(aura, 11, size, {0.7f, 0.25f}, {2.1000001f, 0.1f}, {0.6f, 1.0f}, {0.030000001f, 0.045f});
     p->vy = r.next_float() * 0.18f + 0.12f;
   }
 }

@@ -41,11 +41,7 @@ void tick_sakura(Aura& aura, float dt, float size, float density) {
   EffectRandom& r = aura.rng;
   const std::int32_t n = emit_count(aura, 0, dt, 24.0f * density);
   for (std::int32_t i = 0; i < n; ++i) {
-    const RoundPlace at = draw_round_place(r, 0.5f, 0.45f, size);
-    const float y = r.next_float() * 0.5f;
-    const float life = r.next_float() * 1.2f + 3.2f;
-    const float s = (r.next_float() * 0.030000001f + 0.055f) * size;
-    const ParticleRef p = new_particle_round(aura, 8, at, y, life, s);
+    const ParticleRef p = emit_round(aura, 8, size, {0.5f, 0.45f}, {0.5f, 0.0f}, {1.2f, 3.2f}, {0.030000001f, 0.055f});
     p->vy = r.next_float() * 0.24999997f + 0.4f;
     p->rot = r.next_float() * kTwoPi;
     const float m = r.next_float() * 3.0f + 2.0f;  // never slower than 2 either way

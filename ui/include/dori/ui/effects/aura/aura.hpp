@@ -146,6 +146,16 @@ RoundPlace draw_round_place(EffectRandom& rng, float spread, float inner, float 
 // new_particle at the place, at height y.
 ParticleRef new_particle_round(Aura& aura, std::int32_t variant, const RoundPlace& at, float y, float life,
                                float size);
+// One draw of the generator times `width`, plus `from`.
+struct Spread {
+  float width = 0;
+  float from = 0;
+};
+// A particle round the figure as most kinds emit them: its place (the
+// angle, then the distance in look sizes), its height, its life and its
+// size (in look sizes) drawn in that order, then added (its phase drawn).
+ParticleRef emit_round(Aura& aura, std::int32_t variant, float look_size, Spread distance, Spread height,
+                       Spread life, Spread size);
 // How many particles a steady emitter of `rate` a second emits in a step
 // of dt, the fraction kept in accumulator slot 0 to 2.
 std::int32_t emit_count(Aura& aura, int slot, float dt, float rate);
