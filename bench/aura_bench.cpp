@@ -2,8 +2,8 @@
 // sorted) of an orbit aura holding 340 particles, against the same frame of
 // an orbit aura with no particles, with the allocations per frame counted;
 // and its share of the 25 ms frame budget of a live aura. Then the steady
-// frame of each kind from orbit to hologram three seconds in, at densities
-// 1 and 2, against orbit's at density 1.
+// frame of each kind from orbit to butterfly three seconds in, at densities
+// 1 and 2 (galaxy's 220 stars at 2), against orbit's at density 1.
 
 #include <benchmark/benchmark.h>
 
@@ -74,7 +74,10 @@ struct Kind {
 };
 constexpr Kind kKinds[] = {{"orbit", aura::kOrbit},         {"void", aura::kVoid},     {"storm", aura::kStorm},
                            {"matrix", aura::kMatrix},       {"inferno", aura::kInferno}, {"bloom", aura::kBloom},
-                           {"heartbeat", aura::kHeartbeat}, {"aurora", aura::kAurora}, {"hologram", aura::kHologram}};
+                           {"heartbeat", aura::kHeartbeat}, {"aurora", aura::kAurora}, {"hologram", aura::kHologram},
+                           {"festive", aura::kFestive},     {"seraph", aura::kSeraph}, {"sakura", aura::kSakura},
+                           {"soul", aura::kSoul},           {"galaxy", aura::kGalaxy}, {"crystal", aura::kCrystal},
+                           {"butterfly", aura::kButterfly}};
 
 // The kind three seconds in at the density, then its frames.
 void kind_frame(benchmark::State& state, aura::AuraKind kind, float density) {

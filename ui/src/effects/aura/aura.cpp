@@ -69,6 +69,29 @@ ParticleRef new_particle(Aura& aura, std::int32_t variant, double x, double y, d
   return p;
 }
 
+RoundPlace draw_round_place(EffectRandom& rng, float spread, float inner, float size) {
+  RoundPlace at;
+  at.angle = rng.next_float() * 6.2831855f;
+  at.distance = (rng.next_float() * spread + inner) * size;
+  return at;
+}
+
+ParticleRef new_particle_round(Aura& aura, std::int32_t variant, const RoundPlace& at, float y, float life,
+                               float size) {
+  return new_particle(aura, variant, static_cast<double>(j::cos(at.angle) * at.distance), static_cast<double>(y),
+                      static_cast<double>(j::sin(at.angle) * at.distance), life, size);
+}
+
+ParticleRef emit_round(Aura& aura, std::int32_t variant, float look_size, Spread distance, Spread height,
+                       Spread life, Spread size) {
+  EffectRandom& r = aura.rng;
+  const RoundPlace at = draw_round_place(r, distance.width, distance.from, look_size);
+  const float y = r.next_float() * height.width + height.from;
+  const float lived = r.next_float() * life.width + life.from;
+  const float s = (r.next_float() * size.width + size.from) * look_size;
+  return new_particle_round(aura, variant, at, y, lived, s);
+}
+
 std::int32_t take_whole(float& carry, float dt, float rate) {
   carry += dt * rate;
   const std::int32_t n = j::to_int(carry);

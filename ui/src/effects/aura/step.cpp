@@ -9,9 +9,12 @@
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/kill.hpp"
 #include "effects/aura/kinds/bloom.hpp"
+#include "effects/aura/kinds/festive_seraph.hpp"
+#include "effects/aura/kinds/galaxy_crystal_butterfly.hpp"
 #include "effects/aura/kinds/heartbeat_aurora_hologram.hpp"
 #include "effects/aura/kinds/matrix.hpp"
 #include "effects/aura/kinds/orbit_ember_frost.hpp"
+#include "effects/aura/kinds/sakura_soul.hpp"
 #include "effects/aura/kinds/storm.hpp"
 #include "effects/aura/kinds/void_inferno.hpp"
 
@@ -131,6 +134,13 @@ void kind_tick(Aura& aura, float step, const Settings& look) {
     case kHeartbeat: tick_heartbeat(aura, step, look.size, look.density); break;
     case kAurora: tick_aurora(aura, step, look.size, look.density); break;
     case kHologram: tick_hologram(aura, step, look.size, look.density); break;
+    case kFestive: tick_festive(aura, step, look.size, look.density); break;
+    case kSeraph: tick_seraph(aura, step, look.size, look.density); break;
+    case kSakura: tick_sakura(aura, step, look.size, look.density); break;
+    case kGalaxy: tick_galaxy(aura, step, look.size, look.density); break;
+    case kCrystal: tick_crystal(aura, step, look.size, look.density); break;
+    case kSoul: tick_soul(aura, step, look.size, look.density); break;
+    case kButterfly: tick_butterfly(aura, step, look.size, look.density); break;
     default:
       // The shape kinds' ticks take the time the previous tick reached.
       if (aura.kind >= kFirstShapeKind) aura.prev_time = aura.time;
@@ -247,6 +257,13 @@ void kind_draw(const Aura& aura, const Settings& look, DrawSink& sink) {
     case kHeartbeat: draw_heartbeat(aura, look, sink); break;
     case kAurora: draw_aurora(aura, look, sink); break;
     case kHologram: draw_hologram(aura, look, sink); break;
+    case kFestive: draw_festive(aura, look, sink); break;
+    case kSeraph: draw_seraph(aura, look, sink); break;
+    case kSakura: draw_sakura(aura, look, sink); break;
+    case kGalaxy: draw_galaxy(aura, look, sink); break;
+    case kCrystal: draw_crystal(aura, look, sink); break;
+    case kSoul: draw_soul(aura, look, sink); break;
+    case kButterfly: draw_butterfly(aura, look, sink); break;
     default:
       if (aura.kind >= kFirstShapeKind) base_draw(aura, look.color, sink, look.size);
       break;

@@ -101,6 +101,11 @@ INSTANTIATE_TEST_SUITE_P(FirstKinds, AuraGolden,
                                            Kept{"heartbeat", kHeartbeat}, Kept{"aurora", kAurora},
                                            Kept{"hologram", kHologram}),
                          [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ShapeAndParticleKinds, AuraGolden,
+                         ::testing::Values(Kept{"festive", kFestive}, Kept{"seraph", kSeraph},
+                                           Kept{"sakura", kSakura}, Kept{"soul", kSoul}, Kept{"galaxy", kGalaxy},
+                                           Kept{"crystal", kCrystal}, Kept{"butterfly", kButterfly}),
+                         [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dori_ui::effects::aura

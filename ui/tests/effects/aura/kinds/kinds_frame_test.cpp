@@ -1,12 +1,14 @@
-// Every kind from void to hologram through the frame step: the counts of
-// their emission in one table, degenerate looks give no NaN and keep the
-// kind's shapes, and one state always draws the same shapes.
+// Every kind from void on through the frame step: the counts of
+// their emission and of their shapes in tables, degenerate looks give no
+// NaN and keep the kind's shapes, and one state always draws the same
+// shapes.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 
+#include "effects/aura/kinds/sakura_soul.hpp"
 #include "effects/aura/kinds/shapes_fixture.hpp"
 
 namespace dori_ui::effects::aura {
@@ -14,8 +16,9 @@ namespace {
 
 using aura_test::shapes_of;
 
-constexpr AuraKind kBuiltKinds[] = {kVoid,  kInferno,   kStorm, kMatrix, kBloom,
-                                     kHeartbeat, kAurora, kHologram};
+constexpr AuraKind kBuiltKinds[] = {kVoid,    kInferno, kStorm,  kMatrix,  kBloom, kHeartbeat, kAurora,
+                                     kHologram, kFestive, kSeraph, kSakura, kGalaxy, kCrystal,   kSoul,
+                                     kButterfly};
 
 TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
   const struct {
@@ -49,6 +52,14 @@ TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
        70, 1},
       {"one hologram speck in three sparkles", kHologram, 12, 1, 1,
        [](const Aura& a) { return aura_test::share_of(a, 1); }, 1.0 / 3, 0.065},
+      {"festive, 10 flakes a second", kFestive, 1, 1.0f / 30, 90, [](const Aura& a) { return a.spawned; }, 30, 1},
+      {"seraph, 3.2 feathers and 9 sparkles a second", kSeraph, 1, 1.0f / 30, 150,
+       [](const Aura& a) { return a.spawned; }, 61, 2},
+      {"sakura, 24 petals a second", kSakura, 1, 1.0f / 60, 180, [](const Aura& a) { return a.spawned; }, 72, 1},
+      {"soul, 14 motes a second", kSoul, 2, 1.0f / 30, 90, [](const Aura& a) { return a.spawned; }, 84, 1},
+      {"galaxy, 10.7 a second", kGalaxy, 1, 1.0f / 30, 300, [](const Aura& a) { return a.spawned; }, 107, 2},
+      {"crystal, 12 sparks a second", kCrystal, 1, 0.1f, 10, [](const Aura& a) { return a.spawned; }, 12, 1},
+      {"butterfly, 10 specks a second", kButterfly, 2, 0.1f, 10, [](const Aura& a) { return a.spawned; }, 20, 1},
   };
   for (const auto& c : cases) {
     for (std::int64_t seed = 1; seed <= 8; ++seed) {
@@ -63,6 +74,46 @@ TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
       }
     }
   }
+}
+
+// How many of a kind's shapes a predicate picks out of its draw without particles.
+std::size_t count_shapes(AuraKind kind, float density, bool (*pick)(const aura_test::Shape&)) {
+  const AuraRef aura = aura_test::seeded(kind, 1);
+  aura->time = 1.3f;
+  std::size_t n = 0;
+  for (const aura_test::Shape& s : shapes_of(*aura, aura_test::look(1, density))) n += pick(s) ? 1 : 0;
+  return n;
+}
+
+TEST(AuraKindsFrame, ShapeCountsOfTheDensity) {
+  using aura_test::Op;
+  using aura_test::Shape;
+  const auto wisp_head = [](const Shape& s) { return s.op == Op::Glow && s.style == 0x20a && s.y() > 0.25f; };
+  const auto shard = [](const Shape& s) { return s.op == Op::Sprite && s.style == 0x209; };
+  const auto wing = [](const Shape& s) { return s.op == Op::Quad; };
+  const auto star = [](const Shape& s) { return s.op == Op::Glow && (s.style == 1 || s.style == 11); };
+  const struct {
+    const char* what;
+    AuraKind kind;
+    float density;
+    bool (*pick)(const Shape&);
+    std::size_t expected;
+  } cases[] = {
+      {"soul wisps", kSoul, 0, wisp_head, 3},         {"soul wisps", kSoul, 0.5f, wisp_head, 3},
+      {"soul wisps", kSoul, 1, wisp_head, 4},         {"soul wisps", kSoul, 1.5f, wisp_head, 5},
+      {"soul wisps", kSoul, 2, wisp_head, 6},         {"soul wisps", kSoul, 3, wisp_head, 6},
+      {"crystal shards", kCrystal, 0, shard, 4},      {"crystal shards", kCrystal, 1, shard, 7},
+      {"crystal shards", kCrystal, 2, shard, 10},     {"crystal shards", kCrystal, 9, shard, 12},
+      {"butterfly wings", kButterfly, 0, wing, 3 * 2}, {"butterfly wings", kButterfly, 1, wing, 5 * 2},
+      {"butterfly wings", kButterfly, 2, wing, 8 * 2}, {"galaxy stars", kGalaxy, 0, star, 40},
+      {"galaxy stars", kGalaxy, 1, star, 110},         {"galaxy stars", kGalaxy, 2, star, 220},
+      {"galaxy stars", kGalaxy, 5, star, 220},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(count_shapes(c.kind, c.density, c.pick), c.expected) << c.what << " at " << c.density;
+  const float densities[] = {0, 0.5f, 1, 1.5f, 2, 3};
+  const std::int32_t wisps[] = {3, 3, 4, 5, 6, 6};
+  for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(soul_wisps(densities[i]), wisps[i]) << densities[i];
 }
 
 TEST(AuraKindsFrame, SizeAndDensityZeroMakeNoNaNAndKeepTheShapes) {

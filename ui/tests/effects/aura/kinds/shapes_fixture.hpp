@@ -16,7 +16,8 @@ enum class Op { Glow, Line, Glyph, Sprite, Quad };
 
 // One push. v holds the floats in argument order: a glow's x, y, z, size,
 // alpha; a line's two ends, width, alpha; a glyph's x, y, z, width, height,
-// face x, face z, alpha.
+// face x, face z, alpha; a sprite's x, y, z, size, alpha, rotation; a
+// quad's alpha in v[5].
 struct Shape {
   Op op = Op::Glow;
   std::uint32_t color = 0;
@@ -32,6 +33,7 @@ struct Shape {
       case Op::Glow: return v[4];
       case Op::Line: return v[7];
       case Op::Glyph: return v[7];
+      case Op::Sprite: return v[4];
       default: return v[5];
     }
   }

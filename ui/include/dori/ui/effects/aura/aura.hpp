@@ -42,6 +42,13 @@ inline constexpr AuraKind kBloom = 7;
 inline constexpr AuraKind kHeartbeat = 8;
 inline constexpr AuraKind kAurora = 9;
 inline constexpr AuraKind kHologram = 10;
+inline constexpr AuraKind kFestive = 11;
+inline constexpr AuraKind kSeraph = 12;
+inline constexpr AuraKind kSakura = 13;
+inline constexpr AuraKind kGalaxy = 14;
+inline constexpr AuraKind kCrystal = 15;
+inline constexpr AuraKind kSoul = 16;
+inline constexpr AuraKind kButterfly = 17;
 inline constexpr AuraKind kFirework = 19;
 inline constexpr AuraKind kRaincloud = 22;
 // Kinds from here on draw their shapes through base_draw.
@@ -129,6 +136,26 @@ void add_particle(Aura& aura, ParticleRef particle);
 ParticleRef particle_of(std::int32_t variant, double x, double y, double z, float life, float size);
 // A particle of those fields, added; the caller sets the rest.
 ParticleRef new_particle(Aura& aura, std::int32_t variant, double x, double y, double z, float life, float size);
+// A random place round the vertical axis: the angle drawn first (0 to 2
+// pi), then the distance (draw x spread + inner) x size.
+struct RoundPlace {
+  float angle = 0;
+  float distance = 0;
+};
+RoundPlace draw_round_place(EffectRandom& rng, float spread, float inner, float size);
+// new_particle at the place, at height y.
+ParticleRef new_particle_round(Aura& aura, std::int32_t variant, const RoundPlace& at, float y, float life,
+                               float size);
+// One draw of the generator times `width`, plus `from`.
+struct Spread {
+  float width = 0;
+  float from = 0;
+};
+// A particle round the figure as most kinds emit them: its place (the
+// angle, then the distance in look sizes), its height, its life and its
+// size (in look sizes) drawn in that order, then added (its phase drawn).
+ParticleRef emit_round(Aura& aura, std::int32_t variant, float look_size, Spread distance, Spread height,
+                       Spread life, Spread size);
 // How many particles a steady emitter of `rate` a second emits in a step
 // of dt, the fraction kept in accumulator slot 0 to 2.
 std::int32_t emit_count(Aura& aura, int slot, float dt, float rate);
