@@ -26,6 +26,7 @@
 #include "dori/ui/textinput/dispatch.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/catalogue_replies.hpp"
+#include "start/primary_click.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::screens::version_migration {
@@ -98,12 +99,7 @@ struct VersionChangeCard : ::testing::Test {
     return out;
   }
   void click(NodeId target) {
-    dori_ui::event::InputEvent e;
-    e.type = dori_ui::event::EventType::Clicked;
-    e.button = dori_ui::event::MouseButton::Primary;
-    e.click_count = 1;
-    e.target = target;
-    dori_ui::textinput::handle_input(w.ui(), target, std::move(e));
+    testing::primary_click(w.ui(), target);
   }
   void press(const std::string& text) {
     const auto node = w.find_text(card(), text);
