@@ -18,6 +18,7 @@
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/item_page_fixture.hpp"
+#include "start/primary_click.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -107,12 +108,7 @@ TEST(KillFxPage, FramesTheKindAndReplaysWithOneSound) {
   for (const NodeId s : swatches) {
     const auto& tip = w.ui().node(s)->tooltip;
     if (!tip || *tip->text != "Purple") continue;
-    dori_ui::event::InputEvent e;
-    e.type = dori_ui::event::EventType::Clicked;
-    e.button = dori_ui::event::MouseButton::Primary;
-    e.click_count = 1;
-    e.target = s;
-    dori_ui::textinput::handle_input(w.ui(), s, std::move(e));
+    testing::primary_click(w.ui(), s);
   }
   ASSERT_TRUE(w.looks_written());
   EXPECT_EQ(card->spec.color(), 7);

@@ -24,6 +24,7 @@
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/settings_card.hpp"
+#include "start/primary_click.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::screens::instance_settings {
@@ -91,12 +92,7 @@ class ProfileSettings : public ::testing::Test {
   NodeId row_of(const std::string& title) { return card_.row_of(title); }
   void section(const std::string& name) { card_.section(name); }
   void click(NodeId target) {
-    dori_ui::event::InputEvent e;
-    e.type = dori_ui::event::EventType::Clicked;
-    e.button = dori_ui::event::MouseButton::Primary;
-    e.click_count = 1;
-    e.target = target;
-    dori_ui::textinput::handle_input(ui(), target, std::move(e));
+    testing::primary_click(ui(), target);
   }
   void escape() {
     testing::key_taken(ui(), dori_ui::event::key::kEscape);

@@ -443,9 +443,12 @@ void open_version_change(Ui& ui, const Instance& profile, app::UiAction on_chang
     }));
     u.play(fade);
   };
+  const auto state = std::make_shared<version_migration::State>(
+      version_migration::State{profile, close_card, std::move(on_changed), card, false});
+  // While the card checks or moves the profile, only its own buttons close it.
   ui.add_event_handler(backdrop, dori_ui::event::EventType::Clicked,
-                       [backdrop, close_card](Ui& u, dori_ui::event::InputEvent& e) {
-                         if (e.target == backdrop) close_card(u);
+                       [backdrop, close_card, state](Ui& u, dori_ui::event::InputEvent& e) {
+                         if (e.target == backdrop && !state->busy) close_card(u);
                        });
   ui.insert_child(host, Ui::kEnd, backdrop);
   if (!app::app()->scripted()) {
@@ -457,8 +460,7 @@ void open_version_change(Ui& ui, const Instance& profile, app::UiAction on_chang
       ui.play(a);
     }
   }
-  version_migration::show(ui, std::make_shared<version_migration::Context>(
-                                  version_migration::Context{profile, close_card, std::move(on_changed), card}));
+  version_migration::show(ui, state);
 }
 
 }  // namespace dori_launcher::screens::instance_settings

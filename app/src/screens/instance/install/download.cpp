@@ -167,7 +167,10 @@ void download_and_record_alert(const dori_core::Env& env, const std::string& pro
   if (done) return;
   const auto wake = dori_ui::app::process_wake();
   if (!wake) return;
-  wake->post([name = chosen_file(version)->filename, error = done.error()](dori_ui::ui::Ui& ui) {
+  // A version without files names itself: its number, else its id.
+  const VersionFile* file = chosen_file(version);
+  std::string name = file != nullptr ? file->filename : version.version_number.value_or(version.id);
+  wake->post([name = std::move(name), error = done.error()](dori_ui::ui::Ui& ui) {
     show_install_failure(ui, name, error);
   });
 }

@@ -68,8 +68,8 @@ void fit_card(dori_ui::ui::Ui& ui, NodeId card, NodeId reference);
 // profile id that is not one plain name, or a folder that cannot be made,
 // shows "Couldn't open folder".
 void open_folder(dori_ui::ui::Ui& ui, std::string_view profile_id, bool logs);
-// The version change card over the host; its content is the version
-// change's own (filled by the version migration once it comes).
+// The version change card over the host, filled by the version change's
+// screens; its backdrop closes it only while it is not checking or moving.
 void open_version_change(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, app::UiAction on_changed,
                          NodeId host);
 // The card's largest height over an anchor of that height: min(h - 60, 640).
