@@ -526,6 +526,7 @@ TEST(AppNotifications, RowsForEachMatter) {
 TEST(AppNotifications, ReportThreadsOfTheLastFourteenDays) {
   const std::int64_t now = 2'000'000'000'000;
   const std::int64_t cutoff = now - 1'209'600'000;
+  constexpr std::int64_t kAtZero = 1'209'600'000;
   const struct {
     const char* name;
     dori_core::Json thread;
@@ -539,6 +540,13 @@ TEST(AppNotifications, ReportThreadsOfTheLastFourteenDays) {
       {"no integer updated", {{"updated", "yesterday"}}, now, false},
       {"no updated, clock before 14 days", dori_core::Json::object(), 1000, true},
       {"clock before the epoch", {{"updated", -1'209'600'000}}, -5, true},
+      // A clock 14 days after the epoch gives the threshold 0, 5 ms later 5.
+      {"updated 0, threshold 0", {{"updated", 0}}, kAtZero, true},
+      {"updated 0, threshold 5", {{"updated", 0}}, kAtZero + 5, false},
+      {"unsigned above the signed range, threshold 0", {{"updated", UINT64_MAX}}, kAtZero, true},
+      {"unsigned above the signed range, threshold 5", {{"updated", UINT64_MAX}}, kAtZero + 5, false},
+      {"no object, threshold 0", "a text", kAtZero, true},
+      {"no object, threshold 5", 7, kAtZero + 5, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(recent_report_threads({c.thread}, c.now).size(), c.kept ? 1u : 0u) << c.name;
