@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/report_questions.hpp"
+#include "dori/launcher/screens/update_popup.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/widgets/alert.hpp"
@@ -565,6 +567,35 @@ TEST(AppNotifications, TheBellAndThePopoverReadOneReportList) {
   EXPECT_TRUE(w.ui().node(w.shell.handles.top_bar->bell_dot)->visible);
   EXPECT_EQ(w.shell.texts_under(*panel),
             (std::vector<std::string>{"NOTIFICATIONS", "New reply to your report", "Crash on join"}));
+}
+
+// A row's action closes the popover first; the ready row opens nothing while
+// an update popup shows.
+TEST(AppNotifications, TheReadyRowClosesThePopoverAndJoinsNoOpenPopup) {
+  Shell w;
+  dori_system::update_service::Release release;
+  release.version = "2.1.0";
+  w.shell.app->state().borrow_mut()->update_ready = release;
+  screens::update_popup::show(w.ui(), screens::update_popup::Content{{}, "UPDATE AVAILABLE", "", "", "", "", {}});
+  ASSERT_TRUE(screens::update_popup::showing());
+  const std::size_t before = w.ui().popups().size();
+  notifications_popover(w.shell.app, w.ui(), w.shell.handles.top_bar->bell);
+  const auto panel = w.wait_popup(before);
+  ASSERT_TRUE(panel);
+  const auto row = w.find(*panel, "Launcher 2.1.0 is ready");
+  ASSERT_TRUE(row);
+  w.click(*row);
+  const auto open = [&] {
+    for (const auto& p : w.ui().popups()) {
+      if (p.content == *panel) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !open(); })) << "the popover closed";
+  EXPECT_TRUE(screens::update_popup::showing());
+  const std::vector<std::string> texts = w.shell.texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "UPDATE AVAILABLE"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "UPDATE READY"), 0);
 }
 
 // ---- Play target popover ---------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/launcher/app/activity.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/report_questions.hpp"
 #include "dori/launcher/widgets/selected.hpp"
@@ -107,6 +108,14 @@ struct ReportShell {
     dori_ui::event::handle_key_event(ui(), window(), k, true, m);
     dori_ui::event::handle_key_event(ui(), window(), k, false, m);
   }
+  // A press and release of the primary button over the node's centre.
+  void click(NodeId node) {
+    ui().layout();
+    const auto b = ui().bounds_in_scene(node);
+    dori_ui::event::handle_pointer_moved(ui(), window(), std::pair{b.x + b.width / 2, b.y + b.height / 2});
+    dori_ui::event::handle_pointer_button(ui(), window(), dori_ui::event::MouseButton::Primary, true, {});
+    dori_ui::event::handle_pointer_button(ui(), window(), dori_ui::event::MouseButton::Primary, false, {});
+  }
   std::string log_text() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
   void close_dialog() {
     ui().fire_action(in_dialog("Close"));
@@ -155,7 +164,7 @@ TEST(BugReportDialog, TheFormsTwelvePartsWithLauncherChosenAndTheSummaryFocused)
   EXPECT_TRUE(r.ui().node(r.send())->disabled) << "nothing typed yet";
 
   // Another chip takes the choice; unticking hides the list.
-  r.ui().fire_action(r.ui().children(parts[3])[2]);
+  r.click(r.ui().children(parts[3])[2]);
   EXPECT_TRUE(r.ui().has_class(r.ui().children(parts[3])[2], "fchip-active"));
   EXPECT_FALSE(r.ui().has_class(r.ui().children(parts[3])[0], "fchip-active"));
   r.ui().set_selected(parts[8], false);
@@ -215,9 +224,11 @@ TEST(BugReportDialog, AFailedSendCanBeSentAgainAndUntickedSendsNoAttachments) {
 
 TEST(BugReportDialog, TheKeysEscapeClosesAndShiftCtrlBOpensIt) {
   ReportShell r;
+  app::install_bug_report_shortcut(r.shell.app, r.ui());
   dori_ui::event::Modifiers m;
   m.shift = true;
   m.control = true;
+  m.command = true;
   r.press(key::kB, m);
   ASSERT_TRUE(r.shell.world.settle());
   ASSERT_TRUE(r.pane());
@@ -292,6 +303,7 @@ TEST(BugReportDialog, TheDialogWithItsAsideDescribedAndPictured) {
   const dori::testsupport::ScopedEnv tz("TZ", "UTC");
   tzset();
   ReportShell r;
+  r.ui().windows()[r.window()].system_focus = true;  // the window the player works in
   r.server().route("GET", "/v1/reports/mine",
                    Reply::json(R"({"reports":[{"title":"The game froze on the title screen","status":"fixed",)"
                                R"("createdAt":1709640000000},{"title":"Skins don't load","status":"seen",)"
@@ -300,6 +312,7 @@ TEST(BugReportDialog, TheDialogWithItsAsideDescribedAndPictured) {
                                R"("createdAt":1700000000000}]})"));
   r.open();
   ASSERT_TRUE(r.shell.settle_motion());
+  EXPECT_EQ(r.ui().focused_node(r.window()), r.summary()) << "the summary keeps the keys";
   expect_description(describe_subtree(r.ui(), *r.pane()), "bug_report_dialog");
   r.ui().set_fixed_clock(0);
   r.ui().layout();
