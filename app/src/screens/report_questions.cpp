@@ -9,6 +9,8 @@
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/log.hpp"
+#include "dori/launcher/screens/bug_report.hpp"
+#include "dori/launcher/screens/discover/partner.hpp"
 #include "dori/launcher/shell/top_bar.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -47,24 +49,15 @@ State& state() {
   return s;
 }
 
-std::string text_of(const Json& value, const char* key) {
-  if (!value.is_object()) return "";
-  const auto it = value.find(key);
-  if (it == value.end() || !it->is_string()) return "";
-  return it->get<std::string>();
-}
-
 const Json* thread_of(const Json& question) {
   if (!question.is_object()) return nullptr;
   const auto it = question.find("thread");
   return it != question.end() && it->is_array() ? &*it : nullptr;
 }
 
-bool unread(const Json& question) {
-  if (!question.is_object()) return false;
-  const auto it = question.find("unread");
-  return it != question.end() && *it == true;
-}
+using screens::discover::text_of;
+
+bool unread(const Json& question) { return screens::discover::flag_of(question, "unread"); }
 
 std::string key_of(const Json& question) {
   const Json* thread = thread_of(question);
@@ -80,15 +73,10 @@ std::optional<Client> signed_in_client(const app::App& app) {
 
 dori::Result<std::vector<Json>> fetch(const std::optional<Client>& client) {
   if (!client) return dori::Error(kUnreachable);
-  auto request = dori_net::social::news_api::build_request(*client, "/v1/reports/questions");
-  if (!request) return dori::Error(request.error().message);
-  auto reply = dori_net::social::news_api::send(*client, std::move(*request));
-  if (!reply) return dori::Error(reply.error().message);
-  if (!reply->is_object() || !reply->contains("questions") || !(*reply)["questions"].is_array()) {
-    return dori::Error(kUnreachable);
-  }
+  auto questions = bug_report::get_list(*client, "/v1/reports/questions", "questions");
+  if (!questions) return questions.error();
   std::vector<Json> out;
-  for (Json& q : (*reply)["questions"]) out.push_back(std::move(q));
+  for (Json& q : *questions) out.push_back(std::move(q));
   return out;
 }
 

@@ -27,6 +27,7 @@
 namespace dori_launcher::testing {
 namespace {
 
+using dori::testsupport::Reply;
 using screens::store::item_pages::EmoteStageState;
 
 std::shared_ptr<EmoteStageState> emote_stage_shown(Ui& u) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dori/launcher/screens/bug_report.hpp"
+#include "dori/launcher/screens/discover/partner.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -27,29 +28,21 @@ const char* badge_text(std::string_view status) {
   return "OPEN";
 }
 
-std::string string_member(const Json& report, const char* key, std::string fallback) {
-  if (!report.is_object()) return fallback;
-  const auto it = report.find(key);
-  if (it == report.end() || !it->is_string()) return fallback;
-  return it->get<std::string>();
+// The report's status, "new" when it has none.
+std::string status_of(const Json& report) {
+  const auto it = report.is_object() ? report.find("status") : report.end();
+  return it != report.end() && it->is_string() ? it->get<std::string>() : "new";
 }
 
 dori::Result<Json> load(const std::optional<dori_net::social::news_api::Client>& client, bool scripted) {
   if (scripted || !client) return dori::Error("Couldn't reach the server");
-  auto request = dori_net::social::news_api::build_request(*client, "/v1/reports/mine");
-  if (!request) return dori::Error(request.error().message);
-  auto reply = dori_net::social::news_api::send(*client, std::move(*request));
-  if (!reply) return dori::Error(reply.error().message);
-  if (!reply->is_object() || !reply->contains("reports") || !(*reply)["reports"].is_array()) {
-    return dori::Error(kUnreachable);
-  }
-  return std::move((*reply)["reports"]);
+  return get_list(*client, "/v1/reports/mine", "reports");
 }
 
 NodeId row(Ui& ui, const Json& report) {
-  std::string title(dori::unicode_space::trim(string_member(report, "title", "")));
+  std::string title(dori::unicode_space::trim(screens::discover::text_of(report, "title")));
   if (title.empty()) title = "Report";
-  const std::string status = string_member(report, "status", "new");
+  const std::string status = status_of(report);
   const NodeId name = widgets::text_label(ui, "t-strong", title, true);
   ui.set_style(name, "-fx-font-size: 13px;");
   ui.set_min_width(name, 0);
@@ -93,6 +86,16 @@ std::string sent_date(const Json& report) {
                                             "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   if (local.tm_mon < 0 || local.tm_mon > 11) return "";
   return "Sent " + std::to_string(local.tm_mday) + " " + kMonths[local.tm_mon];
+}
+
+dori::Result<Json> get_list(const dori_net::social::news_api::Client& client, std::string_view path,
+                            const char* member) {
+  auto request = dori_net::social::news_api::build_request(client, path);
+  if (!request) return dori::Error(request.error().message);
+  auto reply = dori_net::social::news_api::send(client, std::move(*request));
+  if (!reply) return dori::Error(reply.error().message);
+  if (!reply->is_object() || !reply->contains(member) || !(*reply)[member].is_array()) return dori::Error(kUnreachable);
+  return std::move((*reply)[member]);
 }
 
 void your_reports(Ui& ui, NodeId list, std::optional<dori_net::social::news_api::Client> client, bool scripted) {

@@ -119,6 +119,10 @@ dori::Result<std::string> build_report(ReportInput input);
 // else "Couldn't send it: {}" with the button enabled again.
 void show_result(dori_ui::ui::Ui& ui, NodeId status, NodeId send, const dori::Result<std::string>& result);
 
+// GET `path` from the service: the reply's array `member`, else the
+// request's failure or "Couldn't reach the Dori server". Worker threads.
+dori::Result<dori_core::Json> get_list(const dori_net::social::news_api::Client& client, std::string_view path,
+                                       const char* member);
 // Loads the player's earlier reports into the aside's list on a worker.
 void your_reports(dori_ui::ui::Ui& ui, NodeId list, std::optional<dori_net::social::news_api::Client> client,
                   bool scripted);
