@@ -219,11 +219,7 @@ void show(Ui& ui, std::optional<std::string> summary, std::optional<dori_core::J
   // Enter in the summary sends, as the button would.
   widgets::on_action(ui, action->summary, [action](Ui& u) { send(u, *action); });
 
-  dialog::DialogSpec spec;
-  spec.title = "Report a bug";
-  spec.custom_content = content;
-  spec.buttons = {{"Close", 'C'}};
-  dialog::DialogHandle handle = dialog::build(ui, spec);
+  dialog::DialogHandle handle = dialog::build(ui, app::close_only_spec("Report a bug", content));
   app::show_over_shell(ui, handle);
   ui.focus(action->summary);
 }

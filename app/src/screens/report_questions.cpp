@@ -269,11 +269,7 @@ void show(const app::AppPtr& app, Ui& ui, const Json& question) {
   widgets::on_action(ui, a->send, [answer](Ui& u) { send_answer(u, answer); });
   scroll_to_end_later(ui, a->scroll);
 
-  dialog::DialogSpec spec;
-  spec.title = "A question about your report";
-  spec.custom_content = content;
-  spec.buttons = {{"Close", 'C'}};
-  dialog::DialogHandle handle = dialog::build(ui, spec);
+  dialog::DialogHandle handle = dialog::build(ui, app::close_only_spec("A question about your report", content));
   *handle.on_result = [](Ui&, dialog::DialogResult) { state().open = false; };
   app::show_over_shell(ui, handle);
   ui.focus(a->field);

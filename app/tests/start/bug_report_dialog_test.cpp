@@ -108,13 +108,9 @@ struct ReportShell {
     dori_ui::event::handle_key_event(ui(), window(), k, true, m);
     dori_ui::event::handle_key_event(ui(), window(), k, false, m);
   }
-  // A press and release of the primary button over the node's centre.
   void click(NodeId node) {
     ui().layout();
-    const auto b = ui().bounds_in_scene(node);
-    dori_ui::event::handle_pointer_moved(ui(), window(), std::pair{b.x + b.width / 2, b.y + b.height / 2});
-    dori_ui::event::handle_pointer_button(ui(), window(), dori_ui::event::MouseButton::Primary, true, {});
-    dori_ui::event::handle_pointer_button(ui(), window(), dori_ui::event::MouseButton::Primary, false, {});
+    dori_ui::testing::Pointer{ui(), window()}.click(node);
   }
   std::string log_text() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
   void close_dialog() {
