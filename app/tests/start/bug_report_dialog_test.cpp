@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -216,6 +218,21 @@ TEST(BugReportDialog, AFailedSendCanBeSentAgainAndUntickedSendsNoAttachments) {
   ASSERT_EQ(bodies.size(), 2u);
   EXPECT_EQ(keys_of(bodies[1]), (std::vector<std::string>{"kind", "source", "title", "message", "area", "doctor"}));
   EXPECT_EQ(bodies[1]["area"], "mods");
+}
+
+TEST(BugReportDialog, ClosedWhileSendingTheReportStillGoesAndNothingElseChanges) {
+  ReportShell r;
+  Reply slow = Reply::json(R"({"id":9})");
+  slow.delay = std::chrono::milliseconds(200);
+  r.server().route("POST", "/v1/reports", slow);
+  r.open("Crash on start");
+  r.ui().fire_action(r.send());
+  r.close_dialog();
+  ASSERT_TRUE(r.shell.world.settle());
+  EXPECT_EQ(r.server().count("POST", "/v1/reports"), 1u);
+  EXPECT_FALSE(r.pane());
+  const std::vector<std::string> texts = r.shell.texts();
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "Thanks! Report #9 reached the Dori team."), texts.end());
 }
 
 TEST(BugReportDialog, TheKeysEscapeClosesAndShiftCtrlBOpensIt) {
