@@ -68,7 +68,7 @@ void offer_previous_crash(const AppPtr& app, dori_ui::ui::Ui& ui) {
           dori_system::log::warn("Couldn't offer the native crash report", details.error());
           return;
         }
-        screens::bug_report::show(u, "The launcher crashed last time", *details);
+        screens::bug_report::show(u, "The launcher crashed last time", std::move(*details));
       });
 }
 

@@ -6,6 +6,7 @@
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/account/profile.hpp"
+#include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/client_import/page.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
@@ -177,6 +178,10 @@ void App::navigate(Ui& ui, std::string_view name) {
     screens::profile_code::show_join(
         ui, std::make_shared<const std::function<void(Ui&, const dori_core::instance::Instance&)>>(
                 [](Ui& u, const dori_core::instance::Instance& added) { screens::instance::show(app(), u, added); }));
+    return;
+  }
+  if (name == "bug-report") {
+    screens::bug_report::show(ui);
     return;
   }
   if (name == "client-import") {

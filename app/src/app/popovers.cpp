@@ -171,13 +171,18 @@ std::vector<dori_core::Json> recent_report_threads(const std::vector<dori_core::
   const std::int64_t cutoff = now_ms < 0 ? -kReportWindowMs : now_ms - kReportWindowMs;
   std::vector<dori_core::Json> out;
   for (const dori_core::Json& thread : threads) {
-    if (!thread.is_object()) continue;
-    const auto answered = thread.find("answered");
-    if (answered != thread.end() && answered->is_boolean() && answered->get<bool>()) continue;
-    const auto updated = thread.find("updated");
-    const bool recent = updated != thread.end() && updated->is_number_integer()
-                            ? updated->get<std::int64_t>() >= cutoff
-                            : cutoff <= 0;
+    // An entry that is no object counts as one without these members.
+    const bool object = thread.is_object();
+    const auto answered = object ? thread.find("answered") : thread.end();
+    if (object && answered != thread.end() && answered->is_boolean() && answered->get<bool>()) continue;
+    const auto updated = object ? thread.find("updated") : thread.end();
+    bool recent = cutoff <= 0;
+    if (object && updated != thread.end() && updated->is_number_integer()) {
+      // An unsigned value above the signed range counts as 0.
+      const bool too_large = updated->is_number_unsigned() &&
+                             updated->get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX);
+      recent = (too_large ? 0 : updated->get<std::int64_t>()) >= cutoff;
+    }
     if (recent) out.push_back(thread);
   }
   return out;

@@ -80,7 +80,7 @@ void before_play(Ui& ui, dori_core::instance::Instance profile, std::optional<di
           return dori_doctor::history::report_section(context, profile, d);
         },
         [title = "Doctor couldn't fix: " + profile.name.value_or("")](Ui& v, const dori_core::Json& section) {
-          bug_report::show(v, title, section);
+          bug_report::show(v, title, std::nullopt, section);
         });
   };
   const DoctorPanelPtr panel = headline(ui, profile, kBeforePlay, std::move(shown),

@@ -90,7 +90,12 @@ void open_scripted_dialog(Ui& ui, const std::string& name) {
     report_questions::show(app::app(), ui,
                            dori_core::Json{{"id", "r1"},
                                            {"title", "The game froze on the title screen"},
-                                           {"questions", {{{"id", "q1"}, {"text", "Which graphics card do you have?"}}}}});
+                                           {"unread", true},
+                                           {"thread",
+                                            {{{"from", "user"}, {"text", "The title screen froze after the logo."}},
+                                             {{"from", "team"},
+                                              {"name", "Mira"},
+                                              {"text", "Which graphics card do you have?"}}}}});
   } else if (name == "syscheck-all") {
     system_check::show_all(ui, {{"CPU", "8 cores", 0}, {"Java", "The bundled Java 21", 1},
                                 {"Disk space", "300 MB left on the game's disk", 2}});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "dori/launcher/screens/color_field.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/report_questions.hpp"
+#include "dori/launcher/screens/update_popup.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/widgets/alert.hpp"
@@ -573,6 +575,7 @@ TEST(AppNotifications, RowsForEachMatter) {
 TEST(AppNotifications, ReportThreadsOfTheLastFourteenDays) {
   const std::int64_t now = 2'000'000'000'000;
   const std::int64_t cutoff = now - 1'209'600'000;
+  constexpr std::int64_t kAtZero = 1'209'600'000;
   const struct {
     const char* name;
     dori_core::Json thread;
@@ -586,6 +589,13 @@ TEST(AppNotifications, ReportThreadsOfTheLastFourteenDays) {
       {"no integer updated", {{"updated", "yesterday"}}, now, false},
       {"no updated, clock before 14 days", dori_core::Json::object(), 1000, true},
       {"clock before the epoch", {{"updated", -1'209'600'000}}, -5, true},
+      // A clock 14 days after the epoch gives the threshold 0, 5 ms later 5.
+      {"updated 0, threshold 0", {{"updated", 0}}, kAtZero, true},
+      {"updated 0, threshold 5", {{"updated", 0}}, kAtZero + 5, false},
+      {"unsigned above the signed range, threshold 0", {{"updated", UINT64_MAX}}, kAtZero, true},
+      {"unsigned above the signed range, threshold 5", {{"updated", UINT64_MAX}}, kAtZero + 5, false},
+      {"no object, threshold 0", "a text", kAtZero, true},
+      {"no object, threshold 5", 7, kAtZero + 5, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(recent_report_threads({c.thread}, c.now).size(), c.kept ? 1u : 0u) << c.name;
@@ -604,6 +614,35 @@ TEST(AppNotifications, TheBellAndThePopoverReadOneReportList) {
   EXPECT_TRUE(w.ui().node(w.shell.handles.top_bar->bell_dot)->visible);
   EXPECT_EQ(w.shell.texts_under(*panel),
             (std::vector<std::string>{"NOTIFICATIONS", "New reply to your report", "Crash on join"}));
+}
+
+// A row's action closes the popover first; the ready row opens nothing while
+// an update popup shows.
+TEST(AppNotifications, TheReadyRowClosesThePopoverAndJoinsNoOpenPopup) {
+  Shell w;
+  dori_system::update_service::Release release;
+  release.version = "2.1.0";
+  w.shell.app->state().borrow_mut()->update_ready = release;
+  screens::update_popup::show(w.ui(), screens::update_popup::Content{{}, "UPDATE AVAILABLE", "", "", "", "", {}});
+  ASSERT_TRUE(screens::update_popup::showing());
+  const std::size_t before = w.ui().popups().size();
+  notifications_popover(w.shell.app, w.ui(), w.shell.handles.top_bar->bell);
+  const auto panel = w.wait_popup(before);
+  ASSERT_TRUE(panel);
+  const auto row = w.find(*panel, "Launcher 2.1.0 is ready");
+  ASSERT_TRUE(row);
+  w.click(*row);
+  const auto open = [&] {
+    for (const auto& p : w.ui().popups()) {
+      if (p.content == *panel) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !open(); })) << "the popover closed";
+  EXPECT_TRUE(screens::update_popup::showing());
+  const std::vector<std::string> texts = w.shell.texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "UPDATE AVAILABLE"), 1);
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), "UPDATE READY"), 0);
 }
 
 // ---- Play target popover ---------------------------------------------------------

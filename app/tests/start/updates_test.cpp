@@ -269,5 +269,18 @@ TEST(BackgroundUpdate, ALauncherBuildPreparedIsReadyForTheNextStart) {
   EXPECT_TRUE(w.bell_dot());
 }
 
+TEST(BackgroundUpdate, ALauncherBuildPreparedWhileAPopupShowsIsRecordedAllTheSame) {
+  Updates w;
+  screens::update_popup::show(w.ui(), screens::update_popup::Content{{}, "UPDATE AVAILABLE", "", "", "", "", {}});
+  w.publish_launcher("2.1.0");
+  w.check();
+  EXPECT_EQ(w.popups().size(), 1u);
+  EXPECT_EQ(w.popup_texts().at(0), "UPDATE AVAILABLE");
+  EXPECT_TRUE(w.state().launcher_ready);
+  ASSERT_TRUE(w.state().update_ready);
+  EXPECT_EQ(w.state().update_ready->version, "2.1.0");
+  EXPECT_TRUE(w.bell_dot());
+}
+
 }  // namespace
 }  // namespace dori_launcher::testing

@@ -89,7 +89,9 @@ void paint_text_input(ui::Ui& ui, Canvas& canvas, node::NodeId id, const InputVi
   if (view.display.empty() && input->preedit.empty()) {
     const css::Paint prompt_fill = style.prompt_text_fill.value_or(kPromptGrey);
     if (input->prompt && !input->prompt->empty() && !transparent(prompt_fill)) {
-      const text::TextLayoutPtr prompt = text::layout_text(style.font(), *input->prompt, true, 0, 0);
+      // A wrapping text area wraps its prompt at its width too.
+      const double wrap_width = input->multiline && input->wrap ? view.content_width : 0;
+      const text::TextLayoutPtr prompt = text::layout_text(style.font(), *input->prompt, true, wrap_width, 0);
       const Rect box{view.origin_x, view.origin_y, view.origin_x + prompt->width, view.origin_y + prompt->height};
       draw_glyphs(*prompt, canvas, view.origin_x, view.origin_y, prompt->width, css::TextAlignment::Left,
                   make_paint(prompt_fill, box), true);

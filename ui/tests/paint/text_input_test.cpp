@@ -103,6 +103,25 @@ TEST(Caret, AnUnfocusedInputShowsItsTextWithoutCaretOrSelection) {
   EXPECT_EQ(alpha(pixel(s.paint_input(), 60, 10)), 0);
 }
 
+// A prompt wider than the input: a wrapping text area shows its second line
+// under the first; anything else keeps one line (cut at the input's edge).
+TEST(Prompt, AWrappingTextAreaWrapsItsPromptAtItsWidth) {
+  for (const bool wrap : {false, true}) {
+    InputScene s("");
+    s.data().multiline = true;
+    s.data().wrap = wrap;
+    s.data().prompt = std::make_shared<const std::string>("HHHH HHHH HHHH HHHH");
+    const auto image = s.paint_input();
+    int first = 0, second = 0;
+    for (int x = 4; x < 96; ++x) {
+      for (int y = 4; y < 18; ++y) first += alpha(pixel(image, x, y)) > 0;
+      for (int y = 23; y < 37; ++y) second += alpha(pixel(image, x, y)) > 0;
+    }
+    EXPECT_GT(first, 0) << wrap;
+    EXPECT_EQ(second > 0, wrap) << wrap;
+  }
+}
+
 TEST(Prompt, GreyWhenEmptyAndHiddenByATransparentFill) {
   for (const bool transparent : {false, true}) {
     InputScene s("", transparent ? "-fx-prompt-text-fill: transparent;" : "");
