@@ -20,6 +20,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/screens/media/view.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/textinput/editing.hpp"
 #include "paint/paint_fixture.hpp"
@@ -125,7 +126,7 @@ class ClipsPage : public ::testing::Test {
     return found.value_or(NodeId{});
   }
   void press(const std::string& text) {
-    ui().press(text_node(text));
+    ui().activate(text_node(text));
     settle();
   }
   void shows_cards(std::size_t n) {
@@ -136,7 +137,7 @@ class ClipsPage : public ::testing::Test {
     ui().set_combo_value(first(".combo-box"), name);
     settle();
   }
-  void key(dori_ui::event::key::Key k) {
+  void key(dori_ui::event::Key k) {
     testing::key_taken(ui(), k);
     settle();
   }
@@ -237,8 +238,9 @@ TEST_F(ClipsPage, ThumbnailsTwoAtATimeAndCached) {
     --inside;
   });
   reset_decode_count();
-  open();
-  shows_cards(21);
+  // The decodes wait for the probe: the page is not settled before that.
+  w_.app->navigate(ui(), "clips");
+  ASSERT_TRUE(w_.world.pulse_until([&] { return cards().size() == 21; }));
   {
     std::unique_lock held(lock);
     ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(60), [&] { return inside == 2; }));
@@ -343,7 +345,8 @@ TEST_F(ClipsPage, RecapCardPicture) {
   const NodeId card = recap_card(ui(), dori_core::Json::parse(R"({"outcome": "WON", "opponent": "Steve",
       "durationMillis": 41250, "hitsDealt": 23, "attacks": 31, "hitsTaken": 9, "bestCombo": 6, "crits": 4,
       "averageReach": 2.876, "maxReach": 3.41, "damageDealt": 27, "damageTaken": 11})"));
-  const NodeId holder = ui().stack_pane({card});
+  // Beside the stage, as the viewer places it: its own width and height.
+  const NodeId holder = ui().vbox({ui().hbox({card}, 0)}, 0);
   ui().set_padding(holder, dori_ui::css::Insets{16, 16, 16, 16});
   ui().add_class(holder, "clips-page");
   w_.app->set_content(ui(), holder);
@@ -463,6 +466,30 @@ TEST_F(ClipsDelete, AFolderThatKeepsItsFilesIsLogged) {
   EXPECT_NE(logged.find("Couldn't delete " + (shots / "kept.png").string() + ": "), std::string::npos) << logged;
   EXPECT_TRUE(fs::exists(shots / "kept.png"));
   EXPECT_EQ(ui().children(page()).size(), 1u) << "the viewer closed";
+}
+
+// A folder in a file's place is no file to delete: logged, and a clip's
+// side files stay with it.
+TEST_F(ClipsDelete, AFolderInAFilesPlaceIsLogged) {
+  const fs::path clips = folder("one", "dori-clips");
+  fs::create_directories(clips / "race.avi");
+  file(clips / "race.jpg", picture(64, 36, 0xff101010, 0xff808080), kBase);
+  file(clips / "race.json", R"({"server": "Lobby 3"})", kBase);
+  open();
+  shows_cards(1);
+  const dori_ui::testing::Pointer pointer{ui(), w_.handles.window};
+  pointer.click(cards()[0]);
+  settle();
+  ::testing::internal::CaptureStderr();
+  press("Delete");
+  answer("OK");
+  shows_cards(1);
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(logged.find("Couldn't delete " + (clips / "race.avi").string() + ": "), std::string::npos) << logged;
+  EXPECT_TRUE(fs::exists(clips / "race.jpg"));
+  EXPECT_TRUE(fs::exists(clips / "race.json"));
+  EXPECT_EQ(ui().children(page()).size(), 1u) << "the viewer closed";
+  EXPECT_EQ(titles(), std::vector<std::string>{"Clip on Lobby 3"});
 }
 
 TEST(ClipsViewerPlace, PositionsAndSteps) {
