@@ -13,6 +13,7 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "live/live_shell.hpp"
 
@@ -43,9 +44,11 @@ TEST(LiveClips, OpenAScreenshotStepOnDeleteItAndSeeTheGridAgain) {
   fs::last_write_time(shots / "second.png", fs::last_write_time(shots / "first.png") - std::chrono::hours(1));
 
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
-    click_at_rest(wake, window,
-                  [](Ui&) { return app::app()->shell_handles().rail->item_for("clips").value_or(NodeId{}); });
-    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "Clips & Screenshots"); }));
+    click_at_rest(wake, window, [](Ui&) -> NodeId {
+      return app::app()->shell_handles().rail->item_for("clips").value_or(NodeId{});
+    });
+    ASSERT_TRUE(
+        until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "Clips & Screenshots").has_value(); }));
     click_label(wake, window, "Screenshots");
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return cards(u).size() == 2; })) << "the two screenshots";
     click_at_rest(wake, window, [](Ui& u) { return cards(u).front(); });

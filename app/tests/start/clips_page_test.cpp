@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -60,6 +63,29 @@ dori_core::instance::Instance profile(const std::string& id, const std::string& 
   p.name = name;
   p.created_at_epoch_millis = created;
   return p;
+}
+
+// The endless animations that run on nodes of the subtree.
+std::size_t endless_under(dori_ui::ui::Ui& ui, NodeId root) {
+  namespace anim = dori_ui::anim;
+  const auto inside = [&ui, root](NodeId n) {
+    for (std::optional<NodeId> at = n; at && ui.node(*at); at = ui.node(*at)->parent) {
+      if (*at == root) return true;
+    }
+    return false;
+  };
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) {
+    const anim::Animation* a = ui.animation(i);
+    if (!a || a->cycle_count >= 0 || a->state != anim::State::Running) continue;
+    const std::vector<anim::KeyFrame> frames = a->resolved ? *a->resolved : a->key_frames;
+    bool here = false;
+    for (const anim::KeyFrame& frame : frames) {
+      for (const anim::KeyValue& value : frame.values) here = here || (value.target.is_node() && inside(value.target.node));
+    }
+    n += here;
+  }
+  return n;
 }
 
 class ClipsPage : public ::testing::Test {
@@ -262,6 +288,7 @@ TEST_F(ClipsPage, ThumbnailsTwoAtATimeAndCached) {
   EXPECT_FALSE(ui().node(under[0])->visible) << "faded out and hidden";
   EXPECT_TRUE(ui().node(under[20])->visible) << "a clip without its .jpg keeps its placeholder";
   EXPECT_FALSE(ui().node(views[20])->kind.get<dori_ui::node::ImageViewData>()->image);
+  EXPECT_EQ(endless_under(ui(), grid()), 1u) << "only the placeholder still shown breathes";
 
   press("Screenshots");
   press("Clips");
@@ -269,6 +296,46 @@ TEST_F(ClipsPage, ThumbnailsTwoAtATimeAndCached) {
   EXPECT_EQ(decodes, 20) << "every picture came from the cache";
   const auto again = ui().lookup_all(grid(), "ImageView");
   EXPECT_TRUE(ui().node(again[3])->kind.get<dori_ui::node::ImageViewData>()->image);
+}
+
+// Three hundred clips with pictures: the figures of the closing note (the
+// first frame with the placeholders, the longest frame while the cards come
+// in, the time until every picture shows, the cache) and a still grid that
+// asks for no frames.
+TEST_F(ClipsPage, ThreeHundredCards) {
+  const fs::path clips = folder("one", "dori-clips");
+  const std::string jpg = picture(320, 180, 0xff204060, 0xff806040);
+  for (int i = 0; i < 300; ++i) {
+    const std::string n = "clip" + std::to_string(i);
+    file(clips / (n + ".avi"), "x", kBase - i * 1000);
+    file(clips / (n + ".jpg"), jpg, kBase);
+  }
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  const auto begun = Clock::now();
+  w_.app->navigate(ui(), "clips");
+  w_.world.pulse();
+  const double first_frame = ms(Clock::now() - begun);
+  double longest = 0;
+  const auto pictured = [&] {
+    std::size_t n = 0;
+    for (const NodeId v : ui().lookup_all(grid(), "ImageView")) n += ui().node(v)->kind.get<dori_ui::node::ImageViewData>()->image.has_value();
+    return n;
+  };
+  ASSERT_TRUE(w_.world.pulse_until([&] {
+    const auto at = Clock::now();
+    w_.world.pulse();
+    longest = std::max(longest, ms(Clock::now() - at));
+    return cards().size() == 300 && pictured() == 300;
+  }));
+  const double all_shown = ms(Clock::now() - begun);
+  settle();
+  std::printf("300 clips with pictures: first frame %.1f ms, longest frame while the cards came %.1f ms, every "
+              "picture shown after %.0f ms; thumbnail cache %zu pictures, %.1f MiB\n",
+              first_frame, longest, all_shown, thumbnail_cache_use().pictures,
+              static_cast<double>(thumbnail_cache_use().bytes) / (1 << 20));
+  EXPECT_LE(thumbnail_cache_use().bytes, kThumbnailCacheBytes);
+  EXPECT_EQ(endless_under(ui(), grid()), 0u) << "no placeholder breathes under its picture";
 }
 
 TEST_F(ClipsPage, ViewerStepsThroughTheScreenshots) {

@@ -66,6 +66,11 @@ class Permit {
   std::function<void()> probe_;
 };
 
+CacheUse& all_caches() {
+  static CacheUse use;
+  return use;
+}
+
 std::size_t seed() {
   static const std::size_t s = [] {
     std::random_device device;
@@ -133,6 +138,13 @@ std::size_t ThumbnailCache::Hash::operator()(const Key& key) const {
 
 ThumbnailCache::ThumbnailCache(std::uint64_t budget) : budget_(budget) {}
 
+ThumbnailCache::~ThumbnailCache() {
+  all_caches().pictures -= entries_.size();
+  all_caches().bytes -= bytes_;
+}
+
+CacheUse thumbnail_cache_use() { return all_caches(); }
+
 std::optional<dori_ui::image::Image> ThumbnailCache::find(const fs::path& path, std::int64_t modified_ms) {
   const auto it = index_.find(Key{path.native(), modified_ms});
   if (it == index_.end()) return std::nullopt;
@@ -144,6 +156,8 @@ void ThumbnailCache::put(const fs::path& path, std::int64_t modified_ms, const d
   Key key{path.native(), modified_ms};
   if (const auto it = index_.find(key); it != index_.end()) {
     bytes_ -= it->second->bytes;
+    all_caches().bytes -= it->second->bytes;
+    --all_caches().pictures;
     entries_.erase(it->second);
     index_.erase(it);
   }
@@ -151,12 +165,16 @@ void ThumbnailCache::put(const fs::path& path, std::int64_t modified_ms, const d
   if (cost > budget_) return;
   while (!entries_.empty() && bytes_ + cost > budget_) {
     bytes_ -= entries_.back().bytes;
+    all_caches().bytes -= entries_.back().bytes;
+    --all_caches().pictures;
     index_.erase(entries_.back().key);
     entries_.pop_back();
   }
   entries_.push_front(Entry{key, picture, cost});
   index_.emplace(std::move(key), entries_.begin());
   bytes_ += cost;
+  all_caches().bytes += cost;
+  ++all_caches().pictures;
 }
 
 }  // namespace dori_launcher::screens::media::view

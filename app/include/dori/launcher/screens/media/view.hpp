@@ -130,6 +130,9 @@ inline constexpr double kTileHeight = 130;
 class ThumbnailCache {
  public:
   explicit ThumbnailCache(std::uint64_t budget);
+  ~ThumbnailCache();
+  ThumbnailCache(const ThumbnailCache&) = delete;
+  ThumbnailCache& operator=(const ThumbnailCache&) = delete;
   std::optional<dori_ui::image::Image> find(const fs::path& path, std::int64_t modified_ms);
   void put(const fs::path& path, std::int64_t modified_ms, const dori_ui::image::Image& picture);
   std::uint64_t bytes() const { return bytes_; }
@@ -155,6 +158,12 @@ class ThumbnailCache {
   std::unordered_map<Key, std::list<Entry>::iterator, Hash> index_;
 };
 inline constexpr std::uint64_t kThumbnailCacheBytes = 64ull << 20;
+// What the pages' caches hold together now (UI thread).
+struct CacheUse {
+  std::size_t pictures = 0;
+  std::uint64_t bytes = 0;
+};
+CacheUse thumbnail_cache_use();
 
 // How many thumbnail decodes run now and the most that ran at once since
 // the last reset; the decodes share two permits in the whole process.
