@@ -79,7 +79,8 @@ void View::build(const app::AppPtr& app, Ui& ui) {
   const NodeId clips = toggle(ui, group, "Clips");
   const NodeId shots = toggle(ui, group, "Screenshots");
   ui.set_selected(clips, true);
-  const NodeId filter = ui.combo_box(filter_items(app->env().data_dir));
+  // The profiles' names come with the first load: reading them is file work.
+  const NodeId filter = ui.combo_box({std::string(kAllProfiles)});
   ui.set_combo_value(filter, kAllProfiles);
   const NodeId refresh = ui.button("Refresh");
   ui.add_class(refresh, "glass-button");
@@ -119,13 +120,26 @@ void View::load(Ui& ui) {
   ui.set_text(nodes_->hint, "Loading...");
   ++render_serial_;
   ui.replace_children(nodes_->grid, {skeleton::tiles(ui, kSkeletonTiles, kTileWidth, kSkeletonHeight)});
+  struct Loaded {
+    std::vector<Item> items;
+    std::optional<std::vector<std::string>> filter;
+  };
   widgets::background(
-      ui, [data_dir = app::app()->env().data_dir] { return collect(data_dir); },
-      [view = shared_from_this()](Ui& u, std::vector<Item> found) {
+      ui,
+      [data_dir = app::app()->env().data_dir, first = !filter_filled_] {
+        Loaded loaded{collect(data_dir), std::nullopt};
+        if (first) loaded.filter = filter_items(data_dir);
+        return loaded;
+      },
+      [view = shared_from_this()](Ui& u, Loaded loaded) {
         std::vector<ItemPtr> items;
-        items.reserve(found.size());
-        for (Item& item : found) items.push_back(std::make_shared<const Item>(std::move(item)));
+        items.reserve(loaded.items.size());
+        for (Item& item : loaded.items) items.push_back(std::make_shared<const Item>(std::move(item)));
         view->set_items(std::move(items));
+        if (loaded.filter && !view->filter_filled_ && view->nodes_) {
+          view->filter_filled_ = true;
+          u.set_items(view->nodes_->profile_filter, *loaded.filter);
+        }
         view->render_grid(u);
       });
 }

@@ -242,6 +242,8 @@ class View : public std::enable_shared_from_this<View> {
   ThumbnailCache thumbnails_{kThumbnailCacheBytes};
   std::optional<Nodes> nodes_;
   std::uint64_t render_serial_ = 0;
+  // The profile filter holds the names the first load read.
+  bool filter_filled_ = false;
 };
 
 // Where the item stands in the viewer's list, by handle (not by path);
