@@ -8,6 +8,7 @@
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/interface_prefs.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/launcher/screens/media/view.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/skeleton.hpp"
@@ -82,11 +83,9 @@ void View::build(const app::AppPtr& app, Ui& ui) {
   // The profiles' names come with the first load: reading them is file work.
   const NodeId filter = ui.combo_box({std::string(kAllProfiles)});
   ui.set_combo_value(filter, kAllProfiles);
-  const NodeId refresh = ui.button("Refresh");
-  ui.add_class(refresh, "glass-button");
-  const NodeId spacer = ui.region();
-  ui.set_hgrow(spacer, kGrowAlways);
-  const NodeId header = ui.hbox({label(ui, {"page-title"}, "Clips & Screenshots"), spacer, clips, shots, filter, refresh}, 10);
+  const NodeId refresh = instance::glass_button(ui, "Refresh");
+  const NodeId header = ui.hbox(
+      {label(ui, {"page-title"}, "Clips & Screenshots"), instance::spacer(ui), clips, shots, filter, refresh}, 10);
   ui.set_alignment(header, css::Pos::CenterLeft);
 
   const NodeId hint = label(ui, {"settings-row-hint"}, "");
@@ -198,9 +197,7 @@ void View::add_card(Ui& ui, const ItemPtr& item) {
   ui.set_style(tile, "-fx-background-color: rgba(0,0,0,0.25); -fx-background-radius: 8;");
   ui.set_min_size(tile, kTileWidth, kTileHeight);
   ui.set_max_size(tile, kTileWidth, kTileHeight);
-  const NodeId clip = ui.rectangle(kTileWidth, kTileHeight);
-  ui.set_arc_size(clip, 16, 16);
-  ui.set_clip(tile, clip);
+  widgets::clip_to_bounds(ui, tile, 16);
 
   if (const auto cached = thumbnails_.find(item->thumbnail, item->modified_ms)) {
     ui.set_image(picture, *cached);

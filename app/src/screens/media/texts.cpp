@@ -7,9 +7,9 @@
 
 #include "dori/core/files/text.hpp"
 #include "dori/launcher/dates.hpp"
+#include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/launcher/screens/media/view.hpp"
 #include "dori/launcher/widgets/small.hpp"
-#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/utf8.hpp"
@@ -20,24 +20,18 @@ namespace {
 using dori_core::Json;
 using dori_ui::ui::Ui;
 
-// The largest whole number not above the value, within the 64-bit range;
-// NaN gives 0.
-std::int64_t floor_saturating(double value) {
-  if (std::isnan(value)) return 0;
-  const double f = std::floor(value);
-  if (f <= static_cast<double>(std::numeric_limits<std::int64_t>::min())) return std::numeric_limits<std::int64_t>::min();
-  if (f >= static_cast<double>(std::numeric_limits<std::int64_t>::max())) return std::numeric_limits<std::int64_t>::max();
-  return static_cast<std::int64_t>(f);
+// A whole value within the 64-bit range; NaN gives 0.
+std::int64_t saturating(double whole) {
+  if (std::isnan(whole)) return 0;
+  if (whole <= static_cast<double>(std::numeric_limits<std::int64_t>::min())) return std::numeric_limits<std::int64_t>::min();
+  if (whole >= static_cast<double>(std::numeric_limits<std::int64_t>::max())) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(whole);
 }
 
-// The value truncated toward zero, saturating; NaN gives 0.
-std::int64_t truncate_saturating(double value) {
-  if (std::isnan(value)) return 0;
-  const double t = std::trunc(value);
-  if (t <= static_cast<double>(std::numeric_limits<std::int64_t>::min())) return std::numeric_limits<std::int64_t>::min();
-  if (t >= static_cast<double>(std::numeric_limits<std::int64_t>::max())) return std::numeric_limits<std::int64_t>::max();
-  return static_cast<std::int64_t>(t);
-}
+// The largest whole number not above the value.
+std::int64_t floor_saturating(double value) { return saturating(std::floor(value)); }
+// The value truncated toward zero.
+std::int64_t truncate_saturating(double value) { return saturating(std::trunc(value)); }
 
 // The recap's number at the key; none when the recap is no object or the
 // value is no number.
@@ -70,9 +64,7 @@ std::string damage(const Json& recap, const char* key) {
 }
 
 NodeId stat_row(Ui& ui, std::string_view name, std::string_view value) {
-  const NodeId spacer = ui.region();
-  ui.set_hgrow(spacer, dori_ui::layout::kGrowAlways);
-  return ui.hbox({ui.label(dori_ui::node::kLabel, "Label", {"settings-row-hint"}, name), spacer,
+  return ui.hbox({ui.label(dori_ui::node::kLabel, "Label", {"settings-row-hint"}, name), instance::spacer(ui),
                   ui.label(dori_ui::node::kLabel, "Label", {"settings-row-label"}, value)},
                  8);
 }

@@ -16,6 +16,7 @@
 #include "dori/core/log.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/screens/instance/tabs.hpp"
 #include "dori/launcher/screens/media/view.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -25,7 +26,6 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/filechooser/chooser.hpp"
-#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/utf8.hpp"
@@ -40,17 +40,8 @@ namespace key = dori_ui::event::key;
 using dori_ui::event::EventType;
 using dori_ui::event::InputEvent;
 
-NodeId glass_button(Ui& ui, std::string_view text) {
-  const NodeId b = ui.button(text);
-  ui.add_class(b, "glass-button");
-  return b;
-}
-
-NodeId grow(Ui& ui) {
-  const NodeId spacer = ui.region();
-  ui.set_hgrow(spacer, dori_ui::layout::kGrowAlways);
-  return spacer;
-}
+using instance::glass_button;
+using instance::spacer;
 
 // The shown list and where the item stands in it.
 struct Place {
@@ -149,7 +140,7 @@ std::vector<NodeId> View::viewer_header(Ui& ui, const ItemPtr& item) {
         if (view->nodes_) view->show(u, view->nodes_->column);
       }));
   const NodeId title = ui.label(dori_ui::node::kLabel, "Label", {"page-title"}, item_title(*item));
-  return {back, title, grow(ui)};
+  return {back, title, spacer(ui)};
 }
 
 NodeId View::delete_button(Ui& ui, const ItemPtr& item, std::string question) {
@@ -209,7 +200,7 @@ void View::open_viewer(Ui& ui, const ItemPtr& item) {
     // Playback comes with the clip players; until then the frame says so.
     const NodeId waiting = ui.label(dori_ui::node::kLabel, "Label", {"settings-row-hint"}, "Loading clip...");
     ui.insert_child(stage, Ui::kEnd, waiting);
-    ui.set_children(controls, {grow(ui), remove});
+    ui.set_children(controls, {spacer(ui), remove});
   } else {
     load_picture(ui, item->path, picture);
     const NodeId previous = glass_button(ui, "\u2190 Previous");
@@ -227,7 +218,7 @@ void View::open_viewer(Ui& ui, const ItemPtr& item) {
         ui.label(dori_ui::node::kLabel, "Label", {"settings-row-hint"},
                  std::to_string(shown) + " / " + std::to_string(shared_place->list.size()) + "  \u00b7  " +
                      format_time(item->modified_ms, "%-d %b %Y, %H:%M"));
-    ui.set_children(controls, {previous, next, position, grow(ui), copy, remove});
+    ui.set_children(controls, {previous, next, position, spacer(ui), copy, remove});
   }
 
   const NodeId page = ui.vbox({header, stage, controls}, 12);

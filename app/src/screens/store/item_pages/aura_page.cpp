@@ -23,9 +23,6 @@ namespace {
 using dori_ui::ui::Ui;
 namespace data = dori_core::data;
 
-constexpr double kStageWidth = 420;
-constexpr double kStageHeight = 480;
-
 }  // namespace
 
 void show_aura(const app::AppPtr& app, Ui& ui, const data::auras::Aura& aura) {

@@ -23,8 +23,6 @@ namespace {
 using dori_ui::ui::Ui;
 namespace shields = dori_core::data::shields;
 
-constexpr double kStageWidth = 420;
-constexpr double kStageHeight = 480;
 constexpr double kViewerWidth = 400;
 constexpr double kViewerHeight = 440;
 

@@ -21,6 +21,10 @@ namespace dori_launcher::screens::store::item_pages {
 
 using dori_ui::node::NodeId;
 
+// The stage a picture-led item page (an aura, a shield) puts in the frame.
+inline constexpr double kStageWidth = 420;
+inline constexpr double kStageHeight = 480;
+
 // What an item page hands to the frame; the frame takes it over.
 struct PageSpec {
   std::vector<std::string> features;  // shown with a check mark each
