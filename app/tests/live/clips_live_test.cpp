@@ -1,6 +1,6 @@
 // The Clips page in its real window on an X server (run under Xvfb),
-// driven with xdotool: the rail's Clips, Screenshots, a screenshot opened,
-// Next, Delete and OK in the confirmation, and the grid loaded again
+// driven with xdotool: the rail's Clips, Screenshots, a screenshot opened
+// and copied, Next, Delete and OK in the confirmation, and the grid loaded again
 // without the deleted file.
 
 #include <gtest/gtest.h>
@@ -53,6 +53,9 @@ TEST(LiveClips, OpenAScreenshotStepOnDeleteItAndSeeTheGridAgain) {
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return cards(u).size() == 2; })) << "the two screenshots";
     click_at_rest(wake, window, [](Ui& u) { return cards(u).front(); });
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "first").has_value(); }));
+    // The picture goes to the display's clipboard.
+    click_label(wake, window, "Copy image");
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "Copied").has_value(); }));
     click_label(wake, window, "Next \u2192");
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "second").has_value(); }));
     click_label(wake, window, "Delete");

@@ -3,6 +3,7 @@
 // cards whose thumbnails come in from workers.
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "dori/core/instance/instance.hpp"
@@ -174,6 +175,8 @@ void View::render_grid(Ui& ui) {
   // drops the rest.
   auto slices = std::make_shared<widgets::Slices>();
   slices->name = "dori_launcher::screens::media::view::cards";
+  // Half the usual slice: the frame also lays out every card built so far.
+  slices->slice = std::chrono::milliseconds(4);
   for (const ItemPtr& item : visible) {
     slices->steps.push_back([view = shared_from_this(), item](Ui& u) { view->add_card(u, item); });
   }
