@@ -303,6 +303,15 @@ TEST_F(ClipsPage, ThumbnailsTwoAtATimeAndCached) {
 // in, the time until every picture shows, the cache) and a still grid that
 // asks for no frames.
 TEST_F(ClipsPage, ThreeHundredCards) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  const auto empty_begun = Clock::now();
+  w_.app->navigate(ui(), "clips");
+  w_.world.pulse();
+  const double empty_frame = ms(Clock::now() - empty_begun);
+  settle();
+  w_.app->navigate(ui(), "home");
+  settle();
   const fs::path clips = folder("one", "dori-clips");
   const std::string jpg = picture(320, 180, 0xff204060, 0xff806040);
   for (int i = 0; i < 300; ++i) {
@@ -310,8 +319,6 @@ TEST_F(ClipsPage, ThreeHundredCards) {
     file(clips / (n + ".avi"), "x", kBase - i * 1000);
     file(clips / (n + ".jpg"), jpg, kBase);
   }
-  using Clock = std::chrono::steady_clock;
-  const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   const auto begun = Clock::now();
   w_.app->navigate(ui(), "clips");
   w_.world.pulse();
@@ -330,6 +337,7 @@ TEST_F(ClipsPage, ThreeHundredCards) {
   }));
   const double all_shown = ms(Clock::now() - begun);
   settle();
+  std::printf("empty page: first frame %.1f ms\n", empty_frame);
   std::printf("300 clips with pictures: first frame %.1f ms, longest frame while the cards came %.1f ms, every "
               "picture shown after %.0f ms; thumbnail cache %zu pictures, %.1f MiB\n",
               first_frame, longest, all_shown, thumbnail_cache_use().pictures,
