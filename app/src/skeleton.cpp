@@ -62,10 +62,23 @@ std::size_t sweep(Ui& ui, NodeId band, double from, double to) {
 void follow_attachment(Ui& ui, NodeId n, const widgets::AnimationSlot& slot) {
   if (!*slot) return;
   if (ui.window_of(n)) {
-    ui.play(**slot);
+    const dori_ui::node::Node* rec = ui.node(n);
+    if (!rec || rec->visible) ui.play(**slot);
   } else if (ui.animation(**slot)) {
     ui.stop_animation(**slot);
     widgets::free_gone_later(ui);
+  }
+}
+
+// A placeholder hidden under its picture no longer breathes (the window
+// needs no frames for it); shown again, it breathes again.
+void follow_visibility(Ui& ui, NodeId n, const widgets::AnimationSlot& slot) {
+  const dori_ui::node::Node* rec = ui.node(n);
+  if (!*slot || !rec || !ui.animation(**slot)) return;
+  if (!rec->visible) {
+    ui.stop_animation(**slot);
+  } else if (ui.window_of(n)) {
+    ui.play(**slot);
   }
 }
 
@@ -169,7 +182,10 @@ NodeId under(Ui& ui, double width, double height, double radius) {
   ui.add_class(b, "skeleton-under");
   mouse_transparent(ui, b);
   auto breath = std::make_shared<std::optional<std::size_t>>(breathing(ui, b, 0.55, 900));
-  if (ui.live(b)) ui.on(b, kAttachment, [breath](Ui& u, NodeId n) { follow_attachment(u, n, breath); });
+  if (ui.live(b)) {
+    ui.on(b, kAttachment, [breath](Ui& u, NodeId n) { follow_attachment(u, n, breath); });
+    ui.on(b, kVisibility, [breath](Ui& u, NodeId n) { follow_visibility(u, n, breath); });
+  }
   widgets::hold_for(ui, b, {breath});
   return b;
 }

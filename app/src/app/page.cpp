@@ -13,6 +13,7 @@
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
 #include "dori/launcher/screens/library/page.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/media/view.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/servers/page.hpp"
 #include "dori/launcher/screens/social/friends/page.hpp"
@@ -220,6 +221,10 @@ void App::navigate(Ui& ui, std::string_view name) {
   }
   if (name == "locker") {
     screens::locker::view::show(shared_from_this(), ui);
+    return;
+  }
+  if (name == "clips") {
+    screens::media::view::View::build(shared_from_this(), ui);
     return;
   }
   if (name == "skins") {

@@ -3,11 +3,13 @@
 // provides one, and always an in-process copy of the last text set, which
 // answers when the system has no text (and is all there is headless).
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dori_ui::clipboard {
 
@@ -41,6 +43,12 @@ class Clipboard {
 void set_text(Clipboard& clipboard, std::string_view text);
 // The system's text, else the in-process copy; none when that is empty.
 std::optional<std::string> get_text(Clipboard& clipboard);
+// Offers a PNG file's bytes as the system clipboard's picture: the process
+// owns the X display's CLIPBOARD selection over a connection of its own and
+// answers TARGETS and "image/png" (large pictures in steps) until another
+// program takes the selection. False without an X display, or while
+// DORI_UI_HEADLESS is set.
+bool set_image(Clipboard& clipboard, std::vector<std::uint8_t> png);
 // The system clipboard, looked up once; none while DORI_UI_HEADLESS is set.
 SystemClipboard* pasteboard(Clipboard& clipboard);
 

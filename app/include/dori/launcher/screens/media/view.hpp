@@ -1,18 +1,40 @@
 #pragma once
-// The clip share-link dialog's Send: the link as a chat message to the
-// friend picked in its chooser, reported with a toast.
+// The Clips page: every clip and screenshot the game left in the profiles
+// (and in the game's own screenshot folder), as a grid of cards with
+// thumbnails, and the viewer that opens one of them. Also the clip
+// share-link dialog's Send: the link as a chat message to the friend
+// picked in its chooser, reported with a toast.
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <list>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "dori/core/json.hpp"
 #include "dori/net/social/records.hpp"
+#include "dori/result.hpp"
+#include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
 class Ui;
 }
 
+namespace dori_launcher::app {
+class App;
+}
+
 namespace dori_launcher::screens::media::view {
+
+using dori_ui::node::NodeId;
+namespace fs = std::filesystem;
 
 // What the dialog's Send holds: the chooser's names and the friends they
 // stand for (same order), the link, the chooser and the toast's anchor.
@@ -27,5 +49,226 @@ struct LinkSend {
 // Sends the link to the chosen friend on a background task; an unknown
 // choice does nothing. The toast says "Sent to {}" or "Couldn't send: {}".
 void send_link(dori_ui::ui::Ui& ui, const LinkSend& send);
+
+// ---- Items found on disk ---------------------------------------------------
+
+// One clip or screenshot: its file, the picture its card shows (a clip's
+// ".jpg" side file, a screenshot itself), the label of where it was found
+// (a profile's name or "Minecraft folder"), a clip's ".json" side object,
+// its modification time in ms since the epoch (0 when unreadable).
+struct Item {
+  fs::path path;
+  fs::path thumbnail;
+  std::string profile;
+  std::optional<dori_core::Json> meta;
+  std::int64_t modified_ms = 0;
+  bool is_clip = false;
+};
+using ItemPtr = std::shared_ptr<const Item>;
+
+// The label of the game's own screenshot folder.
+inline constexpr std::string_view kMinecraftFolder = "Minecraft folder";
+// A clip's ".json" side file is read up to this size.
+inline constexpr std::size_t kMaxSideJsonBytes = 1u << 20;
+
+// The side file of a clip with `ending` (".jpg", ".json"): the file name
+// without a final ".avi" or ".mp4" (exactly lower case) plus the ending,
+// in the same folder.
+fs::path side_file(const fs::path& path, std::string_view ending);
+// The items of one folder (a clip folder or a screenshot folder) in
+// listing order; a missing or unreadable folder has none. The folder and
+// its files are the game's: nothing is followed through a link.
+std::vector<Item> collect_folder(const fs::path& folder, bool clips, const std::string& label);
+// Every profile's clips and screenshots, then the game's own screenshot
+// folder unless it is switched off, newest first (equal times keep that
+// order). Blocking: for a worker.
+std::vector<Item> collect(const fs::path& data_dir);
+
+// ---- Texts -----------------------------------------------------------------
+
+// The key's text: a string as it is, other values as compact JSON; empty
+// when the value is no object, lacks the key or holds null.
+std::string json_text(const dori_core::Json& value, std::string_view key);
+// "Won vs {}", "Lost vs {}", "Fight vs {}" for a fight recap, "Clip on {}"
+// for a clip with a server, else the file name up to its last ".".
+std::string item_title(const Item& item);
+// The local time with a strftime-style pattern ("%-d %b %Y, %H:%M").
+std::string format_time(std::int64_t millis, std::string_view pattern);
+// A clip card's badge: the side file's "seconds" rounded ("30s"), else "clip".
+std::string duration_badge(const Item& item);
+// The fight recap card: "Victory", "Defeat" or "Fight", "vs {}" and the
+// ten statistics rows.
+NodeId recap_card(dori_ui::ui::Ui& ui, const dori_core::Json& recap);
+
+// ---- Thumbnails ------------------------------------------------------------
+
+// A decoded picture: width x height words 0xAARRGGBB, rows from the top.
+struct Decoded {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<std::uint32_t> argb;
+};
+// The picture file decoded and, with a box, fitted into it (aspect kept,
+// small pictures scaled up); nothing when it cannot be read or decoded.
+// The file is the game's: read as a regular file, never through a link.
+std::optional<Decoded> load_thumbnail(const fs::path& path, std::optional<std::pair<double, double>> box);
+// Whether the file is there (a link counts as itself), its folder opened
+// without following a link in its last step. Blocking.
+bool exists_in_last_step(const fs::path& path);
+// The card picture of a thumbnail file, decoded under one of the two
+// permits and fitted into the thumbnail box. Blocking: for a worker.
+std::optional<dori_ui::image::Image> decode_thumbnail(const fs::path& path);
+
+// The thumbnail box and the card's tile.
+inline constexpr double kThumbWidth = 464;
+inline constexpr double kThumbHeight = 260;
+inline constexpr double kTileWidth = 232;
+inline constexpr double kTileHeight = 130;
+
+// The page's pictures by (thumbnail path, modified ms), at most `budget`
+// bytes of pixels: the least recently used go first.
+class ThumbnailCache {
+ public:
+  explicit ThumbnailCache(std::uint64_t budget);
+  ~ThumbnailCache();
+  ThumbnailCache(const ThumbnailCache&) = delete;
+  ThumbnailCache& operator=(const ThumbnailCache&) = delete;
+  std::optional<dori_ui::image::Image> find(const fs::path& path, std::int64_t modified_ms);
+  void put(const fs::path& path, std::int64_t modified_ms, const dori_ui::image::Image& picture);
+  std::uint64_t bytes() const { return bytes_; }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  struct Key {
+    std::string path;
+    std::int64_t modified_ms = 0;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct Hash {
+    std::size_t operator()(const Key& key) const;
+  };
+  struct Entry {
+    Key key;
+    dori_ui::image::Image picture;
+    std::uint64_t bytes = 0;
+  };
+  std::uint64_t budget_;
+  std::uint64_t bytes_ = 0;
+  std::list<Entry> entries_;  // most recently used first
+  std::unordered_map<Key, std::list<Entry>::iterator, Hash> index_;
+};
+inline constexpr std::uint64_t kThumbnailCacheBytes = 64ull << 20;
+// What the pages' caches hold together now (UI thread).
+struct CacheUse {
+  std::size_t pictures = 0;
+  std::uint64_t bytes = 0;
+};
+CacheUse thumbnail_cache_use();
+
+// How many thumbnail decodes run now and the most that ran at once since
+// the last reset; the decodes share two permits in the whole process.
+struct DecodeCount {
+  int running = 0;
+  int most = 0;
+};
+DecodeCount decode_count();
+void reset_decode_count();
+// Runs inside each thumbnail decode while it holds its permit (none: no
+// probe). For tests that hold decodes to count them.
+void set_decode_probe(std::function<void()> probe);
+
+// ---- The page --------------------------------------------------------------
+
+struct Nodes {
+  NodeId root;
+  NodeId column;
+  NodeId grid;
+  NodeId clips_toggle;
+  NodeId profile_filter;
+  NodeId hint;
+};
+
+// What a running playback leaves for stop_playback: its frame timer slot
+// and its player (stopped through `stop`).
+struct Player {
+  std::function<void()> stop;
+};
+
+// The page's state, shared by its handlers, its tasks and the viewer; UI
+// thread only.
+class View : public std::enable_shared_from_this<View> {
+ public:
+  using Ptr = std::shared_ptr<View>;
+
+  // The page opened by the rail's "clips": builds it, starts the first
+  // load and shows it.
+  static void build(const std::shared_ptr<app::App>& app, dori_ui::ui::Ui& ui);
+  // A state for a page of one's own (its nodes are set by build).
+  static Ptr make();
+
+  // Reloads the items in the background and renders the grid again.
+  void load(dori_ui::ui::Ui& ui);
+  // The items of the shown kind and profile, in list order.
+  std::vector<ItemPtr> visible_items(const dori_ui::ui::Ui& ui) const;
+  // Rebuilds the grid's cards from visible_items.
+  void render_grid(dori_ui::ui::Ui& ui);
+
+  // Opens the item in the viewer in place of the grid.
+  void open_viewer(dori_ui::ui::Ui& ui, const ItemPtr& item);
+  // Stops the running playback: the frame timer and the player.
+  void stop_playback(dori_ui::ui::Ui& ui);
+  // Makes the node the root's only child; the former ones but the column
+  // are destroyed.
+  void show(dori_ui::ui::Ui& ui, NodeId node);
+  // The viewer's Back button, the item's title and a spacer.
+  std::vector<NodeId> viewer_header(dori_ui::ui::Ui& ui, const ItemPtr& item);
+  // "Delete": asks the question, then removes the item and its side files.
+  NodeId delete_button(dori_ui::ui::Ui& ui, const ItemPtr& item, std::string question);
+
+  const std::optional<Nodes>& nodes() const { return nodes_; }
+  void set_nodes(Nodes nodes) { nodes_ = nodes; }
+  const std::vector<ItemPtr>& items() const { return *items_; }
+  void set_items(std::vector<ItemPtr> items);
+  ThumbnailCache& thumbnails() { return thumbnails_; }
+  std::optional<std::size_t>& playback_timer() { return playback_timer_; }
+  std::shared_ptr<Player>& player() { return player_; }
+
+ private:
+  void add_card(dori_ui::ui::Ui& ui, const ItemPtr& item);
+
+  std::shared_ptr<const std::vector<ItemPtr>> items_ = std::make_shared<const std::vector<ItemPtr>>();
+  std::optional<std::size_t> playback_timer_;
+  std::shared_ptr<Player> player_;
+  ThumbnailCache thumbnails_{kThumbnailCacheBytes};
+  std::optional<Nodes> nodes_;
+  std::uint64_t render_serial_ = 0;
+  // The profile filter holds the names the first load read.
+  bool filter_filled_ = false;
+};
+
+// Where the item stands in the viewer's list, by handle (not by path);
+// kNotPlaced when it is not there.
+inline constexpr std::size_t kNotPlaced = static_cast<std::size_t>(-1);
+std::size_t position_in(const std::vector<ItemPtr>& list, const ItemPtr& item);
+// The item `step` places away, wrapping at both ends (from kNotPlaced,
+// one step forward is the first); none for an empty list.
+std::optional<ItemPtr> neighbour(const std::vector<ItemPtr>& list, std::size_t position, int step);
+
+// Removes the item's file and, for a clip, its ".jpg" and ".json" side
+// files, in that order: a missing file counts as removed, any other
+// failure ends it (logged "Couldn't delete {}: {}"). Folders are never
+// removed. Blocking.
+void remove_item_files(const Item& item);
+// The save dialog for a copy of the file; the chosen place gets a byte
+// for byte copy on a worker ("Export failed" on failure).
+void export_copy(dori_ui::ui::Ui& ui, const fs::path& source);
+// The save dialog's answer: the first chosen path gets the copy (nothing
+// for none).
+void save_copy_to(dori_ui::ui::Ui& ui, const fs::path& source, const std::vector<std::string>& chosen);
+// Copies the game's file `source` to `target`, replacing it. Blocking.
+dori::Status copy_out(const fs::path& source, const fs::path& target);
+// Creates the folder when missing and opens it with the system; a failure
+// is logged "Couldn't open {}: {}". Blocking.
+void open_folder(const fs::path& folder);
 
 }  // namespace dori_launcher::screens::media::view
