@@ -23,6 +23,7 @@ struct Shape {
   std::uint32_t color = 0;
   std::int64_t style = 0;  // glow and sprite style, glyph number, quad flags
   std::array<float, 10> v{};
+  std::array<float, 12> corners{};  // a quad's, x, y, z of each in turn
   friend bool operator==(const Shape&, const Shape&) = default;
 
   float x() const { return v[0]; }
@@ -59,9 +60,11 @@ class ShapeSink final : public dori_ui::effects::DrawSink {
                    float rotation) override {
     shapes.push_back({Op::Sprite, color, style, {x, y, z, size, alpha, rotation}});
   }
-  void push_quad(const dori_ui::effects::java::FloatArray&, std::uint32_t flags, std::uint32_t color,
+  void push_quad(const dori_ui::effects::java::FloatArray& corners, std::uint32_t flags, std::uint32_t color,
                  float alpha) override {
-    shapes.push_back({Op::Quad, color, flags, {0, 0, 0, 0, 0, alpha}});
+    Shape quad{Op::Quad, color, flags, {0, 0, 0, 0, 0, alpha}};
+    for (std::size_t k = 0; k < quad.corners.size(); ++k) quad.corners[k] = corners[static_cast<std::int64_t>(k)];
+    shapes.push_back(quad);
   }
 
   std::vector<Shape> of(Op op) const {
@@ -115,9 +118,12 @@ inline double share_of(const Aura& aura, std::int32_t variant) {
 }
 
 inline bool any_nan(const std::vector<Shape>& shapes) {
-  for (const Shape& s : shapes)
+  for (const Shape& s : shapes) {
     for (const float f : s.v)
       if (std::isnan(f)) return true;
+    for (const float f : s.corners)
+      if (std::isnan(f)) return true;
+  }
   return false;
 }
 
