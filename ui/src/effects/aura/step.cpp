@@ -10,12 +10,14 @@
 #include "dori/ui/effects/kill.hpp"
 #include "effects/aura/kinds/bass.hpp"
 #include "effects/aura/kinds/bloom.hpp"
+#include "effects/aura/kinds/dragon.hpp"
 #include "effects/aura/kinds/festive_seraph.hpp"
 #include "effects/aura/kinds/firework_ribbon.hpp"
 #include "effects/aura/kinds/galaxy_crystal_butterfly.hpp"
 #include "effects/aura/kinds/heartbeat_aurora_hologram.hpp"
 #include "effects/aura/kinds/matrix.hpp"
 #include "effects/aura/kinds/orbit_ember_frost.hpp"
+#include "effects/aura/kinds/raincloud.hpp"
 #include "effects/aura/kinds/sakura_soul.hpp"
 #include "effects/aura/kinds/storm.hpp"
 #include "effects/aura/kinds/void_inferno.hpp"
@@ -145,7 +147,9 @@ void kind_tick(Aura& aura, float step, const Settings& look) {
     case kButterfly: tick_butterfly(aura, step, look.size, look.density); break;
     case kBass: tick_bass(aura, step, look.size, look.density); break;
     case kFirework: tick_firework(aura, step, look.size, look.density); break;
+    case kDragon: tick_dragon(aura, step, look.size, look.density); break;
     case kRibbon: tick_ribbon(aura, step, look.size, look.density); break;
+    case kRaincloud: tick_raincloud(aura, step, look.size, look.density); break;
     default:
       // The shape kinds' ticks take the time the previous tick reached.
       if (aura.kind >= kFirstShapeKind) aura.prev_time = aura.time;
@@ -271,7 +275,9 @@ void kind_draw(const Aura& aura, const Settings& look, DrawSink& sink) {
     case kButterfly: draw_butterfly(aura, look, sink); break;
     case kBass: draw_bass(aura, look, sink); break;
     case kFirework: draw_firework(aura, look, sink); break;
+    case kDragon: draw_dragon(aura, look, sink); break;
     case kRibbon: draw_ribbon(aura, look, sink); break;
+    case kRaincloud: draw_raincloud(aura, look, sink); break;
     default:
       if (aura.kind >= kFirstShapeKind) base_draw(aura, look.color, sink, look.size);
       break;

@@ -18,7 +18,7 @@ using aura_test::shapes_of;
 
 constexpr AuraKind kBuiltKinds[] = {kVoid,    kInferno, kStorm,  kMatrix,  kBloom, kHeartbeat, kAurora,
                                      kHologram, kFestive, kSeraph, kSakura, kGalaxy, kCrystal,   kSoul,
-                                     kButterfly, kBass,  kFirework, kRibbon};
+                                     kButterfly, kBass,  kFirework, kDragon, kRibbon, kRaincloud};
 
 TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
   const struct {
@@ -64,7 +64,10 @@ TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
        [](const Aura& a) { return a.spawned; }, 7 + 1 + 12, 0},
       {"firework, 1.1 rockets a second", kFirework, 2, 0.5f, 1,
        [](const Aura& a) { return aura_test::count_variant(a, kRocket); }, 1, 0},
+      {"dragon, 9 flames a second each and 6 embers", kDragon, 1, 1.0f / 30, 30,
+       [](const Aura& a) { return a.spawned; }, 24, 2},
       {"ribbon, 14 sparkles a second", kRibbon, 1, 1.0f / 30, 30, [](const Aura& a) { return a.spawned; }, 14, 1},
+      {"raincloud, 38 drops a second", kRaincloud, 1, 1.0f / 30, 12, [](const Aura& a) { return a.spawned; }, 15, 1},
   };
   for (const auto& c : cases) {
     for (std::int64_t seed = 1; seed <= 8; ++seed) {
@@ -118,6 +121,7 @@ TEST(AuraKindsFrame, ShapeCountsOfTheDensity) {
       {"ribbon bands", kRibbon, 0, band, 2 * 40},      {"ribbon bands", kRibbon, 0.74f, band, 2 * 40},
       {"ribbon bands", kRibbon, 1, band, 3 * 40},      {"ribbon bands", kRibbon, 1.75f, band, 5 * 40},
       {"ribbon bands", kRibbon, 4, band, 5 * 40},
+      {"the dragons and their ground", kDragon, 1, any, 333},
       {"the bass bars, caps and glow", kBass, 1, any, 1 + 128},
       {"the firework's ground glow", kFirework, 1, any, 1},
   };
