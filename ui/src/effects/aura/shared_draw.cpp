@@ -9,6 +9,7 @@
 
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/kill.hpp"
+#include "effects/aura/kinds/koi_lantern.hpp"
 #include "effects/aura/particle_draws.hpp"
 
 namespace dori_ui::effects::aura {
@@ -128,7 +129,9 @@ void draw_particle(const Aura& aura, const AuraParticle& p, float size, std::int
     case kDragon: draw_dragon_particle(at); break;
     case kRibbon: draw_ribbon_particle(at); break;
     case kRaincloud: draw_raincloud_particle(at); break;
-    default: break;  // kinds 23 to 36 are still to come; 30, 33, 34 and 35 have none
+    case kKoi: draw_koi_particle(at); break;
+    case kLantern: draw_lantern_particle(at); break;
+    default: break;  // kinds 24 and 26 to 36 are still to come; 30, 33, 34 and 35 have none
   }
 }
 

@@ -15,6 +15,7 @@
 #include "effects/aura/kinds/firework_ribbon.hpp"
 #include "effects/aura/kinds/galaxy_crystal_butterfly.hpp"
 #include "effects/aura/kinds/heartbeat_aurora_hologram.hpp"
+#include "effects/aura/kinds/koi_lantern.hpp"
 #include "effects/aura/kinds/matrix.hpp"
 #include "effects/aura/kinds/orbit_ember_frost.hpp"
 #include "effects/aura/kinds/raincloud.hpp"
@@ -150,6 +151,8 @@ void kind_tick(Aura& aura, float step, const Settings& look) {
     case kDragon: tick_dragon(aura, step, look.size, look.density); break;
     case kRibbon: tick_ribbon(aura, step, look.size, look.density); break;
     case kRaincloud: tick_raincloud(aura, step, look.size, look.density); break;
+    case kKoi: tick_koi(aura, step, look.size, look.density); break;
+    case kLantern: tick_lantern(aura, step, look.size, look.density); break;
     default:
       // The shape kinds' ticks take the time the previous tick reached.
       if (aura.kind >= kFirstShapeKind) aura.prev_time = aura.time;
@@ -278,6 +281,8 @@ void kind_draw(const Aura& aura, const Settings& look, DrawSink& sink) {
     case kDragon: draw_dragon(aura, look, sink); break;
     case kRibbon: draw_ribbon(aura, look, sink); break;
     case kRaincloud: draw_raincloud(aura, look, sink); break;
+    case kKoi: draw_koi(aura, look, sink); break;
+    case kLantern: draw_lantern(aura, look, sink); break;
     default:
       if (aura.kind >= kFirstShapeKind) base_draw(aura, look.color, sink, look.size);
       break;

@@ -18,7 +18,8 @@ using aura_test::shapes_of;
 
 constexpr AuraKind kBuiltKinds[] = {kVoid,    kInferno, kStorm,  kMatrix,  kBloom, kHeartbeat, kAurora,
                                      kHologram, kFestive, kSeraph, kSakura, kGalaxy, kCrystal,   kSoul,
-                                     kButterfly, kBass,  kFirework, kDragon, kRibbon, kRaincloud};
+                                     kButterfly, kBass,  kFirework, kDragon, kRibbon, kRaincloud, kKoi,
+                                     kLantern};
 
 TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
   const struct {
@@ -68,6 +69,9 @@ TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
        [](const Aura& a) { return a.spawned; }, 24, 2},
       {"ribbon, 14 sparkles a second", kRibbon, 1, 1.0f / 30, 30, [](const Aura& a) { return a.spawned; }, 14, 1},
       {"raincloud, 38 drops a second", kRaincloud, 1, 1.0f / 30, 12, [](const Aura& a) { return a.spawned; }, 15, 1},
+      {"koi, 6 sparkles a second", kKoi, 1, 1.0f / 30, 90, [](const Aura& a) { return a.spawned; }, 18, 1},
+      {"lantern, 2.2 lanterns and 5 embers a second", kLantern, 1, 1.0f / 30, 90,
+       [](const Aura& a) { return a.spawned; }, 21.6, 1},
   };
   for (const auto& c : cases) {
     for (std::int64_t seed = 1; seed <= 8; ++seed) {
@@ -101,6 +105,7 @@ TEST(AuraKindsFrame, ShapeCountsOfTheDensity) {
   const auto wing = [](const Shape& s) { return s.op == Op::Quad; };
   const auto star = [](const Shape& s) { return s.op == Op::Glow && (s.style == 1 || s.style == 11); };
   const auto band = [](const Shape& s) { return s.op == Op::Quad && s.style == 30; };
+  const auto fish = [](const Shape& s) { return s.op == Op::Sprite && s.style == 0x10d; };
   const auto any = [](const Shape&) { return true; };
   const struct {
     const char* what;
@@ -120,9 +125,11 @@ TEST(AuraKindsFrame, ShapeCountsOfTheDensity) {
       {"galaxy stars", kGalaxy, 5, star, 220},
       {"ribbon bands", kRibbon, 0, band, 2 * 40},      {"ribbon bands", kRibbon, 0.74f, band, 2 * 40},
       {"ribbon bands", kRibbon, 1, band, 3 * 40},      {"ribbon bands", kRibbon, 1.75f, band, 5 * 40},
-      {"ribbon bands", kRibbon, 4, band, 5 * 40},
+      {"ribbon bands", kRibbon, 4, band, 5 * 40},      {"koi", kKoi, 0, fish, 3},
+      {"koi", kKoi, 1, fish, 4},                       {"koi", kKoi, 2, fish, 6},
       {"the dragons and their ground", kDragon, 1, any, 333},
       {"the bass bars, caps and glow", kBass, 1, any, 1 + 128},
+      {"the lantern candles and glow", kLantern, 1, any, 25},
       {"the firework's ground glow", kFirework, 1, any, 1},
   };
   for (const auto& c : cases)
