@@ -36,6 +36,13 @@ float unit(float w) { return j::max(0.0f, j::min(1.0f, w)); }
 
 }  // namespace
 
+std::int32_t round_to_int(float x) { return j::to_int(std::floor(static_cast<double>(x) + 0.5)); }
+
+std::int32_t count_between(float x, std::int32_t lo, std::int32_t hi) {
+  const std::int32_t n = round_to_int(x);
+  return n < lo ? lo : (n > hi ? hi : n);
+}
+
 float fade_alpha(const AuraParticle& p, float rise, float fall) {
   return j::max(0.0f, j::min(1.0f, j::min(rise * p.age, fall * (p.life - p.age))));
 }

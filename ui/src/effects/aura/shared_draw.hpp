@@ -16,6 +16,11 @@ float fade_alpha(const AuraParticle& p, float rise, float fall);
 // sin(rate x age + 40 x phase) x 0.45 + 0.55, within 0.1..1.
 float twinkle(const AuraParticle& p, float rate);
 
+// floor(x + 0.5) in double, saturating, NaN 0.
+std::int32_t round_to_int(float x);
+// round_to_int(x) held to lo..hi: how many of a thing a density gives.
+std::int32_t count_between(float x, std::int32_t lo, std::int32_t hi);
+
 // Each channel v becomes floor(v x k + 0.5).
 std::uint32_t scale_color(std::uint32_t color, float k);
 // Each channel mixed toward white by w (clamped to 0..1).

@@ -66,9 +66,7 @@ std::int32_t bass_beat(float t) { return j::to_int(t / kBassBeat); }
 
 float bass_pulse(float t) { return j::exp(std::fmod(t, kBassBeat) / -kBassBeat * 7.0f); }
 
-std::int32_t bass_burst(float density) {
-  return j::to_int(std::floor(static_cast<double>(density * 12.0f) + 0.5));
-}
+std::int32_t bass_burst(float density) { return round_to_int(density * 12.0f); }
 
 void tick_bass(Aura& aura, float dt, float size, float density) {
   move_bars(aura, dt);

@@ -20,10 +20,7 @@ using Vec = std::array<float, 3>;
 
 }  // namespace
 
-std::int32_t ribbons(float density) {
-  const std::int32_t n = j::to_int(std::floor(static_cast<double>((density - 1.0f) * 2.0f + 3.0f) + 0.5));
-  return n < 2 ? 2 : (n > 5 ? 5 : n);
-}
+std::int32_t ribbons(float density) { return count_between((density - 1.0f) * 2.0f + 3.0f, 2, 5); }
 
 std::array<float, 3> ribbon_point(const Aura& aura, std::int32_t i, std::int32_t n, float u, float radius) {
   const float t = aura.time;

@@ -36,8 +36,6 @@ constexpr std::int32_t kCandles = 12;
 // The added angles of a flower's six petals.
 constexpr float kPetalTurns[6] = {0.0f, 1.0471976f, 2.0943952f, 3.1415927f, 4.1887903f, 5.235988f};
 
-std::int32_t nearest(float x) { return j::to_int(std::floor(static_cast<double>(x) + 0.5)); }
-
 void draw_pads(const Aura& aura, const Settings& look, DrawSink& sink, float ay) {
   const float size = look.size;
   const float t = aura.time;
@@ -85,10 +83,7 @@ void draw_fish(const Aura& aura, const Settings& look, DrawSink& sink, float ay)
 
 }  // namespace
 
-std::int32_t koi_fish(float density) {
-  const std::int32_t n = nearest((density * 0.5f + 0.5f) * 4.0f);
-  return n < 3 ? 3 : (n > 6 ? 6 : n);
-}
+std::int32_t koi_fish(float density) { return count_between((density * 0.5f + 0.5f) * 4.0f, 3, 6); }
 
 void tick_koi(Aura& aura, float dt, float size, float density) {
   EffectRandom& r = aura.rng;

@@ -18,11 +18,7 @@ using aura_test::seeded;
 using aura_test::Shape;
 
 std::vector<Shape> pond(float time, float density, std::int32_t color, float size = 1) {
-  const AuraRef aura = seeded(kKoi, 1);
-  aura->time = time;
-  aura_test::ShapeSink sink;
-  draw_koi(*aura, aura_test::look(size, density, color), sink);
-  return sink.shapes;
+  return aura_test::kind_draw_at(kKoi, time, aura_test::look(size, density, color), draw_koi);
 }
 
 std::vector<Shape> styled(const std::vector<Shape>& shapes, std::int64_t style) {

@@ -16,12 +16,8 @@ using aura_test::Op;
 using aura_test::seeded;
 using aura_test::Shape;
 
-std::vector<Shape> cloud_at(float time, std::int64_t seed = 1, float size = 1, std::int32_t color = 0) {
-  const AuraRef aura = seeded(kRaincloud, seed);
-  aura->time = time;
-  aura_test::ShapeSink sink;
-  draw_raincloud(*aura, aura_test::look(size, 1, color), sink);
-  return sink.shapes;
+std::vector<Shape> cloud_at(float time, std::int64_t seed = 1) {
+  return aura_test::kind_draw_at(kRaincloud, time, aura_test::look(1, 1), draw_raincloud, seed);
 }
 
 TEST(AuraRaincloud, AFlashOpensEveryCycle) {

@@ -85,6 +85,16 @@ inline Settings look(float size, float density, std::int32_t color = 0) {
   return Settings{size, 1.0f, density, color};
 }
 
+// What one of a kind's draws pushes for a fresh aura of the seed at that time.
+template <class Draw>
+std::vector<Shape> kind_draw_at(AuraKind kind, float time, const Settings& look, Draw draw, std::int64_t seed = 1) {
+  const AuraRef aura = seeded(kind, seed);
+  aura->time = time;
+  ShapeSink sink;
+  draw(*aura, look, sink);
+  return sink.shapes;
+}
+
 struct CardCamera {
   dori_ui::effects::DrawList list;
   double centre_y = 0;
