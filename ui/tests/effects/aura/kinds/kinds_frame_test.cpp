@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 
+#include "effects/aura/kinds/koi_lantern.hpp"
 #include "effects/aura/kinds/sakura_soul.hpp"
 #include "effects/aura/kinds/shapes_fixture.hpp"
 
@@ -134,6 +135,20 @@ TEST(AuraKindsFrame, ShapeCountsOfTheDensity) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(count_shapes(c.kind, c.density, c.pick), c.expected) << c.what << " at " << c.density;
+  // With their particles: three commands a lantern, one an ember, one a koi sparkle.
+  for (const float density : {1.0f, 2.0f}) {
+    const AuraRef lantern = aura_test::seeded(kLantern, 3);
+    const AuraRef koi = aura_test::seeded(kKoi, 3);
+    for (int i = 0; i < 90; ++i) {
+      lantern->tick(aura_test::look(1, density), aura_test::kFrame);
+      koi->tick(aura_test::look(1, density), aura_test::kFrame);
+    }
+    ASSERT_GT(aura_test::count_variant(*lantern, 15), 0u);
+    EXPECT_EQ(shapes_of(*lantern, aura_test::look(1, density)).size(),
+              25 + 3 * aura_test::count_variant(*lantern, 15) + aura_test::count_variant(*lantern, 0));
+    EXPECT_EQ(shapes_of(*koi, aura_test::look(1, density)).size(),
+              33 + 2 * static_cast<std::size_t>(koi_fish(density)) + koi->particles.size());
+  }
   const float densities[] = {0, 0.5f, 1, 1.5f, 2, 3};
   const std::int32_t wisps[] = {3, 3, 4, 5, 6, 6};
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(soul_wisps(densities[i]), wisps[i]) << densities[i];
