@@ -9,6 +9,7 @@
 
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/kill.hpp"
+#include "effects/aura/kinds/koi_lantern.hpp"
 #include "effects/aura/particle_draws.hpp"
 
 namespace dori_ui::effects::aura {
@@ -35,6 +36,13 @@ float unit(float w) { return j::max(0.0f, j::min(1.0f, w)); }
 
 }  // namespace
 
+std::int32_t round_to_int(float x) { return j::to_int(std::floor(static_cast<double>(x) + 0.5)); }
+
+std::int32_t count_between(float x, std::int32_t lo, std::int32_t hi) {
+  const std::int32_t n = round_to_int(x);
+  return n < lo ? lo : (n > hi ? hi : n);
+}
+
 float fade_alpha(const AuraParticle& p, float rise, float fall) {
   return j::max(0.0f, j::min(1.0f, j::min(rise * p.age, fall * (p.life - p.age))));
 }
@@ -47,6 +55,21 @@ std::uint32_t scale_color(std::uint32_t color, float k) {
 
 std::uint32_t lift_color(std::uint32_t color, float w) {
   return static_cast<std::uint32_t>(kill::mix_color(static_cast<std::int32_t>(color), 0xFFFFFF, w));
+}
+
+std::uint32_t affine_color(std::uint32_t color, float k, const std::array<float, 3>& bases) {
+  std::uint32_t out = 0;
+  std::size_t n = 0;
+  for (const int shift : {16, 8, 0}) {
+    const auto v = static_cast<float>((color >> shift) & 255U);
+    out |= (static_cast<std::uint32_t>(j::round_channel(v * k + bases[n++])) & 255U) << shift;
+  }
+  return out;
+}
+
+std::uint32_t mix_toward(std::uint32_t color, std::uint32_t toward, float w) {
+  auto part = [&](int shift) { return static_cast<float>((toward >> shift) & 255U) * w; };
+  return affine_color(color, 1.0f - w, {part(16), part(8), part(0)});
 }
 
 std::uint32_t pale_color(const Aura& aura, std::int32_t color, float mix, float hue) {
@@ -108,12 +131,14 @@ void draw_particle(const Aura& aura, const AuraParticle& p, float size, std::int
     case kCrystal: draw_crystal_particle(at); break;
     case kSoul: draw_soul_particle(at); break;
     case kButterfly: draw_butterfly_particle(at); break;
-    case 18: draw_bass_particle(at); break;
+    case kBass: draw_bass_particle(at); break;
     case kFirework: draw_firework_particle(at); break;
-    case 20: draw_dragon_particle(at); break;
-    case 21: draw_ribbon_particle(at); break;
+    case kDragon: draw_dragon_particle(at); break;
+    case kRibbon: draw_ribbon_particle(at); break;
     case kRaincloud: draw_raincloud_particle(at); break;
-    default: break;  // kinds 23 to 36 are still to come; 30, 33, 34 and 35 have none
+    case kKoi: draw_koi_particle(at); break;
+    case kLantern: draw_lantern_particle(at); break;
+    default: break;  // kinds 24 and 26 to 36 are still to come; 30, 33, 34 and 35 have none
   }
 }
 

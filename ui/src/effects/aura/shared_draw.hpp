@@ -3,6 +3,7 @@
 // fade and twinkle of a particle, colour lifts and scales, the pale and
 // dragon colours, and a flat textured panel.
 
+#include <array>
 #include <cstdint>
 
 #include "dori/ui/effects/aura/aura.hpp"
@@ -15,10 +16,21 @@ float fade_alpha(const AuraParticle& p, float rise, float fall);
 // sin(rate x age + 40 x phase) x 0.45 + 0.55, within 0.1..1.
 float twinkle(const AuraParticle& p, float rate);
 
+// floor(x + 0.5) in double, saturating, NaN 0.
+std::int32_t round_to_int(float x);
+// round_to_int(x) held to lo..hi: how many of a thing a density gives.
+std::int32_t count_between(float x, std::int32_t lo, std::int32_t hi);
+
 // Each channel v becomes floor(v x k + 0.5).
 std::uint32_t scale_color(std::uint32_t color, float k);
 // Each channel mixed toward white by w (clamped to 0..1).
 std::uint32_t lift_color(std::uint32_t color, float w);
+// Each channel v becomes floor(v x k + b + 0.5), b the matching one of the
+// bases (red, green, blue).
+std::uint32_t affine_color(std::uint32_t color, float k, const std::array<float, 3>& bases);
+// Each channel v mixed toward the matching channel d of `toward` by w:
+// floor(v x (1 - w) + d x w + 0.5), for any target colour.
+std::uint32_t mix_toward(std::uint32_t color, std::uint32_t toward, float w);
 
 // White for colour 0; otherwise the particle colour lifted 10 % toward white.
 std::uint32_t pale_color(const Aura& aura, std::int32_t color, float mix, float hue);

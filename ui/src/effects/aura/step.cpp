@@ -8,12 +8,17 @@
 #include "dori/ui/effects/aura/aura.hpp"
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/kill.hpp"
+#include "effects/aura/kinds/bass.hpp"
 #include "effects/aura/kinds/bloom.hpp"
+#include "effects/aura/kinds/dragon.hpp"
 #include "effects/aura/kinds/festive_seraph.hpp"
+#include "effects/aura/kinds/firework_ribbon.hpp"
 #include "effects/aura/kinds/galaxy_crystal_butterfly.hpp"
 #include "effects/aura/kinds/heartbeat_aurora_hologram.hpp"
+#include "effects/aura/kinds/koi_lantern.hpp"
 #include "effects/aura/kinds/matrix.hpp"
 #include "effects/aura/kinds/orbit_ember_frost.hpp"
+#include "effects/aura/kinds/raincloud.hpp"
 #include "effects/aura/kinds/sakura_soul.hpp"
 #include "effects/aura/kinds/storm.hpp"
 #include "effects/aura/kinds/void_inferno.hpp"
@@ -141,6 +146,13 @@ void kind_tick(Aura& aura, float step, const Settings& look) {
     case kCrystal: tick_crystal(aura, step, look.size, look.density); break;
     case kSoul: tick_soul(aura, step, look.size, look.density); break;
     case kButterfly: tick_butterfly(aura, step, look.size, look.density); break;
+    case kBass: tick_bass(aura, step, look.size, look.density); break;
+    case kFirework: tick_firework(aura, step, look.size, look.density); break;
+    case kDragon: tick_dragon(aura, step, look.size, look.density); break;
+    case kRibbon: tick_ribbon(aura, step, look.size, look.density); break;
+    case kRaincloud: tick_raincloud(aura, step, look.size, look.density); break;
+    case kKoi: tick_koi(aura, step, look.size, look.density); break;
+    case kLantern: tick_lantern(aura, step, look.size, look.density); break;
     default:
       // The shape kinds' ticks take the time the previous tick reached.
       if (aura.kind >= kFirstShapeKind) aura.prev_time = aura.time;
@@ -264,6 +276,13 @@ void kind_draw(const Aura& aura, const Settings& look, DrawSink& sink) {
     case kCrystal: draw_crystal(aura, look, sink); break;
     case kSoul: draw_soul(aura, look, sink); break;
     case kButterfly: draw_butterfly(aura, look, sink); break;
+    case kBass: draw_bass(aura, look, sink); break;
+    case kFirework: draw_firework(aura, look, sink); break;
+    case kDragon: draw_dragon(aura, look, sink); break;
+    case kRibbon: draw_ribbon(aura, look, sink); break;
+    case kRaincloud: draw_raincloud(aura, look, sink); break;
+    case kKoi: draw_koi(aura, look, sink); break;
+    case kLantern: draw_lantern(aura, look, sink); break;
     default:
       if (aura.kind >= kFirstShapeKind) base_draw(aura, look.color, sink, look.size);
       break;
@@ -388,7 +407,7 @@ void update_particle(const Aura& aura, AuraParticle& p, float step) {
       p.vx = j::sin(10.0f * p.phase + 4.0f * p.age) * 0.15f;
       p.vz = j::cos(7.0f * p.phase + 3.4f * p.age) * 0.15f;
       break;
-    case 18:
+    case kBass:
     case 24:
       if (p.variant == 11) p.vy -= 5.0f * s;
       break;
@@ -402,13 +421,13 @@ void update_particle(const Aura& aura, AuraParticle& p, float step) {
         damp(p, non_negative(1.0f - 1.1f * s), -1.2f, s);
       }
       break;
-    case 20:
+    case kDragon:
       if (p.variant == 0) damp(p, non_negative(1.0f - 1.8f * s), 0.3f, s);
       break;
     case kRaincloud:
       if (p.variant == 1009) p.vy -= 6.0f * s;
       break;
-    case 25:
+    case kLantern:
       if (p.variant == 15) {
         const float m = j::sin(10.0f * p.phase + p.age * p.spin);
         p.vx = 0.06f * m;

@@ -106,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(ShapeAndParticleKinds, AuraGolden,
                                            Kept{"sakura", kSakura}, Kept{"soul", kSoul}, Kept{"galaxy", kGalaxy},
                                            Kept{"crystal", kCrystal}, Kept{"butterfly", kButterfly}),
                          [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(PathAndPondKinds, AuraGolden,
+                         ::testing::Values(Kept{"bass", kBass}, Kept{"firework", kFirework}, Kept{"dragon", kDragon},
+                                           Kept{"ribbon", kRibbon}, Kept{"raincloud", kRaincloud},
+                                           Kept{"koi", kKoi}, Kept{"lantern", kLantern}),
+                         [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dori_ui::effects::aura

@@ -149,7 +149,10 @@ TEST(AuraStep, ARaindropSplashesAndThrowsDropletsInSixLandingsOfTen) {
       put(*aura, kRaindrop, 0.2, 0.1, 0, 0.99f, 1.0f);
       aura->tick(look_of(density), 0.05f);
       ASSERT_EQ(count_variant(*aura, 1008), 1u);
-      EXPECT_DOUBLE_EQ(aura->particles[0]->y, 0.1 + static_cast<double>(0.02f));
+      // The cloud's own rain falls meanwhile.
+      const auto splash = std::find_if(aura->particles.begin(), aura->particles.end(),
+                                       [](const ParticleRef& p) { return p->variant == 1008; });
+      EXPECT_DOUBLE_EQ((*splash)->y, 0.1 + static_cast<double>(0.02f));
       const std::size_t droplets = count_variant(*aura, 1009);
       if (density == 0.0f) {
         EXPECT_EQ(droplets, 0u) << "only the splash";

@@ -21,11 +21,6 @@ constexpr std::uint32_t kGroundShard = 0x109;  // sprite 9, flat
 constexpr std::uint32_t kFlatRing = 0x105;
 constexpr std::uint32_t kWingCell = 29;  // shown from both sides
 
-// floor(x + 0.5) in double, saturating, NaN 0.
-std::int32_t nearest(float x) { return j::to_int(std::floor(static_cast<double>(x) + 0.5)); }
-
-std::int32_t clamped(std::int32_t n, std::int32_t lo, std::int32_t hi) { return n < lo ? lo : (n > hi ? hi : n); }
-
 using Vec = std::array<float, 3>;
 
 Vec plus(const Vec& a, const Vec& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
@@ -46,9 +41,9 @@ void push_wing(DrawSink& sink, const Vec& p, const Vec& g, const Vec& w, std::ui
 
 }  // namespace
 
-std::int32_t crystal_shards(float density) { return clamped(nearest((density * 0.4f + 0.6f) * 7.0f), 4, 12); }
-std::int32_t butterflies(float density) { return clamped(nearest((density * 0.5f + 0.5f) * 5.0f), 2, 8); }
-std::int32_t galaxy_stars(float density) { return clamped(nearest(density * 110.0f), 40, 220); }
+std::int32_t crystal_shards(float density) { return count_between((density * 0.4f + 0.6f) * 7.0f, 4, 12); }
+std::int32_t butterflies(float density) { return count_between((density * 0.5f + 0.5f) * 5.0f, 2, 8); }
+std::int32_t galaxy_stars(float density) { return count_between(density * 110.0f, 40, 220); }
 
 std::array<float, 3> shard_point(const Aura& aura, std::int32_t i, std::int32_t n, float size) {
   const float t = aura.time;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 
+#include "effects/aura/kinds/koi_lantern.hpp"
 #include "effects/aura/kinds/sakura_soul.hpp"
 #include "effects/aura/kinds/shapes_fixture.hpp"
 
@@ -18,7 +19,8 @@ using aura_test::shapes_of;
 
 constexpr AuraKind kBuiltKinds[] = {kVoid,    kInferno, kStorm,  kMatrix,  kBloom, kHeartbeat, kAurora,
                                      kHologram, kFestive, kSeraph, kSakura, kGalaxy, kCrystal,   kSoul,
-                                     kButterfly};
+                                     kButterfly, kBass,  kFirework, kDragon, kRibbon, kRaincloud, kKoi,
+                                     kLantern};
 
 TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
   const struct {
@@ -60,6 +62,17 @@ TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
       {"galaxy, 10.7 a second", kGalaxy, 1, 1.0f / 30, 300, [](const Aura& a) { return a.spawned; }, 107, 2},
       {"crystal, 12 sparks a second", kCrystal, 1, 0.1f, 10, [](const Aura& a) { return a.spawned; }, 12, 1},
       {"butterfly, 10 specks a second", kButterfly, 2, 0.1f, 10, [](const Aura& a) { return a.spawned; }, 20, 1},
+      {"bass, seven beats in three seconds and a burst on the fourth", kBass, 1, 1.0f / 30, 90,
+       [](const Aura& a) { return a.spawned; }, 7 + 1 + 12, 0},
+      {"firework, 1.1 rockets a second", kFirework, 2, 0.5f, 1,
+       [](const Aura& a) { return aura_test::count_variant(a, kRocket); }, 1, 0},
+      {"dragon, 9 flames a second each and 6 embers", kDragon, 1, 1.0f / 30, 30,
+       [](const Aura& a) { return a.spawned; }, 24, 2},
+      {"ribbon, 14 sparkles a second", kRibbon, 1, 1.0f / 30, 30, [](const Aura& a) { return a.spawned; }, 14, 1},
+      {"raincloud, 38 drops a second", kRaincloud, 1, 1.0f / 30, 12, [](const Aura& a) { return a.spawned; }, 15, 1},
+      {"koi, 6 sparkles a second", kKoi, 1, 1.0f / 30, 90, [](const Aura& a) { return a.spawned; }, 18, 1},
+      {"lantern, 2.2 lanterns and 5 embers a second", kLantern, 1, 1.0f / 30, 90,
+       [](const Aura& a) { return a.spawned; }, 21.6, 1},
   };
   for (const auto& c : cases) {
     for (std::int64_t seed = 1; seed <= 8; ++seed) {
@@ -92,6 +105,9 @@ TEST(AuraKindsFrame, ShapeCountsOfTheDensity) {
   const auto shard = [](const Shape& s) { return s.op == Op::Sprite && s.style == 0x209; };
   const auto wing = [](const Shape& s) { return s.op == Op::Quad; };
   const auto star = [](const Shape& s) { return s.op == Op::Glow && (s.style == 1 || s.style == 11); };
+  const auto band = [](const Shape& s) { return s.op == Op::Quad && s.style == 30; };
+  const auto fish = [](const Shape& s) { return s.op == Op::Sprite && s.style == 0x10d; };
+  const auto any = [](const Shape&) { return true; };
   const struct {
     const char* what;
     AuraKind kind;
@@ -108,9 +124,31 @@ TEST(AuraKindsFrame, ShapeCountsOfTheDensity) {
       {"butterfly wings", kButterfly, 2, wing, 8 * 2}, {"galaxy stars", kGalaxy, 0, star, 40},
       {"galaxy stars", kGalaxy, 1, star, 110},         {"galaxy stars", kGalaxy, 2, star, 220},
       {"galaxy stars", kGalaxy, 5, star, 220},
+      {"ribbon bands", kRibbon, 0, band, 2 * 40},      {"ribbon bands", kRibbon, 0.74f, band, 2 * 40},
+      {"ribbon bands", kRibbon, 1, band, 3 * 40},      {"ribbon bands", kRibbon, 1.75f, band, 5 * 40},
+      {"ribbon bands", kRibbon, 4, band, 5 * 40},      {"koi", kKoi, 0, fish, 3},
+      {"koi", kKoi, 1, fish, 4},                       {"koi", kKoi, 2, fish, 6},
+      {"the dragons and their ground", kDragon, 1, any, 333},
+      {"the bass bars, caps and glow", kBass, 1, any, 1 + 128},
+      {"the lantern candles and glow", kLantern, 1, any, 25},
+      {"the firework's ground glow", kFirework, 1, any, 1},
   };
   for (const auto& c : cases)
     EXPECT_EQ(count_shapes(c.kind, c.density, c.pick), c.expected) << c.what << " at " << c.density;
+  // With their particles: three commands a lantern, one an ember, one a koi sparkle.
+  for (const float density : {1.0f, 2.0f}) {
+    const AuraRef lantern = aura_test::seeded(kLantern, 3);
+    const AuraRef koi = aura_test::seeded(kKoi, 3);
+    for (int i = 0; i < 90; ++i) {
+      lantern->tick(aura_test::look(1, density), aura_test::kFrame);
+      koi->tick(aura_test::look(1, density), aura_test::kFrame);
+    }
+    ASSERT_GT(aura_test::count_variant(*lantern, 15), 0u);
+    EXPECT_EQ(shapes_of(*lantern, aura_test::look(1, density)).size(),
+              25 + 3 * aura_test::count_variant(*lantern, 15) + aura_test::count_variant(*lantern, 0));
+    EXPECT_EQ(shapes_of(*koi, aura_test::look(1, density)).size(),
+              33 + 2 * static_cast<std::size_t>(koi_fish(density)) + koi->particles.size());
+  }
   const float densities[] = {0, 0.5f, 1, 1.5f, 2, 3};
   const std::int32_t wisps[] = {3, 3, 4, 5, 6, 6};
   for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(soul_wisps(densities[i]), wisps[i]) << densities[i];
@@ -131,7 +169,9 @@ TEST(AuraKindsFrame, SizeAndDensityZeroMakeNoNaNAndKeepTheShapes) {
         for (const double v : {c.x, c.y, c.depth, c.size, c.alpha, c.param1, c.param2})
           EXPECT_FALSE(std::isnan(v)) << int{kind} << " size " << look.size;
       }
-      if (look.density == 0) EXPECT_EQ(aura->spawned, 0) << int{kind};
+      // Bass rings every beat whatever the density; only its bursts follow it.
+      if (look.density == 0 && kind != kBass) EXPECT_EQ(aura->spawned, 0) << int{kind};
+      if (look.density == 0) EXPECT_EQ(aura_test::count_variant(*aura, 11), 0u) << int{kind};
     }
   }
 }

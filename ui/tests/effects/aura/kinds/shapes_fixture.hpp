@@ -23,6 +23,7 @@ struct Shape {
   std::uint32_t color = 0;
   std::int64_t style = 0;  // glow and sprite style, glyph number, quad flags
   std::array<float, 10> v{};
+  std::array<float, 12> corners{};  // a quad's, x, y, z of each in turn
   friend bool operator==(const Shape&, const Shape&) = default;
 
   float x() const { return v[0]; }
@@ -59,9 +60,11 @@ class ShapeSink final : public dori_ui::effects::DrawSink {
                    float rotation) override {
     shapes.push_back({Op::Sprite, color, style, {x, y, z, size, alpha, rotation}});
   }
-  void push_quad(const dori_ui::effects::java::FloatArray&, std::uint32_t flags, std::uint32_t color,
+  void push_quad(const dori_ui::effects::java::FloatArray& corners, std::uint32_t flags, std::uint32_t color,
                  float alpha) override {
-    shapes.push_back({Op::Quad, color, flags, {0, 0, 0, 0, 0, alpha}});
+    Shape quad{Op::Quad, color, flags, {0, 0, 0, 0, 0, alpha}};
+    for (std::size_t k = 0; k < quad.corners.size(); ++k) quad.corners[k] = corners[static_cast<std::int64_t>(k)];
+    shapes.push_back(quad);
   }
 
   std::vector<Shape> of(Op op) const {
@@ -80,6 +83,16 @@ inline std::vector<Shape> shapes_of(const Aura& aura, const Settings& look) {
 
 inline Settings look(float size, float density, std::int32_t color = 0) {
   return Settings{size, 1.0f, density, color};
+}
+
+// What one of a kind's draws pushes for a fresh aura of the seed at that time.
+template <class Draw>
+std::vector<Shape> kind_draw_at(AuraKind kind, float time, const Settings& look, Draw draw, std::int64_t seed = 1) {
+  const AuraRef aura = seeded(kind, seed);
+  aura->time = time;
+  ShapeSink sink;
+  draw(*aura, look, sink);
+  return sink.shapes;
 }
 
 struct CardCamera {
@@ -115,9 +128,12 @@ inline double share_of(const Aura& aura, std::int32_t variant) {
 }
 
 inline bool any_nan(const std::vector<Shape>& shapes) {
-  for (const Shape& s : shapes)
+  for (const Shape& s : shapes) {
     for (const float f : s.v)
       if (std::isnan(f)) return true;
+    for (const float f : s.corners)
+      if (std::isnan(f)) return true;
+  }
   return false;
 }
 

@@ -49,8 +49,13 @@ inline constexpr AuraKind kGalaxy = 14;
 inline constexpr AuraKind kCrystal = 15;
 inline constexpr AuraKind kSoul = 16;
 inline constexpr AuraKind kButterfly = 17;
+inline constexpr AuraKind kBass = 18;
 inline constexpr AuraKind kFirework = 19;
+inline constexpr AuraKind kDragon = 20;
+inline constexpr AuraKind kRibbon = 21;
 inline constexpr AuraKind kRaincloud = 22;
+inline constexpr AuraKind kKoi = 23;
+inline constexpr AuraKind kLantern = 25;
 // Kinds from here on draw their shapes through base_draw.
 inline constexpr AuraKind kFirstShapeKind = 29;
 inline constexpr AuraKind kLastKind = 36;
