@@ -1,0 +1,189 @@
+// The News page: a feed of 40 posts with pictures (from the picture cache,
+// as on a second opening) and two polls, built, laid out and painted as its
+// first frame at 1180 x 760, against the first frame of an empty page; a
+// frame of a poll card whose three bars grow after a vote, against an idle
+// frame of the same card; and how long the loop may sleep with the
+// carousel shown between its changes.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/core/json.hpp"
+#include "dori/launcher/screens/news/news_ui/pictures.hpp"
+#include "dori/launcher/screens/news/view.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "installed_app.hpp"
+#include "launcher_window.hpp"
+#include "ratio_reporter.hpp"
+
+namespace {
+
+namespace news_ui = dori_launcher::screens::news::news_ui;
+namespace view = dori_launcher::screens::news::view;
+using dori_core::Json;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+constexpr int kWidth = 1180;
+constexpr int kHeight = 760;
+constexpr int kPosts = 40;
+
+std::string picture_name(int i) {
+  std::string digits = std::to_string(i);
+  return std::string(32 - digits.size(), 'b') + digits + ".png";
+}
+
+news_ui::Picture ramp(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      pixels[static_cast<std::size_t>(y) * width + x] = 0xFF000000u | (y * 255 / height) << 16 | (x * 255 / width);
+    }
+  }
+  return *news_ui::Picture::from_argb(width, height, pixels);
+}
+
+Json poll(bool voted) {
+  return Json{{"id", voted ? "p2" : "p1"},
+              {"question", "What should we add next?"},
+              {"options", Json::array({Json{{"text", "Minimap"}, {"votes", 182}}, Json{{"text", "Replays"}, {"votes", 96}},
+                                       Json{{"text", "Chat translation"}, {"votes", 41}}})},
+              {"multi", true},
+              {"resultsVisible", voted},
+              {"totalVotes", 260},
+              {"myVote", voted ? Json::array({0}) : Json::array()}};
+}
+
+Json feed() {
+  Json posts = Json::array();
+  for (int i = 0; i < kPosts; ++i) {
+    posts.push_back({{"id", "p" + std::to_string(i)}, {"title", "Post number " + std::to_string(i) + " of the feed"},
+                     {"summary", "Twelve new capes, a calmer Home and faster starts, with more to come."},
+                     {"tag", "Update"}, {"accent", "#3a7bd5"}, {"cover", picture_name(i)}, {"published", true},
+                     {"pinned", i == 0}, {"publishedAt", 1'741'348'800'000 - i * 86'400'000LL}});
+  }
+  return Json{{"owner", false}, {"posts", posts}, {"polls", Json::array({poll(false), poll(true)})}};
+}
+
+struct World {
+  dori::testsupport::TempDir dir;
+  launcher_test::InstalledApp installed{dir.path()};
+  Ui ui;
+  NodeId root = dori_bench::launcher_window(ui, dori_ui::node::KindTag::StackPane, "StackPane", kWidth, kHeight);
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(kWidth, kHeight);
+  Json news = feed();
+
+  World() {
+    for (int i = 0; i < kPosts; ++i) news_ui::remember_picture(picture_name(i), ramp(1280, 720));
+  }
+  void paint(bool whole) {
+    ui.layout();
+    if (whole) ui.windows()[0].full_repaint = true;
+    ui.repaint_window(0, surface->canvas());
+  }
+  void first_frame(NodeId page) {
+    ui.replace_children(root, {page});
+    paint(true);
+  }
+  void clear() {
+    ui.replace_children(root, {});
+    ui.layout();
+  }
+};
+
+World* world = nullptr;
+
+void empty_page_first_frame(benchmark::State& state) {
+  for (auto _ : state) {
+    world->first_frame(world->ui.vbox({}, 0));
+    state.PauseTiming();
+    world->clear();
+    state.ResumeTiming();
+  }
+}
+
+void feed_first_frame(benchmark::State& state) {
+  for (auto _ : state) {
+    world->first_frame(view::render_feed(dori_launcher::app::app(), world->ui, world->news));
+    state.PauseTiming();
+    state.counters["nodes"] = static_cast<double>(world->ui.live_count());
+    world->clear();
+    state.ResumeTiming();
+  }
+}
+
+// A voted poll's card alone, refilled as the vote's reply refills it.
+NodeId voted_card(bool animate) {
+  const NodeId card = world->ui.vbox({}, 12);
+  world->ui.add_class(card, "poll-card");
+  world->ui.set_pref_width(card, 420);
+  world->ui.set_max_width(card, 420);
+  world->ui.replace_children(world->root, {card});
+  view::fill_poll(dori_launcher::app::app(), world->ui, card, poll(true), false, animate);
+  world->paint(true);
+  return card;
+}
+
+// One 16 ms step of the growth and the repaint of what it changed; a
+// growth that ended starts again, untimed.
+void bar_growth_frame(benchmark::State& state) {
+  NodeId card = voted_card(true);
+  int steps = 0;
+  for (auto _ : state) {
+    dori_ui::anim::pulse(world->ui, true);
+    world->paint(false);
+    if (++steps == 40) {
+      state.PauseTiming();
+      world->ui.destroy(card);
+      card = voted_card(true);
+      steps = 0;
+      state.ResumeTiming();
+    }
+  }
+  world->clear();
+}
+
+void still_card_frame(benchmark::State& state) {
+  voted_card(false);
+  for (auto _ : state) {
+    dori_ui::anim::pulse(world->ui, true);
+    world->paint(false);
+  }
+  world->clear();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  World w;
+  world = &w;
+  benchmark::RegisterBenchmark("empty_page_first_frame", empty_page_first_frame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("feed_first_frame", feed_first_frame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("still_card_frame", still_card_frame)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("bar_growth_frame", bar_growth_frame)->Unit(benchmark::kMicrosecond);
+  dori_bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratio("the feed's first frame against an empty page's", "empty_page_first_frame",
+                       "feed_first_frame");
+  reporter.print_ratio("a frame of growing bars against a still card's", "still_card_frame", "bar_growth_frame");
+
+  // Between the carousel's changes the loop sleeps until the next one: the
+  // wait a pulse plans with the feed shown once its entrance has ended.
+  w.first_frame(view::render_feed(dori_launcher::app::app(), w.ui, w.news));
+  for (int i = 0; i < 60; ++i) dori_ui::anim::pulse(w.ui, true);
+  dori_ui::anim::pulse(w.ui, false);
+  const auto wait = w.ui.pulse_wake_delay();
+  std::printf("with the carousel shown and nothing moving, the loop sleeps %lld ms (none: until input)\n",
+              wait ? static_cast<long long>(wait->count()) : -1LL);
+  benchmark::Shutdown();
+  return 0;
+}
