@@ -21,7 +21,7 @@
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "installed_app.hpp"
-#include "launcher_window.hpp"
+#include "first_frames.hpp"
 #include "ratio_reporter.hpp"
 
 namespace {
@@ -39,16 +39,6 @@ constexpr int kPosts = 40;
 std::string picture_name(int i) {
   std::string digits = std::to_string(i);
   return std::string(32 - digits.size(), 'b') + digits + ".png";
-}
-
-news_ui::Picture ramp(std::uint32_t width, std::uint32_t height) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      pixels[static_cast<std::size_t>(y) * width + x] = 0xFF000000u | (y * 255 / height) << 16 | (x * 255 / width);
-    }
-  }
-  return *news_ui::Picture::from_argb(width, height, pixels);
 }
 
 Json poll(bool voted) {
@@ -77,45 +67,24 @@ struct World {
   dori::testsupport::TempDir dir;
   launcher_test::InstalledApp installed{dir.path()};
   Ui ui;
-  NodeId root = dori_bench::launcher_window(ui, dori_ui::node::KindTag::StackPane, "StackPane", kWidth, kHeight);
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(kWidth, kHeight);
+  dori_bench::FirstFrames frames{ui, dori_ui::node::KindTag::StackPane, "StackPane", kWidth, kHeight};
   Json news = feed();
 
   World() {
-    for (int i = 0; i < kPosts; ++i) news_ui::remember_picture(picture_name(i), ramp(1280, 720));
-  }
-  void paint(bool whole) {
-    ui.layout();
-    if (whole) ui.windows()[0].full_repaint = true;
-    ui.repaint_window(0, surface->canvas());
-  }
-  void first_frame(NodeId page) {
-    ui.replace_children(root, {page});
-    paint(true);
-  }
-  void clear() {
-    ui.replace_children(root, {});
-    ui.layout();
+    for (int i = 0; i < kPosts; ++i) news_ui::remember_picture(picture_name(i), dori_bench::ramp(1280, 720));
   }
 };
 
 World* world = nullptr;
 
-void empty_page_first_frame(benchmark::State& state) {
-  for (auto _ : state) {
-    world->first_frame(world->ui.vbox({}, 0));
-    state.PauseTiming();
-    world->clear();
-    state.ResumeTiming();
-  }
-}
+void empty_page_first_frame(benchmark::State& state) { world->frames.empty_pages(state); }
 
 void feed_first_frame(benchmark::State& state) {
   for (auto _ : state) {
-    world->first_frame(view::render_feed(dori_launcher::app::app(), world->ui, world->news));
+    world->frames.first_frame(view::render_feed(dori_launcher::app::app(), world->ui, world->news));
     state.PauseTiming();
     state.counters["nodes"] = static_cast<double>(world->ui.live_count());
-    world->clear();
+    world->frames.clear();
     state.ResumeTiming();
   }
 }
@@ -126,9 +95,9 @@ NodeId voted_card(bool animate) {
   world->ui.add_class(card, "poll-card");
   world->ui.set_pref_width(card, 420);
   world->ui.set_max_width(card, 420);
-  world->ui.replace_children(world->root, {card});
+  world->ui.replace_children(world->frames.root, {card});
   view::fill_poll(dori_launcher::app::app(), world->ui, card, poll(true), false, animate);
-  world->paint(true);
+  world->frames.paint(true);
   return card;
 }
 
@@ -139,7 +108,7 @@ void bar_growth_frame(benchmark::State& state) {
   int steps = 0;
   for (auto _ : state) {
     dori_ui::anim::pulse(world->ui, true);
-    world->paint(false);
+    world->frames.paint(false);
     if (++steps == 40) {
       state.PauseTiming();
       world->ui.destroy(card);
@@ -148,16 +117,16 @@ void bar_growth_frame(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  world->clear();
+  world->frames.clear();
 }
 
 void still_card_frame(benchmark::State& state) {
   voted_card(false);
   for (auto _ : state) {
     dori_ui::anim::pulse(world->ui, true);
-    world->paint(false);
+    world->frames.paint(false);
   }
-  world->clear();
+  world->frames.clear();
 }
 
 }  // namespace
@@ -178,7 +147,7 @@ int main(int argc, char** argv) {
 
   // Between the carousel's changes the loop sleeps until the next one: the
   // wait a pulse plans with the feed shown once its entrance has ended.
-  w.first_frame(view::render_feed(dori_launcher::app::app(), w.ui, w.news));
+  w.frames.first_frame(view::render_feed(dori_launcher::app::app(), w.ui, w.news));
   for (int i = 0; i < 60; ++i) dori_ui::anim::pulse(w.ui, true);
   dori_ui::anim::pulse(w.ui, false);
   const auto wait = w.ui.pulse_wake_delay();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dori/core/json.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/net/core/context.hpp"
 #include "live/live_shell.hpp"
 

@@ -105,6 +105,10 @@ TEST(NewsCarousel, OnePostHasNoDotsNoArrowsAndTheTimerChangesNothing) {
   w.run(15000);
   EXPECT_EQ(w.slides(), (std::vector<std::string>{"Post 0"}));
   EXPECT_EQ(w.c->index, 0);
+  w.ui.detach(w.root);
+  EXPECT_EQ(w.ui.animation(*w.c->timer)->state, dori_ui::anim::State::Stopped) << "out of the window";
+  w.ui.insert_child(w.stage.root, Ui::kEnd, w.root);
+  EXPECT_EQ(w.ui.animation(*w.c->timer)->state, dori_ui::anim::State::Running) << "back in it";
 }
 
 TEST(NewsCarousel, SixPostsMakeFiveSlidesThatWrapBothWaysFromTheirSide) {
