@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
@@ -21,7 +22,7 @@ struct FirstFrames {
   dori_ui::node::NodeId root;
   std::unique_ptr<dori_canvas::gfx::Surface> surface;
 
-  FirstFrames(dori_ui::ui::Ui& u, dori_ui::node::KindTag kind, const std::string& type, int width, int height)
+  FirstFrames(dori_ui::ui::Ui& u, dori_ui::node::KindTag kind, std::string_view type, int width, int height)
       : ui(u), root(launcher_window(u, kind, type, width, height)),
         surface(dori_canvas::gfx::Surface::make(width, height)) {}
 

@@ -15,10 +15,12 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/json.hpp"
+#include "dori/launcher/screens/news/carousel.hpp"
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
 #include "dori/launcher/screens/news/view.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "installed_app.hpp"
 #include "first_frames.hpp"
@@ -28,6 +30,7 @@ namespace {
 
 namespace news_ui = dori_launcher::screens::news::news_ui;
 namespace view = dori_launcher::screens::news::view;
+namespace carousel = dori_launcher::screens::news::carousel;
 using dori_core::Json;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
@@ -151,8 +154,17 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 60; ++i) dori_ui::anim::pulse(w.ui, true);
   dori_ui::anim::pulse(w.ui, false);
   const auto wait = w.ui.pulse_wake_delay();
-  std::printf("with the carousel shown and nothing moving, the loop sleeps %lld ms (none: until input)\n",
+  std::printf("with the carousel shown and nothing moving, the loop sleeps %lld ms (-1: until input)\n",
               wait ? static_cast<long long>(wait->count()) : -1LL);
+  // A closed gate (the window idle or hidden) holds the carousel's timer.
+  const auto carousels = w.ui.lookup_all(w.frames.root, ".news-carousel");
+  if (const auto c = carousels.empty() ? nullptr : carousel::of(w.ui, carousels.front()); c && c->timer) {
+    dori_ui::render_gate::hold(w.ui, *c->timer);
+  }
+  const bool busy = dori_ui::anim::pulse(w.ui, false);
+  const auto held = w.ui.pulse_wake_delay();
+  std::printf("with the gate closed: %s, the loop sleeps %lld ms (-1: until input)\n", busy ? "busy" : "idle",
+              held ? static_cast<long long>(held->count()) : -1LL);
   benchmark::Shutdown();
   return 0;
 }
