@@ -186,6 +186,24 @@ TEST(NewsPage, TheLoadsEndInEitherOrder) {
     EXPECT_TRUE(testing::find_text(w.ui(), root, "Post cached"));
     EXPECT_EQ(*w.shell.app->news_feed(), fresh) << "a cached feed is not kept";
   }
+  {
+    // A reply that differs from the cached feed the player scrolled: the
+    // new body keeps the place.
+    std::vector<Json> many;
+    for (int i = 0; i < 12; ++i) many.push_back(post(std::to_string(i), kSeventhOfMarch));
+    const NodeId root = page();
+    const auto shown = std::make_shared<view::ShownFeed>();
+    view::show_cached(w.shell.app, w.ui(), root, shown, feed_of(many));
+    w.ui().layout();
+    const NodeId before = w.ui().children(root).at(0);
+    w.ui().set_vvalue(before, 0.5);
+    many.push_back(post("late", kSeventhOfMarch));
+    view::show_refreshed(w.shell.app, w.ui(), root, shown, feed_of(many));
+    w.shell.world.pulses(3);
+    const NodeId after = w.ui().children(root).at(0);
+    EXPECT_NE(after, before);
+    EXPECT_GT(w.ui().node(after)->kind.get<dori_ui::node::ScrollPaneData>()->v_value, 0.2);
+  }
   ASSERT_TRUE(w.settle());
 }
 
@@ -460,7 +478,9 @@ TEST(PollVote, AMultiChoiceWaitsForVoteAndShowsTheServicesFailure) {
 }
 
 TEST(NewsPage, TheFeedDescribedAndPictured) {
-  NewsWorld w;
+  // Scripted: the cards stand where they end, however the entrance's last
+  // frame fell on this machine.
+  NewsWorld w(true);
   const Json feed = feed_of({post("spring", kSeventhOfMarch, true, true), post("capes", kSeventhOfMarch - 86'400'000),
                              post("draft", 0, false)},
                             {poll("p1", true, Json::array(), false), poll("p2", true, Json::array({0}), true)});

@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/news/poll_editor.hpp"
 #include "dori/launcher/screens/news/view.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/news.hpp"
@@ -103,7 +104,8 @@ void show_refreshed(const app::AppPtr& app, Ui& ui, NodeId root, const ShownFeed
   shell::nav_rail::refresh_news_dot(app, ui);
   if (!ui.live(root) || (shown->feed && *shown->feed == feed)) return;
   shown->feed = std::move(feed);
-  ui.replace_children(root, {render_feed(app, ui, *shown->feed)});
+  // Where the player scrolled the cached feed to stays.
+  shell::scroll_keeper::keep(ui, root, render_feed(app, ui, *shown->feed));
 }
 
 NodeId render_feed(const app::AppPtr& app, Ui& ui, const Json& feed) {
