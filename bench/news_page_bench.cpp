@@ -1,12 +1,15 @@
 // The News page: a feed of 40 posts with pictures (from the picture cache,
 // as on a second opening) and two polls, built, laid out and painted as its
-// first frame at 1180 x 760, against the first frame of an empty page; a
+// first frame at 1180 x 760, against the first frame of an empty page, and
+// the frames in which the rest of its cards come (the slowest of them); a
 // frame of a poll card whose three bars grow after a vote, against an idle
 // frame of the same card; and how long the loop may sleep with the
 // carousel shown between its changes.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -15,6 +18,7 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/json.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/news/carousel.hpp"
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
 #include "dori/launcher/screens/news/view.hpp"
@@ -92,6 +96,33 @@ void feed_first_frame(benchmark::State& state) {
   }
 }
 
+// The frames after the first one until the last card is in: how many, and
+// the slowest (wall time of its pulse, layout and paint).
+void feed_later_frames(benchmark::State& state) {
+  double slowest_ms = 0;
+  double frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world->frames.first_frame(view::render_feed(dori_launcher::app::app(), world->ui, world->news));
+    state.ResumeTiming();
+    int count = 0;
+    while (dori_launcher::screens::kit::rows_waiting(world->ui) > 0) {
+      const auto start = std::chrono::steady_clock::now();
+      dori_ui::anim::pulse(world->ui, true);
+      world->frames.paint(false);
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      slowest_ms = std::max(slowest_ms, took.count());
+      ++count;
+    }
+    frames = count;
+    state.PauseTiming();
+    world->frames.clear();
+    state.ResumeTiming();
+  }
+  state.counters["frames"] = frames;
+  state.counters["slowest_ms"] = slowest_ms;
+}
+
 // A voted poll's card alone, refilled as the vote's reply refills it.
 NodeId voted_card(bool animate) {
   const NodeId card = world->ui.vbox({}, 12);
@@ -140,6 +171,8 @@ int main(int argc, char** argv) {
   world = &w;
   benchmark::RegisterBenchmark("empty_page_first_frame", empty_page_first_frame)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("feed_first_frame", feed_first_frame)->Unit(benchmark::kMillisecond);
+  // Its timed part is short beside the untimed first frame: a fixed count.
+  benchmark::RegisterBenchmark("feed_later_frames", feed_later_frames)->Unit(benchmark::kMillisecond)->Iterations(8);
   benchmark::RegisterBenchmark("still_card_frame", still_card_frame)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("bar_growth_frame", bar_growth_frame)->Unit(benchmark::kMicrosecond);
   dori_bench::RatioReporter reporter;

@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/home/news.hpp"
 #include "dori/launcher/screens/news.hpp"
 #include "dori/launcher/screens/news/carousel.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/news/view.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -194,11 +195,13 @@ TEST(NewsPage, TheLoadsEndInEitherOrder) {
     const NodeId root = page();
     const auto shown = std::make_shared<view::ShownFeed>();
     view::show_cached(w.shell.app, w.ui(), root, shown, feed_of(many));
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return screens::kit::rows_waiting(w.ui()) == 0; }));
     w.ui().layout();
     const NodeId before = w.ui().children(root).at(0);
     w.ui().set_vvalue(before, 0.5);
     many.push_back(post("late", kSeventhOfMarch));
     view::show_refreshed(w.shell.app, w.ui(), root, shown, feed_of(many));
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return screens::kit::rows_waiting(w.ui()) == 0; }));
     w.shell.world.pulses(3);
     const NodeId after = w.ui().children(root).at(0);
     EXPECT_NE(after, before);
@@ -252,6 +255,7 @@ TEST(NewsPage, CardsCarryTheirBadgeAndDate) {
                              Json("not a post")});
   const NodeId body = view::render_feed(w.shell.app, w.ui(), feed);
   w.ui().insert_child(w.holder, Ui::kEnd, body);
+  ASSERT_TRUE(w.settle());
   const std::vector<NodeId> cards = w.ui().lookup_all(body, ".news-card");
   ASSERT_EQ(cards.size(), 5u);
   const std::vector<std::string> badges[] = {{"DRAFT"}, {"PINNED"}, {}, {}, {"DRAFT"}};
@@ -295,33 +299,44 @@ TEST(NewsPage, TheSeenMarkMovesWithTheReplyAfterThePageWasLeftAndNeverBack) {
 }
 
 TEST(NewsPage, TheFirstNineCardsEnter25MsApartAndNoneWhenScripted) {
+  // The cards come over frames: each one's entrance is read in the frame
+  // that built it.
   const auto delays = [](NewsWorld& w) {
     std::vector<Json> posts;
     for (int i = 0; i < 10; ++i) posts.push_back(post(std::to_string(i), kSeventhOfMarch));
-    const std::size_t before = w.ui().animation_count();
     const NodeId body = view::render_feed(w.shell.app, w.ui(), feed_of(posts));
-    const std::vector<NodeId> cards = w.ui().lookup_all(body, ".news-card");
-    std::vector<double> out(cards.size(), -1);
-    for (std::size_t i = 0; i < w.ui().animation_count(); ++i) {
-      const dori_ui::anim::Animation* a = w.ui().animation(i);
-      if (!a || (i < before && a->state != dori_ui::anim::State::Running)) continue;
-      const auto frames = a->factory ? (*a->factory)(w.ui()) : a->key_frames;
-      for (const auto& f : frames) {
-        for (const auto& v : f.values) {
-          const auto at = std::find(cards.begin(), cards.end(), v.target.node);
-          if (v.target.is_node() && at != cards.end()) out[static_cast<std::size_t>(at - cards.begin())] = a->delay;
+    w.ui().insert_child(w.holder, Ui::kEnd, body);
+    std::vector<double> out(posts.size(), -1);
+    const auto read = [&] {
+      const std::vector<NodeId> cards = w.ui().lookup_all(body, ".news-card");
+      for (std::size_t i = 0; i < w.ui().animation_count(); ++i) {
+        const dori_ui::anim::Animation* a = w.ui().animation(i);
+        if (!a) continue;
+        const auto frames = a->factory ? (*a->factory)(w.ui()) : a->key_frames;
+        for (const auto& f : frames) {
+          for (const auto& v : f.values) {
+            const auto at = std::find(cards.begin(), cards.end(), v.target.node);
+            if (v.target.is_node() && at != cards.end()) out[static_cast<std::size_t>(at - cards.begin())] = a->delay;
+          }
         }
       }
-    }
+      return screens::kit::rows_waiting(w.ui()) == 0;
+    };
+    EXPECT_TRUE(w.shell.world.pulse_until(read));
+    EXPECT_EQ(w.ui().lookup_all(body, ".news-card").size(), 10u);
     w.ui().destroy(body);
     return out;
   };
   {
     NewsWorld w;
+    w.server().route("GET", "/v1/news", Reply::json("{}", 404));
+    w.open();
     EXPECT_EQ(delays(w), (std::vector<double>{0, 25, 50, 75, 100, 125, 150, 175, 200, -1}));
   }
   {
     NewsWorld w(true);
+    w.server().route("GET", "/v1/news", Reply::json("{}", 404));
+    w.open();
     EXPECT_EQ(delays(w), std::vector<double>(10, -1));
   }
 }

@@ -7,6 +7,7 @@
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/screens/home/news.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/news.hpp"
 #include "dori/launcher/screens/news/bug_reports.hpp"
 #include "dori/launcher/screens/news/carousel.hpp"
@@ -18,6 +19,7 @@
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/news.hpp"
 #include "dori/ui/event/event.hpp"
@@ -139,16 +141,23 @@ NodeId render_feed(const app::AppPtr& app, Ui& ui, const Json& feed) {
     parts.push_back(ui.flow_pane(cards, 14, 14));
   }
   if (!no_posts) {
-    std::vector<NodeId> cards;
+    // A long feed's cards come over a few frames, each within its budget.
+    const bool enter = !app->scripted() && !widgets::reduced_motion();
+    std::vector<kit::RowBuilder> cards;
     for (const Json& post : *posts) {
-      const NodeId card = post_card(ui, post, owner);
-      if (!app->scripted() && cards.size() < kEnteringCards) {
-        dori_ui::ui_motion::enter_after(ui, card, kEntranceStepMs * static_cast<double>(cards.size()));
-      }
-      cards.push_back(card);
+      const std::size_t at = cards.size();
+      cards.push_back([post, owner, enter, at](Ui& u) -> std::optional<NodeId> {
+        const NodeId card = post_card(u, post, owner);
+        if (enter && at < kEnteringCards) {
+          dori_ui::ui_motion::enter_after(u, card, kEntranceStepMs * static_cast<double>(at));
+        }
+        return card;
+      });
     }
+    const NodeId flow = ui.flow_pane({}, 14, 14);
+    kit::fill(ui, flow, std::move(cards), kit::Entrance::none);
     parts.push_back(section_label(ui, "All posts"));
-    parts.push_back(ui.flow_pane(cards, 14, 14));
+    parts.push_back(flow);
   }
   const NodeId body = ui.vbox(parts, 22);
   ui.set_padding(body, {0, 4, 24, 0});
