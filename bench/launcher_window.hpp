@@ -2,7 +2,7 @@
 // A Ui dressed as the launcher dresses its window: the base and launcher
 // sheets, the bundled fonts and one window of the size over an empty root.
 
-#include <string>
+#include <string_view>
 
 #include "dori/launcher/res.hpp"
 #include "dori/ui/css/sheets.hpp"
@@ -13,7 +13,8 @@
 namespace dori_bench {
 
 // The window's root ("root" class, of the kind and type name), laid out.
-inline dori_ui::node::NodeId launcher_window(dori_ui::ui::Ui& ui, dori_ui::node::KindTag kind, const std::string& type,
+// The node keeps a view of the type name: static text, such as a literal.
+inline dori_ui::node::NodeId launcher_window(dori_ui::ui::Ui& ui, dori_ui::node::KindTag kind, std::string_view type,
                                              int width, int height) {
   ui.set_base_sheet(dori_ui::css::default_stylesheet());
   ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());

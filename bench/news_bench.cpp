@@ -21,7 +21,7 @@
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
 #include "dori/launcher/screens/news/news_ui/rich_text.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "launcher_window.hpp"
+#include "first_frames.hpp"
 #include "ratio_reporter.hpp"
 
 namespace {
@@ -35,17 +35,6 @@ constexpr int kWidth = 800;
 constexpr int kHeight = 900;
 
 std::string picture_name(int i) { return std::string(31, 'a') + static_cast<char>('0' + i) + ".png"; }
-
-// A still picture of the size: a vertical ramp, so no two rows are alike.
-news_ui::Picture ramp(std::uint32_t width, std::uint32_t height) {
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
-  for (std::uint32_t y = 0; y < height; ++y) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      pixels[static_cast<std::size_t>(y) * width + x] = 0xFF000000u | (y * 255 / height) << 16 | (x * 255 / width);
-    }
-  }
-  return *news_ui::Picture::from_argb(width, height, pixels);
-}
 
 // Five rounds of heading, text, picture, callout or list, text and divider;
 // the last divider is a link button.
@@ -75,45 +64,28 @@ Json long_post() {
               {"summary", "Twelve new capes, a calmer Home and faster starts."}, {"blocks", blocks}};
 }
 
+using dori_bench::ramp;
+
 struct World {
   Ui ui;
-  NodeId root = dori_bench::launcher_window(ui, dori_ui::node::KindTag::VBox, "VBox", kWidth, kHeight);
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(kWidth, kHeight);
+  dori_bench::FirstFrames frames{ui, dori_ui::node::KindTag::VBox, "VBox", kWidth, kHeight};
   Json post = long_post();
 
   World() {
     for (const int i : {0, 1, 2, 3, 4, 9}) news_ui::remember_picture(picture_name(i), ramp(1280, 720));
   }
-  // The page as the window's content, laid out and painted whole.
-  void first_frame(NodeId page) {
-    ui.replace_children(root, {page});
-    ui.layout();
-    ui.windows()[0].full_repaint = true;
-    ui.repaint_window(0, surface->canvas());
-  }
-  void clear() {
-    ui.replace_children(root, {});
-    ui.layout();
-  }
 };
 
 World* world = nullptr;
 
-void empty_page_first_frame(benchmark::State& state) {
-  for (auto _ : state) {
-    world->first_frame(world->ui.vbox({}, 0));
-    state.PauseTiming();
-    world->clear();
-    state.ResumeTiming();
-  }
-}
+void empty_page_first_frame(benchmark::State& state) { world->frames.empty_pages(state); }
 
 void article_first_frame(benchmark::State& state) {
   for (auto _ : state) {
-    world->first_frame(news_ui::article(world->ui, world->post));
+    world->frames.first_frame(news_ui::article(world->ui, world->post));
     state.PauseTiming();
     state.counters["nodes"] = static_cast<double>(world->ui.live_count());
-    world->clear();
+    world->frames.clear();
     state.ResumeTiming();
   }
 }

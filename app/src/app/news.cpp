@@ -67,6 +67,12 @@ void keep_news(App& app, ReadNews news) {
   state->unread_news = news.unread;
 }
 
+void replace_news_feed(App& app, dori_core::Json feed) {
+  auto state = app.state().borrow_mut();
+  state->unread_news = unread_posts(feed, state->news_seen_at);
+  state->news = std::move(feed);
+}
+
 void mark_news_seen(App& app, std::int64_t at) {
   auto state = app.state().borrow_mut();
   state->news_seen_at = std::max(state->news_seen_at, at);

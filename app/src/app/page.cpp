@@ -13,7 +13,11 @@
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
 #include "dori/launcher/screens/library/page.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+<<<<<<< HEAD
 #include "dori/launcher/screens/media/view.hpp"
+=======
+#include "dori/launcher/screens/news.hpp"
+>>>>>>> h-news132
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/servers/page.hpp"
 #include "dori/launcher/screens/social/friends/page.hpp"
@@ -217,6 +221,10 @@ void App::navigate(Ui& ui, std::string_view name) {
   if (name == "friends" || name == "party") {
     if (name == "party") screens::social::friends::party_requested() = true;
     screens::social::friends::build(shared_from_this(), ui);
+    return;
+  }
+  if (name == "news") {
+    screens::news::show(shared_from_this(), ui);
     return;
   }
   if (name == "locker") {

@@ -32,6 +32,8 @@ struct ReadNews {
 ReadNews read_news(dori_core::Json feed, const std::filesystem::path& data_dir);
 // Keeps the feed with its mark and count in the App.
 void keep_news(App& app, ReadNews news);
+// Replaces the kept feed, its unread posts counted against the kept mark.
+void replace_news_feed(App& app, dori_core::Json feed);
 // Raises the kept newsSeenAt to `at` (it never goes back) and counts the
 // kept feed's unread posts again; the settings file is the caller's.
 void mark_news_seen(App& app, std::int64_t at);
