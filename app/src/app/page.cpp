@@ -13,11 +13,8 @@
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
 #include "dori/launcher/screens/library/page.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
-<<<<<<< HEAD
 #include "dori/launcher/screens/media/view.hpp"
-=======
 #include "dori/launcher/screens/news.hpp"
->>>>>>> h-news132
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/servers/page.hpp"
 #include "dori/launcher/screens/social/friends/page.hpp"

@@ -12,11 +12,7 @@
 namespace dori_launcher::screens::stand_in {
 namespace {
 
-<<<<<<< HEAD
-constexpr std::string_view kPages[] = {"news", "testing", "customize", "settings"};
-=======
-constexpr std::string_view kPages[] = {"clips", "testing", "customize", "settings"};
->>>>>>> h-news132
+constexpr std::string_view kPages[] = {"testing", "customize", "settings"};
 
 }  // namespace
 
