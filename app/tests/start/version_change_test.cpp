@@ -1,13 +1,15 @@
-// The version change card and its worker over a real data folder: the
-// ranks, the target tiles, the check and its way back, the plan's groups,
-// copy and change mode with a loopback catalogue's jars, the progress
-// reports and the failures (DORI_UPDATE_GOLDEN=1 writes the picture anew).
+// The version change card and its worker over a real data folder with a
+// loopback catalogue: the ranks, the target tiles, the check and its plan,
+// the plan screen's choices, the run and its outcome, copy and change mode
+// with the catalogue's jars, the progress reports and the failures
+// (DORI_UPDATE_GOLDEN=1 writes the pictures anew).
 
 #include "dori/launcher/screens/version_migration.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 #include <set>
@@ -52,11 +54,11 @@ TEST(VersionChangeRanks, OnlyTheExactTextsOfTheTableHaveARank) {
 
 TEST(VersionChangeRanks, ItemsAreNamedByTheirTitleElseTheirFileName) {
   PlanItem item;
-  item.path = "/data/instances/p/mods/lithium.jar.disabled";
+  item.file = "/data/instances/p/mods/lithium.jar.disabled";
   EXPECT_EQ(item_name(item), "lithium.jar");
-  item.installed = dori_core::instance::InstalledAsset{};
+  item.asset = dori_core::instance::InstalledAsset{};
   EXPECT_EQ(item_name(item), "") << "a record without a title";
-  item.installed->title = "Lithium";
+  item.asset->title = "Lithium";
   EXPECT_EQ(item_name(item), "Lithium");
 }
 
@@ -147,28 +149,18 @@ TEST_F(VersionChangeCard, ATileChecksWhileTheBackdropWaitsThenGoesBack) {
   open(profile("1.21.4"));
   const std::vector<NodeId> targets = w.ui().lookup_all(card(), ".migrate-target");
   ASSERT_EQ(targets.size(), 8u);
-  // The held check: the backdrop must not close the card meanwhile.
-  std::mutex gate;
-  gate.lock();
-  set_check_hook(std::make_shared<const CheckHook>(CheckHook{
-      [&gate](const Instance&, const std::string&) -> dori::Result<Plan> {
-        const std::lock_guard<std::mutex> held(gate);
-        return dori::Error("the catalogue did not answer");
-      }}));
   click(targets[2]);  // "26.1"
   EXPECT_TRUE(w.find_text(card(), "1.21.4  \u2192  26.1"));
   EXPECT_TRUE(w.find_text(card(), "Checking every mod and pack on Modrinth..."));
   EXPECT_EQ(w.ui().lookup_all(card(), ".migrate-progress").size(), 1u);
+  // The check's answer comes on a later frame: the backdrop waits for it.
   click(*backdrop());
-  w.world.pulses(3);
   EXPECT_TRUE(backdrop()) << "the card stays while it checks";
-  gate.unlock();
   ASSERT_TRUE(w.settle_motion());
-  EXPECT_TRUE(w.find_text(card(), "Couldn't check the mods (the catalogue did not answer)."));
+  EXPECT_TRUE(w.find_text(card(), "No mods to move - packs and settings come along."));
   press("Back");
   ASSERT_TRUE(w.settle_motion());
   EXPECT_EQ(tiles().size(), 8u);
-  set_check_hook(nullptr);
   click(*backdrop());
   ASSERT_TRUE(w.settle_motion());
   EXPECT_FALSE(backdrop()) << "idle again, the backdrop closes it";
@@ -176,17 +168,17 @@ TEST_F(VersionChangeCard, ATileChecksWhileTheBackdropWaitsThenGoesBack) {
 
 TEST_F(VersionChangeCard, PlanGroupsCountTheirItemsAndNameEachRow) {
   PlanItem titled;
-  titled.path = "/x/mods/sodium.jar";
-  titled.installed = dori_core::instance::InstalledAsset{};
-  titled.installed->title = "Sodium";
+  titled.file = "/x/mods/sodium.jar";
+  titled.asset = dori_core::instance::InstalledAsset{};
+  titled.asset->title = "Sodium";
   PlanItem pack;
   pack.kind = 1;
-  pack.path = "/x/resourcepacks/Faithful.zip.disabled";
+  pack.file = "/x/resourcepacks/Faithful.zip.disabled";
   PlanItem shader;
   shader.kind = 2;
-  shader.path = "/x/shaderpacks/BSL";
+  shader.file = "/x/shaderpacks/BSL";
   const NodeId group_node = group(w.ui(), "Moves", "migrate-moves", "check", "#7dd3a0", {titled, pack, shader},
-                                  [](const PlanItem& item) { return "note of " + item.path.filename().string(); });
+                                  [](const PlanItem& item) { return "note of " + item.file.filename().string(); });
   EXPECT_TRUE(w.ui().has_class(group_node, "migrate-group"));
   EXPECT_TRUE(w.ui().has_class(group_node, "migrate-moves"));
   EXPECT_EQ(w.texts_under(group_node),
@@ -196,6 +188,275 @@ TEST_F(VersionChangeCard, PlanGroupsCountTheirItemsAndNameEachRow) {
   EXPECT_EQ(w.texts_under(empty), std::vector<std::string>{"Mods  \u00b7  0"});
   ASSERT_EQ(w.ui().children(empty).size(), 2u);
   EXPECT_TRUE(w.ui().children(w.ui().children(empty)[1]).empty()) << "an empty row box";
+}
+
+// A plan as the check leaves it: two moving items, a mod without a build,
+// one that can't be checked, a pack as it is, one new library.
+Plan sample_plan() {
+  const auto item = [](const char* file, int kind, bool checked, const char* version, const char* old_number) {
+    PlanItem i;
+    i.file = file;
+    i.kind = kind;
+    i.checked = checked;
+    if (old_number) {
+      i.asset = dori_core::instance::InstalledAsset{};
+      i.asset->title = fs::path(file).stem().string();
+      i.asset->version_number = old_number;
+    }
+    if (version) {
+      i.target_version = ProjectVersion{};
+      i.target_version->version_number = version;
+    }
+    return i;
+  };
+  Plan plan{"1.21.1",
+            {item("/p/mods/Sodium.jar", 0, true, "1.1", "1.0"), item("/p/mods/Xaero.jar", 0, true, nullptr, "1"),
+             item("/p/mods/odd.jar", 0, false, nullptr, nullptr), item("/p/resourcepacks/Faithful", 1, true, nullptr, "9"),
+             item("/p/shaderpacks/BSL.zip", 2, true, "v2", nullptr)},
+            {ProjectVersion{}}};
+  return plan;
+}
+
+TEST_F(VersionChangeCard, ThePlanScreenGroupsSummarisesAndOffersTheChoice) {
+  open(profile("1.21.4"));
+  const auto state = std::make_shared<State>(State{testing::survival_profile(), nullptr, nullptr, card(), true});
+  const NodeId title = w.ui().label(dori_ui::node::kLabel, "Label", {"label"}, "");
+  const NodeId status = w.ui().label(dori_ui::node::kLabel, "Label", {"label"}, "");
+  show_plan(w.ui(), state, title, status, sample_plan());
+  EXPECT_FALSE(state->busy);
+  ASSERT_TRUE(w.settle_motion());
+  const std::vector<std::string> texts = w.texts_under(card());
+  const auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+  for (const char* want : {"1.21.4  \u2192  1.21.1", "1 of 3 mods are available for 1.21.1, plus 1 new dependencies they need.",
+                           "Not available for 1.21.1 yet  \u00b7  1", "Can't be checked (not on Modrinth)  \u00b7  1",
+                           "Coming along as they are  \u00b7  1", "pack works on 1.21.1", "Moving  \u00b7  2",
+                           "v1.0  \u2192  v1.1", "vv2", "kept, disabled", "Downgrade to 1.21.1",
+                           "Copy worlds too (opening a world in an older version can break it - the originals stay safe)"}) {
+    EXPECT_TRUE(has(want)) << "missing: " << want << "; shown: " << ::testing::PrintToString(texts);
+  }
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(w.ui(), w.handles.window)->snapshot(), "version_change_plan_x1"));
+  const auto worlds = w.find_text(card(), "Copy worlds too (opening a world in an older version can break it - the "
+                                          "originals stay safe)");
+  const auto note = w.find_text(card(), "Changing this profile backs its worlds up first - an older version can "
+                                        "break newer worlds.");
+  ASSERT_TRUE(worlds && note);
+  EXPECT_FALSE(w.ui().node(*note)->visible) << "the note shows only for a change";
+  w.ui().set_selected(*w.find_text(card(), "Change this profile"), true);
+  EXPECT_TRUE(w.ui().node(*worlds)->disabled);
+  EXPECT_TRUE(w.ui().node(*note)->visible);
+  w.ui().set_selected(*w.find_text(card(), "Make a copy for 1.21.1 (recommended - this profile stays as it is)"), true);
+  EXPECT_FALSE(w.ui().node(*worlds)->disabled);
+  EXPECT_FALSE(w.ui().node(*note)->visible);
+  // An upgrade without mods.
+  show_plan(w.ui(), state, title, status, Plan{"26.3", {}, {}});
+  EXPECT_TRUE(w.find_text(card(), "No mods to move - packs and settings come along."));
+  EXPECT_TRUE(w.find_text(card(), "Move to 26.3"));
+  EXPECT_TRUE(w.find_text(card(), "Copy worlds too"));
+  // A failed check, and a result for a card that is gone.
+  show_plan(w.ui(), state, title, status, dori::Error("no catalogue"));
+  EXPECT_EQ(w.ui().text(status), "Couldn't check the mods (no catalogue).");
+  EXPECT_TRUE(w.find_text(card(), "Back"));
+  const NodeId gone = card();
+  w.ui().destroy(gone);
+  state->busy = true;
+  show_plan(w.ui(), state, title, status, Plan{"1.21.1", {}, {}});
+  EXPECT_FALSE(state->busy);
+}
+
+TEST_F(VersionChangeCard, TheRunEndsInTheDoneViewOrItsFailure) {
+  const struct {
+    const char* name;
+    bool copy;
+    bool fail;      // the kept mod's file is gone before the move
+    int kept_mods;  // mods without a build
+    const char* title;
+    const char* text;
+  } cases[] = {
+      {"change, everything", false, false, 0, "\"Survival\" is on 1.21.10", "Everything came along."},
+      {"change, one kept", false, false, 1, "\"Survival\" is on 1.21.10",
+       "1 mod is disabled until it's updated - you'll find them in the Mods list."},
+      {"copy, two kept", true, false, 2, "\"Survival (1.21.10)\" is on 1.21.10",
+       "2 mods are disabled until they're updated - you'll find them in the Mods list."},
+      {"copy fails", true, true, 1, "Making your 1.21.10 copy", " - your original profile is untouched."},
+      {"change fails", false, true, 1, "Moving to 1.21.10", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Instance p = profile("1.21.4");
+    open(p);
+    Plan plan{"1.21.10", {}, {}};
+    for (int i = 0; i < c.kept_mods; ++i) {
+      const fs::path jar = dori_core::instance::mods_dir(w.data_dir(), "survival") / ("kept" + std::to_string(i) + ".jar");
+      write_file(jar, "jar");
+      PlanItem item;
+      item.file = jar;
+      item.checked = true;
+      plan.items.push_back(item);
+      if (c.fail) fs::remove(jar);
+    }
+    int done = 0;
+    const auto state = std::make_shared<State>(State{
+        p, [&done](dori_ui::ui::Ui&) { ++done; },
+        std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>([&done](dori_ui::ui::Ui&) { done += 10; }),
+        card(), false});
+    const NodeId copy = w.ui().radio_button("copy");
+    w.ui().set_selected(copy, c.copy);
+    const NodeId worlds = w.ui().check_box("worlds");
+    run_step(w.ui(), state, plan, copy, worlds);
+    EXPECT_TRUE(state->busy);
+    EXPECT_TRUE(w.find_text(card(), "Starting..."));
+    ASSERT_TRUE(w.settle_motion());
+    EXPECT_FALSE(state->busy);
+    if (c.fail) {
+      EXPECT_TRUE(w.find_text(card(), c.title));
+      bool found = false;
+      for (const std::string& t : w.texts_under(card())) {
+        if (t.starts_with("Something went wrong: ") && t.ends_with(c.text)) found = true;
+        if (!c.copy) EXPECT_FALSE(t.ends_with(" - your original profile is untouched.")) << t;
+      }
+      EXPECT_TRUE(found);
+      press("Close");
+      EXPECT_EQ(done, 1) << "Close only closes";
+    } else {
+      EXPECT_TRUE(w.find_text(card(), c.title));
+      EXPECT_TRUE(w.find_text(card(), c.text));
+      if (c.kept_mods == 2) {
+        EXPECT_TRUE(dori_ui::testing::matches_golden(
+            dori_ui::testing::paint_surface(w.ui(), w.handles.window)->snapshot(), "version_change_done_x1"));
+      }
+      press("Done");
+      EXPECT_EQ(done, 11) << "Done closes, then tells the opener";
+    }
+    ASSERT_TRUE(w.settle_motion());
+    if (const auto shown = backdrop()) w.ui().destroy(*shown);
+  }
+}
+
+// ---- The check and its plan ------------------------------------------------
+
+// A catalogue build: its id, number, date, game versions and required
+// projects.
+std::string build_json(const std::string& project, const std::string& id, const std::string& number,
+                       const std::string& date, const std::vector<std::string>& games = {},
+                       const std::vector<std::string>& requires_projects = {}) {
+  std::string deps = "[";
+  for (std::size_t i = 0; i < requires_projects.size(); ++i) {
+    deps += std::string(i ? "," : "") + R"({"project_id":")" + requires_projects[i] + R"(","dependency_type":"required"})";
+  }
+  std::string game_list = "[";
+  for (std::size_t i = 0; i < games.size(); ++i) game_list += std::string(i ? "," : "") + "\"" + games[i] + "\"";
+  return R"({"id":")" + id + R"(","project_id":")" + project + R"(","version_number":")" + number +
+         R"(","date_published":")" + date + R"(","game_versions":)" + game_list + R"(],"dependencies":)" + deps +
+         R"(],"files":[{"url":"http://127.0.0.1:1/)" + id + R"(.jar","filename":")" + id +
+         R"(.jar","primary":true,"size":1}]})";
+}
+
+// The profile "survival" on 1.21.4 with mods, packs and their records, and
+// the catalogue's answers for 1.21.1.
+struct VersionChangePlan : ::testing::Test {
+  testing::StartWorld world;
+  dori_core::Env env = world.env();
+  Instance profile = testing::survival_profile();
+  fs::path dir = dori_core::instance::dir(env.data_dir, "survival");
+
+  void record(ContentKind kind, const std::string& file, const std::string& project, const std::string& title,
+              const std::string& number = "1.0") {
+    dori_core::instance::InstalledAsset a;
+    a.filename = file;
+    a.project_id = project;
+    a.title = title;
+    a.version_number = number;
+    ASSERT_TRUE(dori_core::instance::record_installed_asset(env.data_dir, "survival", kind, a));
+  }
+  VersionChangePlan() {
+    EXPECT_TRUE(Instance::save(env.data_dir, profile));
+    for (const char* name : {"sodium.jar", "x.jar.disabled", "unknown.jar", "dado-divovu-1.jar", "fabric-api-1.jar",
+                             "lithium.jar", "broken.jar"}) {
+      write_file(dir / "mods" / name, "jar");
+    }
+    write_file(dir / "resourcepacks" / "Faithful" / "pack.mcmeta", "{}");
+    write_file(dir / "resourcepacks" / "dado-divovu-pack.zip", "zip");
+    write_file(dir / "shaderpacks" / "BSL.zip", "zip");
+    record(ContentKind::Mod, "sodium.jar", "P1", "Sodium", "1.0");
+    record(ContentKind::Mod, "x.jar", "P2", "Xaero");
+    record(ContentKind::Mod, "lithium.jar", "P3", "Lithium");
+    record(ContentKind::Mod, "broken.jar", "BAD", "Broken");
+    record(ContentKind::ResourcePack, "Faithful", "RP", "Faithful");
+    record(ContentKind::ShaderPack, "BSL.zip", "SH", "BSL", "v1");
+    auto& server = world.server;
+    server.route("GET", "/v2/project/P1/version",
+                 Reply::json("[" + build_json("P1", "s10", "1.0", "2024-01-01") + "," +
+                             build_json("P1", "s11", "1.1", "2024-05-01", {}, {"LIB", "P7dR8mSH"}) + "]"));
+    server.route("GET", "/v2/project/P2/version", Reply::json("[]"));
+    server.route("GET", "/v2/project/P3/version",
+                 Reply::json("[" + build_json("P3", "l2", "2.0", "2024-03-01", {}, {"LIB", "P1"}) + "]"));
+    server.route("GET", "/v2/project/BAD/version", Reply::text("down", 500));
+    server.route("GET", "/v2/project/RP/version",
+                 Reply::json("[" + build_json("RP", "rp1", "9", "2024-06-01", {"1.20.1"}) + "]"));
+    server.route("GET", "/v2/project/SH/version",
+                 Reply::json("[" + build_json("SH", "sh2", "v2", "2024-06-01", {"1.21.1"}) + "]"));
+    server.route("GET", "/v2/project/LIB/version", Reply::json("[" + build_json("LIB", "lib1", "3", "2024-02-01") + "]"));
+  }
+  dori::Result<Plan> check(std::vector<double>& reported) {
+    std::mutex lock;
+    std::optional<dori::Result<Plan>> plan;
+    std::thread([&] {
+      plan.emplace(build_plan(env, profile, "1.21.1", [&](double f) {
+        const std::lock_guard<std::mutex> held(lock);
+        reported.push_back(f);
+      }));
+    }).join();
+    return std::move(*plan);
+  }
+};
+
+TEST_F(VersionChangePlan, EveryItemLandsWhereTheCatalogueSays) {
+  std::vector<double> reported;
+  const auto plan = check(reported);
+  ASSERT_TRUE(plan);
+  struct Row {
+    std::string name;
+    int kind;
+    bool checked;
+    std::string version;  // the target build's id, "" without one
+    bool disabled;
+  };
+  std::vector<Row> got;
+  for (const PlanItem& item : plan->items) {
+    got.push_back({item.file.filename().string(), item.kind, item.checked,
+                   item.target_version ? item.target_version->id : "", item.disabled});
+  }
+  const std::vector<Row> want = {
+      {"broken.jar", 0, false, "", false},   {"lithium.jar", 0, true, "l2", false},
+      {"sodium.jar", 0, true, "s11", false}, {"unknown.jar", 0, false, "", false},
+      {"x.jar.disabled", 0, true, "", true}, {"Faithful", 1, true, "", false},
+      {"dado-divovu-pack.zip", 1, false, "", false}, {"BSL.zip", 2, true, "sh2", false}};
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].name, want[i].name) << i;
+    EXPECT_EQ(got[i].kind, want[i].kind) << want[i].name;
+    EXPECT_EQ(got[i].checked, want[i].checked) << want[i].name;
+    EXPECT_EQ(got[i].version, want[i].version) << want[i].name;
+    EXPECT_EQ(got[i].disabled, want[i].disabled) << want[i].name;
+  }
+  EXPECT_EQ(plan->items[4].asset->title, "Xaero") << "x.jar.disabled matched to the record of x.jar";
+  // One new library for both mods; never Fabric API, never a moving mod.
+  ASSERT_EQ(plan->dependencies.size(), 1u);
+  EXPECT_EQ(plan->dependencies[0].id, "lib1");
+  EXPECT_EQ(world.server.count("GET", "/v2/project/P7dR8mSH/version"), 0u);
+  ASSERT_EQ(reported.size(), 8u);
+  EXPECT_EQ(*std::max_element(reported.begin(), reported.end()), 1.0);
+}
+
+TEST(VersionChangeDowngrades, OnlyARankedMoveDownwardsOrToAnUnlistedVersion) {
+  const struct {
+    const char* from;
+    const char* to;
+    bool down;
+  } cases[] = {{"1.21.4", "1.21.1", true}, {"1.21.1", "1.21.4", false}, {"1.20.1", "1.19", false},
+               {"1.20.1", "1.21.4", false}, {"1.21.4", "1.20.1", true}, {"", "1.8.9", false}};
+  for (const auto& c : cases) EXPECT_EQ(version_index(c.to) < version_index(c.from), c.down) << c.from << " -> " << c.to;
 }
 
 // ---- The worker ----------------------------------------------------------
@@ -248,9 +509,9 @@ struct VersionChangeWorker : ::testing::Test {
   PlanItem item(const std::string& name, int kind = 0, std::optional<ProjectVersion> version = std::nullopt) {
     PlanItem i;
     i.kind = kind;
-    i.path = dori_core::instance::content_dir(static_cast<ContentKind>(kind), env.data_dir, "survival") / name;
+    i.file = dori_core::instance::content_dir(static_cast<ContentKind>(kind), env.data_dir, "survival") / name;
     i.disabled = name.ends_with(".disabled");
-    i.version = std::move(version);
+    i.target_version = std::move(version);
     return i;
   }
   // migrate on a worker thread, as the run screen calls it.
@@ -327,9 +588,9 @@ TEST_F(VersionChangeWorker, ModsWithABuildAreDownloadedAndTheRestSwitchedOff) {
   Plan plan{"26.1", {item("x.jar.disabled"), item("y.jar"), item("z.jar.disabled", 0, build("z-new.jar")),
                        item("w.jar", 0, build("w-new.jar"))},
             {build("dep.jar")}};
-  plan.items[1].installed = dori_core::instance::InstalledAsset{};
-  plan.items[1].installed->filename = "y.jar";
-  plan.items[1].installed->title = "Lighting";
+  plan.items[1].asset = dori_core::instance::InstalledAsset{};
+  plan.items[1].asset->filename = "y.jar";
+  plan.items[1].asset->title = "Lighting";
   Reports reports;
   const auto changed = run(plan, false, false, reports);
   ASSERT_TRUE(changed) << changed.error().text();

@@ -9,9 +9,11 @@
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/version_art.hpp"
 #include "dori/launcher/screens/version_migration.hpp"
+#include "screens/version_migration/card_parts.hpp"
 #include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
+#include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
@@ -22,6 +24,8 @@
 namespace dori_launcher::screens::version_migration {
 namespace {
 
+using namespace card_parts;
+
 using app::NodeId;
 using dori_ui::ui::Ui;
 using widgets::classed_label;
@@ -29,31 +33,6 @@ using widgets::text_label;
 
 constexpr std::size_t kAnimatedTiles = 8;
 constexpr double kTileWidth = 200;
-
-std::shared_ptr<const CheckHook>& check_hook() {
-  static std::shared_ptr<const CheckHook> hook;
-  return hook;
-}
-
-NodeId title_label(Ui& ui, const std::string& text) { return text_label(ui, "migrate-title", text, true); }
-
-// A row with the buttons at its right end.
-NodeId button_row(Ui& ui, std::vector<NodeId> buttons) {
-  const NodeId spacer = ui.region();
-  ui.set_hgrow(spacer, 2);
-  buttons.insert(buttons.begin(), spacer);
-  const NodeId row = ui.hbox(buttons, 8);
-  ui.set_alignment(row, dori_ui::css::Pos::CenterRight);
-  return row;
-}
-
-NodeId close_button(Ui& ui, const StatePtr& state, std::string_view text) {
-  const NodeId button = ui.button(text);
-  widgets::on_action(ui, button, [state](Ui& u) {
-    if (state->close) state->close(u);
-  });
-  return button;
-}
 
 NodeId target_tile(Ui& ui, const StatePtr& state, const std::string& version, int rank, int current) {
   const bool up = rank > current;
@@ -70,18 +49,7 @@ NodeId target_tile(Ui& ui, const StatePtr& state, const std::string& version, in
   return box;
 }
 
-// The check's answer without a plan: the reason, and the way back.
-void show_check_failure(Ui& ui, const StatePtr& state, NodeId title, NodeId note, const std::string& error) {
-  if (!ui.live(state->card)) return;
-  const NodeId back = ui.button("Back");
-  widgets::on_action(ui, back, [state](Ui& u) { show(u, state); });
-  ui.set_text(note, "Couldn't check the mods (" + error + ").");
-  ui.set_children(state->card, {title, note, button_row(ui, {back})});
-}
-
 }  // namespace
-
-void set_check_hook(std::shared_ptr<const CheckHook> hook) { check_hook() = std::move(hook); }
 
 void show(Ui& ui, const StatePtr& state) {
   const std::string& current = state->profile.mc_version.value_or("");
@@ -123,23 +91,16 @@ void progress(Ui& ui, const StatePtr& state, const std::string& target) {
   ui.set_max_width(bar, dori_ui::layout::kUnbounded);
   ui.set_children(state->card, {title, note, bar, skeleton::list(ui, 5)});
   state->busy = true;
-  const std::shared_ptr<const CheckHook> hook = check_hook();
   widgets::background(
       ui,
-      [hook, profile = state->profile, target]() -> dori::Result<Plan> {
-        if (hook && hook->check) return hook->check(profile, target);
-        // The catalogue check comes with the plan screen.
-        return dori::Error("the catalogue can't be asked from this screen yet");
+      [env = app::app()->env(), profile = state->profile, target, bar, wake = ui.waker()] {
+        return build_plan(env, profile, target, [&wake, bar](double fraction) {
+          wake.post([bar, fraction](Ui& u) {
+            if (u.live(bar)) u.set_progress(bar, fraction);
+          });
+        });
       },
-      [state, title, note, hook](Ui& u, dori::Result<Plan> plan) {
-        state->busy = false;
-        if (!plan) {
-          show_check_failure(u, state, title, note, plan.error().text());
-          return;
-        }
-        if (!u.live(state->card)) return;
-        run_step(u, state, std::move(*plan), hook && hook->copy, hook && hook->copy_worlds);
-      });
+      [state, title, note](Ui& u, dori::Result<Plan> plan) { show_plan(u, state, title, note, std::move(plan)); });
 }
 
 NodeId group(Ui& ui, const std::string& title, const std::string& extra_class, const std::string& icon,
@@ -167,35 +128,28 @@ NodeId group(Ui& ui, const std::string& title, const std::string& extra_class, c
   return box;
 }
 
-void run_step(Ui& ui, const StatePtr& state, Plan plan, bool copy, bool copy_worlds) {
-  const std::string heading = copy ? "Making your " + plan.target + " copy" : "Moving to " + plan.target;
+void run_step(Ui& ui, const StatePtr& state, Plan plan, NodeId copy_button, NodeId worlds_box) {
+  const bool copy = widgets::is_selected(ui, copy_button);
+  const bool copy_worlds = widgets::is_selected(ui, worlds_box);
+  const NodeId title = title_label(ui, copy ? "Making your " + plan.target + " copy" : "Moving to " + plan.target);
   const NodeId status = text_label(ui, "t-muted", "Starting...", true);
   const NodeId bar = ui.progress_bar(0);
   ui.add_class(bar, "migrate-progress");
   ui.set_max_width(bar, dori_ui::layout::kUnbounded);
-  ui.set_children(state->card, {title_label(ui, heading), status, bar});
+  ui.set_children(state->card, {title, status, bar});
   state->busy = true;
+  auto shared = std::make_shared<const Plan>(std::move(plan));
   widgets::background(
       ui,
-      [env = app::app()->env(), profile = state->profile, plan = std::move(plan), copy, copy_worlds, status, bar,
+      [env = app::app()->env(), profile = state->profile, shared, copy, copy_worlds, status, bar,
        wake = ui.waker()]() {
         const MigrationProgress reporter([wake, status, bar](const std::string& text, double fraction) {
           widgets::post_text_and_progress(wake, status, bar, text, fraction, "version-migration");
         });
-        return migrate(env, profile, plan, copy, copy_worlds, reporter);
+        return migrate(env, profile, *shared, copy, copy_worlds, reporter);
       },
-      [state, status](Ui& u, dori::Result<dori_core::instance::Instance> moved) {
-        state->busy = false;
-        if (!u.live(state->card)) return;
-        if (!moved) {
-          log_warn("[version] move of " + state->profile.id.value_or(""), moved.error());
-          u.set_text(status, moved.error().text());
-        } else {
-          log_info("[version] " + moved->id.value_or("") + " now on " + moved->mc_version.value_or(""));
-          state->profile = *moved;
-          if (state->on_changed) (*state->on_changed)(u);
-        }
-        u.insert_child(state->card, Ui::kEnd, button_row(u, {close_button(u, state, "Close")}));
+      [state, shared, title, status, copy](Ui& u, dori::Result<dori_core::instance::Instance> moved) {
+        show_result(u, state, *shared, title, status, copy, std::move(moved));
       });
 }
 

@@ -108,13 +108,13 @@ class Run {
     const auto kind = static_cast<ContentKind>(std::clamp(item.kind, 0, 2));
     const fs::path folder = dori_core::instance::content_dir(kind, env_.data_dir, id);
     if (auto made = make_folder(folder); !made) return made;
-    report_step((item.version ? "Downloading " : "Keeping ") + item_name(item) + "...");
-    const std::string base = base_name(item.path);
-    if (item.version) return download(id, kind, folder, item, base);
+    report_step((item.target_version ? "Downloading " : "Keeping ") + item_name(item) + "...");
+    const std::string base = base_name(item.file);
+    if (item.target_version) return download(id, kind, folder, item, base);
     dori::Status kept = kind == ContentKind::Mod ? keep_mod(folder, item, base) : keep_pack(folder, item, base);
     if (!kept) return kept;
-    if (item.installed && (copy_ || kind == ContentKind::Mod)) {
-      (void)dori_core::instance::record_installed_asset(env_.data_dir, id, kind, *item.installed);
+    if (item.asset && (copy_ || kind == ContentKind::Mod)) {
+      (void)dori_core::instance::record_installed_asset(env_.data_dir, id, kind, *item.asset);
     }
     return dori::ok();
   }
@@ -123,14 +123,14 @@ class Run {
                         const std::string& base) {
     if (!copy_ && item.disabled) {
       const dori_core::instance::ModsLock lock(folder);
-      if (auto on = dori_core::mods::switch_file(folder, item.path.filename().string(), true); !on) return on.error();
+      if (auto on = dori_core::mods::switch_file(folder, item.file.filename().string(), true); !on) return on.error();
     }
-    install::download_and_record_alert(env_, id, kind, folder, *item.version,
+    install::download_and_record_alert(env_, id, kind, folder, *item.target_version,
                                        copy_ ? kNoReplaced : std::optional<std::string>(base), no_progress);
     if (!item.disabled) return dori::ok();
     // The new file is switched off again, as the old one was. A name from
     // the catalogue that is not a plain name stays as the installer left it.
-    const dori_core::modrinth::VersionFile* file = install::chosen_file(*item.version);
+    const dori_core::modrinth::VersionFile* file = install::chosen_file(*item.target_version);
     if (file == nullptr || !dori_core::files::is_plain_name(file->filename)) return dori::ok();
     const dori_core::instance::ModsLock lock(folder);
     if (const auto st = status_of(folder / file->filename); st && S_ISREG(st->st_mode)) {
@@ -143,11 +143,11 @@ class Run {
   dori::Status keep_mod(const fs::path& folder, const PlanItem& item, const std::string& base) {
     const dori_core::instance::ModsLock lock(folder);
     if (copy_) {
-      return folder_io::copy_beneath(item.path.parent_path(), item.path.filename(), folder,
+      return folder_io::copy_beneath(item.file.parent_path(), item.file.filename(), folder,
                                      base + std::string(dori_core::mods::kDisabledSuffix), false);
     }
     if (item.disabled) return dori::ok();
-    auto off = dori_core::mods::switch_file(folder, item.path.filename().string(), false);
+    auto off = dori_core::mods::switch_file(folder, item.file.filename().string(), false);
     if (!off) return off.error();
     return dori::ok();
   }
@@ -155,9 +155,9 @@ class Run {
   // A pack without a build comes along as it is; a changed profile keeps it.
   dori::Status keep_pack(const fs::path& folder, const PlanItem& item, const std::string& base) {
     if (!copy_) return dori::ok();
-    const auto st = status_of(item.path);
-    if (st && S_ISDIR(st->st_mode)) return copy_dir(item.path, folder / base);
-    return folder_io::copy_beneath(item.path.parent_path(), item.path.filename(), folder, base, false);
+    const auto st = status_of(item.file);
+    if (st && S_ISDIR(st->st_mode)) return copy_dir(item.file, folder / base);
+    return folder_io::copy_beneath(item.file.parent_path(), item.file.filename(), folder, base, false);
   }
 
   const dori_core::Env& env_;
@@ -211,8 +211,8 @@ int version_index(const std::string& version) {
 }
 
 std::string item_name(const PlanItem& item) {
-  if (item.installed) return item.installed->title.value_or("");
-  return dori_doctor::stripped_file_name(item.path);
+  if (item.asset) return item.asset->title.value_or("");
+  return dori_doctor::stripped_file_name(item.file);
 }
 
 dori::Status copy_file_if_present(const fs::path& source, const fs::path& target) {

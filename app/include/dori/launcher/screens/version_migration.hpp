@@ -1,13 +1,7 @@
 #pragma once
 // Moving a profile to another Minecraft version with its mods, packs and
-// settings: the card's target list, its check screen, the plan's item
-// groups, and the worker that copies or changes the profile.
-//
-// Still to come: the catalogue check that builds the plan and the plan
-// screen (`analyze_step`) and the full run screen (`run_step` grows then).
-// Until then a finished check without a plan shows "Couldn't check the mods
-// ({})." with "Back"; a test hook can hand the check its plan, and the run
-// goes straight on to the plain run screen below.
+// settings: the card's target list, the catalogue check and its plan, the
+// run with its outcome, and the worker that copies or changes the profile.
 
 #include <cstdint>
 #include <filesystem>
@@ -39,13 +33,15 @@ struct State {
 };
 using StatePtr = std::shared_ptr<State>;
 
-// One content file (or folder) of the profile and what the target offers.
+// One content file (or pack folder) of the profile and what the target
+// offers.
 struct PlanItem {
-  std::filesystem::path path;
-  std::optional<dori_core::instance::InstalledAsset> installed;
-  std::optional<dori_core::modrinth::ProjectVersion> version;  // none: no build for the target
-  bool disabled = false;                                       // the name ends in ".disabled"
-  int kind = 0;                                                // 0 mod, 1 resource pack, 2 shader pack
+  std::filesystem::path file;                                         // as listed, ".disabled" included
+  std::optional<dori_core::instance::InstalledAsset> asset;           // its installed-content record
+  std::optional<dori_core::modrinth::ProjectVersion> target_version;  // none: no build found or not asked
+  bool disabled = false;                                              // the name ends in ".disabled"
+  bool checked = false;                                               // the catalogue answered
+  int kind = 0;                                                       // 0 mod, 1 resource pack, 2 shader pack
 };
 
 struct Plan {
@@ -80,13 +76,30 @@ std::string item_name(const PlanItem& item);
 void show(dori_ui::ui::Ui& ui, const StatePtr& state);
 // The check screen for `target`; the check runs on a background thread.
 void progress(dori_ui::ui::Ui& ui, const StatePtr& state, const std::string& target);
+
+// The catalogue check: every mod, resource pack and shader pack of the
+// profile looked up for `target` on six threads, `finished` told the
+// fraction done after each; then the new dependencies the moving mods need.
+// Worker threads only.
+dori::Result<Plan> build_plan(const dori_core::Env& env, const dori_core::instance::Instance& profile,
+                              const std::string& target, const std::function<void(double finished)>& finished);
+// The plan screen (or the check's failure) in place of the check screen,
+// whose title and status labels it is given.
+void show_plan(dori_ui::ui::Ui& ui, const StatePtr& state, app::NodeId title, app::NodeId status,
+               dori::Result<Plan> plan);
 // One group of plan rows under "{title}  ·  {count}".
 app::NodeId group(dori_ui::ui::Ui& ui, const std::string& title, const std::string& extra_class,
                   const std::string& icon, const std::string& colour, const std::vector<PlanItem>& items,
                   const std::function<std::string(const PlanItem&)>& note);
-// The run screen: runs `migrate` on a background thread and shows where it
-// is, then "Done" or the failure.
-void run_step(dori_ui::ui::Ui& ui, const StatePtr& state, Plan plan, bool copy, bool copy_worlds);
+// The run screen: the copy and worlds choices read from the plan screen's
+// radio button and check box, `migrate` on a background thread, its
+// reports shown as they come, then the outcome.
+void run_step(dori_ui::ui::Ui& ui, const StatePtr& state, Plan plan, app::NodeId copy_button,
+              app::NodeId worlds_box);
+// The outcome: the done view naming the profile and its new version, or
+// the failure with Close.
+void show_result(dori_ui::ui::Ui& ui, const StatePtr& state, const Plan& plan, app::NodeId title,
+                 app::NodeId status, bool copy, dori::Result<dori_core::instance::Instance> moved);
 
 // Copies `source` to `target` when it is a regular file, not a link; else
 // does nothing and succeeds. The folders above `target` are made.
@@ -102,14 +115,5 @@ dori::Status copy_dir(const std::filesystem::path& source, const std::filesystem
 dori::Result<dori_core::instance::Instance> migrate(const dori_core::Env& env,
                                                     const dori_core::instance::Instance& profile, const Plan& plan,
                                                     bool copy, bool copy_worlds, const MigrationProgress& progress);
-
-// For tests: the check hands back this plan (or failure) instead of
-// looking the items up, and the run goes on with these flags. Null ends it.
-struct CheckHook {
-  std::function<dori::Result<Plan>(const dori_core::instance::Instance& profile, const std::string& target)> check;
-  bool copy = false;
-  bool copy_worlds = false;
-};
-void set_check_hook(std::shared_ptr<const CheckHook> hook);
 
 }  // namespace dori_launcher::screens::version_migration

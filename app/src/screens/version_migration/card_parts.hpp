@@ -1,0 +1,17 @@
+#pragma once
+// What the version change card's screens share: the title, a row of
+// buttons at the right end, and a button that closes the card.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dori/launcher/screens/version_migration.hpp"
+
+namespace dori_launcher::screens::version_migration::card_parts {
+
+app::NodeId title_label(dori_ui::ui::Ui& ui, const std::string& text);
+app::NodeId button_row(dori_ui::ui::Ui& ui, std::vector<app::NodeId> buttons);
+app::NodeId close_button(dori_ui::ui::Ui& ui, const StatePtr& state, std::string_view text);
+
+}  // namespace dori_launcher::screens::version_migration::card_parts
