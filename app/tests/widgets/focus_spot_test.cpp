@@ -14,7 +14,7 @@ namespace {
 
 using dori_ui::node::NodeId;
 
-struct Window {
+struct FocusWindow {
   dori_ui::testing::Laid t;
   NodeId host = t.ui.stack_pane({});
   std::size_t window = dori_ui::testing::add_window(t.ui, host);
@@ -33,7 +33,7 @@ struct Window {
 };
 
 TEST(FocusSpot, TheSameNodeOfTheNewTreeTakesTheFocusBack) {
-  Window w;
+  FocusWindow w;
   const NodeId old = w.page("Two");
   w.show(old);
   EXPECT_FALSE(focus_spot(w.t.ui, old)) << "nothing focused";
@@ -52,7 +52,7 @@ TEST(FocusSpot, TheSameNodeOfTheNewTreeTakesTheFocusBack) {
 }
 
 TEST(FocusSpot, AChangedNodeOrAFocusElsewhereIsLeftAlone) {
-  Window w;
+  FocusWindow w;
   const NodeId old = w.page("Two");
   w.show(old);
   w.t.ui.focus(w.button(old, 1));
