@@ -1,6 +1,8 @@
 // One 1280x800 frame of a typical launcher page drawn through the drawing
 // context and its layer: 12 rounded panels with gradients and drop
 // shadows, 200 text runs, 20 images; against one plain fill of the frame.
+// And the sign-in window's card (440 x 560, its wide spread shadow) drawn
+// through its shadow layer, against the same card drawn alone.
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +97,36 @@ void launcher_page(benchmark::State& state) {
 }
 BENCHMARK(launcher_page)->Unit(benchmark::kMillisecond);
 
+// The sign-in card: a rounded opaque box under a shadow of radius 40
+// (sigma 13.3), spread 0.15, 12 down.
+void sign_in_card(gfx::Canvas& canvas, const gfx::FilterPtr& shadow) {
+  canvas.clear({0, 0, 0, 0});
+  gfx::Paint fill;
+  fill.color = {0.09f, 0.1f, 0.12f, 1};
+  if (shadow) canvas.save_layer({1.0, shadow, gfx::BlendMode::SrcOver}, gfx::Rect{0, 0, 552, 696});
+  canvas.draw_rrect(gfx::RRect::make(gfx::Rect{56, 56, 496, 616}, 18, 18), fill);
+  if (shadow) canvas.restore();
+}
+
+void card_alone(benchmark::State& state) {
+  gfx::Canvas& canvas = *page->context.canvas();
+  for (auto _ : state) {
+    sign_in_card(canvas, nullptr);
+    benchmark::DoNotOptimize(canvas.generation());
+  }
+}
+BENCHMARK(card_alone)->Unit(benchmark::kMicrosecond);
+
+void card_with_spread_shadow(benchmark::State& state) {
+  gfx::Canvas& canvas = *page->context.canvas();
+  const gfx::FilterPtr shadow = gfx::ImageFilter::drop_shadow({0, 0, 0, 0.55f}, 40.0 / 3, 0.15, 0, 12);
+  for (auto _ : state) {
+    sign_in_card(canvas, shadow);
+    benchmark::DoNotOptimize(canvas.generation());
+  }
+}
+BENCHMARK(card_with_spread_shadow)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,6 +137,7 @@ int main(int argc, char** argv) {
   dori_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("launcher page frame", "plain_fill", "launcher_page");
+  reporter.print_ratio("the sign-in card through its spread shadow", "card_alone", "card_with_spread_shadow");
   benchmark::Shutdown();
   return 0;
 }

@@ -11,15 +11,9 @@
 #include <optional>
 #include <thread>
 
-namespace dori_bench {
+#include "frame_clock.hpp"
 
-// The calling thread's CPU milliseconds so far: a frame's own cost on a
-// machine where other work takes the cores from it.
-inline double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+namespace dori_bench {
 
 inline double cpu_seconds() {
   rusage usage{};

@@ -45,6 +45,7 @@
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/event/routing.hpp"
+#include "frame_clock.hpp"
 #include "live/saved_account.hpp"
 #include "scene3d_stage.hpp"
 #include "start/friends_world.hpp"
@@ -69,13 +70,6 @@ struct Frame {
   double cpu_ms = 0;  // the UI thread's processor time of both
   double total() const { return pulse_ms + paint_ms; }
 };
-
-// The calling thread's processor time in milliseconds.
-inline double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 // The frames of one visit, from the call that opens the page up to the
 // frame after which it stands still.

@@ -29,6 +29,19 @@ std::uint32_t store(Px p) {
   return (a << 24) | (byte(p.r, lim) << 16) | (byte(p.g, lim) << 8) | byte(p.b, lim);
 }
 
+// One premultiplied word through a 4x5 matrix on straight colour.
+std::uint32_t matrix_pixel(const std::array<float, 20>& m, std::uint32_t word) {
+  const Px p = load(word);
+  const float a = p.a / 255;
+  const float c[4] = {a > 0 ? p.r / p.a : 0, a > 0 ? p.g / p.a : 0, a > 0 ? p.b / p.a : 0, a};
+  float o[4];
+  for (int r = 0; r < 4; ++r) {
+    o[r] = std::clamp(m[r * 5] * c[0] + m[r * 5 + 1] * c[1] + m[r * 5 + 2] * c[2] + m[r * 5 + 3] * c[3] + m[r * 5 + 4],
+                      0.0f, 1.0f);
+  }
+  return store({o[3] * 255, o[0] * o[3] * 255, o[1] * o[3] * 255, o[2] * o[3] * 255});
+}
+
 // Rows of an image as spans of words, whatever its stride.
 std::uint32_t* row_of(Image& img, int y) {
   return reinterpret_cast<std::uint32_t*>(reinterpret_cast<unsigned char*>(img.pixels()) +
@@ -60,8 +73,10 @@ Placed padded(const Placed& in, int pad) {
   if (pad <= 0 || !in.image) return in;
   Placed out{Image::create(in.image.width() + 2 * pad, in.image.height() + 2 * pad), in.x - pad, in.y - pad};
   if (!out.image) return in;
-  for (int y = 0; y < in.image.height(); ++y) {
-    std::memcpy(row_of(out.image, y + pad) + pad, row_of(in.image, y), static_cast<std::size_t>(in.image.width()) * 4);
+  const int h = in.image.height();
+  const auto bytes = static_cast<std::size_t>(in.image.width()) * 4;
+  for (int y = 0; y < h; ++y) {
+    std::memcpy(row_of(out.image, y + pad) + pad, row_of(in.image, y), bytes);
   }
   out.image.mark_dirty();
   return out;
@@ -302,8 +317,11 @@ std::uint32_t narrow(Fixed v) { return std::min<std::uint32_t>((static_cast<std:
 
 template <int CH>
 Image blur_image(const Image& src, double sigma_x, double sigma_y, int gx, int gy) {
-  const int w = src.width() + 2 * gx;
-  const int h = src.height() + 2 * gy;
+  // Read once: each call goes into Cairo.
+  const int src_w = src.width();
+  const int src_h = src.height();
+  const int w = src_w + 2 * gx;
+  const int h = src_h + 2 * gy;
   Image out = Image::create(w, h);
   if (!out) return out;
   const auto row = static_cast<std::size_t>(w) * CH;
@@ -313,10 +331,10 @@ Image blur_image(const Image& src, double sigma_x, double sigma_y, int gx, int g
   scratch::Lease<Fixed> spare_lease(spare_slot);
   std::vector<Fixed>& data = *data_lease;
   data.assign(row * static_cast<std::size_t>(h), 0);
-  for (int y = 0; y < src.height(); ++y) {
+  for (int y = 0; y < src_h; ++y) {
     const std::uint32_t* s = row_of(src, y);
     Fixed* d = data.data() + static_cast<std::size_t>(y + gy) * row + static_cast<std::size_t>(gx) * CH;
-    for (int x = 0; x < src.width(); ++x) {
+    for (int x = 0; x < src_w; ++x) {
       const std::uint32_t p = s[x];
       if constexpr (CH == 1) {
         d[x] = static_cast<Fixed>((p >> 24) << 8);
@@ -332,7 +350,8 @@ Image blur_image(const Image& src, double sigma_x, double sigma_y, int gx, int g
   const Fixed* result = data.data();
   std::vector<Fixed>& spare = *spare_lease;
   if (sigma_y > 0) {
-    spare.assign(data.size(), 0);
+    // Every pass writes all of its output.
+    spare.resize(data.size());
     result = blur_columns(data.data(), spare.data(), row, h, sigma_y);
   }
   for (int y = 0; y < h; ++y) {
@@ -579,6 +598,10 @@ FilterPtr ImageFilter::inner_shadow(Rgba color, double sigma, double spread, dou
   return blend(BlendMode::SrcATop, nullptr, std::move(shadow));
 }
 
+bool ImageFilter::alpha_reads_alpha() const {
+  return kind_ == Kind::ColorMatrix && pad_ == 0 && values_[15] == 0 && values_[16] == 0 && values_[17] == 0;
+}
+
 Placed ImageFilter::run_blur(const Placed& source, const Matrix& ctm, bool alpha_only) const {
   Placed in = (inputs_.empty() || !inputs_[0]) ? source : inputs_[0]->apply(source, ctm);
   const double sx = values_[0] * ctm.scale_x();
@@ -598,21 +621,11 @@ Placed ImageFilter::apply(const Placed& source, const Matrix& ctm) const {
   switch (kind_) {
     case Kind::Blur: return run_blur(source, ctm, false);
     case Kind::ColorMatrix: {
-      const auto& m = values_;
       Placed in = input(0);
       if (pad_ > 0) {
         in = padded(in, static_cast<int>(std::ceil(pad_ * std::max(ctm.scale_x(), ctm.scale_y()))));
       }
-      return map_pixels(in, [&m](std::uint32_t word) {
-        const Px p = load(word);
-        const float a = p.a / 255;
-        const float c[4] = {a > 0 ? p.r / p.a : 0, a > 0 ? p.g / p.a : 0, a > 0 ? p.b / p.a : 0, a};
-        float o[4];
-        for (int r = 0; r < 4; ++r) {
-          o[r] = std::clamp(m[r * 5] * c[0] + m[r * 5 + 1] * c[1] + m[r * 5 + 2] * c[2] + m[r * 5 + 3] * c[3] + m[r * 5 + 4], 0.0f, 1.0f);
-        }
-        return store({o[3] * 255, o[0] * o[3] * 255, o[1] * o[3] * 255, o[2] * o[3] * 255});
-      });
+      return map_pixels(in, [&m = values_](std::uint32_t word) { return matrix_pixel(m, word); });
     }
     case Kind::ColorAdjust: {
       const auto& v = values_;
@@ -638,16 +651,26 @@ Placed ImageFilter::apply(const Placed& source, const Matrix& ctm) const {
       const float r = std::clamp(values_[0], 0.0f, 1.0f) * a;
       const float g = std::clamp(values_[1], 0.0f, 1.0f) * a;
       const float b = std::clamp(values_[2], 0.0f, 1.0f) * a;
-      // A blur feeding the tint needs only its alpha.
-      const bool blurred = !inputs_.empty() && inputs_[0] && inputs_[0]->kind_ == Kind::Blur;
+      // The tint reads only its input's alpha: a colour matrix feeding it
+      // whose alpha row reads only alpha (a shadow's spread) becomes a
+      // table of alphas, and a blur below that runs on alpha alone.
+      const ImageFilter* feed = inputs_.empty() ? nullptr : inputs_[0].get();
+      std::array<std::uint32_t, 256> alphas{};
+      for (std::uint32_t k = 0; k < 256; ++k) alphas[k] = k;
+      if (feed && feed->alpha_reads_alpha()) {
+        for (std::uint32_t k = 0; k < 256; ++k) alphas[k] = matrix_pixel(feed->values_, k << 24) >> 24;
+        feed = feed->inputs_.empty() ? nullptr : feed->inputs_[0].get();
+      }
+      const Placed in = !feed                     ? source
+                        : feed->kind_ == Kind::Blur ? feed->run_blur(source, ctm, true)
+                                                    : feed->apply(source, ctm);
       // store({a k, r k, g k, b k}) for every alpha k, as tables.
       std::array<std::uint32_t, 256> table{};
       for (std::uint32_t k = 0; k < 256; ++k) {
-        const auto f = static_cast<float>(k);
+        const auto f = static_cast<float>(alphas[k]);
         table[k] = store({a * f, r * f, g * f, b * f});
       }
-      return map_pixels(blurred ? inputs_[0]->run_blur(source, ctm, true) : input(0),
-                        [&table](std::uint32_t word) { return table[word >> 24]; });
+      return map_pixels(in, [&table](std::uint32_t word) { return table[word >> 24]; });
     }
   }
   return source;

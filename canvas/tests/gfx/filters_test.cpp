@@ -215,6 +215,41 @@ TEST(Filters, ARecolouredShadowGraphDrawsAsANewDropShadow) {
   expect_same_pixels(shared->snapshot(), fresh->snapshot(), "recoloured graph");
 }
 
+// A spread shadow's tint reads only alpha: the graph blurs alpha alone and
+// turns the spread into a table, and shows what the blur, the spread's
+// colour matrix and the tint each applied in turn show, to the bit.
+TEST(Filters, ASpreadShadowTintShowsWhatEachStepInTurnShows) {
+  auto shape = Surface::make(48, 40);
+  Canvas& c = shape->canvas();
+  c.clear({0, 0, 0, 0});
+  Path round;
+  round.add_rrect(RRect::make(Rect{5.3, 4.6, 41.2, 33.7}, 9.5, 9.5));
+  c.draw_path(round, solid({0.2f, 0.5f, 0.9f, 0.8f}));
+  c.draw_rect({12.5, 10.25, 20.75, 30.5}, solid({0.9f, 0.3f, 0.1f, 1}));
+  const Placed source{shape->snapshot(), 3, -2};
+  const Rgba colour{0.1f, 0.05f, 0.2f, 0.55f};
+  for (const double sigma : {0.9, 3.5, 13.3}) {
+    for (const double spread : {0.15, 0.6}) {
+      std::array<float, 20> m{};
+      m[0] = m[6] = m[12] = 1;
+      m[18] = static_cast<float>(1 / (1 - spread));
+      for (const double scale : {1.0, 2.0}) {
+        const Matrix ctm = Matrix::scale(scale, scale);
+        const std::string what = std::to_string(sigma) + " spread " + std::to_string(spread) + " at " +
+                                 std::to_string(scale);
+        const Placed graph =
+            ImageFilter::tint(colour, ImageFilter::color_matrix(m, ImageFilter::blur(sigma, sigma)))->apply(source, ctm);
+        const Placed blurred = ImageFilter::blur(sigma, sigma)->apply(source, ctm);
+        const Placed spread_out = ImageFilter::color_matrix(m)->apply(blurred, ctm);
+        const Placed steps = ImageFilter::tint(colour)->apply(spread_out, ctm);
+        EXPECT_EQ(graph.x, steps.x) << what;
+        EXPECT_EQ(graph.y, steps.y) << what;
+        expect_same_pixels(graph.image, steps.image, what);
+      }
+    }
+  }
+}
+
 TEST(Filters, ColorAdjustEdges) {
   struct Case {
     float hue, saturation, brightness, contrast;

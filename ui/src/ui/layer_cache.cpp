@@ -4,10 +4,13 @@
 
 namespace dori_ui::ui {
 
-bool LayerCacheEntry::matches_but_placement(const LayerCacheEntry& key) const {
+bool LayerCacheEntry::matches_but_placement_and_scale(const LayerCacheEntry& key) const {
   return gpu == key.gpu && paint_requests == key.paint_requests && subtree_version == key.subtree_version &&
-         style == key.style && scale_x == key.scale_x && scale_y == key.scale_y &&
-         layout_width == key.layout_width && layout_height == key.layout_height;
+         style == key.style && layout_width == key.layout_width && layout_height == key.layout_height;
+}
+
+bool LayerCacheEntry::matches_but_placement(const LayerCacheEntry& key) const {
+  return matches_but_placement_and_scale(key) && scale_x == key.scale_x && scale_y == key.scale_y;
 }
 
 bool LayerCacheEntry::matches(const LayerCacheEntry& key) const {

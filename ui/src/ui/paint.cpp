@@ -413,33 +413,43 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effe
     paint.color.a = static_cast<float>(opacity);
     canvas.save();
     canvas.reset_matrix();
-    const Rect whole{0, 0, to.width(), to.height()};
+    const Rect whole{0, 0, static_cast<double>(image.width()), static_cast<double>(image.height())};
     canvas.draw_image_rect(image, whole, to, sampling, paint, false);
     canvas.restore();
   };
   const std::pair<double, double> origin{m.x0, m.y0};
+  const std::pair<double, double> scale{m.xx, m.yy};
   LayerCacheEntry* entry = cache.get_mut(id, layer);
-  // Made again in place: held still for a paint after moving, or drawn
-  // into a picture being made.
-  const bool held_after_moving = entry && (entry->moved_to == origin || pictures_being_made > 0) &&
-                                 entry->matches_but_placement(key);
+  // Made again in place: held still for a paint after moving or scaling,
+  // or drawn into a picture being made.
+  const bool held_after_moving =
+      entry && ((entry->moved_to == origin && entry->moved_scale == scale) || pictures_being_made > 0) &&
+      entry->matches_but_placement_and_scale(key);
   if (entry && entry->matches(key) && entry->image) {
     entry->last_used = key.last_used;
     entry->moved_to.reset();
+    entry->moved_scale.reset();
     draw(entry->image, Rect::xywh(box->left, box->top, box->width, box->height), dori_canvas::gfx::Sampling::Nearest);
     return true;
   }
+  // The picture's size at this scale against the one it was made at.
+  const double grown_x = m.xx / static_cast<double>(entry ? entry->scale_x : 1.0f);
+  const double grown_y = m.yy / static_cast<double>(entry ? entry->scale_y : 1.0f);
   if (entry && entry->image && !entry->gpu && layer == Layer::Effect && !held_after_moving &&
-      entry->matches_but_placement(key)) {
-    // Moving (an entrance sliding in): the picture follows, resampled at
-    // the new fraction of a pixel, instead of being filtered again each
-    // frame; once the place holds for a paint, it is made there afresh: the
-    // window is asked for that paint, so that a motion's last frame does not
-    // stay resampled.
+      entry->matches_but_placement_and_scale(key) && grown_x > 0 && grown_y > 0 && std::isfinite(grown_x) &&
+      std::isfinite(grown_y)) {
+    // Moving or growing (an entrance sliding in, a glow spreading out): the
+    // picture follows, resampled at the new place and size, instead of
+    // being painted and filtered again each frame; once the place and the
+    // scale hold for a paint, it is made there afresh: the window is asked
+    // for that paint, so that a motion's last frame does not stay resampled.
     entry->moved_to = origin;
+    entry->moved_scale = scale;
     ui.request_placement_paint(id);
     entry->last_used = key.last_used;
-    draw(entry->image, Rect::xywh(m.x0 - entry->translate_x, m.y0 - entry->translate_y, entry->width, entry->height),
+    draw(entry->image,
+         Rect::xywh(m.x0 - grown_x * entry->translate_x, m.y0 - grown_y * entry->translate_y, grown_x * entry->width,
+                    grown_y * entry->height),
          dori_canvas::gfx::Sampling::Linear);
     return true;
   }

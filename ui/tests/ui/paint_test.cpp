@@ -610,6 +610,38 @@ TEST(LayerCache, ASlidingCardIsDrawnFromItsPictureAndMadeAgainWhereItStops) {
   }
 }
 
+// A card growing into place (an entrance scaling from 0.96, a glow
+// spreading out): its picture is drawn at each new size instead of being
+// painted and filtered again, the window asks for the paint that makes it
+// afresh, and where the scale holds it is made again, the same pixels as
+// painted live.
+TEST(LayerCache, AGrowingCardIsDrawnFromItsPictureScaledAndMadeAgainWhereItsScaleHolds) {
+  for (const CardFill fill : {CardFill::SeeThrough, CardFill::Opaque}) {
+    CardScene cached(LayerCache::kDefaultBudget, fill);
+    CardScene live(0, fill);
+    for (CardScene* s : {&cached, &live}) {
+      s->ui.set_transform_field(s->card, &node::Node::scale_x, 0.96);
+      s->ui.set_transform_field(s->card, &node::Node::scale_y, 0.96);
+    }
+    for (int paint = 0; paint < 2; ++paint) EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame()));
+    ASSERT_TRUE(cached.kept());
+    const cairo_surface_t* picture = cached.ui.layer_cache().get(cached.card)->image.surface();
+    for (const double scale : {0.97, 0.985, 0.996, 1.0}) {
+      for (CardScene* s : {&cached, &live}) {
+        s->ui.set_transform_field(s->card, &node::Node::scale_x, scale);
+        s->ui.set_transform_field(s->card, &node::Node::scale_y, scale);
+      }
+      (void)cached.frame();
+      EXPECT_EQ(cached.ui.layer_cache().get(cached.card)->image.surface(), picture) << "not filtered again at " << scale;
+      EXPECT_TRUE(cached.ui.windows()[cached.window].needs_repaint) << scale;
+    }
+    cached.frame();
+    EXPECT_NE(cached.ui.layer_cache().get(cached.card)->image.surface(), picture);
+    EXPECT_FALSE(cached.ui.windows()[cached.window].needs_repaint) << "made afresh: no paint more";
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame())) << "made again where its scale held";
+  }
+}
+
 // The same slide played by an animation, as an entrance plays it: each
 // step moves the card without changing what it draws, so its picture
 // follows it, and is made again where it stops.

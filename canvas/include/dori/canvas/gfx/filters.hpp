@@ -61,6 +61,9 @@ class ImageFilter {
   friend class ShadowGraph;
   ImageFilter() = default;
   Placed run_blur(const Placed& source, const Matrix& ctm, bool alpha_only) const;
+  // A colour matrix whose output alpha depends on the input alpha alone,
+  // over the input's own area.
+  bool alpha_reads_alpha() const;
   Kind kind_ = Kind::Blur;
   std::vector<FilterPtr> inputs_;
   std::array<float, 20> values_{};

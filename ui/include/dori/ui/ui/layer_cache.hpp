@@ -46,9 +46,11 @@ struct LayerCacheEntry {
   // The picture changes with time: painted live while the key holds.
   bool live = false;
 
-  // Set while the picture is drawn moved: the device point its node's
-  // origin was last drawn at. A place that holds for a paint remakes it.
+  // Set while the picture is drawn moved or scaled: the device point its
+  // node's origin was last drawn at and the scale it was drawn at. A place
+  // and scale that hold for a paint remake it.
   std::optional<std::pair<double, double>> moved_to;
+  std::optional<std::pair<double, double>> moved_scale;
 
   // Every key value equal (numbers compared exactly).
   bool matches(const LayerCacheEntry& key) const;
@@ -56,6 +58,9 @@ struct LayerCacheEntry {
   // pixels and the whole-pixel box that follows (the same picture, placed
   // elsewhere).
   bool matches_but_placement(const LayerCacheEntry& key) const;
+  // Every key value equal but the placement and the scale (the same
+  // picture, placed elsewhere at another size).
+  bool matches_but_placement_and_scale(const LayerCacheEntry& key) const;
   // The bytes of its picture.
   std::size_t bytes() const;
 };
