@@ -9,6 +9,8 @@
 namespace dori_world::blockfall {
 
 struct Blockfall : shared::Round {
+  // A fresh round.
+  static Blockfall fresh(shared::Shared& shared);
   void draw(shared::Shared& shared, dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w,
             double h, double clock);
 };
