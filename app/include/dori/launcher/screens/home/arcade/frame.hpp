@@ -30,8 +30,8 @@ Sprites sprites_of(const SkinBytes& skin);
 
 // The save's bytes; none when the file cannot be read (worker thread).
 std::optional<std::string> read_save(const std::filesystem::path& data_dir);
-// Applies a read save: volumes, world, best scores, game. The first failure
-// stops and logs "Arcade save unreadable, starting fresh: {}".
+// Applies a read save: volumes, world, best scores, game (the arcade logs
+// a save it cannot read and starts fresh).
 void apply_save(Arcade& arcade, std::string_view bytes);
 
 }  // namespace dori_launcher::screens::home::arcade
