@@ -47,6 +47,7 @@ std::string Arcade::save_text() const {
   out.add_bool("sounds", shared.audio.sounds_enabled());
   out.add_float("musicVolume", shared.audio.music_volume());
   out.add_float("soundVolume", shared.audio.sound_volume());
+  if (kept_world_) out.set("world", gson::Value::object(kept_world_->deep_clone()));
   out.add_int("snakeBest", std::max(snake.best, snake.score));
   out.add_int("blocksBest", std::max(blocks.best, blocks.score));
   std::string text;
@@ -65,7 +66,12 @@ void Arcade::flush_saves() {
   if (writer_) writer_->flush();
 }
 
-gson::Checked<bool> Arcade::load(const gson::JsonObject&) { return true; }
+// The world game reads its record from here once it keeps one; until then
+// the record read is kept as it was and written back with every save.
+gson::Checked<bool> Arcade::load(const gson::JsonObject& world_save) {
+  kept_world_ = world_save.deep_clone();
+  return true;
+}
 
 gson::Checked<bool> Arcade::apply_save(std::string_view bytes) {
   if (!dori::utf8::valid(bytes)) return std::string("invalid UTF-8");

@@ -122,6 +122,13 @@ TEST_F(Save, TheTextKeepsItsMemberOrderAndJavasNumbers) {
   EXPECT_EQ(again.snake.best, 7);
 }
 
+TEST_F(Save, AWorldReadIsWrittenBackInItsPlace) {
+  load(R"({"game":"snake","world":{"v":2,"seed":5},"snakeBest":1})");
+  EXPECT_EQ(a.save_text(),
+            R"({"game":"snake","music":true,"sounds":true,"musicVolume":0.35,"soundVolume":0.5,)"
+            R"("world":{"v":2,"seed":5},"snakeBest":1,"blocksBest":0})");
+}
+
 TEST_F(Save, AFolderThatCannotBeMadeLogsOnce) {
   {
     std::ofstream(folder.path / "blocker") << "a file";

@@ -238,7 +238,9 @@ TEST(ArcadeCardWithTheArcade, EscapeOpensTheMenuAndBackToTheLauncherClosesItThen
   EXPECT_TRUE(d.taken(key::kEscape));
   ASSERT_TRUE(a.game().ui.pause_open) << "Escape pauses";
   EXPECT_TRUE(is_active());
-  d.frames_until(now, [&] { return now > 2000 * kMs; });  // the menu's pop settles
+  a.resize(800, 600);  // the desk lays out no size
+  const std::uint64_t paused = now;
+  d.frames_until(now, [&] { return now > paused + 500 * kMs; });  // the menu's pop settles
   const dori_world::arcade::Arcade& g = a.game();
   const dori_world::arcade::ui::PanelFrame f = dori_world::arcade::ui::panel_frame(g.ui, 0, g.width, g.height);
   ui_box_click(a, f, dori_world::arcade::ui::menu_layout(2).buttons.at(4).second);

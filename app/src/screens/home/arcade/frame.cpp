@@ -5,7 +5,7 @@
 #include <span>
 
 #include "dori/canvas/image/skin.hpp"
-#include "dori/core/files/files.hpp"
+#include "dori/core/files/append.hpp"
 
 namespace dori_launcher::screens::home::arcade {
 void tick(Arcade& arcade, std::uint64_t now_ns) {
@@ -31,7 +31,7 @@ Sprites sprites_of(const SkinBytes& skin) {
 }
 
 std::optional<std::string> read_save(const std::filesystem::path& data_dir) {
-  dori::Result<std::string> bytes = dori_core::files::read_file(data_dir / "arcade.json");
+  dori::Result<std::string> bytes = dori_core::files::read_at_most(data_dir / "arcade.json", kSaveCap);
   if (!bytes) return std::nullopt;
   return std::move(*bytes);
 }
