@@ -131,6 +131,10 @@ void Arcade::toggle_inventory() {
     close_inventory(true);
     return;
   }
+  open_inventory(true);
+}
+
+void Arcade::open_inventory(bool sound) {
   add_panel(ui, ui::kInventoryPanel);
   world.release_held();
   refresh_view();
@@ -138,7 +142,7 @@ void Arcade::toggle_inventory() {
   ui.panel_opened = ui::kInventoryPanel;
   ui.panel_opened_at = ui.now;
   if (std::exchange(world.inventory_changed, false)) refresh_view();
-  play("open", 1.0F);
+  if (sound) play("open", 1.0F);
 }
 
 void Arcade::toggle_fullscreen() {
@@ -158,12 +162,7 @@ void Arcade::open_requested_panels() {
       ui.panel_opened = ui::kTraderPanel;
       ui.panel_opened_at = ui.now;
     } else if (!ui.inventory_open) {
-      add_panel(ui, ui::kInventoryPanel);
-      world.release_held();
-      refresh_view();
-      ui.inventory_open = true;
-      ui.panel_opened = ui::kInventoryPanel;
-      ui.panel_opened_at = ui.now;
+      open_inventory(false);
     }
   }
   if (shared.progress >= 0 && !animating && !stopped) {

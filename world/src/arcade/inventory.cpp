@@ -110,7 +110,7 @@ void Arcade::click_outside_inventory() {
 void Arcade::press_scroll(double y, bool thumb) {
   const ui::Scrollbar bar = ui::scrollbar(ui.recipes.size());
   if (!bar.shown()) return;
-  const auto [px, py] = ui::to_panel(ui::panel_frame(ui, ui::kInventoryPanel, width, height), 0, y);
+  const double py = ui::to_panel(ui::panel_frame(ui, ui::kInventoryPanel, width, height), 0, y).second;
   const double top = ui::inventory_layout(ui.craft_hint).list.y + 2;
   const double thumb_y = top + bar.travel * ui.recipe_scroll / (bar.content - 250);
   if (thumb) {
@@ -125,7 +125,7 @@ void Arcade::press_scroll(double y, bool thumb) {
 void Arcade::drag_scroll(double y) {
   const ui::Scrollbar bar = ui::scrollbar(ui.recipes.size());
   if (!ui.scroll_drag || !bar.shown()) return;
-  const auto [px, py] = ui::to_panel(ui::panel_frame(ui, ui::kInventoryPanel, width, height), 0, y);
+  const double py = ui::to_panel(ui::panel_frame(ui, ui::kInventoryPanel, width, height), 0, y).second;
   const double top = ui::inventory_layout(ui.craft_hint).list.y + 2;
   ui.recipe_scroll =
       bar.travel <= 0 ? 0 : std::clamp(py - ui.scroll_grab - top, 0.0, bar.travel) / bar.travel * (bar.content - 250);

@@ -179,6 +179,7 @@ class Arcade {
   void new_round();
   void take_snapshot();
   void put_back_carried();
+  void open_inventory(bool sound);
   void close_inventory(bool sound);
   void close_trader();
   void refresh_view();
