@@ -48,7 +48,7 @@ void Arcade::close_trader() {
   play("close", 1.0F);
 }
 
-bool Arcade::on_key(std::uint8_t key, std::uint8_t digit, std::uint8_t state, bool command) {
+bool Arcade::on_key(std::uint8_t key, std::uint8_t, std::uint8_t state, bool command) {
   if (stopped || !shared.active) return false;
   if (state != kPressed && state != kReleased) return true;
   idle = 0;
@@ -92,9 +92,14 @@ bool Arcade::on_key(std::uint8_t key, std::uint8_t digit, std::uint8_t state, bo
   } else if (running) {
     return true;
   }
-  if (game == kWorld && pressed) {
+  if (game == kSnake) {
+    snake.on_key(shared, key, pressed);
+  } else if (game == kBlocks) {
+    blocks.on_key(shared, key, pressed);
+  } else if (pressed) {
+    // The world's own keys (movement, jump, the hotbar's digits) come with
+    // its key handler; a press turns the figure back to the game.
     world.pose_target = 0;
-    if (digit >= 1 && digit <= 9) world.selected = digit - 1U;
   }
   open_requested_panels();
   return true;

@@ -4,6 +4,8 @@
 
 namespace dori_world::blockfall {
 
+void Blockfall::on_key(shared::Shared&, std::uint8_t, bool) {}
+
 Blockfall Blockfall::fresh(shared::Shared&) { return {}; }
 
 void Blockfall::draw(shared::Shared& shared, dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state,
