@@ -169,8 +169,9 @@ void click_in_menu(const dori_ui::app::Wake& wake, const std::string& window,
     ASSERT_NE(game, nullptr);
     const dori_world::arcade::ui::PanelFrame f = dori_world::arcade::ui::panel_frame(game->ui, 0, game->width, game->height);
     const dori_world::arcade::ui::Box b = pick(dori_world::arcade::ui::menu_layout(game->ui.menu_friendly_fire));
-    x = static_cast<int>(std::lround((b.x + b.w / 2 - f.pw / 2) * f.scale + f.cx));
-    y = static_cast<int>(std::lround((b.y + b.h / 2 - f.ph / 2) * f.scale + f.cy));
+    const auto [cx, cy] = dori_world::arcade::ui::from_panel(f, b.x + b.w / 2, b.y + b.h / 2);
+    x = static_cast<int>(std::lround(cx));
+    y = static_cast<int>(std::lround(cy));
   }));
   xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
   xdotool({"click", "1"});

@@ -28,8 +28,7 @@ struct Input : ::testing::Test {
 
   // A panel point of the topmost panel on the canvas.
   std::pair<double, double> on_screen(double px, double py) const {
-    const ui::PanelFrame f = ui::panel_frame(a.ui, *ui::topmost_panel(a.ui), kW, kH);
-    return {(px - f.pw / 2) * f.scale + f.cx, (py - f.ph / 2) * f.scale + f.cy};
+    return ui::from_panel(ui::panel_frame(a.ui, *ui::topmost_panel(a.ui), kW, kH), px, py);
   }
   void pointer(std::uint8_t kind, double px, double py, std::uint8_t button = kPrimary) {
     const auto [x, y] = on_screen(px, py);

@@ -181,14 +181,6 @@ TEST(ArcadeCard, TheFirstOpeningReadsArcadeJsonOffTheUiThreadOnce) {
   }
 }
 
-// A click at the middle of a pause-menu rectangle.
-void ui_box_click(WorldArcade& a, const dori_world::arcade::ui::PanelFrame& f, const dori_world::arcade::ui::Box& b) {
-  const double x = (b.x + b.w / 2 - f.pw / 2) * f.scale + f.cx;
-  const double y = (b.y + b.h / 2 - f.ph / 2) * f.scale + f.cy;
-  a.on_pointer(x, y, 0, 1);
-  a.on_pointer(x, y, 1, 1);
-}
-
 // The card with the game library's arcade (a scripted desk: no save, no
 // sound).
 struct RealCard : Card {
@@ -199,6 +191,20 @@ struct RealCard : Card {
     current()->with([&](Arcade& a) { made = dynamic_cast<WorldArcade*>(&a); });
     EXPECT_NE(made, nullptr);
     return *made;
+  }
+  // A click at the middle of pause-menu button `index` once its pop is
+  // over (the desk lays out no size: the arcade gets one).
+  void click_in_menu(WorldArcade& a, std::uint64_t& now, std::size_t index) {
+    a.resize(800, 600);
+    const std::uint64_t paused = now;
+    frames_until(now, [&] { return now > paused + 500 * kMs; });
+    const dori_world::arcade::Arcade& g = a.game();
+    const dori_world::arcade::ui::PanelFrame f = dori_world::arcade::ui::panel_frame(g.ui, 0, g.width, g.height);
+    const dori_world::arcade::ui::Box b = dori_world::arcade::ui::menu_layout(2).buttons.at(index).second;
+    const auto [x, y] = dori_world::arcade::ui::from_panel(f, b.x + b.w / 2, b.y + b.h / 2);
+    a.on_pointer(x, y, 0, 1);
+    a.on_pointer(x, y, 1, 1);
+    pump(ui);
   }
   // Frames 16 ms apart until `done` or two seconds.
   template <class F>
@@ -238,13 +244,7 @@ TEST(ArcadeCardWithTheArcade, EscapeOpensTheMenuAndBackToTheLauncherClosesItThen
   EXPECT_TRUE(d.taken(key::kEscape));
   ASSERT_TRUE(a.game().ui.pause_open) << "Escape pauses";
   EXPECT_TRUE(is_active());
-  a.resize(800, 600);  // the desk lays out no size
-  const std::uint64_t paused = now;
-  d.frames_until(now, [&] { return now > paused + 500 * kMs; });  // the menu's pop settles
-  const dori_world::arcade::Arcade& g = a.game();
-  const dori_world::arcade::ui::PanelFrame f = dori_world::arcade::ui::panel_frame(g.ui, 0, g.width, g.height);
-  ui_box_click(a, f, dori_world::arcade::ui::menu_layout(2).buttons.at(4).second);
-  pump(d.ui);
+  d.click_in_menu(a, now, 4);  // Back to the launcher
   EXPECT_FALSE(is_active());
   EXPECT_TRUE(d.in_home()) << "collapsed";
   EXPECT_FALSE(d.ui.node(d.side)->mouse_transparent) << "Home gets its place back";
@@ -253,6 +253,17 @@ TEST(ArcadeCardWithTheArcade, EscapeOpensTheMenuAndBackToTheLauncherClosesItThen
   EXPECT_FALSE(a.game().open) << "the closing transition ended";
   EXPECT_FALSE(d.timer()->active) << "a closed arcade costs no frames";
   EXPECT_FALSE(d.taken(key::letter('g'))) << "keys go to Home again";
+}
+
+TEST(ArcadeCardWithTheArcade, LauncherSettingsLeavesTheArcadeForTheSettingsPage) {
+  RealCard d;
+  WorldArcade& a = d.open();
+  std::uint64_t now = 1000 * kMs;
+  d.frames_until(now, [&] { return a.game().shared.progress < 0; });
+  EXPECT_TRUE(d.taken(key::kEscape));
+  d.click_in_menu(a, now, 3);  // Launcher settings
+  EXPECT_FALSE(is_active());
+  EXPECT_EQ(app::app()->state().borrow()->page, "settings");
 }
 
 TEST(ArcadeCardWithTheArcade, LaunchingAProfileStopsItForGood) {

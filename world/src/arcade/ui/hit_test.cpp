@@ -127,6 +127,10 @@ std::pair<double, double> to_panel(const PanelFrame& f, double x, double y) {
   return {(x - f.cx) / f.scale + f.pw / 2, (y - f.cy) / f.scale + f.ph / 2};
 }
 
+std::pair<double, double> from_panel(const PanelFrame& f, double px, double py) {
+  return {(px - f.pw / 2) * f.scale + f.cx, (py - f.ph / 2) * f.scale + f.cy};
+}
+
 Scrollbar scrollbar(std::size_t recipes) {
   Scrollbar bar;
   bar.content = recipes == 0 ? 0 : 54 * static_cast<double>(recipes) - 6;

@@ -201,7 +201,8 @@ TEST_F(Overlay, ACountOf1DrawsNoNumber) {
     std::vector<std::uint32_t> out;
     for (int y = 28; y < 41; ++y) {
       for (int x = 38; x < 42; ++x) {
-        out.push_back(testing::pixel(c, static_cast<int>(f.cx - f.pw / 2 + 25 + x), static_cast<int>(f.cy - f.ph / 2 + 54 + y)));
+        const auto [cx, cy] = from_panel(f, 25 + x, 54 + y);
+        out.push_back(testing::pixel(c, static_cast<int>(cx), static_cast<int>(cy)));
       }
     }
     return out;

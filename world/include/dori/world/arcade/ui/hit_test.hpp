@@ -62,6 +62,8 @@ struct PanelFrame {
 PanelFrame panel_frame(const UiState& ui, std::uint8_t kind, double w, double h);
 // A canvas point in the panel's own units.
 std::pair<double, double> to_panel(const PanelFrame& frame, double x, double y);
+// A panel point on the canvas.
+std::pair<double, double> from_panel(const PanelFrame& frame, double px, double py);
 
 // The crafting list's scrollbar for n recipes: the content height, the
 // thumb's height and its travel.
