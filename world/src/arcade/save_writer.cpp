@@ -4,49 +4,61 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/log.hpp"
+#include "dori/thread.hpp"
 
 namespace dori_world::arcade {
+namespace {
 
-SaveWriter::SaveWriter(std::filesystem::path file) : file_(std::move(file)), thread_([this] { run(); }) {}
+void write_now(const std::filesystem::path& file, std::string text) {
+  if (const dori::Status written = dori_core::files::write_atomic(file, std::move(text)); !written) {
+    dori_core::log_info("Arcade save failed: " + written.error().text());
+  }
+}
+
+void run(SaveWriter::Queue& q) {
+  std::unique_lock lock(q.mutex);
+  while (true) {
+    q.changed.wait(lock, [&q] { return q.pending || q.ending; });
+    if (!q.pending) return;
+    std::string text = std::move(*q.pending);
+    q.pending.reset();
+    q.writing = true;
+    lock.unlock();
+    write_now(q.file, std::move(text));
+    lock.lock();
+    q.writing = false;
+    q.changed.notify_all();
+  }
+}
+
+}  // namespace
+
+SaveWriter::SaveWriter(std::filesystem::path file) : queue_(std::make_shared<Queue>()) {
+  queue_->file = std::move(file);
+  threaded_ = dori::thread::spawn_detached("dori-arcade-save", [q = queue_] { run(*q); }).ok();
+  if (!threaded_) dori_core::log_info("Arcade save failed: no writer thread");
+}
 
 SaveWriter::~SaveWriter() {
   {
-    const std::lock_guard lock(mutex_);
-    ending_ = true;
+    const std::lock_guard lock(queue_->mutex);
+    queue_->ending = true;
   }
-  changed_.notify_all();
-  thread_.join();
+  queue_->changed.notify_all();
 }
 
 void SaveWriter::write(std::string text) {
+  if (!threaded_) return;
   {
-    const std::lock_guard lock(mutex_);
-    pending_ = std::move(text);
+    const std::lock_guard lock(queue_->mutex);
+    queue_->pending = std::move(text);
   }
-  changed_.notify_all();
+  queue_->changed.notify_all();
 }
 
 void SaveWriter::flush() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !pending_ && !writing_; });
-}
-
-void SaveWriter::run() {
-  std::unique_lock lock(mutex_);
-  while (true) {
-    changed_.wait(lock, [this] { return pending_ || ending_; });
-    if (!pending_) return;
-    std::string text = std::move(*pending_);
-    pending_.reset();
-    writing_ = true;
-    lock.unlock();
-    if (const dori::Status written = dori_core::files::write_atomic(file_, std::move(text)); !written) {
-      dori_core::log_info("Arcade save failed: " + written.error().text());
-    }
-    lock.lock();
-    writing_ = false;
-    changed_.notify_all();
-  }
+  std::unique_lock lock(queue_->mutex);
+  queue_->changed.wait(lock, [this] { return !queue_->pending && !queue_->writing; });
 }
 
 }  // namespace dori_world::arcade

@@ -6,36 +6,41 @@
 
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace dori_world::arcade {
 
 class SaveWriter {
  public:
   explicit SaveWriter(std::filesystem::path file);
-  // Finishes the write it was given last, then ends its thread.
+  // Lets the thread finish the text it was given last and end; nothing
+  // here waits for it.
   ~SaveWriter();
   SaveWriter(const SaveWriter&) = delete;
   SaveWriter& operator=(const SaveWriter&) = delete;
 
-  // Queues the text; a text not yet written is replaced.
+  // Queues the text; a text not yet written is replaced. Without a thread
+  // (it could not be started, which was logged) the text is dropped.
   void write(std::string text);
   // Waits until everything queued is written (launcher exit, tests).
   void flush();
 
- private:
-  void run();
+  // What the thread shares with the record.
+  struct Queue {
+    std::filesystem::path file;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<std::string> pending;
+    bool writing = false;
+    bool ending = false;
+  };
 
-  std::filesystem::path file_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::optional<std::string> pending_;
-  bool writing_ = false;
-  bool ending_ = false;
-  std::thread thread_;
+ private:
+  std::shared_ptr<Queue> queue_;
+  bool threaded_ = false;  // the thread started; without it nothing is written
 };
 
 }  // namespace dori_world::arcade
