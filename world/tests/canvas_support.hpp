@@ -21,7 +21,7 @@
 
 namespace dori_world::testing {
 
-// "Monocraft" and the three Geist families the layouts measure.
+// "Monocraft" and the Geist families the overlay draws with.
 inline void register_arcade_fonts() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -33,7 +33,8 @@ inline void register_arcade_fonts() {
                  {"Monocraft", true, "PixelifySans-Bold.woff2"},
                  {"Geist", false, "Geist-Regular.ttf"},
                  {"Geist", true, "Geist-Bold.ttf"},
-                 {"Geist SemiBold", false, "Geist-SemiBold.ttf"}};
+                 {"Geist SemiBold", false, "Geist-SemiBold.ttf"},
+                 {"Geist Medium", false, "Geist-Medium.ttf"}};
     for (const auto& face : faces) {
       std::ifstream in(std::string(DORI_WORLD_FONTS_DIR) + "/" + face.file, std::ios::binary);
       const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

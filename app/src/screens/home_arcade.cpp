@@ -475,7 +475,10 @@ void stop_for_launch(Ui& ui) {
 }
 
 void save() {
-  use_arcade([](Arcade& a) { a.save(); });
+  use_arcade([](Arcade& a) {
+    a.save();
+    a.flush_saves();
+  });
 }
 
 }  // namespace dori_launcher::screens::home::arcade

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "dori/launcher/screens/home/arcade/world_arcade.hpp"
 #include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/world/arcade/ui/hit_test.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "live/live_shell.hpp"
@@ -151,7 +153,31 @@ bool frame_timer_running(Ui& u) {
   return false;
 }
 
-TEST(LiveArcade, TheArcadeOpensWithItsTransitionEscapeClosesItAndALaunchStopsIt) {
+// The pause menu open, its pop over.
+bool menu_settled() {
+  const dori_world::arcade::Arcade* game = real_arcade();
+  return game && game->ui.pause_open && game->ui.now > game->ui.panel_opened_at + 400'000'000;
+}
+
+// A click at the middle of a rectangle of the pause menu, through X.
+void click_in_menu(const dori_ui::app::Wake& wake, const std::string& window,
+                   const std::function<dori_world::arcade::ui::Box(const dori_world::arcade::ui::MenuLayout&)>& pick) {
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(on_ui(wake, [&](Ui&) {
+    const dori_world::arcade::Arcade* game = real_arcade();
+    ASSERT_NE(game, nullptr);
+    const dori_world::arcade::ui::PanelFrame f = dori_world::arcade::ui::panel_frame(game->ui, 0, game->width, game->height);
+    const dori_world::arcade::ui::Box b = pick(dori_world::arcade::ui::menu_layout(game->ui.menu_friendly_fire));
+    const auto [cx, cy] = dori_world::arcade::ui::from_panel(f, b.x + b.w / 2, b.y + b.h / 2);
+    x = static_cast<int>(std::lround(cx));
+    y = static_cast<int>(std::lround(cy));
+  }));
+  xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+  xdotool({"click", "1"});
+}
+
+TEST(LiveArcade, EscapePausesSnakeSwitchesTheSliderSetsTheMusicAndItsVolumeSurvivesANewArcade) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   ProbePort probe;
   ASSERT_TRUE(probe.open());
@@ -176,13 +202,44 @@ TEST(LiveArcade, TheArcadeOpensWithItsTransitionEscapeClosesItAndALaunchStopsIt)
       EXPECT_GE(game->canvas.width(), 2) << "the canvas follows the card";
     }));
     xdotool({"key", "Escape"});
+    ASSERT_TRUE(until_on_ui(wake, [](Ui&) { return menu_settled(); })) << "Escape never paused";
+    click_in_menu(wake, window, [](const dori_world::arcade::ui::MenuLayout& m) { return m.tiles[1]; });
+    EXPECT_TRUE(until_on_ui(wake, [](Ui&) {
+      const dori_world::arcade::Arcade* game = real_arcade();
+      return game && !game->ui.pause_open && game->shared.transition == dori_world::arcade::kSwitchGame &&
+             game->shared.target == dori_world::arcade::kSnake;
+    })) << "Snake started no transition";
+    EXPECT_TRUE(until_on_ui(wake, [](Ui&) {
+      const dori_world::arcade::Arcade* game = real_arcade();
+      return game && game->game == dori_world::arcade::kSnake && game->shared.progress < 0;
+    })) << "the switch never ended";
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(until_on_ui(wake, [](Ui&) { return menu_settled(); }));
+    // The music slider's bar clicked a fifth of the way along.
+    click_in_menu(wake, window, [](const dori_world::arcade::ui::MenuLayout& m) {
+      const dori_world::arcade::ui::Box& t = m.music.track;
+      return dori_world::arcade::ui::Box{t.x + 1 + 0.2 * (t.w - 8) - 1, t.y + 4, 2, 2};
+    });
+    float volume = 0;
+    EXPECT_TRUE(until_on_ui(wake, [&](Ui&) {
+      const dori_world::arcade::Arcade* game = real_arcade();
+      volume = game ? game->shared.audio.music_volume() : 0;
+      return game && std::abs(volume - 0.2F) < 0.02F;
+    })) << "the slider set " << volume;
+    click_in_menu(wake, window, [](const dori_world::arcade::ui::MenuLayout& m) { return m.buttons.at(4).second; });
     EXPECT_TRUE(until_on_ui(wake, [](Ui& u) {
       const std::optional<dori_ui::node::NodeId> root = arcade::tile();
       return !arcade::is_active() && root && u.node(*root) &&
              u.node(*root)->parent != app::app()->shell_handles().window_root && !frame_timer_running(u);
-    })) << "Escape left the arcade over the window or its frames on";
+    })) << "Back to the launcher left the arcade over the window or its frames on";
+    // A new arcade reads the volume back from arcade.json.
+    EXPECT_TRUE(on_ui(wake, [](Ui& u) { arcade::stop_for_launch(u); }));
     press_w(window);
     ASSERT_TRUE(until_on_ui(wake, card_over_window)) << "W opens it again";
+    EXPECT_TRUE(until_on_ui(wake, [&](Ui&) {
+      const dori_world::arcade::Arcade* game = real_arcade();
+      return game && game->shared.audio.music_volume() == volume;
+    })) << "the volume did not survive";
     EXPECT_TRUE(on_ui(wake, [](Ui& u) {
       arcade::stop_for_launch(u);
       EXPECT_FALSE(arcade::tile()) << "the node is gone";

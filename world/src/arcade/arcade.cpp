@@ -21,10 +21,6 @@ constexpr double kFirstStep = 1.0 / 60;
 constexpr double kLongestStep = 0.05;
 constexpr double kIdleSeconds = 6;
 
-std::uint64_t monotonic_seed() {
-  return static_cast<std::uint64_t>(dori::clock::steady_now().time_since_epoch().count());
-}
-
 // The context out of the record while the games draw (they may read the
 // record), put back when the frame ends.
 class Borrowed {
@@ -42,13 +38,17 @@ class Borrowed {
 
 }  // namespace
 
+std::uint64_t clock_seed() {
+  return static_cast<std::uint64_t>(dori::clock::steady_now().time_since_epoch().count());
+}
+
 std::string_view game_name(std::uint64_t game) {
   static constexpr std::array<std::string_view, 3> kNames = {"DORI WORLD", "SNAKE", "BLOCKFALL"};
   return kNames[std::min<std::uint64_t>(game, 2)];
 }
 
 Arcade::Arcade(std::filesystem::path folder, std::uint32_t background, std::uint32_t accent_start, bool silent)
-    : world(monotonic_seed()), shared(background, accent_start, silent), dir(std::move(folder)), quiet(silent) {
+    : world(clock_seed()), shared(background, accent_start, silent), dir(std::move(folder)), quiet(silent) {
   ui.accent = shared::unpack(accent_start);
   ui.accent_text = ui::accent_text(ui.accent);
 }
@@ -124,7 +124,7 @@ void Arcade::deactivate() {
   if (!shared.active) return;
   shared.active = false;
   ui.pause_open = false;
-  ui.inventory_open = false;
+  if (ui.inventory_open) close_inventory(false);
   world.release_held();
   if (game == kWorld) world.pose_target = 1;
   ui.fade = ui::tween_value(ui, ui.now);
@@ -172,10 +172,6 @@ void Arcade::stop() {
   vignette_ = {};
 }
 
-void Arcade::save() {
-  if (stopped || !loaded || quiet) return;
-}
-
 void Arcade::paint(dori_canvas::gfx::Canvas& target) {
   if (stopped) return;
   const dori_canvas::gfx::Image picture = canvas.snapshot();
@@ -185,43 +181,6 @@ void Arcade::paint(dori_canvas::gfx::Canvas& target) {
 void Arcade::set_skin(shared::SpriteSet skin) {
   shared.skin = std::move(skin);
   if (open && !animating) frame();
-}
-
-bool Arcade::on_key(std::uint8_t key, std::uint8_t, std::uint8_t state, bool) {
-  if (stopped || !shared.active) return false;
-  idle = 0;
-  if (key == kEscapeKey && state == 0) deactivate();
-  return true;
-}
-
-void Arcade::toggle_fullscreen() {
-  fullscreen = !fullscreen;
-  play(fullscreen ? "open" : "close", 1.0F);
-  events.push_back({1, static_cast<std::uint8_t>(fullscreen ? 1 : 0)});
-}
-
-void Arcade::open_requested_panels() {
-  const auto add = [this](std::uint8_t kind) {
-    if (std::find(ui.panel_stack.begin(), ui.panel_stack.end(), kind) == ui.panel_stack.end()) {
-      ui.panel_stack.push_back(kind);
-    }
-    ui.panel_opened = kind;
-    ui.panel_opened_at = ui.now;
-  };
-  for (const std::uint8_t request : std::exchange(shared.requests, {})) {
-    if (request == 0) {
-      world.release_held();
-      add(2);
-      ui.trader_open = true;
-    } else if (!ui.inventory_open) {
-      add(1);
-      ui.inventory_open = true;
-    }
-  }
-  if (shared.progress >= 0 && !animating && !stopped) {
-    animating = true;
-    last_frame = 0;
-  }
 }
 
 void Arcade::run_midpoint() {

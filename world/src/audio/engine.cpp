@@ -71,6 +71,8 @@ void Audio::set_music_enabled(bool on) { store(*mixer, &Mixer::music_on, on); }
 void Audio::set_sounds_enabled(bool on) { store(*mixer, &Mixer::sounds_on, on); }
 float Audio::music_volume() const { return load(*mixer, &Mixer::music_volume); }
 float Audio::sound_volume() const { return load(*mixer, &Mixer::sound_volume); }
+bool Audio::music_enabled() const { return load(*mixer, &Mixer::music_on); }
+bool Audio::sounds_enabled() const { return load(*mixer, &Mixer::sounds_on); }
 
 void play_sound(const Audio& audio, std::string_view name, float volume, double rate) {
   const std::lock_guard hold(audio.mixer->lock);

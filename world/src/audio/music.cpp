@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <numbers>
 
+#include "dori/immortal.hpp"
 #include "dori/world/java.hpp"
 
 namespace dori_world::audio {
@@ -62,18 +63,20 @@ PhraseTable table_d() {
           {{0, 71, 2}, {2, 74, 2}, {4, 79, 4}}};
 }
 
-const PhraseTable kTableA = table_a();
-const PhraseTable kTableB = table_b();
-const PhraseTable kTableC = table_c();
-const PhraseTable kTableD = table_d();
+// Never destroyed: a loop may still be rendering on its own thread while
+// the process exits.
+const dori::Immortal<PhraseTable> kTableA{table_a()};
+const dori::Immortal<PhraseTable> kTableB{table_b()};
+const dori::Immortal<PhraseTable> kTableC{table_c()};
+const dori::Immortal<PhraseTable> kTableD{table_d()};
 
 using I = Instrument;
 // Fields: tempo, chords, instrument, seed, melody, bass, drums, wet, tone,
 // pad, arpeggio, long bass, boss.
 const Theme kForest = {76, {{{41, 2}, {45, 3}, {46, 2}, {48, 0}, {41, 2}, {38, 3}, {46, 2}, {48, 4}}},
-                       I::Flute, 3, &kTableC, 2, 1, 0.4, 0.35, true, false, true, false};
+                       I::Flute, 3, &*kTableC, 2, 1, 0.4, 0.35, true, false, true, false};
 const Theme kAsh = {76, {{{38, 1}, {38, 1}, {36, 0}, {46, 2}, {45, 0}, {38, 3}, {43, 3}, {45, 4}}},
-                    I::Pluck, 7, &kTableB, 2, 3, 0.4, 0.38, true, false, true, false};
+                    I::Pluck, 7, &*kTableB, 2, 3, 0.4, 0.38, true, false, true, false};
 const Theme kCave = {62, {{{45, 1}, {50, 1}, {45, 1}, {40, 0}, {45, 1}, {41, 0}, {38, 1}, {40, 0}}},
                      I::Bell, 17, nullptr, 2, 0, 0.5, 0.5, true, false, true, false};
 const Theme kFrost = {70, {{{40, 1}, {48, 0}, {43, 0}, {50, 0}, {40, 1}, {48, 0}, {45, 1}, {47, 0}}},
@@ -91,19 +94,19 @@ const Theme kBoss1 = {138, {{{40, 1}, {40, 1}, {36, 0}, {38, 0}, {40, 1}, {43, 0
 const Theme kBoss2 = {160, {{{45, 1}, {51, 0}, {45, 1}, {51, 0}, {41, 0}, {47, 0}, {44, 0}, {44, 0}}},
                       I::Bell, 33, nullptr, 3, 5, 0.3, 0.5, true, true, false, true};
 const Theme kSnake = {100, {{{48, 0}, {43, 0}, {45, 3}, {41, 2}, {48, 0}, {43, 0}, {41, 2}, {43, 4}}},
-                      I::Pluck, 5, &kTableA, 0, 3, 0.25, 0.45, true, true, false, false};
+                      I::Pluck, 5, &*kTableA, 0, 3, 0.25, 0.45, true, true, false, false};
 const Theme kFallback = {108, {{{45, 3}, {41, 2}, {48, 0}, {43, 0}, {45, 3}, {41, 2}, {48, 2}, {43, 0}}},
-                         I::Bell, 9, &kTableD, 0, 3, 0.3, 0.45, true, true, false, false};
+                         I::Bell, 9, &*kTableD, 0, 3, 0.3, 0.45, true, true, false, false};
 
 const std::vector<std::int32_t>& intervals(std::int32_t quality) {
-  static const std::array<std::vector<std::int32_t>, 5> table = {{
+  static const dori::Immortal<std::array<std::vector<std::int32_t>, 5>> table{std::array<std::vector<std::int32_t>, 5>{{
       {0, 4, 7},
       {0, 3, 7},
       {0, 4, 7, 11},
       {0, 3, 7, 10},
       {0, 4, 7, 10},
-  }};
-  return table[static_cast<std::size_t>(std::clamp(quality, 0, 4))];
+  }}};
+  return (*table)[static_cast<std::size_t>(std::clamp(quality, 0, 4))];
 }
 
 constexpr std::array<std::array<std::int32_t, 8>, 6> kRhythms = {{

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "dori/splitmix64.hpp"
+#include "dori/world/audio/audio.hpp"
+#include "dori/world/items/table.hpp"
 #include "dori/world/shared/backdrop.hpp"
 
 namespace dori_world::world_game {
@@ -63,6 +65,44 @@ std::string WorldGame::music_theme() const { return level.dungeon ? "dungeon" : 
 void WorldGame::release_held() {
   primary_held = false;
   secondary_held = false;
+}
+
+void WorldGame::reset(std::uint64_t world_seed) {
+  seed = world_seed;
+  level = {};
+  inventory = {};
+  return_x = 0;
+  return_y = 0;
+  px = 0.5;
+  py = surface_height(0.5);
+  camera_placed = false;
+  inventory_changed = true;
+}
+
+std::int32_t WorldGame::pick_up(std::uint32_t item, std::int32_t count) {
+  if (item == 0 || count <= 0) return 0;
+  const auto most = static_cast<std::int32_t>(items::item(item).max_stack);
+  for (const bool empty : {false, true}) {
+    for (auto& [id, n] : inventory) {
+      if (count == 0) break;
+      if (empty ? n > 0 : (id != item || n <= 0)) continue;
+      const std::int32_t moved = std::min(count, most - (empty ? 0 : n));
+      if (moved <= 0) continue;
+      id = item;
+      n = (empty ? 0 : n) + moved;
+      count -= moved;
+      inventory_changed = true;
+    }
+  }
+  return count;
+}
+
+void WorldGame::throw_stack(shared::Shared& shared, std::uint32_t item, std::int32_t count) {
+  const std::string area = level.dungeon ? "dungeon" + std::to_string(*level.dungeon) : "world";
+  const double f = facing;
+  drops.push_back({area, item, count, px + 0.4 * f, py - 1.3, 0.5 * vx + 6 * f, -4, 1.2});
+  swing = 0;
+  audio::play_sound(shared.audio, "swing", 0.6F, 1.3);
 }
 
 double exit_x(std::uint64_t seed, std::uint8_t index) {

@@ -191,15 +191,6 @@ TEST_F(ArcadeStep, AfterStopNothingAnswers) {
   a.stop();  // twice: nothing more
 }
 
-TEST_F(ArcadeStep, EscapeLeavesAndEveryKeyIsTakenWhileActive) {
-  EXPECT_FALSE(a.on_key(9, 0, 0, false)) << "not active";
-  a.show();
-  EXPECT_TRUE(a.on_key(9, 0, 0, false));
-  EXPECT_TRUE(a.on_key(kEscapeKey, 0, 0, false));
-  EXPECT_FALSE(a.shared.active);
-  EXPECT_TRUE(a.closing);
-}
-
 TEST_F(ArcadeStep, TheCanvasFollowsTheCardInWholePixelsAndAnIdleOpenArcadeDrawsAtOnce) {
   a.resize(0, 0);
   EXPECT_EQ(a.canvas.width(), 1);

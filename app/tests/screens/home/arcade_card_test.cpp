@@ -2,6 +2,7 @@
 
 #include "app/shell_desk.hpp"
 #include "dori/launcher/screens/home/arcade/world_arcade.hpp"
+#include "dori/world/arcade/ui/hit_test.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
@@ -156,12 +157,10 @@ TEST(ArcadeCard, TheFirstOpeningReadsArcadeJsonOffTheUiThreadOnce) {
     const char* name;
     std::optional<std::string> file;
     int requests;  // the menu requests run after a readable file
-    std::pair<double, double> volumes;
-    int game;
   } cases[] = {
-      {"missing", std::nullopt, 0, {0.35, 0.5}, -1},
-      {"valid", R"({"musicVolume": 0.2, "game": "snake"})", 1, {0.2, 0.5}, kSnakeGame},
-      {"bad", R"({"musicVolume": "x"})", 1, {0.35, 0.5}, -1},
+      {"missing", std::nullopt, 0},
+      {"valid", R"({"musicVolume": 0.2, "game": "snake"})", 1},
+      {"bad", R"({"musicVolume": "x"})", 1},
   };
   for (const auto& c : cases) {
     Card d(false);
@@ -175,8 +174,7 @@ TEST(ArcadeCard, TheFirstOpeningReadsArcadeJsonOffTheUiThreadOnce) {
       return widgets::completions::waiting_after(job) == 0;
     })) << c.name;
     EXPECT_EQ(a.requests, c.requests) << c.name;
-    EXPECT_EQ(a.volumes, c.volumes) << c.name;
-    EXPECT_EQ(a.game_selected, c.game) << c.name;
+    EXPECT_EQ(a.saves_read, c.file ? std::vector<std::string>{*c.file} : std::vector<std::string>{}) << c.name;
     close(d.ui);
     ASSERT_TRUE(d.taken(key::letter('w'))) << c.name;
     EXPECT_EQ(widgets::completions::waiting_after(job), 0u) << c.name << ": read once per arcade";
@@ -193,6 +191,20 @@ struct RealCard : Card {
     current()->with([&](Arcade& a) { made = dynamic_cast<WorldArcade*>(&a); });
     EXPECT_NE(made, nullptr);
     return *made;
+  }
+  // A click at the middle of pause-menu button `index` once its pop is
+  // over (the desk lays out no size: the arcade gets one).
+  void click_in_menu(WorldArcade& a, std::uint64_t& now, std::size_t index) {
+    a.resize(800, 600);
+    const std::uint64_t paused = now;
+    frames_until(now, [&] { return now > paused + 500 * kMs; });
+    const dori_world::arcade::Arcade& g = a.game();
+    const dori_world::arcade::ui::PanelFrame f = dori_world::arcade::ui::panel_frame(g.ui, 0, g.width, g.height);
+    const dori_world::arcade::ui::Box b = dori_world::arcade::ui::menu_layout(2).buttons.at(index).second;
+    const auto [x, y] = dori_world::arcade::ui::from_panel(f, b.x + b.w / 2, b.y + b.h / 2);
+    a.on_pointer(x, y, 0, 1);
+    a.on_pointer(x, y, 1, 1);
+    pump(ui);
   }
   // Frames 16 ms apart until `done` or two seconds.
   template <class F>
@@ -224,12 +236,15 @@ TEST(ArcadeCardWithTheArcade, WOpensItOverTheWindowWithTheOpeningTransition) {
   EXPECT_TRUE(d.timer()->active) << "an open arcade animates";
 }
 
-TEST(ArcadeCardWithTheArcade, EscapeClosesItAndHomeComesBackThenTheFramesStop) {
+TEST(ArcadeCardWithTheArcade, EscapeOpensTheMenuAndBackToTheLauncherClosesItThenTheFramesStop) {
   RealCard d;
   WorldArcade& a = d.open();
   std::uint64_t now = 1000 * kMs;
   d.frames_until(now, [&] { return a.game().shared.progress < 0; });
   EXPECT_TRUE(d.taken(key::kEscape));
+  ASSERT_TRUE(a.game().ui.pause_open) << "Escape pauses";
+  EXPECT_TRUE(is_active());
+  d.click_in_menu(a, now, 4);  // Back to the launcher
   EXPECT_FALSE(is_active());
   EXPECT_TRUE(d.in_home()) << "collapsed";
   EXPECT_FALSE(d.ui.node(d.side)->mouse_transparent) << "Home gets its place back";
@@ -238,6 +253,17 @@ TEST(ArcadeCardWithTheArcade, EscapeClosesItAndHomeComesBackThenTheFramesStop) {
   EXPECT_FALSE(a.game().open) << "the closing transition ended";
   EXPECT_FALSE(d.timer()->active) << "a closed arcade costs no frames";
   EXPECT_FALSE(d.taken(key::letter('g'))) << "keys go to Home again";
+}
+
+TEST(ArcadeCardWithTheArcade, LauncherSettingsLeavesTheArcadeForTheSettingsPage) {
+  RealCard d;
+  WorldArcade& a = d.open();
+  std::uint64_t now = 1000 * kMs;
+  d.frames_until(now, [&] { return a.game().shared.progress < 0; });
+  EXPECT_TRUE(d.taken(key::kEscape));
+  d.click_in_menu(a, now, 3);  // Launcher settings
+  EXPECT_FALSE(is_active());
+  EXPECT_EQ(app::app()->state().borrow()->page, "settings");
 }
 
 TEST(ArcadeCardWithTheArcade, LaunchingAProfileStopsItForGood) {

@@ -95,44 +95,10 @@ TEST(ArcadeSkin, TheFallbackIsSlimOnlyForExactlyTrue) {
   EXPECT_EQ(sprites->head_right->width(), 8u);
 }
 
-TEST(ArcadeSave, ReadsVolumesWorldAndGameAndLogsABadSave) {
-  struct Case {
-    const char* name;
-    const char* json;
-    std::pair<double, double> volumes;
-    int game;
-    const char* logged;  // after "Arcade save unreadable, starting fresh: ", or null
-  };
-  const Case cases[] = {
-      {"flags", R"({"music": false, "sounds": true})", {0.0, 0.5}, kWorldGame, nullptr},
-      {"numbers", R"({"musicVolume": 0.001, "soundVolume": 0.8, "game": "blocks"})", {0.001, 0.8}, kBlocksGame,
-       nullptr},
-      {"snake", R"({"game": "snake", "snakeBest": 12, "world": {"seed": 5}})", {0.35, 0.5}, kSnakeGame, nullptr},
-      {"unknown game", R"({"game": "chess"})", {0.35, 0.5}, kWorldGame, nullptr},
-      {"wrong type", R"({"musicVolume": "x"})", {0.35, 0.5}, -1, "musicVolume: expected a number, found string"},
-      {"world not an object", R"({"world": 3})", {0.35, 0.5}, -1, "world: expected an object, found number"},
-      {"world loader fails", R"({"world": {"broken": 1}})", {0.35, 0.5}, -1, "world: broken"},
-      {"syntax", R"({"music": )", {0.35, 0.5}, -1, ""},
-      {"not utf-8", "{\"game\": \"\xff\"}", {0.35, 0.5}, -1, "the file is not UTF-8"},
-  };
-  for (const Case& c : cases) {
-    FakeArcade a;
-    ::testing::internal::CaptureStderr();
-    apply_save(a, c.json);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(a.volumes, c.volumes) << c.name;
-    EXPECT_EQ(a.game_selected, c.game) << c.name;
-    if (c.logged) {
-      EXPECT_NE(err.find(std::string("Arcade save unreadable, starting fresh: ") + c.logged), std::string::npos)
-          << c.name << ": " << err;
-    } else {
-      EXPECT_EQ(err.find("Arcade save unreadable"), std::string::npos) << c.name << ": " << err;
-    }
-  }
+TEST(ArcadeSave, TheBytesReadGoToTheArcadesOwnReader) {
   FakeArcade a;
-  apply_save(a, R"({"snakeBest": 12, "world": {"seed": 5}})");
-  EXPECT_EQ(a.snake_best, 12);
-  EXPECT_EQ(a.world, dori_core::Json({{"seed", 5}}));
+  apply_save(a, R"({"snakeBest": 12})");
+  EXPECT_EQ(a.saves_read, std::vector<std::string>{R"({"snakeBest": 12})"});
 }
 
 TEST(ArcadeSave, AMissingOrUnreadableFileIsNoSave) {

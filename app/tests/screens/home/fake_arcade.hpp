@@ -32,10 +32,7 @@ struct FakeArcade : arcade::Arcade {
   std::vector<std::pair<std::string, double>> sounds;
   std::pair<double, double> size{0, 0};
   arcade::Sprites skin;
-  std::pair<double, double> volumes{0.35, 0.5};
-  std::optional<dori_core::Json> world;
-  int snake_best = 0;
-  int game_selected = -1;
+  std::vector<std::string> saves_read;  // the bytes of each save handed over
   int shows = 0, closes = 0, saves = 0, requests = 0, stops = 0;
 
   bool on_key(arcade::KeyCode key, int phase, bool modifier) override {
@@ -93,17 +90,7 @@ struct FakeArcade : arcade::Arcade {
     ++stops;
   }
   void set_skin(arcade::Sprites sprites) override { skin = std::move(sprites); }
-  void set_volumes(double music, double sound) override { volumes = {music, sound}; }
-  dori::Status load_world(const dori_core::Json& value) override {
-    if (value.contains("broken")) return dori::Error("world: broken");
-    world = value;
-    return dori::ok();
-  }
-  dori::Status load_bests(const dori_core::Json& save) override {
-    snake_best = save.value("snakeBest", 0);
-    return dori::ok();
-  }
-  void select_game(int game) override { game_selected = game; }
+  void load_save(std::string_view bytes) override { saves_read.emplace_back(bytes); }
 };
 
 // Installs a factory of fake arcades while it lives; `made` is the last.

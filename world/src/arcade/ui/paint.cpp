@@ -14,18 +14,6 @@ namespace {
 namespace ctx = dori_canvas::context;
 namespace gfx = dori_canvas::gfx;
 
-// Each of r, g and b moved k of the way to 1, opaque.
-Colour whiter(const Colour& c, double k) {
-  const auto up = [k](float v) { return static_cast<float>(std::clamp(v + k * (1.0 - v), 0.0, 1.0)); };
-  return {up(c.red), up(c.green), up(c.blue), 1.0F};
-}
-
-void fill_round(gfx::Canvas& canvas, const Box& box, const Colour& colour, double radius) {
-  gfx::Paint paint;
-  paint.color = rgba(colour);
-  canvas.draw_rrect(gfx::RRect::make(gfx::Rect::xywh(box.x, box.y, box.w, box.h), radius, radius), paint);
-}
-
 // The image whole into (dx, dy, dw, dh), flipped left to right when
 // `mirror` is negative.
 void whole(gfx::Canvas& canvas, const ctx::State& state, const dori_canvas::image::Image& image, double dx, double dy,
@@ -47,10 +35,10 @@ void draw_button(const UiState& ui, gfx::Canvas& canvas, const Button& button) {
   Colour label;
   if (button.primary) {
     if (hovered) drop_shadow(canvas, b, ui.accent.derive_color(1, 1, 0.35), 12, 18, 0.1, 4);
-    fill_round(canvas, b, hovered ? whiter(ui.accent, 0.12).derive_color(1, 1, 1) : ui.accent, radius);
+    fill_round_rect(canvas, b, hovered ? whiter(ui.accent, 0.12).derive_color(1, 1, 1) : ui.accent, radius);
     label = ui.accent_text;
   } else {
-    fill_round(canvas, b, Colour::web(hovered ? "#2a2122" : "#1d1718", 1), radius);
+    fill_round_rect(canvas, b, Colour::web(hovered ? "#2a2122" : "#1d1718", 1), radius);
     if (button.danger) {
       stroke_round_rect_inside(canvas, b, ui.accent.derive_color(1, 1, 0.35), 12, 1);
       label = whiter(ui.accent, 0.25);

@@ -5,53 +5,9 @@
 #include <span>
 
 #include "dori/canvas/image/skin.hpp"
-#include "dori/core/files/files.hpp"
-#include "dori/core/log.hpp"
-#include "dori/utf8.hpp"
+#include "dori/core/files/append.hpp"
 
 namespace dori_launcher::screens::home::arcade {
-namespace {
-
-dori::Result<double> volume(const dori_core::Json& save, const char* number, const char* flag, double on) {
-  if (const auto it = save.find(number); it != save.end()) {
-    if (!it->is_number()) return dori::Error(std::string(number) + ": expected a number, found " + it->type_name());
-    return it->get<double>();
-  }
-  if (const auto it = save.find(flag); it != save.end()) {
-    if (!it->is_boolean()) return dori::Error(std::string(flag) + ": expected a boolean, found " + it->type_name());
-    return it->get<bool>() ? on : 0.0;
-  }
-  return on;
-}
-
-dori::Status apply_members(Arcade& arcade, std::string_view bytes) {
-  if (!dori::utf8::valid(bytes)) return dori::Error("the file is not UTF-8");
-  auto parsed = dori_core::parse_json(bytes);
-  if (!parsed) return parsed.error();
-  const dori_core::Json& save = *parsed;
-  if (!save.is_object()) return dori::Error(std::string("expected an object, found ") + save.type_name());
-  const auto music = volume(save, "musicVolume", "music", 0.35);
-  if (!music) return music.error();
-  const auto sound = volume(save, "soundVolume", "sounds", 0.5);
-  if (!sound) return sound.error();
-  arcade.set_volumes(*music, *sound);
-  if (const auto it = save.find("world"); it != save.end()) {
-    if (!it->is_object()) return dori::Error(std::string("world: expected an object, found ") + it->type_name());
-    if (auto loaded = arcade.load_world(*it); !loaded) return loaded.error();
-  }
-  if (auto bests = arcade.load_bests(save); !bests) return bests.error();
-  std::string game = "world";
-  if (const auto it = save.find("game"); it != save.end()) {
-    if (!it->is_string()) return dori::Error(std::string("game: expected a string, found ") + it->type_name());
-    game = it->get<std::string>();
-  }
-  const int selected = game == "snake" ? kSnakeGame : game == "blocks" ? kBlocksGame : kWorldGame;
-  arcade.select_game(selected);
-  return dori::ok();
-}
-
-}  // namespace
-
 void tick(Arcade& arcade, std::uint64_t now_ns) {
   arcade.state.now_ns = now_ns;
   arcade.step(now_ns);
@@ -75,15 +31,11 @@ Sprites sprites_of(const SkinBytes& skin) {
 }
 
 std::optional<std::string> read_save(const std::filesystem::path& data_dir) {
-  dori::Result<std::string> bytes = dori_core::files::read_file(data_dir / "arcade.json");
+  dori::Result<std::string> bytes = dori_core::files::read_at_most(data_dir / "arcade.json", kSaveCap);
   if (!bytes) return std::nullopt;
   return std::move(*bytes);
 }
 
-void apply_save(Arcade& arcade, std::string_view bytes) {
-  if (auto applied = apply_members(arcade, bytes); !applied) {
-    dori_core::log_info("Arcade save unreadable, starting fresh: " + applied.error().text());
-  }
-}
+void apply_save(Arcade& arcade, std::string_view bytes) { arcade.load_save(bytes); }
 
 }  // namespace dori_launcher::screens::home::arcade

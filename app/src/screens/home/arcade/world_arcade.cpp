@@ -6,6 +6,7 @@
 
 #include "dori/canvas/font/font.hpp"
 #include "dori/launcher/screens/home/arcade/audio_output.hpp"
+#include "dori/world/arcade/ui/overlay.hpp"
 #include "dori/ui/text/embedded_fonts.hpp"
 
 namespace dori_launcher::screens::home::arcade {
@@ -42,10 +43,15 @@ bool WorldArcade::on_key(KeyCode key, int phase, bool modifier) {
   return used;
 }
 
-// The pointer and the wheel reach the menus and the games once they take
-// them.
-void WorldArcade::on_pointer(double, double, int, int) {}
-void WorldArcade::on_wheel(double, double, double, double) {}
+void WorldArcade::on_pointer(double x, double y, int kind, int button) {
+  arcade_.on_pointer({x, y, static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(button)});
+  sync();
+}
+
+void WorldArcade::on_wheel(double x, double y, double, double delta_y) {
+  arcade_.on_wheel(x, y, delta_y);
+  sync();
+}
 
 void WorldArcade::show() {
   arcade_.show();
@@ -57,7 +63,10 @@ void WorldArcade::step(std::uint64_t now_ns) {
   sync();
 }
 
-void WorldArcade::paint(dori_canvas::gfx::Canvas& canvas, double, double) { arcade_.paint(canvas); }
+void WorldArcade::paint(dori_canvas::gfx::Canvas& canvas, double, double) {
+  arcade_.paint(canvas);
+  if (!arcade_.stopped) dori_world::arcade::ui::draw(arcade_, canvas);
+}
 
 void WorldArcade::resize(double width, double height) {
   arcade_.resize(width, height);
@@ -70,6 +79,8 @@ void WorldArcade::close() {
 }
 
 void WorldArcade::save() { arcade_.save(); }
+
+void WorldArcade::flush_saves() { arcade_.flush_saves(); }
 
 void WorldArcade::request_step() {
   arcade_.open_requested_panels();
@@ -91,18 +102,9 @@ void WorldArcade::set_skin(Sprites sprites) {
   sync();
 }
 
-void WorldArcade::set_volumes(double music, double sound) {
-  arcade_.shared.audio.set_music_volume(static_cast<float>(music));
-  arcade_.shared.audio.set_sound_volume(static_cast<float>(sound));
-}
-
-// The world's record and the best scores are read by the arcade's own save
-// reader once it has one; until then a save leaves them as they are.
-dori::Status WorldArcade::load_world(const dori_core::Json&) { return dori::ok(); }
-dori::Status WorldArcade::load_bests(const dori_core::Json&) { return dori::ok(); }
-
-void WorldArcade::select_game(int game) {
-  arcade_.game = static_cast<std::uint64_t>(std::clamp(game, kWorldGame, kBlocksGame));
+void WorldArcade::load_save(std::string_view bytes) {
+  arcade_.load_save(bytes);
+  sync();
 }
 
 void register_monocraft() {
@@ -117,7 +119,8 @@ void register_monocraft() {
                  {"Monocraft", true, embedded::PixelifySans_Bold_woff2},
                  {"Geist", false, embedded::Geist_Regular_ttf},
                  {"Geist", true, embedded::Geist_Bold_ttf},
-                 {"Geist SemiBold", false, embedded::Geist_SemiBold_ttf}};
+                 {"Geist SemiBold", false, embedded::Geist_SemiBold_ttf},
+                 {"Geist Medium", false, embedded::Geist_Medium_ttf}};
     for (const auto& face : faces) {
       const std::string_view file = face.bytes();
       dori_canvas::font::register_font(face.family, face.bold,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,9 @@
 
 #include "dori/canvas/context.hpp"
 #include "dori/canvas/gfx/image.hpp"
+#include "dori/world/arcade/save_writer.hpp"
 #include "dori/world/arcade/ui/state.hpp"
+#include "dori/world/gson.hpp"
 #include "dori/world/blockfall/blockfall.hpp"
 #include "dori/world/shared/shared.hpp"
 #include "dori/world/snake/snake.hpp"
@@ -35,12 +38,41 @@ struct Event {
 };
 
 // The arcade's keys as the card numbers them.
+inline constexpr std::uint8_t kKeyE = 4;
+inline constexpr std::uint8_t kKeyF = 5;
+inline constexpr std::uint8_t kKeyI = 6;
+inline constexpr std::uint8_t kKeyQ = 7;
 inline constexpr std::uint8_t kEscapeKey = 17;
+inline constexpr std::uint8_t kTabKey = 18;
+inline constexpr std::uint8_t kF11Key = 19;
+
+// Key states.
+inline constexpr std::uint8_t kPressed = 0;
+inline constexpr std::uint8_t kReleased = 1;
+
+// Pointer kinds and buttons as the card passes them.
+inline constexpr std::uint8_t kPress = 0;
+inline constexpr std::uint8_t kRelease = 1;
+inline constexpr std::uint8_t kMove = 2;
+inline constexpr std::uint8_t kDrag = 3;
+inline constexpr std::uint8_t kExit = 4;
+inline constexpr std::uint8_t kPrimary = 1;
+inline constexpr std::uint8_t kSecondary = 2;
+
+struct PointerEvent {
+  double x = 0;
+  double y = 0;
+  std::uint8_t kind = kMove;
+  std::uint8_t button = 0;
+};
 
 // The transition's midpoint actions.
 inline constexpr std::int64_t kEnterDungeon = 0;
 inline constexpr std::int64_t kLeaveDungeon = 1;
 inline constexpr std::int64_t kSwitchGame = 2;
+
+// A seed from the monotonic clock, in nanoseconds.
+std::uint64_t clock_seed();
 
 // The name a game's transition shows.
 std::string_view game_name(std::uint64_t game);
@@ -93,15 +125,41 @@ class Arcade {
   void stop();
   // Draws one frame into the canvas.
   void frame();
-  // Writes arcade.json.
+  // Writes arcade.json off the UI thread; nothing before it was loaded,
+  // after `stop` or when quiet.
   void save();
+  // The text `save` writes.
+  std::string save_text() const;
+  // Waits for the writes handed over so far (launcher exit, tests).
+  void flush_saves();
+  // Applies arcade.json's bytes (read off the UI thread): volumes, world,
+  // best scores, game; the first failure stops and is logged.
+  void load_save(std::string_view bytes);
+  // Reads the save's world object into the world game.
+  gson::Checked<bool> load(const gson::JsonObject& world_save);
 
-  // Every key while active; Escape leaves.
+  // Every key while active, taken by the menus first, then the game.
   bool on_key(std::uint8_t key, std::uint8_t digit, std::uint8_t state, bool command);
+  void on_pointer(const PointerEvent& event);
+  // `amount` above 0 is away from the user.
+  void on_wheel(double x, double y, double amount);
+  // A slider (11 music, 12 sounds) pressed or dragged at (x, y).
+  void drag_slider(std::uint8_t id, bool press, double x, double y);
+  void toggle_menu();
+  void toggle_inventory();
   void toggle_fullscreen();
   // Opens the panels the world game asked for, and restarts the frames
   // for a transition that waits for them.
   void open_requested_panels();
+  void select_game(std::uint64_t game);
+  // A click on inventory slot `slot` with the primary or secondary button.
+  void click_slot(std::uint64_t slot, bool right);
+  // Crafts the recipe when its station is near and its ingredients are
+  // there; true when crafted.
+  bool craft(const ui::RecipeRow& recipe);
+  void click_outside_inventory();
+  void set_friendly_fire(bool on);
+  void buy_offer(std::uint64_t offer);
 
   // Starts a transition with its midpoint action.
   void start_transition(std::int64_t action, std::uint64_t target, std::optional<std::string> title);
@@ -116,13 +174,32 @@ class Arcade {
   void draw_squares(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w, double h) const;
   void draw_title(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w, double h) const;
   void clear_canvas();
+  gson::Checked<bool> apply_save(std::string_view bytes);
+  void click(const ui::Element& element);
+  void new_round();
+  void take_snapshot();
+  void put_back_carried();
+  void open_inventory(bool sound);
+  void close_inventory(bool sound);
+  void close_trader();
+  void refresh_view();
+  void forward_pointer(const PointerEvent& event);
+  bool panel_open() const;
+  void press_scroll(double y, bool thumb);
+  void drag_scroll(double y);
   // The vignette over a w x h frame, made once per size: its radial
   // gradient is the costliest fill of the frame.
   const dori_canvas::gfx::Image& vignette(double w, double h);
 
+  std::unique_ptr<SaveWriter> writer_;
+  std::optional<gson::JsonObject> kept_world_;
   dori_canvas::gfx::Image vignette_;
   double vignette_width_ = 0;
   double vignette_height_ = 0;
 };
+
+// The best scores in a save.
+gson::Checked<std::int32_t> read_snake_best(const gson::JsonObject& save);
+gson::Checked<std::int32_t> read_blocks_best(const gson::JsonObject& save);
 
 }  // namespace dori_world::arcade

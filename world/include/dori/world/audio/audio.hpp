@@ -122,6 +122,8 @@ class Audio {
   void set_sounds_enabled(bool on);
   float music_volume() const;
   float sound_volume() const;
+  bool music_enabled() const;
+  bool sounds_enabled() const;
 
   std::shared_ptr<MixerSlot> mixer;
   std::shared_ptr<PendingSlot> pending;

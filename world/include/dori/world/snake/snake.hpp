@@ -2,12 +2,16 @@
 // The snake game's record as the arcade shell uses it: its round. The
 // first version draws the night backdrop and its name; the game grows here.
 
+#include <cstdint>
+
 #include "dori/canvas/context.hpp"
 #include "dori/world/shared/round.hpp"
 
 namespace dori_world::snake {
 
 struct Snake : shared::Round {
+  // A key of the game pressed or released.
+  void on_key(shared::Shared& shared, std::uint8_t key, bool pressed);
   void draw(shared::Shared& shared, dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w,
             double h, double clock);
 };

@@ -4,10 +4,13 @@
 // dungeon, the camera and the banner. Its tick and drawing are the first,
 // small versions: the world itself grows here.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dori/canvas/context.hpp"
 #include "dori/world/shared/shared.hpp"
@@ -18,6 +21,19 @@ namespace dori_world::world_game {
 struct Level {
   std::optional<std::uint8_t> dungeon;
   friend bool operator==(const Level&, const Level&) = default;
+};
+
+// An item lying in an area ("world" or "dungeon{}"), in tiles; it cannot
+// be picked up before `delay` runs out.
+struct Drop {
+  std::string area;
+  std::uint32_t item = 0;
+  std::int32_t count = 0;
+  double x = 0;
+  double y = 0;
+  double vx = 0;
+  double vy = 0;
+  double delay = 0;
 };
 
 // The names of the dungeons' themes, shown when the player enters one.
@@ -41,6 +57,15 @@ struct WorldGame {
   double vx = 0;
   bool primary_held = false;
   bool secondary_held = false;
+  // 36 slots of (item, count), the first nine the hotbar.
+  std::array<std::pair<std::uint32_t, std::int32_t>, 36> inventory{};
+  std::uint64_t selected = 0;
+  bool inventory_changed = false;
+  bool friendly_fire = false;
+  double hotbar_label = 0;  // seconds the hotbar's label still shows
+  std::int32_t facing = 1;
+  double swing = 0;  // the swing animation's progress, 0 at its start
+  std::vector<Drop> drops;
 
   // One step of dt seconds; true when it ended the frame itself.
   bool tick(shared::Shared& shared, double dt);
@@ -59,6 +84,14 @@ struct WorldGame {
   std::string music_theme() const;
   // The held movement keys and pointer buttons let go.
   void release_held();
+  // A new world for `seed`: the overworld back to its generated state, no
+  // dungeon made, an empty inventory, full health, the player at the spawn.
+  void reset(std::uint64_t seed);
+  // Puts items into the inventory: onto stacks of the item first, then
+  // into empty slots; returns what did not fit.
+  std::int32_t pick_up(std::uint32_t item, std::int32_t count);
+  // A thrown stack (item, count) in front of the player.
+  void throw_stack(shared::Shared& shared, std::uint32_t item, std::int32_t count);
 };
 
 // Where the player comes out of dungeon `index` when the return spot is

@@ -29,6 +29,7 @@ struct RecipeRow {
   std::uint32_t station = 0;
   std::uint8_t station_state = 2;  // 0 needed and not near, 1 near, 2 none needed
   std::uint32_t result = 0;
+  std::int32_t result_count = 1;
   bool craftable = false;
 };
 

@@ -133,8 +133,11 @@ class Arcade {
   // Leaves at once when open (saves, collapses, closes); stops its sounds
   // in every case.
   virtual void close() = 0;
-  // Writes arcade.json; nothing unless loaded, never in scripted mode.
+  // Writes arcade.json (off the UI thread); nothing unless loaded, never
+  // in scripted mode.
   virtual void save() = 0;
+  // Waits until the saves handed over are written (launcher exit).
+  virtual void flush_saves() {}
   // Applies the menu requests queued so far.
   virtual void request_step() = 0;
   // F / F11: expanded toggles, with its sound and event.
@@ -145,11 +148,9 @@ class Arcade {
 
   virtual void set_skin(Sprites sprites) = 0;
 
-  // The save's parts the games read.
-  virtual void set_volumes(double music, double sound) = 0;
-  virtual dori::Status load_world(const dori_core::Json& world) = 0;
-  virtual dori::Status load_bests(const dori_core::Json& save) = 0;
-  virtual void select_game(int game) = 0;
+  // Applies arcade.json's bytes, read off the UI thread: volumes, world,
+  // best scores and game; a bad save is logged and the rest stays fresh.
+  virtual void load_save(std::string_view bytes) = 0;
 };
 
 class Host;

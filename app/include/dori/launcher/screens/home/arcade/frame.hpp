@@ -3,6 +3,7 @@
 // canvas size, the skin it hands over and the save read on the first
 // start.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,10 +29,13 @@ std::optional<SkinBytes> skin_to_use(std::optional<SkinBytes> loaded,
 // The arcade's pictures of a skin (a decode: worker thread).
 Sprites sprites_of(const SkinBytes& skin);
 
-// The save's bytes; none when the file cannot be read (worker thread).
+// The largest arcade.json read: the world's edits fit many times over.
+inline constexpr std::size_t kSaveCap = 16U << 20U;
+// The save's bytes; none when the file cannot be read or is larger than
+// the cap (worker thread).
 std::optional<std::string> read_save(const std::filesystem::path& data_dir);
-// Applies a read save: volumes, world, best scores, game. The first failure
-// stops and logs "Arcade save unreadable, starting fresh: {}".
+// Applies a read save: volumes, world, best scores, game (the arcade logs
+// a save it cannot read and starts fresh).
 void apply_save(Arcade& arcade, std::string_view bytes);
 
 }  // namespace dori_launcher::screens::home::arcade

@@ -30,10 +30,8 @@ class WorldArcade final : public Arcade {
   void toggle_expanded() override;
   void stop() override;
   void set_skin(Sprites sprites) override;
-  void set_volumes(double music, double sound) override;
-  dori::Status load_world(const dori_core::Json& world) override;
-  dori::Status load_bests(const dori_core::Json& save) override;
-  void select_game(int game) override;
+  void load_save(std::string_view bytes) override;
+  void flush_saves() override;
 
  private:
   // The card's view of the arcade, after every call.
