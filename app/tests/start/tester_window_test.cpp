@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -338,10 +339,18 @@ struct LogsPage : TesterShell {
   }
   // Polls until the viewer lists a line with the text.
   bool lists(const std::string& text) {
-    return shell.world.pulse_until([&] {
-      viewer->poll(ui(), viewer);
+    return polled_until([&] {
       const auto s = shown();
       return std::any_of(s.begin(), s.end(), [&](const std::string& m) { return m.find(text) != std::string::npos; });
+    });
+  }
+  // Polls, one read at a time, until the condition holds between reads.
+  bool polled_until(const std::function<bool()>& done) {
+    return shell.world.pulse_until([&] {
+      if (viewer->busy()) return false;
+      if (done()) return true;
+      viewer->poll(ui(), viewer);
+      return false;
     });
   }
   std::shared_ptr<screens::running_instance::Viewer> viewer;
@@ -356,10 +365,7 @@ TEST(TesterLogs, TheSourceSwitchFollowsTheClickAndTheViewerTheSource) {
   p.ui().fire_action(p.sources()[1]);
   EXPECT_EQ(p.active(), (std::vector<std::string>{"Game"}));
   // No profile has played: the list empties and waits.
-  ASSERT_TRUE(p.shell.world.pulse_until([&] {
-    p.viewer->poll(p.ui(), p.viewer);
-    return p.shown().empty() && !p.viewer->busy();
-  }));
+  ASSERT_TRUE(p.polled_until([&] { return p.shown().empty(); }));
   EXPECT_TRUE(p.ui().node(p.viewer->nodes.empty)->visible);
   EXPECT_EQ(p.ui().text(p.viewer->nodes.empty), "Waiting for the game's first lines...");
   p.ui().fire_action(p.sources()[2]);
@@ -401,7 +407,7 @@ TEST(TesterLogs, ExportWritesTheMaskedTailAndACancelledDialogNothing) {
   EXPECT_NE(written.find("--width 854"), std::string::npos) << written;
   EXPECT_NE(p.log_text().find("[INFO] [tester] logs exported to " + target.string()), std::string::npos);
   // A folder as the target: only a warning.
-  tw::write_export(p.ui(), provider, p.shell.app->env(), {out.path() / "missing" / "x.log"});
+  tw::write_export(p.ui(), provider, p.shell.app->env(), {out.path()});
   ASSERT_TRUE(p.shell.world.pulse_until([&] { return p.log_text().find("[tester] export failed") != std::string::npos; }));
 }
 
