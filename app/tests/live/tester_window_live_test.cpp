@@ -22,8 +22,9 @@ namespace tw = screens::tester::window;
 constexpr const char* kTesterTitle = "Dori Client Tester - Testing";
 
 bool tester_mapped() {
-  const auto found = dori::spawn::run({"xdotool", "search", "--onlyvisible", "--name", std::string("^") + kTesterTitle + "$"},
-                                      dori::spawn::Stderr::Discard);
+  const auto found = dori::spawn::run(
+      {"xdotool", "search", "--onlyvisible", "--name", std::string("^") + kTesterTitle + "$"},
+      dori::spawn::Stderr::Discard);
   return found && found->code == 0 && !found->bytes.empty();
 }
 

@@ -280,7 +280,9 @@ TEST(LogTail, TheNewestGameLogAndEqualTimesPickTheLaterProfile) {
   EXPECT_EQ(tw::newest_game_log(data.path()), std::nullopt) << "no profile has a log";
   for (const auto& p : dori_core::instance::load_all(data.path())) ids.push_back(*p.id);
   ASSERT_EQ(ids.size(), 3u);
-  const auto log_of = [&](const std::string& id) { return dori_core::instance::logs_dir(data.path(), id) / "latest.log"; };
+  const auto log_of = [&](const std::string& id) {
+    return dori_core::instance::logs_dir(data.path(), id) / "latest.log";
+  };
   for (const std::string& id : ids) dori::testsupport::write_file(log_of(id), id);
   touch(log_of(ids[0]), 1'700'000'000, 5);
   touch(log_of(ids[1]), 1'700'000'000, 5);
@@ -408,7 +410,8 @@ TEST(TesterLogs, ExportWritesTheMaskedTailAndACancelledDialogNothing) {
   EXPECT_NE(p.log_text().find("[INFO] [tester] logs exported to " + target.string()), std::string::npos);
   // A folder as the target: only a warning.
   tw::write_export(p.ui(), provider, p.shell.app->env(), {out.path()});
-  ASSERT_TRUE(p.shell.world.pulse_until([&] { return p.log_text().find("[tester] export failed") != std::string::npos; }));
+  ASSERT_TRUE(
+      p.shell.world.pulse_until([&] { return p.log_text().find("[tester] export failed") != std::string::npos; }));
 }
 
 TEST(TesterLogs, TheLogsPageInTheTesterWindow) {

@@ -73,7 +73,9 @@ dori::Result<folder_io::RegularFile> open_log(const fs::path& path, const dori_c
 
 }  // namespace
 
-fs::path launcher_log_path(const dori_core::Env& env) { return dori_core::files::data_dir(env) / "logs" / "launcher.log"; }
+fs::path launcher_log_path(const dori_core::Env& env) {
+  return dori_core::files::data_dir(env) / "logs" / "launcher.log";
+}
 
 std::optional<std::int64_t> modified_time(int dir, const std::string& name) {
   const std::optional<struct stat> st = folder_io::stat_at(dir, name, false);

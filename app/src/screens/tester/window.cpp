@@ -37,7 +37,8 @@ NodeId classed(Ui& ui, std::string_view cls, std::string_view text) {
 }
 
 NodeId brand_box(Ui& ui, std::string_view version) {
-  const NodeId box = ui.vbox({classed(ui, "tw-brand", "Dori Tester"), classed(ui, "tw-build", "BUILD " + std::string(version))}, 3);
+  const NodeId brand = classed(ui, "tw-brand", "Dori Tester");
+  const NodeId box = ui.vbox({brand, classed(ui, "tw-build", "BUILD " + std::string(version))}, 3);
   ui.set_padding(box, {2, 10, 18, 10});
   return box;
 }
@@ -49,7 +50,8 @@ NodeId nav_button(Ui& ui, const NavRow& row) {
   ui.set_classes(b, {"button", "tw-nav-item"});
   ui.set_graphic(b, ui.icon(row.icon, dori_ui::color::Color::parse("#C9C2C4"), 15, 1.9));
   ui.set_graphic_text_gap(b, 11);
-  widgets::set_action(ui, b, std::make_shared<const std::function<void(Ui&)>>([id = row.id](Ui& u) { show_page(u, id); }));
+  widgets::set_action(ui, b,
+                      std::make_shared<const std::function<void(Ui&)>>([id = row.id](Ui& u) { show_page(u, id); }));
   if (row.id == "results") {
     ui.set_visible(b, false);
     ui.set_managed(b, false);
