@@ -20,6 +20,7 @@
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/view.hpp"
 #include "dori/launcher/screens/stand_in.hpp"
+#include "dori/launcher/screens/tester/window.hpp"
 #include "dori/launcher/screens/store/coins/page.hpp"
 #include "dori/launcher/screens/store/referral/page.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
@@ -29,6 +30,7 @@
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui/window.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
 
 namespace dori_launcher::app {
@@ -170,6 +172,15 @@ void App::set_content(Ui& ui, NodeId page) {
 }
 
 void App::navigate(Ui& ui, std::string_view name) {
+  // The tester window is a window of its own: the main page stays.
+  if (name == "testing") {
+    screens::tester::window::open(shared_from_this(), ui);
+    if (const auto window = screens::tester::window::state().window) {
+      ui.post_window_request(*window, dori_ui::ui::request::Show{});
+      ui.post_window_request(*window, dori_ui::ui::request::ToFront{});
+    }
+    return;
+  }
   {
     auto state = state_.borrow_mut();
     const std::optional<int> from = page_index(state->page);

@@ -85,10 +85,15 @@ void Viewer::poll(Ui& ui, const std::shared_ptr<Viewer>& self) {
   if (busy_) return;
   busy_ = true;
   const Tail tail = *tail_.borrow();
-  std::optional<std::filesystem::path> path;
-  if (source_ && *source_) path = (*source_)();
+  // The provider may look at files (the newest game log): it is asked on
+  // the read's task, never on the UI thread.
   widgets::background(
-      ui, [tail, path] { return tail.read(path); },
+      ui,
+      [tail, source = source_] {
+        std::optional<std::filesystem::path> path;
+        if (source && *source) path = (*source)();
+        return tail.read(path);
+      },
       [self](Ui& u, TailRead read) { self->apply(u, std::move(read)); });
 }
 
@@ -209,8 +214,8 @@ void Viewer::copy(Ui& ui) const {
 }
 
 void Viewer::open_folder() const {
-  if (!source_ || !*source_) return;
-  const auto path = (*source_)();
+  // The file the last read came from: asking the provider could touch files.
+  const std::optional<std::filesystem::path> path = tail_.borrow()->path;
   if (!path || !path->has_parent_path()) return;
   widgets::open_or_log(path->parent_path().string());
 }

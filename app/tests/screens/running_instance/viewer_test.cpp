@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -202,6 +204,39 @@ TEST(LogViewer, ThePollTimerRunsOnlyWhileTheCardIsInAWindow) {
   EXPECT_FALSE(timer_running());
   c.ui.insert_child(c.root, Ui::kEnd, c.card);
   EXPECT_TRUE(timer_running());
+}
+
+TEST(LogViewer, AProviderWithoutAPathKeepsTheWaitingTextAndADetachedCardStopsAsking) {
+  Ui ui;
+  const NodeId root = ui.stack_pane({});
+  dori_ui::testing::add_window(ui, root);
+  auto calls = std::make_shared<std::atomic<int>>(0);
+  auto source = std::make_shared<const std::function<std::optional<std::filesystem::path>()>>(
+      [calls]() -> std::optional<std::filesystem::path> {
+        ++*calls;
+        return std::nullopt;
+      });
+  const NodeId card = log_card(ui, source, std::make_shared<LogCounts>());
+  const auto viewer = viewer_of(ui, card);
+  ui.insert_child(root, Ui::kEnd, card);
+  // 16 ms steps: the 700 ms timer polls a few times, one read at a time.
+  const auto run_for = [&](int steps) {
+    for (int i = 0; i < steps; ++i) {
+      EXPECT_TRUE(launcher_test::pump_until(ui, [&] { return !viewer->busy(); }));
+      dori_ui::anim::pulse(ui, true);
+    }
+    EXPECT_TRUE(launcher_test::pump_until(ui, [&] { return !viewer->busy(); }));
+  };
+  run_for(150);
+  EXPECT_GE(calls->load(), 3) << "the first poll and the timer's";
+  EXPECT_TRUE(ui.node(viewer->nodes.empty)->visible);
+  EXPECT_EQ(ui.text(viewer->nodes.empty), "Waiting for the game's first lines...");
+  EXPECT_TRUE(viewer->filtered()->empty());
+  ui.detach(card);
+  const int before = calls->load();
+  run_for(150);
+  EXPECT_EQ(calls->load(), before) << "no poll once the card left its window";
+  ui.destroy(card);
 }
 
 // The messages of the built rows, by row, and their cells.
