@@ -19,6 +19,7 @@
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/utf8.hpp"
@@ -112,7 +113,11 @@ void refresh_range(Ui& ui, const ClipState& clip) {
   const dori_ui::node::Node* timeline = ui.node(clip.timeline);
   const double width = timeline ? timeline->width : 0;
   const auto [start, end] = *clip.range;
-  ui.resize(clip.highlight, std::max(static_cast<double>(end - start) * width / g, 4.0), 20);
+  // Its own size too: a pass that sizes nodes to their preferred size
+  // keeps it.
+  const double span = std::max(static_cast<double>(end - start) * width / g, 4.0);
+  ui.set_pref_size(clip.highlight, span, 20);
+  ui.resize(clip.highlight, span, 20);
   ui.relocate(clip.highlight, static_cast<double>(start) * width / g, 2);
   const double fps = source.fps();
   ui.set_text(clip.range_label, seconds(static_cast<double>(start) / fps) + "s - " + seconds(static_cast<double>(end) / fps) +
@@ -230,6 +235,10 @@ ClipStatePtr View::mjpeg_controls(Ui& ui, const ItemPtr& item, NodeId stage, Nod
   ui.add_class(c.trim_row, "clip-trim-row");
   ui.set_padding(c.trim_row, css::Insets{10, 14, 10, 14});
   ui.set_visible(c.trim_row, false);
+  // Only the hint and the timeline give way to a narrow window.
+  for (const NodeId whole : {c.play, c.time, c.trim, c.set_start, c.set_end, c.range_label, cancel, c.save}) {
+    ui.set_min_width(whole, dori_ui::layout::kUsePref);
+  }
 
   ui.on(c.timeline, dori_ui::event::kWidthChanged, [clip](Ui& u, NodeId self) {
     const dori_ui::node::Node* n = u.node(self);

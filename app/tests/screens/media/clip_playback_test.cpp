@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dori/core/media/mjpeg_avi.hpp"
+#include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/media/view.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -21,8 +22,11 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/css/sheets.hpp"
 #include "log_capture.hpp"
+#include "paint/paint_fixture.hpp"
 #include "pump_tasks.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_launcher::screens::media::view {
 namespace {
@@ -94,7 +98,9 @@ struct Viewer {
     picture = ui.image_view(std::nullopt);
     stage = ui.stack_pane({picture});
     controls = ui.hbox({}, 10);
-    clip = view->mjpeg_controls(ui, item, stage, picture, controls, ui.button("Delete"));
+    const NodeId remove = ui.button("Delete");
+    ui.add_class(remove, "danger-ghost-button");
+    clip = view->mjpeg_controls(ui, item, stage, picture, controls, remove);
     ASSERT_TRUE(launcher_test::pump_until(
         ui, [this] { return !ui.live(clip->loading) || ui.text(clip->loading) != "Loading clip..."; }));
   }
@@ -327,6 +333,43 @@ TEST(ClipTrimMode, SaveAsNewClip) {
               line.find("Couldn't save the trimmed clip: No such file or directory (os error 2)") != std::string::npos;
   }
   EXPECT_TRUE(warned);
+}
+
+TEST(ClipTrimMode, TheViewerPictured) {
+  Viewer v;
+  v.ui.add_stylesheet("base.css", dori_ui::css::embedded::base_css());
+  v.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+  res::register_fonts();
+  v.open(v.write("race.avi", 60, 30.0));
+  v.pulse(1);
+  v.ui.fire_action(v.clip->trim);
+  v.clip->position = 15;
+  v.ui.fire_action(v.clip->set_start);
+  v.clip->position = 40;
+  v.ui.fire_action(v.clip->set_end);
+  v.clip->position = 27;
+  v.ui.fire_action(v.clip->play);  // paused inside the range
+  v.pulse(1);
+  const NodeId page = v.ui.vbox({v.stage, v.controls, v.clip->trim_row}, 12);
+  v.ui.set_vgrow(v.stage, 2);
+  v.ui.set_style(v.stage, "-fx-background-color: #0b0b0f; -fx-background-radius: 10;");
+  const NodeId root = v.ui.vbox({page}, 0);
+  v.ui.add_class(root, "root");
+  v.ui.add_class(root, "clips-page");
+  v.ui.set_vgrow(page, 2);
+  v.ui.set_preserve_ratio(v.picture, true);
+  v.ui.set_fit_width(v.picture, 300);
+  v.ui.set_fit_height(v.picture, 240);
+  v.ui.set_padding(root, dori_ui::css::Insets{16, 16, 16, 16});
+  const std::size_t window = dori_ui::testing::add_window(v.ui, root);
+  v.ui.windows()[window].width = 900;
+  v.ui.windows()[window].height = 420;
+  v.ui.layout();
+  v.ui.layout();
+  EXPECT_TRUE(v.ui.node(v.clip->highlight)->visible);
+  EXPECT_DOUBLE_EQ(v.ui.node(v.clip->highlight)->width, 25 * v.ui.node(v.clip->timeline)->width / 59)
+      << "the highlight follows the laid-out timeline";
+  EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(v.ui, window)->snapshot(), "clip_trim_x1"));
 }
 
 }  // namespace
