@@ -1,7 +1,7 @@
 #pragma once
-// Little-endian numbers in byte buffers (RIFF files): a cursor that never
-// reads past the end of its bytes, and a writer that appends. Numbers are
-// assembled byte by byte, so the machine's own byte order does not matter.
+// Little-endian numbers in byte buffers (RIFF files): a reader on the
+// never-past-the-end cursor, and a writer that appends. Numbers are taken
+// apart and put together byte by byte, whatever the machine's byte order.
 
 #include <bit>
 #include <cstddef>
@@ -11,24 +11,24 @@
 #include <string_view>
 #include <vector>
 
+#include "dori/byte_cursor.hpp"
+
 namespace dori {
 
-class LittleEndianReader {
+class LittleEndianReader : public ByteCursor {
  public:
-  explicit LittleEndianReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-  std::size_t left() const { return bytes_.size() - at_; }
+  explicit LittleEndianReader(std::span<const std::uint8_t> bytes) : ByteCursor(bytes) {}
 
   std::optional<std::uint16_t> u16() {
-    if (left() < 2) return std::nullopt;
-    const std::uint8_t* p = bytes_.data() + at_;
-    at_ += 2;
+    const auto bytes = take(2);
+    if (!bytes) return std::nullopt;
+    const std::uint8_t* p = bytes->data();
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
   }
   std::optional<std::uint32_t> u32() {
-    if (left() < 4) return std::nullopt;
-    const std::uint8_t* p = bytes_.data() + at_;
-    at_ += 4;
+    const auto bytes = take(4);
+    if (!bytes) return std::nullopt;
+    const std::uint8_t* p = bytes->data();
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
   }
   std::optional<std::int32_t> i32() {
@@ -36,17 +36,6 @@ class LittleEndianReader {
     if (!bits) return std::nullopt;
     return std::bit_cast<std::int32_t>(*bits);
   }
-  // The next n bytes, or nothing when fewer are left.
-  std::optional<std::span<const std::uint8_t>> take(std::size_t n) {
-    if (left() < n) return std::nullopt;
-    const auto out = bytes_.subspan(at_, n);
-    at_ += n;
-    return out;
-  }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t at_ = 0;
 };
 
 // Appends little-endian numbers and raw bytes to a buffer it does not own.

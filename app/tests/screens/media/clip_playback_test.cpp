@@ -3,9 +3,6 @@
 // folder by the clip writer.
 
 #include <gtest/gtest.h>
-#include <stdio.h>
-
-#include <jpeglib.h>
 
 #include <cmath>
 #include <cstdint>
@@ -13,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "codec_fixtures.hpp"
 #include "dori/core/media/mjpeg_avi.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/media/view.hpp"
@@ -39,30 +37,8 @@ constexpr std::uint64_t kSecond = 1'000'000'000;
 
 // A 16 x 16 JPEG of one colour.
 Bytes solid_jpeg(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = 16;
-  info.image_height = 16;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row;
-  for (int x = 0; x < 16; ++x) row.insert(row.end(), {r, g, b});
-  while (info.next_scanline < 16) {
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  const std::uint32_t argb = 0xFF000000u | std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b;
+  return dori_canvas::testing::encode_jpeg(16, 16, std::vector<std::uint32_t>(256, argb), 90, false);
 }
 
 // Frame i's red channel tells its index (in steps of 8, so JPEG keeps it).
