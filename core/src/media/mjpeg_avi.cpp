@@ -56,7 +56,7 @@ class FieldReader {
       start_ = at;
       filled_ = want;
     }
-    dori::LittleEndianReader field(std::span(block_).subspan(static_cast<std::size_t>(at - start_), 4));
+    dori::LittleEndianReader field(std::span<const std::uint8_t>(block_).subspan(static_cast<std::size_t>(at - start_), 4));
     return *field.u32();
   }
 

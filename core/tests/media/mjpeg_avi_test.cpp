@@ -62,7 +62,7 @@ struct ClipFile {
 };
 
 std::uint32_t u32_at(const Bytes& bytes, std::size_t at) {
-  dori::LittleEndianReader r(std::span(bytes).subspan(at));
+  dori::LittleEndianReader r(std::span<const std::uint8_t>(bytes).subspan(at));
   return *r.u32();
 }
 

@@ -99,7 +99,7 @@ TEST(TrimmedClip, NamesAndHeaders) {
   }
   const std::string written = read_file(f.clips / "clip-trim.avi");
   const Bytes bytes(written.begin(), written.end());
-  const auto at = [&bytes](std::size_t offset) { return *dori::LittleEndianReader(std::span(bytes).subspan(offset)).u32(); };
+  const auto at = [&bytes](std::size_t offset) { return *dori::LittleEndianReader(std::span<const std::uint8_t>(bytes).subspan(offset)).u32(); };
   EXPECT_EQ(at(32), 41667u) << "microseconds per frame";
   EXPECT_EQ(at(64), 16u);
   EXPECT_EQ(at(68), 16u);

@@ -20,6 +20,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "log_capture.hpp"
 #include "paint/paint_fixture.hpp"
