@@ -16,6 +16,8 @@
 #include "dori/launcher/screens/media/view.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
@@ -310,6 +312,45 @@ TEST(ClipTrimMode, SaveAsNewClip) {
               line.find("Couldn't save the trimmed clip: No such file or directory (os error 2)") != std::string::npos;
   }
   EXPECT_TRUE(warned);
+}
+
+// The node of `type_name` showing `text` below `from`.
+std::optional<NodeId> find(const Ui& ui, NodeId from, const std::string& text) {
+  const dori_ui::node::Node* n = ui.node(from);
+  if (!n) return std::nullopt;
+  if (ui.text(from) == text) return from;
+  for (const NodeId child : n->children) {
+    if (const auto found = find(ui, child, text)) return found;
+  }
+  return std::nullopt;
+}
+
+TEST(ClipTrimMode, KeysIAndOMarkOnlyInTrimMode) {
+  Viewer v;
+  const fs::path path = v.write("keys.avi", 30, 30.0);
+  const NodeId root = v.ui.stack_pane({});
+  v.view->set_nodes(Nodes{root, v.ui.vbox({}, 0), v.ui.flow_pane({}, 0, 0), v.ui.button("Clips"), v.ui.button("All"),
+                          v.ui.label(dori_ui::node::kLabel, "Label", {}, "")});
+  const std::size_t window = dori_ui::testing::add_window(v.ui, root);
+  auto item = std::make_shared<Item>();
+  item->path = path;
+  item->is_clip = true;
+  v.view->open_viewer(v.ui, item);
+  ASSERT_TRUE(launcher_test::pump_until(v.ui, [&] { return v.view->playback_timer().has_value(); }));
+  const auto press = [&](char letter) {
+    dori_ui::event::handle_key_event(v.ui, window, dori_ui::event::key::letter(letter), true, {});
+    dori_ui::event::handle_key_event(v.ui, window, dori_ui::event::key::letter(letter), false, {});
+  };
+  press('o');  // outside trim mode: nothing to mark
+  const auto trim = find(v.ui, root, "Trim");
+  ASSERT_TRUE(trim);
+  v.ui.fire_action(*trim);
+  ASSERT_TRUE(find(v.ui, root, "0.0s - 1.0s  (1.0s)"));
+  press('i');  // at frame 0: start stays below the end
+  press('o');  // end at start + 1
+  EXPECT_TRUE(find(v.ui, root, "0.0s - 0.0s  (0.1s)")) << "O marked the end next to the start";
+  v.view->stop_playback(v.ui);
+  EXPECT_FALSE(v.view->playback_timer());
 }
 
 TEST(ClipTrimMode, TheViewerPictured) {
