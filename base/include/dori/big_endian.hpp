@@ -1,7 +1,7 @@
 #pragma once
 // A cursor over the bytes of a big-endian file that never reads past their
 // end. Numbers are assembled byte by byte, so the machine's own byte order
-// does not matter; a read that does not fit gives nothing and moves nothing.
+// does not matter.
 
 #include <bit>
 #include <cstddef>
@@ -9,18 +9,18 @@
 #include <optional>
 #include <span>
 
+#include "dori/byte_cursor.hpp"
+
 namespace dori {
 
-class BigEndianReader {
+class BigEndianReader : public ByteCursor {
  public:
-  explicit BigEndianReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-  std::size_t left() const { return bytes_.size() - at_; }
+  explicit BigEndianReader(std::span<const std::uint8_t> bytes) : ByteCursor(bytes) {}
 
   std::optional<std::uint32_t> u32() {
-    if (left() < 4) return std::nullopt;
-    const std::uint8_t* p = bytes_.data() + at_;
-    at_ += 4;
+    const auto bytes = take(4);
+    if (!bytes) return std::nullopt;
+    const std::uint8_t* p = bytes->data();
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
   }
   std::optional<std::int32_t> i32() {
@@ -35,25 +35,14 @@ class BigEndianReader {
   }
   // A count field: an unsigned 32-bit number whose top bit is clear.
   std::optional<std::uint32_t> count() {
-    const std::size_t before = at_;
+    const std::size_t before = position();
     const auto n = u32();
     if (!n || (*n & 0x80000000u) != 0) {
-      at_ = before;
+      rewind(before);
       return std::nullopt;
     }
     return n;
   }
-  // The next n bytes, or nothing when fewer are left.
-  std::optional<std::span<const std::uint8_t>> take(std::size_t n) {
-    if (left() < n) return std::nullopt;
-    const auto out = bytes_.subspan(at_, n);
-    at_ += n;
-    return out;
-  }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t at_ = 0;
 };
 
 }  // namespace dori

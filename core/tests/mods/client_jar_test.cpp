@@ -31,14 +31,14 @@ using dori::testsupport::TempDir;
 using dori::testsupport::TempHome;
 using dori::testsupport::write_file;
 
-struct OrderCase {
+struct JarOrderCase {
   const char* a;
   const char* b;
   std::strong_ordering expected;
 };
 
 TEST(CompareVersions, PlainPieceOrder) {
-  const OrderCase cases[] = {
+  const JarOrderCase cases[] = {
       {"1.21", "1.21.0.0", std::strong_ordering::equal},
       {"1.21.4-rc2", "1.21.4", std::strong_ordering::equal},
       {"1.20-pre1", "1.20", std::strong_ordering::equal},

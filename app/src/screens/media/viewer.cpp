@@ -112,7 +112,8 @@ std::optional<ItemPtr> neighbour(const std::vector<ItemPtr>& list, std::size_t p
 
 void View::stop_playback(Ui& ui) {
   if (const std::optional<std::size_t> slot = std::exchange(playback_timer_, std::nullopt)) {
-    if (*slot < ui.frame_timers().size()) ui.frame_timers()[*slot].active = false;
+    // The slot is freed, so the stopped clip's file and state go with it.
+    if (*slot < ui.frame_timers().size()) ui.free_frame_timer(*slot);
   }
   if (const std::shared_ptr<Player> running = std::exchange(player_, nullptr)) {
     if (running->stop) running->stop();
@@ -196,11 +197,14 @@ void View::open_viewer(Ui& ui, const ItemPtr& item) {
   const NodeId controls = ui.hbox({}, 10);
   ui.set_alignment(controls, css::Pos::CenterLeft);
   auto shared_place = std::make_shared<const Place>(std::move(place));
+  ClipStatePtr clip_state;
+  NodeId stage_row = stage;
   if (clip) {
-    // Playback comes with the clip players; until then the frame says so.
-    const NodeId waiting = ui.label(dori_ui::node::kLabel, "Label", {"settings-row-hint"}, "Loading clip...");
-    ui.insert_child(stage, Ui::kEnd, waiting);
-    ui.set_children(controls, {spacer(ui), remove});
+    clip_state = mjpeg_controls(ui, item, stage, picture, controls, remove);
+    if (item->meta && item->meta->is_object() && item->meta->contains("recap")) {
+      stage_row = ui.hbox({stage, recap_card(ui, (*item->meta)["recap"])}, 14);
+      ui.set_vgrow(stage_row, 2);
+    }
   } else {
     load_picture(ui, item->path, picture);
     const NodeId previous = glass_button(ui, "\u2190 Previous");
@@ -221,17 +225,22 @@ void View::open_viewer(Ui& ui, const ItemPtr& item) {
     ui.set_children(controls, {previous, next, position, spacer(ui), copy, remove});
   }
 
-  const NodeId page = ui.vbox({header, stage, controls}, 12);
+  std::vector<NodeId> rows{header, stage_row, controls};
+  if (clip_state) rows.push_back(clip_state->trim_row);
+  const NodeId page = ui.vbox(rows, 12);
   ui.add_class(page, "clip-viewer");
   if (dori_ui::node::Node* n = ui.node(page)) n->focus_traversable = true;
   ui.set_event_handler(page, EventType::KeyPressed,
-                       [weak = weak_from_this(), shared_place, clip](Ui& u, InputEvent& event) {
+                       [weak = weak_from_this(), shared_place, clip, clip_state](Ui& u, InputEvent& event) {
                          const Ptr view = weak.lock();
                          if (!view) return;
                          if (event.key == key::kEscape) {
                            event.consumed = true;
                            view->stop_playback(u);
                            if (view->nodes_) view->show(u, view->nodes_->column);
+                         } else if (clip_state && clip_state->range && (event.key == key::letter('i') || event.key == key::letter('o'))) {
+                           event.consumed = true;
+                           u.fire_action(event.key == key::letter('i') ? clip_state->set_start : clip_state->set_end);
                          } else if (!clip && (event.key == key::kLeft || event.key == key::kRight)) {
                            event.consumed = true;
                            if (const auto target = neighbour(shared_place->list, shared_place->position, event.key == key::kLeft ? -1 : 1)) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dori/core/json.hpp"
+#include "dori/core/media/mjpeg_avi.hpp"
 #include "dori/net/social/records.hpp"
 #include "dori/result.hpp"
 #include "dori/ui/image.hpp"
@@ -194,6 +195,64 @@ struct Player {
   std::function<void()> stop;
 };
 
+// One opened MJPEG clip in the viewer: its controls, its playback and its
+// trim range, shared by their handlers and tasks (UI thread only).
+struct ClipState {
+  ItemPtr item;
+  // Filled once the file is open and has frames.
+  std::optional<dori_core::media::mjpeg_avi::ClipPtr> clip;
+  // The playback position in frames (fractional).
+  double position = 0;
+  // The marked range (first, last frame); none while trim mode is off.
+  std::optional<std::pair<std::int64_t, std::int64_t>> range;
+  bool playing = true;
+  double last_frame = 0;
+  NodeId stage;
+  NodeId loading;
+  NodeId picture;
+  NodeId play;
+  NodeId slider;
+  NodeId time;
+  NodeId trim;
+  NodeId timeline;
+  NodeId highlight;
+  NodeId range_label;
+  NodeId trim_row;
+  NodeId set_start;
+  NodeId set_end;
+  NodeId save;
+  // The frame the position is on, the one on screen (or on its way) and
+  // whether a read and decode runs now.
+  std::int64_t wanted = -1;
+  std::int64_t fetched = -1;
+  bool fetching = false;
+  // The frame timer's slot and handler while playback runs.
+  std::optional<std::size_t> timer_slot;
+  std::weak_ptr<const void> timer_handler;
+};
+using ClipStatePtr = std::shared_ptr<ClipState>;
+
+// The frame a position falls on: rounded half up, 0 for not-a-number, the
+// largest value beyond the range.
+std::int64_t frame_at(double position);
+// "{position}s / {length}s"-style time text: "{} / {}s".
+std::string clip_time_text(double position, std::size_t frames, double fps);
+// Redraws the range highlight and the range label from the clip, the
+// range and the timeline's width.
+void refresh_range(dori_ui::ui::Ui& ui, const ClipState& clip);
+// Leaves trim mode: no range, the trim row and the highlight hidden.
+void cancel_trim(dori_ui::ui::Ui& ui, ClipState& clip);
+// Trim: the whole clip as the range and the trim row shown (once open).
+void start_trim(dori_ui::ui::Ui& ui, ClipState& clip);
+// Set start (`start`) or Set end at the position's frame, keeping start <
+// end.
+void mark_range(dori_ui::ui::Ui& ui, ClipState& clip, bool start);
+// Pause, or Play (from the start again when at the end).
+void toggle_playing(dori_ui::ui::Ui& ui, ClipState& clip);
+// One frame timer run at `now_ns`; `previous_ns` is the run before (0 at
+// first).
+void advance_playback(dori_ui::ui::Ui& ui, ClipState& clip, std::uint64_t previous_ns, std::uint64_t now_ns);
+
 // The page's state, shared by its handlers, its tasks and the viewer; UI
 // thread only.
 class View : public std::enable_shared_from_this<View> {
@@ -220,6 +279,18 @@ class View : public std::enable_shared_from_this<View> {
   // Makes the node the root's only child; the former ones but the column
   // are destroyed.
   void show(dori_ui::ui::Ui& ui, NodeId node);
+  // A clip's own part of the viewer: the loading label on the stage, the
+  // controls row's Play/Pause, timeline, time, Trim and `remove`, and the
+  // trim row; starts opening the file. Gives the state (its trim row is
+  // placed by the viewer).
+  ClipStatePtr mjpeg_controls(dori_ui::ui::Ui& ui, const ItemPtr& item, NodeId stage, NodeId picture, NodeId controls,
+                              NodeId remove);
+  // The open finished: shows the failure on the stage, or starts playing.
+  void start_playback(dori_ui::ui::Ui& ui, dori::Result<dori_core::media::mjpeg_avi::ClipPtr> opened,
+                      const ClipStatePtr& clip);
+  // Save as new clip: the range written beside the clip on a worker, then
+  // a toast, trim mode left and the list reloaded.
+  void save_trimmed(dori_ui::ui::Ui& ui, const ClipStatePtr& clip);
   // The viewer's Back button, the item's title and a spacer.
   std::vector<NodeId> viewer_header(dori_ui::ui::Ui& ui, const ItemPtr& item);
   // "Delete": asks the question, then removes the item and its side files.
