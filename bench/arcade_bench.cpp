@@ -71,12 +71,7 @@ BENCHMARK(closed_arcade_step)->Unit(benchmark::kNanosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  dori_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratio("open arcade at 1280 x 720", "plain_repaint", "open_arcade_frame");
-  reporter.print_ratio("opening transition at 1280 x 720", "plain_repaint", "transition_frame");
-  benchmark::Shutdown();
-  return 0;
+  return dori_bench::run_and_compare(argc, argv,
+                                     {{"open arcade at 1280 x 720", "plain_repaint", "open_arcade_frame"},
+                                      {"opening transition at 1280 x 720", "plain_repaint", "transition_frame"}});
 }

@@ -89,12 +89,7 @@ BENCHMARK(sprite_cache_hit);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  dori_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratio("every creature and boss picture painted", "flat_fills", "paint_every_picture");
-  reporter.print_ratio("creature picture cache hit", "shared_handle_copy", "sprite_cache_hit");
-  benchmark::Shutdown();
-  return 0;
+  return dori_bench::run_and_compare(argc, argv,
+                                     {{"every creature and boss picture painted", "flat_fills", "paint_every_picture"},
+                                      {"creature picture cache hit", "shared_handle_copy", "sprite_cache_hit"}});
 }

@@ -56,11 +56,6 @@ BENCHMARK(worker_copy_dir)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  dori_bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.print_ratio("a profile with 200 mods and a 50 MB world copied", "plain_recursive_copy", "worker_copy_dir");
-  benchmark::Shutdown();
-  return 0;
+  return dori_bench::run_and_compare(argc, argv,
+                                     {{"a profile with 200 mods and a 50 MB world copied", "plain_recursive_copy", "worker_copy_dir"}});
 }
