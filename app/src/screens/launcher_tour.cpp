@@ -309,7 +309,7 @@ std::vector<Step> stops(const app::AppPtr& app) {
   const std::weak_ptr<app::App> weak = app;
   const auto play = [weak](Ui&) { return play_button(weak.lock()); };
   const auto item = [weak](std::string page) {
-    return [weak, page = std::move(page)](Ui&) { return nav_item(weak.lock(), page); };
+    return [weak, key = std::move(page)](Ui&) { return nav_item(weak.lock(), key); };
   };
   return {
       {"Welcome to Dori",
