@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -64,6 +65,8 @@ void tour_glide_frame(benchmark::State& state) {
     return;
   }
   bool forward = true;
+  const auto layout_before = ui.layout_time();
+  const auto paint_before = ui.paint_time();
   for (auto _ : state) {
     if (!gliding(ui, *t)) {
       state.PauseTiming();
@@ -75,6 +78,11 @@ void tour_glide_frame(benchmark::State& state) {
     dori_ui::anim::pulse(ui, true);
     shell->paint(false);
   }
+  const auto per_frame = [&](std::chrono::nanoseconds spent) {
+    return std::chrono::duration<double, std::milli>(spent).count() / static_cast<double>(state.iterations());
+  };
+  state.counters["layout_ms"] = per_frame(ui.layout_time() - layout_before);
+  state.counters["paint_ms"] = per_frame(ui.paint_time() - paint_before);
   tour::finish(t, ui);
   shell->settle();
 }
