@@ -8,36 +8,29 @@
 
 #include <chrono>
 #include <cstdio>
-#include <memory>
 #include <string>
 
-#include "dori/canvas/gfx/surface.hpp"
 #include "dori/launcher/screens/launcher_tour.hpp"
 #include "dori/launcher/screens/version_art.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "ratio_reporter.hpp"
 #include "start/start_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
 namespace tour = dori_launcher::screens::launcher_tour;
 namespace art = dori_launcher::screens::version_art;
 
-constexpr int kWidth = 1240;
-constexpr int kHeight = 790;
-
 struct Shell {
   dori_launcher::testing::StartWorld world;
   dori_launcher::app::AppPtr app = world.build_shell();
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(kWidth, kHeight);
+  dori_bench::WindowPainter painter{world.ui};
 
   dori_ui::ui::Ui& ui() { return world.ui; }
-  void paint(bool full) {
-    ui().windows()[0].full_repaint = full;
-    ui().repaint_window(0, surface->canvas());
-  }
-  // Pulses until nothing finite moves (the pulse runs on).
+  void paint(bool full) { painter.paint(full); }
+  // Enough 16 ms pulses for every finite animation to end (the pulse runs on).
   void settle() {
     for (int i = 0; i < 400; ++i) dori_ui::anim::pulse(ui(), true);
   }
@@ -45,9 +38,7 @@ struct Shell {
 
 Shell* shell = nullptr;
 
-void repaint(benchmark::State& state) {
-  for (auto _ : state) shell->paint(true);
-}
+void repaint(benchmark::State& state) { shell->painter.full_repaints(state); }
 
 bool gliding(dori_ui::ui::Ui& ui, const tour::Tour& t) {
   return t.glide && ui.animation(*t.glide) && ui.animation(*t.glide)->state == dori_ui::anim::State::Running;
