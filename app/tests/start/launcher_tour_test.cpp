@@ -15,12 +15,13 @@
 #include <vector>
 
 #include "dori/clock.hpp"
-#include "dori/testsupport/temp_home.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/keyboard.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -223,6 +224,19 @@ TEST_F(TourOverShell, AHiddenTargetCentresTheCardWithNoRing) {
   EXPECT_FALSE(visible(t->pulse_ring));
   EXPECT_NEAR(card->layout_x, (root->width - 330) / 2, 0.01);
   EXPECT_NEAR(card->layout_y, (root->height - card->height) / 2, 0.01);
+}
+
+TEST_F(TourOverShell, AResizedWindowResizesTheDimLayerAtOnceAndTheSpotlightStays) {
+  const auto t = start(1);
+  ASSERT_TRUE(t);
+  const Spot before = *t->spot;
+  ui().set_window_size(shell.handles.window, 1400, 900);
+  ui().layout();
+  const auto* dim = ui().node(t->dim)->kind.get<dori_ui::node::CanvasData>();
+  EXPECT_EQ(dim->width, 1400);
+  EXPECT_EQ(dim->height, 900);
+  EXPECT_EQ(t->spot->x, before.x) << "until the next stop";
+  EXPECT_EQ(t->spot->w, before.w);
 }
 
 TEST_F(TourOverShell, ASecondShowDoesNothingAndANewOneWorksAfterTheEnd) {
