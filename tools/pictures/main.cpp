@@ -1,6 +1,6 @@
 // Draws the launcher's own pictures: the logo and the tester build's logo,
 // the badges, the coin, the ten profile pictures (from the outlines in
-// glyphs.txt) and the desktop icons. Writes them as PNG files into a
+// glyphs.txt), the Minecraft version pictures and the desktop icons. Writes them as PNG files into a
 // folder and a C++ source that embeds the pictures (not the desktop icons)
 // with their names in table order.
 //   dori_pictures <folder> <source.cpp> <header to include> <glyphs.txt> <badge font>
@@ -17,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include <cairo.h>
 
 #include "../common/incbin.hpp"
+#include "paints.hpp"
+#include "versions.hpp"
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/font/font.hpp"
 #include "dori/canvas/gfx/path.hpp"
@@ -32,6 +35,10 @@
 namespace {
 
 namespace gfx = dori_canvas::gfx;
+using dori_pictures::fill;
+using dori_pictures::linear;
+using dori_pictures::rgb;
+using dori_pictures::stroke;
 namespace cf = dori_canvas::font;
 
 constexpr const char* kBadgeFamily = "Dori Pictures Badge";
@@ -42,31 +49,6 @@ constexpr std::uint32_t kAccentDeep = 0xA3141B;
 constexpr std::uint32_t kGold = 0xF7C04A;
 constexpr std::uint32_t kGoldDeep = 0xD9822B;
 constexpr std::uint32_t kGoldInk = 0x2A1E02;
-
-gfx::Rgba rgb(std::uint32_t c, float alpha = 1) {
-  return {static_cast<float>((c >> 16) & 0xFF) / 255.0f, static_cast<float>((c >> 8) & 0xFF) / 255.0f,
-          static_cast<float>(c & 0xFF) / 255.0f, alpha};
-}
-
-gfx::Paint fill(gfx::Rgba color) {
-  gfx::Paint p;
-  p.color = color;
-  return p;
-}
-
-gfx::Paint linear(gfx::Point from, gfx::Point to, gfx::Rgba a, gfx::Rgba b) {
-  const gfx::GradientStop stops[] = {{0, a}, {1, b}};
-  gfx::Paint p;
-  p.shader = gfx::Shader::linear(from, to, stops, gfx::TileMode::Clamp);
-  return p;
-}
-
-gfx::Paint stroke(gfx::Rgba color, double width) {
-  gfx::Paint p = fill(color);
-  p.style = gfx::Paint::Style::Stroke;
-  p.stroke = {width, gfx::Cap::Round, gfx::Join::Round, 4.0};
-  return p;
-}
 
 gfx::Path svg(std::string_view data) {
   std::optional<gfx::Path> path = gfx::Path::parse_svg(data);
@@ -239,6 +221,13 @@ int main(int argc, char** argv) {
     }
     pictures.emplace_back("icons/" + g.name + ".png",
                           png_of(1024, 1024, [&](gfx::Canvas& c) { draw_glyph(c, g, outline->second); }));
+  }
+
+  const std::span<const std::string_view> versions = dori_pictures::picture_versions();
+  for (std::size_t i = 0; i < versions.size(); ++i) {
+    pictures.emplace_back("versions/" + std::string(versions[i]) + ".png",
+                          png_of(dori_pictures::kVersionWidth, dori_pictures::kVersionHeight,
+                                 [&](gfx::Canvas& c) { dori_pictures::draw_version(c, i); }));
   }
 
   std::ostringstream assembly;

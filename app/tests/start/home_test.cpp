@@ -19,6 +19,7 @@
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/screens/home/party_lobby.hpp"
 #include "dori/launcher/screens/home/player_stage.hpp"
+#include "dori/launcher/screens/launcher_tour.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/party.hpp"
@@ -464,6 +465,9 @@ TEST_F(Home, TourNudgeStartsTheTourAfter1100MsAndDeletesThePendingMarker) {
   }));
   EXPECT_GE(pulses * 16, 1100 - 16);
   EXPECT_TRUE(w_.world.pulse_until([&] { return !std::filesystem::exists(config() / "launcher-tour-pending"); }));
+  const auto tour = launcher_tour::running();
+  ASSERT_TRUE(tour) << "the tour runs";
+  EXPECT_EQ(tour->current, 0u);
 }
 
 TEST_F(Home, TourNudgeWaitsWhileSomethingIsOpenOverTheShell) {
