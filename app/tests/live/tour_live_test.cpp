@@ -11,6 +11,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/launcher_tour.hpp"
+#include "dori/launcher/shell/nav_rail.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_launcher::testing {
