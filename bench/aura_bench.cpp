@@ -2,7 +2,7 @@
 // sorted) of an orbit aura holding 340 particles, against the same frame of
 // an orbit aura with no particles, with the allocations per frame counted;
 // and its share of the 25 ms frame budget of a live aura. Then the steady
-// frame of each kind from orbit to lantern three seconds in, at densities
+// frame of each kind from orbit to lucky three seconds in, at densities
 // 1 and 2 (galaxy's 220 stars at 2), against orbit's at density 1.
 
 #include <benchmark/benchmark.h>
@@ -79,7 +79,8 @@ constexpr Kind kKinds[] = {{"orbit", aura::kOrbit},         {"void", aura::kVoid
                            {"soul", aura::kSoul},           {"galaxy", aura::kGalaxy}, {"crystal", aura::kCrystal},
                            {"butterfly", aura::kButterfly}, {"bass", aura::kBass},   {"firework", aura::kFirework},
                            {"dragon", aura::kDragon},       {"ribbon", aura::kRibbon}, {"raincloud", aura::kRaincloud},
-                           {"koi", aura::kKoi},             {"lantern", aura::kLantern}};
+                           {"koi", aura::kKoi},             {"lantern", aura::kLantern}, {"blades", aura::kBlades},
+                           {"chrono", aura::kChrono},       {"pyjama", aura::kPyjama}, {"lucky", aura::kLucky}};
 
 // The kind three seconds in at the density, then its frames.
 void kind_frame(benchmark::State& state, aura::AuraKind kind, float density) {

@@ -9,7 +9,10 @@
 
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/kill.hpp"
+#include "effects/aura/kinds/blades_chrono.hpp"
 #include "effects/aura/kinds/koi_lantern.hpp"
+#include "effects/aura/kinds/payday_runes.hpp"
+#include "effects/aura/kinds/pyjama_lucky.hpp"
 #include "effects/aura/particle_draws.hpp"
 
 namespace dori_ui::effects::aura {
@@ -137,12 +140,23 @@ void draw_particle(const Aura& aura, const AuraParticle& p, float size, std::int
     case kRibbon: draw_ribbon_particle(at); break;
     case kRaincloud: draw_raincloud_particle(at); break;
     case kKoi: draw_koi_particle(at); break;
+    case kBlades: draw_blades_particle(at); break;
     case kLantern: draw_lantern_particle(at); break;
-    default: break;  // kinds 24 and 26 to 36 are still to come; 30, 33, 34 and 35 have none
+    case kChrono: draw_chrono_particle(at); break;
+    case kPyjama: draw_pyjama_particle(at); break;
+    case kLucky: draw_lucky_particle(at); break;
+    case kPayday: draw_payday_particle(at); break;
+    case kRunes: draw_runes_particle(at); break;
+    default: break;  // kinds 32 and 36 are still to come; 30, 33, 34 and 35 have none
   }
 }
 
-// The shapes of kinds 29 to 36 are still to come; every other kind has none.
-void base_draw(const Aura&, std::int32_t, DrawSink&, float) {}
+void base_draw(const Aura& aura, std::int32_t color, DrawSink& sink, float size) {
+  switch (aura.kind) {
+    case kPayday: draw_payday(aura, color, sink, size); break;
+    case kRunes: draw_runes(aura, color, sink, size); break;
+    default: break;  // the other shape kinds are still to come; kinds below 29 have none
+  }
+}
 
 }  // namespace dori_ui::effects::aura

@@ -111,6 +111,10 @@ INSTANTIATE_TEST_SUITE_P(PathAndPondKinds, AuraGolden,
                                            Kept{"ribbon", kRibbon}, Kept{"raincloud", kRaincloud},
                                            Kept{"koi", kKoi}, Kept{"lantern", kLantern}),
                          [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BladeAndCharmKinds, AuraGolden,
+                         ::testing::Values(Kept{"blades", kBlades}, Kept{"chrono", kChrono},
+                                           Kept{"pyjama", kPyjama}, Kept{"lucky", kLucky}),
+                         [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dori_ui::effects::aura

@@ -20,7 +20,7 @@ using aura_test::shapes_of;
 constexpr AuraKind kBuiltKinds[] = {kVoid,    kInferno, kStorm,  kMatrix,  kBloom, kHeartbeat, kAurora,
                                      kHologram, kFestive, kSeraph, kSakura, kGalaxy, kCrystal,   kSoul,
                                      kButterfly, kBass,  kFirework, kDragon, kRibbon, kRaincloud, kKoi,
-                                     kLantern};
+                                     kLantern, kBlades, kChrono, kPyjama, kLucky};
 
 TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
   const struct {
@@ -169,9 +169,11 @@ TEST(AuraKindsFrame, SizeAndDensityZeroMakeNoNaNAndKeepTheShapes) {
         for (const double v : {c.x, c.y, c.depth, c.size, c.alpha, c.param1, c.param2})
           EXPECT_FALSE(std::isnan(v)) << int{kind} << " size " << look.size;
       }
-      // Bass rings every beat whatever the density; only its bursts follow it.
-      if (look.density == 0 && kind != kBass) EXPECT_EQ(aura->spawned, 0) << int{kind};
-      if (look.density == 0) EXPECT_EQ(aura_test::count_variant(*aura, 11), 0u) << int{kind};
+      // Bass rings every beat, a blade's strike leaves its impact ring and a
+      // charm bursts into three coins whatever the density.
+      const bool beats = kind == kBass || kind == kBlades || kind == kLucky;
+      if (look.density == 0 && !beats) EXPECT_EQ(aura->spawned, 0) << int{kind};
+      if (look.density == 0 && kind != kLucky) EXPECT_EQ(aura_test::count_variant(*aura, 11), 0u) << int{kind};
     }
   }
 }
