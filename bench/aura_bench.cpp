@@ -2,7 +2,7 @@
 // sorted) of an orbit aura holding 340 particles, against the same frame of
 // an orbit aura with no particles, with the allocations per frame counted;
 // and its share of the 25 ms frame budget of a live aura. Then the steady
-// frame of each kind from orbit to lucky three seconds in, at densities
+// frame of each kind from orbit to isles three seconds in, at densities
 // 1 and 2 (galaxy's 220 stars at 2), against orbit's at density 1.
 
 #include <benchmark/benchmark.h>
@@ -80,7 +80,10 @@ constexpr Kind kKinds[] = {{"orbit", aura::kOrbit},         {"void", aura::kVoid
                            {"butterfly", aura::kButterfly}, {"bass", aura::kBass},   {"firework", aura::kFirework},
                            {"dragon", aura::kDragon},       {"ribbon", aura::kRibbon}, {"raincloud", aura::kRaincloud},
                            {"koi", aura::kKoi},             {"lantern", aura::kLantern}, {"blades", aura::kBlades},
-                           {"chrono", aura::kChrono},       {"pyjama", aura::kPyjama}, {"lucky", aura::kLucky}};
+                           {"chrono", aura::kChrono},       {"pyjama", aura::kPyjama}, {"lucky", aura::kLucky},
+                           {"payday", aura::kPayday},       {"cosmos", aura::kCosmos}, {"runes", aura::kRunes},
+                           {"toxic", aura::kToxic},         {"stacker", aura::kStacker}, {"satellite", aura::kSatellite},
+                           {"dominoes", aura::kDominoes},   {"isles", aura::kIsles}};
 
 // The kind three seconds in at the density, then its frames.
 void kind_frame(benchmark::State& state, aura::AuraKind kind, float density) {

@@ -18,6 +18,7 @@
 #include "effects/aura/kinds/blades_chrono.hpp"
 #include "effects/aura/kinds/koi_lantern.hpp"
 #include "effects/aura/kinds/payday_runes.hpp"
+#include "effects/aura/kinds/toxic_isles.hpp"
 #include "effects/aura/kinds/pyjama_lucky.hpp"
 #include "effects/aura/kinds/matrix.hpp"
 #include "effects/aura/kinds/orbit_ember_frost.hpp"
@@ -167,10 +168,13 @@ void kind_tick(Aura& aura, float step, const Settings& look) {
 // The shape kinds' ticks: the time the previous tick reached is handed
 // over and replaced by the new one first.
 void shape_kind_tick(Aura& aura, float step, const Settings& look) {
+  const float before = aura.prev_time;
   aura.prev_time = aura.time;
   switch (aura.kind) {
     case kPayday: tick_payday(aura, step, look.size, look.density); break;
     case kRunes: tick_runes(aura, step, look.size, look.density); break;
+    case kToxic: tick_toxic(aura, before, look.size, look.density); break;
+    case kIsles: tick_isles(aura, step, look.size, look.density); break;
     default: break;  // 30, 33, 34 and 35 have no tick
   }
 }

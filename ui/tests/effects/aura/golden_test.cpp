@@ -115,6 +115,12 @@ INSTANTIATE_TEST_SUITE_P(BladeAndCharmKinds, AuraGolden,
                          ::testing::Values(Kept{"blades", kBlades}, Kept{"chrono", kChrono},
                                            Kept{"pyjama", kPyjama}, Kept{"lucky", kLucky}),
                          [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BlockKinds, AuraGolden,
+                         ::testing::Values(Kept{"payday", kPayday}, Kept{"cosmos", kCosmos}, Kept{"runes", kRunes},
+                                           Kept{"toxic", kToxic}, Kept{"stacker", kStacker},
+                                           Kept{"satellite", kSatellite}, Kept{"dominoes", kDominoes},
+                                           Kept{"isles", kIsles}),
+                         [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dori_ui::effects::aura

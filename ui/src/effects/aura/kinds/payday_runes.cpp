@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "dori/ui/effects/draw_list.hpp"
-#include "dori/ui/effects/kill.hpp"
 #include "effects/aura/shared_draw.hpp"
 
 namespace dori_ui::effects::aura {
@@ -18,7 +17,6 @@ constexpr std::int32_t kNote = 42;
 constexpr std::int32_t kCube = 40;
 constexpr std::int32_t kOwnPaper = 42;
 constexpr std::int32_t kTintedPaper = 60;
-constexpr std::int32_t kBoxMaterial = 40;
 constexpr std::uint32_t kFirstRune = 303;
 
 struct Stone {
@@ -115,8 +113,7 @@ void draw_payday_particle(const ParticleAt& at) {
 void draw_runes_particle(const ParticleAt& at) {
   const AuraParticle& p = at.p;
   const std::uint32_t c = lift_color(at.pc(at.t, p.phase), 0.25f);
-  kill::push_box(at.sink, kBoxMaterial, static_cast<std::int32_t>(c), at.x, at.y, at.z, p.size, p.size, p.size,
-                 p.phase * 6.0f + p.age * 6.0f, p.age * 5.0f, at.fade(6.0f, 4.0f));
+  push_cube(at.sink, c, at.x, at.y, at.z, p.size, p.phase * 6.0f + p.age * 6.0f, p.age * 5.0f, at.fade(6.0f, 4.0f));
 }
 
 }  // namespace dori_ui::effects::aura
