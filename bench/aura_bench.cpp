@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "dori/core/env.hpp"
+#include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/aura/aura.hpp"
 #include "dori/ui/effects/draw_list.hpp"
 #include "allocations.hpp"
@@ -94,6 +96,26 @@ void kind_frame(benchmark::State& state, aura::AuraKind kind, float density) {
   frames(state, *a, look);
 }
 
+// The store's aura grid drawn cold: every kind's card still at 220 x 170
+// from a fresh aura (three seconds of ticks, the frame, the picture), with
+// the bytes of the pictures made.
+void store_grid(benchmark::State& state) {
+  dori_core::Env atlas;
+  atlas.resources_dir = DORI_BENCH_RESOURCES_DIR;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (std::uint32_t kind = 0; kind < dori_ui::effects::kAuraKinds; ++kind) {
+      const aura::AuraRef a = aura::Aura::create(static_cast<aura::AuraKind>(kind));
+      a->rng = dori_ui::effects::EffectRandom(7);
+      const auto still = dori_ui::effects::card_frame_picture(atlas, *a, dori_ui::effects::Settings{}, 220, 170);
+      if (still) bytes += static_cast<std::size_t>(still->width() * still->height() * 4);
+      benchmark::DoNotOptimize(still);
+    }
+  }
+  state.counters["picture_bytes"] = static_cast<double>(bytes);
+}
+
 std::string kind_bench(const Kind& k, int density) { return std::string(k.name) + "_d" + std::to_string(density); }
 
 }  // namespace
@@ -108,6 +130,7 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMicrosecond);
     }
   }
+  benchmark::RegisterBenchmark("store_grid_cold_37", store_grid)->Unit(benchmark::kMillisecond)->Iterations(3);
   dori_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("340 particles", "orbit_empty", "orbit_340");
