@@ -124,9 +124,10 @@ void draw_blades(const Aura& aura, const Settings& look, DrawSink& sink) {
   for (const float base : {t * 0.2f, t * -0.2f + 0.7853982f}) {
     auto corner = [&](float a) { return std::array<float, 3>{j::cos(a) * r, 0.04f, j::sin(a) * r}; };
     for (std::int32_t k = 0; k < 4; ++k) {
-      const float turn = static_cast<float>(k) * kQuarterTurn;
-      const auto from = corner(base + turn);
-      const auto to = corner(base + (turn + kQuarterTurn));
+      const auto from = corner(base + static_cast<float>(k) * kQuarterTurn);
+      // The closing corner is a quarter turn past the last, not at a full turn.
+      const auto to = corner(k < 3 ? base + static_cast<float>(k + 1) * kQuarterTurn
+                                   : base + static_cast<float>(k) * kQuarterTurn + kQuarterTurn);
       sink.push_line(c, from[0], from[1], from[2], to[0], to[1], to[2], w, alpha);
     }
   }
