@@ -2,7 +2,7 @@
 // sorted) of an orbit aura holding 340 particles, against the same frame of
 // an orbit aura with no particles, with the allocations per frame counted;
 // and its share of the 25 ms frame budget of a live aura. Then the steady
-// frame of each kind from orbit to lantern three seconds in, at densities
+// frame of each kind from orbit to isles three seconds in, at densities
 // 1 and 2 (galaxy's 220 stars at 2), against orbit's at density 1.
 
 #include <benchmark/benchmark.h>
@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "dori/core/env.hpp"
+#include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/aura/aura.hpp"
 #include "dori/ui/effects/draw_list.hpp"
 #include "allocations.hpp"
@@ -79,7 +81,11 @@ constexpr Kind kKinds[] = {{"orbit", aura::kOrbit},         {"void", aura::kVoid
                            {"soul", aura::kSoul},           {"galaxy", aura::kGalaxy}, {"crystal", aura::kCrystal},
                            {"butterfly", aura::kButterfly}, {"bass", aura::kBass},   {"firework", aura::kFirework},
                            {"dragon", aura::kDragon},       {"ribbon", aura::kRibbon}, {"raincloud", aura::kRaincloud},
-                           {"koi", aura::kKoi},             {"lantern", aura::kLantern}};
+                           {"koi", aura::kKoi},             {"lantern", aura::kLantern}, {"blades", aura::kBlades},
+                           {"chrono", aura::kChrono},       {"pyjama", aura::kPyjama}, {"lucky", aura::kLucky},
+                           {"payday", aura::kPayday},       {"cosmos", aura::kCosmos}, {"runes", aura::kRunes},
+                           {"toxic", aura::kToxic},         {"stacker", aura::kStacker}, {"satellite", aura::kSatellite},
+                           {"dominoes", aura::kDominoes},   {"isles", aura::kIsles}};
 
 // The kind three seconds in at the density, then its frames.
 void kind_frame(benchmark::State& state, aura::AuraKind kind, float density) {
@@ -88,6 +94,26 @@ void kind_frame(benchmark::State& state, aura::AuraKind kind, float density) {
   const dori_ui::effects::Settings look{1, 1, density, 0};
   for (int i = 0; i < 90; ++i) a->tick(look, kStep);
   frames(state, *a, look);
+}
+
+// The store's aura grid drawn cold: every kind's card still at 220 x 170
+// from a fresh aura (three seconds of ticks, the frame, the picture), with
+// the bytes of the pictures made.
+void store_grid(benchmark::State& state) {
+  dori_core::Env atlas;
+  atlas.resources_dir = DORI_BENCH_RESOURCES_DIR;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    for (std::uint32_t kind = 0; kind < dori_ui::effects::kAuraKinds; ++kind) {
+      const aura::AuraRef a = aura::Aura::create(static_cast<aura::AuraKind>(kind));
+      a->rng = dori_ui::effects::EffectRandom(7);
+      const auto still = dori_ui::effects::card_frame_picture(atlas, *a, dori_ui::effects::Settings{}, 220, 170);
+      if (still) bytes += static_cast<std::size_t>(still->width() * still->height() * 4);
+      benchmark::DoNotOptimize(still);
+    }
+  }
+  state.counters["picture_bytes"] = static_cast<double>(bytes);
 }
 
 std::string kind_bench(const Kind& k, int density) { return std::string(k.name) + "_d" + std::to_string(density); }
@@ -104,6 +130,7 @@ int main(int argc, char** argv) {
           ->Unit(benchmark::kMicrosecond);
     }
   }
+  benchmark::RegisterBenchmark("store_grid_cold_37", store_grid)->Unit(benchmark::kMillisecond)->Iterations(3);
   dori_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("340 particles", "orbit_empty", "orbit_340");

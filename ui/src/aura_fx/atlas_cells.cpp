@@ -162,6 +162,10 @@ Picture atlas_cell(const dori_core::Env& atlas, std::int32_t cell, std::uint32_t
   CacheLookup lookup;
   auto& cells = lookup.cache().cells;
   if (cells.size() > kMostCells) cells.clear();
+  if (lookup.cache().cells_atlas != atlas.resources_dir) {
+    cells.clear();
+    lookup.cache().cells_atlas = atlas.resources_dir;
+  }
   const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(cell)} << 32 | (color & 0xF0F0F0);
   return find_or_make(cells, key, [&] {
     return cell <= 255 ? mask_cell(*mask_map(atlas), cell, color)

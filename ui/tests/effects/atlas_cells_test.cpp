@@ -94,6 +94,18 @@ TEST(AtlasColourCells, TheInteriorHalvedAndTinted) {
   });
 }
 
+TEST(AtlasColourCells, EachAtlasKeepsItsOwnCells) {
+  on_fresh_thread([] {
+    // Cell 256 of the colour atlas and of the mask atlas, in one colour:
+    // the second lookup must not answer with the first atlas's cell.
+    const Picture coloured = atlas_cell(colour_fixture().env, 256, 0xFFFFFF);
+    const Picture masked = atlas_cell(mask_fixture().env, 256, 0xFFFFFF);
+    EXPECT_EQ(coloured->get(5, 5), 0xFF7C3EBAu);
+    EXPECT_NE(masked->get(5, 5), coloured->get(5, 5));
+    EXPECT_EQ(atlas_cell(colour_fixture().env, 256, 0xFFFFFF)->get(5, 5), 0xFF7C3EBAu) << "and back";
+  });
+}
+
 TEST(AtlasMaskMaps, AlphaReducedByBoxesRowsFirst) {
   // 2048 x 4096: boxes of 4 columns from 4j - 2 and 8 rows from 8c - 4.
   const std::uint64_t width = 2048;

@@ -9,7 +9,13 @@
 
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/effects/kill.hpp"
+#include "effects/aura/kinds/blades_chrono.hpp"
+#include "effects/aura/kinds/cosmos_satellite.hpp"
 #include "effects/aura/kinds/koi_lantern.hpp"
+#include "effects/aura/kinds/payday_runes.hpp"
+#include "effects/aura/kinds/pyjama_lucky.hpp"
+#include "effects/aura/kinds/stacker_dominoes.hpp"
+#include "effects/aura/kinds/toxic_isles.hpp"
 #include "effects/aura/particle_draws.hpp"
 
 namespace dori_ui::effects::aura {
@@ -113,6 +119,16 @@ void push_panel(DrawSink& sink, std::int32_t material, std::uint32_t color, floa
   sink.push_quad(corners, material_cell(material), color, alpha);
 }
 
+void push_block(DrawSink& sink, std::uint32_t color, float x, float y, float z, float hx, float hy, float hz, float yaw,
+                float pitch, float alpha) {
+  kill::push_box(sink, kPlainBlock, static_cast<std::int32_t>(color), x, y, z, hx, hy, hz, yaw, pitch, alpha);
+}
+
+void push_cube(DrawSink& sink, std::uint32_t color, float x, float y, float z, float half, float yaw, float pitch,
+               float alpha) {
+  push_block(sink, color, x, y, z, half, half, half, yaw, pitch, alpha);
+}
+
 std::uint32_t random_particle_color(Aura& aura, std::int32_t color) {
   if (color == aura_fx::kCyclingHue)
     return static_cast<std::uint32_t>(kill::hue_color(aura.rng.next_float() * 6.0f, 0.7f, 0.3f));
@@ -137,12 +153,31 @@ void draw_particle(const Aura& aura, const AuraParticle& p, float size, std::int
     case kRibbon: draw_ribbon_particle(at); break;
     case kRaincloud: draw_raincloud_particle(at); break;
     case kKoi: draw_koi_particle(at); break;
+    case kBlades: draw_blades_particle(at); break;
     case kLantern: draw_lantern_particle(at); break;
-    default: break;  // kinds 24 and 26 to 36 are still to come; 30, 33, 34 and 35 have none
+    case kChrono: draw_chrono_particle(at); break;
+    case kPyjama: draw_pyjama_particle(at); break;
+    case kLucky: draw_lucky_particle(at); break;
+    case kPayday: draw_payday_particle(at); break;
+    case kRunes: draw_runes_particle(at); break;
+    case kToxic: draw_toxic_particle(at); break;
+    case kIsles: draw_isles_particle(at); break;
+    default: break;  // cosmos, stacker, satellite and dominoes have no particles
   }
 }
 
-// The shapes of kinds 29 to 36 are still to come; every other kind has none.
-void base_draw(const Aura&, std::int32_t, DrawSink&, float) {}
+void base_draw(const Aura& aura, std::int32_t color, DrawSink& sink, float size) {
+  switch (aura.kind) {
+    case kPayday: draw_payday(aura, color, sink, size); break;
+    case kCosmos: draw_cosmos(aura, color, sink, size); break;
+    case kRunes: draw_runes(aura, color, sink, size); break;
+    case kToxic: draw_toxic(aura, color, sink, size); break;
+    case kStacker: draw_stacker(aura, color, sink, size); break;
+    case kSatellite: draw_satellite(aura, color, sink, size); break;
+    case kDominoes: draw_dominoes(aura, color, sink, size); break;
+    case kIsles: draw_isles(aura, color, sink, size); break;
+    default: break;  // kinds below 29 have no shapes here
+  }
+}
 
 }  // namespace dori_ui::effects::aura

@@ -52,4 +52,13 @@ std::uint32_t material_cell(std::int32_t material);
 void push_panel(DrawSink& sink, std::int32_t material, std::uint32_t color, float x, float y, float z, float half,
                 float yaw, float tilt, float alpha);
 
+// The plain block material of the shape kinds.
+inline constexpr std::int32_t kPlainBlock = 40;
+// A shaded box of the plain block material, half-extents hx, hy, hz.
+void push_block(DrawSink& sink, std::uint32_t color, float x, float y, float z, float hx, float hy, float hz, float yaw,
+                float pitch, float alpha);
+// A plain block with the same half-extent on all three axes.
+void push_cube(DrawSink& sink, std::uint32_t color, float x, float y, float z, float half, float yaw, float pitch,
+               float alpha);
+
 }  // namespace dori_ui::effects::aura

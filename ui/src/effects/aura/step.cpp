@@ -15,7 +15,11 @@
 #include "effects/aura/kinds/firework_ribbon.hpp"
 #include "effects/aura/kinds/galaxy_crystal_butterfly.hpp"
 #include "effects/aura/kinds/heartbeat_aurora_hologram.hpp"
+#include "effects/aura/kinds/blades_chrono.hpp"
 #include "effects/aura/kinds/koi_lantern.hpp"
+#include "effects/aura/kinds/payday_runes.hpp"
+#include "effects/aura/kinds/toxic_isles.hpp"
+#include "effects/aura/kinds/pyjama_lucky.hpp"
 #include "effects/aura/kinds/matrix.hpp"
 #include "effects/aura/kinds/orbit_ember_frost.hpp"
 #include "effects/aura/kinds/raincloud.hpp"
@@ -152,11 +156,26 @@ void kind_tick(Aura& aura, float step, const Settings& look) {
     case kRibbon: tick_ribbon(aura, step, look.size, look.density); break;
     case kRaincloud: tick_raincloud(aura, step, look.size, look.density); break;
     case kKoi: tick_koi(aura, step, look.size, look.density); break;
+    case kBlades: tick_blades(aura, look.size, look.density); break;
     case kLantern: tick_lantern(aura, step, look.size, look.density); break;
-    default:
-      // The shape kinds' ticks take the time the previous tick reached.
-      if (aura.kind >= kFirstShapeKind) aura.prev_time = aura.time;
-      break;
+    case kChrono: tick_chrono(aura, step, look.size, look.density); break;
+    case kPyjama: tick_pyjama(aura, step, look.size, look.density); break;
+    case kLucky: tick_lucky(aura, step, look.size, look.density); break;
+    default: break;
+  }
+}
+
+// The shape kinds' ticks: the time the previous tick reached is handed
+// over and replaced by the new one first.
+void shape_kind_tick(Aura& aura, float step, const Settings& look) {
+  const float before = aura.prev_time;
+  aura.prev_time = aura.time;
+  switch (aura.kind) {
+    case kPayday: tick_payday(aura, step, look.size, look.density); break;
+    case kRunes: tick_runes(aura, step, look.size, look.density); break;
+    case kToxic: tick_toxic(aura, before, look.size, look.density); break;
+    case kIsles: tick_isles(aura, step, look.size, look.density); break;
+    default: break;  // 30, 33, 34 and 35 have no tick
   }
 }
 
@@ -282,7 +301,11 @@ void kind_draw(const Aura& aura, const Settings& look, DrawSink& sink) {
     case kRibbon: draw_ribbon(aura, look, sink); break;
     case kRaincloud: draw_raincloud(aura, look, sink); break;
     case kKoi: draw_koi(aura, look, sink); break;
+    case kBlades: draw_blades(aura, look, sink); break;
     case kLantern: draw_lantern(aura, look, sink); break;
+    case kChrono: draw_chrono(aura, look, sink); break;
+    case kPyjama: draw_pyjama(aura, look, sink); break;
+    case kLucky: draw_lucky(aura, look, sink); break;
     default:
       if (aura.kind >= kFirstShapeKind) base_draw(aura, look.color, sink, look.size);
       break;
@@ -481,7 +504,11 @@ void Aura::tick(const Settings& look, float dt) {
   const float step = dt * look.speed;
   time += step;
   if (!(step > 0.0f)) return;
-  kind_tick(*this, step, look);
+  if (kind >= kFirstShapeKind) {
+    shape_kind_tick(*this, step, look);
+  } else {
+    kind_tick(*this, step, look);
+  }
   particle_pass(*this, step, look.size);
   spawn_queue_pass(*this, look);
   bolt_pass(*this, step);

@@ -6,7 +6,9 @@
 #include <latch>
 #include <thread>
 
+#include "dori/core/data/auras.hpp"
 #include "dori/ui/effects/aura.hpp"
+#include "dori/ui/effects/aura/aura.hpp"
 #include "effects/aura/aura_fixture.hpp"
 #include "effects/effect_fixture.hpp"
 #include "paint/paint_fixture.hpp"
@@ -83,6 +85,25 @@ TEST(AuraCardFrames, TheOrbitStillAsTheGoldenPicture) {
   const auto still = card_frame_picture(shipped_atlas(), *orbit, Settings{}, 220, 170);
   ASSERT_TRUE(still);
   EXPECT_TRUE(testing::matches_golden(still->frames()[0].image, "aura_card_orbit_220x170", 0));
+}
+
+// Every aura the store sells has its look: each built-in id names its kind,
+// and three seconds in its card frame shows something round the figure.
+TEST(AuraCardFrames, EveryBuiltInAuraHasAStill) {
+  for (std::uint32_t index = 0; index < kAuraKinds; ++index) {
+    const auto id = dori_core::data::auras::builtin_id(index);
+    ASSERT_TRUE(id) << index;
+    ASSERT_EQ(effect_index(*id), index) << *id;
+    EXPECT_FALSE(aura_kind_name(index).empty()) << *id;
+    const aura::AuraRef fx = aura_test::seeded(static_cast<aura::AuraKind>(index), 11);
+    for (int i = 0; i < 90; ++i) fx->tick(Settings{}, aura_test::kFrame);
+    DrawList list = card_draw_list(index, 220, 170);
+    fx->draw(Settings{}, list);
+    cap_and_sort(list.cmds, 700);
+    EXPECT_FALSE(list.cmds.empty()) << *id << " shows nothing";
+    const aura::AuraRef again = aura_test::seeded(static_cast<aura::AuraKind>(index), 11);
+    EXPECT_TRUE(card_frame_picture(shipped_atlas(), *again, Settings{}, 220, 170)) << *id;
+  }
 }
 
 }  // namespace

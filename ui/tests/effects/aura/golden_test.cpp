@@ -28,6 +28,17 @@ constexpr double kStillH = 120;
 using aura_test::card_camera;
 using aura_test::CardCamera;
 
+// The plain card camera, or a card frame's own where it differs: lowered
+// for pyjama's moon, closer for the shape kinds.
+CardCamera camera_for(AuraKind kind) {
+  if (kind != kPyjama && kind < kFirstShapeKind) return card_camera(kStillW, kStillH);
+  CardCamera c;
+  c.list = card_draw_list(kind, kStillW, kStillH);
+  c.centre_y = c.list.centre_y;
+  c.unit = c.list.focal / c.list.distance;
+  return c;
+}
+
 std::vector<DrawCmd> three_seconds_in(AuraKind kind, CardCamera& camera) {
   const AuraRef aura = aura_test::seeded(kind, 7);
   const Settings look;
@@ -68,8 +79,8 @@ struct Kept {
 class AuraGolden : public ::testing::TestWithParam<Kept> {};
 
 TEST_P(AuraGolden, CommandsAreReproducedAndKept) {
-  CardCamera first_camera = card_camera(kStillW, kStillH);
-  CardCamera second_camera = card_camera(kStillW, kStillH);
+  CardCamera first_camera = camera_for(GetParam().kind);
+  CardCamera second_camera = camera_for(GetParam().kind);
   const std::string first = commands_json(three_seconds_in(GetParam().kind, first_camera));
   EXPECT_EQ(commands_json(three_seconds_in(GetParam().kind, second_camera)), first) << "the same seed, the same frame";
   const std::string path = std::string(DORI_UI_GOLDEN_DIR) + "/aura_" + GetParam().name + "_commands.json";
@@ -80,7 +91,7 @@ TEST_P(AuraGolden, CommandsAreReproducedAndKept) {
 }
 
 TEST_P(AuraGolden, PaintsAsTheGoldenStill) {
-  CardCamera camera = card_camera(kStillW, kStillH);
+  CardCamera camera = camera_for(GetParam().kind);
   const std::vector<DrawCmd> cmds = three_seconds_in(GetParam().kind, camera);
   dori_canvas::context::Context ctx(kStillW, kStillH);
   auto& canvas = *ctx.canvas();
@@ -110,6 +121,16 @@ INSTANTIATE_TEST_SUITE_P(PathAndPondKinds, AuraGolden,
                          ::testing::Values(Kept{"bass", kBass}, Kept{"firework", kFirework}, Kept{"dragon", kDragon},
                                            Kept{"ribbon", kRibbon}, Kept{"raincloud", kRaincloud},
                                            Kept{"koi", kKoi}, Kept{"lantern", kLantern}),
+                         [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BladeAndCharmKinds, AuraGolden,
+                         ::testing::Values(Kept{"blades", kBlades}, Kept{"chrono", kChrono},
+                                           Kept{"pyjama", kPyjama}, Kept{"lucky", kLucky}),
+                         [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BlockKinds, AuraGolden,
+                         ::testing::Values(Kept{"payday", kPayday}, Kept{"cosmos", kCosmos}, Kept{"runes", kRunes},
+                                           Kept{"toxic", kToxic}, Kept{"stacker", kStacker},
+                                           Kept{"satellite", kSatellite}, Kept{"dominoes", kDominoes},
+                                           Kept{"isles", kIsles}),
                          [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 // Colours key a picture by their high four bits per channel only.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <unordered_map>
 
@@ -25,8 +26,10 @@ struct SpriteCache {
   // 10 x 14; under glyph number - 8 (high half) and colour AND 0xF0F0F0.
   std::unordered_map<std::uint64_t, Picture> glyphs;
   // Atlas cells; under the cell number (high half) and colour AND
-  // 0xF0F0F0. Emptied when it holds more than 800 at a lookup's start.
+  // 0xF0F0F0. Emptied when it holds more than 800 at a lookup's start, and
+  // when a lookup names another atlas than the one its cells came from.
   std::unordered_map<std::uint64_t, Picture> cells;
+  std::filesystem::path cells_atlas;
 };
 
 // Holds the calling thread's cache for one lookup. A second lookup on the

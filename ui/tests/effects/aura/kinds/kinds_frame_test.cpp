@@ -20,7 +20,8 @@ using aura_test::shapes_of;
 constexpr AuraKind kBuiltKinds[] = {kVoid,    kInferno, kStorm,  kMatrix,  kBloom, kHeartbeat, kAurora,
                                      kHologram, kFestive, kSeraph, kSakura, kGalaxy, kCrystal,   kSoul,
                                      kButterfly, kBass,  kFirework, kDragon, kRibbon, kRaincloud, kKoi,
-                                     kLantern};
+                                     kLantern, kBlades, kChrono, kPyjama, kLucky, kPayday, kCosmos, kRunes,
+                                     kToxic, kStacker, kSatellite, kDominoes, kIsles};
 
 TEST(AuraKindsFrame, EmissionCountsThroughTheFrameStep) {
   const struct {
@@ -161,7 +162,11 @@ TEST(AuraKindsFrame, SizeAndDensityZeroMakeNoNaNAndKeepTheShapes) {
       const AuraRef aura = aura_test::seeded(kind, 21);
       for (int i = 0; i < 45; ++i) aura->tick(look, aura_test::kFrame);
       const auto shapes = shapes_of(*aura, look);
-      EXPECT_FALSE(shapes.empty()) << int{kind};
+      // A box of no size shows no face: the kinds built of boxes alone draw
+      // nothing at size 0.
+      const bool boxes_only =
+          kind == kCosmos || kind == kStacker || kind == kSatellite || kind == kDominoes || kind == kIsles;
+      if (look.size > 0 || !boxes_only) EXPECT_FALSE(shapes.empty()) << int{kind};
       EXPECT_FALSE(aura_test::any_nan(shapes)) << int{kind} << " size " << look.size << " density " << look.density;
       aura_test::CardCamera camera = aura_test::card_camera(160, 120);
       aura->draw(look, camera.list);
@@ -169,9 +174,12 @@ TEST(AuraKindsFrame, SizeAndDensityZeroMakeNoNaNAndKeepTheShapes) {
         for (const double v : {c.x, c.y, c.depth, c.size, c.alpha, c.param1, c.param2})
           EXPECT_FALSE(std::isnan(v)) << int{kind} << " size " << look.size;
       }
-      // Bass rings every beat whatever the density; only its bursts follow it.
-      if (look.density == 0 && kind != kBass) EXPECT_EQ(aura->spawned, 0) << int{kind};
-      if (look.density == 0) EXPECT_EQ(aura_test::count_variant(*aura, 11), 0u) << int{kind};
+      // Bass rings every beat, a blade's strike leaves its impact ring, a
+      // charm bursts into three coins and a slime blob splashes whatever the
+      // density.
+      const bool beats = kind == kBass || kind == kBlades || kind == kLucky || kind == kToxic;
+      if (look.density == 0 && !beats) EXPECT_EQ(aura->spawned, 0) << int{kind};
+      if (look.density == 0 && kind != kLucky) EXPECT_EQ(aura_test::count_variant(*aura, 11), 0u) << int{kind};
     }
   }
 }

@@ -137,4 +137,42 @@ inline bool any_nan(const std::vector<Shape>& shapes) {
   return false;
 }
 
+// A box as its six faces came, in push order: its centre (the mean of the
+// faces' corners), the colour of its upward face (unshaded when the box is
+// not pitched), its alpha and the upward face's corners.
+struct Box {
+  std::array<float, 3> centre{};
+  std::uint32_t top = 0;
+  float alpha = 0;
+  std::array<float, 12> top_corners{};
+};
+
+// The quads of the shapes, six to a box.
+inline std::vector<Box> boxes_of(const std::vector<Shape>& shapes) {
+  std::vector<Shape> quads;
+  for (const Shape& s : shapes)
+    if (s.op == Op::Quad) quads.push_back(s);
+  std::vector<Box> out;
+  for (std::size_t b = 0; b + 6 <= quads.size(); b += 6) {
+    Box box;
+    for (std::size_t f = 0; f < 6; ++f) {
+      for (std::size_t k = 0; k < 12; ++k) box.centre[k % 3] += quads[b + f].corners[k] / 24.0f;
+    }
+    box.top = quads[b + 4].color;
+    box.alpha = quads[b].alpha();
+    box.top_corners = quads[b + 4].corners;
+    out.push_back(box);
+  }
+  return out;
+}
+
+// What base_draw pushes for a fresh aura of the kind at that time.
+inline std::vector<Shape> base_shapes(AuraKind kind, float time, float size, std::int32_t color = 0) {
+  const AuraRef aura = seeded(kind, 1);
+  aura->time = time;
+  ShapeSink sink;
+  dori_ui::effects::aura::base_draw(*aura, color, sink, size);
+  return sink.shapes;
+}
+
 }  // namespace aura_test

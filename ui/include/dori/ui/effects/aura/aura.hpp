@@ -55,10 +55,22 @@ inline constexpr AuraKind kDragon = 20;
 inline constexpr AuraKind kRibbon = 21;
 inline constexpr AuraKind kRaincloud = 22;
 inline constexpr AuraKind kKoi = 23;
+inline constexpr AuraKind kBlades = 24;
 inline constexpr AuraKind kLantern = 25;
+inline constexpr AuraKind kChrono = 26;
+inline constexpr AuraKind kPyjama = 27;
+inline constexpr AuraKind kLucky = 28;
+inline constexpr AuraKind kPayday = 29;
+inline constexpr AuraKind kCosmos = 30;
+inline constexpr AuraKind kRunes = 31;
+inline constexpr AuraKind kToxic = 32;
+inline constexpr AuraKind kStacker = 33;
+inline constexpr AuraKind kSatellite = 34;
+inline constexpr AuraKind kDominoes = 35;
+inline constexpr AuraKind kIsles = 36;
 // Kinds from here on draw their shapes through base_draw.
 inline constexpr AuraKind kFirstShapeKind = 29;
-inline constexpr AuraKind kLastKind = 36;
+inline constexpr AuraKind kLastKind = kIsles;
 
 inline constexpr std::size_t kMaxParticles = 340;
 inline constexpr std::size_t kBands = 32;
