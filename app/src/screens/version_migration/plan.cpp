@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 using dori_core::instance::ContentKind;
 using dori_core::modrinth::ProjectVersion;
 
-constexpr int kLookupThreads = 6;
 constexpr const char* kProjectTypes[] = {"mod", "resourcepack", "shader"};
 // The launcher's own client mod and Fabric API: the launcher installs them.
 constexpr std::string_view kLauncherMods[] = {"dado-divovu-", "fabric-api-"};
@@ -114,7 +113,8 @@ std::vector<ProjectVersion> new_dependencies(const std::vector<PlanItem>& items,
 }  // namespace
 
 dori::Result<Plan> build_plan(const dori_core::Env& env, const dori_core::instance::Instance& profile,
-                              const std::string& target, const std::function<void(double)>& finished) {
+                              const std::string& target, const std::function<void(double)>& finished,
+                              int lookup_threads) {
   Plan plan;
   plan.target = target;
   if (!profile.id || !dori_core::instance::is_valid_id(*profile.id)) return plan;
@@ -127,8 +127,8 @@ dori::Result<Plan> build_plan(const dori_core::Env& env, const dori_core::instan
   const double total = static_cast<double>(std::max<std::size_t>(entries.size(), 1));
   {
     std::vector<std::jthread> workers;
-    workers.reserve(kLookupThreads);
-    for (int t = 0; t < kLookupThreads; ++t) {
+    workers.reserve(static_cast<std::size_t>(lookup_threads));
+    for (int t = 0; t < lookup_threads; ++t) {
       workers.emplace_back([&] {
         for (std::size_t i = next.fetch_add(1); i < entries.size(); i = next.fetch_add(1)) {
           PlanItem item = entries[i];

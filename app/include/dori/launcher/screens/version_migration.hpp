@@ -79,10 +79,12 @@ void progress(dori_ui::ui::Ui& ui, const StatePtr& state, const std::string& tar
 
 // The catalogue check: every mod, resource pack and shader pack of the
 // profile looked up for `target` on six threads, `finished` told the
-// fraction done after each; then the new dependencies the moving mods need.
+// fraction done after each (six lookups at a time unless measured with
+// fewer); then the new dependencies the moving mods need.
 // Worker threads only.
 dori::Result<Plan> build_plan(const dori_core::Env& env, const dori_core::instance::Instance& profile,
-                              const std::string& target, const std::function<void(double finished)>& finished);
+                              const std::string& target, const std::function<void(double finished)>& finished,
+                              int lookup_threads = 6);
 // The plan screen (or the check's failure) in place of the check screen,
 // whose title and status labels it is given.
 void show_plan(dori_ui::ui::Ui& ui, const StatePtr& state, app::NodeId title, app::NodeId status,
