@@ -226,7 +226,8 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
     if (!screens::home::arcade::factory()) {
       screens::home::arcade::set_factory(screens::home::arcade::world_arcade_factory());
     }
-    install_glass_refresh(ui, handles.window_root, dori_ui::glass::refresh_glass);
+    install_glass_refresh(ui, handles.window_root,
+                          [](Ui& u, NodeId node) { dori_ui::glass::refresh_glass(u, node, 0); });
     install_search_shortcut(ui, handles.window);
     install_window_frame(ui, handles.window, handles.window_root, handles.top_bar->bar);
     install_splash_title_bar(ui, handles.window, splash.root, handles.top_bar->bar);

@@ -45,12 +45,11 @@ void Backdrop::show(dori_ui::ui::Ui& ui, std::string name, std::optional<std::fi
   if (custom_picture) {
     dori_ui::glass::backdrop::start_load_picture(
         ui.waker(), *custom_picture,
-        [weak = weak_from_this(), shown](dori_ui::ui::Ui& u, const std::filesystem::path&,
-                                         const std::optional<dori_ui::image::Image>& read) {
+        [weak = weak_from_this(), shown](dori_ui::ui::Ui& u, dori_ui::glass::backdrop::LoadedPicture loaded) {
           const std::shared_ptr<Backdrop> self = weak.lock();
           if (!self || self->shows != shown) return;  // a later show replaced it
-          if (read) {
-            self->custom_image = read;
+          if (loaded.image) {
+            self->custom_image = std::move(loaded.image);
             return;
           }
           self->scene = kDefaultScene;

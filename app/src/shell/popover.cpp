@@ -150,7 +150,7 @@ void frost(Ui& ui, NodeId popover) {
   ui.post_task(
       [popover](Ui& u) {
         if (!u.live(popover)) return;
-        dori_ui::glass::refresh_glass(u, popover);
+        dori_ui::glass::refresh_panel(u, popover);
         u.request_paint(popover);
       },
       "dori_launcher::shell::popover::frost::{{closure}}");

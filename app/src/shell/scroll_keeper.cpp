@@ -121,7 +121,7 @@ void keep(Ui& ui, NodeId host, NodeId content) {
   std::erase_if(r.kept, [&](const auto& entry) { return entry.second.deadline <= now; });
   r.kept[host] = Kept{offsets, now + kKeepFor, seq};
   ui.replace_children(host, {content});
-  dori_ui::glass::refresh_glass(ui, content);
+  dori_ui::glass::refresh_glass(ui, content, 0);
   restore_for(ui, content, std::move(offsets), Key{host, seq});
 }
 

@@ -13,9 +13,12 @@ constexpr image::Bound kWallpaperBound{dori_canvas::codec::kMaxSide, dori_canvas
 }  // namespace
 
 void load_picture(const app::Wake& wake, const std::filesystem::path& path, PictureCallback apply) {
-  std::optional<image::Image> picture = image::read_file(path, kLargestPicture, kWallpaperBound);
-  wake.post(app::Task{[apply = std::move(apply), path, picture = std::move(picture)](ui::Ui& ui) {
-                        apply(ui, path, picture);
+  LoadedPicture loaded{path, image::read_file(path, kLargestPicture, kWallpaperBound), {}};
+  if (loaded.image && !loaded.image->frames().empty() && loaded.image->width() > 0) {
+    loaded.sample = picture_sample(*loaded.image);
+  }
+  wake.post(app::Task{[apply = std::move(apply), loaded = std::move(loaded)](ui::Ui& ui) mutable {
+                        apply(ui, std::move(loaded));
                       },
                       "dori_ui::glass::backdrop::Backdrop::show::picture"});
 }

@@ -1,9 +1,178 @@
 #include "dori/ui/glass/glass.hpp"
 
+#include <any>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "dori/clock.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+
 namespace dori_ui::glass {
 
-void refresh_glass(ui::Ui&, node::NodeId) {}
+namespace {
 
-void glass_panel(ui::Ui&, node::NodeId, double) {}
+using node::KindTag;
+using node::NodeId;
+
+constexpr int kDeepest = 40;
+constexpr double kDefaultRadius = 18.0;
+constexpr double kFrostOrder = -1000;  // painted before every sibling
+constexpr double kEdgeOrder = 1000;    // and after every sibling
+
+constexpr std::array<std::string_view, 15> kGlassClasses{
+    "card",         "tile",         "glass",        "card-2",        "store-cat",
+    "news-card",    "mod-table",    "aside-card",   "server-card",   "search-card",
+    "locker-slot",  "friend-group", "partner-card", "popover-card",  "settings-card"};
+constexpr std::string_view kActiveSlot = "locker-slot-active";
+
+bool container(KindTag tag) {
+  switch (tag) {
+    case KindTag::Pane:
+    case KindTag::HBox:
+    case KindTag::VBox:
+    case KindTag::StackPane:
+    case KindTag::FlowPane:
+    case KindTag::GridPane:
+    case KindTag::BorderPane:
+    case KindTag::TextFlow:
+    case KindTag::Custom:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool has_glass_class(const node::Node& n) {
+  for (const std::string& c : n.classes) {
+    if (c == kActiveSlot) return true;
+    for (const std::string_view g : kGlassClasses) {
+      if (c == g) return true;
+    }
+  }
+  return false;
+}
+
+std::shared_ptr<GlassRecord> record_of(const ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (!n || !n->properties) return nullptr;
+  const auto found = n->properties->find(kGlassKey);
+  if (found == n->properties->end()) return nullptr;
+  const auto* record = std::any_cast<std::shared_ptr<GlassRecord>>(&found->second);
+  return record ? *record : nullptr;
+}
+
+// A corner radius in pixels; none when not above 0.
+std::optional<double> pixels(const value::Dimension& d, double font_size, double width) {
+  double px = d.number;
+  if (d.unit == value::Unit::Em) px = d.number * font_size;
+  if (d.unit == value::Unit::Percent) px = d.number / 100 * width;
+  if (px > 0) return px;
+  return std::nullopt;
+}
+
+void make_inner_layer(ui::Ui& ui, NodeId layer, double order) {
+  ui.set_managed(layer, false);
+  if (node::Node* n = ui.node(layer)) {
+    n->mouse_transparent = true;
+    n->internal = true;
+  }
+  ui.set_view_order(layer, order);
+}
+
+}  // namespace
+
+std::string edge_style(double radius) {
+  std::string text;
+  if (std::isfinite(radius) && radius == std::floor(radius) && std::abs(radius) < 1e15) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.1f", radius);
+    text = buffer;
+  } else {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, radius);
+    text.assign(buffer, end.ptr);
+  }
+  return "-fx-border-radius: " + text + "; -fx-background-radius: " + text + ";";
+}
+
+double corner_radius(const ui::Ui& ui, NodeId id, double fallback) {
+  const node::Node* n = ui.node(id);
+  if (!n || !n->computed) return fallback;
+  const style::Style& s = *n->computed;
+  if (!s.backgrounds.empty()) {
+    if (const auto px = pixels(s.backgrounds.front().radii.corners[0], s.font_size, n->width)) return *px;
+  }
+  if (!s.borders.empty()) {
+    if (const auto px = pixels(s.borders.front().radii.corners[0], s.font_size, n->width)) return *px;
+  }
+  return fallback;
+}
+
+namespace {
+
+// Panels are made only once a backdrop has published its glass root to the
+// Ui. A window without one (the launcher's shell still shows its plain
+// stand-in backdrop) keeps its nodes as they are: no layers, no "glass-on",
+// so its pages look exactly as before.
+bool frosting(const ui::Ui& ui) { return ui.glass().root.has_value(); }
+
+}  // namespace
+
+void glass_panel(ui::Ui& ui, NodeId id, double radius) {
+  if (!frosting(ui) || !ui.live(id) || ui.has_property(id, kGlassKey)) return;
+  const NodeId frost = ui.create(node::Kind(node::GlassData{radius, dori::clock::steady_now()}), "ImageView",
+                                 {"glass-frost"});
+  const NodeId edge = ui.create(node::Kind(), "Region", {"glass-edge"});
+  make_inner_layer(ui, frost, kFrostOrder);
+  make_inner_layer(ui, edge, kEdgeOrder);
+  ui.set_style(edge, edge_style(radius));
+  auto record = std::make_shared<GlassRecord>(GlassRecord{std::make_shared<double>(radius), frost, edge, radius});
+  ui.set_property(id, kGlassKey, record);
+  if (!ui.has_class(id, "glass-on")) ui.add_class(id, "glass-on");
+  ui.insert_child(id, 0, frost);
+  ui.insert_child(id, ui::Ui::kEnd, edge);
+  ui.on(id, event::kLayoutBoundsChanged, [](ui::Ui& u, NodeId panel) { refresh_panel(u, panel); });
+  refresh_panel(ui, id);
+}
+
+void refresh_panel(ui::Ui& ui, NodeId id) {
+  const std::shared_ptr<GlassRecord> record = record_of(ui, id);
+  if (!record) return;
+  const ui::Bounds b = ui.bounds_in_local(id);
+  for (const NodeId layer : {record->edge, record->frost}) {
+    ui.resize(layer, b.width, b.height);
+    ui.relocate(layer, b.x, b.y);
+  }
+  ui.apply_css(id);
+  const double radius = corner_radius(ui, id, record->made_with);
+  if (radius != *record->radius) {
+    *record->radius = radius;
+    ui.set_style(record->edge, edge_style(radius));
+  }
+  if (node::Node* frost = ui.node(record->frost)) {
+    if (node::GlassData* data = frost->kind.get<node::GlassData>(); data && data->value != radius) {
+      data->value = radius;
+      ui.request_paint(record->frost);
+    }
+  }
+}
+
+void refresh_glass(ui::Ui& ui, NodeId id, int depth) {
+  if (!frosting(ui) || depth > kDeepest) return;
+  const node::Node* n = ui.node(id);
+  if (!n) return;
+  const std::vector<NodeId> children = n->children;
+  if (container(n->kind.tag()) && has_glass_class(*n) && !ui.has_property(id, kGlassKey)) {
+    ui.apply_css(id);
+    glass_panel(ui, id, corner_radius(ui, id, kDefaultRadius));
+  }
+  for (const NodeId child : children) refresh_glass(ui, child, depth + 1);
+}
 
 }  // namespace dori_ui::glass

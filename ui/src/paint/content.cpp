@@ -164,6 +164,37 @@ void paint_canvas(Canvas& canvas, const node::CanvasData& data) {
   }
 }
 
+// A glass panel's frost: the part of the published glass picture that lies
+// under the layer, through its rounded outline; during a plain-mode switch
+// the picture it leaves fades out over it (only on layers made before the
+// switch).
+void paint_frost(ui::Ui& ui, Canvas& canvas, NodeId id, double width, double height) {
+  const ui::GlassSource& glass = ui.glass();
+  if (!glass.root || !ui.live(*glass.root) || !glass.image || glass.image->frames().empty()) return;
+  if (!(width > 0) || !(height > 0)) return;
+  const node::GlassData* data = ui.node(id)->kind.get<node::GlassData>();
+  ui.note_live_picture();  // what it shows follows where it is
+  const ui::Bounds at = ui.bounds_in_window(id);
+  const ui::Bounds root = ui.bounds_in_window(*glass.root);
+  const double x = at.x - root.x, y = at.y - root.y;
+  const Rect dst{0, 0, width, height};
+  canvas.save();
+  canvas.clip_rrect(dori_canvas::gfx::RRect::make(dst, data->value, data->value), dori_canvas::gfx::ClipOp::Intersect,
+                    true);
+  auto draw = [&](const image::Image& picture, const ui::GlassTransform& t, double alpha) {
+    const ui::GlassRect r = ui::glass_rect(t, x, y, width, height);
+    Paint paint;
+    paint.color.a = static_cast<float>(alpha);
+    canvas.draw_image_rect(picture.frames().front().image, Rect::xywh(r.x, r.y, r.width, r.height), dst,
+                           dori_canvas::gfx::Sampling::Linear, paint, false);
+  };
+  draw(*glass.image, glass.transform, 1.0);
+  if (glass.previous && data->created <= glass.previous->switched_at && !glass.previous->image.frames().empty()) {
+    draw(glass.previous->image, glass.previous->transform, glass.previous->alpha);
+  }
+  canvas.restore();
+}
+
 }  // namespace
 
 void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
@@ -175,7 +206,9 @@ void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
   const double height = n->height;
   switch (n->kind.tag()) {
     case node::KindTag::Group:
+      return;
     case node::KindTag::Glass:
+      paint_frost(ui, canvas, id, width, height);
       return;
     case node::KindTag::Text:
       paint_text(ui, canvas, id, *style);

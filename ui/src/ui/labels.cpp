@@ -3,6 +3,7 @@
 
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/textinput/editing.hpp"
 
 namespace dori_ui::ui {
 
@@ -36,6 +37,35 @@ std::string Ui::label_display_text(NodeId id) const {
     }
   }
   return out;
+}
+
+std::optional<std::string> Ui::input_prompt(NodeId id) const {
+  const node::Node* n = node(id);
+  const node::TextInputData* input = n ? n->kind.get<node::TextInputData>() : nullptr;
+  if (!input) return std::nullopt;
+  return input->prompt ? *input->prompt : std::string();
+}
+
+std::shared_ptr<const text::FlowText> Ui::flow_layout(NodeId id) const {
+  const node::Node* n = node(id);
+  if (!n || !n->parent) return nullptr;
+  const node::Node* parent = node(*n->parent);
+  const node::TextData* text = n->kind.get<node::TextData>();
+  if (!parent || parent->kind.tag() != node::KindTag::TextFlow || !text) return nullptr;
+  return text->laid_out;
+}
+
+void Ui::set_caret(NodeId id, std::uint64_t index) {
+  const node::Node* n = node(id);
+  const node::TextInputData* input = n ? n->kind.get<node::TextInputData>() : nullptr;
+  if (!input) return;
+  const std::string& text = input->text;
+  std::size_t at = 0;
+  for (std::uint64_t i = 0; i < index && at < text.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    at += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  }
+  textinput::set_caret(*this, id, std::min<std::uint64_t>(at, text.size()), false);
 }
 
 std::string Ui::text(NodeId id) const {

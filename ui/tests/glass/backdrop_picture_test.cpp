@@ -26,10 +26,14 @@ TEST(BackdropPicture, EveryPathPostsOneTaskWithThePictureOrNone) {
     SCOPED_TRACE(c.path.string());
     ui::Ui ui;
     std::vector<std::pair<std::filesystem::path, bool>> applied;
-    load_picture(ui.waker(), c.path, [&](ui::Ui&, const std::filesystem::path& p, const std::optional<image::Image>& read) {
-      applied.emplace_back(p, read.has_value());
-      if (read) {
-        EXPECT_EQ(read->to_argb(), std::vector<std::uint32_t>(4, 0xFF336699));
+    load_picture(ui.waker(), c.path, [&](ui::Ui&, LoadedPicture loaded) {
+      applied.emplace_back(loaded.path, loaded.image.has_value());
+      if (loaded.image) {
+        EXPECT_EQ(loaded.image->to_argb(), std::vector<std::uint32_t>(4, 0xFF336699));
+        EXPECT_EQ(loaded.sample.width, 640u);
+        EXPECT_EQ(loaded.sample.height, 640u);
+        EXPECT_EQ(loaded.sample.pixels.size(), 640u * 640u);
+        EXPECT_EQ(loaded.sample.pixels[320 * 640 + 320], 0xFF336699u) << "drawn, not darkened";
       }
     });
     EXPECT_TRUE(applied.empty()) << "on the UI thread only";

@@ -182,7 +182,7 @@ void replace_chat_column(Ui& ui, NodeId host, NodeId drawer) {
   const std::vector<NodeId> kids = ui.children(host);
   if (kids.size() < 2) return;
   ui.replace_children(host, {kids.front(), drawer});
-  dori_ui::glass::refresh_glass(ui, drawer);
+  dori_ui::glass::refresh_glass(ui, drawer, 0);
 }
 
 void build(const app::AppPtr& app, Ui& ui) {
@@ -256,7 +256,7 @@ void render(Ui& ui, NodeId host) {
   } else {
     only_child(ui, host, left);
   }
-  dori_ui::glass::refresh_glass(ui, host);
+  dori_ui::glass::refresh_glass(ui, host, 0);
 }
 
 NodeId me_and_add(Ui& ui, NodeId host, const std::shared_ptr<ViewCell>& view, const dori_net::social::State& snapshot) {

@@ -177,7 +177,7 @@ void select(Ui& ui, const std::string& uuid, NodeId host) {
   ui.insert_child(row, Ui::kEnd, drawer);
   ui.replace_children(host, {row});
   view->borrow_mut()->chat_host = row;
-  dori_ui::glass::refresh_glass(ui, drawer);
+  dori_ui::glass::refresh_glass(ui, drawer, 0);
 }
 
 void refresh_chat(Ui& ui, NodeId host) {

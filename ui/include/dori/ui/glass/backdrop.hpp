@@ -1,14 +1,21 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
+#include "dori/clock.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/image.hpp"
+#include "dori/ui/node/node_id.hpp"
+#include "dori/ui/ui/glass_source.hpp"
 
 namespace dori_ui::glass::backdrop {
 
@@ -35,17 +42,204 @@ struct CroppedLayer {
 // or the buffer is not a whole surface. Usable on any thread.
 CroppedLayer crop_layer(std::span<const std::uint32_t> overlay);
 
-// What a backdrop does with its loaded picture, on the UI thread: the path
-// and the picture (none when it could not be read or decoded).
-using PictureCallback =
-    std::function<void(ui::Ui&, const std::filesystem::path&, const std::optional<image::Image>&)>;
+// ---- The glass picture's pixels (any thread) ------------------------------
 
-// The body of the picture's worker thread: reads and decodes the file and
-// posts one task with the path and the optional picture, named as the
+// A colour with components from 0 to 1.
+struct Tint {
+  double r = 0, g = 0, b = 0, a = 1.0;
+  friend bool operator==(const Tint&, const Tint&) = default;
+};
+
+// The very dark colour of the pixels' hue: the mean colour's hue with its
+// saturation raised by a tenth (at most 0.75) at value 0.1; a grey mean
+// (or no pixels) gives (0.1, 0.1, 0.1).
+Tint average_tint(std::span<const std::uint32_t> pixels);
+
+// The frosted copy of a w x h sample: three box blurs of 19 pixels each
+// way, the colours a half further from their grey, then `shade` of the
+// tint mixed in. Opaque 0xAARRGGBB pixels; empty for an empty sample.
+std::vector<std::uint32_t> frost_pixels(std::span<const std::uint32_t> sample, std::size_t w, std::size_t h,
+                                        const Tint& tint, double shade);
+
+// The plain surface's glass: 400 x 440 opaque pixels, rows 0 to 200 in the
+// top colour, a blend down to row 239, the bottom colour below; both
+// colours darker as `shade` grows.
+inline constexpr std::uint32_t kPlainWidth = 400;
+inline constexpr std::uint32_t kPlainHeight = 440;
+std::vector<std::uint32_t> plain_gradient_pixels(double shade);
+std::optional<image::Image> plain_gradient(double shade);
+
+// The 1280 x 800 base averaged over 2 x 2 blocks: 640 x 400 opaque pixels.
+std::vector<std::uint32_t> half_sample(std::span<const std::uint32_t> base);
+
+// The sample of a picture: its first frame drawn 640 wide (the height
+// keeping its shape, at least 1) with linear filtering, halved first while
+// it is more than twice as wide; each colour then darkened as the scrim
+// of `darkness` darkens it. Opaque black when it cannot be drawn.
+struct Sample {
+  std::vector<std::uint32_t> pixels;
+  std::size_t width = 0;
+  std::size_t height = 0;
+};
+std::size_t picture_sample_height(double width, double height);
+// The drawing, undarkened; slow for a large picture, for a worker.
+Sample picture_sample(const image::Image& picture);
+// Darkens the sample as the scrim of `darkness` does.
+void darken(Sample& sample, double darkness);
+
+// ---- The backdrop ----------------------------------------------------------
+
+// A scene painted by a worker, ready for the UI thread.
+struct PreparedScene {
+  std::string scene;
+  std::vector<std::uint32_t> sample;  // 640 x 400
+  std::optional<image::Image> base;
+  std::array<CroppedLayer, 4> overlays;
+};
+
+// Paints the scene and prepares its pictures; slow, for a worker.
+PreparedScene prepare_scene(std::string scene);
+
+// A picture file as the worker read it: none when it could not be read or
+// decoded, with its undarkened sample when it has a frame.
+struct LoadedPicture {
+  std::filesystem::path path;
+  std::optional<image::Image> image;
+  Sample sample;
+};
+
+// What a backdrop does with its loaded picture, on the UI thread.
+using PictureCallback = std::function<void(ui::Ui&, LoadedPicture)>;
+
+// The body of the picture's worker thread: reads and decodes the file,
+// draws its sample and posts one task with the result, named as the
 // callback; a refused post is dropped.
 void load_picture(const app::Wake& wake, const std::filesystem::path& path, PictureCallback apply);
 // Runs load_picture on a new thread "dori-backdrop"; false when it could not
 // start.
 bool start_load_picture(app::Wake wake, std::filesystem::path path, PictureCallback apply);
+
+using TintListener = std::shared_ptr<const std::function<void(ui::Ui&, const Tint&)>>;
+
+// The nodes of the backdrop, painted in this order under `root`.
+struct Layers {
+  node::NodeId root;
+  node::NodeId base, layer1, layer2, layer3, layer4, layer4_copy;
+  node::NodeId picture, scrim, plain, plain_edge, fade;
+};
+
+// What lies behind every page of the main window: an animated pixel scene,
+// the player's own picture, or (on every page but Home) a plain dark
+// surface with a window at the top through which the scene still shows;
+// and the glass that panels paint from. UI thread only; slow work runs on
+// one worker per request, whose result is taken only while it is still
+// the one asked for.
+class Backdrop : public std::enable_shared_from_this<Backdrop> {
+  // Only create makes one.
+  struct Made {};
+
+ public:
+  explicit Backdrop(Made) {}
+  // The nodes, the plain glass at shade 0.45, the glass root of the Ui and
+  // the scene animations (the render gate holds them once they play). The
+  // Ui keeps a handle as its current backdrop.
+  static std::shared_ptr<Backdrop> create(ui::Ui& ui);
+
+  // Shows the scene, or the picture (a picture that cannot be shown is
+  // replaced by "sunset"); returns at once, the worker's result shows it.
+  void show(ui::Ui& ui, std::string scene, std::optional<std::filesystem::path> picture, double blur,
+            double darkness, bool animate);
+  void set_animated(ui::Ui& ui, bool animate);
+  void set_plain(ui::Ui& ui, bool on);
+  void set_plain_top(ui::Ui& ui, double top);
+  // 0.15 to 0.85: how strongly the glass is tinted and the plain surface darkened.
+  void set_shade(ui::Ui& ui, double shade);
+  void add_tint_listener(std::function<void(ui::Ui&, const Tint&)> listener);
+
+  // The steps of a result's arrival; callers that need a scene at once
+  // store its id with note_scene and apply it themselves.
+  void note_scene(std::string scene) { scene_ = std::move(scene); }
+  void apply_scene(ui::Ui& ui, PreparedScene prepared);
+  void scene_arrived(ui::Ui& ui, PreparedScene prepared);
+  void picture_arrived(ui::Ui& ui, LoadedPicture loaded);
+  // Places the layers for the root's size; the shell calls it on resizes.
+  void layout_layers(ui::Ui& ui);
+
+  const Layers& layers() const { return layers_; }
+  node::NodeId root() const { return layers_.root; }
+  const Tint& tint() const { return tint_; }
+  bool plain_mode() const { return plain_mode_; }
+  double shade() const { return shade_; }
+  double blur() const { return blur_; }
+  double darkness() const { return darkness_; }
+  double plain_top() const { return plain_top_; }
+  const std::string& scene() const { return scene_; }
+  const std::optional<std::filesystem::path>& pending_picture() const { return pending_picture_; }
+  std::size_t sample_width() const { return sample_w_; }
+  std::size_t sample_height() const { return sample_h_; }
+  const std::optional<image::Image>& frosted() const { return frosted_; }
+  double streak() const { return streak_; }
+  double fall() const { return fall_; }
+  // How many workers the backdrop started.
+  std::size_t workers_started() const { return workers_; }
+  // The glass transform of the mode shown now.
+  ui::GlassTransform glass_transform(const ui::Ui& ui) const;
+  const std::array<std::size_t, 4>& scene_animations() const { return scene_anims_; }
+
+ private:
+  void start_scene_worker(ui::Ui& ui, std::string scene);
+  void start_picture_worker(ui::Ui& ui, std::filesystem::path path);
+  void cross_fade(ui::Ui& ui);
+  // The tint (false when it is the one held), then the frost and the
+  // layers, then the tint listeners when it changed.
+  bool store_tint(const Tint& tint);
+  void tell_tint_listeners(ui::Ui& ui);
+  void show_new_content(ui::Ui& ui, const Tint& tint);
+  void refrost(ui::Ui& ui);
+  void publish_glass(ui::Ui& ui);
+  void apply_plain_top(ui::Ui& ui);
+  void place_streak(ui::Ui& ui);
+  void place_fall(ui::Ui& ui);
+  void set_plain_top_now(ui::Ui& ui, double top);
+
+  Layers layers_;
+  std::optional<std::size_t> plain_top_anim_;
+  std::optional<std::size_t> plain_fade_anim_;
+  std::optional<std::size_t> previous_fade_anim_;
+  std::optional<std::size_t> fade_anim_;
+  std::string scene_;
+  std::vector<std::uint32_t> sample_;
+  std::size_t sample_w_ = 0;
+  std::size_t sample_h_ = 0;
+  std::vector<TintListener> tint_listeners_;
+  std::optional<std::filesystem::path> pending_picture_;
+  std::optional<dori::clock::SteadyTime> plain_switched_at_;
+  double shade_ = 0.45;
+  double blur_ = 0.3;
+  double darkness_ = 0.35;
+  std::optional<image::Image> frosted_;
+  std::optional<image::Image> plain_image_;
+  double plain_top_ = 0;
+  double scale_ = 1.0;
+  double offset_x_ = 0;
+  double offset_y_ = 0;
+  double source_w_ = 1280;
+  double source_h_ = 800;
+  std::array<CroppedLayer, 4> boxes_{};
+  Tint tint_{24.0 / 255, 10.0 / 255, 16.0 / 255, 1.0};
+  bool plain_mode_ = false;
+  double streak_ = 0;
+  double fall_ = 0;
+  std::array<std::size_t, 4> scene_anims_{};
+  bool has_scene_anims_ = false;
+  std::size_t workers_ = 0;
+};
+
+// The Ui's current backdrop, or none.
+std::shared_ptr<Backdrop> current(const ui::Ui& ui);
+
+// Makes the image view show the part of the current glass picture that
+// lies under the anchor; hides it when there is nothing to show.
+void show_glass_in_view(ui::Ui& ui, node::NodeId anchor, node::NodeId view);
 
 }  // namespace dori_ui::glass::backdrop

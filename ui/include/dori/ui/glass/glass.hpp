@@ -1,5 +1,12 @@
 #pragma once
-// Glass panels: frosted panels over a blurred copy of what lies behind them.
+// Glass panels: containers that show the window backdrop as it lies under
+// them, frosted, behind their content, with a light edge in front of it.
+// A panel gets two inner layers: a frost layer (first child) that paints
+// the backdrop's glass picture through the panel's rounded outline, and an
+// edge layer (last child) that the style sheet draws.
+
+#include <memory>
+#include <string>
 
 #include "dori/ui/node/node_id.hpp"
 
@@ -9,12 +16,41 @@ class Ui;
 
 namespace dori_ui::glass {
 
-// Renders the glass layers under `root` again once a layout has moved them.
-// The panels come with the glass layers; until then there is nothing to do.
-void refresh_glass(ui::Ui& ui, node::NodeId root);
+// The property key that marks a glass panel.
+inline constexpr const char* kGlassKey = "dori.glass";
 
-// Makes the node a glass panel of that corner radius. The panels come with
-// the glass layers; until then the node keeps its own background.
+// What a glass panel keeps under kGlassKey.
+struct GlassRecord {
+  std::shared_ptr<double> radius;  // the corner radius in force
+  node::NodeId frost;
+  node::NodeId edge;
+  double made_with = 18.0;  // the radius the panel was made with
+};
+
+// Makes the node a glass panel with that starting corner radius; nothing
+// for a stale node or one that is a panel already, and nothing at all while
+// no backdrop has published its glass root to the Ui (the window then keeps
+// the look it had without glass).
 void glass_panel(ui::Ui& ui, node::NodeId node, double radius);
+
+// Walks the subtree (at most 40 levels below `root`, `depth` being the
+// level of `root`) and makes glass panels of the containers with a glass
+// class ("card", "tile", "glass" and the others); nothing while no glass
+// root is published.
+void refresh_glass(ui::Ui& ui, node::NodeId root, int depth);
+
+// Places the two layers of one panel over its bounds again and takes up a
+// changed corner radius.
+void refresh_panel(ui::Ui& ui, node::NodeId node);
+
+// The edge layer's inline style for a radius: "-fx-border-radius: 12.0;
+// -fx-background-radius: 12.0;" (a whole number with one decimal, else its
+// shortest form).
+std::string edge_style(double radius);
+
+// The panel's corner radius from its computed style: the first background
+// radius, else the first border radius (px, em or percent of its width),
+// else the fallback.
+double corner_radius(const ui::Ui& ui, node::NodeId node, double fallback);
 
 }  // namespace dori_ui::glass

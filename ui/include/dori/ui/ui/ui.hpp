@@ -40,6 +40,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/popup.hpp"
 #include "dori/ui/text_flow.hpp"
+#include "dori/ui/ui/glass_source.hpp"
 #include "dori/ui/ui/layer_cache.hpp"
 #include "dori/ui/ui/shortcut.hpp"
 #include "dori/ui/ui/slider.hpp"
@@ -299,11 +300,18 @@ class Ui {
   // The text of a Label, Text or text input (a wrapper answers for its
   // content); empty for others.
   std::string text(NodeId node) const;
+  // A copy of a text input's prompt; none for other kinds.
+  std::optional<std::string> input_prompt(NodeId node) const;
+  // The layout a TextFlow made for a Text node it holds; none otherwise.
+  std::shared_ptr<const text::FlowText> flow_layout(NodeId node) const;
   void set_text(NodeId node, std::string_view text);
   void set_input_text(NodeId node, std::string_view text);
   void set_input_prompt(NodeId node, std::string_view text);
   // The input method's composition text shown at a text input's caret.
   void set_preedit(NodeId node, std::string_view text);
+  // Both ends of a text input's selection at the character of that index
+  // (counted in characters; past the end: the end).
+  void set_caret(NodeId node, std::uint64_t index);
   void set_image(NodeId node, std::optional<image::Image> image);
   void set_viewport(NodeId node, std::optional<node::Viewport> viewport);
   void set_preserve_ratio(NodeId node, bool preserve);
@@ -765,6 +773,12 @@ class Ui {
   std::uint64_t paint_frames() const { return paint_frames_; }
   void clear_paint_caches() { layer_cache_.clear(); }
 
+  // ---- Glass ---------------------------------------------------------------
+
+  // What the window backdrop publishes and glass panels paint from.
+  GlassSource& glass() { return glass_; }
+  const GlassSource& glass() const { return glass_; }
+
   // ---- Snapshots and window metrics --------------------------------------
 
   // Renders the window off screen and writes it as a PNG file; fails with
@@ -1016,6 +1030,7 @@ class Ui {
   // The running expand or collapse animation of each titled pane.
   std::unordered_map<NodeId, std::pair<std::size_t, std::weak_ptr<std::uint32_t>>> pane_animations_;
   std::shared_ptr<clipboard::Clipboard> clipboard_;
+  GlassSource glass_;
 };
 
 // Stable sort by view order, in the total order of doubles (-NaN first,

@@ -1,0 +1,600 @@
+// The window backdrop: its layers, what it shows, plain mode and the glass
+// it publishes.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <typeindex>
+
+#include "dori/thread.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/glass/backdrop.hpp"
+#include "dori/ui/glass/pixel_scenes.hpp"
+#include "dori/ui/node/custom.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/render_gate.hpp"
+#include "dori/ui/ui/ui.hpp"
+
+namespace dori_ui::glass::backdrop {
+
+namespace {
+
+using anim::Interpolator;
+using anim::KeyFrame;
+using anim::KeyValue;
+using anim::Target;
+using node::NodeId;
+
+constexpr std::string_view kFallbackScene = "sunset";
+constexpr double kCrossFadeMs = 520;
+constexpr double kPlainFadeMs = 380;
+constexpr double kPlainTopMs = 340;
+constexpr double kPlainWindowLeft = 104;
+constexpr double kPlainWindowRight = 16;
+constexpr double kPlainCorner = 34;
+constexpr double kPlainRows = 40;
+constexpr double kPlainFirstRow = 200;
+
+// Gives no size of its own and never moves its children: the backdrop
+// places its layers itself.
+class BackdropNode final : public node::Custom {
+ public:
+  std::type_index type_identity() const override { return typeid(BackdropNode); }
+  void layout_children(ui::Ui&, NodeId) override {}
+  std::optional<double> min_width(ui::Ui&, NodeId, double) override { return 0.0; }
+  std::optional<double> min_height(ui::Ui&, NodeId, double) override { return 0.0; }
+  std::optional<double> pref_width(ui::Ui&, NodeId, double) override { return 0.0; }
+  std::optional<double> pref_height(ui::Ui&, NodeId, double) override { return 0.0; }
+};
+
+std::string one_decimal(double v) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.1f", v);
+  return buffer;
+}
+
+NodeId scene_view(ui::Ui& ui) {
+  const NodeId view = ui.image_view(std::nullopt);
+  ui.set_smooth(view, false);
+  ui.set_managed(view, false);
+  return view;
+}
+
+bool shows_image(const ui::Ui& ui, NodeId view) {
+  const node::Node* n = ui.node(view);
+  const node::ImageViewData* data = n ? n->kind.get<node::ImageViewData>() : nullptr;
+  return data && data->image.has_value();
+}
+
+std::optional<image::Image> image_of(const ui::Ui& ui, NodeId view) {
+  const node::Node* n = ui.node(view);
+  const node::ImageViewData* data = n ? n->kind.get<node::ImageViewData>() : nullptr;
+  return data ? data->image : std::nullopt;
+}
+
+bool is_visible(const ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  return n && n->visible;
+}
+
+double width_of(const ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  return n ? n->width : 0;
+}
+
+double height_of(const ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  return n ? n->height : 0;
+}
+
+void place_view(ui::Ui& ui, NodeId view, double x, double y, double w, double h) {
+  ui.set_fit_width(view, w);
+  ui.set_fit_height(view, h);
+  ui.set_layout_position(view, x, y);
+}
+
+void set_opacity_if(ui::Ui& ui, NodeId id, double value) {
+  const node::Node* n = ui.node(id);
+  if (n && n->opacity != value) ui.set_opacity(id, value);
+}
+
+// Stops and frees the animation and the ones it drives.
+void free_animation(ui::Ui& ui, std::optional<std::size_t>& slot) {
+  if (!slot) return;
+  std::vector<std::size_t> children;
+  if (const anim::Animation* a = ui.animation(*slot)) children = a->children;
+  ui.remove_animation(*slot);
+  for (const std::size_t c : children) ui.remove_animation(c);
+  slot.reset();
+}
+
+Target custom_target(std::function<void(ui::Ui&, double)> set, std::function<double(ui::Ui&)> get) {
+  return Target::custom(std::make_shared<const std::function<void(ui::Ui&, double)>>(std::move(set)),
+                        std::make_shared<const std::function<double(ui::Ui&)>>(std::move(get)));
+}
+
+void mark_all_windows(ui::Ui& ui) {
+  for (ui::Window& w : ui.windows()) w.full_repaint = true;
+  ui.wake();
+}
+
+}  // namespace
+
+std::shared_ptr<Backdrop> current(const ui::Ui& ui) { return ui.glass().current; }
+
+std::shared_ptr<Backdrop> Backdrop::create(ui::Ui& ui) {
+  auto self = std::make_shared<Backdrop>(Made{});
+  Layers& l = self->layers_;
+  l.base = scene_view(ui);
+  l.layer1 = scene_view(ui);
+  l.layer2 = scene_view(ui);
+  l.layer3 = scene_view(ui);
+  l.layer4 = scene_view(ui);
+  l.layer4_copy = scene_view(ui);
+  l.picture = ui.image_view(std::nullopt);
+  ui.set_visible(l.picture, false);
+  l.scrim = ui.region();
+  ui.set_visible(l.scrim, false);
+  l.plain = ui.create(node::Kind(), "Region", {"backdrop-plain"});
+  ui.set_opacity(l.plain, 0);
+  l.plain_edge = ui.svg_path("");
+  ui.set_fill(l.plain_edge, std::nullopt);
+  ui.set_stroke(l.plain_edge, css::Paint(color::Color{1, 1, 1, 0.13}));
+  ui.set_style(l.plain_edge, "-fx-stroke-width: 1.0;");
+  ui.set_opacity(l.plain_edge, 0);
+  l.fade = scene_view(ui);
+  ui.set_visible(l.fade, false);
+  l.root = ui.create(node::Kind(std::make_shared<BackdropNode>()), "Backdrop", {"backdrop"},
+                     {l.base, l.layer1, l.layer2, l.layer3, l.layer4, l.layer4_copy, l.picture, l.scrim, l.plain,
+                      l.plain_edge, l.fade});
+  if (node::Node* root = ui.node(l.root)) root->mouse_transparent = true;
+  self->plain_image_ = plain_gradient(self->shade_);
+  ui.glass().root = l.root;
+  ui.glass().current = self;
+
+  const std::weak_ptr<Backdrop> weak = self;
+  auto blink = [&](NodeId layer, double half, double delay) {
+    std::vector<KeyFrame> frames(3);
+    frames[0] = {0, {KeyValue{1.0, Interpolator::discrete(), Target::of(Target::Kind::Opacity, layer)}}, {}};
+    frames[1] = {half, {KeyValue{0.2, Interpolator::discrete(), Target::of(Target::Kind::Opacity, layer)}}, {}};
+    frames[2] = {2 * half, {KeyValue{1.0, Interpolator::discrete(), Target::of(Target::Kind::Opacity, layer)}}, {}};
+    const std::size_t index = ui.timeline(std::move(frames));
+    ui.animation(index)->set_cycle_count(-1);
+    ui.animation(index)->set_delay(delay);
+    return index;
+  };
+  const Target streak = custom_target(
+      [weak](ui::Ui& u, double v) {
+        if (const std::shared_ptr<Backdrop> b = weak.lock()) {
+          b->streak_ = v;
+          b->place_streak(u);
+        }
+      },
+      [weak](ui::Ui&) {
+        const std::shared_ptr<Backdrop> b = weak.lock();
+        return b ? b->streak_ : 0.0;
+      });
+  const Target streak_opacity = Target::of(Target::Kind::Opacity, l.layer3);
+  std::vector<KeyFrame> streak_frames{
+      {0, {KeyValue{0.0, Interpolator::linear(), streak_opacity}, KeyValue{0.0, Interpolator::linear(), streak}}, {}},
+      {7000, {KeyValue{0.0, Interpolator::linear(), streak_opacity}, KeyValue{0.0, Interpolator::linear(), streak}}, {}},
+      {7200, {KeyValue{1.0, Interpolator::linear(), streak_opacity}}, {}},
+      {8300, {KeyValue{0.0, Interpolator::ease_in(), streak_opacity}, KeyValue{1.0, Interpolator::linear(), streak}}, {}},
+      {9000, {}, {}}};
+  const std::size_t streak_anim = ui.timeline(std::move(streak_frames));
+  ui.animation(streak_anim)->set_cycle_count(-1);
+  const Target fall = custom_target(
+      [weak](ui::Ui& u, double v) {
+        if (const std::shared_ptr<Backdrop> b = weak.lock()) {
+          b->fall_ = v;
+          b->place_fall(u);
+        }
+      },
+      [weak](ui::Ui&) {
+        const std::shared_ptr<Backdrop> b = weak.lock();
+        return b ? b->fall_ : 0.0;
+      });
+  std::vector<KeyFrame> fall_frames{{0, {KeyValue{0.0, Interpolator::linear(), fall}}, {}},
+                                    {48000, {KeyValue{1.0, Interpolator::linear(), fall}}, {}}};
+  const std::size_t fall_anim = ui.timeline(std::move(fall_frames));
+  ui.animation(fall_anim)->set_cycle_count(-1);
+  self->scene_anims_ = {blink(l.layer1, 1700, 0), blink(l.layer2, 2300, 1700), streak_anim, fall_anim};
+  self->has_scene_anims_ = true;  // the render gate takes them when they play
+  return self;
+}
+
+void Backdrop::add_tint_listener(std::function<void(ui::Ui&, const Tint&)> listener) {
+  tint_listeners_.push_back(std::make_shared<const std::function<void(ui::Ui&, const Tint&)>>(std::move(listener)));
+}
+
+// ---- Showing ---------------------------------------------------------------
+
+void Backdrop::show(ui::Ui& ui, std::string scene, std::optional<std::filesystem::path> picture, double blur,
+                    double darkness, bool animate) {
+  blur_ = blur;
+  darkness_ = darkness;
+  bool repeat = false;
+  if (picture) {
+    pending_picture_ = picture;
+  } else if (!pending_picture_ && scene_ == scene) {
+    repeat = true;
+  } else {
+    pending_picture_.reset();
+  }
+  set_animated(ui, animate);
+  if (repeat && shows_image(ui, layers_.base)) return;
+  scene_ = scene;
+  if (picture) {
+    start_picture_worker(ui, std::move(*picture));
+  } else {
+    start_scene_worker(ui, std::move(scene));
+  }
+}
+
+void Backdrop::start_scene_worker(ui::Ui& ui, std::string scene) {
+  ++workers_;
+  (void)dori::thread::spawn_detached("dori-backdrop", [wake = ui.waker(), scene = std::move(scene)]() mutable {
+    PreparedScene prepared = prepare_scene(std::move(scene));
+    wake.post(app::Task{[prepared = std::move(prepared)](ui::Ui& u) mutable {
+                          if (const std::shared_ptr<Backdrop> b = current(u)) b->scene_arrived(u, std::move(prepared));
+                        },
+                        "dori_ui::glass::backdrop::Backdrop::show::scene"});
+  });
+}
+
+void Backdrop::start_picture_worker(ui::Ui& ui, std::filesystem::path path) {
+  ++workers_;
+  start_load_picture(ui.waker(), std::move(path), [](ui::Ui& u, LoadedPicture loaded) {
+    if (const std::shared_ptr<Backdrop> b = current(u)) b->picture_arrived(u, std::move(loaded));
+  });
+}
+
+void Backdrop::scene_arrived(ui::Ui& ui, PreparedScene prepared) {
+  if (prepared.scene != scene_ || pending_picture_) return;  // a newer request replaced it
+  apply_scene(ui, std::move(prepared));
+}
+
+void Backdrop::apply_scene(ui::Ui& ui, PreparedScene prepared) {
+  cross_fade(ui);
+  if (is_visible(ui, layers_.picture)) ui.set_visible(layers_.picture, false);
+  ui.set_image(layers_.picture, std::nullopt);
+  ui.set_effect(layers_.picture, nullptr);
+  if (is_visible(ui, layers_.scrim)) ui.set_visible(layers_.scrim, false);
+  ui.set_image(layers_.base, std::move(prepared.base));
+  source_w_ = pixel_scenes::kSceneWidth;
+  source_h_ = pixel_scenes::kSceneHeight;
+  const std::array<NodeId, 4> overlays{layers_.layer1, layers_.layer2, layers_.layer3, layers_.layer4};
+  for (std::size_t i = 0; i < overlays.size(); ++i) {
+    CroppedLayer& o = prepared.overlays[i];
+    boxes_[i] = CroppedLayer{o.x, o.y, o.width, o.height, std::nullopt};
+    ui.set_image(overlays[i], std::move(o.picture));
+  }
+  ui.set_image(layers_.layer4_copy, image_of(ui, layers_.layer4));
+  const Tint tint = average_tint(prepared.sample);
+  sample_ = std::move(prepared.sample);
+  sample_w_ = 640;
+  sample_h_ = 400;
+  tint_ = Tint{0, 0, 0, 0};  // so that the listeners always hear of a new scene
+  show_new_content(ui, tint);
+}
+
+void Backdrop::picture_arrived(ui::Ui& ui, LoadedPicture loaded) {
+  if (!pending_picture_ || pending_picture_->lexically_normal() != loaded.path.lexically_normal()) return;
+  pending_picture_.reset();
+  cross_fade(ui);
+  if (!loaded.image || !(loaded.image->width() > 0) || loaded.image->frames().empty() || loaded.sample.pixels.empty()) {
+    show(ui, std::string(kFallbackScene), std::nullopt, blur_, darkness_, true);
+    return;
+  }
+  for (const NodeId view : {layers_.base, layers_.layer1, layers_.layer2, layers_.layer3, layers_.layer4,
+                            layers_.layer4_copy}) {
+    ui.set_image(view, std::nullopt);
+  }
+  const double width = loaded.image->width(), height = loaded.image->height();
+  ui.set_image(layers_.picture, std::move(loaded.image));
+  ui.set_visible(layers_.picture, true);
+  ui.set_effect(layers_.picture, blur_ > 0.01
+                                     ? std::make_shared<const css::Effect>(css::Effect{css::GaussianBlur{40 * blur_}})
+                                     : nullptr);
+  char alpha[32];
+  std::snprintf(alpha, sizeof alpha, "%.3f", 0.8 * darkness_);
+  ui.set_style(layers_.scrim, std::string("-fx-background-color: rgba(0,0,0,") + alpha + ")");
+  ui.set_visible(layers_.scrim, darkness_ > 0.01);
+  Sample sample = std::move(loaded.sample);
+  darken(sample, darkness_);
+  const Tint tint = average_tint(sample.pixels);
+  source_w_ = width;
+  source_h_ = height;
+  sample_ = std::move(sample.pixels);
+  sample_w_ = sample.width;
+  sample_h_ = sample.height;
+  show_new_content(ui, tint);
+}
+
+void Backdrop::show_new_content(ui::Ui& ui, const Tint& tint) {
+  // The listeners last: whatever they do, the backdrop is whole by then.
+  const bool changed = store_tint(tint);
+  refrost(ui);
+  layout_layers(ui);
+  if (changed) tell_tint_listeners(ui);
+}
+
+void Backdrop::cross_fade(ui::Ui& ui) {
+  const bool old_content = shows_image(ui, layers_.base) || is_visible(ui, layers_.picture);
+  const double w = width_of(ui, layers_.root), h = height_of(ui, layers_.root);
+  if (!(w > 0) || !old_content) return;
+  if (is_visible(ui, layers_.fade)) ui.set_visible(layers_.fade, false);
+  std::optional<image::Image> shot = ui.snapshot(layers_.root);
+  free_animation(ui, fade_anim_);
+  ui.set_image(layers_.fade, std::move(shot));
+  place_view(ui, layers_.fade, 0, 0, w, h);
+  ui.set_opacity(layers_.fade, 1);
+  ui.set_visible(layers_.fade, true);
+  const std::size_t index = ui.fade(layers_.fade, std::nullopt, 0, kCrossFadeMs);
+  fade_anim_ = index;
+  const NodeId fade = layers_.fade;
+  const std::weak_ptr<Backdrop> weak = weak_from_this();
+  ui.animation(index)->set_on_finished(anim::make_action([weak, fade, index](ui::Ui& u) {
+    u.set_image(fade, std::nullopt);
+    u.set_visible(fade, false);
+    const std::shared_ptr<Backdrop> b = weak.lock();
+    if (b && b->fade_anim_ == index) b->fade_anim_.reset();
+    u.remove_animation(index);  // the action runs from its own copy
+  }));
+  ui.play(index);
+}
+
+bool Backdrop::store_tint(const Tint& tint) {
+  const Tint next{tint.r, tint.g, tint.b, 1.0};
+  if (tint_ == next) return false;
+  tint_ = next;
+  return true;
+}
+
+void Backdrop::tell_tint_listeners(ui::Ui& ui) {
+  const std::vector<TintListener> listeners = tint_listeners_;
+  const Tint tint = tint_;
+  for (const TintListener& listener : listeners) (*listener)(ui, tint);
+}
+
+void Backdrop::refrost(ui::Ui& ui) {
+  if (sample_.empty()) return;
+  const std::vector<std::uint32_t> pixels = frost_pixels(sample_, sample_w_, sample_h_, tint_, shade_);
+  frosted_ = image::Image::from_argb(static_cast<std::uint32_t>(sample_w_), static_cast<std::uint32_t>(sample_h_),
+                                     pixels);
+  publish_glass(ui);
+}
+
+void Backdrop::set_shade(ui::Ui& ui, double shade) {
+  shade_ = std::clamp(shade, 0.15, 0.85);
+  plain_image_ = plain_gradient(shade_);
+  refrost(ui);
+  publish_glass(ui);
+}
+
+ui::GlassTransform Backdrop::glass_transform(const ui::Ui& ui) const {
+  if (plain_mode_) {
+    const double scale = std::max(height_of(ui, layers_.root), 1.0) / kPlainRows;
+    return {scale, 0, -kPlainFirstRow * scale, 1.0};
+  }
+  return {scale_, offset_x_, offset_y_, source_w_ != 0 ? static_cast<double>(sample_w_) / source_w_ : 1.0};
+}
+
+void Backdrop::publish_glass(ui::Ui& ui) {
+  ui::GlassSource& glass = ui.glass();
+  glass.image = plain_mode_ ? plain_image_ : frosted_;
+  glass.transform = glass_transform(ui);
+  ++glass.version;
+  ui.request_paint(layers_.root);
+  mark_all_windows(ui);
+}
+
+// ---- Layout ----------------------------------------------------------------
+
+void Backdrop::layout_layers(ui::Ui& ui) {
+  const double w = width_of(ui, layers_.root), h = height_of(ui, layers_.root);
+  if (const node::Node* root = ui.node(layers_.root); root && root->clip) ui.set_size(*root->clip, w, h);
+  if (!(w > 0) || !(h > 0)) return;
+  scale_ = std::max(w / source_w_, h / source_h_);
+  offset_x_ = (w - source_w_ * scale_) / 2;
+  offset_y_ = (h - source_h_ * scale_) / 2;
+  place_view(ui, layers_.base, offset_x_, offset_y_, source_w_ * scale_, source_h_ * scale_);
+  place_view(ui, layers_.picture, offset_x_, offset_y_, source_w_ * scale_, source_h_ * scale_);
+  const std::array<NodeId, 4> overlays{layers_.layer1, layers_.layer2, layers_.layer3, layers_.layer4};
+  for (std::size_t i = 0; i < overlays.size(); ++i) {
+    const CroppedLayer& b = boxes_[i];
+    place_view(ui, overlays[i], b.x * scale_ + offset_x_, b.y * scale_ + offset_y_, b.width * scale_,
+               b.height * scale_);
+  }
+  place_view(ui, layers_.layer4_copy, boxes_[3].x * scale_ + offset_x_, boxes_[3].y * scale_ + offset_y_,
+             boxes_[3].width * scale_, boxes_[3].height * scale_);
+  for (const NodeId region : {layers_.scrim, layers_.plain}) {
+    ui.resize(region, w, h);
+    ui.set_layout_position(region, 0, 0);
+  }
+  apply_plain_top(ui);
+  place_streak(ui);
+  place_fall(ui);
+  publish_glass(ui);
+}
+
+void Backdrop::place_streak(ui::Ui& ui) {
+  if (!shows_image(ui, layers_.layer3)) return;
+  const CroppedLayer& b = boxes_[2];
+  ui.set_layout_position(layers_.layer3, (b.x + 220 * streak_) * scale_ + offset_x_,
+                         (b.y + 110 * streak_) * scale_ + offset_y_);
+}
+
+void Backdrop::place_fall(ui::Ui& ui) {
+  if (!shows_image(ui, layers_.layer4)) return;
+  const CroppedLayer& b = boxes_[3];
+  const double x = b.x * scale_ + offset_x_, y = b.y * scale_ + offset_y_, m = source_h_ * scale_;
+  ui.set_layout_position(layers_.layer4, x, y + fall_ * m);
+  ui.set_layout_position(layers_.layer4_copy, x, y + fall_ * m - m);
+}
+
+// ---- Animations --------------------------------------------------------------
+
+void Backdrop::set_animated(ui::Ui& ui, bool animate) {
+  if (has_scene_anims_) {
+    for (const std::size_t a : scene_anims_) {
+      anim::Animation* record = ui.animation(a);
+      if (!record) continue;
+      if (animate) {
+        if (record->state != anim::State::Running) ui.play(a);
+        render_gate::register_animation(ui, a);
+      } else {
+        ui.stop_animation(a);
+        ui.reset_animation(a);
+      }
+    }
+  }
+  if (animate) return;
+  set_opacity_if(ui, layers_.layer1, 1.0);
+  set_opacity_if(ui, layers_.layer2, 1.0);
+  set_opacity_if(ui, layers_.layer3, 0.0);
+}
+
+// ---- Plain mode ----------------------------------------------------------------
+
+void Backdrop::set_plain(ui::Ui& ui, bool on) {
+  if (on == plain_mode_) return;
+  const std::optional<image::Image> leaving = plain_mode_ ? plain_image_ : frosted_;
+  const ui::GlassTransform leaving_transform = glass_transform(ui);
+  plain_mode_ = on;
+  const dori::clock::SteadyTime now = dori::clock::steady_now();
+  plain_switched_at_ = now;
+  free_animation(ui, plain_fade_anim_);
+  const double to = on ? 1.0 : 0.0;
+  const std::size_t fade = ui.animate_together(
+      {ui.fade(layers_.plain, std::nullopt, to, kPlainFadeMs), ui.fade(layers_.plain_edge, std::nullopt, to, kPlainFadeMs)});
+  plain_fade_anim_ = fade;
+  const std::weak_ptr<Backdrop> weak = weak_from_this();
+  ui.animation(fade)->set_on_finished(anim::make_action([weak, fade](ui::Ui& u) {
+    const std::shared_ptr<Backdrop> b = weak.lock();
+    if (b && b->plain_fade_anim_ == fade) free_animation(u, b->plain_fade_anim_);
+  }));
+  anim::after_first_frame(ui, [weak, fade](ui::Ui& u) {
+    const std::shared_ptr<Backdrop> b = weak.lock();
+    if (b && b->plain_fade_anim_ == fade) u.play(fade);
+  });
+  mark_all_windows(ui);
+  if (leaving) {
+    ui.glass().previous = ui::PreviousGlass{*leaving, leaving_transform, 1.0, now};
+    free_animation(ui, previous_fade_anim_);
+    const Target alpha = custom_target(
+        [](ui::Ui& u, double v) {
+          if (u.glass().previous) u.glass().previous->alpha = v;
+          if (const std::optional<NodeId> root = u.glass().root) u.request_paint(*root);
+          for (ui::Window& w : u.windows()) w.full_repaint = true;
+        },
+        [](ui::Ui& u) { return u.glass().previous ? u.glass().previous->alpha : 0.0; });
+    const std::size_t index =
+        ui.timeline({KeyFrame{kPlainFadeMs, {KeyValue{0.0, Interpolator::ease_both(), alpha}}, {}}});
+    previous_fade_anim_ = index;
+    ui.animation(index)->set_on_finished(anim::make_action([weak, index](ui::Ui& u) {
+      u.glass().previous.reset();
+      const std::shared_ptr<Backdrop> b = weak.lock();
+      if (b && b->previous_fade_anim_ == index) b->previous_fade_anim_.reset();
+      u.remove_animation(index);
+    }));
+    anim::after_first_frame(ui, [weak, index](ui::Ui& u) {
+      const std::shared_ptr<Backdrop> b = weak.lock();
+      if (b && b->previous_fade_anim_ == index) u.play(index);
+    });
+  }
+  publish_glass(ui);
+}
+
+void Backdrop::set_plain_top(ui::Ui& ui, double top) {
+  free_animation(ui, plain_top_anim_);
+  top = std::max(top, 0.0);
+  if (top == plain_top_) return;
+  const node::Node* plain = ui.node(layers_.plain);
+  if (plain_mode_ && plain && plain->opacity >= 0.05 && ui.window_of(layers_.root)) {
+    const std::weak_ptr<Backdrop> weak = weak_from_this();
+    const Target target = custom_target(
+        [weak](ui::Ui& u, double v) {
+          if (const std::shared_ptr<Backdrop> b = weak.lock()) b->set_plain_top_now(u, v);
+        },
+        [weak](ui::Ui&) {
+          const std::shared_ptr<Backdrop> b = weak.lock();
+          return b ? b->plain_top_ : 0.0;
+        });
+    const std::size_t index = ui.timeline(
+        {KeyFrame{kPlainTopMs, {KeyValue{top, Interpolator::spline_of(0.2, 0.8, 0.25, 1.0), target}}, {}}});
+    plain_top_anim_ = index;
+    anim::after_first_frame(ui, [weak, index](ui::Ui& u) {
+      const std::shared_ptr<Backdrop> b = weak.lock();
+      if (b && b->plain_top_anim_ == index) u.play(index);
+    });
+    mark_all_windows(ui);
+    return;
+  }
+  set_plain_top_now(ui, top);
+}
+
+void Backdrop::set_plain_top_now(ui::Ui& ui, double top) {
+  plain_top_ = top;
+  apply_plain_top(ui);
+}
+
+void Backdrop::apply_plain_top(ui::Ui& ui) {
+  const double w = width_of(ui, layers_.root), h = height_of(ui, layers_.root);
+  const double t = plain_top_;
+  if (!(w > 0) || !(h > 0) || t < 1) {
+    ui.set_style(layers_.plain, "");
+    if (is_visible(ui, layers_.plain_edge)) ui.set_visible(layers_.plain_edge, false);
+    return;
+  }
+  const double r = std::min(t, kPlainCorner);
+  const double left = kPlainWindowLeft, right = w - kPlainWindowRight;
+  // Down the left side of the window, round its two lower corners, up the right side.
+  const std::string outline = " V " + one_decimal(t - r) + " A " + one_decimal(r) + " " + one_decimal(r) + " 0 0 0 " +
+                              one_decimal(left + r) + " " + one_decimal(t) + " H " + one_decimal(right - r) + " A " +
+                              one_decimal(r) + " " + one_decimal(r) + " 0 0 0 " + one_decimal(right) + " " +
+                              one_decimal(t - r) + " V 0";
+  const std::string window = "M " + one_decimal(left) + " 0" + outline;
+  const std::string surface =
+      "M 0 0 H " + one_decimal(left) + outline + " H " + one_decimal(w) + " V " + one_decimal(h) + " H 0 Z";
+  ui.set_style(layers_.plain, "-fx-scale-shape: false; -fx-position-shape: false; -fx-shape: \"" + surface + "\";");
+  if (node::Node* edge = ui.node(layers_.plain_edge)) {
+    if (node::Shape* shape = edge->kind.get<node::Shape>()) {
+      if (auto* svg = std::get_if<node::SvgPath>(&shape->geometry); svg && (!svg->path || *svg->path != window)) {
+        svg->path = std::make_shared<const std::string>(window);
+        ui.request_layout(layers_.plain_edge);
+      }
+    }
+  }
+  ui.set_visible(layers_.plain_edge, true);
+}
+
+// ---- Glass in an image view -------------------------------------------------------
+
+void show_glass_in_view(ui::Ui& ui, NodeId anchor, NodeId view) {
+  const std::shared_ptr<Backdrop> b = current(ui);
+  const ui::GlassSource& glass = ui.glass();
+  if (!b || !glass.image || !(width_of(ui, anchor) > 0) || !ui.window_of(anchor)) {
+    ui.set_visible(view, false);
+    return;
+  }
+  const ui::Bounds at = ui.bounds_in_window(anchor);
+  const ui::Bounds root = ui.bounds_in_window(b->root());
+  const ui::GlassRect r = ui::glass_rect(glass.transform, at.x - root.x, at.y - root.y, at.width, at.height);
+  ui.set_image(view, glass.image);
+  ui.set_viewport(view, node::Viewport{r.x, r.y, r.width, r.height});
+  ui.set_visible(view, true);
+}
+
+}  // namespace dori_ui::glass::backdrop
+
+namespace dori_ui::ui {
+
+GlassRect glass_rect(const GlassTransform& t, double x, double y, double w, double h) {
+  const double k = t.factor / t.scale;
+  return {(x - t.offset_x) * k, (y - t.offset_y) * k, std::max(w * k, 1.0), std::max(h * k, 1.0)};
+}
+
+}  // namespace dori_ui::ui

@@ -1,0 +1,319 @@
+// The window backdrop on a headless 1000 x 700 window: what each request
+// shows, the glass it publishes and the plain surface.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/wait.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/step.hpp"
+#include "dori/ui/glass/backdrop.hpp"
+#include "dori/ui/glass/pixel_scenes.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/render_gate.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "ui_fixture.hpp"
+
+namespace dori_ui::glass::backdrop {
+namespace {
+
+using node::NodeId;
+
+std::vector<std::uint32_t> solid(std::size_t count, std::uint32_t colour) { return std::vector<std::uint32_t>(count, colour); }
+
+// A scene as a worker prepares it, without painting one: a flat base and
+// overlays 1 and 3 in small boxes.
+PreparedScene flat_scene(std::string id, std::uint32_t colour) {
+  PreparedScene s;
+  s.scene = std::move(id);
+  s.sample = solid(640 * 400, colour);
+  s.base = image::Image::from_argb(1280, 800, solid(1280 * 800, colour));
+  s.overlays[0] = {100, 50, 10, 10, image::Image::from_argb(10, 10, solid(100, 0xFFFFFFFF))};
+  s.overlays[1] = {0, 0, 1280, 800, std::nullopt};
+  s.overlays[2] = {300, 60, 40, 20, image::Image::from_argb(40, 20, solid(800, 0xFFFFFFFF))};
+  s.overlays[3] = {0, 0, 1280, 800, image::Image::from_argb(1280, 800, solid(1280 * 800, 0x80FFFFFF))};
+  return s;
+}
+
+void write_png(const std::filesystem::path& path, std::uint32_t w, std::uint32_t h, std::uint32_t colour) {
+  const auto bytes = image::Image::from_argb(w, h, solid(std::size_t{w} * h, colour))->encode_png();
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+}
+
+class BackdropOnWindow : public ::testing::Test {
+ protected:
+  BackdropOnWindow() {
+    render_gate::gate() = render_gate::Gate{};
+    ui.set_fixed_clock(0);
+    backdrop = Backdrop::create(ui);
+    window_root = ui.stack_pane({backdrop->root()});
+    clip = ui.rectangle(0, 0);
+    ui.set_clip(backdrop->root(), clip);
+    window = dori_ui::testing::add_window(ui, window_root);
+    ui.set_window_size(window, 1000, 700);
+    ui.layout();
+    backdrop->layout_layers(ui);
+  }
+  ~BackdropOnWindow() override { render_gate::gate() = render_gate::Gate{}; }
+
+  // Runs the posted results until the condition holds.
+  bool pump_until(const std::function<bool()>& done) {
+    return dori::testsupport::eventually([&] {
+      ui.stage_posted_tasks();
+      ui.run_posted_tasks();
+      return done();
+    });
+  }
+  bool base_shows() const {
+    const node::Node* n = ui.node(backdrop->layers().base);
+    return n && n->kind.get<node::ImageViewData>()->image.has_value();
+  }
+  const node::Node& node_of(NodeId id) const { return *ui.node(id); }
+  std::string style_of(NodeId id) const {
+    const node::Node& n = node_of(id);
+    return n.inline_style ? *n.inline_style : std::string();
+  }
+  void show_flat(const std::string& id, std::uint32_t colour = 0xFF204060) {
+    backdrop->note_scene(id);
+    backdrop->apply_scene(ui, flat_scene(id, colour));
+  }
+
+  ui::Ui ui;
+  std::shared_ptr<Backdrop> backdrop;
+  NodeId window_root, clip;
+  std::size_t window = 0;
+  dori::testsupport::TempDir dir;
+};
+
+TEST_F(BackdropOnWindow, ElevenLayersUnderTheGlassRootInPaintOrder) {
+  const Layers& l = backdrop->layers();
+  EXPECT_EQ(node_of(l.root).children,
+            (std::vector<NodeId>{l.base, l.layer1, l.layer2, l.layer3, l.layer4, l.layer4_copy, l.picture, l.scrim,
+                                 l.plain, l.plain_edge, l.fade}));
+  EXPECT_EQ(ui.glass().root, l.root);
+  EXPECT_EQ(current(ui), backdrop);
+  EXPECT_TRUE(node_of(l.root).mouse_transparent);
+  EXPECT_FALSE(node_of(l.picture).visible);
+  EXPECT_FALSE(node_of(l.scrim).visible);
+  EXPECT_EQ(node_of(l.plain).opacity, 0);
+  EXPECT_EQ(node_of(l.plain_edge).opacity, 0);
+  EXPECT_FALSE(node_of(l.fade).visible);
+  EXPECT_EQ(node_of(l.root).width, 1000);
+}
+
+TEST_F(BackdropOnWindow, ARepeatOfTheShownSceneStartsNoWorker) {
+  backdrop->show(ui, "space", std::nullopt, 0.3, 0.35, true);
+  EXPECT_EQ(backdrop->workers_started(), 1u);
+  ASSERT_TRUE(pump_until([&] { return base_shows(); }));
+  const std::uint64_t version = ui.glass().version;
+  backdrop->show(ui, "space", std::nullopt, 0.6, 0.5, false);
+  EXPECT_EQ(backdrop->workers_started(), 1u) << "nothing is painted again";
+  EXPECT_EQ(ui.glass().version, version);
+  EXPECT_EQ(backdrop->blur(), 0.6);
+  EXPECT_EQ(backdrop->darkness(), 0.5);
+}
+
+TEST_F(BackdropOnWindow, AResultOfAReplacedRequestIsDropped) {
+  const std::filesystem::path wall = dir.path() / "wall.png";
+  write_png(wall, 64, 40, 0xFF803020);
+  backdrop->show(ui, "sunset", wall, 0.3, 0.35, true);
+  backdrop->show(ui, "night", std::nullopt, 0.3, 0.35, true);
+  EXPECT_FALSE(backdrop->pending_picture());
+  // The picture's result, late: dropped.
+  image::Image picture = *image::Image::from_argb(64, 40, solid(64 * 40, 0xFF803020));
+  backdrop->picture_arrived(ui, LoadedPicture{wall, picture, picture_sample(picture)});
+  EXPECT_FALSE(node_of(backdrop->layers().picture).visible);
+  // A scene painted for an older id: dropped too.
+  backdrop->scene_arrived(ui, flat_scene("space", 0xFF000000));
+  EXPECT_FALSE(base_shows());
+  backdrop->scene_arrived(ui, flat_scene("night", 0xFF102030));
+  EXPECT_TRUE(base_shows());
+}
+
+TEST_F(BackdropOnWindow, AMissingPictureEndsOnSunsetAndSunsetShownStays) {
+  const std::filesystem::path wall = dir.path() / "wall.png";
+  write_png(wall, 2000, 1000, 0xFF808080);
+  backdrop->show(ui, "sunset", wall, 0.3, 0.35, true);
+  ASSERT_TRUE(pump_until([&] { return node_of(backdrop->layers().picture).visible; }));
+  EXPECT_EQ(backdrop->sample_width(), 640u);
+  EXPECT_EQ(backdrop->sample_height(), 320u);
+
+  // Over a picture: the missing one falls back to "sunset", painted anew.
+  backdrop->show(ui, "space", dir.path() / "gone.png", 0.3, 0.35, true);
+  ASSERT_TRUE(pump_until([&] { return base_shows(); }));
+  EXPECT_EQ(backdrop->scene(), "sunset");
+  EXPECT_FALSE(node_of(backdrop->layers().picture).visible);
+  const std::size_t workers = backdrop->workers_started();
+
+  // Asked with "sunset" while "sunset" shows: the fallback is a repeat.
+  backdrop->show(ui, "sunset", dir.path() / "gone.png", 0.3, 0.35, true);
+  ASSERT_TRUE(pump_until([&] { return !backdrop->pending_picture(); }));
+  EXPECT_EQ(backdrop->workers_started(), workers + 1) << "only the picture's worker";
+  EXPECT_TRUE(base_shows());
+}
+
+TEST_F(BackdropOnWindow, ThePicturesBlurScrimSampleAndTint) {
+  const struct {
+    double blur, darkness;
+    std::uint32_t w, h, colour;
+    const char* scrim;
+    bool scrim_shows;
+    double radius;  // 0: no effect
+    std::size_t sample_h;
+  } cases[] = {
+      {0.5, 0.35, 2000, 1000, 0xFF808080, "-fx-background-color: rgba(0,0,0,0.280)", true, 20, 320},
+      {0.01, 0.01, 1, 3, 0xFF000000, "-fx-background-color: rgba(0,0,0,0.008)", false, 0, 1920},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.w);
+    const std::filesystem::path path = dir.path() / ("p" + std::to_string(c.w) + ".png");
+    write_png(path, c.w, c.h, c.colour);
+    backdrop->show(ui, "sunset", path, c.blur, c.darkness, true);
+    ASSERT_TRUE(pump_until([&] { return !backdrop->pending_picture(); }));
+    const Layers& l = backdrop->layers();
+    EXPECT_TRUE(node_of(l.picture).visible);
+    EXPECT_EQ(style_of(l.scrim), c.scrim);
+    EXPECT_EQ(node_of(l.scrim).visible, c.scrim_shows);
+    const std::optional<css::EffectPtr>& effect = node_of(l.picture).style.get().effect;
+    const bool has_blur = effect && *effect;
+    EXPECT_EQ(has_blur, c.radius > 0);
+    if (has_blur) EXPECT_DOUBLE_EQ(std::get<css::GaussianBlur>((*effect)->value).radius, c.radius);
+    EXPECT_EQ(backdrop->sample_width(), 640u);
+    EXPECT_EQ(backdrop->sample_height(), c.sample_h);
+    EXPECT_EQ(backdrop->tint(), (Tint{0.1, 0.1, 0.1, 1.0})) << "grey and black have no hue";
+    EXPECT_FALSE(base_shows());
+  }
+}
+
+TEST_F(BackdropOnWindow, TheShadeIsKeptBetweenItsLimits) {
+  for (const auto& [asked, kept] : {std::pair{0.9, 0.85}, {0.1, 0.15}, {0.5, 0.5}}) {
+    backdrop->set_shade(ui, asked);
+    EXPECT_DOUBLE_EQ(backdrop->shade(), kept);
+  }
+}
+
+TEST_F(BackdropOnWindow, TheTintListenerHearsEveryNewSceneOnce) {
+  std::vector<Tint> heard;
+  backdrop->add_tint_listener([&](ui::Ui&, const Tint& t) { heard.push_back(t); });
+  show_flat("a", 0xFF808080);
+  show_flat("b", 0xFF808080);
+  ASSERT_EQ(heard.size(), 2u) << "the same tint, a new scene";
+  EXPECT_EQ(heard[1], (Tint{0.1, 0.1, 0.1, 1.0}));
+  show_flat("c", 0xFF802020);
+  ASSERT_EQ(heard.size(), 3u);
+  EXPECT_NEAR(heard[2].r, 0.1, 1e-12);
+  EXPECT_NEAR(heard[2].g, 0.1 * (1 - 0.75), 1e-12) << "hue 0, saturation 1.1 x 0.75 capped at 0.75";
+}
+
+TEST_F(BackdropOnWindow, SwitchingPlainOnTwiceStartsOneFadeAndPublishesThePlainGlass) {
+  show_flat("a");
+  const std::size_t before = ui.animation_count();
+  backdrop->set_plain(ui, true);
+  const std::size_t after_first = ui.animation_count();
+  EXPECT_GT(after_first, before);
+  backdrop->set_plain(ui, true);
+  EXPECT_EQ(ui.animation_count(), after_first);
+  EXPECT_TRUE(backdrop->plain_mode());
+  ASSERT_TRUE(ui.glass().previous) << "the scene's glass fades out";
+  EXPECT_EQ(ui.glass().previous->image.width(), 640);
+  ASSERT_TRUE(ui.glass().image);
+  EXPECT_EQ(ui.glass().image->width(), kPlainWidth);
+  // The window's height spans rows 200 to 240 of the plain picture.
+  const ui::GlassTransform t = ui.glass().transform;
+  const ui::GlassRect whole = ui::glass_rect(t, 0, 0, 1000, 700);
+  EXPECT_DOUBLE_EQ(whole.y, 200);
+  EXPECT_DOUBLE_EQ(whole.height, 40);
+}
+
+TEST_F(BackdropOnWindow, ThePlainTopCutsARoundedWindow) {
+  const Layers& l = backdrop->layers();
+  backdrop->set_plain_top(ui, 120);  // plain mode off: set at once
+  EXPECT_EQ(style_of(l.plain),
+            "-fx-scale-shape: false; -fx-position-shape: false; -fx-shape: \"M 0 0 H 104.0 V 86.0 A 34.0 34.0 0 0 0 "
+            "138.0 120.0 H 950.0 A 34.0 34.0 0 0 0 984.0 86.0 V 0 H 1000.0 V 700.0 H 0 Z\";");
+  EXPECT_TRUE(node_of(l.plain_edge).visible);
+  EXPECT_EQ(*std::get<node::SvgPath>(node_of(l.plain_edge).kind.get<node::Shape>()->geometry).path,
+            "M 104.0 0 V 86.0 A 34.0 34.0 0 0 0 138.0 120.0 H 950.0 A 34.0 34.0 0 0 0 984.0 86.0 V 0");
+  backdrop->set_plain_top(ui, 20);
+  EXPECT_NE(style_of(l.plain).find("V 0.0 A 20.0 20.0 0 0 0 124.0 20.0"), std::string::npos) << style_of(l.plain);
+  backdrop->set_plain_top(ui, 0.5);
+  EXPECT_EQ(style_of(l.plain), "");
+  EXPECT_FALSE(node_of(l.plain_edge).visible);
+  backdrop->set_plain_top(ui, -3);
+  EXPECT_EQ(backdrop->plain_top(), 0);
+}
+
+TEST_F(BackdropOnWindow, ARootOfNoSizeOnlySizesItsClip) {
+  show_flat("a");
+  const double base_width = node_of(backdrop->layers().base).kind.get<node::ImageViewData>()->fit_width;
+  ui.resize(backdrop->root(), 0, 700);
+  backdrop->layout_layers(ui);
+  EXPECT_EQ(std::get<node::Rectangle>(node_of(clip).kind.get<node::Shape>()->geometry).width, 0);
+  EXPECT_EQ(node_of(backdrop->layers().base).kind.get<node::ImageViewData>()->fit_width, base_width);
+}
+
+TEST_F(BackdropOnWindow, TheCoverFitAndTheMovingLayers) {
+  show_flat("a");
+  const Layers& l = backdrop->layers();
+  // 1000 x 700 covered by 1280 x 800 at scale 0.875: 1120 x 700, 60 to the left.
+  EXPECT_DOUBLE_EQ(node_of(l.base).layout_x, -60);
+  EXPECT_DOUBLE_EQ(node_of(l.base).kind.get<node::ImageViewData>()->fit_width, 1120);
+  backdrop->set_animated(ui, true);
+  const auto [blink1, blink2, streak, fall] = backdrop->scene_animations();
+  const struct {
+    double ms;
+    double streak, opacity, fall;
+  } cases[] = {{7200, 200.0 / 1300, 1.0, 0.15}, {8300, 1.0, 0.0, 8300.0 / 48000}, {24000, 0.0, 0.0, 0.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ms);
+    std::vector<anim::Action> actions;
+    anim::apply_at(ui, streak, anim::AnimationKind::Timeline, false, actions, std::fmod(c.ms, 9000));
+    anim::apply_at(ui, fall, anim::AnimationKind::Timeline, false, actions, c.ms);
+    EXPECT_NEAR(backdrop->streak(), c.streak, 1e-9);
+    EXPECT_NEAR(node_of(l.layer3).opacity, c.opacity, 1e-9);
+    EXPECT_NEAR(node_of(l.layer3).layout_x, (300 + 220 * c.streak) * 0.875 - 60, 1e-9);
+    EXPECT_NEAR(node_of(l.layer3).layout_y, (60 + 110 * c.streak) * 0.875, 1e-9);
+    if (c.ms != 7200) {
+      EXPECT_NEAR(backdrop->fall(), c.fall, 1e-9);
+      EXPECT_NEAR(node_of(l.layer4).layout_y, c.fall * 700, 1e-9);
+      EXPECT_NEAR(node_of(l.layer4_copy).layout_y, c.fall * 700 - 700, 1e-9);
+    }
+  }
+  (void)blink1;
+  (void)blink2;
+  backdrop->set_animated(ui, false);
+  EXPECT_EQ(node_of(l.layer1).opacity, 1.0);
+  EXPECT_EQ(node_of(l.layer2).opacity, 1.0);
+  EXPECT_EQ(node_of(l.layer3).opacity, 0.0);
+  for (const std::size_t a : backdrop->scene_animations()) EXPECT_NE(ui.animation(a)->state, anim::State::Running);
+}
+
+TEST_F(BackdropOnWindow, TheGlassInAnImageViewLinesUpWithTheAnchor) {
+  show_flat("a");
+  const NodeId anchor = ui.region();
+  const NodeId view = ui.image_view(std::nullopt);
+  ui.insert_child(window_root, ui::Ui::kEnd, anchor);
+  ui.insert_child(window_root, ui::Ui::kEnd, view);
+  ui.set_child_alignment(anchor, css::Pos::TopLeft);
+  ui.set_max_size(anchor, 175, 87.5);
+  ui.layout();
+  show_glass_in_view(ui, anchor, view);
+  ASSERT_TRUE(node_of(view).visible);
+  const auto viewport = node_of(view).kind.get<node::ImageViewData>()->viewport;
+  ASSERT_TRUE(viewport);
+  // Window x 0 is scene x 60 / 0.875 = 68.57, half of it in the sample.
+  EXPECT_NEAR(viewport->x, 60 / 0.875 / 2, 1e-9);
+  EXPECT_NEAR(viewport->width, 100, 1e-9);
+  ui.detach(anchor);
+  show_glass_in_view(ui, anchor, view);
+  EXPECT_FALSE(node_of(view).visible) << "not in a shown window";
+}
+
+}  // namespace
+}  // namespace dori_ui::glass::backdrop

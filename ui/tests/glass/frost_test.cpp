@@ -1,0 +1,107 @@
+// The glass picture's pixels: frost, tint, plain gradient and samples.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "dori/ui/glass/backdrop.hpp"
+
+namespace dori_ui::glass::backdrop {
+namespace {
+
+TEST(Frost, AFourByFourSampleBlursSpreadsAndTakesTheTint) {
+  // Red rises along the rows, green down the columns, blue stays.
+  std::vector<std::uint32_t> sample;
+  for (std::uint32_t y = 0; y < 4; ++y) {
+    for (std::uint32_t x = 0; x < 4; ++x) sample.push_back(0xFF000000u | (x * 80) << 16 | (y * 70) << 8 | 100);
+  }
+  const std::vector<std::uint32_t> frosted = frost_pixels(sample, 4, 4, Tint{0.1, 0.05, 0.02, 1.0}, 0.45);
+  // Blurred to (118|119, 103|104, 100), L = 106 or 107, spread, then
+  // 0.55 of that and 0.45 of (26, 13, 5).
+  EXPECT_EQ(frosted, (std::vector<std::uint32_t>{0xFF4F3D37, 0xFF4F3D37, 0xFF503D37, 0xFF503D37,  //
+                                                 0xFF4F3D37, 0xFF4F3D37, 0xFF503D37, 0xFF503D37,  //
+                                                 0xFF4F3E37, 0xFF4F3E37, 0xFF4F3D37, 0xFF4F3D37,  //
+                                                 0xFF4F3E37, 0xFF4F3E37, 0xFF4F3D37, 0xFF4F3D37}));
+  EXPECT_TRUE(frost_pixels({}, 0, 0, Tint{}, 0.45).empty());
+}
+
+TEST(Frost, TheColumnPassesMatchTheLinePass) {
+  // A larger sample, where the sums do slide: the frost's own column pass
+  // against box_blur_pass through strides.
+  constexpr std::size_t w = 37, h = 29;
+  std::vector<std::uint32_t> sample(w * h);
+  for (std::size_t i = 0; i < sample.size(); ++i) sample[i] = 0xFF000000u | (static_cast<std::uint32_t>(i * 2654435761u) & 0xFFFFFFu);
+  std::vector<std::uint32_t> a = sample, b(w * h);
+  for (int round = 0; round < 3; ++round) {
+    box_blur_pass(a, b, h, w, w, 1);
+    box_blur_pass(b, a, w, h, 1, w);
+  }
+  // No spread or tint moves a grey pixel: compare through a grey copy.
+  const std::vector<std::uint32_t> frosted = frost_pixels(sample, w, h, Tint{0, 0, 0, 1}, 0);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const int r = (a[i] >> 16) & 0xFF, g = (a[i] >> 8) & 0xFF, bl = a[i] & 0xFF;
+    const int grey = (bl + 6 * g + 3 * r) / 10;
+    auto spread = [grey](int c) { return std::clamp(grey + (c - grey) * 3 / 2, 0, 255); };
+    const std::uint32_t want = 0xFF000000u | static_cast<std::uint32_t>(spread(r)) << 16 |
+                               static_cast<std::uint32_t>(spread(g)) << 8 | static_cast<std::uint32_t>(spread(bl));
+    ASSERT_EQ(frosted[i], want) << i;
+  }
+}
+
+TEST(Frost, ThePlainGradientBlendsFromRow200To239) {
+  const std::vector<std::uint32_t> pixels = plain_gradient_pixels(0.45);
+  ASSERT_EQ(pixels.size(), std::size_t{kPlainWidth} * kPlainHeight);
+  auto row = [&](std::size_t r) { return pixels[r * kPlainWidth + 17]; };
+  EXPECT_EQ(row(0), 0xFF29262Du);
+  EXPECT_EQ(row(200), 0xFF29262Du);
+  EXPECT_EQ(row(201), 0xFF29262Du);
+  EXPECT_EQ(row(220), 0xFF252228u);
+  EXPECT_EQ(row(238), 0xFF211E24u);
+  EXPECT_EQ(row(239), 0xFF211E24u);
+  EXPECT_EQ(row(439), 0xFF211E24u);
+}
+
+TEST(Frost, TheTintKeepsTheHueAtValueOneTenth) {
+  const struct {
+    std::uint32_t colour;
+    Tint tint;
+  } cases[] = {
+      {0xFF808080, {0.1, 0.1, 0.1, 1}},
+      {0xFF000000, {0.1, 0.1, 0.1, 1}},
+      {0xFF00FF00, {0.025, 0.1, 0.025, 1}},  // saturation 1, capped at 0.75
+      {0xFF0000C0, {0.025, 0.025, 0.1, 1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.colour);
+    const Tint t = average_tint(std::vector<std::uint32_t>(9, c.colour));
+    EXPECT_NEAR(t.r, c.tint.r, 1e-12);
+    EXPECT_NEAR(t.g, c.tint.g, 1e-12);
+    EXPECT_NEAR(t.b, c.tint.b, 1e-12);
+  }
+  EXPECT_EQ(average_tint({}), (Tint{0.1, 0.1, 0.1, 1}));
+}
+
+TEST(Frost, SamplesOfScenesAndPictures) {
+  std::vector<std::uint32_t> base(1280 * 800, 0xFF000000);
+  base[0] = 0xFF0400FF;
+  base[1] = 0xFF000000;
+  base[1280] = 0xFF000000;
+  base[1281] = 0xFF0000FF;
+  const std::vector<std::uint32_t> half = half_sample(base);
+  ASSERT_EQ(half.size(), 640u * 400u);
+  EXPECT_EQ(half[0], 0xFF01007Fu) << "2 x 2 averages, rounded down";
+  EXPECT_EQ(picture_sample_height(2000, 1000), 320u);
+  EXPECT_EQ(picture_sample_height(1, 3), 1920u);
+  EXPECT_EQ(picture_sample_height(3000, 1), 1u);
+  // A wide picture is halved before it is drawn: its colour survives.
+  const image::Image wide = *image::Image::from_argb(3000, 4, std::vector<std::uint32_t>(12000, 0xFF336699));
+  Sample sample = picture_sample(wide);
+  EXPECT_EQ(sample.width, 640u);
+  EXPECT_EQ(sample.height, 1u);
+  EXPECT_EQ(sample.pixels.at(320), 0xFF336699u);
+  darken(sample, 0.35);  // k = round(255 x 0.72) = 184
+  EXPECT_EQ(sample.pixels.at(320), 0xFF000000u | (0x33 * 184 / 255) << 16 | (0x66 * 184 / 255) << 8 | (0x99 * 184 / 255));
+}
+
+}  // namespace
+}  // namespace dori_ui::glass::backdrop

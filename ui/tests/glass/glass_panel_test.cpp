@@ -1,0 +1,194 @@
+// Glass panels: which nodes become panels, their layers and radii, and the
+// frost they paint from the published glass.
+
+#include "dori/ui/glass/glass.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dori/ui/node/kind.hpp"
+#include "paint/paint_fixture.hpp"
+
+namespace dori_ui::glass {
+namespace {
+
+using node::KindTag;
+using node::NodeId;
+
+constexpr std::string_view kSheet = R"(
+.glass-on { -fx-background-color: rgba(20, 10, 30, 0.5); }
+.glass-edge { -fx-border-color: rgba(255,255,255,0.15); -fx-border-width: 1; }
+.r12 { -fx-background-radius: 12; }
+.r12-5 { -fx-border-color: white; -fx-border-radius: 12.5; }
+.half { -fx-background-radius: 50%; }
+)";
+
+struct Panels : dori_ui::testing::Scene {
+  // The window root stands for a published backdrop: panels are only made
+  // once there is one.
+  Panels() : Scene(400, 300) {
+    ui.add_stylesheet("glass.css", kSheet);
+    ui.glass().root = root;
+  }
+
+  NodeId box(std::vector<std::string> classes, std::optional<NodeId> parent = std::nullopt) {
+    const NodeId id = ui.create(node::Kind::vbox(true), "VBox", std::move(classes));
+    ui.insert_child(parent.value_or(root), ui::Ui::kEnd, id);
+    return id;
+  }
+  bool is_panel(NodeId id) const { return ui.has_property(id, kGlassKey); }
+  std::size_t raw_children(NodeId id) const { return ui.node(id)->children.size(); }
+};
+
+TEST(GlassPanel, MadeOnceWithItsLayersLeftOutOfTheChildren) {
+  Panels p;
+  const NodeId label = p.ui.label(0, "Label", {}, "x");
+  const NodeId panel = p.box({"card"});
+  p.ui.insert_child(panel, ui::Ui::kEnd, label);
+  glass_panel(p.ui, panel, 14);
+  glass_panel(p.ui, panel, 14);
+  ASSERT_EQ(p.raw_children(panel), 3u);
+  const std::vector<NodeId> all = p.ui.node(panel)->children;
+  EXPECT_EQ(p.ui.node(all.front())->kind.tag(), KindTag::Glass);
+  EXPECT_TRUE(p.ui.has_class(all.back(), "glass-edge"));
+  EXPECT_TRUE(p.ui.has_class(panel, "glass-on"));
+  EXPECT_EQ(p.ui.children(panel), std::vector<NodeId>{label});
+  for (const NodeId layer : {all.front(), all.back()}) {
+    EXPECT_FALSE(p.ui.node(layer)->managed);
+    EXPECT_TRUE(p.ui.node(layer)->mouse_transparent);
+  }
+  glass_panel(p.ui, NodeId{}, 14);  // a stale node: nothing
+}
+
+TEST(GlassPanel, NothingChangesWhileNoBackdropIsPublished) {
+  Panels p;
+  p.ui.glass().root.reset();
+  const NodeId outer = p.box({"card"});
+  const NodeId inner = p.box({"tile"}, outer);
+  glass_panel(p.ui, outer, 14);
+  refresh_glass(p.ui, p.root, 0);
+  for (const NodeId id : {outer, inner}) {
+    EXPECT_FALSE(p.is_panel(id));
+    EXPECT_FALSE(p.ui.has_class(id, "glass-on"));
+  }
+  EXPECT_EQ(p.raw_children(outer), 1u);
+  EXPECT_EQ(p.raw_children(inner), 0u);
+}
+
+TEST(GlassPanel, TheWalkStopsAtLevelFortyAndGoesThroughLabels) {
+  Panels p;
+  NodeId at = p.box({});
+  std::vector<NodeId> levels{at};
+  for (int depth = 1; depth <= 42; ++depth) levels.push_back(at = p.box({"tile"}, at));
+  const NodeId label = p.ui.label(0, "Label", {"card"}, "x");
+  const NodeId inside = p.ui.create(node::Kind::plain(KindTag::StackPane), "StackPane", {"glass"});
+  p.ui.set_graphic(label, inside);
+  p.ui.insert_child(levels[3], ui::Ui::kEnd, label);
+  refresh_glass(p.ui, levels[0], 0);
+  EXPECT_TRUE(p.is_panel(levels[1]));
+  EXPECT_TRUE(p.is_panel(levels[40]));
+  EXPECT_FALSE(p.is_panel(levels[41]));
+  EXPECT_FALSE(p.is_panel(levels[42]));
+  EXPECT_FALSE(p.is_panel(label)) << "a Label is no container";
+  EXPECT_TRUE(p.is_panel(inside)) << "but what it holds is walked";
+}
+
+TEST(GlassPanel, TheRadiusComesFromTheStyle) {
+  const struct {
+    std::vector<std::string> classes;
+    double width;
+    double radius;
+    const char* edge;
+  } cases[] = {
+      {{"card", "r12"}, 100, 12, "-fx-border-radius: 12.0; -fx-background-radius: 12.0;"},
+      {{"card", "r12-5"}, 100, 12.5, "-fx-border-radius: 12.5; -fx-background-radius: 12.5;"},
+      {{"card", "half"}, 200, 100, "-fx-border-radius: 100.0; -fx-background-radius: 100.0;"},
+      {{"card"}, 100, 18, "-fx-border-radius: 18.0; -fx-background-radius: 18.0;"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edge);
+    Panels p;
+    const NodeId panel = p.box(c.classes);
+    p.ui.resize(panel, c.width, 80);
+    refresh_glass(p.ui, p.root, 0);
+    const NodeId frost = p.ui.node(panel)->children.front();
+    const NodeId edge = p.ui.node(panel)->children.back();
+    EXPECT_EQ(*p.ui.node(edge)->inline_style, c.edge);
+    EXPECT_DOUBLE_EQ(p.ui.node(frost)->kind.get<node::GlassData>()->value, c.radius);
+    EXPECT_DOUBLE_EQ(p.ui.node(frost)->width, c.width);
+  }
+}
+
+// A glass source of one colour on a 400 x 300 glass root; the sample is
+// 100 x 75, a quarter of the window.
+struct FrostScene : Panels {
+  FrostScene() {
+    glass_root = ui.region();
+    ui.insert_child(root, 0, glass_root);
+    ui.resize(glass_root, 400, 300);
+    ui.glass().root = glass_root;
+    publish(stripes(), {4, 0, 0, 1});
+  }
+  static image::Image stripes() {
+    std::vector<std::uint32_t> pixels(100 * 75);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 100) < 50 ? 0xFF2060A0u : 0xFF603020u;
+    return *image::Image::from_argb(100, 75, pixels);
+  }
+  void publish(image::Image picture, ui::GlassTransform t) {
+    ui.glass().image = std::move(picture);
+    ui.glass().transform = t;
+    ++ui.glass().version;
+  }
+  NodeId card(double x, double y) {
+    const NodeId panel = place("", x, y, 200, 120, std::nullopt, node::Kind::vbox(true), "VBox");
+    ui.add_class(panel, "card");
+    glass_panel(ui, panel, 18);
+    return panel;
+  }
+  NodeId glass_root;
+};
+
+TEST(GlassFrost, APanelShowsTheGlassUnderItThroughItsCorners) {
+  FrostScene s;
+  s.card(100, 90);
+  const dori_canvas::gfx::Image picture = s.paint();
+  // The card spans window x 100 to 300: sample columns 25 to 75, left of 50 blue.
+  EXPECT_EQ(dori_ui::testing::pixel(picture, 150, 150), 0xFF2060A0u);
+  EXPECT_EQ(dori_ui::testing::pixel(picture, 260, 150), 0xFF603020u);
+  EXPECT_EQ(dori_ui::testing::alpha(dori_ui::testing::pixel(picture, 101, 91)), 128)
+      << "the corner is cut: only the panel's own tint";
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "glass_card_over_stripes_x1"));
+}
+
+TEST(GlassFrost, OnlyPanelsMadeBeforeASwitchShowTheGlassThatFadesOut) {
+  FrostScene s;
+  const NodeId before = s.card(0, 0);
+  auto flat = [](std::uint32_t colour) {
+    return *image::Image::from_argb(400, 300, std::vector<std::uint32_t>(400 * 300, colour));
+  };
+  s.ui.glass().previous = ui::PreviousGlass{flat(0xFFFF0000), {1, 0, 0, 1}, 1.0, dori::clock::steady_now()};
+  s.publish(flat(0xFF00FF00), {1, 0, 0, 1});
+  const NodeId after = s.card(200, 150);
+  (void)before;
+  (void)after;
+  const dori_canvas::gfx::Image picture = s.paint();
+  EXPECT_EQ(dori_ui::testing::pixel(picture, 100, 60), 0xFFFF0000u) << "the old glass still lies over it";
+  EXPECT_EQ(dori_ui::testing::pixel(picture, 300, 210), 0xFF00FF00u) << "only the new glass";
+  s.ui.glass().previous->alpha = 0;
+  s.ui.windows()[s.window].full_repaint = true;
+  EXPECT_EQ(dori_ui::testing::pixel(s.paint(), 100, 60), 0xFF00FF00u);
+}
+
+TEST(GlassFrost, NothingIsPaintedWithoutAGlassRootOrPicture) {
+  FrostScene s;
+  s.card(100, 90);
+  s.ui.glass().root.reset();
+  const dori_canvas::gfx::Image picture = s.paint();
+  // Only the tint of .glass-on: rgba(20, 10, 30, 0.5).
+  EXPECT_EQ(dori_ui::testing::alpha(dori_ui::testing::pixel(picture, 150, 150)), 128);
+}
+
+}  // namespace
+}  // namespace dori_ui::glass
