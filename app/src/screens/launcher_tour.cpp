@@ -96,7 +96,7 @@ void drop(Ui& ui, std::optional<std::size_t>& held) {
 
 // The card's glass follows its move: its frosted backdrop is rendered again
 // at the new place.
-void refresh_card_glass(Ui& ui, NodeId card) { dori_ui::glass::refresh_glass(ui, card); }
+void refresh_card_glass(Ui& ui, NodeId card) { dori_ui::glass::refresh_glass(ui, card, 0); }
 
 // Shown nodes outside the layout: showing one must not hand it to its
 // parent's layout.
