@@ -177,8 +177,9 @@ TEST(AuraPage, StorePriceEquipAndAnAuraWithoutAKind) {
 TEST(AuraPage, Picture) {
   AuraWorld w;
   w.sign_out();
-  w.show(w.aura("pyjama"));
+  // The aura's particles follow the clock from the page's first frame on.
   w.ui().set_fixed_clock(0);
+  w.show(w.aura("pyjama"));
   w.ui().layout();
   const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
   EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "aura_page_signed_out_x1"));
