@@ -2,16 +2,26 @@
 // backdrop with its vignette, and a frame of the opening transition (one
 // hash and one square per cell), each against a plain repaint of the same
 // window (one fill and the blit the card makes), measured in the same run;
-// and the step of a closed arcade, which the card does not even call once
-// its frame timer is off.
+// a frame of a snake round and of a blockfall game against the backdrop
+// alone; the world game's frame on the overworld and in a dungeon and its
+// lighting pass against the plain repaint, with the bytes of the world's
+// picture caches after a long walk; and the step of a closed arcade, which
+// the card does not even call once its frame timer is off.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "dori/canvas/context.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/world/arcade/arcade.hpp"
+#include "dori/world/shared/backdrop.hpp"
+#include "dori/world/world/overworld.hpp"
+#include "dori/world/world_game/atmosphere.hpp"
+#include "dori/world/world_game/draw.hpp"
+#include "dori/world/world_game/inventory.hpp"
 #include "ratio_reporter.hpp"
 
 namespace {
@@ -60,6 +70,226 @@ void transition_frame(benchmark::State& state) {
 }
 BENCHMARK(transition_frame)->Unit(benchmark::kMillisecond);
 
+void backdrop_alone(benchmark::State& state) {
+  dori_world::shared::Shared shared(0xFF121015, 0xFFD7262D, true);
+  ctx::Context frame(kWidth, kHeight);
+  double t = 0;
+  for (auto _ : state) {
+    dori_world::shared::draw_backdrop(shared.palette, *frame.canvas(), frame.state, kWidth, kHeight, 14 * t, 0, t);
+    t += 0.016;
+  }
+}
+BENCHMARK(backdrop_alone)->Unit(benchmark::kMillisecond);
+
+// An open arcade showing `game`, past its opening.
+void open_on(dori_world::arcade::Arcade& arcade, std::uint64_t game) {
+  arcade.resize(kWidth, kHeight);
+  arcade.show();
+  std::uint64_t now = 1;
+  while (arcade.shared.progress >= 0) arcade.step(now += 16'000'000);
+  arcade.game = game;
+  arcade.frame();
+}
+
+// A snake of 16 segments between two cells, with its ruby, drawn frame
+// after frame.
+void snake_frame(benchmark::State& state) {
+  dori_world::arcade::Arcade arcade("/nonexistent", 0xFF121015, 0xFFD7262D, true);
+  open_on(arcade, dori_world::arcade::kSnake);
+  dori_world::snake::Snake& snake = arcade.snake;
+  snake.body.clear();
+  for (std::int32_t i = 0; i < 16; ++i) snake.body.push_back({20 - std::max(0, i - 8), 5 + std::min(i, 8)});
+  snake.prev_body = snake.body;
+  snake.started = true;
+  snake.step_timer = snake.interval() / 2;
+  for (auto _ : state) {
+    arcade.frame();
+    arcade.clock += 0.016;
+  }
+}
+BENCHMARK(snake_frame)->Unit(benchmark::kMillisecond);
+
+// A well half full with a piece falling, drawn frame after frame.
+void blockfall_frame(benchmark::State& state) {
+  dori_world::arcade::Arcade arcade("/nonexistent", 0xFF121015, 0xFFD7262D, true);
+  open_on(arcade, dori_world::arcade::kBlocks);
+  dori_world::blockfall::Blockfall& blocks = arcade.blocks;
+  for (std::int32_t row = 10; row < dori_world::blockfall::kRows; ++row) {
+    for (std::int32_t column = 0; column < dori_world::blockfall::kColumns; ++column) {
+      if ((row + column) % 4 != 0) blocks.at(column, row) = 1 + (row * 3 + column) % 7;
+    }
+  }
+  blocks.started = true;
+  for (auto _ : state) {
+    arcade.frame();
+    arcade.clock += 0.016;
+  }
+}
+BENCHMARK(blockfall_frame)->Unit(benchmark::kMillisecond);
+
+// The world game on the overworld at the spawn and in the Crimson Crypt's
+// entrance room: the whole world frame, walking one tile in 60 frames.
+// The open arcade on the world game, its first frame drawn at the spawn
+// or in the Crimson Crypt's entrance room.
+void world_first_frame(dori_world::arcade::Arcade& arcade, bool dungeon) {
+  open_on(arcade, dori_world::arcade::kWorld);
+  if (dungeon) arcade.world.enter_dungeon(0);
+  arcade.world.camera_placed = false;
+  arcade.frame();
+}
+
+void world_frame(benchmark::State& state, bool dungeon) {
+  dori_world::arcade::Arcade arcade("/nonexistent", 0xFF121015, 0xFFD7262D, true);
+  world_first_frame(arcade, dungeon);
+  dori_world::world_game::WorldGame& world = arcade.world;
+  const double start = world.cam_x;
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    world.cam_x = start + static_cast<double>(n++ % 600) / 60;
+    arcade.frame();
+    arcade.clock += 0.016;
+  }
+}
+void world_overworld_frame(benchmark::State& state) { world_frame(state, false); }
+void world_dungeon_frame(benchmark::State& state) { world_frame(state, true); }
+BENCHMARK(world_overworld_frame)->Unit(benchmark::kMillisecond);
+BENCHMARK(world_dungeon_frame)->Unit(benchmark::kMillisecond);
+
+// The lighting pass alone over the spawn's view: the grid, its six sweeps,
+// the darkness picture and the glows.
+void world_lighting(benchmark::State& state) {
+  dori_world::world_game::WorldGame world(12345);
+  ctx::Context frame(kWidth, kHeight);
+  world.view_w = kWidth;
+  world.view_h = kHeight;
+  world.cam_x = 1.7;
+  world.cam_y = world.py - 1.6;
+  const auto range = dori_world::world_game::draw::visible_range(world, 128);
+  for (auto _ : state) dori_world::world_game::atmosphere::light_frame(world, *frame.canvas(), frame.state, range, 0);
+}
+BENCHMARK(world_lighting)->Unit(benchmark::kMillisecond);
+
+// Ten minutes of walking at five tiles a second, one frame a tile, in
+// both directions from the spawn: the bytes the world's picture caches
+// hold afterwards.
+void world_caches_after_a_walk(benchmark::State& state) {
+  dori_world::arcade::Arcade arcade("/nonexistent", 0xFF121015, 0xFFD7262D, true);
+  open_on(arcade, dori_world::arcade::kWorld);
+  dori_world::world_game::WorldGame& world = arcade.world;
+  for (auto _ : state) {
+    dori_world::world_game::draw::clear_caches();
+    for (std::int32_t x = -1500; x <= 1500; x += 1) {
+      world.cam_x = x;
+      world.cam_y = static_cast<double>(dori_world::world::surface_height(world.overworld, x)) + ((x / 40) % 2 == 0 ? -2 : 12);
+      arcade.frame();
+    }
+  }
+  state.counters["cache_bytes"] = static_cast<double>(dori_world::world_game::draw::cached_bytes());
+}
+BENCHMARK(world_caches_after_a_walk)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The dungeon frame with thirty creatures in view, hurt so that their
+// health bars show, against the same frame without them; and the heads-up
+// display alone with a full hot bar, both potions, three maps and a popup.
+void world_creatures(benchmark::State& state, std::int32_t count) {
+  dori_world::arcade::Arcade arcade("/nonexistent", 0xFF121015, 0xFFD7262D, true);
+  world_first_frame(arcade, true);
+  dori_world::world_game::WorldGame& world = arcade.world;
+  dori_world::sim::Sim& sim = world.ensure_sim(world.level);
+  sim.mobs.clear();
+  constexpr std::array<std::uint32_t, 10> kKinds = {0, 1, 2, 3, 4, 5, 6, 7, 8, 13};
+  for (std::int32_t i = 0; i < count; ++i) {
+    dori_world::sim::Mob m(i + 1, kKinds[static_cast<std::size_t>(i) % kKinds.size()], world.cam_x - 15 + i, world.py);
+    m.health = std::max(1, m.max_health / 2);
+    m.vx = 1;
+    sim.push_mob(m);
+  }
+  for (auto _ : state) {
+    arcade.frame();
+    arcade.clock += 0.016;
+  }
+}
+void world_no_creatures(benchmark::State& state) { world_creatures(state, 0); }
+void world_30_creatures(benchmark::State& state) { world_creatures(state, 30); }
+BENCHMARK(world_no_creatures)->Unit(benchmark::kMillisecond);
+BENCHMARK(world_30_creatures)->Unit(benchmark::kMillisecond);
+
+void world_hud_alone(benchmark::State& state) {
+  dori_world::world_game::WorldGame world(12345);
+  ctx::Context frame(kWidth, kHeight);
+  world.view_w = kWidth;
+  world.view_h = kHeight;
+  for (std::size_t i = 0; i < 9; ++i) world.inventory[i] = {static_cast<std::uint32_t>(1 + i), 5};
+  world.inventory[20] = {77, 1};
+  world.inventory[21] = {78, 1};
+  world.inventory[22] = {79, 1};
+  world.swift_time = 20;
+  world.strength_time = 20;
+  world.slot_label_time = 1;
+  world.popups.push_back({"+5 Stone", 640, 300, 0.2, 3});
+  for (auto _ : state) dori_world::world_game::draw::draw_hud(world, *frame.canvas(), frame.state);
+}
+BENCHMARK(world_hud_alone)->Unit(benchmark::kMillisecond);
+
+// The player's actions: one tick of mining stone with the stone pickaxe
+// (the tile put back whenever it breaks), the crafting rows rebuilt for a
+// full inventory at an anvil, and a tree felled from its lowest log with
+// its crown bursting.
+void world_act_mining(benchmark::State& state) {
+  dori_world::shared::Shared shared(0xFF121015, 0xFFD7262D, true);
+  dori_world::world_game::WorldGame world(12345);
+  for (std::int32_t x = -5; x <= 15; ++x) world.overworld.set_block(x, 20, 3);
+  world.px = 5.5;
+  world.py = 20 - 0.0001;
+  world.view_w = kWidth;
+  world.view_h = kHeight;
+  world.cam_x = 5.5;
+  world.cam_y = 19;
+  world.inventory[0] = {97, 1};
+  world.mouse_x = kWidth / 2 + 2 * 32;
+  world.mouse_y = kHeight / 2 + 1.5 * 32;
+  world.mouse_left = true;
+  for (auto _ : state) {
+    world.act(shared, 1.0 / 60);
+    if (world.overworld.block_at(7, 20) == 0) world.overworld.set_block(7, 20, 3);
+    shared.particles.clear();
+    world.popups.clear();
+  }
+}
+BENCHMARK(world_act_mining)->Unit(benchmark::kMicrosecond);
+
+void world_craft_rows_full_inventory(benchmark::State& state) {
+  dori_world::world_game::WorldGame world(12345);
+  world.px = 500.5;
+  world.py = 5;
+  world.overworld.set_block(502, 5, 39);
+  for (std::size_t i = 0; i < world.inventory.size(); ++i) world.inventory[i] = {static_cast<std::uint32_t>(64 + i % 12), 50};
+  dori_world::arcade::ui::UiState view;
+  view.panel_stack.push_back(1);
+  for (auto _ : state) benchmark::DoNotOptimize(dori_world::world_game::craft_hint(view, world));
+}
+BENCHMARK(world_craft_rows_full_inventory)->Unit(benchmark::kMicrosecond);
+
+void world_tree_felling(benchmark::State& state) {
+  dori_world::shared::Shared shared(0xFF121015, 0xFFD7262D, true);
+  dori_world::world_game::WorldGame world(12345);
+  std::int32_t x = 3;
+  while (!dori_world::world::has_tree(world.overworld, x)) ++x;
+  std::int32_t bottom = 0;
+  while (world.overworld.block_at(x, bottom) != 14) ++bottom;
+  while (world.overworld.block_at(x, bottom + 1) == 14) ++bottom;
+  for (auto _ : state) {
+    state.PauseTiming();
+    world.overworld.edits_map = {};
+    world.overworld.drop_caches();
+    world.inventory = {};
+    shared.particles.clear();
+    state.ResumeTiming();
+    world.break_block(shared, x, bottom, 14);
+  }
+}
+BENCHMARK(world_tree_felling)->Unit(benchmark::kMicrosecond);
+
 void closed_arcade_step(benchmark::State& state) {
   dori_world::arcade::Arcade arcade("/nonexistent", 0xFF121015, 0xFFD7262D, true);
   arcade.resize(kWidth, kHeight);
@@ -73,5 +303,12 @@ BENCHMARK(closed_arcade_step)->Unit(benchmark::kNanosecond);
 int main(int argc, char** argv) {
   return dori_bench::run_and_compare(argc, argv,
                                      {{"open arcade at 1280 x 720", "plain_repaint", "open_arcade_frame"},
-                                      {"opening transition at 1280 x 720", "plain_repaint", "transition_frame"}});
+                                      {"opening transition at 1280 x 720", "plain_repaint", "transition_frame"},
+                                      {"snake at 1280 x 720", "backdrop_alone", "snake_frame"},
+                                      {"blockfall at 1280 x 720", "backdrop_alone", "blockfall_frame"},
+                                      {"world overworld at 1280 x 720", "plain_repaint", "world_overworld_frame"},
+                                      {"world dungeon at 1280 x 720", "plain_repaint", "world_dungeon_frame"},
+                                      {"world lighting pass", "plain_repaint", "world_lighting"},
+                                      {"world with 30 creatures", "world_no_creatures", "world_30_creatures"},
+                                      {"world heads-up display", "plain_repaint", "world_hud_alone"}});
 }

@@ -112,6 +112,11 @@ void build_and_first_frame(benchmark::State& state) {
 // The slowest UI-thread frame of that road (each a pulse, layout and an
 // incremental paint; the first with the navigation).
 dori_bench::WorstFrame road_frame;
+struct RoadWorst {
+  double index = 0;
+  double layout_ms = 0;
+  double paint_ms = 0;
+} road_worst;
 
 void open_to_first_painted_frame(benchmark::State& state) {
   world->open();
@@ -121,22 +126,34 @@ void open_to_first_painted_frame(benchmark::State& state) {
     world->shell.settle_motion();
     state.ResumeTiming();
     dori_bench::Stopwatch frame;
+    auto layout_before = world->ui().layout_time(), paint_before = world->ui().paint_time();
     world->shell.app->navigate(world->ui(), "coins");
-    for (;;) {
+    for (int index = 0;; ++index) {
       world->shell.world.pulse();
       const bool shown = world->packs_shown();
       world->ui().layout();
       world->paint(false);
-      road_frame.add(frame);
+      if (road_frame.add(frame)) {
+        const auto ms = [](std::chrono::nanoseconds n) { return std::chrono::duration<double, std::milli>(n).count(); };
+        road_worst = {static_cast<double>(index), ms(world->ui().layout_time() - layout_before),
+                      ms(world->ui().paint_time() - paint_before)};
+      }
       if (shown) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       frame = dori_bench::Stopwatch{};
+      layout_before = world->ui().layout_time();
+      paint_before = world->ui().paint_time();
     }
     state.PauseTiming();
     world->shell.settle_motion();
     state.ResumeTiming();
   }
   road_frame.count(state);
+  // Where the slowest of them went: which frame of the road (0: the one with
+  // the navigation), its restyle and layout, its paint.
+  state.counters["worst_frame_index"] = road_worst.index;
+  state.counters["worst_layout_ms"] = road_worst.layout_ms;
+  state.counters["worst_paint_ms"] = road_worst.paint_ms;
 }
 
 // One idle second: a frame pulse, layout and incremental paint every 16 ms.

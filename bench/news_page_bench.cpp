@@ -72,7 +72,8 @@ Json feed() {
 
 struct World {
   dori::testsupport::TempDir dir;
-  launcher_test::InstalledApp installed{dir.path()};
+  // Not scripted: the feed fills over frames as a player gets it.
+  launcher_test::InstalledApp installed{dir.path(), false};
   Ui ui;
   dori_bench::FirstFrames frames{ui, dori_ui::node::KindTag::StackPane, "StackPane", kWidth, kHeight};
   Json news = feed();
@@ -80,20 +81,66 @@ struct World {
   World() {
     for (int i = 0; i < kPosts; ++i) news_ui::remember_picture(picture_name(i), dori_bench::ramp(1280, 720));
   }
+  // The frames after a cleared page, as the window's loop runs them: what
+  // waited for the first frame runs, and the next build is a new frame's.
+  void next_frames() {
+    for (int i = 0; i < 2; ++i) {
+      dori_ui::anim::pulse(ui, true);
+      frames.paint(false);
+    }
+  }
 };
 
 World* world = nullptr;
 
 void empty_page_first_frame(benchmark::State& state) { world->frames.empty_pages(state); }
 
+// The feed's first frame: its build, its restyle and layout and its paint
+// timed apart, and the post cards it holds (of 40).
 void feed_first_frame(benchmark::State& state) {
+  const auto ms = [](std::chrono::nanoseconds n) { return std::chrono::duration<double, std::milli>(n).count(); };
+  double build = 0, layout = 0, paint = 0, cards = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const auto layout_before = world->ui.layout_time(), paint_before = world->ui.paint_time();
     world->frames.first_frame(view::render_feed(dori_launcher::app::app(), world->ui, world->news));
     state.PauseTiming();
+    const auto frame = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+    layout += ms(world->ui.layout_time() - layout_before);
+    paint += ms(world->ui.paint_time() - paint_before);
+    build += ms(frame - (world->ui.layout_time() - layout_before) - (world->ui.paint_time() - paint_before));
+    cards = static_cast<double>(world->ui.lookup_all(world->frames.root, ".news-card").size());
     state.counters["nodes"] = static_cast<double>(world->ui.live_count());
     world->frames.clear();
+    world->next_frames();
     state.ResumeTiming();
   }
+  const auto n = static_cast<double>(state.iterations());
+  state.counters["build_ms"] = build / n;
+  state.counters["style_layout_ms"] = layout / n;
+  state.counters["paint_ms"] = paint / n;
+  state.counters["cards_first_frame"] = cards;
+}
+
+// The feed's first frame in a window of its own, the first opening of a
+// session: nothing the fills measure is known yet.
+void feed_first_frame_cold(benchmark::State& state) {
+  double cards = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto ui = std::make_unique<Ui>();
+    auto frames = std::make_unique<dori_bench::FirstFrames>(*ui, dori_ui::node::KindTag::StackPane, "StackPane",
+                                                            kWidth, kHeight);
+    frames->paint(true);
+    state.ResumeTiming();
+    frames->first_frame(view::render_feed(dori_launcher::app::app(), *ui, world->news));
+    state.PauseTiming();
+    cards = static_cast<double>(ui->lookup_all(frames->root, ".news-card").size());
+    frames.reset();
+    ui.reset();
+    state.ResumeTiming();
+  }
+  state.counters["cards_first_frame"] = cards;
 }
 
 // The frames after the first one until the last card is in: how many, and
@@ -117,6 +164,7 @@ void feed_later_frames(benchmark::State& state) {
     frames = count;
     state.PauseTiming();
     world->frames.clear();
+    world->next_frames();
     state.ResumeTiming();
   }
   state.counters["frames"] = frames;
@@ -171,6 +219,7 @@ int main(int argc, char** argv) {
   world = &w;
   benchmark::RegisterBenchmark("empty_page_first_frame", empty_page_first_frame)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("feed_first_frame", feed_first_frame)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("feed_first_frame_cold", feed_first_frame_cold)->Unit(benchmark::kMillisecond);
   // Its timed part is short beside the untimed first frame: a fixed count.
   benchmark::RegisterBenchmark("feed_later_frames", feed_later_frames)->Unit(benchmark::kMillisecond)->Iterations(8);
   benchmark::RegisterBenchmark("still_card_frame", still_card_frame)->Unit(benchmark::kMicrosecond);
@@ -179,6 +228,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("the feed's first frame against an empty page's", "empty_page_first_frame",
                        "feed_first_frame");
+  reporter.print_ratio("the feed's first frame in a new session against an empty page's", "empty_page_first_frame",
+                       "feed_first_frame_cold");
   reporter.print_ratio("a frame of growing bars against a still card's", "still_card_frame", "bar_growth_frame");
 
   // Between the carousel's changes the loop sleeps until the next one: the

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "dori/canvas/codec/codec.hpp"
@@ -122,18 +123,18 @@ struct StoreWorld {
     return *ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
   }
   // One frame: the pulse, the layout and an incremental paint.
-  void frame() {
+  std::optional<dori_canvas::gfx::Rect> frame() {
     shell.world.pulse();
     ui().layout();
-    paint(false);
+    return paint(false);
   }
   void open(const char* name) {
     shell.app->navigate(ui(), name);
     shell.settle_motion();
   }
-  void paint(bool full) {
+  std::optional<dori_canvas::gfx::Rect> paint(bool full) {
     ui().windows()[shell.handles.window].full_repaint = full;
-    ui().repaint_window(shell.handles.window, surface->canvas());
+    return ui().repaint_window(shell.handles.window, surface->canvas());
   }
 };
 
@@ -197,7 +198,7 @@ template <class Make>
 void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   world->open("store");
   double first = 0, worst = 0, first_cpu = 0, worst_cpu = 0;
-  double worst_layout = 0, worst_paint = 0, worst_tiles = 0, worst_at = 0;
+  double worst_layout = 0, worst_paint = 0, worst_tiles = 0, worst_at = 0, worst_painted = 0;
   std::size_t on_first = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -216,7 +217,7 @@ void fill_frames(benchmark::State& state, Make make, std::size_t count) {
       const double at_cpu = dori_bench::thread_cpu_ms();
       const auto layout_before = world->ui().layout_time(), paint_before = world->ui().paint_time();
       const std::size_t tiles_before = world->ui().children(grid).size();
-      world->frame();
+      const std::optional<dori_canvas::gfx::Rect> band = world->frame();
       worst = std::max(worst, ms_since(at));
       const double cpu = dori_bench::thread_cpu_ms() - at_cpu;
       if (cpu > worst_cpu) {
@@ -226,6 +227,7 @@ void fill_frames(benchmark::State& state, Make make, std::size_t count) {
         worst_paint = ms(world->ui().paint_time() - paint_before);
         worst_tiles = static_cast<double>(world->ui().children(grid).size() - tiles_before);
         worst_at = static_cast<double>(tiles_before);
+        worst_painted = band ? band->width() * band->height() : 0;
       }
     }
     state.PauseTiming();
@@ -245,6 +247,8 @@ void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   state.counters["worst_paint_ms"] = worst_paint;
   state.counters["worst_added"] = worst_tiles;
   state.counters["worst_after"] = worst_at;
+  // The device pixels that frame repainted.
+  state.counters["worst_painted_px"] = worst_painted;
 }
 
 // 18 aura tiles filled in over frames.

@@ -23,6 +23,8 @@
 #include "dori/launcher/fault.hpp"
 #include "dori/launcher/folders.hpp"
 #include "dori/launcher/gate_a.hpp"
+#include "dori/launcher/gate_c.hpp"
+#include "dori/launcher/gate_flow.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/perf.hpp"
 #include "dori/launcher/perf_tour.hpp"
@@ -37,6 +39,7 @@
 #include "dori/system/properties.hpp"
 #include "dori/system/signals.hpp"
 #include "dori/system/single_instance.hpp"
+#include "dori/system/update_service/update_service.hpp"
 #include "dori/system/system_health/system_health.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/app/exit_hook.hpp"
@@ -145,6 +148,7 @@ int run_window(dori_ui::ui::Ui& ui, const dori_core::Env& env, app::StartRecord 
     if (gates.lag_tour) perf::start_lag_tour(u, *gates.lag_tour);
     if (gates.tour_popover_ms) app::arm_tour_popover(u, *gates.tour_popover_ms);
   };
+  startup.walkers = gate_c::install_walkers;
   const dori::Status ran = dori_ui::app::run(ui, startup);
   perf::mark("loop_ended");
   if (!ran) {
@@ -202,7 +206,17 @@ int run(int argc, char** argv) {
   const auto net = make_service_context(env, hooks, service_options(args));
   const auto shared = dori_net::auth::make_shared_handle(*net);
 
-  if (gate_tour) return gate_a::run(env, net, *gate_tour);
+  if (gate_tour) {
+    // The gate's pages show friends even where the service has none.
+    if (properties::get("dori.gateFriends") && net->social) gate_flow::install_demo_friends(*net->social);
+    app::StartRecord record{std::nullopt, dori_system::update_service::UpdateService::create(env, install, nullptr),
+                            env, net};
+    const int code = gate_a::run(*ui, std::move(record), *gate_tour);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    // Detached threads may still run: no static destructor runs under them.
+    ::_exit(code);
+  }
 
   auto started = dori_system::app_update::hop(env, shared, args, install);
   if (!started.boot) {

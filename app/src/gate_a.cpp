@@ -1,12 +1,146 @@
 #include "dori/launcher/gate_a.hpp"
 
-#include "dori/launcher/log.hpp"
+#include <cstdio>
+#include <filesystem>
+
+#include "dori/clock.hpp"
+#include "dori/core/files/append.hpp"
+#include "dori/core/files/files.hpp"
+#include "dori/launcher/app/start.hpp"
+#include "dori/launcher/gate_flow.hpp"
+#include "dori/launcher/shell/popover.hpp"
+#include "dori/system/properties.hpp"
+#include "dori/guards.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/app/gates.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_launcher::gate_a {
+namespace {
 
-int run(const dori_core::Env&, const std::shared_ptr<const dori_net::core::ServiceContext>&, const std::string& tour) {
-  log_warn("The scripted run " + tour + " can't start", "this build has no scripted smoke-test mode");
-  return 1;
+namespace fs = std::filesystem;
+
+// A gate script larger than this is not read.
+constexpr std::size_t kScriptLimit = 1 << 20;
+
+void report(const std::string& name, const std::string& error) {
+  std::fputs((name + ": " + error + "\n").c_str(), stderr);
+}
+
+bool window_open(const dori_ui::ui::Ui& ui, std::size_t window) {
+  return window < ui.windows().size() && ui.windows()[window].open;
+}
+
+void picture(dori_ui::ui::Ui& ui, std::size_t window, const std::string& folder, const std::string& file,
+             const std::string& name) {
+  if (auto st = ui.snapshot_png(window, (fs::path(folder) / file).string()); !st) report(name, st.error().full());
+}
+
+void pair(dori_ui::ui::Ui& ui, std::size_t window, const std::string& folder, const std::string& stem,
+          const std::string& name) {
+  picture(ui, window, folder, stem + ".png", name);
+  const std::string description = ui.window_info(window).dump();
+  // The folder must be there: a name with a missing subfolder fails.
+  const fs::path json = fs::path(folder) / (stem + ".json");
+  if (auto st = dori_core::files::write_through_temp(json, dori_core::files::sibling_temp_path(json), description);
+      !st) {
+    report(name, st.error().full());
+  }
+}
+
+}  // namespace
+
+void frames(dori_ui::ui::Ui& ui, std::uint32_t count, std::chrono::milliseconds pause) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    dori_ui::anim::pulse(ui, true);
+    // The process clock's sleep resumes after a signal with the time left.
+    if (pause.count() > 0) dori::clock::sleep(pause);
+  }
+}
+
+void run_step(const app::AppPtr& app, dori_ui::ui::Ui& ui, const std::string& folder, const std::string& name) {
+  if (!step(app, ui, folder, name)) {
+    std::fputs(("unknown step " + name + "\n").c_str(), stderr);
+    return;
+  }
+  // The player-look steps keep the figure where its drag left it.
+  frames(ui, name.starts_with('6') ? 25 : 318);
+  dori_ui::event::handle_pointer_moved(ui, app->shell_handles().window, std::pair{768.0, 470.0});
+  frames(ui, 7);
+  shoot(ui, folder, name);
+  shell::popover::close(ui);
+}
+
+void run_script(dori_ui::ui::Ui& ui, const app::AppPtr& app, const std::string& folder, std::string_view text) {
+  const std::size_t window = app->shell_handles().window;
+  app->navigate(ui, "home");
+  frames(ui, 375);
+  for (const dori_ui::app::ScriptLine& line : dori_ui::app::script_lines(text)) {
+    for (const std::string_view action : dori_ui::app::script_pieces(line.actions)) {
+      if (action.starts_with("wait:")) {
+        // Milliseconds of 16 ms frames; what is not a number waits for nothing.
+        frames(ui, dori_ui::app::plus_decimal<std::uint32_t>(action.substr(5)).value_or(0) / 16);
+      } else {
+        gate_flow::run_command(ui, window, action);
+        frames(ui, 56);
+      }
+    }
+    frames(ui, 162);
+    shoot(ui, folder, std::string(line.name));
+  }
+}
+
+int run(dori_ui::ui::Ui& ui, app::StartRecord record, const std::string& folder) {
+  if (!dori_ui::app::inside_gate_home(record.env.data_dir)) {
+    std::fputs("the gate only runs with HOME inside ~/.cache/dori-rs-gate/app\n", stderr);
+    return 2;
+  }
+  std::error_code made;
+  fs::create_directories(folder, made);
+  if (made || !fs::is_directory(folder)) return 2;
+
+  // Read before this thread becomes the interface's: an unreadable script,
+  // or one that is no UTF-8, plays nothing.
+  std::optional<std::string> script;
+  if (const std::optional<std::string> path = dori_system::properties::get("dori.gateScript")) {
+    dori::Result<std::string> text = dori_core::files::read_at_most(*path, kScriptLimit);
+    if (text && dori::utf8::valid(*text)) script = std::move(*text);
+  }
+
+  // This thread runs the interface for the whole run; the pulses render
+  // the 3-D frames asked for.
+  const auto ui_thread = dori::thread::mark_ui_thread();
+  dori_ui::scene3d::view::set_defer_to_pulse(true);
+  const app::AppPtr app = app::setup(ui, std::move(record), true);
+  app::begin(app, ui, std::pair{1536.0, 940.0});
+  frames(ui, 12);
+  shoot(ui, folder, "00-splash");
+  frames(ui, 312);
+
+  const std::string steps = dori_system::properties::get("dori.gateSteps").value_or("01-home,01a-library,03-settings");
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = steps.find(',', start);
+    run_step(app, ui, folder, steps.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  if (script) run_script(ui, app, folder, *script);
+  return 0;
+}
+
+void shoot(dori_ui::ui::Ui& ui, const std::string& folder, const std::string& name) {
+  pair(ui, app::app()->shell_handles().window, folder, name, name);
+}
+
+void shoot_window(dori_ui::ui::Ui& ui, std::size_t window, const std::string& folder, const std::string& name) {
+  if (window_open(ui, window)) pair(ui, window, folder, name + "-window", name);
+}
+
+void shoot_picture(dori_ui::ui::Ui& ui, std::size_t window, const std::string& folder, const std::string& file) {
+  if (window_open(ui, window)) picture(ui, window, folder, file, file);
 }
 
 }  // namespace dori_launcher::gate_a

@@ -18,8 +18,9 @@ extern char** environ;
 
 namespace dori_launcher::testing {
 
-// Starts the launcher with `extra` arguments, its output on the null device.
-inline pid_t start(const std::vector<std::string>& extra) {
+// Starts the launcher with `extra` arguments, its output on the null device
+// or, with `output` set, appended to that file (standard error too).
+inline pid_t start(const std::vector<std::string>& extra, const std::string& output = "/dev/null") {
   std::vector<std::string> args = {DORI_LAUNCHER_EXE};
   args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
@@ -27,8 +28,8 @@ inline pid_t start(const std::vector<std::string>& extra) {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
   int rc = posix_spawn(&pid, DORI_LAUNCHER_EXE, &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -121,4 +121,22 @@ TEST(Launcher, ADataFolderThatCannotBeCreatedIsExplainedAndEndsWith1) {
   EXPECT_NE(told.find("Dori Client Launcher"), std::string::npos) << "the title";
 }
 
+// The gate run of the program: refused outside the throw-away home, and
+// without an output folder it can make, both with 2.
+TEST(Launcher, TheGateRunEndsWith2OutsideItsHomeOrWithoutItsFolder) {
+  for (const bool inside : {false, true}) {
+    TempHome home;
+    const fs::path gate_home = home.path() / (inside ? ".cache/dori-rs-gate/app/h" : "Users/x");
+    const dori::testsupport::ScopedEnv home_env("HOME", gate_home.string());
+    dori::testsupport::write_file(home.path() / "file", "a file where the folder's parent belongs");
+    const fs::path out = home.path() / "file/out";
+    const fs::path printed = home.path() / "printed.txt";
+    const int status = wait_status(start({"-Ddori.gateTour=" + out.string()}, printed.string()));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    const std::string refusal = "the gate only runs with HOME inside ~/.cache/dori-rs-gate/app\n";
+    EXPECT_EQ(read_or_empty(printed).find(refusal) != std::string::npos, !inside) << read_or_empty(printed);
+  }
+}
+
 }  // namespace

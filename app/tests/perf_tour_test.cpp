@@ -16,6 +16,8 @@ TEST(PerfTour, PagesInTableOrderFilteredByTheList) {
     std::vector<std::string_view> pages;
   } cases[] = {
       {"store,home", {"home", "store", "home"}},
+      // In the table's order, whatever the list's.
+      {"locker,store", {"store", "locker"}},
       {"store, home", {"store"}},  // " home" matches nothing
       {"bug-report,new-profile", {}},
       {"", {}},

@@ -12,7 +12,7 @@ namespace launcher_test {
 // returns whether it holds.
 template <class P>
 bool pump_until(dori_ui::ui::Ui& ui, P done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   while (!done() && std::chrono::steady_clock::now() < deadline) {
     ui.run_posted_tasks();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

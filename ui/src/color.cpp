@@ -201,6 +201,23 @@ std::optional<Color> parse_color(std::string_view text, const Lookup& lookup, un
   return parse_color(trim(*found), lookup, depth + 1);
 }
 
+Hsb rgb_to_hsb(double r, double g, double b) {
+  const double max = std::max({r, g, b});
+  const double delta = max - std::min({r, g, b});
+  double hue = 0;
+  if (delta > 0) {
+    if (max == r) {
+      hue = 60 * std::fmod((g - b) / delta, 6.0);
+    } else if (max == g) {
+      hue = 60 * ((b - r) / delta + 2);
+    } else {
+      hue = 60 * ((r - g) / delta + 4);
+    }
+    if (hue < 0) hue += 360;
+  }
+  return {hue, max > 0 ? delta / max : 0, max};
+}
+
 Color hsb_to_rgb(double hue, double s, double v, double alpha) {
   const double h = std::fmod(std::fmod(hue, 360.0) + 360.0, 360.0);
   const double sector = std::floor(h / 60.0);

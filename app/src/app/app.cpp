@@ -84,7 +84,7 @@ bool App::overlay_open(const dori_ui::ui::Ui& ui) const {
   const shell::Shell handles = shell_handles();
   for (const NodeId child : ui.children(handles.window_root)) {
     if (!ui.live(child)) return true;
-    if (handles.backdrop && child == handles.backdrop->layer) continue;
+    if (handles.backdrop && child == handles.backdrop->root()) continue;
     if (child == handles.root || ui.has_class(child, "warm-up-holder")) continue;
     if (ui.has_class(child, "toast") && ui.node(child)->mouse_transparent) continue;
     return true;

@@ -168,6 +168,7 @@ void install_listeners(const AppPtr& app, dori_ui::ui::Ui& ui) {
   }
   screens::social::party_host::install(app, ui);
   screens::locker::view::install_loadout_sync(ui);
+  screens::social_events::set_handler(screens::social_events::on_event);
   screens::social_events::install(app, ui);
   if (app->scripted()) return;
   start_voice(*app);

@@ -8,6 +8,7 @@
 #include "dori/launcher/screens/account/profile.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/client_import/page.hpp"
+#include "dori/launcher/screens/dori_color_picker/page.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
@@ -15,6 +16,7 @@
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/media/view.hpp"
 #include "dori/launcher/screens/news.hpp"
+#include "dori/launcher/screens/owner/view.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/servers/page.hpp"
 #include "dori/launcher/screens/social/friends/page.hpp"
@@ -197,6 +199,10 @@ void App::navigate(Ui& ui, std::string_view name) {
     screens::bug_report::show(ui);
     return;
   }
+  if (name == "themes") {
+    screens::dori_color_picker::reopen(shared_from_this(), ui);
+    return;
+  }
   if (name == "client-import") {
     screens::client_import::build(shared_from_this(), ui);
     return;
@@ -249,6 +255,10 @@ void App::navigate(Ui& ui, std::string_view name) {
   }
   if (name == "coins") {
     screens::store::coins::show(shared_from_this(), ui);
+    return;
+  }
+  if (name == "owner") {
+    screens::owner::view::build(shared_from_this(), ui);
     return;
   }
   if (name == "referrals") {

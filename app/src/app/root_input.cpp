@@ -19,7 +19,6 @@ using dori_ui::ui::Ui;
 namespace arcade = screens::home::arcade;
 
 constexpr auto kUserFocusWindow = std::chrono::milliseconds(400);
-constexpr auto kGlassRefreshGap = std::chrono::milliseconds(120);
 
 // The last pointer or Tab press, and whether the focused text input took the
 // focus right after one.
@@ -43,7 +42,7 @@ bool shown_over_shell(const Ui& ui, const shell::Shell& handles) {
   const std::optional<NodeId> tile = arcade::tile();
   for (const NodeId child : ui.children(handles.window_root)) {
     if (!ui.live(child) || child == handles.root || (tile && child == *tile)) continue;
-    if (handles.backdrop && child == handles.backdrop->layer) continue;
+    if (handles.backdrop && child == handles.backdrop->root()) continue;
     if (ui.has_class(child, "warm-up-holder")) continue;
     if (ui.node(child)->visible && arcade::shows_on_top(ui, handles.window, child)) return true;
   }
@@ -120,12 +119,13 @@ void install_arcade_keys(const AppPtr& app, Ui& ui) {
 }
 
 void install_glass_refresh(Ui& ui, NodeId root, std::function<void(Ui&, NodeId)> refresh) {
-  auto last = std::make_shared<std::optional<dori::clock::SteadyTime>>();
-  ui.on(root, dori_ui::event::kLayoutFinished, [last, refresh = std::move(refresh)](Ui& u, NodeId node) {
-    const dori::clock::SteadyTime now = dori::clock::steady_now();
-    if (*last && now - **last < kGlassRefreshGap) return;
-    *last = now;
+  // The tree's edit count after the last refresh: a layout with nothing
+  // added, moved or restyled by class since walks nothing.
+  auto walked_at = std::make_shared<std::optional<std::uint64_t>>();
+  ui.on(root, dori_ui::event::kLayoutFinished, [walked_at, refresh = std::move(refresh)](Ui& u, NodeId node) {
+    if (*walked_at == u.tree_edits()) return;
     refresh(u, node);
+    *walked_at = u.tree_edits();
   });
 }
 

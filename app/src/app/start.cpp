@@ -47,7 +47,6 @@
 #include "dori/thread.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
-#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/motion.hpp"
@@ -226,8 +225,6 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
     if (!screens::home::arcade::factory()) {
       screens::home::arcade::set_factory(screens::home::arcade::world_arcade_factory());
     }
-    install_glass_refresh(ui, handles.window_root,
-                          [](Ui& u, NodeId node) { dori_ui::glass::refresh_glass(u, node, 0); });
     install_search_shortcut(ui, handles.window);
     install_window_frame(ui, handles.window, handles.window_root, handles.top_bar->bar);
     install_splash_title_bar(ui, handles.window, splash.root, handles.top_bar->bar);

@@ -71,16 +71,6 @@ std::uint32_t rgb(int red, int green, int blue) {
 
 int channel(double fraction) { return std::clamp(static_cast<int>(std::round(fraction * 255)), 0, 255); }
 
-// `color` at `alpha` over the opaque `under`, as one opaque colour.
-std::uint32_t over(std::uint32_t color, double alpha, std::uint32_t under) {
-  auto mixed = [&](int shift) {
-    const double top = static_cast<double>((color >> shift) & 0xFF);
-    const double bottom = static_cast<double>((under >> shift) & 0xFF);
-    return std::clamp(static_cast<int>(std::round(top * alpha + bottom * (1 - alpha))), 0, 255);
-  };
-  return rgb(mixed(16), mixed(8), mixed(0));
-}
-
 // A radius value with each number scaled; 0 and 50 or more stay as they are.
 std::string scaled_value(std::string_view value, float scale) {
   std::string out;
@@ -107,24 +97,19 @@ std::string scaled_value(std::string_view value, float scale) {
 
 }  // namespace
 
-std::string theme_variables(const dori_core::theme::LauncherTheme& theme, double glass_darkness,
-                            bool backdrop_picture, const std::array<double, 3>& backdrop_plain) {
-  const int red = backdrop_picture ? 26 : channel(backdrop_plain[0]);
-  const int green = backdrop_picture ? 24 : channel(backdrop_plain[1]);
-  const int blue = backdrop_picture ? 29 : channel(backdrop_plain[2]);
+std::string theme_variables(const dori_core::theme::LauncherTheme& theme, double glass_darkness, bool plain_mode,
+                            const std::array<double, 3>& tint) {
+  const int red = plain_mode ? 26 : channel(tint[0]);
+  const int green = plain_mode ? 24 : channel(tint[1]);
+  const int blue = plain_mode ? 29 : channel(tint[2]);
   const std::uint32_t base = rgb(red, green, blue);
   const std::uint32_t glass = rgb(std::min(red, 249) + 6, std::min(green, 249) + 6, std::min(blue, 247) + 8);
   const double alpha = std::max(std::min(glass_darkness + 0.12, 0.9), 0.3);
-  // Until panels frost what lies behind them, each is opaque in the colour
-  // its tint shows over the window's own background.
-  const std::uint32_t window = static_cast<std::uint32_t>(theme.background) & 0xFFFFFF;
-  const std::string surface = dori_core::theme::rgba_with_alpha(over(base, alpha, window), 1);
-  const std::string popover = dori_core::theme::rgba_with_alpha(over(rgb(17, 12, 19), 0.74, window), 1);
+  const std::string surface = dori_core::theme::rgba_with_alpha(base, alpha);
   return dori_core::theme::css_variables(theme) + " -dori-surface: " + surface +
          "; -dori-surface-2: rgba(255,255,255,0.07); -dori-surface-3: rgba(255,255,255,0.11);"
          " -dori-hover: rgba(255,255,255,0.12); -dori-glass: " +
          dori_core::theme::rgba_with_alpha(glass, 0.92) + "; -dori-glass-tint: " + surface +
-         "; -dori-popover: " + popover +
          "; -dori-hairline: rgba(255,255,255,0.10); -dori-hairline-2: rgba(255,255,255,0.16);";
 }
 
@@ -151,8 +136,8 @@ std::optional<std::string> corners_sheet(std::string_view sheet, std::int32_t co
 
 void apply_theme_to(dori_ui::ui::Ui& ui, dori_ui::node::NodeId window_root, dori_ui::node::NodeId shell_root,
                     const dori_core::theme::LauncherTheme& theme, const dori_core::settings::Settings& settings,
-                    bool backdrop_picture, const std::array<double, 3>& backdrop_plain) {
-  const std::string variables = theme_variables(theme, settings.glass_darkness, backdrop_picture, backdrop_plain);
+                    bool plain_mode, const std::array<double, 3>& tint) {
+  const std::string variables = theme_variables(theme, settings.glass_darkness, plain_mode, tint);
   ui.set_style(shell_root, variables + " -fx-background-color: transparent;");
   ui.set_style(window_root, variables);
 

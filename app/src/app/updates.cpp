@@ -12,7 +12,6 @@
 #include "dori/launcher/screens/update_popup.hpp"
 #include "dori/launcher/shell/top_bar.hpp"
 #include "dori/launcher/widgets/background.hpp"
-#include "dori/launcher/widgets/fade_out.hpp"
 #include "dori/system/game/progress.hpp"
 #include "dori/system/update_flow/background.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -27,9 +26,13 @@ using dori_system::update_service::Release;
 using dori_ui::ui::Ui;
 namespace popup = screens::update_popup;
 
-// The popup's posts about the release, from the App's news feed.
-std::vector<dori_core::Json> posts_of(const App& app, const Release& release) {
+// The release's post, from the App's news feed.
+std::optional<dori_core::Json> post_of(const App& app, const Release& release) {
   return popup::release_posts(app.news_feed(), release.version);
+}
+
+std::string versions_of(const App& app, const Release& release) {
+  return app.env().launcher_version + "  \u2192  " + release.version;
 }
 
 // "UPDATE AVAILABLE", once per version per process, and only while nothing
@@ -43,11 +46,7 @@ void offer(const AppPtr& app, Ui& ui, const Release& release, bool installs_itse
     }
     state->announced_version = release.version;
   }
-  popup::show(ui, popup::Content{posts_of(*app, release), "UPDATE AVAILABLE",
-                                 app->env().launcher_version + "  \u2192  " + release.version,
-                                 "Dori Client " + release.version, release.body,
-                                 "Takes about a minute. Your profiles and settings stay as they are.",
-                                 popup::actions(release)});
+  show_update_available(app, ui, release);
 }
 
 // Whether the settings let the launcher install updates by itself; read
@@ -79,10 +78,7 @@ void show_progress(const AppPtr& app, Ui& ui, double fraction, const std::string
 // A progress report of the work, posted to the UI thread.
 dori_system::update_service::ProgressFn progress_poster(const AppPtr& app, Ui& ui) {
   return [weak = std::weak_ptr<App>(app), wake = ui.waker()](const dori_system::update_service::Progress& p) {
-    const double fraction = p.total > 0 ? std::min(1.0, static_cast<double>(p.done) / static_cast<double>(p.total)) : -1;
-    std::string text = dori_system::game::format_download_progress(
-        dori_system::game::DownloadProgress{p.done, p.total, static_cast<double>(p.speed), p.attempt});
-    wake.post([weak, fraction, text = std::move(text)](Ui& u) {
+    wake.post([weak, fraction = progress_fraction(p), text = progress_text(p)](Ui& u) {
       if (const AppPtr a = weak.lock()) show_progress(a, u, fraction, text);
     });
   };
@@ -92,12 +88,12 @@ void mods_installed(const AppPtr& app, Ui& ui, const Release& release) {
   app->state().borrow_mut()->update_available.reset();
   shell::refresh_bell(app, ui);
   if (popup::showing()) return;
-  popup::show(ui, popup::Content{posts_of(*app, release), "INSTALLED", "Dori " + release.version,
-                                 "Dori Client " + release.version, release.body,
-                                 "Already installed - your next game start uses it.",
-                                 {popup::Button{"Got it", [](Ui& u, dori_ui::node::NodeId node) {
-                                                  widgets::fade_out_and_remove(u, node);
-                                                }}}});
+  (void)popup::show(ui, post_of(*app, release), "INSTALLED", "Dori " + release.version,
+                    "Dori Client " + release.version, release.body, "Already installed - your next game start uses it.",
+                    {popup::Action{"Got it",
+                                   std::make_shared<const std::function<void(Ui&, const popup::Popup&)>>(
+                                       [](Ui& u, const popup::Popup& p) { popup::close(u, p); }),
+                                   true}});
 }
 
 void on_prepared(const AppPtr& app, Ui& ui, const Release& release, Background outcome) {
@@ -117,6 +113,13 @@ void on_prepared(const AppPtr& app, Ui& ui, const Release& release, Background o
 }
 
 }  // namespace
+
+void show_update_available(const AppPtr& app, Ui& ui, const Release& release) {
+  (void)popup::show(ui, post_of(*app, release), "UPDATE AVAILABLE", versions_of(*app, release),
+                    "Dori Client " + release.version, release.body,
+                    "Takes about a minute. Your profiles and settings stay as they are.",
+                    popup::actions(release, false));
+}
 
 void act_on_update_check(const AppPtr& app, Ui& ui, const Checked& checked) {
   if (checked.installer_notice) show_error_dialog(ui, "Update didn't install", *checked.installer_notice, {}, {});
@@ -169,6 +172,22 @@ void background_update(const AppPtr& app, Ui& ui, Release release) {
       [weak = std::weak_ptr<App>(app), shared](Ui& u, Background outcome) {
         if (const AppPtr a = weak.lock()) on_prepared(a, u, *shared, outcome);
       });
+}
+
+void quit_after_delay(Ui& ui, double ms) {
+  ui.after_delay(ms, [](Ui& u) {
+    u.request_quit();
+    u.wake();
+  });
+}
+
+double progress_fraction(const dori_system::update_service::Progress& p) {
+  return p.total > 0 ? std::min(1.0, static_cast<double>(p.done) / static_cast<double>(p.total)) : -1;
+}
+
+std::string progress_text(const dori_system::update_service::Progress& p) {
+  return dori_system::game::format_download_progress(
+      dori_system::game::DownloadProgress{p.done, p.total, static_cast<double>(p.speed), p.attempt});
 }
 
 }  // namespace dori_launcher::app

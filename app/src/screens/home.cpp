@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/launcher/screens/advent/calendar.hpp"
 #include "dori/launcher/screens/home/flow_card.hpp"
 #include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/launcher/screens/home/game_front.hpp"
@@ -413,8 +414,7 @@ NodeId advent_button(Ui& ui) {
   ui.node(button)->style.edit().cursor = dori_ui::css::Cursor::Hand;
   ui.set_child_alignment(button, dori_ui::css::Pos::TopRight);
   widgets::set_margin(ui, button, 2, 0, 0, 0);
-  // The calendar page comes with the advent calendar; until then Home shows.
-  on_action(ui, button, [](Ui& u) { app::app()->navigate(u, "advent"); });
+  on_action(ui, button, [](Ui& u) { advent::show_from_home(u, true); });
   return button;
 }
 

@@ -17,6 +17,7 @@
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/layout/area.hpp"
 
@@ -181,6 +182,7 @@ StatePtr open(Ui& ui, std::vector<dori_core::data::client_import::Source> source
                "dropshadow(gaussian, rgba(0,0,0,0.5), 40, 0.2, 0, 12);");
   ui.set_pref_size(card, 860, 520);
   ui.set_max_size(card, 860, 520);
+  dori_ui::glass::glass_panel(ui, card, 20);
   const NodeId scrim = ui.stack_pane({card});
   ui.add_class(scrim, "modal-scrim");
   ui.set_padding(scrim, {24, 24, 24, 24});

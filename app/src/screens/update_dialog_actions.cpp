@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/updates.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/update_dialog.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -43,25 +44,12 @@ void run_repair(Ui& ui, const RepairNodes& nodes, bool everything) {
   ui.set_visible(nodes.progress_bar, true);
   ui.set_progress(nodes.progress_bar, -1);
   ui.set_visible(nodes.log_button, false);
-  const auto service = app::app()->update_context();
-  const dori_ui::app::Wake wake = ui.waker();
   widgets::background(
       ui,
-      [service, everything, wake, nodes]() -> dori::Result<bool> {
+      [service = app::app()->update_context(), everything,
+       report = reporters(ui, nodes.status, nodes.progress_bar, nodes.progress_line)]() -> dori::Result<bool> {
         if (!service) return dori::Error("The update service isn't available");
-        const auto line = [wake, nodes](std::string_view text) {
-          (void)wake.post([nodes, text = std::string(text)](Ui& u) {
-            if (u.live(nodes.progress_line)) u.set_text(nodes.progress_line, text);
-          });
-        };
-        const auto progress = [wake, nodes](const dori_system::update_service::Progress& p) {
-          const double fraction =
-              p.total > 0 ? std::min(1.0, static_cast<double>(p.done) / static_cast<double>(p.total)) : -1;
-          (void)wake.post([nodes, fraction](Ui& u) {
-            if (u.live(nodes.progress_bar)) u.set_progress(nodes.progress_bar, fraction);
-          });
-        };
-        auto repaired = dori_system::update_flow::repair(*service, everything, line, progress);
+        auto repaired = dori_system::update_flow::repair(*service, everything, report.status, report.progress);
         if (!repaired) return repaired.error();
         return repaired->installer_started;
       },
@@ -82,10 +70,7 @@ void repair_done(Ui& ui, const RepairNodes& nodes, const dori::Result<bool>& res
   }
   if (*restarted) {
     // The new launcher takes over.
-    ui.after_delay(800, [](Ui& u) {
-      u.request_quit();
-      u.wake();
-    });
+    app::quit_after_delay(ui);
     return;
   }
   ui.set_visible(nodes.progress_bar, false);

@@ -3,9 +3,11 @@
 #include <typeindex>
 
 #include "dori/launcher/app/popovers.hpp"
+#include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/app/theme.hpp"
 #include "dori/launcher/perf.hpp"
 #include "dori/launcher/res.hpp"
+#include "dori/launcher/log.hpp"
 #include "dori/launcher/shell/backdrop.hpp"
 #include "dori/launcher/shell/home_search.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
@@ -259,9 +261,8 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   ui.set_left(root, rail.node);
   ui.set_center(root, main_column);
 
-  auto backdrop = std::make_shared<Backdrop>();
-  backdrop->layer = backdrop_node(ui);
-  ui.insert_child(window_root, 0, backdrop->layer);
+  std::shared_ptr<dori_ui::glass::backdrop::Backdrop> backdrop = create_backdrop(ui);
+  ui.insert_child(window_root, 0, backdrop->root());
   ui.insert_child(window_root, Ui::kEnd, root);
 
   Shell handles;
@@ -279,8 +280,19 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   app->set_shell(std::move(handles));
   app->refresh_account_button(ui);
 
-  backdrop->add_change_hook([](Ui& u) { app::app()->on_backdrop_changed(u); });
+  // The theme follows the backdrop's tint; a theme that cannot be applied
+  // now leaves the backdrop as it is.
+  backdrop->add_tint_listener([](Ui& u, const dori_ui::glass::backdrop::Tint&) {
+    try {
+      app::app()->on_backdrop_changed(u);
+    } catch (const std::exception& e) {
+      log_info(std::string("The theme could not follow the backdrop: ") + e.what());
+    }
+  });
   apply_backdrop(app, ui);
+  // Cards built anywhere in the window frost in the frame they first show.
+  app::install_glass_refresh(ui, window_root,
+                             [](Ui& u, NodeId node) { dori_ui::glass::refresh_glass(u, node, 0); });
 
   const NodeId holder = warm_up_holder(ui);
   ui.insert_child(window_root, Ui::kEnd, holder);

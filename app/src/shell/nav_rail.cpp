@@ -268,9 +268,9 @@ void set_active(const app::AppPtr& app, Ui& ui, std::string_view page) {
   }
   if (handles.backdrop) {
     const bool plain = page != "home";
-    const bool changed = handles.backdrop->plain_page != plain;
-    if (changed) handles.backdrop->set_plain(plain);
-    handles.backdrop->set_plain_top(0);
+    const bool changed = handles.backdrop->plain_mode() != plain;
+    handles.backdrop->set_plain(ui, plain);
+    handles.backdrop->set_plain_top(ui, 0);
     if (changed) app::apply_theme(*app, ui);
   }
 }

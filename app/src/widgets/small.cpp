@@ -19,6 +19,7 @@
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -94,6 +95,18 @@ void clip_to_bounds(dori_ui::ui::Ui& ui, NodeId node, double arc) {
   ui.set_clip(node, clip);
   ui.bind_size_to(node, dori_ui::event::kWidthChanged, clip);
   ui.bind_size_to(node, dori_ui::event::kHeightChanged, clip);
+}
+
+NodeId scrolling_page(dori_ui::ui::Ui& ui, NodeId content, std::string_view page_class) {
+  const NodeId scroll = ui.scroll_pane(content);
+  ui.set_fit_to_width(scroll);
+  ui.add_class(scroll, "scroll-pane");
+  ui.set_hbar_policy(scroll);
+  ui.set_vgrow(scroll, dori_ui::layout::kGrowAlways);
+  const NodeId root = ui.vbox({scroll}, 0);
+  ui.add_class(root, "page");
+  ui.add_class(root, page_class);
+  return root;
 }
 
 NodeId text_label(dori_ui::ui::Ui& ui, std::string_view cls, std::string_view text, bool wrap) {
@@ -260,16 +273,18 @@ std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
   return out;
 }
 
-std::string local_clock_text(std::int64_t epoch_ms) {
+std::string local_time_text(std::int64_t epoch_ms, const char* pattern) {
   // Whole seconds, rounded down also before the epoch.
   std::int64_t seconds = epoch_ms / 1000;
   if (epoch_ms % 1000 < 0) --seconds;
   const auto t = static_cast<std::time_t>(seconds);
   std::tm local{};
   if (!localtime_r(&t, &local)) return "";
-  char text[8];
-  return std::strftime(text, sizeof text, "%H:%M", &local) ? text : "";
+  char text[64];
+  return std::strftime(text, sizeof text, pattern, &local) ? text : "";
 }
+
+std::string local_clock_text(std::int64_t epoch_ms) { return local_time_text(epoch_ms, "%H:%M"); }
 
 std::string json_string_or(const dori_core::Json& value, std::string_view key, std::string_view fallback) {
   if (!value.is_object()) return std::string(fallback);

@@ -145,23 +145,41 @@ TEST(ArcadeKeys, AnOpenArcadeGetsEveryKeyWithItsPhaseAndCtrlButNotWhileTheUserTy
   EXPECT_EQ(arcade.keys.size(), 6u);
 }
 
-TEST(GlassRefresh, AtMostOnceIn120Ms) {
-  dori::testsupport::FakeClock clock;
+TEST(GlassRefresh, AfterEveryLayoutThatFollowsATreeEditAndNoOther) {
   Ui ui;
   const NodeId root = ui.create(Kind::plain(KindTag::StackPane), "StackPane", {"root"});
   dori_ui::testing::add_window(ui, root);
   int refreshed = 0;
-  install_glass_refresh(ui, root, [&](Ui&, NodeId at) {
+  install_glass_refresh(ui, root, [&](Ui& u, NodeId at) {
     EXPECT_EQ(at, root);
     ++refreshed;
+    // What the refresh adds itself asks for no second one.
+    u.add_class(root, "glass-walked");
   });
-  for (const int ms : {0, 50, 69, 1, 119, 120}) {
-    clock.advance(milliseconds(ms));
+  const auto lay_out = [&] {
     ui.request_layout(root);
     ui.layout();
-  }
-  // Laid out at 0, 50, 119, 120, 239 and 359 ms: refreshed at 0, 120 and 359.
+  };
+  lay_out();
+  EXPECT_EQ(refreshed, 1) << "the first layout";
+  lay_out();
+  lay_out();
+  EXPECT_EQ(refreshed, 1) << "nothing changed";
+  const NodeId card = ui.create(Kind::vbox(true), "VBox", {});
+  ui.insert_child(root, Ui::kEnd, card);
+  lay_out();
+  EXPECT_EQ(refreshed, 2) << "a node joined";
+  lay_out();
+  ui.add_class(card, "card");
+  lay_out();
+  EXPECT_EQ(refreshed, 3) << "a class changed";
+  ui.toggle_class(card, "card", true);  // already there: no edit
+  lay_out();
   EXPECT_EQ(refreshed, 3);
+  ui.detach(card);
+  lay_out();
+  EXPECT_EQ(refreshed, 4) << "a node left";
+  ui.destroy(card);
 }
 
 }  // namespace

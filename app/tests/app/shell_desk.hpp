@@ -49,10 +49,9 @@ struct ShellDesk {
     ui.set_center(handles.main_column, handles.content_host);
     handles.root = ui.create(node::Kind(node::BorderPaneData{}), "BorderPane", {"root"});
     ui.set_center(handles.root, handles.main_column);
-    handles.backdrop = std::make_shared<shell::Backdrop>();
-    handles.backdrop->layer = ui.region();
+    handles.backdrop = dori_ui::glass::backdrop::Backdrop::create(ui);
     handles.window_root = ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane", {"root"},
-                                    {handles.backdrop->layer, handles.root});
+                                    {handles.backdrop->root(), handles.root});
     handles.window = dori_ui::testing::add_window(ui, handles.window_root);
     ui.windows()[handles.window].width = 1500;
     ui.windows()[handles.window].height = 940;

@@ -60,31 +60,30 @@ TEST(CornersSheet, TheLaunchersOwnSheetScalesWhole) {
   EXPECT_EQ(sheet->find("/*"), std::string::npos);
 }
 
-TEST(ThemeVariables, PanelColoursFollowTheBackdropAndTheGlassDarknessOverTheWindowsBackground) {
+TEST(ThemeVariables, PanelColoursFollowTheBackdropsTintAndTheGlassDarkness) {
   const dori_core::theme::LauncherTheme theme = dori_core::theme::builtin_themes().front();  // #0C0A0A behind
   const std::string own = dori_core::theme::css_variables(theme);
   struct Case {
     double darkness;
-    bool picture;
-    std::array<double, 3> plain;
+    bool plain_mode;
+    std::array<double, 3> tint;
     const char* surface;
     const char* glass;
   };
-  // Every surface is opaque: its tint at 0.3 to 0.9 over the window's background.
+  // The surfaces are the tint at the darkness + 0.12, kept to 0.3 to 0.9.
   const Case cases[] = {
-      {0.5, true, {1, 1, 1}, "rgba(21,19,22,1.000)", "rgba(32,30,37,0.920)"},  // a picture ignores the plain colour
-      {0.0, false, {0.5, 0.25, 1}, "rgba(47,26,84,1.000)", "rgba(134,70,255,0.920)"},
-      {0.85, false, {1, 1, 1}, "rgba(231,231,231,1.000)", "rgba(255,255,255,0.920)"},
-      {5, false, {0, 0, 0}, "rgba(1,1,1,1.000)", "rgba(6,6,8,0.920)"},
-      {-1, false, {0, 0, 0}, "rgba(8,7,7,1.000)", "rgba(6,6,8,0.920)"},
+      {0.5, true, {1, 1, 1}, "rgba(26,24,29,0.620)", "rgba(32,30,37,0.920)"},  // plain mode ignores the tint
+      {0.0, false, {0.5, 0.25, 1}, "rgba(128,64,255,0.300)", "rgba(134,70,255,0.920)"},
+      {0.85, false, {1, 1, 1}, "rgba(255,255,255,0.900)", "rgba(255,255,255,0.920)"},
+      {5, false, {0, 0, 0}, "rgba(0,0,0,0.900)", "rgba(6,6,8,0.920)"},
+      {-1, false, {0, 0, 0}, "rgba(0,0,0,0.300)", "rgba(6,6,8,0.920)"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(theme_variables(theme, c.darkness, c.picture, c.plain),
+    EXPECT_EQ(theme_variables(theme, c.darkness, c.plain_mode, c.tint),
               own + " -dori-surface: " + c.surface +
                   "; -dori-surface-2: rgba(255,255,255,0.07); -dori-surface-3: rgba(255,255,255,0.11);"
                   " -dori-hover: rgba(255,255,255,0.12); -dori-glass: " +
                   c.glass + "; -dori-glass-tint: " + c.surface +
-                  "; -dori-popover: rgba(16,11,17,1.000)"
                   "; -dori-hairline: rgba(255,255,255,0.10); -dori-hairline-2: rgba(255,255,255,0.16);")
         << c.darkness;
   }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -159,22 +160,32 @@ bool menu_settled() {
   return game && game->ui.pause_open && game->ui.now > game->ui.panel_opened_at + 400'000'000;
 }
 
-// A click at the middle of a rectangle of the pause menu, through X.
-void click_in_menu(const dori_ui::app::Wake& wake, const std::string& window,
-                   const std::function<dori_world::arcade::ui::Box(const dori_world::arcade::ui::MenuLayout&)>& pick) {
+// A click, through X, at the point that `pick` gives in the coordinates of
+// panel `kind` of the real arcade.
+void click_in_panel(const dori_ui::app::Wake& wake, const std::string& window, std::uint8_t kind,
+                    const std::function<std::pair<double, double>(const dori_world::arcade::Arcade&)>& pick) {
   int x = 0;
   int y = 0;
   ASSERT_TRUE(on_ui(wake, [&](Ui&) {
     const dori_world::arcade::Arcade* game = real_arcade();
     ASSERT_NE(game, nullptr);
-    const dori_world::arcade::ui::PanelFrame f = dori_world::arcade::ui::panel_frame(game->ui, 0, game->width, game->height);
-    const dori_world::arcade::ui::Box b = pick(dori_world::arcade::ui::menu_layout(game->ui.menu_friendly_fire));
-    const auto [cx, cy] = dori_world::arcade::ui::from_panel(f, b.x + b.w / 2, b.y + b.h / 2);
+    const dori_world::arcade::ui::PanelFrame f = dori_world::arcade::ui::panel_frame(game->ui, kind, game->width, game->height);
+    const auto [px, py] = pick(*game);
+    const auto [cx, cy] = dori_world::arcade::ui::from_panel(f, px, py);
     x = static_cast<int>(std::lround(cx));
     y = static_cast<int>(std::lround(cy));
   }));
   xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
   xdotool({"click", "1"});
+}
+
+// A click at the middle of a rectangle of the pause menu, through X.
+void click_in_menu(const dori_ui::app::Wake& wake, const std::string& window,
+                   const std::function<dori_world::arcade::ui::Box(const dori_world::arcade::ui::MenuLayout&)>& pick) {
+  click_in_panel(wake, window, 0, [&](const dori_world::arcade::Arcade& game) {
+    const dori_world::arcade::ui::Box b = pick(dori_world::arcade::ui::menu_layout(game.ui.menu_friendly_fire));
+    return std::pair{b.x + b.w / 2, b.y + b.h / 2};
+  });
 }
 
 TEST(LiveArcade, EscapePausesSnakeSwitchesTheSliderSetsTheMusicAndItsVolumeSurvivesANewArcade) {
@@ -246,6 +257,192 @@ TEST(LiveArcade, EscapePausesSnakeSwitchesTheSliderSetsTheMusicAndItsVolumeSurvi
       EXPECT_FALSE(arcade::current());
       EXPECT_FALSE(frame_timer_running(u));
     }));
+  });
+}
+
+// Waits until the launcher's arcade is there and `holds`.
+bool until_arcade(const dori_ui::app::Wake& wake, const std::function<bool(dori_world::arcade::Arcade&)>& holds) {
+  return until_on_ui(wake, [&](Ui&) {
+    dori_world::arcade::Arcade* game = real_arcade();
+    return game && holds(*game);
+  });
+}
+
+// Escape, then the pause menu's tile of `game`; true when that game shows
+// with its transition over.
+bool switch_to(const dori_ui::app::Wake& wake, const std::string& window, std::uint64_t game) {
+  xdotool({"key", "Escape"});
+  if (!until_on_ui(wake, [](Ui&) { return menu_settled(); })) return false;
+  click_in_menu(wake, window, [game](const dori_world::arcade::ui::MenuLayout& m) { return m.tiles[game]; });
+  return until_arcade(wake, [game](dori_world::arcade::Arcade& a) { return a.game == game && a.shared.progress < 0; });
+}
+
+// The launcher with its real arcade, opened by W and past its opening; then
+// `step` runs and the arcade stops for a launch.
+void with_real_arcade(const std::function<void(const dori_ui::app::Wake&, const std::string&)>& step) {
+  ProbePort probe;
+  ASSERT_TRUE(probe.open());
+  LiveShell shell(probe.address());
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    press_w(window);
+    ASSERT_TRUE(until_on_ui(wake, card_over_window)) << "W never opened the arcade";
+    ASSERT_TRUE(until_arcade(wake, [](dori_world::arcade::Arcade& a) { return a.clock > 1.0 && a.shared.progress < 0; }));
+    step(wake, window);
+    EXPECT_TRUE(on_ui(wake, [](Ui& u) { arcade::stop_for_launch(u); }));
+  });
+}
+
+TEST(LiveArcade, SnakeMovesAndEatsOnTheArrowKeysAndSpaceDropsABlockfallPiece) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  with_real_arcade([](const dori_ui::app::Wake& wake, const std::string& window) {
+    namespace arcade_game = dori_world::arcade;
+    ASSERT_TRUE(switch_to(wake, window, arcade_game::kSnake)) << "Snake never showed";
+    ASSERT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) { return a.snake.cols > 0; })) << "no grid";
+    // A ruby two cells ahead of the waiting snake.
+    dori_world::shared::Cell head;
+    ASSERT_TRUE(on_ui(wake, [&](Ui&) {
+      arcade_game::Arcade& a = *real_arcade();
+      head = a.snake.body.front();
+      a.snake.ruby = head + dori_world::shared::Cell{2, 0};
+    }));
+    xdotool({"key", "Right"});
+    EXPECT_TRUE(until_arcade(wake, [&](arcade_game::Arcade& a) {
+      return a.snake.started && a.snake.score == 1 && a.snake.body.front().x > head.x + 1;
+    })) << "the snake never ate the ruby";
+    ASSERT_TRUE(switch_to(wake, window, arcade_game::kBlocks)) << "Blockfall never showed";
+    xdotool({"key", "space"});
+    ASSERT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) { return a.blocks.started; }))
+        << "Space never started it";
+    xdotool({"key", "space"});
+    EXPECT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) {
+      const auto& board = a.blocks.board;
+      return std::count_if(board.begin(), board.end(), [](std::int32_t v) { return v != 0; }) == 4 &&
+             a.blocks.score > 0;
+    })) << "Space dropped no piece";
+  });
+}
+
+// The world game on screen, switched to from the menu when another game
+// shows.
+bool show_world(const dori_ui::app::Wake& wake, const std::string& window) {
+  bool on_world = false;
+  if (!on_ui(wake, [&](Ui&) { on_world = real_arcade()->game == dori_world::arcade::kWorld; })) return false;
+  return on_world || switch_to(wake, window, dori_world::arcade::kWorld);
+}
+
+TEST(LiveArcade, TheWorldTileShowsTheTerrainAroundTheSpawnAndTheArrowKeysScrollIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  with_real_arcade([](const dori_ui::app::Wake& wake, const std::string& window) {
+    namespace arcade_game = dori_world::arcade;
+    ASSERT_TRUE(show_world(wake, window)) << "the world never showed";
+    // Drawn: the view fields follow the canvas and the darkness picture
+    // covers the cells on screen.
+    ASSERT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) {
+      const auto& w = a.world;
+      return w.view_w == a.canvas.width() && (w.tile_px == 32 || w.tile_px == 48) && w.dark_cache &&
+             w.dark_cache->width() >= static_cast<std::uint32_t>(w.view_w / w.tile_px);
+    })) << "no world frame";
+    double start_x = 0;
+    double start_cam = 0;
+    // A long stone floor high in the sky, above every seed's hills and
+    // trees, so that nothing stops the walk.
+    ASSERT_TRUE(on_ui(wake, [&](Ui&) {
+      dori_world::world_game::WorldGame& w = real_arcade()->world;
+      for (std::int32_t x = -20; x <= 80; ++x) w.overworld.set_block(x, 12, 3);
+      w.px = 5.5;
+      w.py = 12 - 0.0001;
+      w.vy = 0;
+      w.camera_placed = false;
+      start_x = w.px;
+      start_cam = w.px + 1.2;
+    }));
+    xdotool({"keydown", "Right"});
+    const bool walked = until_arcade(wake, [&](arcade_game::Arcade& a) {
+      return a.world.px > start_x + 2 && a.world.cam_x > start_cam + 1;
+    });
+    xdotool({"keyup", "Right"});
+    EXPECT_TRUE(walked) << "the player never walked right with the view";
+  });
+}
+
+// The window point of a world cell's middle as the arcade draws it now.
+std::pair<int, int> cell_on_screen(const dori_world::world_game::WorldGame& w, std::int32_t x, std::int32_t y) {
+  return {static_cast<int>(std::lround(w.view_w / 2 + w.tile_px * (x + 0.5 - w.cam_x))),
+          static_cast<int>(std::lround(w.view_h / 2 + w.tile_px * (y + 0.5 - w.cam_y)))};
+}
+
+// A click on recipe row `row` of the open inventory, through X.
+void click_recipe(const dori_ui::app::Wake& wake, const std::string& window, std::size_t row) {
+  click_in_panel(wake, window, dori_world::arcade::ui::kInventoryPanel, [row](const dori_world::arcade::Arcade& game) {
+    const auto list = dori_world::arcade::ui::inventory_layout(game.ui.craft_hint).list;
+    return std::pair{list.x + 50, list.y + 1 + 54 * static_cast<double>(row) + 10};
+  });
+}
+
+TEST(LiveArcade, MiningDirtCraftingAWorkbenchFromLogsAndPlacingIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  with_real_arcade([](const dori_ui::app::Wake& wake, const std::string& window) {
+    namespace arcade_game = dori_world::arcade;
+    ASSERT_TRUE(show_world(wake, window)) << "the world never showed";
+    // A stone floor in the sky, a dirt block beside the player and two logs
+    // in the first slot.
+    ASSERT_TRUE(on_ui(wake, [&](Ui&) {
+      dori_world::world_game::WorldGame& w = real_arcade()->world;
+      for (std::int32_t x = -20; x <= 80; ++x) w.overworld.set_block(x, 12, 3);
+      w.overworld.set_block(7, 11, 2);
+      w.px = 5.5;
+      w.py = 12 - 0.0001;
+      w.vy = 0;
+      w.camera_placed = false;
+      w.inventory = {};
+      w.inventory[0] = {4, 2};
+      w.selected = 8;
+      w.hint_seen = true;
+    }));
+    ASSERT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) {
+      return a.world.camera_placed && std::abs(a.world.cam_x - (a.world.px + 1.2)) < 0.01;
+    }));
+    std::pair<int, int> at;
+    ASSERT_TRUE(on_ui(wake, [&](Ui&) { at = cell_on_screen(real_arcade()->world, 7, 11); }));
+    xdotool({"mousemove", "--window", window, std::to_string(at.first), std::to_string(at.second)});
+    xdotool({"mousedown", "1"});
+    const bool mined = until_arcade(wake, [](arcade_game::Arcade& a) { return a.world.overworld.block_at(7, 11) == 0; });
+    xdotool({"mouseup", "1"});
+    ASSERT_TRUE(mined) << "the dirt was never mined";
+    ASSERT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) { return dori_world::world_game::count_item(a.world, 2) == 1; }))
+        << "the dirt never came to the inventory";
+
+    xdotool({"key", "e"});
+    ASSERT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) {
+      return a.ui.inventory_open && a.ui.recipes.size() == 31 && a.ui.now > a.ui.panel_opened_at + 400'000'000;
+    })) << "E never opened the inventory with its recipes";
+    for (const std::int32_t planks : {4, 8}) {
+      click_recipe(wake, window, 0);
+      ASSERT_TRUE(until_arcade(wake, [planks](arcade_game::Arcade& a) {
+        return dori_world::world_game::count_item(a.world, 6) == planks;
+      })) << "no planks";
+    }
+    click_recipe(wake, window, 2);
+    ASSERT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) { return dori_world::world_game::count_item(a.world, 10) == 1; }))
+        << "no workbench";
+    xdotool({"key", "e"});
+    ASSERT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) { return !a.ui.inventory_open; }));
+
+    std::size_t slot = 0;
+    ASSERT_TRUE(on_ui(wake, [&](Ui&) {
+      const auto& inv = real_arcade()->world.inventory;
+      slot = static_cast<std::size_t>(std::find_if(inv.begin(), inv.end(), [](const auto& s) { return s.first == 10; }) -
+                                      inv.begin());
+      at = cell_on_screen(real_arcade()->world, 4, 11);
+    }));
+    ASSERT_LT(slot, 9U) << "the workbench is on the hot bar";
+    xdotool({"key", std::to_string(slot + 1)});
+    ASSERT_TRUE(until_arcade(wake, [slot](arcade_game::Arcade& a) { return a.world.selected == slot; }));
+    xdotool({"mousemove", "--window", window, std::to_string(at.first), std::to_string(at.second)});
+    xdotool({"mousedown", "3"});
+    EXPECT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) { return a.world.overworld.block_at(4, 11) == 10; }))
+        << "the workbench was never placed";
+    xdotool({"mouseup", "3"});
   });
 }
 

@@ -13,8 +13,8 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "live/clips_page.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_launcher::testing {
@@ -29,8 +29,6 @@ void write_picture(const fs::path& path, std::uint32_t colour) {
   dori::testsupport::write_file(path, std::string(png->begin(), png->end()));
 }
 
-std::vector<NodeId> cards(Ui& u) { return u.lookup_all(content_host(), ".clip-card"); }
-
 TEST(LiveClips, OpenAScreenshotStepOnDeleteItAndSeeTheGridAgain) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   ProbePort probe;
@@ -44,14 +42,12 @@ TEST(LiveClips, OpenAScreenshotStepOnDeleteItAndSeeTheGridAgain) {
   fs::last_write_time(shots / "second.png", fs::last_write_time(shots / "first.png") - std::chrono::hours(1));
 
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
-    click_at_rest(wake, window, [](Ui&) -> NodeId {
-      return app::app()->shell_handles().rail->item_for("clips").value_or(NodeId{});
-    });
+    open_clips_page(wake, window);
     ASSERT_TRUE(
         until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "Clips & Screenshots").has_value(); }));
     click_label(wake, window, "Screenshots");
-    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return cards(u).size() == 2; })) << "the two screenshots";
-    click_at_rest(wake, window, [](Ui& u) { return cards(u).front(); });
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return clip_cards(u).size() == 2; })) << "the two screenshots";
+    click_at_rest(wake, window, [](Ui& u) { return clip_cards(u).front(); });
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "first").has_value(); }));
     // The picture goes to the display's clipboard.
     click_label(wake, window, "Copy image");
@@ -61,7 +57,7 @@ TEST(LiveClips, OpenAScreenshotStepOnDeleteItAndSeeTheGridAgain) {
     click_label(wake, window, "Delete");
     click_at_rest(wake, window, [](Ui& u) { return in_layers(u, "OK").value_or(NodeId{}); });
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
-      const auto shown = cards(u);
+      const auto shown = clip_cards(u);
       return shown.size() == 1 && find_text(u, shown.front(), "first").has_value();
     })) << "the grid came back without the deleted screenshot";
     EXPECT_FALSE(fs::exists(shots / "second.png"));

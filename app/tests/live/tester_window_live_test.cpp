@@ -1,9 +1,12 @@
 // The tester window as a second real window on an X server (run under
 // Xvfb): the page name "testing" maps it, the window manager's close hides
-// it, and opening it again shows the same window on the page it had.
+// it, and opening it again shows the same window on the page it had; on
+// Known issues a typed search narrows the list and "I have this too" is
+// heard.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -11,6 +14,10 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/clipboard.hpp"
 #include "dori/spawn.hpp"
 #include "live/live_shell.hpp"
 #include "live/x_window.hpp"
@@ -21,12 +28,16 @@ namespace {
 namespace tw = screens::tester::window;
 constexpr const char* kTesterTitle = "Dori Client Tester - Testing";
 
-bool tester_mapped() {
-  const auto found = dori::spawn::run(
-      {"xdotool", "search", "--onlyvisible", "--name", std::string("^") + kTesterTitle + "$"},
-      dori::spawn::Stderr::Discard);
-  return found && found->code == 0 && !found->bytes.empty();
+// The X id of the mapped window of that title; empty while there is none.
+std::string mapped_window(const std::string& title) {
+  const auto found = dori::spawn::run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
+                                      dori::spawn::Stderr::Discard);
+  if (!found || found->code != 0) return {};
+  return found->bytes.substr(0, found->bytes.find('\n'));
 }
+std::string tester_window() { return mapped_window(kTesterTitle); }
+
+bool tester_mapped() { return !tester_window().empty(); }
 
 // Waits up to 60 s for the tester window to be mapped, or unmapped.
 bool until_mapped(bool mapped) {
@@ -37,6 +48,35 @@ bool until_mapped(bool mapped) {
   }
   return false;
 }
+
+// The launcher on the display with its service on the fixture server, the
+// tester window state fresh.
+struct LiveTester {
+  WindowManager manager;
+  ProbePort probe;
+  bool ready = probe.open();
+  LiveShell shell{probe.address()};
+
+  LiveTester() {
+    tw::state() = {};
+    dori::testsupport::write_file(world().home.data_dir() / "config/network.json",
+                                  R"({"serverUrl": ")" + world().server.base_url() + "\"}");
+  }
+  ~LiveTester() { tw::state() = {}; }
+  LiveShell::World& world() { return shell.world(); }
+};
+
+// Signs in to the service, opens the tester window and gives its X id.
+std::string open_tester(const dori_ui::app::Wake& wake) {
+  EXPECT_TRUE(on_ui(wake, [](Ui& u) {
+    app::app()->net()->core->token->set("session-1");
+    app::app()->navigate(u, "testing");
+  }));
+  EXPECT_TRUE(until_mapped(true)) << "the tester window never showed";
+  return tester_window();
+}
+
+NodeId tester_root(Ui& u) { return u.windows()[*tw::state().window].root; }
 
 TEST(LiveTesterWindow, OpenCloseAndOpenAgainOnTheSamePage) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -68,6 +108,106 @@ TEST(LiveTesterWindow, OpenCloseAndOpenAgainOnTheSamePage) {
     }));
   });
   tw::state() = {};
+}
+
+TEST(LiveTesterWindow, KnownIssuesTypeASearchAndSayIHaveThisToo) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  LiveTester t;
+  ASSERT_TRUE(t.ready);
+  LiveShell::World& world = t.world();
+  world.server.route("GET", "/v1/tester/issues", dori::testsupport::Reply::json(R"({"issues":[
+    {"id":"D-1","type":"Bug","state":"New","summary":"Sky flickers at dusk"},
+    {"id":"D-2","type":"Crash","state":"Testing","summary":"Shader pack crash on join"}]})"));
+  world.server.route("POST", "/v1/tester/issue/metoo", dori::testsupport::Reply::json("{}"));
+  t.shell.run([&](const dori_ui::app::Wake& wake, const std::string&) {
+    const std::string window = open_tester(wake);
+    ASSERT_FALSE(window.empty());
+    const auto in_tester = tester_root;
+    click_label(wake, window, "Known issues", in_tester);
+    NodeId search;
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      const auto found = u.lookup_all(in_tester(u), ".tw-search");
+      if (found.empty() || !find_text(u, in_tester(u), "2 shown")) return false;
+      search = found.front();
+      return true;
+    })) << "the known issues never came";
+    click(wake, window, search);
+    xdotool({"type", "--delay", "40", "shader"});
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return find_text(u, in_tester(u), "1 shown").has_value(); }));
+    click_label(wake, window, "I have this too", in_tester);
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return find_text(u, in_tester(u), "Thanks - noted").has_value(); }));
+    const auto sent = world.server.requests();
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const auto& r) {
+      return r.path == "/v1/tester/issue/metoo" && r.query.starts_with("id=D-2&");
+    }));
+  });
+}
+
+TEST(LiveTesterWindow, TestPlanWorksThenBrokenThroughItsReportWindow) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  LiveTester t;
+  ASSERT_TRUE(t.ready);
+  LiveShell::World& world = t.world();
+  world.server.route("GET", "/v1/tester/me", dori::testsupport::Reply::json(R"({"owner":false})"));
+  world.server.route("POST", "/v1/tester/event", dori::testsupport::Reply::json("{}"));
+  world.server.route("POST", "/v1/tester/report", dori::testsupport::Reply::json(R"({"id":"r4"})"));
+  world.server.route("GET", "/v1/tester/builds", dori::testsupport::Reply::json(R"({"builds":[{"version":")" +
+                                                                                 world.env().launcher_version + R"(",
+    "notes":{"test":[{"id":"t0","title":"Sign in"},{"id":"t1","title":"Skins"}]}}]})"));
+  t.shell.run([&](const dori_ui::app::Wake& wake, const std::string&) {
+    const std::string window = open_tester(wake);
+    const auto in_tester = tester_root;
+    click_label(wake, window, "Works", in_tester);
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return find_text(u, in_tester(u), "WORKS").has_value(); }));
+    click_label(wake, window, "Broken", in_tester);
+    std::string report;
+    const auto started = std::chrono::steady_clock::now();
+    while (report.empty() && std::chrono::steady_clock::now() - started < std::chrono::seconds(60)) {
+      report = mapped_window("Report: Skins");
+      if (report.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(report.empty()) << "the report window never showed";
+    std::size_t index = 0;
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { index = u.windows().size() - 1; }));
+    const auto in_report = [&index](Ui& u) { return u.windows()[index].root; };
+    NodeId text;
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      const auto areas = u.lookup_all(in_report(u), ".text-area");
+      if (areas.empty()) return false;
+      text = areas.front();
+      return true;
+    }));
+    click(wake, report, text);
+    xdotool({"type", "--delay", "40", "Steve is grey"});
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return u.text(text) == "Steve is grey"; }));
+    click_label(wake, report, "Send report", in_report);
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      return find_text(u, in_tester(u), "BROKEN").has_value() && !u.windows()[index].open;
+    })) << "a sent report closes its window and marks the test broken";
+  });
+}
+
+TEST(LiveTesterWindow, APastedScreenshotBecomesAChipOnTheReportForm) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  LiveTester t;
+  ASSERT_TRUE(t.ready);
+  dori::testsupport::TempDir runtime;
+  const dori::testsupport::ScopedEnv private_folder("XDG_RUNTIME_DIR", runtime.path().string());
+  t.shell.run([&](const dori_ui::app::Wake& wake, const std::string&) {
+    // Another program's picture on the clipboard: a 3 x 2 PNG.
+    const std::vector<std::uint32_t> pixels(6, 0xff3ddc97u);
+    const auto png = dori_canvas::codec::encode_png(3, 2, pixels);
+    ASSERT_TRUE(png);
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { ASSERT_TRUE(dori_ui::clipboard::set_image(u.clipboard(), *png)); }));
+    const std::string window = open_tester(wake);
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) { tw::show_page(u, "report"); }));
+    const auto in_tester = tester_root;
+    click_label(wake, window, "Paste screenshot", in_tester);
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      const auto chips = u.lookup_all(in_tester(u), ".tw-file-chip");
+      return chips.size() == 1 && u.text(chips[0]).starts_with("dori-screenshot-");
+    })) << "the pasted picture is listed";
+  });
 }
 
 }  // namespace

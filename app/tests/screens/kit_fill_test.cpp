@@ -99,11 +99,11 @@ struct Desk {
     for (std::size_t i = 0; i < kids.size(); ++i) EXPECT_EQ(ui.node(kids[i])->id.value_or(""), std::to_string(i));
   }
   // Shows the list in a window, so that frames lay it out.
-  void show_list() {
+  void show_list(double height = 300) {
     dori_ui::ui::Window w;
     w.root = list;
     w.width = 400;
-    w.height = 300;
+    w.height = height;
     ui.windows().push_back(std::move(w));
   }
   std::size_t size(NodeId of) { return ui.children(of).size(); }
@@ -200,6 +200,39 @@ TEST(KitFill, ABudgetCountsTheLayoutItsRowsWereSeenToCost) {
   EXPECT_EQ(d.size(more), 4u) << "the frame's share is spent: only the one row every fill builds";
   for (int i = 0; i < 10 && d.size(more) < 6; ++i) d.frame();
   EXPECT_EQ(d.size(more), 6u);
+}
+
+// A fill of the rows its first frame shows builds four before the layout;
+// the layout of a column shown 100 high, five rows of 20, adds what it shows
+// (as many again as there are while the last shows) and no more; a list
+// outside any window keeps its four. The later frames add the rest in order.
+TEST(KitFill, TheFirstFrameOfAShownRowsFillBuildsTheRowsItShows) {
+  {
+    Desk hidden(false);
+    fill(hidden.ui, hidden.list, hidden.rows(40), Entrance::none, FirstRows::shown);
+    hidden.ui.layout();
+    EXPECT_EQ(hidden.size(hidden.list), 4u);
+  }
+  Desk d(false);
+  d.list = d.ui.vbox({}, 0);
+  d.show_list(100);
+  std::vector<RowBuilder> rows = d.rows(40);
+  for (RowBuilder& row : rows) {
+    row = [build = std::move(row)](Ui& u) {
+      const std::optional<NodeId> built = build(u);
+      if (built) u.set_min_height(*built, 20);
+      return built;
+    };
+  }
+  fill(d.ui, d.list, std::move(rows), Entrance::none, FirstRows::shown);
+  EXPECT_EQ(d.size(d.list), 4u);
+  d.ui.layout();
+  EXPECT_EQ(d.size(d.list), 8u);
+  const std::vector<std::size_t> per_frame = d.frames_until(40, 40);
+  std::string added;
+  for (const std::size_t n : per_frame) added += std::to_string(n) + " ";
+  EXPECT_EQ(d.size(d.list), 40u) << "added a frame: " << added;
+  d.expect_in_order();
 }
 
 TEST(KitFill, ABudgetCountsThePaintItsRowsWereSeenToCost) {

@@ -16,7 +16,7 @@
 namespace dori_launcher::screens::store::art {
 namespace {
 
-dori_ui::image::Image pixel(std::uint32_t argb) { return *dori_ui::image::Image::from_argb(1, 1, {&argb, 1}); }
+dori_ui::image::Image one_pixel(std::uint32_t argb) { return *dori_ui::image::Image::from_argb(1, 1, {&argb, 1}); }
 
 TEST(PetSheet, FrameSizeBySize) {
   const struct {
@@ -30,11 +30,11 @@ TEST(PetSheet, FrameSizeBySize) {
 
 TEST(CardCache, EmptiesOnlyWhenANewKeyMeetsAFullCache) {
   CardCache cache;
-  for (std::size_t i = 0; i < CardCache::kLimit; ++i) cache.insert("card" + std::to_string(i), pixel(0xFF000000u));
-  cache.insert("card7", pixel(0xFFFFFFFFu));  // already there: replaced, nothing emptied
+  for (std::size_t i = 0; i < CardCache::kLimit; ++i) cache.insert("card" + std::to_string(i), one_pixel(0xFF000000u));
+  cache.insert("card7", one_pixel(0xFFFFFFFFu));  // already there: replaced, nothing emptied
   EXPECT_EQ(cache.size(), CardCache::kLimit);
   ASSERT_NE(cache.find("card7"), nullptr);
-  cache.insert("new", pixel(0xFF00FF00u));
+  cache.insert("new", one_pixel(0xFF00FF00u));
   EXPECT_EQ(cache.size(), 1u);
   EXPECT_NE(cache.find("new"), nullptr);
 }
@@ -42,7 +42,7 @@ TEST(CardCache, EmptiesOnlyWhenANewKeyMeetsAFullCache) {
 TEST(CardCache, DiskWriterMakesFoldersAndReplacesTheFile) {
   dori::testsupport::TempDir dir;
   const std::filesystem::path target = dir.path() / "cards" / "deep" / "cape@200x300.png";
-  ASSERT_TRUE(write_card_png(pixel(0xFFFF0000u), target));
+  ASSERT_TRUE(write_card_png(one_pixel(0xFFFF0000u), target));
   const auto first = std::filesystem::file_size(target);
   ASSERT_TRUE(write_card_png(*dori_ui::image::Image::from_argb(2, 1, std::vector<std::uint32_t>{0xFF0000FFu, 0xFF00FF00u}), target));
   EXPECT_NE(std::filesystem::file_size(target), first);
@@ -59,18 +59,18 @@ TEST(CardCache, DiskWriterKeepsTheNewestFilesOfTheFolder) {
   dori::testsupport::TempDir dir;
   const auto at = [&](int i) { return dir.path() / ("card" + std::to_string(i) + ".png"); };
   for (int i = 0; i < 4; ++i) {
-    ASSERT_TRUE(write_card_png(pixel(0xFFFF0000u), at(i), 3));
+    ASSERT_TRUE(write_card_png(one_pixel(0xFFFF0000u), at(i), 3));
     // Each file is older than the next whatever the file system's clock grain.
     std::filesystem::last_write_time(at(i), std::filesystem::file_time_type::clock::now() - std::chrono::hours(10 - i));
   }
-  ASSERT_TRUE(write_card_png(pixel(0xFFFF0000u), at(4), 3));
+  ASSERT_TRUE(write_card_png(one_pixel(0xFFFF0000u), at(4), 3));
   for (int i = 0; i < 5; ++i) EXPECT_EQ(std::filesystem::exists(at(i)), i >= 2) << i;
 }
 
 TEST(CardCache, ForgettingAPrefixKeepsLongerNames) {
   CardCache cache;
   for (const char* key : {"lib:abc@120x120", "lib:abc@96x96", "lib:abcd@120x120", "lib:ab@1x1"}) {
-    cache.insert(key, pixel(0xFF000000u));
+    cache.insert(key, one_pixel(0xFF000000u));
   }
   cache.forget_prefixed("lib:abc@");
   EXPECT_FALSE(cache.contains("lib:abc@120x120"));

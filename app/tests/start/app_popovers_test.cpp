@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/event/routing.hpp"
+#include "icon_look.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/shell_fixture.hpp"
@@ -97,17 +99,7 @@ struct Shell {
 
 // ---- Alerts and the delete dialog ------------------------------------------------
 
-// The outline and the stroke colour ("#RRGGBB") of the icon under a node.
-std::pair<std::string, std::string> icon_under(Ui& ui, NodeId node) {
-  const auto paths = ui.lookup_all(node, "SVGPath");
-  if (paths.size() != 1) return {};
-  const dori_ui::node::Node* path = ui.node(paths[0]);
-  const auto* shape = path->kind.get<dori_ui::node::Shape>();
-  const auto* outline = shape ? std::get_if<dori_ui::node::SvgPath>(&shape->geometry) : nullptr;
-  const auto& stroke = path->style.get().stroke;
-  const auto* colour = stroke && *stroke ? std::get_if<dori_ui::color::Color>(&**stroke) : nullptr;
-  return {outline ? *outline->path : "", colour ? screens::dori_color_picker::hex_text(*colour) : ""};
-}
+using dori_launcher::testing::icon_under;
 
 TEST(AppAlerts, KindsGiveTheirButtonsBadgeAndClasses) {
   using Buttons = std::vector<dori_ui::dialog::DialogButton>;
@@ -474,6 +466,43 @@ TEST(AppAccountPopover, SignedInListsTheActiveAccountFirstAndItsPicture) {
   EXPECT_TRUE(dori_ui::testing::matches_golden(w.picture(), "popover_account_x1"));
 }
 
+// The rows of the accounts list: the active one changes nothing, not even
+// the store; one that left the store meanwhile still becomes the App's.
+TEST(AppAccountPopover, AccountRowsSwitchOnlyToAnotherAccount) {
+  for (const bool active_row : {true, false}) {
+    Shell w;
+    const auto alex = session("aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "Alex");
+    const auto steve = session("0123456789abcdef0123456789abcdef", "Steve");
+    w.store_accounts({alex, steve}, steve.uuid);
+    w.shell.sign_in();  // Steve
+    account_popover(w.shell.app, w.ui(), w.shell.handles.account_slot);
+    const auto panel = w.wait_popup(0);
+    ASSERT_TRUE(panel);
+    // The last node of the name: the list's row (the first "Steve" heads the popover).
+    const std::string wanted = active_row ? "Steve" : "Alex";
+    std::optional<NodeId> row;
+    const std::function<void(NodeId)> walk = [&](NodeId n) {
+      const dori_ui::node::Node* node = w.ui().node(n);
+      if (!node) return;
+      if (!node->internal && w.ui().text(n) == wanted) row = n;
+      for (const NodeId child : std::vector<NodeId>(node->children)) walk(child);
+    };
+    walk(*panel);
+    ASSERT_TRUE(row) << wanted;
+    // Alex has left the store since the popover opened.
+    if (!active_row) w.store_accounts({steve}, steve.uuid);
+    const std::filesystem::path file = w.shell.data_dir() / "config/account.json";
+    const std::string stored = dori::testsupport::read_or_empty(file);
+    w.click(*row);
+    EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.ui().popups().empty(); })) << wanted;
+    ASSERT_TRUE(w.shell.settle_motion());
+    EXPECT_EQ(dori::testsupport::read_or_empty(file), stored) << wanted;
+    const auto account = w.shell.app->account();
+    ASSERT_TRUE(account) << wanted;
+    EXPECT_EQ(account->username, wanted);
+  }
+}
+
 // ---- Notifications popover -------------------------------------------------------
 
 TEST(AppNotifications, NothingPending) {
@@ -623,7 +652,7 @@ TEST(AppNotifications, TheReadyRowClosesThePopoverAndJoinsNoOpenPopup) {
   dori_system::update_service::Release release;
   release.version = "2.1.0";
   w.shell.app->state().borrow_mut()->update_ready = release;
-  screens::update_popup::show(w.ui(), screens::update_popup::Content{{}, "UPDATE AVAILABLE", "", "", "", "", {}});
+  (void)screens::update_popup::show(w.ui(), std::nullopt, "UPDATE AVAILABLE", "", "", "", "", {});
   ASSERT_TRUE(screens::update_popup::showing());
   const std::size_t before = w.ui().popups().size();
   notifications_popover(w.shell.app, w.ui(), w.shell.handles.top_bar->bell);
@@ -698,6 +727,26 @@ TEST(AppPlayPopover, TwelveTargetsShowNineRowsAndARowSelects) {
   ASSERT_TRUE(state->selected_target);
   EXPECT_EQ(state->selected_target->profile.name, "Profile 9");
   EXPECT_FALSE(state->play_into);
+}
+
+// The player's choice outlives the next re-selection, which would otherwise
+// go back to the remembered profile.
+TEST(AppPlayPopover, AChosenTargetStaysThroughTheNextReselection) {
+  Shell w;
+  add_profiles(w, 3);
+  const auto& bar = *w.shell.handles.launch_bar;
+  w.ui().insert_child(w.shell.handles.content_host, Ui::kEnd, bar.root);
+  w.ui().layout();
+  play_popover(w.shell.app, w.ui(), bar.name);
+  const auto panel = w.wait_popup(0);
+  ASSERT_TRUE(panel);
+  w.click(*w.find(*panel, "Profile 1"));
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.ui().popups().empty(); }));
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<PlayTarget> kept = w.shell.app->sync_play_target();
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->profile.name, "Profile 1") << "re-selection " << i;
+  }
 }
 
 // The list is as tall as its label and rows: while they fit the room above

@@ -95,7 +95,7 @@ TEST(AppAccessors, AnOverlayIsAnythingBeyondTheShellsOwnLayers) {
   // The splash is still up.
   EXPECT_TRUE(made->overlay_open(world.ui));
   for (const NodeId child : world.ui.children(handles.window_root)) {
-    if (child != handles.root && child != handles.backdrop->layer && !world.ui.has_class(child, "warm-up-holder")) {
+    if (child != handles.root && child != handles.backdrop->root() && !world.ui.has_class(child, "warm-up-holder")) {
       world.ui.destroy(child);
     }
   }

@@ -111,7 +111,7 @@ TEST(GameWindowPage, TextsRailAndPicture) {
     EXPECT_FALSE(w.ui().has_class(item.button, "nav-item-active")) << item.page;
   }
   EXPECT_EQ(w.shell.app->state().borrow()->page, "");
-  EXPECT_TRUE(w.shell.handles.backdrop->plain_page);
+  EXPECT_TRUE(w.shell.handles.backdrop->plain_mode());
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "running_game_x1"));
 }

@@ -22,6 +22,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "start/locker_open.hpp"
+#include "start/primary_click.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -146,13 +147,7 @@ struct ItemWorld {
     return NodeId{};
   }
   // The primary button let go over a slider, as at the end of a drag.
-  void release(NodeId slider) {
-    dori_ui::event::InputEvent e;
-    e.type = dori_ui::event::EventType::Released;
-    e.button = dori_ui::event::MouseButton::Primary;
-    e.target = slider;
-    dori_ui::textinput::handle_input(ui(), slider, std::move(e));
-  }
+  void release(NodeId slider) { primary_release(ui(), slider); }
   NodeId card() { return ui().lookup_all(page, ".card-2").at(0); }
   NodeId main_button() { return ui().children(card()).at(1); }
   NodeId status() { return ui().children(card()).back(); }

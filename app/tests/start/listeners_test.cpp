@@ -109,14 +109,17 @@ TEST(Listeners, TheServiceSessionBringsTheBalanceToThePill) {
   const bool shown = shell.world.pulse_until([&] { return shell.ui().text(pill) == "1,340"; });
   // The sign-in's two code checks run on threads of their own: answered
   // before the service goes.
+  // The wallet twice: the balance once the session was made, the owned
+  // items again at the service's "connected" event.
   EXPECT_TRUE(StartWorld::wait_for([&] {
     return service.server().count("GET", "/v1/web/pending") == 1 &&
-           service.server().count("GET", "/v1/staffpanel/pending") == 1;
+           service.server().count("GET", "/v1/staffpanel/pending") == 1 &&
+           service.server().count("GET", "/v1/store/wallet") >= 2;
   }));
   social->stop_presence();
   loop.join();
   EXPECT_TRUE(shown) << shell.ui().text(pill);
-  EXPECT_EQ(service.server().count("GET", "/v1/store/wallet"), 1u) << "one fetch when the session was made";
+  EXPECT_EQ(service.server().count("GET", "/v1/store/wallet"), 2u) << "no fetch before the session was made";
 }
 
 }  // namespace

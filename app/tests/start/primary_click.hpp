@@ -19,4 +19,13 @@ inline void primary_click(dori_ui::ui::Ui& ui, dori_ui::node::NodeId target) {
   dori_ui::textinput::handle_input(ui, target, std::move(e));
 }
 
+// The primary button let go over a node, as at the end of a drag.
+inline void primary_release(dori_ui::ui::Ui& ui, dori_ui::node::NodeId target) {
+  dori_ui::event::InputEvent e;
+  e.type = dori_ui::event::EventType::Released;
+  e.button = dori_ui::event::MouseButton::Primary;
+  e.target = target;
+  dori_ui::textinput::handle_input(ui, target, std::move(e));
+}
+
 }  // namespace dori_launcher::testing

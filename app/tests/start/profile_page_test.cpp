@@ -279,7 +279,7 @@ TEST_F(ProfilePage, ShowingMarksProfilesActiveAndTheAppReopensTheProfile) {
   add_survival({});
   open();
   EXPECT_EQ(w_.app->state().borrow()->page, "library");
-  EXPECT_DOUBLE_EQ(w_.handles.backdrop->plain_top, 76);
+  EXPECT_DOUBLE_EQ(w_.handles.backdrop->plain_top(), 76);
   const auto header = w_.texts_under(w_.handles.main_column);
   EXPECT_NE(std::find(header.begin(), header.end(), "Survival"), header.end());
   w_.app->navigate(ui(), "store");

@@ -93,7 +93,8 @@ TEST_F(ProfileWorlds, AnIconThatGivesNoPictureShowsTheLogo) {
   write_level(saves() / "empty-icon", {.name = "Empty icon"});
   dori::testsupport::write_file(saves() / "empty-icon" / "icon.png", "");
   open();  // waits for every card's picture
-  const std::vector<NodeId> views = ui().lookup_all(w_.handles.content_host, "ImageView");
+  std::vector<NodeId> views = ui().lookup_all(w_.handles.content_host, "ImageView");
+  std::erase_if(views, [&](NodeId v) { return ui().has_class(v, "glass-frost"); });  // the card's glass
   ASSERT_EQ(views.size(), 1u);
   const auto* shown = ui().node(views[0])->kind.get<dori_ui::node::ImageViewData>();
   const auto logo = res::image("logo.png", 64, 64);

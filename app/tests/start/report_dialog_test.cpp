@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dori/launcher/screens/media/view.hpp"
+#include "icon_look.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/friends_world.hpp"
@@ -152,8 +153,11 @@ TEST_F(ReportDialog, TheClipLinkGoesToTheChosenFriend) {
   w_.shell.world.settle();
   const auto sent = w_.sent("/v1/social/message");
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(Json::parse(sent[0].body), (Json{{"to", kRowan}, {"text", "https://clips.example/c/42"}}));
+  EXPECT_EQ(Json::parse(sent[0].body), (Json{{"to", kRowan}, {"text", "Check out my clip: https://clips.example/c/42"}}));
   EXPECT_TRUE(w_.find("Sent to Rowan"));
+  const NodeId root = ui().windows()[w_.shell.handles.window].root;
+  EXPECT_EQ(dori_launcher::testing::toast_icon(ui(), root, "Sent to Rowan"),
+            dori_launcher::testing::toast_icon_of(ui(), "check", "#3DDC97"));
 
   ui().set_combo_value(chooser, "Somebody");  // no friend record for it
   media::view::send_link(ui(), send);
@@ -167,6 +171,9 @@ TEST_F(ReportDialog, TheClipLinkGoesToTheChosenFriend) {
   media::view::send_link(ui(), send);
   w_.shell.world.settle();
   EXPECT_TRUE(w_.find("Couldn't send: You can't message Aspen"));
+  // The failure looks like one.
+  EXPECT_EQ(dori_launcher::testing::toast_icon(ui(), root, "Couldn't send: You can't message Aspen"),
+            dori_launcher::testing::toast_icon_of(ui(), "warning", "#FF7A7E"));
 }
 
 }  // namespace

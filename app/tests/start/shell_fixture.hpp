@@ -13,6 +13,9 @@
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/ui/css/sheets.hpp"
+#include "dori/ui/glass/backdrop.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "start/start_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -43,11 +46,29 @@ struct BuiltShell {
     world.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
     res::register_fonts();
     app = world.set_up(scripted, std::move(install), std::move(options));
+    // The render gate is the thread's: no animation of an earlier test's Ui is in it.
+    dori_ui::render_gate::gate() = dori_ui::render_gate::Gate{};
     shell::build(app, world.ui, std::pair{1240.0, 790.0});
     handles = app->shell_handles();
+    // The scene held still before it ever moved: no star blinks and nothing
+    // falls between two pictures.
+    handles.backdrop->set_animated(world.ui, false);
     app->set_theme(world.ui, app->theme());
     world.ui.set_opacity(handles.root, 1);
     world.ui.layout();
+    // The scene's worker paints "sunset": pictures show it once it came.
+    EXPECT_TRUE(world.pulse_until([this] { return scene_shown(); }));
+  }
+  ~BuiltShell() { dori_ui::render_gate::gate() = dori_ui::render_gate::Gate{}; }
+  BuiltShell(const BuiltShell&) = delete;
+  BuiltShell& operator=(const BuiltShell&) = delete;
+
+  // Whether the backdrop shows its scene or picture.
+  bool scene_shown() {
+    const dori_ui::glass::backdrop::Layers& layers = handles.backdrop->layers();
+    const dori_ui::node::Node* base = ui().node(layers.base);
+    const dori_ui::node::Node* picture = ui().node(layers.picture);
+    return (base && base->kind.get<dori_ui::node::ImageViewData>()->image) || (picture && picture->visible);
   }
 
   dori_ui::ui::Ui& ui() { return world.ui; }

@@ -14,6 +14,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/news.hpp"
+#include "dori/launcher/app/theme.hpp"
 #include "dori/launcher/app/theme_sheet.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/report_questions.hpp"
@@ -96,7 +97,7 @@ TEST_F(ShellAt1240, TreeAndPicture) {
 TEST_F(ShellAt1240, LayersAndTexts) {
   const std::vector<NodeId> layers = ui().children(shell_.window_root);
   ASSERT_GE(layers.size(), 2u);
-  EXPECT_EQ(layers[0], shell_.backdrop->layer);
+  EXPECT_EQ(layers[0], shell_.backdrop->root());
   EXPECT_EQ(ui().node(layers[0])->type_name, "Backdrop");
   EXPECT_TRUE(ui().has_class(layers[0], "backdrop"));
   EXPECT_EQ(layers[1], shell_.root);
@@ -158,14 +159,14 @@ TEST_F(ShellAt1240, RailClicksSwitchPagesAndThePillFollows) {
   const NodeId pill = shell_.rail->pill();
   const auto pill_top = [&] { return ui().bounds_in_scene(pill).y; };
   EXPECT_NEAR(pill_top(), ui().bounds_in_scene(shell_.rail->item_for("home").value()).y, 0.5);
-  EXPECT_FALSE(shell_.backdrop->plain_page);
+  EXPECT_FALSE(shell_.backdrop->plain_mode());
 
   ui().fire_action(shell_.rail->item_for("servers").value());
   EXPECT_EQ(app_->state().borrow()->page, "servers");
   EXPECT_TRUE(ui().has_class(shell_.rail->item_for("servers").value(), "nav-item-active"));
   EXPECT_FALSE(ui().has_class(shell_.rail->item_for("home").value(), "nav-item-active"));
   EXPECT_EQ(ui().node(shell_.rail->item_for("home").value())->opacity, 0.72);
-  EXPECT_TRUE(shell_.backdrop->plain_page) << "every page but Home is plain";
+  EXPECT_TRUE(shell_.backdrop->plain_mode()) << "every page but Home is plain";
   ASSERT_FALSE(ui().children(shell_.content_host).empty());
   EXPECT_TRUE(ui().has_class(ui().children(shell_.content_host).front(), "page")) << "the Servers page";
 
@@ -411,13 +412,15 @@ TEST_F(ShellAt1240, BackdropFollowsTheSettingsAndTheThemeFollowsTheBackdrop) {
       s.glass_darkness = c.darkness;
     });
     apply_backdrop(app_, ui());
-    const Backdrop& shown = *shell_.backdrop;
-    EXPECT_EQ(shown.scene, c.scene) << c.name;
-    EXPECT_EQ(shown.picture, c.shows_picture) << c.name;
-    EXPECT_EQ(shown.custom_picture.has_value(), c.shows_picture) << c.name;
-    EXPECT_DOUBLE_EQ(shown.darkness, c.shown_darkness) << c.name;
-    // The change hook wrote the theme for the new darkness.
-    const std::string variables = app::theme_variables(app_->theme(), c.darkness, shown.picture, shown.plain);
+    const dori_ui::glass::backdrop::Backdrop& shown = *shell_.backdrop;
+    EXPECT_EQ(shown.scene(), c.scene) << c.name;
+    EXPECT_EQ(shown.pending_picture().has_value(), c.shows_picture) << c.name;
+    EXPECT_DOUBLE_EQ(shown.shade(), c.shown_darkness) << c.name;
+    // The theme takes its panel colours from the backdrop's tint.
+    app::apply_theme(*app_, ui());
+    const dori_ui::glass::backdrop::Tint tint = shown.tint();
+    const std::string variables =
+        app::theme_variables(app_->theme(), c.darkness, shown.plain_mode(), {tint.r, tint.g, tint.b});
     EXPECT_EQ(style_of(ui(), shell_.window_root).rfind(variables, 0), 0u) << c.name;
   }
 }
@@ -441,7 +444,7 @@ TEST_F(ShellAt1240, EmptyOrUnknownPageClearsTheRail) {
     EXPECT_NEAR(ui().node(shell_.rail->pill())->opacity, 0, 1e-6) << page;
     EXPECT_TRUE(ui().children(shell_.top_bar->home_slot).empty()) << page;
     EXPECT_FALSE(shell_.top_bar->home_slot_flag) << page;
-    EXPECT_TRUE(shell_.backdrop->plain_page) << page;
+    EXPECT_TRUE(shell_.backdrop->plain_mode()) << page;
   }
 }
 

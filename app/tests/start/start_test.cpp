@@ -63,7 +63,7 @@ TEST(Start, TheSplashGivesWayToHomeAndTheShell) {
   EXPECT_EQ(world.ui.windows()[0].height, 940);
   const std::vector<NodeId> layers = world.ui.children(shell.window_root);
   ASSERT_EQ(layers.size(), 4u) << "backdrop, shell root, warm-up holder, splash";
-  EXPECT_EQ(layers[0], shell.backdrop->layer);
+  EXPECT_EQ(layers[0], shell.backdrop->root());
   EXPECT_EQ(layers[1], shell.root);
   EXPECT_TRUE(world.ui.has_class(layers[2], "warm-up-holder"));
   const NodeId splash = layers[3];

@@ -12,6 +12,7 @@
 #include "dori/ui/css/sheets.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "dori/ui/glass/backdrop.hpp"
 #include "start/start_fixture.hpp"
 
 namespace dori_launcher::app {
@@ -35,6 +36,8 @@ TEST(StartTree, AtTheEndOfTheEntranceAndAfterTheExit) {
   const AppPtr app = world.start();
   const std::size_t window = app->shell_handles().window;
   const NodeId host = app->shell();
+  // The scene's worker has painted "sunset": the first frame shows it.
+  ASSERT_TRUE(world.wait_for([&] { return app->shell_handles().backdrop->scenes_posted() == 1; }));
   // Frames of 16 ms: the entrance ends with the frame that passes 374 ms.
   world.pulses(374 / 16);
   ASSERT_TRUE(world.ui.children(host).empty()) << "Home comes with the hand-off";

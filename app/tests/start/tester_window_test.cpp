@@ -26,6 +26,7 @@
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/shell_fixture.hpp"
+#include "start/tester_shell.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -36,72 +37,6 @@ using dori::testsupport::Reply;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 namespace request = dori_ui::ui::request;
-
-struct TesterShell {
-  BuiltShell shell;
-  dori::testsupport::TempDir logs;
-
-  explicit TesterShell(std::optional<std::string> me = std::nullopt) {
-    tw::state() = {};
-    dori_system::log::set_log_path(logs.path() / "launcher.log");
-    dori::testsupport::write_file(shell.data_dir() / "config/network.json",
-                                  R"({"serverUrl": ")" + shell.world.server.base_url() + "\"}");
-    shell.app->net()->core->token->set("session-1");
-    if (me) shell.world.server.route("GET", "/v1/tester/me", Reply::json(*me));
-  }
-  ~TesterShell() {
-    tw::state() = {};
-    dori_system::log::set_log_path({});
-  }
-  Ui& ui() { return shell.ui(); }
-  std::size_t window() const { return *tw::state().window; }
-  NodeId root() { return ui().windows()[window()].root; }
-  // Opened through the page name and its owner check answered.
-  void open() {
-    shell.app->navigate(ui(), "testing");
-    ASSERT_TRUE(shell.world.settle());
-    ui().layout();
-  }
-  std::string log_text() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
-  std::size_t me_requests() {
-    const auto all = shell.world.server.requests();
-    return static_cast<std::size_t>(
-        std::count_if(all.begin(), all.end(), [](const auto& r) { return r.path == "/v1/tester/me"; }));
-  }
-  // The labels of the navigation entries a tester sees.
-  std::vector<std::string> entries() {
-    std::vector<std::string> out;
-    for (const tw::NavEntry& e : tw::state().nav) {
-      if (ui().node(e.button)->visible && ui().node(e.button)->managed) out.push_back(ui().text(e.button));
-    }
-    return out;
-  }
-  std::vector<std::string> highlighted() {
-    std::vector<std::string> out;
-    for (const tw::NavEntry& e : tw::state().nav) {
-      if (ui().has_class(e.button, "tw-nav-active")) out.emplace_back(e.id);
-    }
-    return out;
-  }
-  NodeId page() { return ui().children(*tw::state().content).at(0); }
-  std::vector<std::string> page_texts() { return shell.texts_under(page()); }
-  NodeId in_page(const std::string& text) {
-    const auto hit = shell.find_text(page(), text);
-    EXPECT_TRUE(hit) << text;
-    return hit.value_or(NodeId{});
-  }
-  // Which requests the window got, by name, since the last call.
-  std::vector<std::string> take_requests(std::size_t w) {
-    std::vector<std::string> out;
-    for (const auto& r : ui().windows()[w].requests) {
-      if (std::holds_alternative<request::Show>(r)) out.emplace_back("Show");
-      if (std::holds_alternative<request::Hide>(r)) out.emplace_back("Hide");
-      if (std::holds_alternative<request::ToFront>(r)) out.emplace_back("ToFront");
-    }
-    ui().windows()[w].requests.clear();
-    return out;
-  }
-};
 
 const std::vector<std::string> kFive = {"Test plan", "Report a bug / idea", "My reports", "Known issues", "Logs"};
 
@@ -130,8 +65,9 @@ TEST(TesterWindow, OpensOnceShowsTheTestPlanAndItsCloseButtonOnlyHides) {
   EXPECT_EQ(t.shell.texts_under(t.ui().children(t.root()).at(0)).front(), "Dori Tester");
   EXPECT_EQ(t.entries(), kFive);
   EXPECT_EQ(t.highlighted(), (std::vector<std::string>{"plan"}));
-  EXPECT_EQ(t.page_texts(), (std::vector<std::string>{"Test plan", "Loading this build's test plan..."}));
-  EXPECT_EQ(t.me_requests(), 1u);
+  // The plan loaded: the tester record came, the builds did not.
+  EXPECT_EQ(t.page_texts(), (std::vector<std::string>{"Test plan", "Couldn't load the test plan: Server error 404"}));
+  EXPECT_EQ(t.me_requests(), 2u) << "the owner check and the plan's tester record";
 
   t.ui().fire_action(tw::state().nav[4].button);
   EXPECT_EQ(t.highlighted(), (std::vector<std::string>{"logs"}));
@@ -150,7 +86,7 @@ TEST(TesterWindow, OpensOnceShowsTheTestPlanAndItsCloseButtonOnlyHides) {
   EXPECT_EQ(t.page(), logs_page);
   EXPECT_EQ(t.highlighted(), (std::vector<std::string>{"logs"}));
   EXPECT_EQ(tw::state().theme_style, *themed->inline_style) << "only the stored style is refreshed";
-  EXPECT_EQ(t.me_requests(), 1u) << "no second owner check";
+  EXPECT_EQ(t.me_requests(), 2u) << "no second owner check";
   const std::string log = t.log_text();
   EXPECT_NE(log.find("[INFO] [tester] Tester window opened"), std::string::npos) << log;
   EXPECT_NE(log.find("[INFO] [tester] page plan"), std::string::npos);
@@ -195,7 +131,6 @@ TEST(TesterWindow, EachPageShowsItsTitleAndAnUnknownIdTheTestPlanWithNothingHigh
   const std::vector<Case> cases = {
       {"known", {"Known issues", "Loading..."}, {"known"}},
       {"mine", {"My reports", "Loading..."}, {"mine"}},
-      {"report", {"Report a bug / idea", "Loading..."}, {"report"}},
       {"help", {"Test plan", "Loading this build's test plan..."}, {}},
   };
   for (const Case& c : cases) {

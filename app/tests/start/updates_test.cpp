@@ -14,7 +14,7 @@
 #include "dori/system/game_jars/game_jars.hpp"
 #include "dori/system/update_service/download.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
-#include "start/shell_fixture.hpp"
+#include "start/update_world.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -26,88 +26,11 @@ using dori_system::update_flow::Checked;
 using dori_system::update_service::Release;
 using dori_ui::node::NodeId;
 
-constexpr const char* kList = "/repos/dori-client/dado-divovu/releases";
-constexpr const char* kServerList = "/dl/releases.json";
-constexpr const char* kDownloads = "/dori-client/dado-divovu/releases/download/";
 const std::string kNote = "Takes about a minute. Your profiles and settings stay as they are.";
-
-std::string zip_name(const std::string& version) { return "dado-divovu-launcher-" + version + "-native-linux-x64.zip"; }
-
-// The launcher 2.0.0 installed in the temporary home, its shell built.
-struct Updates {
-  dori::testsupport::TempDir opt;
-  BuiltShell shell{false, dori_system::app_update::InstallInfo{opt / "dori-launcher", std::nullopt}};
-
-  Updates() {
-    dori::testsupport::write_file(opt / "dori-launcher", "#!/bin/sh\n");
-    shell.app->update_context()->delay_scale = 0;
-  }
-  dori_ui::ui::Ui& ui() { return shell.ui(); }
-  dori::testsupport::FixtureServer& server() { return shell.world.server; }
-  app::AppState state() { return *shell.app->state().borrow(); }
-
-  void auto_update(bool on) {
-    const fs::path data = dori_core::files::data_dir(shell.app->env());
-    auto settings = dori_core::settings::Settings::load(data);
-    settings.auto_update = on;
-    ASSERT_TRUE(dori_core::settings::Settings::save(data, settings));
-  }
-  // Serves the file under the release's download address and gives its
-  // list entry.
-  Json asset(const std::string& name, const std::string& bytes) {
-    server().route("GET", kDownloads + name, Reply::text(bytes));
-    server().route("GET", "/dl/" + name, Reply::text(bytes));
-    return Json{{"name", name},       {"browser_download_url", server().url(kDownloads + name)},
-                {"size", bytes.size()}, {"id", 7},
-                {"updated_at", "2026-01-02T03:04:05Z"},
-                {"digest", "sha256:" + dori_system::update_service::sha256_hex(bytes)}};
-  }
-  // The release list names only this release.
-  void publish(const std::string& version, std::vector<Json> assets) {
-    const Json list = Json::array({Json{{"tag_name", "v" + version},
-                                        {"draft", false},
-                                        {"body", "Faster start"},
-                                        {"html_url", "https://example.invalid/" + version},
-                                        {"assets", Json(std::move(assets))}}});
-    server().route("GET", kList, Reply::json(list.dump()));
-    server().route("GET", kServerList, Reply::json(list.dump()));
-  }
-  void publish_launcher(const std::string& version) { publish(version, {asset(zip_name(version), dori::testsupport::launcher_build_zip())}); }
-
-  // Runs the check and everything it started to the end.
-  void check() {
-    const std::size_t before = server().count("GET", kList);
-    const std::uint64_t job = widgets::completions::last_id();
-    app::check_for_updates(shell.app, ui());
-    idle_after(job, [&] { return server().count("GET", kList) > before; });
-  }
-  // Pulses until the condition holds and every task started after `job`
-  // (and the background update) ended.
-  void idle_after(std::uint64_t job, const std::function<bool()>& started) {
-    ASSERT_TRUE(shell.world.pulse_until([&] {
-      return started() && widgets::completions::waiting_after(job) == 0 && !shell.app->state().borrow()->downloading;
-    }));
-  }
-
-  std::vector<NodeId> popups() { return ui().lookup_all(shell.handles.window_root, ".update-popup"); }
-  std::vector<std::string> popup_texts() {
-    const auto all = popups();
-    return all.size() == 1 ? shell.texts_under(all.front()) : std::vector<std::string>{};
-  }
-  // Presses the popup's button with the text and waits until it is gone.
-  void press(const std::string& text) {
-    const NodeId popup = popups().at(0);
-    for (const NodeId child : ui().children(popup)) {
-      if (ui().text(child) == text) ui().fire_action(child);
-    }
-    ASSERT_TRUE(shell.world.pulse_until([&] { return popups().empty(); }));
-  }
-  bool bell_dot() { return ui().node(shell.handles.top_bar->bell_dot)->visible; }
-};
 
 std::vector<std::string> offered(const std::string& version) {
   return {"UPDATE AVAILABLE", "2.0.0  \u2192  " + version, "Dori Client " + version, "Faster start", kNote,
-          "Install in background", "Maybe later"};
+          "Maybe later", "Install in background", "Install now"};
 }
 
 TEST(UpdateCheck, ANewerLauncherIsOfferedOncePerVersion) {
@@ -156,14 +79,6 @@ TEST(UpdateCheck, AFailingServerOffersNothingAndShowsNoError) {
   EXPECT_FALSE(w.state().downloading);
 }
 
-Release release(const std::string& version) {
-  Release r;
-  r.version = version;
-  r.body = "Faster start";
-  r.newer = true;
-  return r;
-}
-
 TEST(UpdateCheck, WhatTheCompletionDoesWithAResult) {
   struct Case {
     const char* name;
@@ -178,9 +93,9 @@ TEST(UpdateCheck, WhatTheCompletionDoesWithAResult) {
   };
   const Case cases[] = {
       {"no release", false, std::nullopt, std::nullopt, false, false, false, false, false},
-      {"below the minimum", false, std::nullopt, release("2.1.0"), true, false, false, false, false},
-      {"installs itself", true, std::nullopt, release("2.2.0"), false, true, false, false, true},
-      {"auto-update turned on since the check", true, std::nullopt, release("2.3.0"), false, false, false, false,
+      {"below the minimum", false, std::nullopt, release_of("2.1.0"), true, false, false, true, false},
+      {"installs itself", true, std::nullopt, release_of("2.2.0"), false, true, false, false, true},
+      {"auto-update turned on since the check", true, std::nullopt, release_of("2.3.0"), false, false, false, false,
        false},
       {"the last update did not install", false, "The update to 1.9.0 didn't install", std::nullopt, false, false, false,
        true, false},
@@ -202,7 +117,7 @@ TEST(UpdateCheck, WhatTheCompletionDoesWithAResult) {
       EXPECT_EQ(w.state().downloading_version, c.release->version);
       EXPECT_EQ(w.state().download_text, "Starting the download...");
       EXPECT_EQ(w.state().download_fraction, -1);
-      checked.release = release("2.4.0");
+      checked.release = release_of("2.4.0");
       app::act_on_update_check(w.shell.app, w.ui(), checked);
       EXPECT_EQ(w.state().downloading_version, c.release->version) << "one background update at a time";
     }
@@ -211,8 +126,15 @@ TEST(UpdateCheck, WhatTheCompletionDoesWithAResult) {
     EXPECT_EQ(w.ui().popups().size(), c.dialog ? 1u : 0u);
     if (c.dialog) {
       const auto texts = w.shell.texts_under(w.ui().popups().back().content);
-      EXPECT_NE(std::find(texts.begin(), texts.end(), "Update didn't install"), texts.end());
-      EXPECT_NE(std::find(texts.begin(), texts.end(), *c.notice), texts.end());
+      const auto has = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+      if (c.notice) {
+        EXPECT_TRUE(has("Update didn't install"));
+        EXPECT_TRUE(has(*c.notice));
+      } else {
+        EXPECT_TRUE(has("Update required: Dori Client 2.1.0")) << "the update dialog";
+        EXPECT_TRUE(has("This update is needed to keep playing - Please update\nYou have 2.0.0. Updating downloads the "
+                        "new launcher and mod, then restarts the launcher."));
+      }
     }
     EXPECT_EQ(w.state().update_policy.has_value(), c.required);
     EXPECT_EQ(w.state().update_available.has_value(), c.release.has_value());
@@ -248,7 +170,7 @@ TEST(BackgroundUpdate, ModBuildsInstalledUnaskedAreAnnounced) {
 TEST(BackgroundUpdate, AnOpenPopupIsNotJoinedByASecond) {
   Updates w;
   play_26_2(w);
-  screens::update_popup::show(w.ui(), screens::update_popup::Content{{}, "UPDATE AVAILABLE", "", "", "", "", {}});
+  (void)screens::update_popup::show(w.ui(), std::nullopt, "UPDATE AVAILABLE", "", "", "", "", {});
   w.publish("2.1.0", {w.asset("dado-divovu-2.1.0+26.2.jar", "jar of 2.1.0")});
   w.check();
   EXPECT_EQ(w.popups().size(), 1u);
@@ -260,7 +182,10 @@ TEST(BackgroundUpdate, ALauncherBuildPreparedIsReadyForTheNextStart) {
   Updates w;
   w.publish_launcher("2.1.0");
   w.check();
-  EXPECT_TRUE(w.popups().empty());
+  EXPECT_EQ(w.popup_texts(),
+            (std::vector<std::string>{"UPDATE READY", "2.0.0  \u2192  2.1.0", "Dori Client 2.1.0", "Faster start",
+                                      "Downloaded in the background. Restarting takes a few seconds.", "Maybe later",
+                                      "Install & Restart"}));
   EXPECT_TRUE(w.state().launcher_ready);
   ASSERT_TRUE(w.state().update_ready);
   EXPECT_EQ(w.state().update_ready->version, "2.1.0");
@@ -271,7 +196,7 @@ TEST(BackgroundUpdate, ALauncherBuildPreparedIsReadyForTheNextStart) {
 
 TEST(BackgroundUpdate, ALauncherBuildPreparedWhileAPopupShowsIsRecordedAllTheSame) {
   Updates w;
-  screens::update_popup::show(w.ui(), screens::update_popup::Content{{}, "UPDATE AVAILABLE", "", "", "", "", {}});
+  (void)screens::update_popup::show(w.ui(), std::nullopt, "UPDATE AVAILABLE", "", "", "", "", {});
   w.publish_launcher("2.1.0");
   w.check();
   EXPECT_EQ(w.popups().size(), 1u);

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "dori/little_endian.hpp"
+#include "dori/spawn.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace dori_core::media::mjpeg_avi {
@@ -259,6 +261,39 @@ TEST(MjpegAviReader, LinkedClipIsRefused) {
   dori::testsupport::write_file(dir / "real.avi", std::string(bytes.begin(), bytes.end()));
   fs::create_symlink(dir / "real.avi", dir / "clips" / "link.avi");
   EXPECT_FALSE(read(dir / "clips" / "link.avi"));
+}
+
+
+// The written clip as FFmpeg sees it: three real JPEG frames (made by the
+// machine's ffmpeg) in one file, read back by ffprobe with every frame
+// decoded.
+TEST(MjpegAviWriter, FFmpegReadsTheWrittenClip) {
+  const auto ffprobe = dori::spawn::run({"ffprobe", "-hide_banner", "-version"}, dori::spawn::Stderr::Discard);
+  if (!ffprobe || ffprobe->code != 0) GTEST_SKIP() << "no ffprobe on this machine";
+  TempDir dir;
+  const auto made = dori::spawn::run({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                                      "testsrc=size=16x16:rate=30", "-frames:v", "3", "-c:v", "mjpeg", "-pix_fmt",
+                                      "yuvj420p", (dir / "f%d.jpg").string()},
+                                     dori::spawn::Stderr::Merge);
+  ASSERT_TRUE(made && made->code == 0) << (made ? made->bytes : made.error().full());
+  std::vector<Bytes> frames;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string jpeg = dori::testsupport::read_file(dir / ("f" + std::to_string(i) + ".jpg"));
+    ASSERT_GT(jpeg.size(), 100u);
+    frames.emplace_back(jpeg.begin(), jpeg.end());
+  }
+  const ClipFile file(file_bytes(frames, 30.0, 16, 16));
+
+  const auto probed = dori::spawn::run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                        "-show_entries", "stream=codec_name,width,height,r_frame_rate,nb_read_frames",
+                                        "-of", "default=noprint_wrappers=1", file.path.string()},
+                                       dori::spawn::Stderr::Merge);
+  ASSERT_TRUE(probed) << probed.error().full();
+  EXPECT_EQ(probed->code, 0) << probed->bytes;
+  for (const char* line : {"codec_name=mjpeg\n", "width=16\n", "height=16\n", "r_frame_rate=30/1\n",
+                           "nb_read_frames=3\n"}) {
+    EXPECT_NE(probed->bytes.find(line), std::string::npos) << line << "in\n" << probed->bytes;
+  }
 }
 
 }  // namespace

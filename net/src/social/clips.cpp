@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/modrinth/request.hpp"
 #include "dori/net/json.hpp"
 #include "requests.hpp"
@@ -127,12 +128,15 @@ dori::Result<Uploaded> upload(const http::Agent& agent, const std::string& base,
 }
 
 void save_share(const fs::path& clip, const std::string& name, const Uploaded& uploaded) {
-  if (!dori_core::files::is_plain_name(name + ".json")) return;  // the name stays in the clip's folder
-  const fs::path file = clip.parent_path() / (name + ".json");
+  const std::string file = name + ".json";
+  if (!dori_core::files::is_plain_name(file)) return;  // the name stays in the clip's folder
+  // The clip folder is the game's: read and written through its descriptor,
+  // never through a link.
+  const dori::Result<dori::UniqueFd> dir = dori_core::folder_io::open_last_step(clip.parent_path(), false);
+  if (!dir) return;
   Json metadata = Json::object();
-  std::error_code ec;
-  if (fs::exists(file, ec)) {
-    auto bytes = dori_core::files::read_file(file);
+  if (dori_core::folder_io::stat_at(dir->get(), file, false)) {
+    auto bytes = dori_core::folder_io::read_regular(dir->get(), file, kMaxSideFileBytes);
     if (!bytes) return;
     auto parsed = dori_core::parse_json(*bytes);
     if (!parsed || !parsed->is_object()) return;
@@ -140,7 +144,7 @@ void save_share(const fs::path& clip, const std::string& name, const Uploaded& u
   }
   metadata["shareUrl"] = uploaded.url;
   if (uploaded.expires_at > 0) metadata["shareExpires"] = uploaded.expires_at;
-  static_cast<void>(dori_core::files::write_atomic(file, http::json_body(metadata)));
+  static_cast<void>(dori_core::folder_io::write_at(dir->get(), file, http::json_body(metadata)));
 }
 
 }  // namespace dori_net::social::clips

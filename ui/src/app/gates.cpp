@@ -6,6 +6,8 @@
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/graphics.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/unicode_space.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_ui::app {
 
@@ -22,30 +24,54 @@ ScriptStep wait_step(std::uint32_t ms) { return {ScriptStep::Kind::Wait, {}, ms}
 
 }  // namespace
 
-std::deque<ScriptStep> parse_window_script(std::string_view text) {
-  std::deque<ScriptStep> steps{wait_step(500)};
+bool inside_gate_home(const std::filesystem::path& folder) {
+  // Lossy text of the path: invalid bytes are replaced, never matched.
+  return dori::utf8::lossy(folder.native()).find(".cache/dori-rs-gate/app") != std::string::npos;
+}
+
+std::vector<ScriptLine> script_lines(std::string_view text) {
+  std::vector<ScriptLine> lines;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    std::string_view line = trimmed(text.substr(0, end));
+    std::string_view line = text.substr(0, end);
+    if (end != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (line.empty() || line.starts_with('#')) continue;
+    // Only a "#" in the very first column makes a comment; a line that
+    // opens with a blank has an empty name.
+    if (dori::unicode_space::is_blank(line) || line.starts_with('#')) continue;
     const std::size_t space = line.find(' ');
     if (space == std::string_view::npos) continue;
-    std::string_view pieces = line.substr(space + 1);
-    for (;;) {
-      const std::size_t cut = pieces.find(';');
-      const std::string_view piece = pieces.substr(0, cut);
-      if (piece.starts_with("wait:")) {
-        steps.push_back(wait_step(plus_decimal<std::uint32_t>(piece.substr(5)).value_or(0)));
-      } else {
-        steps.push_back({ScriptStep::Kind::Action, std::string(piece), 0});
-        steps.push_back(wait_step(900));
+    lines.push_back({line.substr(0, space), line.substr(space + 1)});
+  }
+  return lines;
+}
+
+std::vector<std::string_view> script_pieces(std::string_view actions) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t start = 0;;) {
+    const std::size_t cut = actions.find(';', start);
+    pieces.push_back(actions.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start));
+    if (cut == std::string_view::npos) return pieces;
+    start = cut + 1;
+  }
+}
+
+std::deque<ScriptStep> parse_window_script(std::string_view text) {
+  std::deque<ScriptStep> steps{wait_step(500)};
+  for (const ScriptLine& line : script_lines(text)) {
+    // Nothing after the name: the shot alone.
+    if (!line.actions.empty()) {
+      for (const std::string_view piece : script_pieces(line.actions)) {
+        if (piece.starts_with("wait:")) {
+          steps.push_back(wait_step(plus_decimal<std::uint32_t>(piece.substr(5)).value_or(0)));
+        } else {
+          steps.push_back({ScriptStep::Kind::Action, std::string(piece), 0});
+          steps.push_back(wait_step(900));
+        }
       }
-      if (cut == std::string_view::npos) break;
-      pieces.remove_prefix(cut + 1);
     }
     steps.push_back(wait_step(2600));
-    steps.push_back({ScriptStep::Kind::Shot, std::string(line.substr(0, space)), 0});
+    steps.push_back({ScriptStep::Kind::Shot, std::string(line.name), 0});
   }
   return steps;
 }
@@ -54,8 +80,7 @@ Gates decide_gates(const PropertyLookup& property, bool trace_open, const std::f
   Gates g;
   if (std::optional<std::string> smoke = property("dori.smoke")) {
     std::optional<std::string> script = property("dori.windowScript");
-    // Lossy text of the path: invalid bytes are replaced, never matched.
-    if (data_dir.string().find(".cache/dori-rs-gate/app") == std::string::npos) {
+    if (!inside_gate_home(data_dir)) {
       g.refusal = script ? "the window script only runs with HOME inside ~/.cache/dori-rs-gate/app"
                          : "the smoke run only runs with HOME inside ~/.cache/dori-rs-gate/app";
     } else {

@@ -740,6 +740,7 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
         }
         if (gates.auto_launch && startup.auto_launch) startup.auto_launch(ui, *gates.auto_launch);
         if (startup.begin) startup.begin(ui);
+        if (gates.smoke && startup.walkers) startup.walkers(ui, gates);
       }
       if (const char* folder = std::getenv("DORI_UI_SMOKE")) handler.start_smoke(folder);
       result = handler.run();

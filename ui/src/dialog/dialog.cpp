@@ -17,12 +17,16 @@
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/motion.hpp"
 
 namespace dori_ui::dialog {
 
 namespace {
+
+// The corner of a dialog pane whose style gives none.
+constexpr double kPaneRadius = 18.0;
 
 using event::EventType;
 using event::InputEvent;
@@ -357,6 +361,8 @@ void show(ui::Ui& ui, std::size_t window, DialogHandle& handle) {
   const std::uint64_t id = ui.show_popup(window, pane, std::move(options), 0, 0);
   *handle.popup = id;
   ui.apply_css(pane);
+  // Frosted glass: what lies behind the pane never shows through it.
+  glass::glass_panel(ui, pane, glass::corner_radius(ui, pane, kPaneRadius));
 
   const double ww = known ? ui.windows()[window].width : 0;
   const double wh = known ? ui.windows()[window].height : 0;

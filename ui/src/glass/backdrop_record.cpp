@@ -235,13 +235,15 @@ void Backdrop::show(ui::Ui& ui, std::string scene, std::optional<std::filesystem
 
 void Backdrop::start_scene_worker(ui::Ui& ui, std::string scene) {
   ++workers_;
-  (void)dori::thread::spawn_detached("dori-backdrop", [wake = ui.waker(), scene = std::move(scene)]() mutable {
-    PreparedScene prepared = prepare_scene(std::move(scene));
-    wake.post(app::Task{[prepared = std::move(prepared)](ui::Ui& u) mutable {
-                          if (const std::shared_ptr<Backdrop> b = current(u)) b->scene_arrived(u, std::move(prepared));
-                        },
-                        "dori_ui::glass::backdrop::Backdrop::show::scene"});
-  });
+  (void)dori::thread::spawn_detached(
+      "dori-backdrop", [wake = ui.waker(), scene = std::move(scene), posted = scenes_posted_]() mutable {
+        PreparedScene prepared = prepare_scene(std::move(scene));
+        wake.post(app::Task{[prepared = std::move(prepared)](ui::Ui& u) mutable {
+                              if (const std::shared_ptr<Backdrop> b = current(u)) b->scene_arrived(u, std::move(prepared));
+                            },
+                            "dori_ui::glass::backdrop::Backdrop::show::scene"});
+        ++*posted;
+      });
 }
 
 void Backdrop::start_picture_worker(ui::Ui& ui, std::filesystem::path path) {

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/color.hpp"
 #include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/glass/pixel_scenes.hpp"
 
@@ -114,21 +115,9 @@ Tint average_tint(std::span<const std::uint32_t> pixels) {
     g = static_cast<double>(sg) / n / 255;
     b = static_cast<double>(sb) / n / 255;
   }
-  const double max = std::max({r, g, b});
-  const double min = std::min({r, g, b});
-  const double delta = max - min;
-  const double s = max > 0 ? delta / max : 0;
-  double hue = 0;
-  if (delta > 0) {
-    if (max == r) {
-      hue = 60 * std::fmod((g - b) / delta, 6.0);
-    } else if (max == g) {
-      hue = 60 * ((b - r) / delta + 2);
-    } else {
-      hue = 60 * ((r - g) / delta + 4);
-    }
-    if (hue < 0) hue += 360;
-  }
+  const color::Hsb hsb = color::rgb_to_hsb(r, g, b);
+  const double s = hsb.saturation;
+  const double hue = hsb.hue;
   const double saturation = std::min(1.1 * s, 0.75);
   if (saturation <= 0) return {0.1, 0.1, 0.1, 1.0};
   constexpr double kValue = 0.1;

@@ -135,7 +135,10 @@ void glass_panel(ui::Ui& ui, NodeId id, double radius) {
   auto record = std::make_shared<GlassRecord>(GlassRecord{std::make_shared<double>(radius), frost, edge, radius});
   ui.set_property(id, kGlassKey, record);
   if (!ui.has_class(id, "glass-on")) ui.add_class(id, "glass-on");
-  ui.insert_child(id, 0, frost);
+  // Both layers go after the panel's own children: positions that callers
+  // count among `Ui::children` stay right. Their view orders paint the frost
+  // behind everything and the edge in front.
+  ui.insert_child(id, ui::Ui::kEnd, frost);
   ui.insert_child(id, ui::Ui::kEnd, edge);
   ui.on(id, event::kLayoutBoundsChanged, [](ui::Ui& u, NodeId panel) { refresh_panel(u, panel); });
   refresh_panel(ui, id);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "dori/clock.hpp"
@@ -33,23 +34,37 @@ std::string date_text(const std::optional<Date>& date) {
   return std::to_string(date->month) + "/" + std::to_string(date->day) + "/" + std::to_string(date->year);
 }
 
-std::optional<std::int32_t> parse_int32(std::string_view text) {
+namespace {
+
+// An optional sign, then decimal digits only, within the type's range.
+template <class Int>
+std::optional<Int> parse_signed(std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
     negative = text.front() == '-';
     text.remove_prefix(1);
   }
   if (text.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
-                                      : std::int64_t{std::numeric_limits<std::int32_t>::max()};
+  // The magnitude, counted in the unsigned type: one more than the largest
+  // value fits for a negative number.
+  using Magnitude = std::make_unsigned_t<Int>;
+  const Magnitude limit = negative ? Magnitude(std::numeric_limits<Int>::max()) + 1
+                                   : Magnitude(std::numeric_limits<Int>::max());
+  Magnitude value = 0;
   for (char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > limit) return std::nullopt;
+    const auto digit = static_cast<Magnitude>(c - '0');
+    if (value > (limit - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
   }
-  return static_cast<std::int32_t>(negative ? -value : value);
+  return negative ? static_cast<Int>(Magnitude(0) - value) : static_cast<Int>(value);
 }
+
+}  // namespace
+
+std::optional<std::int32_t> parse_int32(std::string_view text) { return parse_signed<std::int32_t>(text); }
+
+std::optional<std::int64_t> parse_int64(std::string_view text) { return parse_signed<std::int64_t>(text); }
 
 std::optional<Date> parse_date_text(std::string_view text) {
   text = trim(text);

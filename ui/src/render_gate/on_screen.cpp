@@ -72,7 +72,7 @@ bool covered(const ui::Ui& ui, node::NodeId node, const ui::Bounds& at, const ui
 
 }  // namespace
 
-bool node_visible(const ui::Ui& ui, node::NodeId node) {
+bool node_in_view(const ui::Ui& ui, node::NodeId node) {
   const std::optional<std::size_t> window = ui.window_of(node);
   if (!window) return false;
   const ui::Window& w = ui.windows()[*window];
@@ -81,12 +81,22 @@ bool node_visible(const ui::Ui& ui, node::NodeId node) {
   if (at.x + at.width < 0 || at.y > w.height || at.x > w.width || at.y + at.height < 0) return false;
   for (std::optional<node::NodeId> up = node; up;) {
     const node::Node* n = ui.node(*up);
-    if (!n || !n->visible) return false;
-    if (!(opacity_of(*n) > 0.01)) return false;
+    if (!n) return false;
     if (*up != node && n->kind.tag() == node::KindTag::ScrollPane && !inside_viewport(ui, *up, at)) return false;
     up = n->parent;
   }
-  return !covered(ui, node, at, w);
+  return true;
+}
+
+bool node_visible(const ui::Ui& ui, node::NodeId node) {
+  if (!node_in_view(ui, node)) return false;
+  for (std::optional<node::NodeId> up = node; up;) {
+    const node::Node* n = ui.node(*up);
+    if (!n || !n->visible) return false;
+    if (!(opacity_of(*n) > 0.01)) return false;
+    up = n->parent;
+  }
+  return !covered(ui, node, ui.bounds_in_window(node), ui.windows()[*ui.window_of(node)]);
 }
 
 bool node_on_screen(const ui::Ui& ui, node::NodeId node) { return gate().effective && node_visible(ui, node); }

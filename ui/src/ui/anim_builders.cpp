@@ -10,11 +10,10 @@
 
 namespace dori_ui::anim {
 
+double back_out(double s, double t) { return 1 + (t - 1) * (t - 1) * ((s + 1) * (t - 1) + s); }
+
 Interpolator Interpolator::overshoot() {
-  return custom_of([](double x) {
-    constexpr double s = 0.9;
-    return 1 + (x - 1) * (x - 1) * ((s + 1) * (x - 1) + s);
-  });
+  return custom_of([](double x) { return back_out(0.9, x); });
 }
 
 std::vector<KeyFrame> make_key_frames(std::vector<KeyValue> start, std::vector<KeyValue> end,

@@ -11,6 +11,7 @@ void Ui::add_class(NodeId id, std::string_view cls) {
   node::Node* n = node(id);
   if (!n) return;
   n->classes.emplace_back(cls);
+  ++tree_edits_;
   restyle(id);
 }
 
@@ -20,18 +21,22 @@ void Ui::remove_class(NodeId id, std::string_view cls) {
   auto it = std::find(n->classes.begin(), n->classes.end(), cls);
   if (it == n->classes.end()) return;
   n->classes.erase(it);
+  ++tree_edits_;
   restyle(id);
 }
 
 void Ui::toggle_class(NodeId id, std::string_view cls, bool on) {
   node::Node* n = node(id);
-  if (n && switch_name(n->classes, cls, on)) restyle(id);
+  if (!n || !switch_name(n->classes, cls, on)) return;
+  ++tree_edits_;
+  restyle(id);
 }
 
 void Ui::set_classes(NodeId id, std::vector<std::string> classes) {
   node::Node* n = node(id);
   if (!n) return;
   n->classes = std::move(classes);
+  ++tree_edits_;
   restyle(id);
 }
 

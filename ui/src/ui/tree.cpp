@@ -286,6 +286,7 @@ std::vector<NodeId> Ui::lookup_all(NodeId root, std::string_view selector) const
 }
 
 void Ui::notify_tree_change(NodeId id) {
+  ++tree_edits_;
   std::vector<NodeId> noted;
   std::vector<NodeId> stack{id};
   while (!stack.empty()) {

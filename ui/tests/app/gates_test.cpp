@@ -23,19 +23,26 @@ TEST(WindowScript, LinesBecomeActionsWaitsAndShots) {
     std::deque<ScriptStep> steps;
   } cases[] = {
       {"empty", "", {wait(500)}},
-      {"comments and blank lines", "# a comment\n\n   \n  # another\r\n", {wait(500)}},
+      {"comments and blank lines", "# a comment\n\n   \n\u3000\r\n", {wait(500)}},
+      {"a blank before # makes no comment",
+       "  # another\r\n",
+       {wait(500), action(" # another"), wait(900), wait(2600), shot("")}},
+      {"a name and a blank: the shot alone", "home \n", {wait(500), wait(2600), shot("home")}},
+      {"a trailing ; is one empty action",
+       "s a;",
+       {wait(500), action("a"), wait(900), action(""), wait(900), wait(2600), shot("s")}},
       {"a single word", "home\n", {wait(500)}},
       {"actions and a wait",
        "home nav home;wait:300",
        {wait(500), action("nav home"), wait(900), wait(300), wait(2600), shot("home")}},
       {"an empty piece is an action",
-       "  x a;;b\r\n",
+       "x a;;b\r\n",
        {wait(500), action("a"), wait(900), action(""), wait(900), action("b"), wait(900), wait(2600), shot("x")}},
       {"wait with a plus sign", "s wait:+250", {wait(500), wait(250), wait(2600), shot("s")}},
       {"unreadable waits are 0",
        "s wait:;wait:-5;wait:12a;wait:4294967296;wait:4294967295",
        {wait(500), wait(0), wait(0), wait(0), wait(0), wait(4294967295u), wait(2600), shot("s")}},
-      {"pieces are not trimmed", "s  a ", {wait(500), action(" a"), wait(900), wait(2600), shot("s")}},
+      {"pieces are not trimmed", "s  a \r", {wait(500), action(" a \r"), wait(900), wait(2600), shot("s")}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse_window_script(c.text), c.steps) << c.name;
@@ -89,6 +96,21 @@ TEST(StartupGates, SmokeAndWindowScriptRunOnlyInsideTheGateHome) {
     EXPECT_EQ(g.window_script, c.script) << c.name;
     EXPECT_EQ(g.refusal, c.refusal) << c.name;
   }
+}
+
+TEST(StartupGates, TheGateHomeIsTheMarkerAnywhereInThePathInvalidBytesReplaced) {
+  const struct {
+    const char* path;
+    bool inside;
+  } cases[] = {
+      {"/Users/x/.cache/dori-rs-gate/app", true},
+      {"/tmp/a/.cache/dori-rs-gate/app/b", true},
+      {"/home/\xff\xfe/.cache/dori-rs-gate/app/h", true},
+      {"/Users/x", false},
+      {"/home/me/.cache/dori-rs-gate/ap", false},
+      {"/home/me/.cache/dori-rs-gate\xff/app", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(inside_gate_home(c.path), c.inside) << c.path;
 }
 
 TEST(StartupGates, ToursNeedTheTraceAndReadTheirNumbers) {

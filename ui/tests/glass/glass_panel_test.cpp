@@ -51,11 +51,12 @@ TEST(GlassPanel, MadeOnceWithItsLayersLeftOutOfTheChildren) {
   glass_panel(p.ui, panel, 14);
   ASSERT_EQ(p.raw_children(panel), 3u);
   const std::vector<NodeId> all = p.ui.node(panel)->children;
-  EXPECT_EQ(p.ui.node(all.front())->kind.tag(), KindTag::Glass);
+  EXPECT_EQ(all.front(), label) << "the layers come after the panel's own children";
+  EXPECT_EQ(p.ui.node(all[1])->kind.tag(), KindTag::Glass);
   EXPECT_TRUE(p.ui.has_class(all.back(), "glass-edge"));
   EXPECT_TRUE(p.ui.has_class(panel, "glass-on"));
   EXPECT_EQ(p.ui.children(panel), std::vector<NodeId>{label});
-  for (const NodeId layer : {all.front(), all.back()}) {
+  for (const NodeId layer : {all[1], all.back()}) {
     EXPECT_FALSE(p.ui.node(layer)->managed);
     EXPECT_TRUE(p.ui.node(layer)->mouse_transparent);
   }
@@ -75,6 +76,22 @@ TEST(GlassPanel, NothingChangesWhileNoBackdropIsPublished) {
   }
   EXPECT_EQ(p.raw_children(outer), 1u);
   EXPECT_EQ(p.raw_children(inner), 0u);
+}
+
+TEST(GlassPanel, PositionsCountedAmongTheChildrenStayRight) {
+  Panels p;
+  const NodeId panel = p.box({"card"});
+  const NodeId a = p.ui.label(0, "Label", {}, "a");
+  const NodeId c = p.ui.label(0, "Label", {}, "c");
+  p.ui.insert_child(panel, ui::Ui::kEnd, a);
+  p.ui.insert_child(panel, ui::Ui::kEnd, c);
+  glass_panel(p.ui, panel, 14);
+  // Where a page puts a row after the one it found in `Ui::children`.
+  const NodeId b = p.ui.label(0, "Label", {}, "b");
+  p.ui.insert_child(panel, 1, b);
+  const NodeId first = p.ui.label(0, "Label", {}, "first");
+  p.ui.insert_child(panel, 0, first);
+  EXPECT_EQ(p.ui.children(panel), (std::vector<NodeId>{first, a, b, c}));
 }
 
 TEST(GlassPanel, TheWalkStopsAtLevelFortyAndGoesThroughLabels) {
@@ -113,8 +130,9 @@ TEST(GlassPanel, TheRadiusComesFromTheStyle) {
     const NodeId panel = p.box(c.classes);
     p.ui.resize(panel, c.width, 80);
     refresh_glass(p.ui, p.root, 0);
-    const NodeId frost = p.ui.node(panel)->children.front();
-    const NodeId edge = p.ui.node(panel)->children.back();
+    const std::vector<NodeId>& layers = p.ui.node(panel)->children;
+    const NodeId frost = layers.at(layers.size() - 2);
+    const NodeId edge = layers.back();
     EXPECT_EQ(*p.ui.node(edge)->inline_style, c.edge);
     EXPECT_DOUBLE_EQ(p.ui.node(frost)->kind.get<node::GlassData>()->value, c.radius);
     EXPECT_DOUBLE_EQ(p.ui.node(frost)->width, c.width);

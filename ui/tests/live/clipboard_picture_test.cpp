@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -151,6 +152,28 @@ TEST(ClipboardPicture, HeadlessCopiesNothing) {
   const dori::testsupport::ScopedEnv headless("DORI_UI_HEADLESS", "1");
   Clipboard clipboard;
   EXPECT_FALSE(set_image(clipboard, noise_png(4)));
+  EXPECT_FALSE(read_image());
+}
+
+TEST(ClipboardPicture, TheOwnersPictureIsReadAndASilentOwnerEndsTheWait) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
+  Clipboard clipboard;
+  const std::vector<std::uint8_t> small = noise_png(16);
+  ASSERT_TRUE(set_image(clipboard, small));
+  EXPECT_EQ(read_image(), small);
+  const std::vector<std::uint8_t> large = noise_png(400);
+  ASSERT_TRUE(set_image(clipboard, large));
+  EXPECT_EQ(read_image(), large) << "in INCR steps";
+
+  // An owner that never answers: the read gives up after its wait.
+  Requestor silent;
+  silent.take_selection();
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(read_image(std::chrono::milliseconds(1000)));
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, std::chrono::milliseconds(1000));
+  EXPECT_LT(waited, std::chrono::seconds(30));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "dori/world/audio/audio.hpp"
 #include "dori/world/items/icons.hpp"
 #include "dori/world/shared/draw.hpp"
+#include "dori/world/world_game/draw.hpp"
 
 namespace dori_world::arcade {
 namespace {
@@ -48,7 +49,11 @@ std::string_view game_name(std::uint64_t game) {
 }
 
 Arcade::Arcade(std::filesystem::path folder, std::uint32_t background, std::uint32_t accent_start, bool silent)
-    : world(clock_seed()), shared(background, accent_start, silent), dir(std::move(folder)), quiet(silent) {
+    : world(clock_seed()),
+      shared(background, accent_start, silent),
+      blocks(blockfall::Blockfall::fresh(shared)),
+      dir(std::move(folder)),
+      quiet(silent) {
   ui.accent = shared::unpack(accent_start);
   ui.accent_text = ui::accent_text(ui.accent);
 }
@@ -62,7 +67,7 @@ void Arcade::set_music() {
   } else if (game == kBlocks) {
     audio::Music::set_theme(shared.audio, "blocks");
   } else {
-    audio::Music::set_theme(shared.audio, world.music_theme());
+    audio::Music::set_theme(shared.audio, audio::music_for_area(world));
   }
 }
 
@@ -167,6 +172,7 @@ void Arcade::stop() {
   animating = false;
   shared.audio.stop_all();
   items::clear_caches();
+  world_game::draw::clear_caches();
   shared.skin.reset();
   canvas.resize(0, 0);
   vignette_ = {};
@@ -217,7 +223,7 @@ void Arcade::advance_transition(double dt) {
 bool Arcade::idle_rule() const {
   if (game == kSnake) return snake.at_rest();
   if (game == kBlocks) return blocks.at_rest();
-  return world.on_ground && world.alive && std::abs(world.vx) < 0.1 && !world.primary_held && !world.secondary_held;
+  return world.grounded && world.dead_timer <= 0 && std::abs(world.vx) < 0.1 && !world.mouse_left && !world.mouse_right;
 }
 
 // False when the world's tick ended the frame.

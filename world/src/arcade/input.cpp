@@ -7,6 +7,7 @@
 
 #include "dori/world/arcade/arcade.hpp"
 #include "dori/world/arcade/ui/hit_test.hpp"
+#include "dori/world/world_game/inventory.hpp"
 #include "dori/world/audio/audio.hpp"
 
 namespace dori_world::arcade {
@@ -27,11 +28,13 @@ bool Arcade::panel_open() const { return ui.pause_open || ui.inventory_open || u
 void Arcade::refresh_view() {
   ui.slots.assign(world.inventory.begin(), world.inventory.end());
   ui.selected_slot = world.selected;
+  world_game::craft_hint(ui, world);
+  world_game::refresh_trader_view(ui, world);
 }
 
 void Arcade::put_back_carried() {
   if (ui.held_count <= 0) return;
-  world.pick_up(ui.held_item, ui.held_count);
+  world.pick_up(shared, ui.held_item, ui.held_count);
   ui.held_item = 0;
   ui.held_count = 0;
 }
@@ -48,7 +51,7 @@ void Arcade::close_trader() {
   play("close", 1.0F);
 }
 
-bool Arcade::on_key(std::uint8_t key, std::uint8_t, std::uint8_t state, bool command) {
+bool Arcade::on_key(std::uint8_t key, std::uint8_t digit, std::uint8_t state, bool command) {
   if (stopped || !shared.active) return false;
   if (state != kPressed && state != kReleased) return true;
   idle = 0;
@@ -78,14 +81,7 @@ bool Arcade::on_key(std::uint8_t key, std::uint8_t, std::uint8_t state, bool com
     }
     if (running) return true;
     if (game == kWorld && key == kKeyQ) {
-      auto& [item, count] = world.inventory[std::min<std::uint64_t>(world.selected, 8)];
-      if (count > 0) {
-        const std::int32_t thrown = command ? count : 1;
-        world.throw_stack(shared, item, thrown);
-        count -= thrown;
-        if (count == 0) item = 0;
-        world.inventory_changed = true;
-      }
+      world.drop_selected(shared, command);
       open_requested_panels();
       return true;
     }
@@ -96,10 +92,8 @@ bool Arcade::on_key(std::uint8_t key, std::uint8_t, std::uint8_t state, bool com
     snake.on_key(shared, key, pressed);
   } else if (game == kBlocks) {
     blocks.on_key(shared, key, pressed);
-  } else if (pressed) {
-    // The world's own keys (movement, jump, the hotbar's digits) come with
-    // its key handler; a press turns the figure back to the game.
-    world.pose_target = 0;
+  } else {
+    world.on_world_key(shared, key, digit, pressed);
   }
   open_requested_panels();
   return true;
@@ -163,6 +157,7 @@ void Arcade::open_requested_panels() {
     if (request == 0) {
       add_panel(ui, ui::kTraderPanel);
       world.release_held();
+      world_game::refresh_trader_view(ui, world);
       ui.trader_open = true;
       ui.panel_opened = ui::kTraderPanel;
       ui.panel_opened_at = ui.now;
@@ -186,7 +181,7 @@ void Arcade::select_game(std::uint64_t g) {
   world.release_held();
   play("whoosh", 1.0F);
   if (!quiet) {
-    audio::Music::set_theme(shared.audio, g == kSnake ? "snake" : g == kBlocks ? "blocks" : world.music_theme());
+    audio::Music::set_theme(shared.audio, g == kSnake ? "snake" : g == kBlocks ? "blocks" : audio::music_for_area(world));
   }
   start_transition(kSwitchGame, g, std::string(game_name(g)));
 }
@@ -201,13 +196,13 @@ void Arcade::new_round() {
     world.reset(clock_seed());
     open_requested_panels();
   } else if (game == kSnake) {
-    const std::int32_t best = std::max(snake.best, snake.score);
+    const std::int32_t best = std::max(snake.snake_best, snake.score);
     snake = snake::Snake{};
-    snake.best = best;
+    snake.snake_best = best;
   } else {
-    const std::int32_t best = std::max(blocks.best, blocks.score);
+    const std::int32_t best = std::max(blocks.blocks_best, blocks.score);
     blocks = blockfall::Blockfall::fresh(shared);
-    blocks.best = best;
+    blocks.blocks_best = best;
   }
   toggle_menu();
   start_transition(-1, 0, std::string(game_name(game)));
@@ -292,10 +287,12 @@ void Arcade::click(const Element& e) {
 void Arcade::forward_pointer(const PointerEvent& event) {
   if (event.kind == kPress || event.kind == kDrag) idle = 0;
   if (game == kWorld) {
+    world.mouse_x = event.x;
+    world.mouse_y = event.y;
     const bool down = event.kind == kPress;
     if (event.kind == kPress || event.kind == kRelease) {
-      if (event.button == kPrimary) world.primary_held = down;
-      if (event.button == kSecondary) world.secondary_held = down;
+      if (event.button == kPrimary) world.mouse_left = down;
+      if (event.button == kSecondary) world.mouse_right = down;
     }
   }
   open_requested_panels();
@@ -368,7 +365,7 @@ void Arcade::on_wheel(double x, double y, double amount) {
       const auto slot = static_cast<std::int64_t>(world.selected) + (amount < 0 ? 1 : -1);
       world.selected = static_cast<std::uint64_t>(((slot % 9) + 9) % 9);
       ui.selected_slot = world.selected;
-      world.hotbar_label = 2.2;
+      world.slot_label_time = 2.2;
       audio::play_sound(shared.audio, "click", 0.5F, 1.2);
     }
     open_requested_panels();

@@ -80,7 +80,7 @@ bool Arcade::craft(const ui::RecipeRow& recipe) {
   if (!has_all(world.inventory, recipe.ingredients)) return false;
   take_all(world.inventory, recipe.ingredients);
   world.inventory_changed = true;
-  world.pick_up(recipe.result, recipe.result_count);
+  world.pick_up(shared, recipe.result, recipe.result_count);
   play("craft", 1.0F);
   return true;
 }
@@ -91,7 +91,7 @@ void Arcade::buy_offer(std::uint64_t i) {
   if (offer.note || !has_all(world.inventory, offer.price)) return;
   take_all(world.inventory, offer.price);
   world.inventory_changed = true;
-  world.pick_up(offer.item, 1);
+  world.pick_up(shared, offer.item, 1);
   play("trade", 1.0F);
   if (std::exchange(world.inventory_changed, false)) refresh_view();
 }

@@ -1,5 +1,5 @@
 // arcade.json: the game last played, the music and sound settings and the
-// best scores (the world's record joins them with the world's save).
+// best scores, and the world's record.
 
 #include <array>
 #include <string>
@@ -8,6 +8,7 @@
 #include "dori/utf8.hpp"
 #include "dori/world/arcade/arcade.hpp"
 #include "dori/world/gson.hpp"
+#include "dori/world/world_game/save.hpp"
 
 namespace dori_world::arcade {
 namespace {
@@ -47,9 +48,9 @@ std::string Arcade::save_text() const {
   out.add_bool("sounds", shared.audio.sounds_enabled());
   out.add_float("musicVolume", shared.audio.music_volume());
   out.add_float("soundVolume", shared.audio.sound_volume());
-  if (kept_world_) out.set("world", gson::Value::object(kept_world_->deep_clone()));
-  out.add_int("snakeBest", std::max(snake.best, snake.score));
-  out.add_int("blocksBest", std::max(blocks.best, blocks.score));
+  out.set("world", gson::Value::object(world_game::save_record(world)));
+  out.add_int("snakeBest", std::max(snake.snake_best, snake.score));
+  out.add_int("blocksBest", std::max(blocks.blocks_best, blocks.score));
   std::string text;
   gson::write_object(text, out);
   return text;
@@ -66,11 +67,8 @@ void Arcade::flush_saves() {
   if (writer_) writer_->flush();
 }
 
-// The world game reads its record from here once it keeps one; until then
-// the record read is kept as it was and written back with every save.
 gson::Checked<bool> Arcade::load(const gson::JsonObject& world_save) {
-  kept_world_ = world_save.deep_clone();
-  return true;
+  return world_game::load_save_record(world, world_save);
 }
 
 gson::Checked<bool> Arcade::apply_save(std::string_view bytes) {
@@ -94,12 +92,12 @@ gson::Checked<bool> Arcade::apply_save(std::string_view bytes) {
   if (save.has("snakeBest")) {
     const gson::Checked<std::int32_t> best = read_snake_best(save);
     if (!best) return best.error();
-    snake.best = *best;
+    snake.snake_best = *best;
   }
   if (save.has("blocksBest")) {
     const gson::Checked<std::int32_t> best = read_blocks_best(save);
     if (!best) return best.error();
-    blocks.best = *best;
+    blocks.blocks_best = *best;
   }
   game = kWorld;
   if (save.has("game")) {

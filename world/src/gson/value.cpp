@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include "dori/ascii.hpp"
 #include "dori/debug_text.hpp"
@@ -88,6 +89,7 @@ void JsonObject::set(std::string_view name, Value value) {
 }
 
 void JsonObject::add_str(std::string_view name, std::string_view text) { set(name, Value::string(std::string(text))); }
+void JsonObject::add_string(std::string_view name, std::string text) { set(name, Value::string(std::move(text))); }
 void JsonObject::add_bool(std::string_view name, bool value) { set(name, Value::boolean(value)); }
 void JsonObject::add_int(std::string_view name, std::int32_t value) { set(name, Value::number(int_to_string(value))); }
 void JsonObject::add_long(std::string_view name, std::int64_t value) { set(name, Value::number(std::to_string(value))); }

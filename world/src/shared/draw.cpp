@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "dori/world/gson.hpp"
 #include "dori/world/items/icons.hpp"
 
 namespace dori_world::shared {
@@ -78,6 +79,10 @@ void game_over_card(dori_canvas::gfx::Canvas& canvas, ctx::State& state, const S
   pixel_text(canvas, state, subtitle, Colour::web("#C9B9B6", 1), centre, w / 2, y + 74, 13, false);
   pixel_text(canvas, state, hint, Colour::web("#FF6B6F", 0.55 + 0.45 * std::sin(4 * t)), centre, w / 2, y + 102, 12,
              false);
+}
+
+std::string score_line(std::int32_t score, std::int32_t best) {
+  return "Score " + gson::int_to_string(score) + "  \u00B7  Best " + gson::int_to_string(best);
 }
 
 std::int32_t block_item(std::int32_t kind) {

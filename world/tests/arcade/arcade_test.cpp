@@ -62,19 +62,8 @@ TEST_F(ArcadeStep, ATransitionRunsItsActionOnceWhereProgressCrosses1AndEndsAt2) 
   EXPECT_GT(a.shared.save_in, -0.02);
 }
 
-TEST_F(ArcadeStep, LeavingDungeon1OntoABlockedSpotLandsBesideItsEntranceTheSameForASeed) {
-  for (std::uint64_t seed = 0; seed < 2000; ++seed) {
-    const double x = world_game::exit_x(seed, 1);
-    ASSERT_GE(x, 502.5) << seed;
-    ASSERT_LE(x, 621.5) << seed;
-    ASSERT_EQ(x - std::floor(x), 0.5) << seed;
-    ASSERT_EQ(x, world_game::exit_x(seed, 1));
-  }
-  EXPECT_NE(world_game::exit_x(1, 1), world_game::exit_x(2, 1));
-  EXPECT_DOUBLE_EQ(world_game::exit_y(64, 1), 64 + 12 + 30 + 1 - 0.001);
-  EXPECT_DOUBLE_EQ(world_game::exit_y(100, 2), 114 + 1 - 0.001);
-
-  a.world.seed = 99;
+TEST_F(ArcadeStep, LeavingDungeon1WithoutAReturnSpotLandsBesideItsGate) {
+  a.world.reset(99);
   a.show();
   a.start_transition(kEnterDungeon, 1, std::nullopt);
   a.shared.progress = 0.99;
@@ -82,12 +71,17 @@ TEST_F(ArcadeStep, LeavingDungeon1OntoABlockedSpotLandsBesideItsEntranceTheSameF
   ASSERT_EQ(a.world.level.dungeon, std::optional<std::uint8_t>(1));
   EXPECT_EQ(a.world.banner, "Sunken Foundry");
   EXPECT_EQ(a.world.banner_time, 3.2);
+  const auto& d = a.world.dungeon_of(1);
+  EXPECT_EQ(a.world.px, d.entrance_x + 0.5) << "respawned at the entrance";
+  EXPECT_EQ(a.world.py, d.entrance_y - 0.001);
   a.start_transition(kLeaveDungeon, 0, std::nullopt);
   a.shared.progress = 0.99;
   a.step(2 * kMs);
   EXPECT_FALSE(a.world.level.dungeon);
-  EXPECT_EQ(a.world.px, world_game::exit_x(99, 1)) << "the spot it went in from was (0, 0)";
-  EXPECT_DOUBLE_EQ(a.world.py, world_game::exit_y(a.world.surface_height(a.world.px), 1));
+  const auto [gx, gy] = world_game::gate_cell(a.world.overworld, 1);
+  EXPECT_EQ(a.world.overworld.block_at(gx, gy), 30u) << "the gate tile stands there";
+  EXPECT_EQ(a.world.px, gx + 2.5) << "the spot it went in from was (0, 0)";
+  EXPECT_EQ(a.world.py, gy + 1 - 0.001);
 }
 
 TEST_F(ArcadeStep, ShowingWhileOpenStartsNoOpeningTransition) {
@@ -130,15 +124,15 @@ TEST(ArcadeSound, ShowingWhileOpenPlaysOpenAt06AndFromClosedTheWhoosh) {
 TEST_F(ArcadeStep, SixSecondsWithoutInputLeaveOnlyWhileTheIdleRuleHolds) {
   a.resize(32, 32);
   a.show();
-  a.game = kSnake;
-  a.snake.started = true;  // a round runs
+  a.game = kBlocks;
+  a.blocks.started = true;  // a round runs
   std::uint64_t now = 0;
   const auto run = [&](double seconds) {
     for (int i = 0; i < seconds * 20; ++i) a.step(now += 50 * kMs);
   };
   run(8);
   EXPECT_TRUE(a.shared.active) << "a running round never idles out";
-  a.snake.over = true;
+  a.blocks.over = true;
   run(3);
   EXPECT_TRUE(a.shared.active) << "over for 3 s only";
   run(2);

@@ -138,6 +138,17 @@ TEST_F(Input, APressOnTheGroundAndAReleaseOnAButtonDoesNotClick) {
   EXPECT_FALSE(a.ui.pause_open);
 }
 
+TEST_F(Input, ThePointerOverTheWorldIsTheWorldsPointer) {
+  a.shared.progress = -1;
+  a.game = kWorld;
+  a.on_pointer({300, 200, kMove, 0});
+  EXPECT_EQ(a.world.mouse_x, 300);
+  EXPECT_EQ(a.world.mouse_y, 200);
+  a.on_pointer({320, 210, kPress, kPrimary});
+  EXPECT_TRUE(a.world.mouse_left);
+  EXPECT_EQ(a.world.mouse_x, 320);
+}
+
 TEST_F(Input, SlidersSetTheVolumeAndZeroSwitchesItsSoundOff) {
   open_menu();
   a.shared.save_in = -1;
@@ -176,9 +187,9 @@ TEST_F(Input, ResetWorldNeedsTwoClicksAndAFullscreenToggleDisarmsTheFirst) {
   EXPECT_FALSE(a.ui.confirm_reset) << "a new snapshot";
   click(button(ui::kNewRound));
   ASSERT_TRUE(a.ui.confirm_reset);
-  const std::uint64_t seed = a.world.seed;
+  const std::int64_t seed = a.world.overworld.seed;
   click(button(ui::kNewRound));
-  EXPECT_NE(a.world.seed, seed);
+  EXPECT_NE(a.world.overworld.seed, seed);
   EXPECT_EQ(a.world.inventory[0].second, 0) << "a new world";
   EXPECT_FALSE(a.ui.pause_open);
   EXPECT_GE(a.shared.progress, 0);
@@ -187,14 +198,45 @@ TEST_F(Input, ResetWorldNeedsTwoClicksAndAFullscreenToggleDisarmsTheFirst) {
 
 TEST_F(Input, NewRoundNeverAsksAndKeepsTheBestScore) {
   a.game = kSnake;
-  a.snake.best = 4;
+  a.snake.snake_best = 4;
   a.snake.score = 9;
+  a.snake.cols = 12;  // laid out
   open_menu();
   click(button(ui::kNewRound));
   EXPECT_FALSE(a.ui.pause_open);
   EXPECT_EQ(a.snake.score, 0);
-  EXPECT_EQ(a.snake.best, 9);
+  EXPECT_EQ(a.snake.snake_best, 9);
+  EXPECT_EQ(a.snake.cols, 0) << "a fresh record sizes its grid again";
   EXPECT_EQ(a.shared.title, std::optional<std::string>("SNAKE"));
+  for (std::uint64_t now = 30'000 * kMs; a.shared.progress >= 0; now += 16 * kMs) a.step(now);
+  a.game = kBlocks;
+  a.blocks.blocks_best = 40;
+  a.blocks.score = 30;
+  a.blocks.started = true;
+  a.blocks.at(0, 19) = 1;
+  open_menu();
+  click(button(ui::kNewRound));
+  EXPECT_EQ(a.blocks.blocks_best, 40);
+  EXPECT_EQ(a.blocks.score, 0);
+  EXPECT_FALSE(a.blocks.started);
+  EXPECT_EQ(a.blocks.at(0, 19), 0);
+  EXPECT_EQ(a.blocks.piece.size(), 4u) << "its first piece waits";
+  EXPECT_EQ(a.shared.title, std::optional<std::string>("BLOCKFALL"));
+}
+
+TEST_F(Input, TheGamesTakeTheirKeysPressedAndReleased) {
+  for (std::uint64_t now = 30'000 * kMs; a.shared.progress >= 0; now += 16 * kMs) a.step(now);  // the opening
+  a.game = kSnake;
+  a.snake.cols = 20;
+  a.snake.rows = 10;
+  a.snake.reset();
+  EXPECT_TRUE(a.on_key(14, 0, kPressed, false));  // Right
+  EXPECT_TRUE(a.snake.started);
+  a.game = kBlocks;
+  EXPECT_TRUE(a.on_key(0, 0, kPressed, false));  // A
+  EXPECT_TRUE(a.blocks.left_held);
+  EXPECT_TRUE(a.on_key(0, 0, kReleased, false));
+  EXPECT_FALSE(a.blocks.left_held);
 }
 
 TEST_F(Input, LauncherSettingsAndBackToTheLauncherLeaveTheArcade) {
@@ -254,8 +296,8 @@ TEST_F(Input, FiveRecipesScrollAndFourDoNot) {
   ASSERT_TRUE(ui::scrollbar(5).shown());
   EXPECT_EQ(ui::scrollbar(5).content, 264);
 
-  a.ui.recipes.resize(5);
   a.toggle_inventory();
+  a.ui.recipes.resize(5);  // five rows in place of the real list
   a.ui.now = 20'000 * kMs;
   const ui::Box list = ui::inventory_layout(a.ui.craft_hint).list;
   const auto [x, y] = on_screen(list.x + 100, list.y + 100);

@@ -88,24 +88,35 @@ TEST_F(Save, WhatTheSaveApplies) {
 
 TEST_F(Save, BestScoresAreReadAndAFailureKeepsWhatCameBefore) {
   load(R"({"musicVolume":0.2,"snakeBest":12,"blocksBest":"y","game":"snake"})");
-  EXPECT_EQ(a.snake.best, 12);
-  EXPECT_EQ(a.blocks.best, 0);
+  EXPECT_EQ(a.snake.snake_best, 12);
+  EXPECT_EQ(a.blocks.blocks_best, 0);
   EXPECT_EQ(a.shared.audio.music_volume(), 0.2F);
   EXPECT_EQ(a.game, kWorld) << "the game comes after the failure";
 }
 
+// The record of a fresh world of seed 5 standing at (px, py).
+std::string fresh_world(const char* px, const char* py) {
+  std::string inventory;
+  for (int i = 0; i < 72; ++i) inventory += i == 0 ? "0" : ",0";
+  return std::string(R"({"v":2,"seed":5,"level":"world","px":)") + px + R"(,"py":)" + py +
+         R"(,"rx":0.0,"ry":0.0,"health":10,"maxHealth":10,"armor":0,"selected":0,"friendlyFire":false,)"
+         R"("hintSeen":false,"inventory":[)" +
+         inventory + R"(],"edits":[],"cleared":[0,0,0],"dungeons":[{},{},{}]})";
+}
+
 TEST_F(Save, TheTextKeepsItsMemberOrderAndJavasNumbers) {
+  a.world.reset(5);
   a.loaded = true;
   a.game = kBlocks;
   a.shared.audio.set_music_volume(0.35F);
   a.shared.audio.set_sound_volume(0.1F);
   a.shared.audio.set_sounds_enabled(false);
-  a.snake.best = 3;
+  a.snake.snake_best = 3;
   a.snake.score = 7;
-  a.blocks.best = 40;
+  a.blocks.blocks_best = 40;
   EXPECT_EQ(a.save_text(),
-            R"({"game":"blocks","music":true,"sounds":false,"musicVolume":0.35,"soundVolume":0.1,)"
-            R"("snakeBest":7,"blocksBest":40})");
+            R"({"game":"blocks","music":true,"sounds":false,"musicVolume":0.35,"soundVolume":0.1,"world":)" +
+                fresh_world("0.5", "44.0") + R"(,"snakeBest":7,"blocksBest":40})");
   a.save();
   a.flush_saves();
   const std::string first = folder.read("arcade.json");
@@ -119,14 +130,14 @@ TEST_F(Save, TheTextKeepsItsMemberOrderAndJavasNumbers) {
   again.load_save(first);
   EXPECT_EQ(again.game, kBlocks);
   EXPECT_EQ(again.shared.audio.sound_volume(), 0.1F);
-  EXPECT_EQ(again.snake.best, 7);
+  EXPECT_EQ(again.snake.snake_best, 7);
 }
 
-TEST_F(Save, AWorldReadIsWrittenBackInItsPlace) {
-  load(R"({"game":"snake","world":{"v":2,"seed":5},"snakeBest":1})");
+TEST_F(Save, TheWorldReadIsTheWorldWritten) {
+  load(R"({"game":"snake","world":{"v":2,"seed":5,"px":3.5,"py":20},"snakeBest":1})");
   EXPECT_EQ(a.save_text(),
-            R"({"game":"snake","music":true,"sounds":true,"musicVolume":0.35,"soundVolume":0.5,)"
-            R"("world":{"v":2,"seed":5},"snakeBest":1,"blocksBest":0})");
+            R"({"game":"snake","music":true,"sounds":true,"musicVolume":0.35,"soundVolume":0.5,"world":)" +
+                fresh_world("3.5", "20.0") + R"(,"snakeBest":1,"blocksBest":0})");
 }
 
 TEST_F(Save, AFolderThatCannotBeMadeLogsOnce) {

@@ -1,18 +1,51 @@
 #pragma once
 // The scripted smoke-test mode, chosen by the launcher property
-// dori.gateTour.
+// dori.gateTour, and the picture and window description every step of it
+// leaves in the output folder.
 
-#include <memory>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "dori/core/env.hpp"
-#include "dori/net/core/context.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/setup.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
 
 namespace dori_launcher::gate_a {
 
-// Runs the scripted session; its exit code. Not part of this build yet: it
-// says so and answers 1.
-int run(const dori_core::Env& env, const std::shared_ptr<const dori_net::core::ServiceContext>& net,
-        const std::string& tour);
+// The gate run, instead of the launcher: inside the throw-away home only
+// (else its refusal and 2), the output folder made (else 2), the launcher
+// built at 1536 x 940 with its frames pumped here, "00-splash", then each
+// step of dori.gateSteps and the lines of dori.gateScript; 0.
+int run(dori_ui::ui::Ui& ui, app::StartRecord record, const std::string& folder);
+// `count` frames of 16 ms of launcher time, each followed by the pause
+// (none when it is 0; a signal does not cut it short).
+void frames(dori_ui::ui::Ui& ui, std::uint32_t count, std::chrono::milliseconds pause = std::chrono::milliseconds(2));
+// Opens what the step's name names; false for a name it does not know.
+bool step(const app::AppPtr& app, dori_ui::ui::Ui& ui, const std::string& folder, const std::string& name);
+// One step and its common tail (frames, the pointer at the window's centre,
+// frames, its files, an open popover closed); "unknown step {name}" for a
+// name `step` does not know.
+void run_step(const app::AppPtr& app, dori_ui::ui::Ui& ui, const std::string& folder, const std::string& name);
+// The gate script's lines: "name action;wait:ms;..." each ending in the
+// files of its name.
+void run_script(dori_ui::ui::Ui& ui, const app::AppPtr& app, const std::string& folder, std::string_view text);
+
+// Writes "{name}.png" and "{name}.json" (the window description, compact)
+// of the main window into the folder. The name is used as given: a "/"
+// writes into a subfolder, a repeated name overwrites. Each failure is one
+// "{name}: {error}" line on standard error; the run goes on.
+void shoot(dori_ui::ui::Ui& ui, const std::string& folder, const std::string& name);
+// The same pair for another window, as "{name}-window.png" and
+// "{name}-window.json"; nothing for a window that is not open.
+void shoot_window(dori_ui::ui::Ui& ui, std::size_t window, const std::string& folder, const std::string& name);
+// The picture alone of another window under the file name given; nothing
+// for a window that is not open.
+void shoot_picture(dori_ui::ui::Ui& ui, std::size_t window, const std::string& folder, const std::string& file);
 
 }  // namespace dori_launcher::gate_a

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "dori/core/files/text.hpp"
+#include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -98,7 +99,7 @@ void FlowCard::layout_children(Ui& ui, NodeId node) {
   ui.relocate(picture_, 0, 0);
   ui.set_fit_width(picture_, w);
   ui.set_fit_height(picture_, h);
-  show_backdrop_picture(ui, node, picture_);
+  dori_ui::glass::backdrop::show_glass_in_view(ui, node, picture_);
 }
 
 std::optional<double> FlowCard::min_height(Ui& ui, NodeId, double width) {

@@ -319,7 +319,7 @@ void show(const app::AppPtr& app, Ui& ui, const Instance& profile) {
   ui.set_padding(host, {24, 32, 22, 32});
   ui.request_layout(host);
   ui.request_paint(host);
-  app->shell_handles().backdrop->set_plain_top(76);
+  app->shell_handles().backdrop->set_plain_top(ui, 76);
 }
 
 void open_on_doctor(const app::AppPtr& app, Ui& ui, const Instance& profile) {

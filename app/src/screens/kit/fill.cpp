@@ -3,12 +3,17 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "dori/clock.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/borrow_cell.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
 
@@ -22,6 +27,9 @@ using dori_ui::ui::Ui;
 constexpr std::chrono::milliseconds kFrameBudget{10};
 constexpr std::chrono::milliseconds kPumpBudget{5};
 constexpr std::size_t kAnimatedRows = 24;
+// The rows a fill builds before the frame's layout shows where its list
+// stands; the layout adds the others that frame shows.
+constexpr std::size_t kRowsBeforeLayout = 4;
 constexpr double kRowGapMs = 25;
 
 using Nanos = std::chrono::nanoseconds;
@@ -51,6 +59,11 @@ struct FillState {
   std::size_t deferred = 0;
   bool pump_scheduled = false;
   LayoutCost cost;
+  // The lists filled this frame whose shown rows its layout completes, and
+  // the layout listeners on the windows' roots that do it.
+  std::vector<NodeId> shown_first;
+  std::vector<std::pair<NodeId, std::uint64_t>> listeners;
+  bool completing = false;
 };
 
 FillState& state() {
@@ -120,6 +133,76 @@ bool add_row(Ui& ui, Job& job) {
   return false;
 }
 
+// The rows the list's last layout shows may not be all: its last row is
+// where the frame shows it (the next one may be too).
+bool shows_more(const Ui& ui, NodeId list) {
+  const std::vector<NodeId>& rows = ui.children(list);
+  return rows.empty() || dori_ui::render_gate::node_in_view(ui, rows.back());
+}
+
+// Builds rows of the list's waiting job, as many again as it holds; false
+// when it has none waiting or the frame's budget is used up.
+bool build_more(Ui& ui, NodeId list) {
+  std::optional<Job> job;
+  std::size_t at = 0;
+  {
+    auto jobs = pending().borrow_mut();
+    const auto it = std::find_if(jobs->begin(), jobs->end(), [&](const Job& j) { return j.list == list; });
+    if (it == jobs->end() || it->builders.empty()) return false;
+    at = static_cast<std::size_t>(it - jobs->begin());
+    job.emplace(std::move(*it));
+    jobs->erase(it);
+  }
+  bool built = false;
+  for (std::size_t n = std::max<std::size_t>(ui.children(list).size(), 1); n > 0; --n) {
+    if (used_since(*state().frame_start) >= kFrameBudget || !add_row(ui, *job)) break;
+    built = true;
+  }
+  auto jobs = pending().borrow_mut();
+  jobs->insert(jobs->begin() + static_cast<std::ptrdiff_t>(std::min(at, jobs->size())), std::move(*job));
+  return built;
+}
+
+// At the end of the frame's layout: the lists filled this frame that show
+// more than their rows get the rows the frame shows, and the layout runs
+// again, while the frame's budget lasts.
+void complete_shown(Ui& ui) {
+  FillState& s = state();
+  if (s.completing || !s.frame_start) return;
+  s.completing = true;
+  // The building done inside the layout counts as building, not layout.
+  const Nanos built_before = s.cost.built;
+  for (bool built = true; built;) {
+    built = false;
+    for (const NodeId list : std::vector<NodeId>(s.shown_first)) {
+      if (ui.live(list) && ui.window_of(list) && shows_more(ui, list)) built = build_more(ui, list) || built;
+    }
+    if (built) ui.layout();
+  }
+  LayoutCost& cost = state().cost;
+  if (cost.measuring) cost.layout_before += cost.built - built_before;
+  state().completing = false;
+}
+
+void watch_first_layout(Ui& ui, NodeId list) {
+  FillState& s = state();
+  s.shown_first.push_back(list);
+  if (!s.listeners.empty()) return;
+  for (const dori_ui::ui::Window& w : ui.windows()) {
+    if (!w.open) continue;
+    s.listeners.emplace_back(w.root, ui.on(w.root, dori_ui::event::kLayoutFinished,
+                                           [](Ui& u, NodeId) { complete_shown(u); }));
+  }
+}
+
+void end_first_frame(Ui& ui) {
+  FillState& s = state();
+  s.frame_start.reset();
+  s.deferred = 0;
+  s.shown_first.clear();
+  for (const auto& [root, id] : std::exchange(s.listeners, {})) ui.remove_handlers(root, id);
+}
+
 // The first step waits for a frame showing what the call built.
 void schedule_pump(Ui& ui) {
   dori_ui::anim::after_first_frame(ui, fill_pump);
@@ -142,7 +225,7 @@ void pump_next_pulse(Ui& ui) {
 
 }  // namespace
 
-void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance) {
+void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance, FirstRows first_rows) {
   Job job{std::deque<RowBuilder>(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end())),
           dori::clock::steady_now(), list, entrance};
   if (motion_reduced()) {
@@ -155,16 +238,17 @@ void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance) 
   if (!s.frame_start) {
     begin_share(ui);
     s.frame_start = job.start;
-    dori_ui::anim::after_first_frame(ui, [](Ui&) {
-      state().frame_start.reset();
-      state().deferred = 0;
-    });
+    dori_ui::anim::after_first_frame(ui, end_first_frame);
     ui.wake();
   }
-  for (bool first = true;; first = false) {
-    if (!first && used_since(*state().frame_start) >= kFrameBudget) break;
+  const bool shown = first_rows == FirstRows::shown;
+  for (std::size_t built = 0;; ++built) {
+    if (built > 0 && ((shown && built >= kRowsBeforeLayout) || used_since(*state().frame_start) >= kFrameBudget)) {
+      break;
+    }
     if (!add_row(ui, job)) return;
   }
+  if (shown) watch_first_layout(ui, job.list);
   {
     auto jobs = pending().borrow_mut();
     const std::size_t at = std::min(state().deferred++, jobs->size());

@@ -26,11 +26,15 @@ void send_link(dori_ui::ui::Ui& ui, const LinkSend& send) {
       [social = app->net() ? app->net()->social : nullptr, uuid = to.uuid,
        link = send.link]() -> std::optional<std::string> {
         if (!social) return std::string("Not connected to the Dori server");
-        return dori_net::social::send_message(*social, uuid, link);
+        return dori_net::social::send_message(*social, uuid, "Check out my clip: " + link);
       },
       [anchor = send.anchor, name = to.username](dori_ui::ui::Ui& u, std::optional<std::string> error) {
         if (!u.live(anchor)) return;
-        widgets::toast(u, anchor, "check", "#3DDC97", error ? "Couldn't send: " + *error : "Sent to " + social::friends::player_name(name));
+        if (error) {
+          widgets::toast(u, anchor, "warning", "#FF7A7E", "Couldn't send: " + *error);
+        } else {
+          widgets::toast(u, anchor, "check", "#3DDC97", "Sent to " + social::friends::player_name(name));
+        }
       });
 }
 

@@ -116,7 +116,7 @@ void View::stop_playback(Ui& ui) {
     if (*slot < ui.frame_timers().size()) ui.free_frame_timer(*slot);
   }
   if (const std::shared_ptr<Player> running = std::exchange(player_, nullptr)) {
-    if (running->stop) running->stop();
+    if (running->stop) running->stop(ui);
   }
 }
 
@@ -165,6 +165,10 @@ void View::open_viewer(Ui& ui, const ItemPtr& item) {
   stop_playback(ui);
   if (!nodes_) return;
   const bool clip = item->is_clip;
+  if (clip && dori::utf8::lossy(item->path.filename().native()).ends_with(".mp4")) {
+    open_video(ui, item);
+    return;
+  }
   Place place;
   place.list = visible_items(ui);
   place.position = position_in(place.list, item);

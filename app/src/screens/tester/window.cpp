@@ -11,6 +11,8 @@
 
 #include "dori/launcher/app/action_log.hpp"
 #include "dori/launcher/log.hpp"
+#include "dori/launcher/screens/tester/lists.hpp"
+#include "dori/launcher/screens/tester/report.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/tester.hpp"
@@ -20,6 +22,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui/window.hpp"
+#include "screens/tester/lists/nodes.hpp"
 
 namespace dori_launcher::screens::tester::window {
 namespace {
@@ -59,34 +62,51 @@ NodeId nav_button(Ui& ui, const NavRow& row) {
   return b;
 }
 
-// A list page until its loader lands: its title and loading line.
-NodeId loading_page(Ui& ui, double spacing, std::string_view title, std::string_view loading) {
-  const NodeId heading = classed(ui, "tw-title", title);
-  const NodeId line = ui.label(node::kLabel, "Label", {"label"}, loading);
-  ui.set_wrap_text(line, true);
-  ui.set_style(line, "-fx-text-fill: -dori-text-2; -fx-font-size: 13px;");
-  const NodeId box = ui.vbox({heading, line}, spacing);
+// A list page until its loader lands: its title and loading line in a
+// scroll pane; the box the loader fills.
+struct ListPage {
+  NodeId scroll;
+  NodeId box;
+};
+ListPage loading_page(Ui& ui, double spacing, std::string_view title, std::string_view loading) {
+  const NodeId box = ui.vbox({lists::title_label(ui, title), lists::muted_line(ui, loading)}, spacing);
   const NodeId scroll = ui.scroll_pane(box);
   ui.set_fit_to_width(scroll);
   ui.set_style(scroll, "-fx-background-color: transparent; -fx-background: transparent;");
-  return scroll;
+  return {scroll, box};
 }
 
-// The page of an id. The list pages, the report form and the test plan
-// are built by their own loaders once they land (lists::known_page,
-// lists::load_mine, lists::results_page, report::page with show_mine as its
-// callback, plan_page); until then each shows its title and loading line.
+// The page of an id, its load started.
 NodeId page_for(Ui& ui, std::string_view id) {
   if (id == "logs") return logs_page(ui);
-  if (id == "known") return loading_page(ui, 12, "Known issues", "Loading...");
-  if (id == "mine") return loading_page(ui, 14, "My reports", "Loading...");
-  if (id == "results") return loading_page(ui, 14, "Results", "Loading every tester's reports...");
-  if (id == "report") return loading_page(ui, 14, "Report a bug / idea", "Loading...");
-  return loading_page(ui, 14, "Test plan", "Loading this build's test plan...");
+  if (id == "known") {
+    const ListPage page = loading_page(ui, 12, "Known issues", "Loading...");
+    widgets::background(
+        ui, [client = lists::client_of_app()] { return lists::fetch_issues(client); },
+        [box = page.box](Ui& u, const lists::Listed& result) { lists::known_page(u, box, result); });
+    return page.scroll;
+  }
+  if (id == "mine") {
+    const ListPage page = loading_page(ui, 14, "My reports", "Loading...");
+    lists::load_mine(ui, page.box);
+    return page.scroll;
+  }
+  if (id == "results") {
+    const ListPage page = loading_page(ui, 14, "Results", "Loading every tester's reports...");
+    lists::results_page(ui, page.box);
+    return page.scroll;
+  }
+  if (id == "report") {
+    return report::page(ui, std::nullopt,
+                        std::make_shared<const std::function<void(Ui&)>>([](Ui& u) { show_mine(u); }));
+  }
+  const ListPage page = loading_page(ui, 14, "Test plan", "Loading this build's test plan...");
+  plan_page(ui, page.box);
+  return page.scroll;
 }
 
 // Background work: whether the signed-in tester is an owner.
-bool check_owner(const std::shared_ptr<const dori_net::social::tester::Client>& client) {
+bool check_owner(const lists::ClientPtr& client) {
   if (!client || !client->context) return false;
   auto request = dori_net::social::tester::authorized_get(*client->context, "/v1/tester/me", kOwnerLimit);
   if (!request) return false;
@@ -164,14 +184,9 @@ void open(const app::AppPtr& app, Ui& ui) {
   ui.post_window_request(app->shell_handles().window, request::ToFront{});
   show_page(ui, "plan");
 
-  std::shared_ptr<const dori_net::social::tester::Client> client;
-  if (app->net()) {
-    client = std::make_shared<const dori_net::social::tester::Client>(dori_net::social::tester::Client{
-        app->net()->core,
-        dori_net::http::agent_with_timeouts(std::chrono::seconds(15), dori_net::http::RedirectPolicy::Normal)});
-  }
   widgets::background(
-      ui, [client] { return check_owner(client); }, [](Ui& u, bool owner) { owner_checked(u, owner); });
+      ui, [client = lists::client_of_app()] { return check_owner(client); },
+      [](Ui& u, bool owner) { owner_checked(u, owner); });
 }
 
 void show_page(Ui& ui, std::string_view id) {

@@ -114,7 +114,7 @@ TEST(ArcadeSave, AMissingOrUnreadableFileIsNoSave) {
 TEST(ArcadeHost, PartyLeaderAndPlayerName) {
   const auto party = dori_core::Json::parse(
       R"({"leader": "a", "members": [{"uuid": "a"}, 7, {"name": "x"}, {"uuid": 42}, {"uuid": null}, {"uuid": "b"}]})");
-  const std::optional<PartyMembers> members = members_of(party);
+  const std::optional<dori_world::coop::PartyInfo> members = members_of(party);
   ASSERT_TRUE(members);
   EXPECT_EQ(members->members, (std::vector<std::string>{"a", "42", "b"}));
   EXPECT_EQ(members->leader, "a");
@@ -129,7 +129,7 @@ TEST(ArcadeHost, PartyLeaderAndPlayerName) {
   EXPECT_EQ(name_or_default(std::string()), "Player");
   EXPECT_EQ(name_or_default(std::string("Steve")), "Steve");
   LauncherHost host(nullptr);
-  EXPECT_EQ(host.player_name(), "Player");
+  EXPECT_EQ(host.display_name(), "Player");
   EXPECT_FALSE(host.is_leader());
 }
 

@@ -24,6 +24,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/css/sheets.hpp"
+#include "icon_look.hpp"
 #include "log_capture.hpp"
 #include "paint/paint_fixture.hpp"
 #include "pump_tasks.hpp"
@@ -281,6 +282,9 @@ TEST(ClipTrimMode, MarksTheRangeAndDrawsIt) {
 TEST(ClipTrimMode, SaveAsNewClip) {
   Viewer v;
   v.open(v.write("race.avi", 30, 30.0));
+  // In a window, where the toasts show.
+  const NodeId root = v.ui.vbox({v.stage, v.controls, v.clip->trim_row}, 0);
+  dori_ui::testing::add_window(v.ui, root);
   v.pulse(1);
   v.ui.fire_action(v.clip->trim);
   v.clip->range = std::pair<std::int64_t, std::int64_t>{10, 19};
@@ -297,6 +301,8 @@ TEST(ClipTrimMode, SaveAsNewClip) {
     EXPECT_EQ((*made)->count(), 10u);
     EXPECT_TRUE(fs::exists(v.clips / "race-trim.jpg"));
     EXPECT_FALSE(fs::exists(v.clips / "race-trim2.avi")) << "one save ran";
+    EXPECT_EQ(dori_launcher::testing::toast_icon(v.ui, root, "Saved race-trim.avi"),
+              dori_launcher::testing::toast_icon_of(v.ui, "check", "#3DDC97"));
   }
 
   v.ui.fire_action(v.clip->trim);
@@ -312,6 +318,9 @@ TEST(ClipTrimMode, SaveAsNewClip) {
               line.find("Couldn't save the trimmed clip: No such file or directory (os error 2)") != std::string::npos;
   }
   EXPECT_TRUE(warned);
+  EXPECT_EQ(dori_launcher::testing::toast_icon(v.ui, root, "Couldn't save: No such file or directory (os error 2)"),
+            dori_launcher::testing::toast_icon_of(v.ui, "warning", "#FF7A7E"))
+      << "the failure looks like one";
 }
 
 // The node of `type_name` showing `text` below `from`.

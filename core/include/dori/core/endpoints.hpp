@@ -51,12 +51,20 @@ struct Endpoints {
   std::string market_pictures;
   // The staff panel's web address (a host name), as the account page names it.
   std::string staff_panel_site = "staff.dori-client.net";
+  // The issue tracker's host, where the results page opens a report's
+  // issue. None by default: no issue button.
+  std::string issue_tracker;
   // The product's public website, the address that ends an invite message.
   std::string website = "https://dori-client.net";
   // The community chat server's invitation the Store's Discord banner opens.
   // None by default: a guessed invitation could lead players to a stranger's
   // server, so the service's own invitation is used until the owner sets one.
   std::string discord_invite;
+  // A static FFmpeg build to fetch when the machine has none (a ZIP, or an
+  // address ending ".tar.xz") and the SHA-256 it must match; none by
+  // default: the system's ffmpeg package serves.
+  std::string ffmpeg_download;
+  std::string ffmpeg_sha256;
   // The Microsoft application (client) id used for sign-in; none by default.
   std::string microsoft_client_id;
   // Reachability probes, "host" (port 443) or "host:port", tried in order.

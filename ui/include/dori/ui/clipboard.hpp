@@ -4,6 +4,7 @@
 // answers when the system has no text (and is all there is headless).
 
 #include <cstdint>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,14 @@ std::optional<std::string> get_text(Clipboard& clipboard);
 // program takes the selection. False without an X display, or while
 // DORI_UI_HEADLESS is set.
 bool set_image(Clipboard& clipboard, std::vector<std::uint8_t> png);
+// The picture the X display's CLIPBOARD selection offers as "image/png"
+// (INCR transfers too), read over a connection of its own into a hidden
+// window's property: at most 64 MiB, waiting at most `wait` for each answer.
+// None without an X display, while DORI_UI_HEADLESS is set, when the owner
+// offers no picture, refuses, or does not answer in time. Blocks: worker
+// threads only.
+std::optional<std::vector<std::uint8_t>> read_image(std::chrono::milliseconds wait = std::chrono::seconds(1));
+inline constexpr std::size_t kMostImageBytes = std::size_t{64} << 20;
 // The system clipboard, looked up once; none while DORI_UI_HEADLESS is set.
 SystemClipboard* pasteboard(Clipboard& clipboard);
 

@@ -45,6 +45,15 @@ std::optional<Color> named_color(std::string_view lower_case_name);
 
 Color hsb_to_rgb(double hue_degrees, double saturation, double brightness, double alpha);
 
+// Hue in degrees (0 to below 360), saturation and brightness (the largest
+// component; saturation 0 when it is 0) of red, green and blue in 0..1.
+struct Hsb {
+  double hue = 0;
+  double saturation = 0;
+  double brightness = 0;
+};
+Hsb rgb_to_hsb(double red, double green, double blue);
+
 // A brighter (amount > 0) or darker (amount < 0) shade.
 Color derive(const Color& color, double amount);
 

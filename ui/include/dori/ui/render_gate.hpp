@@ -75,6 +75,10 @@ bool is_active();
 void add_listener(Listener listener);
 void manage_on_screen(const std::vector<std::size_t>& animations);
 
+// Whether the node's rectangle reaches into its open window (not minimised)
+// and overlaps the viewport of every ScrollPane above it, whatever its
+// visibility and opacity: where it would show once drawn.
+bool node_in_view(const ui::Ui& ui, node::NodeId node);
 // Whether the node shows: it sits in an open window that is not minimised
 // and reaches into it, it and its ancestors are visible and more than 0.01
 // opaque, it overlaps the viewport of every ScrollPane above it, and

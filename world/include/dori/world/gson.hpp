@@ -38,6 +38,8 @@ class JsonObject {
   // appends the member.
   void set(std::string_view name, Value value);
   void add_str(std::string_view name, std::string_view text);
+  // The same, taking the text over.
+  void add_string(std::string_view name, std::string text);
   void add_bool(std::string_view name, bool value);
   void add_int(std::string_view name, std::int32_t value);
   void add_long(std::string_view name, std::int64_t value);

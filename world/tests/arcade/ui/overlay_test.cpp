@@ -8,6 +8,8 @@
 #include "canvas_support.hpp"
 #include "dori/world/arcade/arcade.hpp"
 #include "dori/world/arcade/ui/hit_test.hpp"
+#include "dori/world/world_game/actions.hpp"
+#include "dori/world/world_game/inventory.hpp"
 
 namespace dori_world::arcade::ui::overlay_cases {
 namespace {
@@ -99,6 +101,37 @@ TEST_F(Overlay, InventoryWithFiveRecipes) {
   open(kInventoryPanel);
   settle();
   testing::expect_golden(paint(), "arcade_inventory");
+}
+
+TEST_F(Overlay, InventoryWithTheRealRecipesAtAWorkbench) {
+  size(760, 520);
+  world_game::WorldGame& w = a.world;
+  w.px = 500.5;
+  w.py = 5;
+  w.overworld.set_block(498, 5, 10);
+  w.inventory[0] = {4, 3};
+  w.inventory[1] = {6, 8};
+  w.inventory[2] = {64, 4};
+  w.inventory[3] = {3, 12};
+  open(kInventoryPanel);
+  world_game::craft_hint(a.ui, w);
+  ASSERT_EQ(a.ui.recipes.size(), 31U);
+  settle();
+  testing::expect_golden(paint(), "arcade_inventory_recipes");
+}
+
+TEST_F(Overlay, TheMapTraderPanel) {
+  size(760, 520);
+  world_game::WorldGame& w = a.world;
+  w.offers = world_game::map_trader_offers(false, false);
+  w.trader_title = "MAP TRADER";
+  w.trader_quote = "\"Maps to the old places, friend. They don't come cheap.\"";
+  w.inventory[0] = {66, 6};
+  w.inventory[1] = {65, 4};
+  open(kTraderPanel);
+  world_game::refresh_trader_view(a.ui, w);
+  settle();
+  testing::expect_golden(paint(), "arcade_map_trader");
 }
 
 TEST_F(Overlay, TraderWithTwoOffers) {

@@ -36,8 +36,10 @@ bool typing_in_field(const dori_ui::ui::Ui& ui, std::size_t window);
 // over the shell, opens the arcade card and reaches the arcade.
 void install_arcade_keys(const AppPtr& app, dori_ui::ui::Ui& ui);
 
-// On each layout of the window root, `refresh` renders the root's glass
-// layers again, at most once in 120 ms.
+// After a layout of the window root, `refresh` renders the root's glass
+// layers again when a node joined, left or changed its classes since the
+// last refresh: a card built at any moment frosts in the frame it shows,
+// and frames that only move things walk nothing.
 void install_glass_refresh(dori_ui::ui::Ui& ui, NodeId root,
                            std::function<void(dori_ui::ui::Ui&, NodeId)> refresh);
 

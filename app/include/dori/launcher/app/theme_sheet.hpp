@@ -28,11 +28,10 @@ namespace dori_launcher::app {
 inline constexpr std::string_view kCornersSheet = "dori-corners.css";
 
 // The variables text: the theme's own variables, then the panel colours
-// from the backdrop (a picture counts as #1A181D, else its plain red, green
-// and blue from 0 to 1) and the glass darkness. The surfaces and the
-// popovers' tint are opaque: their tint over the theme's background.
-std::string theme_variables(const dori_core::theme::LauncherTheme& theme, double glass_darkness,
-                            bool backdrop_picture, const std::array<double, 3>& backdrop_plain);
+// from the backdrop (its plain mode counts as #1A181D, else its tint's red,
+// green and blue from 0 to 1) at the alpha of the glass darkness.
+std::string theme_variables(const dori_core::theme::LauncherTheme& theme, double glass_darkness, bool plain_mode,
+                            const std::array<double, 3>& tint);
 
 // Every radius declaration of the sheet's rules scaled by radius / 10 (the
 // radius the sheet is written for), one rule per block that has one; none
@@ -45,6 +44,6 @@ std::optional<std::string> corners_sheet(std::string_view sheet, std::int32_t co
 // same inputs leave the same result.
 void apply_theme_to(dori_ui::ui::Ui& ui, dori_ui::node::NodeId window_root, dori_ui::node::NodeId shell_root,
                     const dori_core::theme::LauncherTheme& theme, const dori_core::settings::Settings& settings,
-                    bool backdrop_picture, const std::array<double, 3>& backdrop_plain);
+                    bool plain_mode, const std::array<double, 3>& tint);
 
 }  // namespace dori_launcher::app

@@ -4,6 +4,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/system/update_flow/check.hpp"
+#include "dori/system/update_service/download.hpp"
 
 namespace dori_launcher::app {
 
@@ -24,5 +25,18 @@ void note_update_check(const AppPtr& app, dori_ui::ui::Ui& ui, const dori_system
 // a time per App (a call meanwhile is dropped). Tells the user when the
 // launcher or the mod builds are ready.
 void background_update(const AppPtr& app, dori_ui::ui::Ui& ui, dori_system::update_service::Release release);
+
+// The "UPDATE AVAILABLE" popup for the release: its post, the versions, its
+// notes and the install buttons.
+void show_update_available(const AppPtr& app, dori_ui::ui::Ui& ui, const dori_system::update_service::Release& release);
+
+// Ends the launcher after a pause (800 ms unless said): the pause's end
+// sets the UI's quit flag and wakes the loop.
+void quit_after_delay(dori_ui::ui::Ui& ui, double ms = 800);
+
+// A download's fraction, limited to 1 (-1, indeterminate, without a total),
+// and its one-line progress text.
+double progress_fraction(const dori_system::update_service::Progress& progress);
+std::string progress_text(const dori_system::update_service::Progress& progress);
 
 }  // namespace dori_launcher::app

@@ -18,6 +18,12 @@ namespace dori_launcher::screens::dori_color_picker {
 // 0.5) held within 0 ... 255, NaN as 0.
 std::uint32_t packed_rgb(double red, double green, double blue);
 
+struct set_accent {
+  std::uint32_t argb = 0xFF000000;
+  // The accent and its end colour: each channel x 0.86, truncated, opaque.
+  void operator()(dori_core::theme::LauncherTheme& theme) const;
+};
+
 struct set_text_color {
   std::uint32_t argb = 0xFF000000;
   // The picker's red, green and blue (0 to 1), each rounded to 0 ... 255,

@@ -27,8 +27,8 @@ using dori_ui::node::NodeId;
 inline constexpr double kGap = 8;
 inline constexpr auto kToggleWindow = std::chrono::milliseconds(300);
 inline constexpr double kGlassRadius = 14;
-// Appended to the popover's style: its own opaque tint from the copied theme.
-inline constexpr std::string_view kTint = ";-fx-background-color: -dori-popover;";
+// Appended to the popover's style: the tint under its frost.
+inline constexpr std::string_view kTint = ";-fx-background-color: rgba(17, 12, 19, 0.74);";
 
 // 0 below, left edges aligned; 1 below, right edges; 2 above, left; 3 above, right.
 using Placement = std::uint8_t;

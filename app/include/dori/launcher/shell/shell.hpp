@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
 #include "dori/ui/ui/window.hpp"
@@ -32,45 +33,6 @@ using dori_ui::node::NodeId;
 namespace launch_bar {
 struct LaunchBar;
 }
-
-// The window backdrop: its node (the window root's first child, a "Backdrop"
-// painting -dori-background) and what it shows, which the theme style sheet
-// derives the panel colours from. Until the glass scenes come it records
-// what it is asked to show and keeps the custom picture it decoded. Its
-// change hooks run after every show, and again when a custom picture turns
-// out not to be one.
-struct Backdrop : std::enable_shared_from_this<Backdrop> {
-  using Hook = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
-
-  NodeId layer;
-  bool picture = false;                              // a picture, else the plain colour
-  std::array<double, 3> plain{0.102, 0.094, 0.114};  // red, green, blue, 0..1
-  bool plain_page = false;                           // every page but Home
-  double plain_top = 0;                              // the plain top tint
-  double darkness = 0.5;                             // the glass darkness, 0.15..0.85
-  std::string scene;                                 // the scene last shown
-  std::optional<std::filesystem::path> custom_picture;
-  // The custom picture of the last show, read and decoded once on a worker;
-  // none until it arrives.
-  std::optional<dori_ui::image::Image> custom_image;
-  double custom_blur = 0;
-  double custom_dim = 0;
-  bool animate = false;
-  std::size_t shows = 0;  // how often a scene was shown
-  std::vector<Hook> change_hooks;
-
-  void set_plain(bool on) { plain_page = on; }
-  void set_plain_top(double tint) { plain_top = tint; }
-  void set_darkness(double value);
-  void add_change_hook(std::function<void(dori_ui::ui::Ui&)> hook);
-  // Records the scene or picture, then runs the change hooks; a custom
-  // picture is read and decoded on a worker and kept when it arrives while
-  // it is still the one shown (a shared backdrop only). One that cannot be
-  // read or decoded leaves the scene alone on show, without the picture.
-  void show(dori_ui::ui::Ui& ui, std::string name, std::optional<std::filesystem::path> custom, double blur,
-            double dim, bool animated);
-  void run_change_hooks(dori_ui::ui::Ui& ui);
-};
 
 // The top bar (fields in the order the bar shows them): the page's back
 // button slot, the search, the slot whose content only stays on Home, the
@@ -93,7 +55,7 @@ class NavRail;
 
 // The shell handles the App keeps; copies share the backdrop and top bar.
 struct Shell {
-  std::shared_ptr<Backdrop> backdrop;
+  std::shared_ptr<dori_ui::glass::backdrop::Backdrop> backdrop;
   std::shared_ptr<nav_rail::NavRail> rail;
   std::shared_ptr<TopBar> top_bar;
   std::size_t window = 0;

@@ -31,6 +31,9 @@ using UiClosure = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
 NodeId text_label(dori_ui::ui::Ui& ui, std::string_view cls, std::string_view text, bool wrap = false);
 // A Label of exactly these classes; its text wraps when asked.
 NodeId classed_label(dori_ui::ui::Ui& ui, std::vector<std::string> classes, std::string_view text, bool wrap = false);
+// A page root of the classes "page" and `page_class` holding a growing
+// scroll pane that lays the content out at its width, never sideways.
+NodeId scrolling_page(dori_ui::ui::Ui& ui, NodeId content, std::string_view page_class);
 
 // An arrow icon button with the tooltip "Back to {page}" ("Back" for an
 // empty name, shown after 300 ms); the action, if any, is its one action
@@ -91,8 +94,11 @@ void scroll_to_end(dori_ui::ui::Ui& ui, NodeId scroll_pane);
 // state again and wakes it.
 void resync_windows_later(dori_ui::ui::Ui& ui);
 
-// The epoch time (milliseconds) as "%H:%M" in the local time zone; empty
-// for a time the local calendar cannot show.
+// The epoch time (milliseconds, whole seconds rounded down) through the
+// strftime pattern in the local time zone; empty for a time the local
+// calendar cannot show.
+std::string local_time_text(std::int64_t epoch_ms, const char* pattern);
+// The same as "%H:%M".
 std::string local_clock_text(std::int64_t epoch_ms);
 
 // Standard Base64 with optional padding: CR and LF skipped, the first "="

@@ -1,5 +1,7 @@
 #include "dori/launcher/screens/home/arcade/host.hpp"
 
+#include "dori/core/endpoints.hpp"
+#include "dori/guards.hpp"
 #include "dori/net/auth/skin.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
@@ -13,16 +15,28 @@ std::optional<std::string> as_text(const dori_core::Json& value) {
   return std::nullopt;
 }
 
+// The host of the service's API address.
+std::string service_host() {
+  const std::string api = dori_core::endpoints::current().service_api;
+  std::string_view url = api;
+  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
+  return std::string(dori::guards::authority_host(url.substr(0, url.find('/'))));
+}
+
 }  // namespace
 
-std::optional<PartyMembers> members_of(const std::optional<dori_core::Json>& party) {
+dori_world::coop::RelayAddress relay_address(const dori_net::core::TourFlags& tour) {
+  return {tour.arcade_relay ? *tour.arcade_relay : service_host(), tour.arcade_relay_port.value_or(kRelayPort)};
+}
+
+std::optional<dori_world::coop::PartyInfo> members_of(const std::optional<dori_core::Json>& party) {
   if (!party || !party->is_object()) return std::nullopt;
   const auto list = party->find("members");
   const auto leader = party->find("leader");
   if (list == party->end() || !list->is_array() || leader == party->end()) return std::nullopt;
   std::optional<std::string> leader_id = as_text(*leader);
   if (!leader_id) return std::nullopt;
-  PartyMembers out{{}, std::move(*leader_id)};
+  dori_world::coop::PartyInfo out{{}, std::move(*leader_id)};
   for (const dori_core::Json& entry : *list) {
     if (!entry.is_object()) continue;
     const auto uuid = entry.find("uuid");
@@ -32,7 +46,7 @@ std::optional<PartyMembers> members_of(const std::optional<dori_core::Json>& par
   return out;
 }
 
-bool leads(const std::optional<PartyMembers>& party, const std::optional<std::string>& self) {
+bool leads(const std::optional<dori_world::coop::PartyInfo>& party, const std::optional<std::string>& self) {
   return party && self && party->leader == *self;
 }
 
@@ -40,7 +54,7 @@ std::string name_or_default(const std::optional<std::string>& name) {
   return name && !name->empty() ? *name : std::string("Player");
 }
 
-std::optional<PartyMembers> LauncherHost::party_members() {
+std::optional<dori_world::coop::PartyInfo> LauncherHost::party() {
   if (!service_ || !service_->social) return std::nullopt;
   std::optional<dori_core::Json> party;
   {
@@ -60,7 +74,7 @@ std::optional<std::string> LauncherHost::self_id() {
   return service_->social->self_id();
 }
 
-std::string LauncherHost::player_name() {
+std::string LauncherHost::display_name() {
   std::optional<std::string> name;
   if (service_ && service_->social) {
     if (const auto state = service_->social->snapshot(); state && state->me) name = state->me->username;
@@ -68,14 +82,21 @@ std::string LauncherHost::player_name() {
   return name_or_default(name);
 }
 
-bool LauncherHost::is_leader() { return leads(party_members(), self_id()); }
+bool LauncherHost::is_leader() { return leads(party(), self_id()); }
 
-std::optional<SkinBytes> LauncherHost::player_skin(const std::string& player_id) {
+std::optional<SkinBytes> LauncherHost::skin_of(const std::string& player_id) {
   const std::shared_ptr<dori_net::auth::skin::SkinCache> cache = dori_net::auth::skin::lobby_skin_cache();
   if (!cache) return std::nullopt;
   const std::optional<dori_net::auth::skin::PlayerSkin> skin = dori_net::auth::skin::profile_skin(*cache, player_id);
   if (!skin || !skin->png) return std::nullopt;
   return SkinBytes{std::vector<std::uint8_t>(skin->png->begin(), skin->png->end()), skin->slim};
+}
+
+dori_world::coop::Outcome<std::shared_ptr<dori_world::coop::Link>> LauncherHost::open_relay(bool is_host,
+                                                                                           const std::string& code) {
+  const dori_net::core::TourFlags none;
+  const dori_net::core::TourFlags& tour = service_ && service_->core ? service_->core->tour : none;
+  return dori_world::coop::relay_client(relay_address(tour), is_host, code);
 }
 
 }  // namespace dori_launcher::screens::home::arcade

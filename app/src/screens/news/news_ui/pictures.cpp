@@ -1,9 +1,14 @@
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
 
+#include <filesystem>
+
+#include "dori/core/files/files.hpp"
+
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "screens/news/view/limits.hpp"
 
 namespace dori_launcher::screens::news::news_ui {
 
@@ -41,6 +46,19 @@ Loaded load_picture(const dori_net::social::news::Client& client, std::string na
       decode_picture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
   if (!picture) return std::nullopt;
   return std::pair{std::move(name), std::move(*picture)};
+}
+
+Upload upload_file(const std::optional<dori_net::social::news::Client>& client, const std::string& path,
+                   bool pictures_only) {
+  dori::Result<std::string> bytes = dori_core::files::read_file(path);
+  if (!bytes) return bytes.error().text();
+  std::optional<Picture> picture =
+      decode_picture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+  if (pictures_only && !picture) return std::filesystem::path(path).filename().string() + " is not a picture";
+  if (!client) return std::string(view::kUnreachable);
+  dori_net::social::StoreResult<std::string> name = dori_net::social::news::upload_image(*client, std::move(*bytes));
+  if (!name) return std::move(name.error().message);
+  return Uploaded{std::move(*name), std::move(picture)};
 }
 
 void picture_loaded(dori_ui::ui::Ui& ui, Loaded loaded, const Arrival& arrival) {

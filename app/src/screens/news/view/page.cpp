@@ -14,6 +14,7 @@
 #include "dori/launcher/screens/news/editor.hpp"
 #include "dori/launcher/screens/news/news_ui/cover.hpp"
 #include "dori/launcher/screens/news/news_ui/reading.hpp"
+#include "dori/launcher/screens/news/news_ui/scroll.hpp"
 #include "dori/launcher/screens/news/poll_editor.hpp"
 #include "dori/launcher/screens/news/view.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
@@ -141,7 +142,8 @@ NodeId render_feed(const app::AppPtr& app, Ui& ui, const Json& feed) {
     parts.push_back(ui.flow_pane(cards, 14, 14));
   }
   if (!no_posts) {
-    // A long feed's cards come over a few frames, each within its budget.
+    // A long feed's cards come over a few frames, each within its budget;
+    // the first frame builds those it shows.
     const bool enter = !app->scripted() && !widgets::reduced_motion();
     std::vector<kit::RowBuilder> cards;
     for (const Json& post : *posts) {
@@ -155,17 +157,13 @@ NodeId render_feed(const app::AppPtr& app, Ui& ui, const Json& feed) {
       });
     }
     const NodeId flow = ui.flow_pane({}, 14, 14);
-    kit::fill(ui, flow, std::move(cards), kit::Entrance::none);
+    kit::fill(ui, flow, std::move(cards), kit::Entrance::none, kit::FirstRows::shown);
     parts.push_back(section_label(ui, "All posts"));
     parts.push_back(flow);
   }
   const NodeId body = ui.vbox(parts, 22);
   ui.set_padding(body, {0, 4, 24, 0});
-  const NodeId scroll = ui.scroll_pane(body);
-  ui.set_fit_to_width(scroll);
-  ui.set_hbar_policy(scroll);
-  ui.add_class(scroll, "scroll-pane");
-  return scroll;
+  return news_ui::column_scroll(ui, body);
 }
 
 NodeId post_card(Ui& ui, const Json& post, bool owner) {

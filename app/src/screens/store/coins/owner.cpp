@@ -93,7 +93,7 @@ void for_target(Ui& ui, const Fields& f, std::string path) {
   admin(
       ui, f,
       [target = trimmed(ui, f.player), path = std::move(path)](social_store::StoreState& s) {
-        return dori_net::social::api::post_json(s, path, Json({{"target", target}}));
+        return target_request(s, path, target);
       },
       false);
 }
@@ -129,6 +129,11 @@ NodeId button(Ui& ui, std::string_view text, std::string_view cls, std::function
 }
 
 }  // namespace
+
+dori_net::social::StoreResult<Json> target_request(social_store::StoreState& store, std::string_view path,
+                                                   const std::string& target) {
+  return dori_net::social::api::post_json(store, path, Json({{"target", target}}));
+}
 
 std::optional<std::int32_t> owner_amount(std::string_view text) {
   std::string digits;

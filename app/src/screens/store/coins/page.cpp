@@ -170,15 +170,7 @@ NodeId page(Ui& ui, const Json& catalog, const std::optional<Json>& rewards, Nod
   const NodeId content = ui.vbox({status, ui.hbox({left, right}, 28)}, 18);
   ui.set_padding(content, {4, 24, 28, 4});
 
-  const NodeId scroll = ui.scroll_pane(content);
-  ui.set_fit_to_width(scroll);
-  ui.add_class(scroll, "scroll-pane");
-  ui.set_hbar_policy(scroll);
-  ui.set_vgrow(scroll, dori_ui::layout::kGrowAlways);
-  const NodeId root = ui.vbox({scroll}, 0);
-  ui.add_class(root, "page");
-  ui.add_class(root, "coins-page");
-  return root;
+  return widgets::scrolling_page(ui, content, "coins-page");
 }
 
 }  // namespace dori_launcher::screens::store::coins

@@ -353,7 +353,8 @@ template <class Record>
 NodeId tile_grid(Ui& ui, std::vector<Record> records, double minimum) {
   const NodeId pane = ui.flow_pane({}, kGridGap, kGridGap);
   fit_columns(ui, pane, kGridGap, minimum);
-  kit::fill(ui, pane, tile_builders(std::move(records)));
+  // The first frame builds the tiles it shows; the rest come over the next.
+  kit::fill(ui, pane, tile_builders(std::move(records)), kit::Entrance::staggered, kit::FirstRows::shown);
   return pane;
 }
 

@@ -36,7 +36,9 @@ dori::Result<Uploaded> upload(const dori_net::http::Agent& agent, const std::str
                               const std::filesystem::path& video, const std::filesystem::path& thumbnail,
                               const Query& query);
 // "shareUrl" and, when the link expires, "shareExpires" in {clip folder}/{name}.json;
-// a metadata file that is not a JSON object is left alone.
+// a metadata file that is not a JSON object, is larger than
+// kMaxSideFileBytes or is no regular file is left alone.
+inline constexpr std::size_t kMaxSideFileBytes = 1u << 20;
 void save_share(const std::filesystem::path& clip, const std::string& name, const Uploaded& uploaded);
 
 }  // namespace dori_net::social::clips

@@ -51,7 +51,7 @@ struct Interpolator {
   static Interpolator custom_of(std::function<double(double)> fn) {
     return {Kind::Custom, {}, std::make_shared<const std::function<double(double)>>(std::move(fn))};
   }
-  // An ease-out that rises above 1 before settling.
+  // An ease-out that rises above 1 before settling: back_out(0.9).
   static Interpolator overshoot();
 
   // The eased fraction; the fraction is clamped to 0..1 first.
@@ -59,6 +59,10 @@ struct Interpolator {
 };
 
 inline double interpolate(const Interpolator& interpolator, double t) { return interpolator.ease(t); }
+
+// The back-out ease: 1 + (s + 1)(t - 1)^3 + s(t - 1)^2, above 1 before it
+// settles; the larger s, the further it overshoots.
+double back_out(double s, double t);
 
 // What a key value writes.
 struct Target {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace dori_ui::ui {
 class Ui;
@@ -30,6 +31,10 @@ std::optional<T> plus_decimal(std::string_view text) {
   return n;
 }
 
+// Whether the folder's path, as text with invalid bytes replaced, lies in
+// the scripted runs' throw-away home (holds ".cache/dori-rs-gate/app").
+bool inside_gate_home(const std::filesystem::path& folder);
+
 // One step of a window script.
 struct ScriptStep {
   enum class Kind : std::uint8_t { Action, Wait, Shot };
@@ -39,6 +44,18 @@ struct ScriptStep {
 
   friend bool operator==(const ScriptStep&, const ScriptStep&) = default;
 };
+
+// A line of a window or gate script: the name before its first blank and
+// the actions after it.
+struct ScriptLine {
+  std::string_view name;
+  std::string_view actions;
+};
+// The lines with a blank in them, split at "\n" (a "\r" before it dropped);
+// blank lines and lines whose very first character is "#" left out.
+std::vector<ScriptLine> script_lines(std::string_view text);
+// The actions split at every ";", as written (at least one, maybe empty).
+std::vector<std::string_view> script_pieces(std::string_view actions);
 
 // "name piece;piece;..." lines; a piece "wait:N" waits, any other is an
 // action followed by a wait of 900 ms; each line ends with a wait of

@@ -33,6 +33,9 @@ struct Startup {
   std::function<void(ui::Ui&, std::string)> auto_launch;
   // Starts the measuring tours the gates chose, right after `setup`.
   std::function<void(ui::Ui&, const Gates&)> tours;
+  // Installs the page walk or the window script of a smoke run (the gates
+  // chose one, inside the gate's home), right after `begin`.
+  std::function<void(ui::Ui&, const Gates&)> walkers;
 };
 
 // Runs the loop over SDL's event queue with the Ui's windows. Fails when

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -182,6 +183,9 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   double fall() const { return fall_; }
   // How many workers the backdrop started.
   std::size_t workers_started() const { return workers_; }
+  // How many scene workers have handed their scene to the UI thread's
+  // mailbox (it shows when the loop runs the task).
+  std::size_t scenes_posted() const { return scenes_posted_->load(); }
   // The glass transform of the mode shown now.
   ui::GlassTransform glass_transform(const ui::Ui& ui) const;
   const std::array<std::size_t, 4>& scene_animations() const { return scene_anims_; }
@@ -233,6 +237,7 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   std::array<std::size_t, 4> scene_anims_{};
   bool has_scene_anims_ = false;
   std::size_t workers_ = 0;
+  std::shared_ptr<std::atomic<std::size_t>> scenes_posted_ = std::make_shared<std::atomic<std::size_t>>(0);
 };
 
 // The Ui's current backdrop, or none.

@@ -35,6 +35,8 @@ std::string date_text(const std::optional<Date>& date);
 std::optional<Date> parse_date_text(std::string_view text);
 // An optional sign, then decimal digits only, within 32 bits.
 std::optional<std::int32_t> parse_int32(std::string_view text);
+// The same rule within 64 bits.
+std::optional<std::int64_t> parse_int64(std::string_view text);
 
 // "March 2024".
 std::string month_title(std::int32_t year, std::uint32_t month);

@@ -219,6 +219,9 @@ class Ui {
   std::vector<NodeId> lookup_all(NodeId root, std::string_view selector) const;
   // Fires the scene-change event on the listening nodes of the subtree.
   void notify_tree_change(NodeId node);
+  // Counts every node joining or leaving a parent and every change of a
+  // node's style classes: equal counts mean no such edit in between.
+  std::uint64_t tree_edits() const { return tree_edits_; }
   void notify_scene_change(NodeId node) { notify_tree_change(node); }
 
   // ---- Style identity and state ------------------------------------------
@@ -992,6 +995,7 @@ class Ui {
   std::optional<dori::clock::SteadyTime> caret_blink_start_;
   std::optional<dori::clock::SteadyTime> wake_deadline_;
   std::optional<std::chrono::milliseconds> pulse_wake_delay_;
+  std::uint64_t tree_edits_ = 0;
   bool quit_requested_ = false;
   std::uint64_t serial_;
   std::unique_ptr<app::Mailbox> mailbox_;

@@ -192,7 +192,6 @@ class Arcade {
   const dori_canvas::gfx::Image& vignette(double w, double h);
 
   std::unique_ptr<SaveWriter> writer_;
-  std::optional<gson::JsonObject> kept_world_;
   dori_canvas::gfx::Image vignette_;
   double vignette_width_ = 0;
   double vignette_height_ = 0;

@@ -4,6 +4,7 @@
 // the player's face).
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dori/canvas/context.hpp"
@@ -43,6 +44,9 @@ dori_canvas::gfx::Rect game_over_box(double w, double h);
 void game_over_card(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, const Shared& shared,
                     std::string_view title, std::string_view subtitle, std::string_view hint, double t, double w,
                     double h);
+
+// "Score {}  ·  Best {}": the end card's line.
+std::string score_line(std::int32_t score, std::int32_t best);
 
 // The item a block kind 0..6 shows (a negative kind is 0).
 std::int32_t block_item(std::int32_t kind);

@@ -47,8 +47,4 @@ class FlowCard final : public dori_ui::node::Custom {
 // below it (step corners 18, lower corners 22). Numbers carry one decimal.
 std::string flow_card_outline(double width, double height, double step);
 
-// Puts the window backdrop's picture into `picture`, lined up with the
-// backdrop behind `node`. Nothing until the backdrop shows pictures.
-void show_backdrop_picture(dori_ui::ui::Ui& ui, NodeId node, NodeId picture);
-
 }  // namespace dori_launcher::screens::home

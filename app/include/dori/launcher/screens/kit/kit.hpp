@@ -25,14 +25,19 @@ using RowBuilder = std::function<std::optional<dori_ui::node::NodeId>(dori_ui::u
 // How the first rows of a fill come in: 25 ms apart, or as they are.
 enum class Entrance { staggered, none };
 
+// What a fill builds in the frame of its call: rows while the frame's budget
+// lasts, or only the rows that frame shows (a few now, the others once the
+// frame's layout shows where the list stands), within the same budget.
+enum class FirstRows { budget, shown };
+
 // Appends the rows to `list` in order: now while the frame's 10 ms (shared by
-// every fill since the last frame) last, the rest over later frames, 5 ms a
-// frame. A budget counts the restyle, layout and paint its rows are expected
-// to cost, as measured on the rows built before. With a staggered entrance the
+// every fill since the last frame) last, or those the frame shows, the rest
+// over later frames, 5 ms a frame. A budget counts the restyle, layout and
+// paint its rows are expected to cost, as measured on the rows built before. With a staggered entrance the
 // first 24 rows enter 25 ms apart from the call. With motion reduced, all
 // rows are built now and none is animated. UI thread.
 void fill(dori_ui::ui::Ui& ui, dori_ui::node::NodeId list, std::vector<RowBuilder> rows,
-          Entrance entrance = Entrance::staggered);
+          Entrance entrance = Entrance::staggered, FirstRows first_rows = FirstRows::budget);
 
 // The rows that fills of the Ui still have to build into lists that live.
 std::size_t rows_waiting(const dori_ui::ui::Ui& ui);

@@ -19,6 +19,7 @@
 
 #include "dori/core/json.hpp"
 #include "dori/core/media/mjpeg_avi.hpp"
+#include "dori/net/social/clips.hpp"
 #include "dori/net/social/records.hpp"
 #include "dori/result.hpp"
 #include "dori/ui/image.hpp"
@@ -30,6 +31,10 @@ class Ui;
 
 namespace dori_launcher::app {
 class App;
+}
+
+namespace dori_launcher::screens::media::player_view {
+struct PlayerState;
 }
 
 namespace dori_launcher::screens::media::view {
@@ -189,10 +194,11 @@ struct Nodes {
   NodeId hint;
 };
 
-// What a running playback leaves for stop_playback: its frame timer slot
-// and its player (stopped through `stop`).
+// What a running video playback leaves for stop_playback: the way to
+// close its player, and the player's state (its selection).
 struct Player {
-  std::function<void()> stop;
+  std::function<void(dori_ui::ui::Ui&)> stop;
+  std::shared_ptr<player_view::PlayerState> video;
 };
 
 // One opened MJPEG clip in the viewer: its controls, its playback and its
@@ -274,6 +280,17 @@ class View : public std::enable_shared_from_this<View> {
 
   // Opens the item in the viewer in place of the grid.
   void open_viewer(dori_ui::ui::Ui& ui, const ItemPtr& item);
+  // The viewer of an MP4 clip: its header, the video player, the recap.
+  void open_video(dori_ui::ui::Ui& ui, const ItemPtr& item);
+  // Save trimmed: the player's selection cut on a worker with `ffmpeg`
+  // (nothing without one), the button disabled meanwhile; then the
+  // message in the hint and a toast, and the list reloaded.
+  void save_trimmed_video(dori_ui::ui::Ui& ui, const std::shared_ptr<player_view::PlayerState>& state,
+                          const ItemPtr& item, const std::optional<std::string>& ffmpeg, NodeId button, NodeId hint);
+  // Share: the selected part (else the whole clip) shared on its own
+  // thread with the App's session.
+  void share_video(dori_ui::ui::Ui& ui, const std::shared_ptr<player_view::PlayerState>& state, const ItemPtr& item,
+                   NodeId button, NodeId hint, NodeId card);
   // Stops the running playback: the frame timer and the player.
   void stop_playback(dori_ui::ui::Ui& ui);
   // Makes the node the root's only child; the former ones but the column
@@ -338,6 +355,71 @@ void export_copy(dori_ui::ui::Ui& ui, const fs::path& source);
 void save_copy_to(dori_ui::ui::Ui& ui, const fs::path& source, const std::vector<std::string>& chosen);
 // Copies the game's file `source` to `target`, replacing it. Blocking.
 dori::Status copy_out(const fs::path& source, const fs::path& target);
+// Whether the player holds a selection: its clip open, and the selection
+// more than 0.05 s in from either end.
+bool has_selection(const player_view::PlayerState& state);
+// Reset: the whole clip selected and played again, the hook told.
+void reset_selection(dori_ui::ui::Ui& ui, player_view::PlayerState& state);
+
+// Save trimmed of an MP4 clip: what the worker is given.
+struct TrimJob {
+  std::string ffmpeg;
+  fs::path clip;
+  std::optional<dori_core::Json> meta;
+  double start = 0;
+  double end = 0;
+  std::int64_t now_seconds = 0;  // names the new clip
+};
+// The side object of a trimmed copy: the source's without its share link,
+// "seconds" the range's length (null when not finite), "trimmedFrom" the
+// source's file name.
+dori_core::Json trimmed_side(const std::optional<dori_core::Json>& meta, double seconds, const std::string& from);
+// Cuts the range into "{base}-trim-{t}.mp4" beside the clip ("-2", "-3"
+// when the name is taken: nothing is replaced) with its ".jpg" and ".json";
+// the text to show: "Saved the trimmed clip ({} s)" or "Couldn't trim: {}".
+// Blocking.
+std::string export_trimmed(const TrimJob& job);
+
+// Sharing an MP4 clip: what the "dori-clip-share" thread is given.
+struct ShareJob {
+  fs::path clip;
+  fs::path ffmpeg_folder;
+  std::optional<dori_core::Json> meta;
+  std::optional<std::string> token;
+  std::optional<std::string> base_url;
+  std::shared_ptr<const dori_net::http::Agent> agent;  // none: a plain one
+  // A range to cut first when 0 <= start < end.
+  double start = -1;
+  double end = -1;
+  long processors = 1;
+};
+// Half the processors, at least 1.
+unsigned encoder_threads(long processors);
+// The compression's arguments: the last 120 s of a longer input, at most
+// 720 high and 60 a second; SVT-AV1 or x264, Opus or AAC.
+std::vector<std::string> share_args(const std::string& input, const std::string& output, double length, unsigned threads,
+                                    bool svtav1, bool opus);
+// Runs the share; each status text goes to `status` (on the job's thread),
+// a failure as "Couldn't share: {}". The service's reply, or none.
+// Blocking.
+std::optional<dori_net::social::clips::Uploaded> share_clip(const ShareJob& job,
+                                                            const std::function<void(std::string)>& status);
+
+// Starts the share on "dori-clip-share" with the button disabled: its
+// statuses go to the hint; a reply puts the link on the clipboard, "Link
+// copied: {}" in the hint and the link card up.
+void start_share(dori_ui::ui::Ui& ui, ShareJob job, NodeId button, NodeId hint, NodeId card);
+// The friends a link can go to: online first, then by name in lower case.
+std::vector<dori_net::social::Friend> friends_to_send(std::vector<dori_net::social::Friend> friends);
+// "Online until {date} - ..." for a known deletion time, else the rule.
+std::string expiry_text(std::optional<std::int64_t> expires);
+// Fills and shows the link card: the link, Copy link, the friend chooser
+// and Send ("Check out my clip: {}"), and the expiry line.
+void fill_link_card(dori_ui::ui::Ui& ui, NodeId card, const std::string& link, std::optional<std::int64_t> expires,
+                    const std::vector<dori_net::social::Friend>& friends);
+// The same with the friends of the App's social state.
+void show_link(dori_ui::ui::Ui& ui, NodeId card, const std::string& link, std::optional<std::int64_t> expires);
+
 // Creates the folder when missing and opens it with the system; a failure
 // is logged "Couldn't open {}: {}". Blocking.
 void open_folder(const fs::path& folder);

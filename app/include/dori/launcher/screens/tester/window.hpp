@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,45 @@ void show_mine(dori_ui::ui::Ui& ui);
 void owner_checked(dori_ui::ui::Ui& ui, bool owner);
 // Whether a "/v1/tester/me" reply names an owner: "owner" is JSON true.
 bool is_owner_reply(const dori_core::Json& reply);
+
+// ---- The test plan page ---------------------------------------------------
+
+// What one built plan page shares with its handlers, on the UI thread.
+struct PlanState {
+  std::string version;
+  std::vector<dori_core::Json> tests;
+  std::vector<std::optional<std::string>> answers;  // one per test
+  std::set<std::size_t> opened;  // answered tests opened again
+  double progress = 0;
+  NodeId progress_text, progress_counts, track, fill, list;
+};
+using PlanPtr = std::shared_ptr<PlanState>;
+
+// The load's outcome: the tester record and the builds, or why not; and
+// the preview file as the work found it.
+struct PlanLoad {
+  std::optional<std::string> error;
+  dori_core::Json me;
+  dori_core::Json builds = dori_core::Json::array();
+  // An object when the preview file held one; `preview_unreadable` when a
+  // regular file of that name could not be used.
+  std::optional<dori_core::Json> preview;
+  bool preview_unreadable = false;
+};
+inline constexpr const char* kPlanPreview = "tester-plan-preview.json";
+
+// The test plan page's load and build into its container (a VBox).
+void plan_page(dori_ui::ui::Ui& ui, NodeId container);
+// The completion: the page, or the failure under its title.
+void plan_loaded(dori_ui::ui::Ui& ui, NodeId container, const PlanLoad& load);
+// The patch number of `key` after `prefix`: one to four ASCII digits.
+std::optional<int> patch_number(std::string_view prefix, std::string_view key);
+// The saved answers of `version` and its earlier patch builds, by test id.
+dori_core::Json saved_answers(const dori_core::Json& me, const std::string& version);
+// Renders the progress card and every row from the state.
+void render_tests(dori_ui::ui::Ui& ui, const PlanPtr& plan);
+// The ids of the closed tests opened on this UI thread, for the process.
+std::set<std::string>& opened_test_ids();
 
 // ---- The Logs page ---------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "dori/core/json.hpp"
 #include "dori/result.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/world/coop/host.hpp"
 
 namespace dori_canvas::gfx {
 class Canvas;
@@ -97,10 +98,7 @@ struct ArcadeState {
 };
 
 // A skin as PNG bytes with its model.
-struct SkinBytes {
-  std::vector<std::uint8_t> png;
-  bool slim = false;
-};
+using SkinBytes = dori_world::coop::Skin;
 
 // The player's pictures the arcade draws, cut from a skin.
 using Sprites = std::shared_ptr<const dori_canvas::image::SkinParts>;
@@ -153,13 +151,11 @@ class Arcade {
   virtual void load_save(std::string_view bytes) = 0;
 };
 
-class Host;
-
 // What an arcade is made with.
 struct ArcadeSetup {
   std::filesystem::path data_dir;
   Colours colours;
-  std::shared_ptr<Host> host;
+  std::shared_ptr<dori_world::coop::Host> host;
   bool scripted = false;
 };
 

@@ -38,7 +38,7 @@ class WorldArcade final : public Arcade {
   void sync();
 
   dori_world::arcade::Arcade arcade_;
-  std::shared_ptr<Host> host_;
+  std::shared_ptr<dori_world::coop::Host> host_;
 };
 
 // Registers "Monocraft" (regular and bold) and the Geist faces the arcade

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <variant>
 
 #include "dori/lru_bytes.hpp"
 #include "dori/net/social/news.hpp"
@@ -52,6 +53,22 @@ using Loaded = std::optional<std::pair<std::string, Picture>>;
 // The picture of that name from the service client, decoded. Blocks: the
 // background task's work, touching no node and no cache.
 Loaded load_picture(const dori_net::social::news::Client& client, std::string name);
+
+// A file uploaded as a news picture: its name on the service, with the
+// picture when the bytes decode as one.
+struct Uploaded {
+  std::string name;
+  std::optional<Picture> picture;
+};
+// What an upload gives: the upload, or the failure's sentence.
+using Upload = std::variant<Uploaded, std::string>;
+// Reads the file (the user's own, anywhere) and uploads its bytes
+// unchanged; the read's or the service's failure otherwise, and the
+// unreachable service's without a client. With `pictures_only`, bytes that
+// are no picture fail as "{file name} is not a picture" before anything is
+// sent. Blocks: the background task's work.
+Upload upload_file(const std::optional<dori_net::social::news::Client>& client, const std::string& path,
+                   bool pictures_only);
 
 // What a view does with its picture when it comes (none when it cannot).
 using Arrival = std::function<void(dori_ui::ui::Ui&, std::optional<Picture>)>;

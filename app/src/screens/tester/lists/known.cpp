@@ -1,0 +1,174 @@
+// The known issues page: the service's list narrowed by five filters and a
+// search, at most 300 rows at a time, and "I have this too" on each row.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dori/core/unicode_case.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/advent/json.hpp"
+#include "dori/launcher/screens/tester/lists.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/unicode_space.hpp"
+#include "screens/tester/lists/nodes.hpp"
+
+namespace dori_launcher::screens::tester::lists {
+namespace {
+
+using advent::json_str;
+using dori_core::unicode_case::lower;
+using dori_core::unicode_case::upper;
+using dori_ui::css::Pos;
+using dori_ui::ui::Ui;
+
+constexpr const char* kFilters[] = {"All", "Bugs", "Crashes", "Suggestions", "In progress"};
+
+// One issue with what the filters and the search read of it, read once.
+struct Issue {
+  Json record;
+  std::string type;
+  std::string state;
+  std::string haystack;  // summary, id and area, lower-cased
+};
+
+struct KnownPage {
+  std::vector<Issue> issues;
+  std::string filter = "All";
+  NodeId search;
+  NodeId count;
+  NodeId list;
+};
+
+bool passes_filter(const std::string& filter, const Issue& issue) {
+  const std::string& t = issue.type;
+  if (filter == "Bugs") return t != "Crash" && t != "Suggestion" && t != "Feature Request";
+  if (filter == "Crashes") return t == "Crash";
+  if (filter == "Suggestions") return t == "Suggestion" || t == "Feature Request";
+  if (filter == "In progress") {
+    return issue.state == "Testing" || issue.state == "Confirmed" || issue.state == "In Progress";
+  }
+  return true;
+}
+
+void render_known(Ui& ui, const KnownPage& page) {
+  if (!ui.live(page.list)) return;
+  const std::string query = lower(dori::unicode_space::trim(ui.text(page.search)));
+  std::size_t count = 0;
+  std::vector<NodeId> rows;
+  for (const Issue& issue : page.issues) {
+    if (!passes_filter(page.filter, issue)) continue;
+    if (!query.empty() && issue.haystack.find(query) == std::string::npos) continue;
+    ++count;
+    if (count <= kKnownRows) rows.push_back(known_row(ui, issue.record));
+  }
+  ui.set_text(page.count, std::to_string(count) + " shown");
+  if (count == 0) rows.push_back(muted_line(ui, "Nothing matches."));
+  ui.replace_children(page.list, rows);
+}
+
+void me_too(Ui& ui, NodeId button, const std::string& id) {
+  ui.set_disable(button, true);
+  ui.set_text(button, "Sending...");
+  widgets::background(
+      ui, [client = client_of_app(), id, version = app::app()->env().launcher_version] {
+        return send_me_too(client, id, version);
+      },
+      [button](Ui& u, bool sent) {
+        if (!u.live(button)) return;
+        u.set_text(button, sent ? "Thanks - noted" : "Couldn't send");
+        if (!sent) u.set_disable(button, false);
+      });
+}
+
+NodeId chip(Ui& ui, std::string_view text, std::vector<std::string> classes) {
+  return widgets::classed_label(ui, std::move(classes), text);
+}
+
+}  // namespace
+
+NodeId known_row(Ui& ui, const Json& issue) {
+  const NodeId id = chip(ui, json_str(issue, "id"), {"label", "tw-known-id"});
+  const NodeId summary = widgets::classed_label(ui, {"label", "tw-known-title"}, json_str(issue, "summary"), true);
+  const NodeId head = ui.hbox({id, summary}, 10);
+  ui.set_alignment(head, Pos::BaselineLeft);
+
+  const std::string type = json_str(issue, "type");
+  const NodeId type_chip = chip(ui, upper(type), {"label", "tw-type", "tw-type-" + type_slug(type)});
+  const std::string state = state_of(issue);
+  const NodeId state_chip = chip(ui, upper(state), {"label", "tw-state"});
+  const std::string color = state_color(state);
+  ui.set_style(state_chip, "-fx-text-fill: " + color + "; -fx-background-color: " + color + "22;");
+  const NodeId chips = ui.hbox({type_chip, state_chip}, 6);
+  ui.set_alignment(chips, Pos::CenterLeft);
+  if (const std::string area = json_str(issue, "area"); !area.empty()) {
+    ui.insert_child(chips, Ui::kEnd, chip(ui, area, {"label", "tw-area"}));
+  }
+  if (const std::int64_t seen = number_of(issue, "occurrences"); seen > 1) {
+    ui.insert_child(chips, Ui::kEnd, chip(ui, std::to_string(seen) + "x", {"label", "tw-area"}));
+  }
+  const NodeId text = ui.vbox({head, chips}, 5);
+  ui.set_hgrow(text, dori_ui::layout::kGrowAlways);
+
+  const NodeId button = classed_button(ui, "I have this too", {"button", "tw-answer", "tw-answer-skip"});
+  ui.set_min_width(button, dori_ui::layout::kUsePref);
+  widgets::on_action(ui, button, [button, key = json_str(issue, "id")](Ui& u) { me_too(u, button, key); });
+
+  const NodeId row = ui.hbox({text, button}, 14);
+  ui.set_alignment(row, Pos::CenterLeft);
+  ui.add_class(row, "tw-card");
+  ui.add_class(row, "tw-known");
+  return row;
+}
+
+void known_page(Ui& ui, NodeId container, const Listed& result) {
+  if (!ui.live(container)) return;
+  if (result.error) {
+    show_failure(ui, container, "Known issues", *result.error);
+    return;
+  }
+  auto page = std::make_shared<KnownPage>();
+  if (result.items.is_array()) {
+    page->issues.reserve(result.items.size());
+    for (const Json& record : result.items) {
+      Issue issue{record, json_str(record, "type"), state_of(record), {}};
+      issue.haystack =
+          lower(json_str(record, "summary") + " " + json_str(record, "id") + " " + json_str(record, "area"));
+      page->issues.push_back(std::move(issue));
+    }
+  }
+  ui.replace_children(container, {title_label(ui, "Known issues"),
+                                  muted_line(ui, std::to_string(page->issues.size()) + " open")});
+
+  page->search = ui.text_field("", false, "text-field", "TextField");
+  ui.set_input_prompt(page->search, "Search known issues...");
+  ui.add_class(page->search, "tw-search");
+  const NodeId filters = ui.hbox({}, 6);
+  ui.set_alignment(filters, Pos::CenterLeft);
+  page->list = ui.vbox({}, 8);
+  page->count = widgets::text_label(ui, "tw-group-count", "");
+
+  for (const char* name : kFilters) {
+    const NodeId b = classed_button(ui, name, {"button", "tw-filter"});
+    if (std::string_view(name) == "All") ui.add_class(b, "tw-filter-on");
+    widgets::on_action(ui, b, [page, filters, b, name](Ui& u) {
+      page->filter = name;
+      for (const NodeId other : u.children(filters)) u.remove_class(other, "tw-filter-on");
+      u.add_class(b, "tw-filter-on");
+      render_known(u, *page);
+    });
+    ui.insert_child(filters, Ui::kEnd, b);
+  }
+  ui.insert_child(filters, Ui::kEnd, spacer(ui));
+  ui.insert_child(filters, Ui::kEnd, page->count);
+  ui.on(page->search, dori_ui::event::kTextChanged, [page](Ui& u, NodeId) { render_known(u, *page); });
+
+  for (const NodeId n : {page->search, filters, page->list}) ui.insert_child(container, Ui::kEnd, n);
+  render_known(ui, *page);
+}
+
+}  // namespace dori_launcher::screens::tester::lists

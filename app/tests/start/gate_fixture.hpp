@@ -1,0 +1,59 @@
+#pragma once
+// The shell built headless for the scripted walks and commands: an output
+// folder, standard error captured around a call, and the JSON files read.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dori/core/json.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace dori_launcher::testing {
+
+struct GateShell {
+  BuiltShell shell{true};
+  dori::testsupport::TempDir out;
+
+  dori_ui::ui::Ui& ui() { return shell.ui(); }
+  std::size_t window() const { return shell.handles.window; }
+  std::string folder() const { return out.path().string(); }
+  bool has(const std::string& file) const { return std::filesystem::exists(out / file); }
+  // The files of the output folder, sorted.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(out.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  nlohmann::json json(const std::string& file) const {
+    return nlohmann::json::parse(dori::testsupport::read_or_empty(out / file), nullptr, false);
+  }
+};
+
+// What the call wrote to standard error.
+inline std::string stderr_of(const std::function<void()>& call) {
+  ::testing::internal::CaptureStderr();
+  call();
+  return ::testing::internal::GetCapturedStderr();
+}
+
+// The lines of the text that start with the prefix.
+inline std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (line.starts_with(prefix)) out.push_back(line);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return out;
+}
+
+}  // namespace dori_launcher::testing

@@ -1,0 +1,147 @@
+// The smoke run's moments and checks over the shell built headless: the
+// pictures' names and numbers, no frame below 16 ms, the slow line at 5 s of
+// real time (a fake clock), the Play button check, B held across the emote
+// wheel's picture, and a picture per built-in theme.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dori/core/theme/theme.hpp"
+#include "dori/launcher/app/activity.hpp"
+#include "dori/launcher/gate_c.hpp"
+#include "dori/launcher/screens/emote_wheel.hpp"
+#include "dori/launcher/shell/launch_bar.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "start/gate_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+using dori_ui::ui::Ui;
+
+TEST(SmokeMoments, PictureNamesCountWithTwoDigitsAtLeastAndDashTheirBlanks) {
+  const struct {
+    std::uint32_t counter;
+    const char* name;
+    const char* file;
+  } cases[] = {
+      {1, "home", "s01-home.png"},
+      {9, "konami + confetti", "s09-konami---confetti.png"},
+      {24, "rapid navigation", "s24-rapid-navigation.png"},
+      {100, "theme Dori Dark", "s100-theme-Dori-Dark.png"},
+      {3, "a-b_c.d", "s03-a-b_c.d.png"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gate_c::moment_file(c.counter, c.name), c.file) << c.name;
+}
+
+TEST(SmokeMoments, EveryMomentSaysItsNameAndCountsAPictureOnlyWithAFolder) {
+  GateShell g;
+  bool ran = false;
+  gate_c::Moments none;
+  g.ui().post_task([&](Ui&) { ran = true; }, "probe");
+  const std::string printed = stderr_of([&] {
+    gate_c::moment(none, g.ui(), "below a frame", 15);
+    EXPECT_FALSE(ran) << "a budget below 16 ms runs no frame";
+    gate_c::moment(none, g.ui(), "konami + confetti", 32);
+  });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(lines_starting(printed, "smoke: "),
+            (std::vector<std::string>{"smoke: below a frame", "smoke: konami + confetti"}));
+  EXPECT_EQ(none.counter, 2u);
+  EXPECT_EQ(g.files(), std::vector<std::string>{});
+
+  gate_c::Moments with{2, g.folder()};
+  gate_c::moment(with, g.ui(), "konami + confetti", 0);
+  gate_c::moment(with, g.ui(), "home", 16);
+  EXPECT_EQ(g.files(), (std::vector<std::string>{"s03-konami---confetti.png", "s04-home.png"}));
+}
+
+TEST(SmokeMoments, FiveSecondsOfRealTimeAreSlowAndFourPointNineAreNot) {
+  dori::testsupport::FakeClock clock;
+  clock.drive_from_this_thread();
+  GateShell g;
+  for (const auto& [work_ms, slow] : std::vector<std::pair<int, bool>>{{4999, true}, {4899, false}}) {
+    gate_c::Moments m;
+    // The frame's work; its 1 ms sleep makes up the rest.
+    g.ui().post_task([&clock, ms = work_ms](Ui&) { clock.advance(std::chrono::milliseconds(ms)); }, "work");
+    const std::string printed = stderr_of([&] { gate_c::moment(m, g.ui(), "a page", 16); });
+    EXPECT_EQ(lines_starting(printed, "slow: "),
+              slow ? std::vector<std::string>{"slow: a page took 5 s for 16 ms of launcher time"}
+                   : std::vector<std::string>{})
+        << work_ms;
+  }
+}
+
+TEST(SmokeChecks, ThePlayButtonMustBeInAnOpenWindowInsideTheContentArea) {
+  GateShell g;
+  g.shell.app->navigate(g.ui(), "home");
+  ASSERT_TRUE(g.shell.settle_motion());
+  const app::App& a = *g.shell.app;
+  EXPECT_EQ(gate_c::expect_play_button(a, g.ui(), "after page changes"), std::nullopt);
+  // Home taken out of the window: the button is in no window.
+  const std::vector<dori_ui::node::NodeId> pages = g.ui().children(g.shell.handles.content_host);
+  for (const auto page : pages) g.ui().detach(page);
+  EXPECT_EQ(gate_c::expect_play_button(a, g.ui(), "after idle mode"),
+            std::optional<std::string>("smoke: Home has no Play button after idle mode"));
+  for (const auto page : pages) g.ui().insert_child(g.shell.handles.content_host, Ui::kEnd, page);
+  EXPECT_EQ(gate_c::expect_play_button(a, g.ui(), "x"), std::nullopt);
+  // No Play button at all.
+  g.ui().destroy(g.shell.handles.launch_bar->play);
+  EXPECT_EQ(gate_c::expect_play_button(a, g.ui(), "after page changes"),
+            std::optional<std::string>("smoke: Home has no Play button after page changes"));
+}
+
+TEST(SmokeChecks, BIsHeldAcrossTheEmoteWheelsPictureAndReleasedAfterIt) {
+  GateShell g;
+  g.shell.sign_in();
+  app::install_home_key_bindings(g.shell.app, g.ui());
+  // What each frame sees: the wheel open, and whether the first picture is there.
+  std::vector<std::pair<bool, bool>> seen;
+  const std::size_t probe = g.ui().timeline(
+      {dori_ui::anim::KeyFrame{16, {}, dori_ui::anim::make_action([&](Ui&) {
+                                 seen.emplace_back(screens::emote_wheel::is_open(), g.has("s01-emote-wheel.png"));
+                               })}});
+  g.ui().animation(probe)->set_cycle_count(-1);
+  g.ui().play(probe);
+  gate_c::Moments m{0, g.folder()};
+  gate_c::emote_wheel_moments(g.shell.app, g.ui(), m);
+  g.ui().remove_animation(probe);
+  EXPECT_EQ(g.files(), (std::vector<std::string>{"s01-emote-wheel.png", "s02-emote-wheel-released.png"}));
+  // Open through the first moment up to its picture, closed after it.
+  std::size_t open_before = 0;
+  for (const auto& [open, pictured] : seen) open_before += open && !pictured;
+  EXPECT_GE(open_before, 30u);
+  ASSERT_FALSE(seen.empty());
+  EXPECT_TRUE(seen.back().second);
+  EXPECT_FALSE(screens::emote_wheel::is_open());
+  for (const auto& [open, pictured] : seen) {
+    if (pictured) EXPECT_FALSE(open);
+  }
+}
+
+TEST(SmokeChecks, EveryBuiltInThemeGetsItsPictureAndItsPlayButtonCheck) {
+  GateShell g;
+  gate_c::Moments m{0, g.folder()};
+  g.shell.app->navigate(g.ui(), "home");
+  ASSERT_TRUE(g.shell.settle_motion());
+  std::optional<std::string> failed;
+  const std::string printed = stderr_of([&] { failed = gate_c::theme_moments(g.shell.app, g.ui(), m); });
+  EXPECT_EQ(failed, std::nullopt) << printed;
+  std::vector<std::string> expected;
+  std::uint32_t n = 0;
+  for (const auto& theme : dori_core::theme::builtin_themes()) {
+    expected.push_back(gate_c::moment_file(++n, "theme " + theme.name));
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(g.files(), expected);
+  EXPECT_EQ(g.shell.app->theme().name, dori_core::theme::builtin_themes().back().name);
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing

@@ -1,0 +1,117 @@
+// The window backdrop's glass: frosting the 640 x 400 sample of a scene (the
+// work a scene or picture arrival does on the UI thread; the goal is under
+// 5 ms) against copying the same pixels, and a full repaint of a window of
+// twelve frosted cards against the same window with plain cards.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/glass/backdrop.hpp"
+#include "dori/ui/glass/glass.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "ratio_reporter.hpp"
+
+namespace {
+
+namespace backdrop = dori_ui::glass::backdrop;
+using dori_ui::node::NodeId;
+
+constexpr std::size_t kSampleWidth = 640;
+constexpr std::size_t kSampleHeight = 400;
+
+const backdrop::PreparedScene& sunset() {
+  static const backdrop::PreparedScene scene = backdrop::prepare_scene("sunset");
+  return scene;
+}
+
+void copy_sample(benchmark::State& state) {
+  const std::vector<std::uint32_t>& sample = sunset().sample;
+  for (auto _ : state) {
+    std::vector<std::uint32_t> copy(sample.begin(), sample.end());
+    benchmark::DoNotOptimize(copy.data());
+  }
+}
+BENCHMARK(copy_sample)->Unit(benchmark::kMillisecond);
+
+void frost_sample(benchmark::State& state) {
+  const std::vector<std::uint32_t>& sample = sunset().sample;
+  const backdrop::Tint tint = backdrop::average_tint(sample);
+  for (auto _ : state) {
+    std::vector<std::uint32_t> frosted = backdrop::frost_pixels(sample, kSampleWidth, kSampleHeight, tint, 0.45);
+    benchmark::DoNotOptimize(frosted.data());
+  }
+}
+BENCHMARK(frost_sample)->Unit(benchmark::kMillisecond);
+
+constexpr const char* kSheet = R"(
+.root { -fx-background-color: #07020a; }
+.card { -fx-background-color: rgba(20, 12, 16, 0.55); -fx-background-radius: 16; -fx-padding: 14; }
+.glass-edge { -fx-border-color: rgba(255, 255, 255, 0.08); -fx-border-width: 1; }
+)";
+
+// A 1280 x 800 window over the sunset scene with twelve cards in a flow.
+struct Window {
+  dori_ui::ui::Ui ui;
+  std::shared_ptr<backdrop::Backdrop> scene;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1280, 800);
+
+  explicit Window(bool glass) {
+    ui.add_stylesheet("glass_bench.css", kSheet);
+    const NodeId root = ui.stack_pane({});
+    ui.add_class(root, "root");
+    dori_ui::ui::Window w;
+    w.root = root;
+    w.width = 1280;
+    w.height = 800;
+    ui.windows().push_back(std::move(w));
+    scene = backdrop::Backdrop::create(ui);
+    ui.insert_child(root, 0, scene->root());
+    scene->note_scene("sunset");
+    scene->apply_scene(ui, backdrop::prepare_scene("sunset"));
+    scene->set_animated(ui, false);
+    const NodeId flow = ui.flow_pane({}, 16, 16);
+    ui.set_padding(flow, {24, 24, 24, 24});
+    for (int i = 0; i < 12; ++i) {
+      const NodeId card = ui.vbox({ui.label(dori_ui::node::kLabel, "Label", {"label"}, "A card")}, 8);
+      ui.add_class(card, "card");
+      ui.set_pref_size(card, 280, 160);
+      ui.insert_child(flow, dori_ui::ui::Ui::kEnd, card);
+    }
+    ui.insert_child(root, dori_ui::ui::Ui::kEnd, flow);
+    if (!glass) ui.glass().root.reset();  // panels stay plain without a published glass
+    dori_ui::glass::refresh_glass(ui, root, 0);
+    ui.layout();
+    ui.layout();
+    full_repaint();
+  }
+
+  void full_repaint() {
+    ui.windows()[0].full_repaint = true;
+    ui.repaint_window(0, surface->canvas());
+  }
+};
+
+void plain_cards(benchmark::State& state) {
+  Window w(false);
+  for (auto _ : state) w.full_repaint();
+}
+BENCHMARK(plain_cards)->Unit(benchmark::kMillisecond);
+
+void glass_cards(benchmark::State& state) {
+  Window w(true);
+  for (auto _ : state) w.full_repaint();
+}
+BENCHMARK(glass_cards)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return dori_bench::run_and_compare(argc, argv,
+                                     {{"frosting the sample", "copy_sample", "frost_sample"},
+                                      {"a window of twelve glass cards", "plain_cards", "glass_cards"}});
+}

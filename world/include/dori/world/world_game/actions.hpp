@@ -1,0 +1,29 @@
+#pragma once
+// What the player's actions do besides the record's own operations: the
+// traders' offers, a chest's loot, the gate a cell belongs to, and the
+// hits and shots handed to the simulation.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dori/world/world_game/world_game.hpp"
+
+namespace dori_world::world_game {
+
+// Six offers of the Map Trader; the later maps wait for the bosses before.
+std::vector<TradeOffer> map_trader_offers(bool warden_defeated, bool golem_defeated);
+// Six offers of a village merchant.
+std::vector<TradeOffer> trader_offers();
+// The items of the chest at (x, y) of the current area, in order.
+std::vector<std::pair<std::uint32_t, std::int32_t>> chest_loot(const WorldGame& world, std::int32_t x, std::int32_t y);
+// The dungeon whose overworld gate is within one cell of (x, y); -1 none.
+std::int32_t gate_at(const WorldGame& world, std::int32_t x, std::int32_t y);
+
+// A hit on a mob of the current area, and an arrow added to it.
+void damage_mob(WorldGame& world, shared::Shared& shared, std::int32_t mob_id, std::int32_t damage, double direction);
+void add_projectile(WorldGame& world, shared::Shared& shared, const sim::Projectile& projectile);
+
+}  // namespace dori_world::world_game

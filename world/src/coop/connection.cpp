@@ -1,0 +1,158 @@
+#include "dori/world/coop/connection.hpp"
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "dori/core/log.hpp"
+
+namespace dori_world::coop {
+namespace {
+
+std::string message_line(const gson::JsonObject& message) {
+  std::string text;
+  gson::write_object(text, message);
+  text += '\n';
+  return text;
+}
+
+bool is_membership_event(const gson::JsonObject& message) {
+  const auto kind = message.get_str("t");
+  return kind && (*kind == "_join" || *kind == "_leave");
+}
+
+void write_to_members(const std::vector<std::shared_ptr<Member>>& members, const gson::JsonObject& message) {
+  if (members.empty()) return;
+  const std::string text = message_line(message);
+  for (const auto& member : members) member->write_line(text);
+}
+
+}  // namespace
+
+bool write_fully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void shut_down(int fd) {
+  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+}
+
+void Member::write_line(std::string_view text) {
+  const std::lock_guard lock(mutex_);
+  if (!write_fully(writer_.get(), text)) coop::shut_down(writer_.get());
+}
+
+void Member::shut_down() {
+  const std::lock_guard lock(mutex_);
+  coop::shut_down(writer_.get());
+}
+
+std::shared_ptr<Member> Members::insert(std::shared_ptr<Member> member) {
+  const std::lock_guard lock(mutex_);
+  std::shared_ptr<Member>& slot = map_[member->id()];
+  return std::exchange(slot, std::move(member));
+}
+
+void Members::remove_if_same(const std::shared_ptr<Member>& member) {
+  const std::lock_guard lock(mutex_);
+  const auto it = map_.find(member->id());
+  if (it != map_.end() && it->second == member) map_.erase(it);
+}
+
+std::shared_ptr<Member> Members::take(std::string_view id) {
+  const std::lock_guard lock(mutex_);
+  const auto it = map_.find(id);
+  if (it == map_.end()) return nullptr;
+  std::shared_ptr<Member> member = std::move(it->second);
+  map_.erase(it);
+  return member;
+}
+
+std::shared_ptr<Member> Members::find(std::string_view id) const {
+  const std::lock_guard lock(mutex_);
+  const auto it = map_.find(id);
+  return it == map_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<Member>> Members::all_but(std::optional<std::string_view> except) const {
+  std::vector<std::shared_ptr<Member>> out;
+  const std::lock_guard lock(mutex_);
+  out.reserve(map_.size());
+  for (const auto& [id, member] : map_)
+    if (!except || id != *except) out.push_back(member);
+  return out;
+}
+
+void Members::shut_all() {
+  const std::lock_guard lock(mutex_);
+  for (const auto& entry : map_) entry.second->shut_down();
+  map_.clear();
+}
+
+std::size_t Members::size() const {
+  const std::lock_guard lock(mutex_);
+  return map_.size();
+}
+
+void Inbox::push(gson::JsonObject message) {
+  bool warn = false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (queue_.size() >= kInboxLimit) {
+      const auto oldest = std::find_if(queue_.begin(), queue_.end(),
+                                       [](const gson::JsonObject& m) { return !is_membership_event(m); });
+      if (oldest != queue_.end()) {
+        queue_.erase(oldest);
+        warn = !std::exchange(warned_, true);
+      }
+    }
+    queue_.push_back(std::move(message));
+  }
+  if (warn) dori_core::log_warn("Arcade party: messages arrive faster than they are read; dropping the oldest");
+}
+
+std::vector<gson::JsonObject> Inbox::take_all() {
+  std::deque<gson::JsonObject> taken;
+  {
+    const std::lock_guard lock(mutex_);
+    taken.swap(queue_);
+  }
+  return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
+}
+
+std::size_t Inbox::size() const {
+  const std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
+void Connection::send(const gson::JsonObject& message) { write_to_members(parts_.members->all_but(std::nullopt), message); }
+
+void Connection::send_to(std::string_view id, const gson::JsonObject& message) {
+  if (std::shared_ptr<Member> member = parts_.members->find(id)) write_to_members({std::move(member)}, message);
+}
+
+void Connection::forward(std::string_view except, const gson::JsonObject& message) {
+  write_to_members(parts_.members->all_but(except), message);
+}
+
+void Connection::kick(std::string_view id) {
+  if (const std::shared_ptr<Member> member = parts_.members->take(id)) member->shut_down();
+}
+
+void Connection::close() {
+  parts_.alive->store(false);
+  if (relay_socket_) {
+    coop::shut_down(relay_socket_.get());
+    relay_socket_.reset();
+  }
+  parts_.members->shut_all();
+}
+
+}  // namespace dori_world::coop

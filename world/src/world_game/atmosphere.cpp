@@ -1,0 +1,202 @@
+// The world's light: a grid around the view lit from the sky and the
+// lights, spread in six sweeps, laid over the frame as one stretched
+// darkness picture; then the glows and the light shafts near the surface.
+
+#include "dori/world/world_game/atmosphere.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "dori/world/items/table.hpp"
+#include "dori/world/world/overworld.hpp"
+
+namespace dori_world::world_game::atmosphere {
+namespace {
+
+namespace ctx = dori_canvas::context;
+using shared::Colour;
+
+constexpr std::uint32_t kTorch = 11;
+constexpr std::int32_t kSweeps = 6;
+
+bool glowing_decor(std::int32_t k) { return k == 7 || k == 8 || k == 12; }
+
+// Raises the cell to at least v; cells outside the grid are left.
+void light_at(LightGrid& g, double x, double y, double v) {
+  const std::int32_t cx = cell(x) - g.x0;
+  const std::int32_t cy = cell(y) - g.y0;
+  if (cx < 0 || cy < 0 || cx >= g.columns || cy >= g.rows) return;
+  double& l = g.light[static_cast<std::size_t>(cx) * static_cast<std::size_t>(g.rows) + static_cast<std::size_t>(cy)];
+  l = std::max(l, v);
+}
+
+void spread(LightGrid& g) {
+  const auto rows = static_cast<std::size_t>(g.rows);
+  for (std::int32_t sweep = 0; sweep < kSweeps; ++sweep) {
+    for (std::int32_t x = 0; x < g.columns; ++x) {
+      for (std::int32_t y = 0; y < g.rows; ++y) {
+        const std::size_t i = static_cast<std::size_t>(x) * rows + static_cast<std::size_t>(y);
+        const double f = g.solid[i] != 0 ? 0.22 : 0.11;
+        double l = g.light[i];
+        if (x > 0) l = std::max(l, g.light[i - rows] - f);
+        if (x + 1 < g.columns) l = std::max(l, g.light[i + rows] - f);
+        if (y > 0) l = std::max(l, g.light[i - 1] - f);
+        if (y + 1 < g.rows) l = std::max(l, g.light[i + 1] - f);
+        g.light[i] = l;
+      }
+    }
+  }
+}
+
+void glow(draw::Canvas& canvas, draw::State& state, const WorldGame& world, double x, double y, double radius,
+          Colour colour) {
+  const auto [cx, cy] = draw::screen_point(world, x, y);
+  draw::draw_glow(canvas, state, colour, cx, cy, radius);
+}
+
+void draw_glows(WorldGame& world, draw::Canvas& canvas, draw::State& state, const draw::Range& range, double time) {
+  const Area& area = world.area();
+  const double t = world.tile_px;
+  for (std::int32_t x = range.x0; x <= range.x1; ++x) {
+    for (std::int32_t y = range.y0; y <= range.y1; ++y) {
+      const std::uint32_t f = area.block_at(x, y);
+      if (f == kTorch) {
+        glow(canvas, state, world, x + 0.5, y + 0.3, t * (2.2 + 0.12 * std::sin(x + 9 * time)),
+             {1.0F, 0.627F, 0.314F, 0.32F});
+      } else if (f != 0) {
+        const items::Item& item = items::item(f);
+        if (item.glow > 0) glow(canvas, state, world, x + 0.5, y + 0.5, 1.3 * t, shared::unpack(item.color).derive_color(1.0, 1.0, 0.26));
+      } else {
+        const std::int32_t k = area.decor_at(x, y);
+        if (k == 12) glow(canvas, state, world, x + 0.5, y + 0.7, 1.3 * t, {1.0F, 0.51F, 0.196F, 0.2F});
+        if (k == 8) glow(canvas, state, world, x + 0.5, y + 0.7, 1.3 * t, {0.706F, 0.549F, 1.0F, 0.24F});
+        if (k == 7) glow(canvas, state, world, x + 0.5, y + 0.7, 1.3 * t, {0.431F, 0.941F, 0.816F, 0.22F});
+      }
+    }
+  }
+}
+
+}  // namespace
+
+double LightGrid::at(std::int32_t x, std::int32_t y) const {
+  const std::int32_t cx = x - x0;
+  const std::int32_t cy = y - y0;
+  if (cx < 0 || cy < 0 || cx >= columns || cy >= rows) return 0;
+  return light[static_cast<std::size_t>(cx) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(cy)];
+}
+
+LightGrid light_grid(WorldGame& world, const draw::Range& range) {
+  const Area& area = world.area();
+  LightGrid g;
+  g.x0 = range.x0 - kMargin;
+  g.y0 = range.y0 - kMargin;
+  g.columns = range.x1 - range.x0 + 1 + 2 * kMargin;
+  g.rows = range.y1 - range.y0 + 1 + 2 * kMargin;
+  const auto cells = static_cast<std::size_t>(g.columns) * static_cast<std::size_t>(g.rows);
+  g.light.assign(cells, 0);
+  g.solid.assign(cells, 0);
+  const double floor = area.ambient_light();
+  const bool sky = area.has_sky();
+  const std::int32_t height = area.height();
+  for (std::int32_t i = 0; i < g.columns; ++i) {
+    const std::int32_t x = g.x0 + i;
+    std::int32_t first = height;
+    if (sky) {
+      for (std::int32_t y = 0; y < height; ++y) {
+        if (!items::item(area.block_at(x, y)).transparent) {
+          first = y;
+          break;
+        }
+      }
+    }
+    for (std::int32_t j = 0; j < g.rows; ++j) {
+      const std::int32_t y = g.y0 + j;
+      const std::uint32_t f = area.block_at(x, y);
+      const items::Item& item = items::item(f);
+      double l = floor;
+      if (sky) l = y < first || y < 0 ? 1.0 : std::max(1 - 0.2 * (y - first + 1), floor);
+      double e = item.glow;
+      if (f == 0 && glowing_decor(area.decor_at(x, y))) e = 0.55;
+      const std::size_t at = static_cast<std::size_t>(i) * static_cast<std::size_t>(g.rows) + static_cast<std::size_t>(j);
+      g.light[at] = std::max(l, e);
+      g.solid[at] = item.solid ? 1 : 0;
+    }
+  }
+  light_at(g, world.px, world.py - 1, 0.82);
+  if (const auto it = world.sims.find(world.level.key()); it != world.sims.end()) {
+    for (const sim::Projectile& p : it->second.projectiles) {
+      if (p.kind == 1 || p.kind == 2 || p.kind == 6) light_at(g, p.x, p.y, 0.7);
+    }
+    for (const sim::Mob& m : it->second.mobs) {
+      const bool boss = m.kind >= 20;
+      if (boss || m.kind == 6 || m.kind == 8 || m.kind == 9 || m.kind == 11) {
+        light_at(g, m.x, m.y - sim::mob_stats(m.kind).height / 200.0, boss ? 0.75 : 0.55);
+      }
+    }
+  }
+  spread(g);
+  return g;
+}
+
+std::uint32_t darkness_alpha(double light) {
+  const double l = std::max(light, 0.05);
+  return static_cast<std::uint32_t>(std::floor(255 * std::min(0.95, std::max(0.0, 0.97 * (1 - l)))));
+}
+
+std::uint32_t darkness_rgb(const WorldGame& world) {
+  if (!world.level.dungeon) return 0x07060F;
+  const std::uint8_t theme = world.dungeon_of(*world.level.dungeon).theme;
+  const Colour d = draw::deep_colour(theme);
+  const auto ch = [](float c) { return static_cast<std::uint32_t>(static_cast<std::uint32_t>(std::lround(c * 255)) * 0.55); };
+  return ch(d.red) << 16 | ch(d.green) << 8 | ch(d.blue);
+}
+
+void light_frame(WorldGame& world, draw::Canvas& canvas, draw::State& state, const draw::Range& range, double time) {
+  if (range.empty()) return;
+  const LightGrid g = light_grid(world, range);
+  const auto w = static_cast<std::uint32_t>(range.x1 - range.x0 + 1);
+  const auto h = static_cast<std::uint32_t>(range.y1 - range.y0 + 1);
+  const std::uint32_t rgb = darkness_rgb(world);
+  std::vector<std::uint32_t> pixels(std::size_t{w} * h);
+  for (std::uint32_t j = 0; j < h; ++j) {
+    for (std::uint32_t i = 0; i < w; ++i) {
+      const double l = g.light[std::size_t{i + kMargin} * static_cast<std::size_t>(g.rows) + j + kMargin];
+      pixels[std::size_t{j} * w + i] = darkness_alpha(l) << 24 | rgb;
+    }
+  }
+  if (!world.dark_cache || world.dark_cache->width() != w || world.dark_cache->height() != h) {
+    world.dark_cache = std::make_shared<dori_canvas::image::Image>(w, h);
+  }
+  world.dark_cache->copy_from(pixels);
+  const auto [sx, sy] = draw::screen_point(world, range.x0, range.y0);
+  state.image_smoothing = true;
+  ctx::Context::draw_image(canvas, state, *world.dark_cache, 0, 0, w, h, sx, sy, w * world.tile_px, h * world.tile_px);
+  state.image_smoothing = false;
+  draw_glows(world, canvas, state, range, time);
+}
+
+bool light_shafts_shown(const WorldGame& world) {
+  if (world.level.dungeon) return false;
+  return world.cam_y <= static_cast<double>(world::surface_height(world.overworld, cell(world.cam_x))) + 7;
+}
+
+void draw_light_shafts(WorldGame& world, draw::Canvas& canvas, draw::State& state, double time) {
+  if (!light_shafts_shown(world)) return;
+  const double a = 0.78 * world.view_w;
+  const double h = world.view_h;
+  const std::array<std::array<double, 4>, 3> xs = {{{a - 10, a + 10, a - 132, a - 180},
+                                                    {a - 40, a - 20, a - 376, a - 480},
+                                                    {a - 70, a - 50, a - 620, a - 780}}};
+  const std::array<double, 4> ys = {0.17 * h, 0.17 * h, h, h};
+  for (std::size_t k = 0; k < 3; ++k) {
+    const auto alpha = static_cast<float>(std::clamp(0.035 + 0.015 * std::sin(0.4 * time + 2.0 * static_cast<double>(k)), 0.0, 1.0));
+    ctx::LinearGradient g;
+    g.end_y = h;
+    g.stops = {{0, {1.0F, 0.882F, 0.843F, alpha}}, {1, {1.0F, 0.882F, 0.843F, 0}}};
+    state.fill = std::move(g);
+    ctx::Context::fill_polygon(canvas, state, xs[k], ys, 4);
+  }
+}
+
+}  // namespace dori_world::world_game::atmosphere

@@ -1,0 +1,208 @@
+#include "dori/world/coop/connection.hpp"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+
+#include <string>
+#include <thread>
+
+#include "dori/core/log.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/wait.hpp"
+#include "dori/world/coop/relay_client.hpp"
+
+namespace dori_world::coop {
+namespace {
+
+using dori::testsupport::eventually;
+
+// Both ends of a local stream socket.
+struct SocketPair {
+  dori::UniqueFd near, far;
+  SocketPair() {
+    int fds[2];
+    EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+    near = dori::UniqueFd(fds[0]);
+    far = dori::UniqueFd(fds[1]);
+  }
+  std::string read_far(std::size_t n) {
+    std::string out;
+    char buffer[4096];
+    while (out.size() < n) {
+      const ssize_t got = ::recv(far.get(), buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(got));
+    }
+    return out;
+  }
+};
+
+gson::JsonObject message_of(std::string_view t) {
+  gson::JsonObject m;
+  m.add_str("t", t);
+  return m;
+}
+
+std::string compact_text(const gson::JsonObject& message) {
+  std::string out;
+  gson::write_object(out, message);
+  return out;
+}
+
+TEST(Inbox, DrainTakesEachMessageOnceInOrder) {
+  Connection link(true);
+  EXPECT_TRUE(link.drain().empty());
+  link.parts().inbox->push(message_of("a"));
+  link.parts().inbox->push(message_of("b"));
+  const std::vector<gson::JsonObject> first = link.drain();
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(compact_text(first[0]), R"({"t":"a"})");
+  EXPECT_EQ(compact_text(first[1]), R"({"t":"b"})");
+  EXPECT_TRUE(link.drain().empty());
+}
+
+TEST(Inbox, KeepsTheNewestAndEveryMembershipEventWarningOnce) {
+  dori::testsupport::TempDir dir;
+  dori_core::set_log_path(dir.path() / "launcher.log");
+  Inbox inbox;
+  inbox.push(message_of("_join"));
+  for (int i = 0; i < 5000; ++i) {
+    gson::JsonObject m = message_of("players");
+    m.add_int("i", i);
+    inbox.push(std::move(m));
+  }
+  dori_core::set_log_path({});
+  const std::vector<gson::JsonObject> kept = inbox.take_all();
+  ASSERT_EQ(kept.size(), kInboxLimit);
+  EXPECT_EQ(compact_text(kept[0]), R"({"t":"_join"})");
+  EXPECT_EQ(compact_text(kept[1]), R"({"t":"players","i":905})");
+  EXPECT_EQ(compact_text(kept.back()), R"({"t":"players","i":4999})");
+  const std::string log = dori::testsupport::read_file(dir.path() / "launcher.log");
+  std::size_t warnings = 0;
+  for (std::size_t at = 0; (at = log.find("[WARN]", at)) != std::string::npos; ++at) ++warnings;
+  EXPECT_EQ(warnings, 1u);
+}
+
+TEST(Sending, ForwardSendToKickAndCloseReachExactlyTheRightMembers) {
+  Connection link(true);
+  SocketPair a, b;
+  link.parts().members->insert(std::make_shared<Member>("a", std::move(a.near)));
+  link.parts().members->insert(std::make_shared<Member>("b", std::move(b.near)));
+  link.forward("a", message_of("f"));
+  link.send_to("a", message_of("s"));
+  link.send_to("zz", message_of("never"));
+  link.kick("zz");
+  EXPECT_EQ(b.read_far(8), "{\"t\":\"f\"}\n");
+  EXPECT_EQ(a.read_far(8), "{\"t\":\"s\"}\n");
+
+  link.kick("a");
+  EXPECT_EQ(link.member_count(), 1u);
+  EXPECT_EQ(a.read_far(1), "");  // shut down
+
+  link.close();
+  EXPECT_FALSE(link.is_open());
+  EXPECT_EQ(link.member_count(), 0u);
+  link.send(message_of("late"));
+  EXPECT_EQ(b.read_far(1), "");
+}
+
+TEST(Sending, AVanishedMembersSocketIsShutDownAndItsReaderReportsTheLeave) {
+  Connection link(true);
+  SocketPair pair;
+  dori::UniqueFd writer(::fcntl(pair.near.get(), F_DUPFD_CLOEXEC, 0));
+  auto member = std::make_shared<Member>("gone", std::move(writer));
+  link.parts().members->insert(member);
+  std::thread reader([&] { (void)link_reader(std::move(pair.near), member, true, link.parts()); });
+  pair.far.reset();
+  // The first write may still be taken by the system; one fails.
+  EXPECT_TRUE(eventually([&] {
+    link.send(message_of("x"));
+    return link.member_count() == 0;
+  }));
+  reader.join();
+  const std::vector<gson::JsonObject> events = link.drain();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(compact_text(events[0]), R"({"t":"_leave","_from":"gone"})");
+  EXPECT_TRUE(link.is_open());
+}
+
+TEST(DataLines, TheCharacterLimitHoldsAndAnEndlessLineKeepsLittle) {
+  std::vector<std::string> lines;
+  LineAssembler assembler;
+  const auto take = [&](std::string_view line) { lines.emplace_back(line); };
+  const std::string chunk(8192, 'a');
+  for (int i = 0; i < 50 * 128; ++i) assembler.feed(chunk, take);  // 50 MB, no line break
+  EXPECT_LE(assembler.kept_capacity(), 4u << 20);
+  assembler.feed("\n{}\r\r\n", take);
+  EXPECT_EQ(lines, (std::vector<std::string>{"{}"}));
+
+  // Two-byte characters count once each.
+  lines.clear();
+  std::string wide;
+  for (std::size_t i = 0; i < kDataLineLimit; ++i) wide += "\xC3\xA9";
+  assembler.feed(wide + "\n", take);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].size(), wide.size());
+}
+
+TEST(DataLines, ALineOfTwoMillionCharactersIsParsedOneMoreIsDropped) {
+  Connection link(true);
+  SocketPair pair;
+  auto member = std::make_shared<Member>("g", dori::UniqueFd(::fcntl(pair.near.get(), F_DUPFD_CLOEXEC, 0)));
+  std::thread reader([&] { (void)link_reader(std::move(pair.near), member, true, link.parts()); });
+  const auto line = [](std::size_t chars) {
+    const std::string head = R"({"s":")", tail = R"("})";
+    return head + std::string(chars - head.size() - tail.size(), 'z') + tail + "\n";
+  };
+  std::thread writer([&] {
+    write_fully(pair.far.get(), line(kDataLineLimit + 1));
+    write_fully(pair.far.get(), line(kDataLineLimit));
+    pair.far.reset();
+  });
+  writer.join();
+  reader.join();
+  const std::vector<gson::JsonObject> got = link.drain();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].get_str("s")->size(), kDataLineLimit - 8);
+  EXPECT_EQ(compact_text(got[1]), R"({"t":"_leave","_from":"g"})");
+}
+
+TEST(Ping, EveryHundredStepsOfConnectionTimeAndNeverBefore) {
+  dori::testsupport::FakeClock clock;
+  clock.set_yield(true);
+  SocketPair pair;
+  auto alive = std::make_shared<std::atomic<bool>>(true);
+  auto control = std::make_shared<ControlWriter>();
+  control->socket = std::move(pair.near);
+  std::thread pinger([&] { ping_loop(alive, control); });
+  const std::thread::id by = pinger.get_id();
+  std::string pings = pair.read_far(10);
+  alive->store(false);
+  pinger.join();
+  control->socket.reset();
+  pings += pair.read_far(1 << 20);
+  const std::vector<long long> steps = clock.sleeps_ms(by);
+  for (long long ms : steps) EXPECT_EQ(ms, 250);
+  ASSERT_GE(steps.size(), 200u);
+  std::string expected;
+  for (std::size_t i = 0; i < steps.size() / 100; ++i) expected += "PING\n";
+  EXPECT_EQ(pings, expected);
+}
+
+TEST(Ping, AFailedWriteEndsTheConnection) {
+  dori::testsupport::FakeClock clock;
+  clock.set_yield(true);
+  SocketPair pair;
+  pair.far.reset();
+  auto alive = std::make_shared<std::atomic<bool>>(true);
+  auto control = std::make_shared<ControlWriter>();
+  control->socket = std::move(pair.near);
+  std::thread pinger([&] { ping_loop(alive, control); });
+  pinger.join();
+  EXPECT_FALSE(alive->load());
+}
+
+}  // namespace
+}  // namespace dori_world::coop

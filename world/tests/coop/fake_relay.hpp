@@ -1,0 +1,110 @@
+#pragma once
+// A stand-in for the service's arcade relay on 127.0.0.1: it records each
+// connection's first line, answers the handshake with a scripted reply and
+// keeps what the client writes afterwards; the test writes the relay's
+// lines itself through `write`.
+
+#include <sys/socket.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "dori/testsupport/raw_server.hpp"
+#include "dori/testsupport/wait.hpp"
+#include "dori/world/coop/connection.hpp"
+#include "dori/world/coop/relay_client.hpp"
+
+namespace dori_world::coop::testing {
+
+class FakeRelay {
+ public:
+  struct Conn {
+    std::string first;
+    int fd = -1;
+    std::string in;  // what the client wrote after its first line
+    bool ended = false;
+  };
+
+  // `reply` answers HOST and JOIN lines ("" answers nothing; "close" ends
+  // the connection at once); DATA lines get no answer.
+  explicit FakeRelay(std::string reply = "OK\n") : reply_(std::move(reply)) {}
+  ~FakeRelay() {
+    {
+      const std::lock_guard lock(mutex_);
+      for (const auto& conn : conns_)
+        if (!conn->ended) ::shutdown(conn->fd, SHUT_RDWR);
+    }
+    server_.stop();
+  }
+
+  RelayAddress address() const { return {"127.0.0.1", static_cast<std::uint16_t>(server_.port())}; }
+
+  // The n-th connection (0 = first), once it sent its first line.
+  std::shared_ptr<Conn> conn(std::size_t n) {
+    std::shared_ptr<Conn> out;
+    dori::testsupport::eventually([&] {
+      const std::lock_guard lock(mutex_);
+      if (n < conns_.size()) out = conns_[n];
+      return out != nullptr;
+    });
+    return out;
+  }
+  std::size_t count() {
+    const std::lock_guard lock(mutex_);
+    return conns_.size();
+  }
+  // Waits until connection n received `text` among its bytes.
+  bool received(std::size_t n, const std::string& text) {
+    const std::shared_ptr<Conn> c = conn(n);
+    return c && dori::testsupport::eventually([&] {
+      const std::lock_guard lock(mutex_);
+      return c->in.find(text) != std::string::npos;
+    });
+  }
+  std::string in(std::size_t n) {
+    const std::shared_ptr<Conn> c = conn(n);
+    const std::lock_guard lock(mutex_);
+    return c->in;
+  }
+  bool ended(std::size_t n) {
+    const std::shared_ptr<Conn> c = conn(n);
+    return dori::testsupport::eventually([&] {
+      const std::lock_guard lock(mutex_);
+      return c->ended;
+    });
+  }
+  void write(std::size_t n, const std::string& bytes) { write_fully(conn(n)->fd, bytes); }
+  void hang_up(std::size_t n) { ::shutdown(conn(n)->fd, SHUT_RDWR); }
+
+ private:
+  void serve(dori::testsupport::RawServer::Session& session) {
+    auto c = std::make_shared<Conn>();
+    c->fd = session.fd();
+    char byte = 0;
+    while (::recv(c->fd, &byte, 1, 0) == 1 && byte != '\n') c->first.push_back(byte);
+    const bool data = c->first.rfind("ARCADE DATA", 0) == 0;
+    if (!data && reply_ == "close") return;
+    {
+      const std::lock_guard lock(mutex_);
+      conns_.push_back(c);
+    }
+    if (!data) write_fully(c->fd, reply_);
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(c->fd, buffer, sizeof buffer, 0)) > 0;) {
+      const std::lock_guard lock(mutex_);
+      c->in.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::lock_guard lock(mutex_);
+    c->ended = true;
+  }
+
+  std::string reply_;
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<Conn>> conns_;
+  dori::testsupport::RawServer server_{[this](dori::testsupport::RawServer::Session& s) { serve(s); }};
+};
+
+}  // namespace dori_world::coop::testing
