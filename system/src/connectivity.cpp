@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,12 @@ constexpr int kMaxChain = 32;
 
 std::atomic<bool> g_offline{false};
 std::atomic<bool> g_recheck_started{false};
+
+// Checks may overlap (the re-check thread's and a caller's): the state kept
+// is the one of the check or call that started last, whichever ends last.
+std::atomic<std::uint64_t> g_checks_started{0};
+std::mutex g_answer_mutex;
+std::uint64_t g_newest_answer = 0;  // guarded by g_answer_mutex
 
 struct Callbacks {
   std::mutex mutex;
@@ -154,25 +161,21 @@ const dori::regex::Pattern& host_pattern() {
 
 }  // namespace
 
-bool check_now() {
-  for (const std::string& target : dori_core::endpoints::current().connectivity_probes) {
-    if (reachable(parse_probe(target))) {
-      set_offline(false);
-      return true;
-    }
-  }
-  set_offline(true);
-  return false;
-}
+namespace {
 
-void set_offline(bool offline) {
-  if (g_offline.exchange(offline) == offline) return;
+// Records the state; true when it changed.
+bool store_offline(bool offline) {
+  if (g_offline.exchange(offline) == offline) return false;
   if (offline) {
     dori_system::log::info("Connectivity: offline");
     start_recheck();
   } else {
     dori_system::log::info("Connectivity: back online");
   }
+  return true;
+}
+
+void run_callbacks() {
   std::vector<std::shared_ptr<const std::function<void()>>> copy;
   {
     Callbacks& c = callbacks();
@@ -182,6 +185,41 @@ void set_offline(bool offline) {
   // A failing callback must not end the caller (the re-check thread included).
   for (const auto& callback : copy) dori::thread::guard(*callback);
 }
+
+}  // namespace
+
+namespace {
+
+// Keeps the state a check or a caller found, unless a newer one was kept.
+void record(std::uint64_t ticket, bool offline) {
+  bool changed = false;
+  {
+    std::lock_guard lock(g_answer_mutex);
+    if (ticket < g_newest_answer) return;
+    g_newest_answer = ticket;
+    changed = store_offline(offline);
+  }
+  if (changed) run_callbacks();
+}
+
+std::uint64_t next_ticket() { return g_checks_started.fetch_add(1) + 1; }
+
+}  // namespace
+
+bool check_now() {
+  const std::uint64_t ticket = next_ticket();
+  bool up = false;
+  for (const std::string& target : dori_core::endpoints::current().connectivity_probes) {
+    if (reachable(parse_probe(target))) {
+      up = true;
+      break;
+    }
+  }
+  record(ticket, !up);
+  return up;
+}
+
+void set_offline(bool offline) { record(next_ticket(), offline); }
 
 bool is_offline() { return g_offline.load(); }
 

@@ -365,6 +365,24 @@ TEST_F(Connectivity, CheckNowTriesTheProbesInOrderAndRecordsTheAnswer) {
   ::testing::internal::GetCapturedStdout();
 }
 
+// The re-check thread goes round on the test clock while a caller checks:
+// whichever check ends last, the one that started last tells the state.
+TEST_F(Connectivity, AnOlderCheckEndingLastLeavesTheNewerAnswer) {
+  ::testing::internal::CaptureStdout();
+  int stale_round = -1;
+  for (int round = 0; round < 200 && stale_round < 0; ++round) {
+    use_probes({unreachable()});
+    const std::size_t sleeps = clock_.sleeps_ms().size();
+    connectivity::set_offline(true);
+    EXPECT_TRUE(wait_until([&] { return clock_.sleeps_ms().size() > sleeps; }));
+    use_probes({accepting()});
+    EXPECT_TRUE(connectivity::check_now());
+    if (connectivity::is_offline()) stale_round = round;
+  }
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(stale_round, -1);
+}
+
 Error chain(Error innermost, int depth) {
   Error e = std::move(innermost);
   for (int i = 1; i < depth; ++i) e = e.wrap("layer " + std::to_string(i));
