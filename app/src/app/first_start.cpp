@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kProfileName = "Dori Client";
-constexpr const char* kProfileVersion = "26.2";
+constexpr const char* kProfileVersion = kDefaultProfileVersion;
 
 thread_local bool t_anniversary = false;
 

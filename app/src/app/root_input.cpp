@@ -8,6 +8,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::app {
@@ -134,11 +135,15 @@ void install_search_shortcut(Ui& ui, std::size_t window) {
   shortcut.window = window;
   shortcut.modifiers.command = true;
   shortcut.key = dori_ui::event::key::letter('k');
-  shortcut.action = std::make_shared<const std::function<void(Ui&)>>([](Ui& u) {
+  shortcut.action = std::make_shared<const std::function<void(Ui&)>>([window](Ui& u) {
     const shell::Shell handles = app()->shell_handles();
-    if (!handles.top_bar) return;
+    // A dialog over the window takes the keys: the search beneath it waits.
+    if (!handles.top_bar || dori_ui::event::key_layer(u, window)) return;
     u.set_visible(handles.top_bar->search_holder, true);
     u.focus(handles.top_bar->search_field);
+    // The player asked for the field: the letters typed next are the
+    // search's, not the arcade's.
+    t_focus.user_focused = focused_text_input(u, window) == handles.top_bar->search_field;
   });
   ui.add_shortcut(std::move(shortcut));
 }

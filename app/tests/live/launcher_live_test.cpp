@@ -20,7 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include "dori/core/download/download.hpp"
+#include "dori/core/launch/supported_versions.hpp"
 #include "dori/guards.hpp"
+#include "dori/launcher/app/first_start.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/spawn.hpp"
 #include "dori/testsupport/wait.hpp"
@@ -28,6 +31,7 @@
 #include "dori/testsupport/loopback_endpoints.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/zip_fixture.hpp"
 #include "saved_account.hpp"
 #include "x_window.hpp"
 
@@ -81,6 +85,7 @@ class Launcher {
  public:
   Launcher() {
     dori::testsupport::write_loopback_endpoints(home_.data_dir(), server_.base_url());
+    serve_default_fabric_api();
   }
   // The launcher of the test tree reports each guard failure (a host that
   // is not this machine) on its output: the test fails on it.
@@ -132,6 +137,19 @@ class Launcher {
   ScopedEnv leaks_{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"};
   pid_t pid_ = -1;
   bool ended_ = false;
+
+  // The first start's profile gets its Fabric API: a failed download would
+  // open a message at a moment of its own and take the keys a test sends.
+  void serve_default_fabric_api() {
+    const auto row = dori_core::launch::SupportedVersion::lookup(dori_launcher::app::kDefaultProfileVersion);
+    ASSERT_TRUE(row);
+    const std::string jar = "/net/fabricmc/fabric-api/fabric-api/" + row->api_version + "/fabric-api-" +
+                            row->api_version + ".jar";
+    const std::string bytes = dori::testsupport::zip_bytes(
+        {{"fabric.mod.json", R"({"schemaVersion": 1, "id": "fabric-api", "version": ")" + row->api_version + "\"}"}});
+    server_.route("GET", jar, dori::testsupport::Reply::text(bytes));
+    server_.route("GET", jar + ".sha1", dori::testsupport::Reply::text(dori_core::download::sha1_hex(bytes)));
+  }
 };
 
 // The window asked to close: the launcher's wait status (none after 90 s)
@@ -372,6 +390,9 @@ bool x_input(const std::vector<std::string>& args) {
 TEST(LiveLauncher, CtrlKTypingServersAndEnterOpenTheServersPage) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   Launcher launcher;
+  // Not the first start: no welcome dialog comes up, at a moment of its own,
+  // over the search.
+  dori::testsupport::write_file(dori_launcher::app::first_start_marker(launcher.data()), "2026-12-01T10:00:00Z");
   launcher.start();
   ASSERT_TRUE(eventually([&] { return marks(launcher.perf(), {"home_built"}).size() == 1; })) << launcher.output();
   ASSERT_TRUE(eventually([&] {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
@@ -54,6 +55,8 @@ struct BoardWorld : testing::StaffWorld {
   void serve(const std::vector<Json>& reports) { server().route("GET", "/v1/admin/reports", Reply::json(reply_of(reports).dump())); }
   void open(const std::vector<Json>& reports) {
     serve(reports);
+    // The board opens from the News page, on the plain backdrop.
+    shell::nav_rail::set_active(shell.app, ui(), "news");
     page = build(ui(), board);
     shell.app->set_content(ui(), page);
     ASSERT_TRUE(shell.settle_motion());

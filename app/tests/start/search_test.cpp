@@ -43,6 +43,7 @@ class SearchInShell : public ::testing::Test {
     app_ = world_.build_shell();
     app_->set_play_data(app::read_play_data(app_->env()));
     shell_ = app_->shell_handles();
+    app::install_text_focus(ui(), shell_.window, shell_.window_root);
     app::install_search_shortcut(ui(), shell_.window);
     ui().windows()[shell_.window].system_focus = true;
   }
@@ -80,6 +81,23 @@ TEST_F(SearchInShell, CtrlKShowsTheRestyledFieldAndThePopup) {
   EXPECT_TRUE(ui().has_class(field(), "text-field"));
   EXPECT_EQ(ui().node(field())->pref_width, 360);
   EXPECT_EQ(ui().node(field())->min_width, 160);
+  EXPECT_TRUE(app::typing_in_field(ui(), shell_.window)) << "the letters typed next are the search's";
+}
+
+// A dialog over the window takes the keys: Ctrl+K opens nothing beneath it
+// (typed letters would go nowhere), and works again once it is closed.
+TEST_F(SearchInShell, CtrlKUnderADialogOpensNothingUntilItCloses) {
+  app_->show_message(ui(), "Fabric API", "Couldn't install Fabric API.");
+  ASSERT_TRUE(world_.pulse_until([&] { return dori_ui::event::key_layer(ui(), shell_.window).has_value(); }));
+  dori_ui::event::Modifiers ctrl;
+  ctrl.command = true;
+  press(key::letter('k'), ctrl);
+  world_.pulses(3);
+  EXPECT_FALSE(ui().node(shell_.top_bar->search_holder)->visible);
+  EXPECT_EQ(rows(), 0u);
+  press(key::kEscape);
+  ASSERT_TRUE(world_.pulse_until([&] { return !dori_ui::event::key_layer(ui(), shell_.window); }));
+  open_search();
 }
 
 // The popup's list is as high as all its results, mostly outside the

@@ -18,17 +18,6 @@ NodeId focus_or_root(const ui::Ui& ui, std::size_t window) {
   return ui.focused_node(window).value_or(ui.windows()[window].root);
 }
 
-// The window's top layer that takes keys, if any: one that lets the pointer
-// through (a tooltip) takes no keys either.
-std::optional<NodeId> key_layer(const ui::Ui& ui, std::size_t window) {
-  const std::vector<NodeId>& layers = ui.windows()[window].layers;
-  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
-    const node::Node* n = ui.node(*it);
-    if (n && !n->mouse_transparent) return *it;
-  }
-  return std::nullopt;
-}
-
 // Closes the last opened popup of the window that hides on Escape.
 bool close_popup_on_escape(ui::Ui& ui, std::size_t window) {
   const std::vector<popup::Popup>& popups = ui.popups();
@@ -57,6 +46,16 @@ void move_focus(ui::Ui& ui, std::size_t window, bool backwards) {
 }
 
 }  // namespace
+
+// One that lets the pointer through (a tooltip) takes no keys.
+std::optional<NodeId> key_layer(const ui::Ui& ui, std::size_t window) {
+  const std::vector<NodeId>& layers = ui.windows()[window].layers;
+  for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+    const node::Node* n = ui.node(*it);
+    if (n && !n->mouse_transparent) return *it;
+  }
+  return std::nullopt;
+}
 
 NodeId key_target(const ui::Ui& ui, std::size_t window) {
   const NodeId target = focus_or_root(ui, window);

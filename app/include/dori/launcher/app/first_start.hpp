@@ -19,6 +19,9 @@ class UpdateService;
 
 namespace dori_launcher::app {
 
+// The game version of the profile a first start makes.
+inline constexpr const char* kDefaultProfileVersion = "26.2";
+
 // The start-up channel: one boolean from the start-up thread to the
 // hand-off, which never waits for it.
 class StartupReport {

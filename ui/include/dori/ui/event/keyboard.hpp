@@ -3,6 +3,7 @@
 // key press: Escape closes a popup, shortcuts run, Tab moves the focus.
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "dori/ui/event/event.hpp"
@@ -19,6 +20,8 @@ namespace dori_ui::event {
 // when it lies outside it; a tooltip (a layer the pointer passes through)
 // takes no keys.
 node::NodeId key_target(const ui::Ui& ui, std::size_t window);
+// The window's top layer that takes keys (a dialog or popup), if any.
+std::optional<node::NodeId> key_layer(const ui::Ui& ui, std::size_t window);
 // One key going down or up.
 void handle_key_event(ui::Ui& ui, std::size_t window, Key key, bool pressed, Modifiers modifiers);
 // Typed text: to the focus node (else the window root); popups do not redirect it.
