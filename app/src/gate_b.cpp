@@ -43,6 +43,7 @@
 #include "dori/launcher/screens/store/coins/checkout.hpp"
 #include "dori/launcher/screens/store/sale/check.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/store/view/records.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
 #include "dori/launcher/screens/update_popup.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
@@ -316,8 +317,15 @@ bool step(const app::AppPtr& app, Ui& ui, const std::string& folder, const std::
     return true;
   }
   if (name == "05i-auras" || name == "05l-bundles" || name == "05m-bundle-page") {
-    screens::store::view::page_state().tab = name == "05i-auras" ? 3 : screens::store::view::kBundlesTab;
-    screens::store::view::show(app, ui);
+    namespace store = screens::store::view;
+    store::PageState& state = store::page_state();
+    state.tab = name == "05i-auras" ? 3 : store::kBundlesTab;
+    state.open_bundle.reset();
+    if (name == "05m-bundle-page") {
+      const std::vector<store::StoreBundle> bundles = store::store_bundles();
+      if (!bundles.empty()) state.open_bundle = bundles.front().id;
+    }
+    store::show(app, ui);
     return true;
   }
   if (name == "09-crash") {

@@ -15,10 +15,12 @@
 #include "dori/launcher/screens/advent/calendar.hpp"
 #include "dori/launcher/screens/news/editor.hpp"
 #include "dori/launcher/screens/owner/view.hpp"
+#include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/launcher_tour.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/client_import/source.hpp"
 #include "dori/net/social/social.hpp"
+#include "dori/net/social/store.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/key.hpp"
@@ -302,6 +304,36 @@ TEST(GateSteps, TheWingsStepPrefersShadowfang) {
     const char* shown = listed ? "Shadowfang" : "Squid";
     EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
   }
+}
+
+// The bundles tab opens on its list, and with the first bundle of the
+// store's catalogue on that bundle's page; the auras tab on its grid.
+TEST(GateSteps, TheStoreTabStepsOpenTheirTabAndTheBundleStepItsFirstBundle) {
+  GateShell g;
+  g.shell.world.server.route(
+      "GET", "/v1/store/catalog",
+      dori::testsupport::Reply::json(
+          R"({"items":[],"bundles":[{"id":"b1","name":"Starter Set","price":900,"items":[]},)"
+          R"({"id":"b2","name":"Second Set","price":100,"items":[]}]})"));
+  ASSERT_TRUE(dori_net::social::store::fetch_catalog(*g.shell.app->net()->store));
+  namespace store = screens::store::view;
+  const struct {
+    const char* name;
+    std::uint8_t tab;
+    std::optional<std::string> bundle;
+  } cases[] = {
+      {"05m-bundle-page", store::kBundlesTab, "b1"},
+      {"05l-bundles", store::kBundlesTab, std::nullopt},
+      {"05m-bundle-page", store::kBundlesTab, "b1"},
+      {"05i-auras", 3, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(gate_a::step(g.shell.app, g.ui(), g.folder(), c.name)) << c.name;
+    ASSERT_TRUE(g.shell.settle_motion()) << c.name;
+    EXPECT_EQ(store::page_state().tab, c.tab) << c.name;
+    EXPECT_EQ(store::page_state().open_bundle, c.bundle) << c.name;
+  }
+  store::page_state() = store::PageState{};
 }
 
 // The calendar the service sends is built over the page at once; without
