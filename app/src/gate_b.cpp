@@ -3,14 +3,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "dori/clock.hpp"
 #include "dori/core/data/auras.hpp"
@@ -134,7 +132,8 @@ void owner_bundles(const app::AppPtr& app, Ui& ui, bool edit) {
   std::optional<dori_core::Json> editing;
   if (edit) {
     const std::optional<dori_core::Json> catalog = fetched(ui, &owner::fetch_catalog);
-    if (catalog && !owner::array_of(*catalog, "bundles").empty()) editing = owner::array_of(*catalog, "bundles").front();
+    const dori_core::Json* bundles = catalog ? &owner::array_of(*catalog, "bundles") : nullptr;
+    if (bundles && !bundles->empty()) editing = bundles->front();
   }
   {
     auto state = owner::state().borrow_mut();
@@ -165,7 +164,8 @@ void look(const app::AppPtr& app, Ui& ui, double drag) {
     frames(ui, 375, kShort);
   }
   // The player wears what the wallet owns.
-  if (const auto store = screens::store::coins::store_of_app(); store && !dori_net::social::store::wallet_loaded(*store)) {
+  const std::shared_ptr<StoreState> store = screens::store::coins::store_of_app();
+  if (store && !dori_net::social::store::wallet_loaded(*store)) {
     (void)fetched(ui, &dori_net::social::store::fetch_wallet);
     frames(ui, 250, kShort);
   }
