@@ -39,10 +39,14 @@ struct GateShell {
   nlohmann::json json(const std::string& file) const {
     return nlohmann::json::parse(dori::testsupport::read_or_empty(out / file), nullptr, false);
   }
-  // The player signed in, the service answering the advent calendar with the reply.
-  void serve_calendar(dori::testsupport::Reply reply) {
+  // The player signed in to the game and to the service.
+  void sign_in() {
     shell.app->net()->core->token->set("session-1");
     shell.sign_in();
+  }
+  // Signed in, the service answering the advent calendar with the reply.
+  void serve_calendar(dori::testsupport::Reply reply) {
+    sign_in();
     shell.world.server.route("GET", "/v1/advent", std::move(reply));
   }
 };

@@ -336,6 +336,29 @@ TEST(GateSteps, TheStoreTabStepsOpenTheirTabAndTheBundleStepItsFirstBundle) {
   store::page_state() = store::PageState{};
 }
 
+// The look steps ask for the wallet once, before the first of them, so the
+// figure wears what the player owns.
+TEST(GateSteps, TheLookStepsLoadTheWalletOnce) {
+  GateShell g;
+  g.sign_in();
+  g.shell.world.server.route("GET", "/v1/store/wallet",
+                             dori::testsupport::Reply::json(R"({"balance":5000,"owned":[]})"));
+  const auto asked = [&] {
+    std::size_t n = 0;
+    for (const auto& r : g.shell.world.server.requests()) n += r.path == "/v1/store/wallet" ? 1 : 0;
+    return n;
+  };
+  const std::size_t before = asked();
+  dori_net::social::store::StoreState& store = *g.shell.app->net()->store;
+  for (const char* name : {"60-look-front", "61-look-side"}) {
+    EXPECT_TRUE(gate_a::step(g.shell.app, g.ui(), g.folder(), name)) << name;
+    EXPECT_TRUE(dori_net::social::store::wallet_loaded(store)) << name;
+    EXPECT_EQ(dori_net::social::store::balance(store), 5000) << name;
+    EXPECT_EQ(asked(), before + 1) << name;
+  }
+  EXPECT_EQ(g.shell.app->state().borrow()->page, "home");
+}
+
 // The calendar the service sends is built over the page at once; without
 // one the step opens it from Home, which tells the player when it opens.
 TEST(GateSteps, TheAdventStepBuildsTheServicesCalendarElseAsksFromHome) {
