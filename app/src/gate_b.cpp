@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,16 +33,22 @@
 #include "dori/launcher/screens/launcher_tour.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/news.hpp"
+#include "dori/launcher/screens/news/editor.hpp"
 #include "dori/launcher/screens/onboarding.hpp"
+#include "dori/launcher/screens/owner/view.hpp"
 #include "dori/launcher/screens/servers/dialogs.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
+#include "dori/launcher/screens/store/coins/checkout.hpp"
 #include "dori/launcher/screens/store/sale/check.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/store/view/records.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
 #include "dori/launcher/screens/update_popup.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
+#include "dori/net/social/store.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/app/gates.hpp"
@@ -55,6 +63,7 @@ using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 namespace key = dori_ui::event::key;
 namespace locker = screens::locker::view;
+using dori_net::social::store::StoreState;
 
 constexpr auto kShort = std::chrono::milliseconds(1);
 constexpr auto kBare = std::chrono::milliseconds(0);
@@ -76,8 +85,6 @@ const std::map<std::string_view, std::string_view>& page_steps() {
                                                                      {"08-themes", "themes"},
                                                                      {"08b-referrals", "referrals"},
                                                                      {"08c-owner", "owner"},
-                                                                     {"08d-owner-bundles", "owner"},
-                                                                     {"08e-owner-bundle-edit", "owner"},
                                                                      {"09-switch", "client-import"},
                                                                      {"40-advent-home", "home"}};
   return steps;
@@ -91,6 +98,49 @@ const std::map<std::string_view, std::uint8_t>& locker_steps() {
                                                                  {"04f-cosmetics-emotes", locker::kEmotes},
                                                                  {"04g-badges", locker::kBadges}};
   return steps;
+}
+
+// A service request made on a worker while the frames go on (short ones,
+// so the launcher keeps moving as it would while it waits); its reply, none
+// without a service client or when the request fails.
+std::optional<dori_core::Json> fetched(Ui& ui,
+                                       dori_net::social::StoreResult<dori_core::Json> (*request)(StoreState&)) {
+  const std::shared_ptr<StoreState> store = screens::store::coins::store_of_app();
+  if (!store) return std::nullopt;
+  auto back = std::make_shared<std::optional<std::optional<dori_core::Json>>>();
+  widgets::background(
+      ui,
+      [store, request]() -> std::optional<dori_core::Json> {
+        try {
+          auto reply = request(*store);
+          if (reply) return std::move(*reply);
+        } catch (...) {
+          // Handed back as a failure: the frames stop waiting.
+        }
+        return std::nullopt;
+      },
+      [back](Ui&, std::optional<dori_core::Json> reply) { *back = std::move(reply); });
+  while (!*back) frames(ui, 1, kShort);
+  return std::move(**back);
+}
+
+// The owner page on its bundle list, the first bundle of the admin
+// catalogue in the editor when `edit` (none when there is no catalogue or
+// no bundle).
+void owner_bundles(const app::AppPtr& app, Ui& ui, bool edit) {
+  namespace owner = screens::owner::view;
+  std::optional<dori_core::Json> editing;
+  if (edit) {
+    const std::optional<dori_core::Json> catalog = fetched(ui, &owner::fetch_catalog);
+    const dori_core::Json* bundles = catalog ? &owner::array_of(*catalog, "bundles") : nullptr;
+    if (bundles && !bundles->empty()) editing = bundles->front();
+  }
+  {
+    auto state = owner::state().borrow_mut();
+    state->section = owner::Section::Bundles;
+    state->editing_bundle = std::move(editing);
+  }
+  app->navigate(ui, "owner");
 }
 
 // The text after every leading repetition of the prefix, when the name has it.
@@ -112,6 +162,12 @@ void look(const app::AppPtr& app, Ui& ui, double drag) {
   if (app->state().borrow()->page != "home" || !screens::home_player::is_showing(ui)) {
     app->navigate(ui, "home");
     frames(ui, 375, kShort);
+  }
+  // The player wears what the wallet owns.
+  const std::shared_ptr<StoreState> store = screens::store::coins::store_of_app();
+  if (store && !dori_net::social::store::wallet_loaded(*store)) {
+    (void)fetched(ui, &dori_net::social::store::fetch_wallet);
+    frames(ui, 250, kShort);
   }
   const std::optional<NodeId> stage = screens::home_player::is_showing(ui);
   if (drag == 0 || !stage) return;
@@ -215,6 +271,12 @@ bool step(const app::AppPtr& app, Ui& ui, const std::string& folder, const std::
     screens::news::mark_seen(ui, *post);
     return true;
   }
+  if (name == "01d-news-editor") {
+    const std::optional<dori_core::Json> post = app->net() ? gate_flow::latest_news_post(*app->net()) : std::nullopt;
+    if (!post) return false;
+    app->set_content(ui, screens::news::editor::build(ui, *post));
+    return true;
+  }
   if (name == "02-profile") {
     const std::vector<dori_core::instance::Instance> profiles = dori_core::instance::load_all(app->env().data_dir);
     if (profiles.empty()) return false;
@@ -250,9 +312,20 @@ bool step(const app::AppPtr& app, Ui& ui, const std::string& folder, const std::
     screens::store::item_pages::show_aura(app, ui, *found);
     return true;
   }
+  if (name == "08d-owner-bundles" || name == "08e-owner-bundle-edit") {
+    owner_bundles(app, ui, name == "08e-owner-bundle-edit");
+    return true;
+  }
   if (name == "05i-auras" || name == "05l-bundles" || name == "05m-bundle-page") {
-    screens::store::view::page_state().tab = name == "05i-auras" ? 3 : screens::store::view::kBundlesTab;
-    screens::store::view::show(app, ui);
+    namespace store = screens::store::view;
+    store::PageState& state = store::page_state();
+    state.tab = name == "05i-auras" ? 3 : store::kBundlesTab;
+    state.open_bundle.reset();
+    if (name == "05m-bundle-page") {
+      const std::vector<store::StoreBundle> bundles = store::store_bundles();
+      if (!bundles.empty()) state.open_bundle = bundles.front().id;
+    }
+    store::show(app, ui);
     return true;
   }
   if (name == "09-crash") {
@@ -343,9 +416,13 @@ bool step(const app::AppPtr& app, Ui& ui, const std::string& folder, const std::
     return true;
   }
   if (name == "40b-advent-calendar") {
+    if (const std::optional<dori_core::Json> calendar = fetched(ui, &dori_net::social::advent::fetch)) {
+      screens::advent::on_fetched(ui, true, *calendar);
+      return true;
+    }
     app->navigate(ui, "home");
-    screens::advent::show_from_home(ui, true);
     frames(ui, 50, kShort);
+    screens::advent::show_from_home(ui, true);
     return true;
   }
   if (name == "40c-advent-present") {

@@ -14,6 +14,7 @@
 #include "dori/launcher/app/popovers.hpp"
 #include "dori/launcher/gate_a.hpp"
 #include "dori/launcher/gate_flow.hpp"
+#include "dori/launcher/screens/advent/calendar.hpp"
 #include "dori/launcher/screens/emote_wheel.hpp"
 #include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/launcher/screens/home_player.hpp"
@@ -191,6 +192,19 @@ void emote_wheel_moments(const app::AppPtr& app, Ui& ui, Moments& moments) {
   moment(moments, ui, "emote wheel released", 600);
 }
 
+void advent_moments(const app::AppPtr& app, Ui& ui, Moments& moments) {
+  navigate(app, ui, "home");
+  frames(ui, 37);
+  screens::advent::show_from_home(ui, true);
+  moment(moments, ui, "advent calendar", 1500);
+  screens::advent::run_open_action(ui);
+  moment(moments, ui, "advent door", 2500);
+  screens::advent::run_present_action(ui);
+  moment(moments, ui, "advent reward", 3500);
+  press_key(*app, ui, key::kEscape);
+  moment(moments, ui, "advent closed", 600);
+}
+
 std::optional<std::string> theme_moments(const app::AppPtr& app, Ui& ui, Moments& moments) {
   for (const dori_core::theme::LauncherTheme& theme : dori_core::theme::builtin_themes()) {
     app->set_theme(ui, theme);
@@ -269,10 +283,7 @@ std::optional<std::string> smoke_steps(const app::AppPtr& app, Ui& ui, Moments& 
   arcade::stop_for_launch(ui);
   moment(moments, ui, "arcade disposed", 800);
 
-  // The advent calendar's moments wait for its page.
-  for (const char* name : {"advent calendar", "advent door", "advent reward", "advent closed"}) {
-    say("smoke: skipped " + std::string(name) + ", the launcher has no advent calendar yet\n");
-  }
+  advent_moments(app, ui, moments);
 
   navigate(app, ui, "home");
   frames(ui, 56);

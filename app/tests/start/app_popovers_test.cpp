@@ -737,11 +737,14 @@ TEST(AppPlayPopover, AChosenTargetStaysThroughTheNextReselection) {
   const auto& bar = *w.shell.handles.launch_bar;
   w.ui().insert_child(w.shell.handles.content_host, Ui::kEnd, bar.root);
   w.ui().layout();
+  // A server Home chose to start into: a target chosen here lets it go.
+  w.shell.app->state().borrow_mut()->play_into = "mc.example.net";
   play_popover(w.shell.app, w.ui(), bar.name);
   const auto panel = w.wait_popup(0);
   ASSERT_TRUE(panel);
   w.click(*w.find(*panel, "Profile 1"));
   EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.ui().popups().empty(); }));
+  EXPECT_EQ(w.shell.app->state().borrow()->play_into, std::nullopt);
   for (int i = 0; i < 2; ++i) {
     const std::optional<PlayTarget> kept = w.shell.app->sync_play_target();
     ASSERT_TRUE(kept);

@@ -1,6 +1,7 @@
 #pragma once
 // The shell built headless for the scripted walks and commands: an output
-// folder, standard error captured around a call, and the JSON files read.
+// folder, standard error captured around a call, the JSON files read, and
+// the advent calendar the service sends.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,15 @@
 #include <vector>
 
 #include "dori/core/json.hpp"
+#include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
+
+// A calendar in the season on its twelfth day, today's door shut.
+inline constexpr const char* kServedCalendar =
+    R"({"running":true,"today":12,"year":2026,"days":[{"day":11,"state":"opened"},{"day":12,"state":"today"}]})";
 
 struct GateShell {
   BuiltShell shell{true};
@@ -32,6 +38,16 @@ struct GateShell {
   }
   nlohmann::json json(const std::string& file) const {
     return nlohmann::json::parse(dori::testsupport::read_or_empty(out / file), nullptr, false);
+  }
+  // The player signed in to the game and to the service.
+  void sign_in() {
+    shell.app->net()->core->token->set("session-1");
+    shell.sign_in();
+  }
+  // Signed in, the service answering the advent calendar with the reply.
+  void serve_calendar(dori::testsupport::Reply reply) {
+    sign_in();
+    shell.world.server.route("GET", "/v1/advent", std::move(reply));
   }
 };
 

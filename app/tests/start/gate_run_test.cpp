@@ -10,15 +10,23 @@
 #include <vector>
 
 #include "dori/launcher/gate_a.hpp"
+#include "dori/launcher/gate_c.hpp"
 #include "dori/launcher/gate_flow.hpp"
+#include "dori/launcher/screens/advent/calendar.hpp"
+#include "dori/launcher/screens/news/editor.hpp"
+#include "dori/launcher/screens/owner/view.hpp"
+#include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/launcher_tour.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/client_import/source.hpp"
 #include "dori/net/social/social.hpp"
+#include "dori/net/social/store.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/event/key.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "start/gate_fixture.hpp"
+#include "start/owner_world.hpp"
 #include "start/wing_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -196,9 +204,10 @@ TEST(GateSteps, TheStepsItKnowsAndTheOnesThatFindNoData) {
   EXPECT_EQ(g.files(), std::vector<std::string>{});
 }
 
-// The newest published post of the cached feed opens on its page; a feed
-// without one leaves the step unknown.
-TEST(GateSteps, TheNewsPostStepOpensTheNewestCachedPost) {
+// The newest published post of the cached feed opens on its page, and in
+// the editor as the window's content; a feed without one leaves both steps
+// unknown.
+TEST(GateSteps, TheNewsStepsOpenTheNewestCachedPost) {
   for (const bool with_post : {true, false}) {
     GateShell g;
     const char* feed = with_post ? R"({"posts":[{"id":"d","published":false,"title":"Draft"},)"
@@ -209,10 +218,55 @@ TEST(GateSteps, TheNewsPostStepOpensTheNewestCachedPost) {
     EXPECT_EQ(post.has_value(), with_post);
     if (post) EXPECT_EQ((*post)["id"], "p1");
     EXPECT_EQ(gate_a::step(g.shell.app, g.ui(), g.folder(), "01c-news-post"), with_post);
-    if (!with_post) continue;
+    if (with_post) {
+      ASSERT_TRUE(g.shell.settle_motion());
+      const std::vector<std::string> texts = g.shell.texts();
+      EXPECT_NE(std::find(texts.begin(), texts.end(), "Patch notes 2.1"), texts.end());
+    }
+    EXPECT_EQ(gate_a::step(g.shell.app, g.ui(), g.folder(), "01d-news-editor"), with_post);
     ASSERT_TRUE(g.shell.settle_motion());
-    const std::vector<std::string> texts = g.shell.texts();
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "Patch notes 2.1"), texts.end());
+    const screens::news::editor::State editor = screens::news::editor::state_of(g.ui(), g.shell.shown_page());
+    EXPECT_EQ(editor != nullptr, with_post);
+    if (editor) EXPECT_EQ(editor->post["title"], "Patch notes 2.1");
+  }
+}
+
+// The owner page opens on its bundle list: with no bundle in the editor,
+// or with the first bundle of the admin catalogue in it when there is one.
+TEST(GateSteps, TheOwnerBundleStepsOpenTheListAndTheFirstBundlesEditor) {
+  constexpr const char* kBundles =
+      R"({"items":[],"collections":[],"bundles":[{"id":"starter","name":"Starter","price":900,"items":[]},)"
+      R"({"id":"quiet","name":"Quiet","price":100,"items":[]}]})";
+  const struct {
+    const char* name;
+    const char* catalog;
+    int status;
+    std::optional<std::string> editing;
+  } cases[] = {
+      {"08d-owner-bundles", kBundles, 200, std::nullopt},
+      {"08e-owner-bundle-edit", kBundles, 200, "starter"},
+      {"08e-owner-bundle-edit", R"({"items":[],"bundles":[]})", 200, std::nullopt},
+      {"08e-owner-bundle-edit", R"({"error":"down"})", 500, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    OwnerWorld w(c.catalog);
+    w.server().route("GET", "/v1/admin/cosmetics", dori::testsupport::Reply::json(c.catalog, c.status));
+    // Left over from an earlier visit: another section, another bundle.
+    {
+      auto state = screens::owner::view::state().borrow_mut();
+      state->section = screens::owner::view::Section::Players;
+      state->editing_bundle = dori_core::Json{{"id", "old"}, {"name", "Old"}, {"items", dori_core::Json::array()}};
+    }
+    const dori::testsupport::TempDir out;
+    EXPECT_TRUE(gate_a::step(w.shell.app, w.ui(), out.path().string(), c.name)) << c.name;
+    w.settle();
+    const auto state = screens::owner::view::state().borrow();
+    EXPECT_EQ(state->section, screens::owner::view::Section::Bundles) << c.name;
+    EXPECT_EQ(state->editing_bundle ? std::optional<std::string>((*state->editing_bundle)["id"]) : std::nullopt,
+              c.editing)
+        << c.name << " " << c.status;
+    EXPECT_EQ(w.shows("Edit Starter"), c.editing.has_value()) << c.name << " " << c.status;
+    if (c.status == 200) EXPECT_EQ(w.active_row(), "Bundles") << c.name;
   }
 }
 
@@ -249,6 +303,95 @@ TEST(GateSteps, TheWingsStepPrefersShadowfang) {
     const std::vector<std::string> texts = g.shell.texts();
     const char* shown = listed ? "Shadowfang" : "Squid";
     EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
+  }
+}
+
+// The bundles tab opens on its list, and with the first bundle of the
+// store's catalogue on that bundle's page; the auras tab on its grid.
+TEST(GateSteps, TheStoreTabStepsOpenTheirTabAndTheBundleStepItsFirstBundle) {
+  GateShell g;
+  g.shell.world.server.route(
+      "GET", "/v1/store/catalog",
+      dori::testsupport::Reply::json(
+          R"({"items":[],"bundles":[{"id":"b1","name":"Starter Set","price":900,"items":[]},)"
+          R"({"id":"b2","name":"Second Set","price":100,"items":[]}]})"));
+  ASSERT_TRUE(dori_net::social::store::fetch_catalog(*g.shell.app->net()->store));
+  namespace store = screens::store::view;
+  const struct {
+    const char* name;
+    std::uint8_t tab;
+    std::optional<std::string> bundle;
+  } cases[] = {
+      {"05m-bundle-page", store::kBundlesTab, "b1"},
+      {"05l-bundles", store::kBundlesTab, std::nullopt},
+      {"05m-bundle-page", store::kBundlesTab, "b1"},
+      {"05i-auras", 3, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(gate_a::step(g.shell.app, g.ui(), g.folder(), c.name)) << c.name;
+    ASSERT_TRUE(g.shell.settle_motion()) << c.name;
+    EXPECT_EQ(store::page_state().tab, c.tab) << c.name;
+    EXPECT_EQ(store::page_state().open_bundle, c.bundle) << c.name;
+  }
+  store::page_state() = store::PageState{};
+}
+
+// The look steps ask for the wallet once, before the first of them, so the
+// figure wears what the player owns.
+TEST(GateSteps, TheLookStepsLoadTheWalletOnce) {
+  GateShell g;
+  g.sign_in();
+  g.shell.world.server.route("GET", "/v1/store/wallet",
+                             dori::testsupport::Reply::json(R"({"balance":5000,"owned":[]})"));
+  const auto asked = [&] {
+    std::size_t n = 0;
+    for (const auto& r : g.shell.world.server.requests()) n += r.path == "/v1/store/wallet" ? 1 : 0;
+    return n;
+  };
+  const std::size_t before = asked();
+  dori_net::social::store::StoreState& store = *g.shell.app->net()->store;
+  for (const char* name : {"60-look-front", "61-look-side"}) {
+    EXPECT_TRUE(gate_a::step(g.shell.app, g.ui(), g.folder(), name)) << name;
+    EXPECT_TRUE(dori_net::social::store::wallet_loaded(store)) << name;
+    EXPECT_EQ(dori_net::social::store::balance(store), 5000) << name;
+    EXPECT_EQ(asked(), before + 1) << name;
+  }
+  EXPECT_EQ(g.shell.app->state().borrow()->page, "home");
+}
+
+// The calendar the service sends is built over the page at once; without
+// one the step opens it from Home, which tells the player when it opens.
+TEST(GateSteps, TheAdventStepBuildsTheServicesCalendarElseAsksFromHome) {
+  for (const bool served : {true, false}) {
+    GateShell g;
+    g.serve_calendar(served ? dori::testsupport::Reply::json(kServedCalendar)
+                            : dori::testsupport::Reply::json(R"({"error":"closed"})", 503));
+    g.shell.app->navigate(g.ui(), "library");
+    const screens::advent::PagePtr before = screens::advent::current_page();
+    EXPECT_TRUE(gate_a::step(g.shell.app, g.ui(), g.folder(), "40b-advent-calendar"));
+    if (!served) {
+      // Told while it shows.
+      EXPECT_TRUE(g.shell.world.pulse_until([&] {
+        const std::vector<std::string> toasts = g.shell.toasts();
+        return std::find(toasts.begin(), toasts.end(), "The Advent calendar opens on December 1") != toasts.end();
+      }));
+    }
+    ASSERT_TRUE(g.shell.settle_motion());
+    const screens::advent::PagePtr page = screens::advent::current_page();
+    const std::vector<std::string> texts = g.shell.texts();
+    const bool status = std::find(texts.begin(), texts.end(), "Door 12 is ready. 12 days until Christmas Eve.") !=
+                        texts.end();
+    EXPECT_EQ(status, served);
+    if (served) {
+      ASSERT_TRUE(page && page != before && g.ui().live(page->root));
+      EXPECT_EQ(g.shell.app->state().borrow()->page, "library");
+      gate_c::press_key(*g.shell.app, g.ui(), dori_ui::event::key::kEscape);
+      ASSERT_TRUE(g.shell.settle_motion());
+      EXPECT_FALSE(g.ui().live(page->root));
+      continue;
+    }
+    EXPECT_EQ(page, before);
+    EXPECT_EQ(g.shell.app->state().borrow()->page, "home");
   }
 }
 

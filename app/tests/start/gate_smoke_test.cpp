@@ -1,7 +1,8 @@
 // The smoke run's moments and checks over the shell built headless: the
 // pictures' names and numbers, no frame below 16 ms, the slow line at 5 s of
 // real time (a fake clock), the Play button check, B held across the emote
-// wheel's picture, and a picture per built-in theme.
+// wheel's picture, the advent calendar's moments, and a picture per built-in
+// theme.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/activity.hpp"
 #include "dori/launcher/gate_c.hpp"
+#include "dori/launcher/screens/advent/calendar.hpp"
 #include "dori/launcher/screens/emote_wheel.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/testsupport/fake_clock.hpp"
@@ -122,6 +124,35 @@ TEST(SmokeChecks, BIsHeldAcrossTheEmoteWheelsPictureAndReleasedAfterIt) {
   EXPECT_FALSE(screens::emote_wheel::is_open());
   for (const auto& [open, pictured] : seen) {
     if (pictured) EXPECT_FALSE(open);
+  }
+}
+
+// The calendar opens from Home within its first moment and Escape closes it
+// in the last; without one from the service only Home shows.
+TEST(SmokeChecks, TheAdventMomentsOpenTheCalendarAndEscapeClosesIt) {
+  for (const bool served : {true, false}) {
+    GateShell g;
+    g.serve_calendar(served ? dori::testsupport::Reply::json(kServedCalendar)
+                            : dori::testsupport::Reply::json(R"({"error":"closed"})", 503));
+    const screens::advent::PagePtr before = screens::advent::current_page();
+    const auto opened = [&] {
+      const screens::advent::PagePtr page = screens::advent::current_page();
+      return page && page != before && g.ui().live(page->root);
+    };
+    bool open_in_first = false;
+    const std::size_t probe = g.ui().timeline({dori_ui::anim::KeyFrame{16, {}, dori_ui::anim::make_action([&](Ui&) {
+                                                  if (!g.has("s01-advent-calendar.png")) open_in_first |= opened();
+                                                })}});
+    g.ui().animation(probe)->set_cycle_count(-1);
+    g.ui().play(probe);
+    gate_c::Moments m{0, g.folder()};
+    gate_c::advent_moments(g.shell.app, g.ui(), m);
+    g.ui().remove_animation(probe);
+    EXPECT_EQ(g.files(), (std::vector<std::string>{"s01-advent-calendar.png", "s02-advent-door.png",
+                                                   "s03-advent-reward.png", "s04-advent-closed.png"}));
+    EXPECT_EQ(open_in_first, served);
+    EXPECT_FALSE(opened()) << served;
+    EXPECT_EQ(g.shell.app->state().borrow()->page, "home");
   }
 }
 

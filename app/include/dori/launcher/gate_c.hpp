@@ -21,13 +21,11 @@
 
 namespace dori_launcher::gate_c {
 
-// The pages both walks visit, in order, Home first and last. A page of
-// App::navigate joins here once the launcher has it ("owner" and "themes"
-// after "news" and "account", when they come).
-inline constexpr std::array<std::string_view, 21> SMOKE_PAGES = {
-    "home",      "library", "profile",       "servers",  "store",      "store-featured", "coins",
-    "referrals", "locker",  "skins",         "friends",  "party",      "clips",          "news",
-    "customize", "account", "client-import", "settings", "bug-report", "new-profile",    "home"};
+// The pages both walks visit, in order, Home first and last.
+inline constexpr std::array<std::string_view, 23> SMOKE_PAGES = {
+    "home", "library", "profile", "servers", "store", "store-featured", "coins", "referrals",
+    "locker", "skins", "friends", "party", "clips", "news", "customize", "owner",
+    "account", "themes", "client-import", "settings", "bug-report", "new-profile", "home"};
 
 // ---- The smoke run --------------------------------------------------------
 
@@ -61,9 +59,11 @@ void konami(const app::App& app, dori_ui::ui::Ui& ui);
 // The smoke run's steps: the failure line of the first check that fails,
 // none when all passed ("smoke: done" written).
 std::optional<std::string> smoke_steps(const app::AppPtr& app, dori_ui::ui::Ui& ui, Moments& moments);
-// Parts of the steps on their own: holding B over Home across a moment, and
+// Parts of the steps on their own: holding B over Home across a moment, the
+// advent calendar opened from Home, its door and gift hooks and Escape, and
 // one round over the built-in themes with a Play button check after each.
 void emote_wheel_moments(const app::AppPtr& app, dori_ui::ui::Ui& ui, Moments& moments);
+void advent_moments(const app::AppPtr& app, dori_ui::ui::Ui& ui, Moments& moments);
 std::optional<std::string> theme_moments(const app::AppPtr& app, dori_ui::ui::Ui& ui, Moments& moments);
 // The whole run with the folder of dori.gateTour; a failed check ends the
 // process with its line and status 1.

@@ -62,7 +62,7 @@ void start_load(Ui& ui, LoadCaptures captures) {
       ui,
       [store = store::coins::store_of_app()]() -> kit::Outcome<Json> {
         if (!store) return std::string();
-        auto reply = dori_net::social::api::get(*store, "/v1/admin/cosmetics", dori_net::social::api::kCatalogLimit);
+        auto reply = fetch_catalog(*store);
         if (!reply) return std::move(reply.error().message);
         return std::move(*reply);
       },
@@ -73,6 +73,10 @@ void start_load(Ui& ui, LoadCaptures captures) {
 }
 
 }  // namespace
+
+dori_net::social::StoreResult<Json> fetch_catalog(dori_net::social::store::StoreState& store) {
+  return dori_net::social::api::get(store, "/v1/admin/cosmetics", dori_net::social::api::kCatalogLimit);
+}
 
 app::BorrowCell<OwnerState>& state() {
   thread_local app::BorrowCell<OwnerState> cell;

@@ -77,6 +77,8 @@ void build(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 void section_nav(dori_ui::ui::Ui& ui, NodeId nav, const std::optional<Json>& catalog, const Rerender& rerender);
 // A failed load: the message in place of the body's contents.
 void show_load_error(NodeId body, dori_ui::ui::Ui& ui, std::string_view message);
+// GET the admin catalogue. Blocks: worker threads only.
+dori_net::social::StoreResult<Json> fetch_catalog(dori_net::social::store::StoreState& store);
 
 // ---- The sections ---------------------------------------------------------
 
