@@ -485,7 +485,7 @@ struct MoteTable {
 
 MoteTable mote_table(const WorldGame& w) {
   if (w.level.dungeon) {
-    switch (w.dungeon_of(*w.level.dungeon).theme) {
+    switch (w.dungeon(*w.level.dungeon).theme) {
       case 0: return {{6, 5, 5}, 3, 14};
       case 1: return {{7, 3, 5}, 3, 14};
       default: return {{8, 8, 5}, 3, 14};

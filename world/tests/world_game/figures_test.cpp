@@ -252,7 +252,7 @@ TEST_F(Golden, ThePlayerAtTheSpawnWithTheHud) {
 
 TEST_F(Golden, ADungeonRoomWithThreeMobsAndHealthBars) {
   w.enter_dungeon(0);
-  const dungeon::Dungeon& d = w.dungeon_of(0);
+  const dungeon::Dungeon& d = w.dungeon(0);
   sim::Sim& s = w.ensure_sim(w.level);
   s.mobs.clear();
   const double x = d.entrance_x + 0.5;

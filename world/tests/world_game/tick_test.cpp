@@ -307,7 +307,7 @@ TEST(Music, TheThemeFollowsTheArea) {
   WorldGame w{12345};
   w.set_level(Level::in_dungeon(1));
   EXPECT_EQ(audio::music_for_area(w), "foundry");
-  const dungeon::Dungeon& d = w.dungeon_of(1);
+  const dungeon::Dungeon& d = w.dungeon(1);
   w.px = d.arena_x0 + 3;
   w.py = d.arena_y1 + 1;
   EXPECT_EQ(audio::music_for_area(w), "foundry") << "no boss fight yet";
@@ -358,7 +358,7 @@ TEST(Records, MobsStartWithTheirKindsHealthAndStatusLinesRestart) {
   EXPECT_EQ(golem.lifetime, std::numeric_limits<double>::max());
   EXPECT_EQ(sim::Mob(1, 23, 0, 0).health, 5);
   EXPECT_EQ(sim::Mob(1, static_cast<std::uint32_t>(-1), 0, 0).health, 5);
-  sim::Sim s(java::SplittableRandom(1));
+  sim::Sim s(Level::world(), java::SplittableRandom(1));
   s.push_mob(golem);
   s.push_mob(golem);
   EXPECT_EQ(s.generation, 2u);

@@ -1,0 +1,30 @@
+#pragma once
+// A party link that keeps what it was asked to send, as compact JSON text.
+
+#include <string>
+#include <vector>
+
+#include "dori/world/coop/link.hpp"
+
+namespace dori_world::testing {
+
+struct FakeLink : coop::Link {
+  bool open = true;
+  bool host = true;
+  std::vector<std::string> sent;
+  bool is_open() const override { return open; }
+  bool is_host() const override { return host; }
+  std::size_t member_count() const override { return 1; }
+  void send(const gson::JsonObject& message) override {
+    std::string text;
+    gson::write_object(text, message);
+    sent.push_back(text);
+  }
+  void send_to(std::string_view, const gson::JsonObject&) override {}
+  void forward(std::string_view, const gson::JsonObject&) override {}
+  void kick(std::string_view) override {}
+  std::vector<gson::JsonObject> drain() override { return {}; }
+  void close() override { open = false; }
+};
+
+}  // namespace dori_world::testing
