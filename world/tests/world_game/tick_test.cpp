@@ -35,6 +35,7 @@ struct Stage : ::testing::Test {
     w.view_h = 600;
     w.tile_px = 32;
     w.hand_anim = 1;
+    w.ensure_sim(Level::world()).spawn_timer = 1e9;  // the player's own moves: no mob spawns to meet them
   }
   void tick(double dt, int n = 1) {
     for (int i = 0; i < n; ++i) ASSERT_FALSE(w.tick(shared, dt));
@@ -412,6 +413,7 @@ TEST(Walk, TenSecondsOfWalkingRightFromTheSpawnOfSeed12345) {
   WorldGame w{12345};
   w.view_w = 800;
   w.view_h = 600;
+  w.ensure_sim(Level::world()).spawn_timer = 1e9;  // the walk alone: no mob comes to meet it
   w.on_world_key(shared, 3, 0, true);
   for (int i = 0; i < 600; ++i) ASSERT_FALSE(w.tick(shared, 1.0 / 60));
   // Up the hill, through three thornstalks of an ash patch (one point
