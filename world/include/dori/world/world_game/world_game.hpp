@@ -20,6 +20,7 @@
 #include "dori/clock.hpp"
 #include "dori/world/coop/link.hpp"
 #include "dori/world/dungeon/dungeon.hpp"
+#include "dori/world/gson.hpp"
 #include "dori/world/java.hpp"
 #include "dori/world/shared/shared.hpp"
 #include "dori/world/sim/sim.hpp"
@@ -27,6 +28,10 @@
 #include "dori/world/world_game/area.hpp"
 #include "dori/world/world_game/fluid_state.hpp"
 #include "dori/world/world_game/level.hpp"
+
+namespace dori_world::coop {
+class Host;
+}
 
 namespace dori_world::world_game {
 
@@ -220,6 +225,7 @@ struct WorldGame {
   std::map<LevelKey, sim::Sim> sims;
   std::map<LevelKey, FluidState> liquids;
   std::shared_ptr<coop::Link> link;  // while taking part in party play
+  std::shared_ptr<coop::Host> host;  // the launcher's party, player and relay; none in tests
   java::SplittableRandom rng = java::SplittableRandom::new_unseeded();
   std::string party_status;
   std::map<std::int32_t, EdgeShade> edge_shades;
@@ -327,6 +333,20 @@ struct WorldGame {
   void say(std::string_view text);
   // An Iron, Ruby, Bloodstone or Emberite Pickaxe in the inventory.
   bool has_pickaxe() const;
+  // The local player's state as the party sees it ("me"): id, name, area,
+  // position, pose, held item, armour, whether dead.
+  gson::JsonObject player_state() const;
+  // The "welcome" the host sends a joining guest: the seed, friendly fire,
+  // the cleared flags, every area's edits and where the host stands.
+  gson::JsonObject world_state() const;
+  // A guest takes the host's world from its "welcome", its own world kept
+  // aside, and lands beside the host; the first failing member's message
+  // otherwise (what was done before it stays).
+  gson::Checked<bool> apply_world_state(shared::Shared& shared, const gson::JsonObject& message);
+  // Out of the party: the link closed, the party's players gone and, from
+  // a host's world, the own world back with "{reason} - back in your own
+  // world".
+  void leave_party(std::string_view reason);
   // A boss fell at (x, y) of dungeon `l`: the gate appears, the party hears
   // of it and the defeat is marked.
   void boss_killed(shared::Shared& shared, const Level& l, double x, double y);
