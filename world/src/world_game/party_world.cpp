@@ -2,7 +2,9 @@
 // host's "welcome" with its seed, cleared flags and edits, a guest taking
 // that world with its own set aside, and leaving the party.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "dori/world/audio/audio.hpp"
@@ -131,8 +133,56 @@ gson::Checked<bool> WorldGame::apply_world_state(shared::Shared& shared, const g
   return true;
 }
 
+RemotePlayer new_remote_player() {
+  RemotePlayer p;
+  p.last_seen = process_nanos();
+  return p;
+}
+
+gson::Checked<bool> apply_state(RemotePlayer& p, const gson::JsonObject& state) {
+  p.last_seen = process_nanos();
+  const auto area = state.get_str("l");
+  if (!area) return area.error();
+  p.level = std::string(*area);
+  const auto x = state.get_number("x");
+  if (!x) return x.error();
+  p.x = *x;
+  const auto y = state.get_number("y");
+  if (!y) return y.error();
+  p.y = *y;
+  if (std::abs(p.x - p.shown_x) > 6 || std::abs(p.y - p.shown_y) > 6) {
+    p.shown_x = p.x;
+    p.shown_y = p.y;
+  }
+  const auto facing = state.get_int("f");
+  if (!facing) return facing.error();
+  p.facing = *facing;
+  const auto walk = state.get_number("w");
+  if (!walk) return walk.error();
+  p.walk = *walk;
+  const auto swing = state.get_number("s");
+  if (!swing) return swing.error();
+  p.hand_anim = std::min(p.hand_anim, *swing);
+  const auto held = state.get_int("h");
+  if (!held) return held.error();
+  p.held = *held;
+  const auto armour = state.get_int("a");
+  if (!armour) return armour.error();
+  p.armor = *armour;
+  const auto dead = state.get_long("d");
+  if (!dead) return dead.error();
+  p.down = *dead == 1;
+  const auto pose = state.get_number("fr");
+  if (!pose) return pose.error();
+  p.pose_blend = *pose;
+  // The fetch itself runs on the party's skin threads.
+  if (!p.skin_requested && state.has("uuid")) p.skin_requested = true;
+  return true;
+}
+
 void WorldGame::leave_party(std::string_view reason) {
   if (const std::shared_ptr<coop::Link> gone = std::exchange(link, nullptr)) gone->close();
+  players = Players();
   party_status.clear();
   if (restore_own_world()) {
     banner = std::string(reason) + " - back in your own world";

@@ -2,6 +2,7 @@
 // A party link that keeps what it was asked to send, as compact JSON text.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dori/world/coop/link.hpp"
@@ -20,8 +21,18 @@ struct FakeLink : coop::Link {
     gson::write_object(text, message);
     sent.push_back(text);
   }
-  void send_to(std::string_view, const gson::JsonObject&) override {}
-  void forward(std::string_view, const gson::JsonObject&) override {}
+  std::vector<std::pair<std::string, std::string>> sent_to;    // (member, text)
+  std::vector<std::pair<std::string, std::string>> forwarded;  // (all but, text)
+  void send_to(std::string_view id, const gson::JsonObject& message) override {
+    std::string text;
+    gson::write_object(text, message);
+    sent_to.emplace_back(id, text);
+  }
+  void forward(std::string_view except, const gson::JsonObject& message) override {
+    std::string text;
+    gson::write_object(text, message);
+    forwarded.emplace_back(except, text);
+  }
   void kick(std::string_view) override {}
   std::vector<gson::JsonObject> drain() override { return {}; }
   void close() override { open = false; }
