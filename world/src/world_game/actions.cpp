@@ -358,7 +358,7 @@ void shoot(WorldGame& w, shared::Shared& shared, const Cursor& c, const items::I
     m.add_str("t", "shoot");
     m.add_string("l", level_name(w.level));
     gson::Array p;
-    for (const double v : {ox, oy, dx / dist * 22, dy / dist * 22, damage}) p.push_back(gson::Value::number(gson::format_double(round2(v))));
+    for (const double v : {ox, oy, dx / dist * 22, dy / dist * 22, damage}) p.push_back(two_decimals(v));
     m.add_array("p", std::move(p));
     w.link->send(m);
     return;

@@ -32,11 +32,11 @@ namespace {
 
 bool hosting(const WorldGame& w) { return w.link && w.link->is_host(); }
 
-gson::Value number(double v) { return gson::Value::number(gson::format_double(round2(v))); }
-
 }  // namespace
 
 double round2(double v) { return shared::round_half_up(v * 100) / 100; }
+
+gson::Value two_decimals(double v) { return gson::Value::number(gson::format_double(round2(v))); }
 
 std::uint32_t WorldGame::block_at(const Level& l, std::int32_t x, std::int32_t y) const {
   return level_area(l).block_at(x, y);
@@ -63,7 +63,7 @@ void WorldGame::send_projectile(const Level& l, const sim::Projectile& p) {
   gson::Array values;
   for (const double v : {static_cast<double>(p.kind), p.x, p.y, p.vx, p.vy, static_cast<double>(p.damage),
                          p.hostile ? 1.0 : 0.0, p.homing ? 1.0 : 0.0, p.gravity, p.ttl}) {
-    values.push_back(number(v));
+    values.push_back(two_decimals(v));
   }
   m.add_array("p", std::move(values));
   link->send(m);

@@ -15,12 +15,6 @@
 #include "dori/world/world_game/world_game.hpp"
 
 namespace dori_world::world_game {
-namespace {
-
-gson::Value two_decimals(double v) { return gson::Value::number(gson::format_double(round2(v))); }
-
-}  // namespace
-
 gson::JsonObject WorldGame::player_state() const {
   const std::optional<std::string> id = host ? host->self_id() : std::nullopt;
   gson::JsonObject m;

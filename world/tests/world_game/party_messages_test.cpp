@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "dori/world/coop/messages.hpp"
+#include "dori/world/world_game/party.hpp"
 #include "fake_link.hpp"
 #include "sim/sim_support.hpp"
 
@@ -168,6 +169,53 @@ TEST_F(Received, ProjectilesArrowsAndHitsReachTheirArea) {
   ok(R"({"t":"hit","l":"world","id":)" + std::to_string(id) + R"(,"dmg":2,"dir":1})");
   EXPECT_EQ(s.mobs.back().health, 4);
   ok(R"({"t":"hit","l":"dungeon+0","id":1,"dmg":2,"dir":1})");
+}
+
+}  // namespace
+}  // namespace dori_world::world_game::party_message_cases
+
+namespace dori_world::world_game::party_message_cases {
+namespace {
+
+TEST_F(Received, TheHostsPeriodicStateRebuildsItsMobsAndPlayersOnAGuest) {
+  testing::SimWorld host;
+  host.w.enter_dungeon(0);
+  sim::Sim& s = host.w.ensure_sim(host.w.level);
+  s.mobs.clear();
+  sim::Mob golem(4, 21, 120.125, 34.999);
+  golem.heat = 1.234;
+  golem.phase = 2;
+  golem.state = 5;
+  golem.hurt_timer = 0.1;
+  s.push_mob(golem);
+  s.push_mob(sim::Mob(5, 9, 118, 34.999));
+  link->host = false;
+  w.enter_dungeon(0);
+  w.ensure_sim(w.level).mobs.clear();
+  std::string text;
+  gson::write_object(text, party::sim_message(host.w.level, s));
+  ok(text);
+  const sim::Sim& mine = w.sims.at(w.level.key());
+  ASSERT_EQ(mine.mobs.size(), 2U);
+  EXPECT_EQ(mine.mobs[0].kind, 21U);
+  EXPECT_EQ(mine.mobs[0].sync_x, 120.13);
+  EXPECT_EQ(mine.mobs[0].heat, 1.23);
+  EXPECT_EQ(mine.mobs[0].state, 5);
+  EXPECT_EQ(mine.mobs[0].hurt_timer, 0.18);
+  EXPECT_EQ(mine.boss_id, 4);
+
+  host.w.players.compute_if_absent("guest-key", [] { return new_remote_player(); }).name = "Ann";
+  host.w.players.compute_if_absent("other-key", [] { return new_remote_player(); }).name = "Bo";
+  text.clear();
+  gson::write_object(text, party::players_message(host.w));
+  EXPECT_EQ(text.rfind(R"({"t":"players","p":[{"uuid":"null","name":"","l":"dungeon0",)", 0), 0U);
+  ok(text);
+  EXPECT_EQ(w.players.size(), 2U) << "the host's own entry has the same \"null\" id here and is skipped";
+  ASSERT_NE(w.players.get("other-key"), nullptr);
+  EXPECT_EQ(w.players.get("other-key")->name, "Bo");
+  text.clear();
+  gson::write_object(text, party::me_message(w));
+  EXPECT_EQ(text.substr(text.size() - 9), R"("t":"me"})") << "the state, then its kind";
 }
 
 }  // namespace

@@ -376,6 +376,8 @@ struct WorldGame {
 // Rounded half up to two decimals, as positions and speeds travel to the
 // party.
 double round2(double v);
+// That number as a party message element.
+gson::Value two_decimals(double v);
 
 // What a dead mob of kinds 0 to 14 leaves in its area, drawn from a fresh
 // unseeded generator.
