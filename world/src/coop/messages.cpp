@@ -11,6 +11,7 @@
 #include "dori/world/coop/readers.hpp"
 #include "dori/world/items/table.hpp"
 #include "dori/world/sim/step.hpp"
+#include "dori/world/world_game/party.hpp"
 #include "dori/world/world_game/save.hpp"
 #include "dori/world/world_game/world_game.hpp"
 
@@ -36,6 +37,16 @@ std::string own_id(const WorldGame& w) { return (w.host ? w.host->self_id() : st
 
 world_game::RemotePlayer& player(WorldGame& w, const std::string& key) {
   return w.players.compute_if_absent(key, [] { return world_game::new_remote_player(); });
+}
+
+// The state applied to the player of `key`; its skin is fetched the first
+// time a state names it.
+Result apply_state(WorldGame& w, const std::string& key, const gson::JsonObject& state) {
+  world_game::RemotePlayer& p = player(w, key);
+  const bool asked = p.skin_requested;
+  const auto applied = world_game::apply_state(p, state);
+  if (!asked && p.skin_requested) world_game::party::fetch_skin(w, std::string(*state.get_str("uuid")));
+  return applied;
 }
 
 Result set_tile(WorldGame& w, const gson::JsonObject& m, bool host, const std::string& sender) {
@@ -283,7 +294,7 @@ Result everyone(WorldGame& w, const gson::JsonObject& m) {
       if (!name) return name.error();
       p.name = std::string(*name);
     }
-    const auto applied = world_game::apply_state(p, **entry);
+    const auto applied = apply_state(w, key, **entry);
     if (!applied) return applied.error();
   }
   jmap::retain_players(w.players, seen);
@@ -315,7 +326,7 @@ gson::Checked<bool> handle_message(WorldGame& w, shared::Shared& shared, gson::J
   const bool host = w.link && w.link->is_host();
   if (t == "me") {
     message.add_string("uuid", sender);
-    return world_game::apply_state(player(w, sender), message);
+    return apply_state(w, sender, message);
   }
   if (t == "set") return set_tile(w, message, host, sender);
   if (t == "sim") return mobs(w, message);

@@ -121,6 +121,7 @@ gson::Checked<bool> WorldGame::apply_world_state(shared::Shared& shared, const g
   px = *x + 1;
   py = *y;
   if (collides(px, py)) px = *x;
+  camera_placed = false;
   party_status = "In the party leader's world";
   show_status("Joined the party's world");
   audio::play_sound(shared.audio, "level", 1, 1);

@@ -630,7 +630,7 @@ bool WorldGame::tick(shared::Shared& shared, double dt) {
   play_time += dt;
   banner_time -= dt;
   clock += dt;
-  party::poll(*this, shared);
+  party::poll(*this, shared, dt);
   swift_time -= dt;
   strength_time -= dt;
   use_cooldown -= dt;

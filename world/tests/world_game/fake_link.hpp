@@ -15,7 +15,7 @@ struct FakeLink : coop::Link {
   std::vector<std::string> sent;
   bool is_open() const override { return open; }
   bool is_host() const override { return host; }
-  std::size_t member_count() const override { return 1; }
+  std::size_t member_count() const override { return members; }
   void send(const gson::JsonObject& message) override {
     std::string text;
     gson::write_object(text, message);
@@ -33,8 +33,11 @@ struct FakeLink : coop::Link {
     gson::write_object(text, message);
     forwarded.emplace_back(except, text);
   }
-  void kick(std::string_view) override {}
-  std::vector<gson::JsonObject> drain() override { return {}; }
+  std::vector<std::string> kicked;
+  std::vector<gson::JsonObject> inbox;  // what the next drain hands over
+  std::size_t members = 1;
+  void kick(std::string_view id) override { kicked.emplace_back(id); }
+  std::vector<gson::JsonObject> drain() override { return std::exchange(inbox, {}); }
   void close() override { open = false; }
 };
 

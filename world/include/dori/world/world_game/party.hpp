@@ -3,13 +3,24 @@
 // taking in the messages received since the last frame; and the periodic
 // state messages: a guest's "me", the host's "players" and "sim".
 
+#include <string>
+
 #include "dori/world/gson.hpp"
 #include "dori/world/shared/shared.hpp"
 #include "dori/world/world_game/world_game.hpp"
 
 namespace dori_world::world_game::party {
 
-void poll(WorldGame& world, shared::Shared& shared);
+// The tick's first step: a finished connection attempt taken in, fetched
+// skins put on their players, the party checked (it ended, the role
+// changed), a new attempt started after its cool-down, every received
+// message handled, departed guests removed, and the periodic state sent
+// twelve times a second.
+void poll(WorldGame& world, shared::Shared& shared, double dt);
+
+// The skin of the player under `key`, fetched on a worker thread; it
+// arrives through the world's skin slot.
+void fetch_skin(WorldGame& world, const std::string& key);
 
 // The local player's state object followed by "t": "me".
 gson::JsonObject me_message(const WorldGame& world);

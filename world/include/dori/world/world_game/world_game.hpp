@@ -28,6 +28,7 @@
 #include "dori/world/world_game/area.hpp"
 #include "dori/world/world_game/fluid_state.hpp"
 #include "dori/world/world_game/level.hpp"
+#include "dori/world/world_game/party_work.hpp"
 #include "dori/world/world_game/remote_player.hpp"
 
 namespace dori_world::coop {
@@ -228,6 +229,7 @@ struct WorldGame {
   std::shared_ptr<coop::Link> link;  // while taking part in party play
   std::shared_ptr<coop::Host> host;  // the launcher's party, player and relay; none in tests
   Players players;                    // the party's other players
+  PartyWork party_work;
   java::SplittableRandom rng = java::SplittableRandom::new_unseeded();
   std::string party_status;
   std::map<std::int32_t, EdgeShade> edge_shades;
