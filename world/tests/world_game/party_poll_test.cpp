@@ -196,3 +196,62 @@ TEST(PartyLaunch, StoppingForALaunchClosesTheLinkAndBringsTheOwnWorldBackQuietly
 
 }  // namespace
 }  // namespace dori_world::world_game::party_poll_cases
+
+namespace dori_world::world_game::party_poll_cases {
+namespace {
+
+TEST(PartyTick, TheHostStepsEveryAreaWhereAPlayerStandsAndEasesTheirFigures) {
+  testing::SimWorld t;
+  WorldGame& w = t.w;
+  auto host = std::make_shared<StandInHost>();
+  w.host = host;
+  w.link = host->next;  // hosting, the friend a member of the party
+  RemotePlayer& friend_ = w.players.compute_if_absent("friend-2", [] { return new_remote_player(); });
+  friend_.level = "dungeon1";
+  const dungeon::Dungeon& d = w.ensure_dungeon(1);
+  friend_.x = d.entrance_x + 0.5;
+  friend_.y = d.entrance_y - 0.001;
+  friend_.hand_anim = 0;
+  for (int i = 0; i < 6; ++i) ASSERT_FALSE(w.tick(t.shared, 1.0 / 60));
+  ASSERT_TRUE(w.sims.count(Level::in_dungeon(1).key()));
+  const sim::Sim& crypt = w.sims.at(Level::in_dungeon(1).key());
+  ASSERT_FALSE(crypt.mobs.empty());
+  EXPECT_NEAR(crypt.mobs.front().age, 0.1, 1e-9) << "the friend's dungeon runs with the host";
+  EXPECT_GT(friend_.shown_x, 0);
+  EXPECT_LT(friend_.shown_x, friend_.x) << "eased toward the report";
+  EXPECT_NEAR(friend_.hand_anim, 6 / 60.0 / 0.26, 1e-9);
+  friend_.down = true;
+  const double age = crypt.mobs.front().age;
+  ASSERT_FALSE(w.tick(t.shared, 1.0 / 60));
+  EXPECT_EQ(crypt.mobs.front().age, age) << "a fallen player stands nowhere";
+}
+
+}  // namespace
+}  // namespace dori_world::world_game::party_poll_cases
+
+namespace dori_world::world_game::party_poll_cases {
+namespace {
+
+TEST(PartyMenu, TheHostDecidesFriendlyFireAndTellsTheParty) {
+  for (const bool hosting : {true, false}) {
+    arcade::Arcade a("/nonexistent", 0xFF121015, 0xFFD7262D, true);
+    a.game = arcade::kWorld;
+    auto link = std::make_shared<FakeLink>();
+    link->host = hosting;
+    a.world.link = link;
+    a.toggle_menu();
+    ASSERT_TRUE(a.ui.pause_open);
+    EXPECT_EQ(a.ui.menu_friendly_fire, 0) << hosting;
+    EXPECT_EQ(a.ui.menu_is_host, hosting);
+    a.set_friendly_fire(true);
+    EXPECT_EQ(a.world.friendly_fire, hosting) << "a guest's setting comes from the host";
+    EXPECT_EQ(link->sent, hosting ? std::vector<std::string>{R"({"t":"rules","ff":true})"} : std::vector<std::string>{});
+    link->members = 0;
+    a.toggle_menu();
+    a.toggle_menu();
+    EXPECT_EQ(a.ui.menu_friendly_fire, hosting ? 2 : 0) << "a host alone has no row";
+  }
+}
+
+}  // namespace
+}  // namespace dori_world::world_game::party_poll_cases
