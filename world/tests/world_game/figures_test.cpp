@@ -315,5 +315,22 @@ TEST_F(Golden, EachBossInItsArenaMidFight) {
   }
 }
 
+// A party player beside the player at the spawn with its name tag, red
+// while friendly fire is on, and the party line of the heads-up display.
+TEST_F(Golden, APartyPlayerWithItsNameTag) {
+  w.camera_placed = false;
+  w.party_status = "Hosting for your party";
+  w.friendly_fire = true;
+  RemotePlayer& ann = w.players.compute_if_absent("ann-1", [] { return new_remote_player(); });
+  ann.name = "Ann";
+  ann.x = ann.shown_x = w.px + 3;
+  const auto ground = static_cast<double>(world::surface_height(w.overworld, cell(ann.x)));
+  ann.y = ann.shown_y = respawn_height(w.overworld, ann.x, ground);
+  ann.facing = -1;
+  ann.held = 106;
+  render();
+  testing::expect_golden(c, "world_party_player");
+}
+
 }  // namespace
 }  // namespace dori_world::world_game::figure_cases
