@@ -372,6 +372,21 @@ std::pair<int, int> cell_on_screen(const dori_world::world_game::WorldGame& w, s
           static_cast<int>(std::lround(w.view_h / 2 + w.tile_px * (y + 0.5 - w.cam_y)))};
 }
 
+// A long stone floor on row 12, high in the sky, with the player standing
+// on it at column 5 and an empty inventory but for `held` in slot `slot`;
+// the hint already seen.
+void stand_on_sky_floor(dori_world::world_game::WorldGame& w, dori_world::world_game::Slot held, std::uint64_t slot) {
+  for (std::int32_t x = -20; x <= 80; ++x) w.overworld.set_block(x, 12, 3);
+  w.px = 5.5;
+  w.py = 12 - 0.0001;
+  w.vy = 0;
+  w.camera_placed = false;
+  w.inventory = {};
+  w.inventory[0] = held;
+  w.selected = slot;
+  w.hint_seen = true;
+}
+
 // A click on recipe row `row` of the open inventory, through X.
 void click_recipe(const dori_ui::app::Wake& wake, const std::string& window, std::size_t row) {
   click_in_panel(wake, window, dori_world::arcade::ui::kInventoryPanel, [row](const dori_world::arcade::Arcade& game) {
@@ -389,16 +404,8 @@ TEST(LiveArcade, MiningDirtCraftingAWorkbenchFromLogsAndPlacingIt) {
     // in the first slot.
     ASSERT_TRUE(on_ui(wake, [&](Ui&) {
       dori_world::world_game::WorldGame& w = real_arcade()->world;
-      for (std::int32_t x = -20; x <= 80; ++x) w.overworld.set_block(x, 12, 3);
+      stand_on_sky_floor(w, {4, 2}, 8);
       w.overworld.set_block(7, 11, 2);
-      w.px = 5.5;
-      w.py = 12 - 0.0001;
-      w.vy = 0;
-      w.camera_placed = false;
-      w.inventory = {};
-      w.inventory[0] = {4, 2};
-      w.selected = 8;
-      w.hint_seen = true;
     }));
     ASSERT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) {
       return a.world.camera_placed && std::abs(a.world.cam_x - (a.world.px + 1.2)) < 0.01;
@@ -467,15 +474,7 @@ TEST(LiveArcade, ASlimeNearTheSpawnHurtsOnContactAndDiesToTheSword) {
     std::int32_t id = 0;
     ASSERT_TRUE(on_ui(wake, [&](Ui&) {
       dori_world::world_game::WorldGame& w = real_arcade()->world;
-      for (std::int32_t x = -20; x <= 80; ++x) w.overworld.set_block(x, 12, 3);
-      w.px = 5.5;
-      w.py = 12 - 0.0001;
-      w.vy = 0;
-      w.camera_placed = false;
-      w.inventory = {};
-      w.inventory[0] = {106, 1};
-      w.selected = 0;
-      w.hint_seen = true;
+      stand_on_sky_floor(w, {106, 1}, 0);
       w.health = w.max_health;
       dori_world::sim::Sim& s = w.ensure_sim(w.level);
       s.mobs.clear();
