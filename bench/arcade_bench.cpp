@@ -6,18 +6,23 @@
 // alone; the world game's frame on the overworld and in a dungeon and its
 // lighting pass against the plain repaint, with the bytes of the world's
 // picture caches after a long walk; and the step of a closed arcade, which
-// the card does not even call once its frame timer is off.
+// the card does not even call once its frame timer is off; the simulation
+// step and the world tick with a crowd of mobs and projectiles against an
+// empty area, and the Void Herald's fight frame by frame.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "dori/canvas/context.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/world/arcade/arcade.hpp"
 #include "dori/world/shared/backdrop.hpp"
+#include "dori/world/sim/step.hpp"
 #include "dori/world/world/overworld.hpp"
 #include "dori/world/world_game/atmosphere.hpp"
 #include "dori/world/world_game/draw.hpp"
@@ -231,6 +236,109 @@ void world_hud_alone(benchmark::State& state) {
 }
 BENCHMARK(world_hud_alone)->Unit(benchmark::kMillisecond);
 
+// An area's simulation step with 40 mobs of the common kinds (walkers,
+// hoppers, fliers and the archers) and 30 projectiles in flight, topped up
+// each frame, against the same area without them; and the whole world
+// tick with that crowd against the tick of the empty area. The player
+// stands in the Crimson Crypt's entrance room among them.
+struct Crowd {
+  dori_world::shared::Shared shared{0xFF121015, 0xFFD7262D, true};
+  dori_world::world_game::WorldGame world{12345};
+  dori_world::sim::Sim* sim = nullptr;
+  bool busy = false;
+
+  explicit Crowd(bool with_crowd) : busy(with_crowd) {
+    world.enter_dungeon(0);
+    world.view_w = kWidth;
+    world.view_h = kHeight;
+    sim = &world.ensure_sim(world.level);
+    sim->mobs.clear();
+    constexpr std::array<std::uint32_t, 10> kKinds = {0, 1, 2, 3, 5, 6, 8, 10, 13, 14};
+    for (std::int32_t i = 0; busy && i < 40; ++i) {
+      const std::uint32_t kind = kKinds[static_cast<std::size_t>(i) % kKinds.size()];
+      sim->push_mob(dori_world::sim::Mob(sim->next_id++, kind, 9.5 + (i % 16), world.py - (kind == 1 || kind == 3 ? 2 : 0)));
+    }
+  }
+  void top_up() {
+    while (busy && sim->projectiles.size() < 30) {
+      dori_world::sim::Projectile p;
+      const auto n = static_cast<double>(sim->projectiles.size());
+      p.x = 8 + n * 0.4;
+      p.y = world.py - 3;
+      p.vx = n < 15 ? 2 : -2;
+      p.ttl = 2;
+      p.kind = 3;
+      p.damage = 1;
+      p.hostile = true;
+      sim->projectiles.push_back(p);
+    }
+  }
+};
+
+void sim_step(benchmark::State& state, bool busy) {
+  Crowd crowd(busy);
+  const std::vector<dori_world::sim::Player> players{{"local", crowd.world.px, crowd.world.py}};
+  for (auto _ : state) {
+    crowd.top_up();
+    crowd.shared.particles.clear();
+    benchmark::DoNotOptimize(dori_world::sim::step(*crowd.sim, crowd.world, crowd.shared, players, true, 1.0 / 60));
+  }
+}
+void sim_step_empty(benchmark::State& state) { sim_step(state, false); }
+void sim_step_40_mobs_30_projectiles(benchmark::State& state) { sim_step(state, true); }
+BENCHMARK(sim_step_empty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(sim_step_40_mobs_30_projectiles)->Unit(benchmark::kMicrosecond);
+
+void world_tick(benchmark::State& state, bool busy) {
+  Crowd crowd(busy);
+  for (auto _ : state) {
+    crowd.top_up();
+    crowd.shared.particles.clear();
+    crowd.world.health = crowd.world.max_health;
+    benchmark::DoNotOptimize(crowd.world.tick(crowd.shared, 1.0 / 60));
+  }
+}
+void world_tick_without_mobs(benchmark::State& state) { world_tick(state, false); }
+void world_tick_40_mobs_30_projectiles(benchmark::State& state) { world_tick(state, true); }
+BENCHMARK(world_tick_without_mobs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(world_tick_40_mobs_30_projectiles)->Unit(benchmark::kMicrosecond);
+
+// The Void Herald's fight, 40 s of whole arcade frames (tick and drawing at
+// 1280 x 720) with the player standing in its arena and kept alive: the
+// worst frame and the median, in milliseconds.
+void herald_fight_frames(benchmark::State& state) {
+  std::vector<double> frames;
+  for (auto _ : state) {
+    dori_world::arcade::Arcade arcade("/nonexistent", 0xFF121015, 0xFFD7262D, true);
+    world_first_frame(arcade, false);
+    dori_world::world_game::WorldGame& world = arcade.world;
+    world.enter_dungeon(2);
+    const dori_world::dungeon::Dungeon& d = world.dungeon(2);
+    world.px = 118.5;
+    world.py = d.arena_y1 + 1 - 0.001;
+    world.camera_placed = false;
+    for (int i = 0; i < 60 * 40; ++i) {
+      world.health = world.max_health;
+      const auto start = std::chrono::steady_clock::now();
+      world.tick(arcade.shared, 1.0 / 60);
+      arcade.frame();
+      arcade.clock += 1.0 / 60;
+      frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["herald_health"] = [&] {
+      const auto& mobs = world.sims.at(world.level.key()).mobs;
+      const auto it = std::find_if(mobs.begin(), mobs.end(), [](const auto& m) { return m.kind == 22; });
+      return it == mobs.end() ? -1.0 : it->health;
+    }();
+    state.counters["projectiles"] = static_cast<double>(world.sims.at(world.level.key()).projectiles.size());
+  }
+  std::sort(frames.begin(), frames.end());
+  state.counters["worst_ms"] = frames.back();
+  state.counters["median_ms"] = frames[frames.size() / 2];
+  state.counters["p99_ms"] = frames[frames.size() * 99 / 100];
+}
+BENCHMARK(herald_fight_frames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The player's actions: one tick of mining stone with the stone pickaxe
 // (the tile put back whenever it breaks), the crafting rows rebuilt for a
 // full inventory at an anvil, and a tree felled from its lowest log with
@@ -310,5 +418,9 @@ int main(int argc, char** argv) {
                                       {"world dungeon at 1280 x 720", "plain_repaint", "world_dungeon_frame"},
                                       {"world lighting pass", "plain_repaint", "world_lighting"},
                                       {"world with 30 creatures", "world_no_creatures", "world_30_creatures"},
-                                      {"world heads-up display", "plain_repaint", "world_hud_alone"}});
+                                      {"world heads-up display", "plain_repaint", "world_hud_alone"},
+                                      {"simulation with 40 mobs and 30 projectiles", "sim_step_empty",
+                                       "sim_step_40_mobs_30_projectiles"},
+                                      {"world tick with 40 mobs and 30 projectiles", "world_tick_without_mobs",
+                                       "world_tick_40_mobs_30_projectiles"}});
 }

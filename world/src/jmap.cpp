@@ -1,5 +1,7 @@
 #include "dori/world/jmap.hpp"
 
+#include "dori/world/coop/readers.hpp"
+
 #include "dori/ascii.hpp"
 
 namespace dori_world::jmap {
@@ -333,11 +335,8 @@ gson::Array edits_array(const EditMap& edits) {
 }
 
 std::string member_id(std::string_view key) {
-  std::string id;
-  id.reserve(key.size());
-  for (const char c : key) {
-    if (c != '-') id += dori::ascii::lower(c);
-  }
+  std::string id = coop::strip_dashes(key);
+  for (char& c : id) c = dori::ascii::lower(c);
   return id;
 }
 

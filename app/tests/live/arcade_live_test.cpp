@@ -2,7 +2,8 @@
 // before the launcher starts: W opens the card over the window; with a
 // window manager, minimising the window closes it; a closed card leaves
 // the window idle (no frame callback, no painting, no CPU) once the window
-// has seen no input for a while.
+// has seen no input for a while; in the world game a slime hurts on
+// contact and dies to the sword.
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -371,6 +372,21 @@ std::pair<int, int> cell_on_screen(const dori_world::world_game::WorldGame& w, s
           static_cast<int>(std::lround(w.view_h / 2 + w.tile_px * (y + 0.5 - w.cam_y)))};
 }
 
+// A long stone floor on row 12, high in the sky, with the player standing
+// on it at column 5 and an empty inventory but for `held` in slot `slot`;
+// the hint already seen.
+void stand_on_sky_floor(dori_world::world_game::WorldGame& w, dori_world::world_game::Slot held, std::uint64_t slot) {
+  for (std::int32_t x = -20; x <= 80; ++x) w.overworld.set_block(x, 12, 3);
+  w.px = 5.5;
+  w.py = 12 - 0.0001;
+  w.vy = 0;
+  w.camera_placed = false;
+  w.inventory = {};
+  w.inventory[0] = held;
+  w.selected = slot;
+  w.hint_seen = true;
+}
+
 // A click on recipe row `row` of the open inventory, through X.
 void click_recipe(const dori_ui::app::Wake& wake, const std::string& window, std::size_t row) {
   click_in_panel(wake, window, dori_world::arcade::ui::kInventoryPanel, [row](const dori_world::arcade::Arcade& game) {
@@ -388,16 +404,8 @@ TEST(LiveArcade, MiningDirtCraftingAWorkbenchFromLogsAndPlacingIt) {
     // in the first slot.
     ASSERT_TRUE(on_ui(wake, [&](Ui&) {
       dori_world::world_game::WorldGame& w = real_arcade()->world;
-      for (std::int32_t x = -20; x <= 80; ++x) w.overworld.set_block(x, 12, 3);
+      stand_on_sky_floor(w, {4, 2}, 8);
       w.overworld.set_block(7, 11, 2);
-      w.px = 5.5;
-      w.py = 12 - 0.0001;
-      w.vy = 0;
-      w.camera_placed = false;
-      w.inventory = {};
-      w.inventory[0] = {4, 2};
-      w.selected = 8;
-      w.hint_seen = true;
     }));
     ASSERT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) {
       return a.world.camera_placed && std::abs(a.world.cam_x - (a.world.px + 1.2)) < 0.01;
@@ -443,6 +451,78 @@ TEST(LiveArcade, MiningDirtCraftingAWorkbenchFromLogsAndPlacingIt) {
     EXPECT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) { return a.world.overworld.block_at(4, 11) == 10; }))
         << "the workbench was never placed";
     xdotool({"mouseup", "3"});
+  });
+}
+
+// The slime of `id` in the world's area, if it lives.
+const dori_world::sim::Mob* slime_of(const dori_world::world_game::WorldGame& w, std::int32_t id) {
+  const auto it = w.sims.find(w.level.key());
+  if (it == w.sims.end()) return nullptr;
+  for (const dori_world::sim::Mob& m : it->second.mobs) {
+    if (m.id == id) return &m;
+  }
+  return nullptr;
+}
+
+TEST(LiveArcade, ASlimeNearTheSpawnHurtsOnContactAndDiesToTheSword) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  with_real_arcade([](const dori_ui::app::Wake& wake, const std::string& window) {
+    namespace arcade_game = dori_world::arcade;
+    ASSERT_TRUE(show_world(wake, window)) << "the world never showed";
+    // A stone floor in the sky, an Iron Sword in hand and a slime four
+    // tiles to the right that waits on the floor.
+    std::int32_t id = 0;
+    ASSERT_TRUE(on_ui(wake, [&](Ui&) {
+      dori_world::world_game::WorldGame& w = real_arcade()->world;
+      stand_on_sky_floor(w, {106, 1}, 0);
+      w.health = w.max_health;
+      dori_world::sim::Sim& s = w.ensure_sim(w.level);
+      s.mobs.clear();
+      s.spawn_timer = 1e9;
+      s.structure_timer = 1e9;
+      dori_world::sim::Mob slime(s.next_id++, 0, 9.5, 12 - 0.0001);
+      slime.on_ground = true;
+      slime.attack_timer = 1e9;
+      id = slime.id;
+      s.push_mob(slime);
+    }));
+    xdotool({"keydown", "Right"});
+    const bool hurt = until_arcade(wake, [](arcade_game::Arcade& a) { return a.world.health < a.world.max_health; });
+    xdotool({"keyup", "Right"});
+    ASSERT_TRUE(hurt) << "walking into the slime never cost a heart";
+    bool dead = false;
+    for (int attempt = 0; attempt < 12 && !dead; ++attempt) {
+      std::pair<int, int> at;
+      std::int32_t health = 0;
+      ASSERT_TRUE(on_ui(wake, [&](Ui&) {
+        dori_world::world_game::WorldGame& w = real_arcade()->world;
+        const dori_world::sim::Mob* m = slime_of(w, id);
+        dead = m == nullptr;
+        if (dead) return;
+        health = m->health;
+        w.health = w.max_health;
+        if (std::abs(m->x - w.px) > 3) w.px = m->x - 2;  // within a sword's reach again
+        at = {static_cast<int>(std::lround(w.view_w / 2 + w.tile_px * (m->x - w.cam_x))),
+              static_cast<int>(std::lround(w.view_h / 2 + w.tile_px * (m->y - 0.35 - w.cam_y)))};
+      }));
+      if (dead) break;
+      xdotool({"mousemove", "--window", window, std::to_string(at.first), std::to_string(at.second)});
+      // A hit knocks the slime on: a swing that missed is aimed again.
+      xdotool({"mousedown", "1"});
+      until_on_ui(
+          wake,
+          [&](Ui&) {
+            const dori_world::sim::Mob* m = slime_of(real_arcade()->world, id);
+            return m == nullptr || m->health < health;
+          },
+          std::chrono::seconds(5));
+      xdotool({"mouseup", "1"});
+    }
+    EXPECT_TRUE(dead) << "the sword never killed the slime";
+    EXPECT_TRUE(until_arcade(wake, [](arcade_game::Arcade& a) {
+      return dori_world::world_game::count_item(a.world, 68) > 0 ||
+             std::any_of(a.world.drops.begin(), a.world.drops.end(), [](const auto& d) { return d.item == 68; });
+    })) << "no Gel from the slime";
   });
 }
 

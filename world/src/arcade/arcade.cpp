@@ -168,6 +168,10 @@ void Arcade::stop() {
   if (stopped) return;
   if (loaded) save();
   stopped = true;
+  if (const std::shared_ptr<coop::Link> party = std::exchange(world.link, nullptr)) party->close();
+  world.players = world_game::Players();
+  world.party_status.clear();
+  world.restore_own_world();
   shared.active = false;
   animating = false;
   shared.audio.stop_all();

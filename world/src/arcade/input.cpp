@@ -103,6 +103,11 @@ void Arcade::take_snapshot() {
   ui.menu_game = game;
   ui.menu_friendly_fire = 2;
   ui.menu_is_host = false;
+  const std::shared_ptr<coop::Link>& link = world.link;
+  if (game == kWorld && link && link->is_open() && (!link->is_host() || link->member_count() >= 1)) {
+    ui.menu_friendly_fire = world.friendly_fire ? 1 : 0;
+    ui.menu_is_host = link->is_host();
+  }
   ui.menu_fullscreen = fullscreen;
   ui.menu_world = game == kWorld;
   ui.confirm_reset = false;
@@ -211,9 +216,16 @@ void Arcade::new_round() {
 }
 
 void Arcade::set_friendly_fire(bool on) {
+  if (world.link && !world.link->is_host()) return;  // the host decides
   world.friendly_fire = on;
   world.banner = on ? "Friendly fire on" : "Friendly fire off";
   world.banner_time = 3.2;
+  if (world.link) {
+    gson::JsonObject rules;
+    rules.add_str("t", "rules");
+    rules.add_bool("ff", on);
+    world.link->send(rules);
+  }
   shared.save_in = 0.5;
 }
 

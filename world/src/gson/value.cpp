@@ -145,8 +145,12 @@ Checked<const JsonObject*> JsonObject::get_object(std::string_view name) const {
 Checked<double> JsonObject::get_number(std::string_view name) const {
   const auto v = member(*this, name);
   if (!v) return v.error();
-  const std::string* text = number_text(**v);
-  if (!text) return failure("not a number: ", **v);
+  return (*v)->as_number();
+}
+
+Checked<double> Value::as_number() const {
+  const std::string* text = number_text(*this);
+  if (!text) return failure("not a number: ", *this);
   if (const auto d = float_literal(*text)) return *d;
   return "not a number: " + *text;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "dori/world/sim/sim.hpp"
@@ -21,6 +22,11 @@ constexpr std::array<MobStats, 23> kStats = {{
 MobStats mob_stats(std::uint32_t kind) { return kind < kStats.size() ? kStats[kind] : MobStats{}; }
 
 double mob_height(std::uint32_t kind) { return mob_stats(kind).height / 100.0; }
+
+std::string_view boss_name(std::uint32_t kind) {
+  static constexpr std::array<std::string_view, 3> kNames = {"Crypt Warden", "Furnace Golem", "Void Herald"};
+  return kNames[std::min<std::uint32_t>(std::max<std::uint32_t>(kind, 20) - 20, 2)];
+}
 
 Mob::Mob(std::int32_t mob_id, std::uint32_t mob_kind, double at_x, double at_y)
     : x(at_x), y(at_y), sync_x(at_x), sync_y(at_y), id(mob_id), kind(mob_kind) {

@@ -12,6 +12,7 @@
 #include "dori/world/audio/audio.hpp"
 #include "dori/world/fdlibm.hpp"
 #include "dori/world/items/table.hpp"
+#include "dori/world/sim/step.hpp"
 #include "dori/world/world/overworld.hpp"
 #include "dori/world/world/terrain.hpp"
 #include "dori/world/world_game/actions.hpp"
@@ -41,8 +42,6 @@ constexpr double kReach = 4.6;
 void sound(shared::Shared& shared, std::string_view name, float volume = 1, double pitch = 1) {
   audio::play_sound(shared.audio, name, volume, pitch);
 }
-
-double r2(double v) { return shared::round_half_up(v * 100) / 100; }
 
 bool guest(const WorldGame& w) { return w.link && !w.link->is_host() && w.in_party_world; }
 
@@ -110,10 +109,10 @@ void WorldGame::spawn_drop(std::string_view level_text, std::uint32_t item, std:
     m.add_string("l", drop.level);
     m.add_int("id", static_cast<std::int32_t>(item));
     m.add_int("n", count);
-    m.add_double("x", r2(x));
-    m.add_double("y", r2(y));
-    m.add_double("vx", r2(dvx));
-    m.add_double("vy", r2(dvy));
+    m.add_double("x", round2(x));
+    m.add_double("y", round2(y));
+    m.add_double("vx", round2(dvx));
+    m.add_double("vy", round2(dvy));
     link->send(m);
   }
   push_dropped(std::move(drop));
@@ -292,7 +291,7 @@ std::vector<std::pair<std::uint32_t, std::int32_t>> chest_loot(const WorldGame& 
   }
   const std::uint8_t k = *w.level.dungeon;
   java::SplittableRandom g(static_cast<std::int64_t>(seed * 7 + ux * 131 + uy * 17 + k));
-  switch (w.dungeon_of(k).theme) {
+  switch (w.dungeon(k).theme) {
     case 0:
       out.emplace_back(80, 1 + g.next_int_bounded(2));
       out.emplace_back(kArrow, 10 + g.next_int_bounded(12));
@@ -359,7 +358,7 @@ void shoot(WorldGame& w, shared::Shared& shared, const Cursor& c, const items::I
     m.add_str("t", "shoot");
     m.add_string("l", level_name(w.level));
     gson::Array p;
-    for (const double v : {ox, oy, dx / dist * 22, dy / dist * 22, damage}) p.push_back(gson::Value::number(gson::format_double(r2(v))));
+    for (const double v : {ox, oy, dx / dist * 22, dy / dist * 22, damage}) p.push_back(two_decimals(v));
     m.add_array("p", std::move(p));
     w.link->send(m);
     return;
@@ -373,13 +372,13 @@ void shoot(WorldGame& w, shared::Shared& shared, const Cursor& c, const items::I
   arrow.ttl = 4;
   arrow.kind = 5;
   arrow.damage = static_cast<std::int32_t>(damage);
-  add_projectile(w, shared, arrow);
+  sim::add_projectile(w.ensure_sim(w.level), w, arrow);
 }
 
 // True when a creature was in the way (hit or not).
 bool melee(WorldGame& w, shared::Shared& shared, const Cursor& c, const items::Item& held, std::uint32_t id) {
-  sim::Sim& sim = w.ensure_sim(w.level);
-  for (sim::Mob& m : sim.mobs) {
+  sim::Sim& area = w.ensure_sim(w.level);
+  for (sim::Mob& m : area.mobs) {
     if (m.kind == 11 || m.kind == 12) continue;
     const MobBox box = mob_box(m.kind);
     const double hw = box.half_width / 100.0;
@@ -404,7 +403,7 @@ bool melee(WorldGame& w, shared::Shared& shared, const Cursor& c, const items::I
       msg.add_double("dir", dir);
       w.link->send(msg);
     } else {
-      damage_mob(w, shared, m.id, static_cast<std::int32_t>(damage), dir);
+      sim::damage_mob(area, w, shared, m.id, static_cast<std::int32_t>(damage), dir);
     }
     return true;
   }
@@ -610,14 +609,6 @@ void use(WorldGame& w, shared::Shared& shared, const Cursor& c) {
 }
 
 }  // namespace
-
-// Hits on mobs and boss defeats come with the combat of the simulation;
-// until then a hit is aimed and shown but does nothing to the mob.
-void damage_mob(WorldGame&, shared::Shared&, std::int32_t, std::int32_t, double) {}
-
-void add_projectile(WorldGame& world, shared::Shared&, const sim::Projectile& projectile) {
-  world.ensure_sim(world.level).projectiles.push_back(projectile);
-}
 
 void WorldGame::act(shared::Shared& shared, double dt) {
   Cursor c{};

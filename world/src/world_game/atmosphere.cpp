@@ -146,7 +146,7 @@ std::uint32_t darkness_alpha(double light) {
 
 std::uint32_t darkness_rgb(const WorldGame& world) {
   if (!world.level.dungeon) return 0x07060F;
-  const std::uint8_t theme = world.dungeon_of(*world.level.dungeon).theme;
+  const std::uint8_t theme = world.dungeon(*world.level.dungeon).theme;
   const Colour d = draw::deep_colour(theme);
   const auto ch = [](float c) { return static_cast<std::uint32_t>(static_cast<std::uint32_t>(std::lround(c * 255)) * 0.55); };
   return ch(d.red) << 16 | ch(d.green) << 8 | ch(d.blue);

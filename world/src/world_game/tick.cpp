@@ -319,7 +319,27 @@ bool step_simulations(WorldGame& w, shared::Shared& shared, double dt) {
   thread_local std::vector<sim::Player> here;
   here.clear();
   if (w.dead_timer <= 0) here.push_back({"local", w.px, w.py});
-  return sim::step(w.ensure_sim(w.level), w, shared, here, true, dt);
+  if (w.players.empty()) return sim::step(w.ensure_sim(w.level), w, shared, here, true, dt);
+  // With the party's players: each area where someone stands, in the order
+  // first met (the local player first), a text that names no area counting
+  // as the overworld.
+  std::vector<std::pair<Level, std::vector<sim::Player>>> areas;
+  const auto join = [&](const Level& l, sim::Player p) {
+    auto it = std::find_if(areas.begin(), areas.end(), [&](const auto& a) { return a.first == l; });
+    if (it == areas.end()) it = areas.insert(areas.end(), {l, {}});
+    it->second.push_back(std::move(p));
+  };
+  if (!here.empty()) join(w.level, here.front());
+  for (const auto entry : w.players.iter()) {
+    if (entry.value.down) continue;
+    join(parse_dungeon_key(entry.value.level).value_or(Level::world()), {entry.key, entry.value.x, entry.value.y});
+  }
+  bool current = false;
+  for (const auto& [l, players] : areas) {
+    current = current || l == w.level;
+    if (sim::step(w.ensure_sim(l), w, shared, players, true, dt)) return true;
+  }
+  return !current && sim::step(w.ensure_sim(w.level), w, shared, {}, true, dt);
 }
 
 void contact_damage(WorldGame& w, shared::Shared& shared) {
@@ -485,7 +505,7 @@ struct MoteTable {
 
 MoteTable mote_table(const WorldGame& w) {
   if (w.level.dungeon) {
-    switch (w.dungeon_of(*w.level.dungeon).theme) {
+    switch (w.dungeon(*w.level.dungeon).theme) {
       case 0: return {{6, 5, 5}, 3, 14};
       case 1: return {{7, 3, 5}, 3, 14};
       default: return {{8, 8, 5}, 3, 14};
@@ -630,7 +650,7 @@ bool WorldGame::tick(shared::Shared& shared, double dt) {
   play_time += dt;
   banner_time -= dt;
   clock += dt;
-  party::poll(*this, shared);
+  party::poll(*this, shared, dt);
   swift_time -= dt;
   strength_time -= dt;
   use_cooldown -= dt;
@@ -667,6 +687,14 @@ bool WorldGame::tick(shared::Shared& shared, double dt) {
   for (auto it = rumours.begin(); it != rumours.end();) {
     it->second.second -= dt;
     it = it->second.second <= 0 ? rumours.erase(it) : std::next(it);
+  }
+  const double ease = 1 - fdlibm::exp(-12 * dt);
+  for (const auto entry : players.iter()) {
+    RemotePlayer& p = entry.value;
+    p.shown_x += ease * (p.x - p.shown_x);
+    p.shown_y += ease * (p.y - p.shown_y);
+    p.hand_anim = std::min(p.hand_anim + dt / 0.26, 1.0);
+    p.hit_flash -= dt;
   }
   steps::follow_camera(*this, shared, dt);
   autosave_timer += dt;

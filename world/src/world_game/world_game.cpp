@@ -86,7 +86,7 @@ Area& WorldGame::area_mut() {
 
 const Area& WorldGame::level_area(const Level& l) const {
   if (!l.dungeon) return overworld;
-  return dungeon_of(*l.dungeon);
+  return dungeon(*l.dungeon);
 }
 
 dungeon::Dungeon& WorldGame::ensure_dungeon(std::uint8_t k) {
@@ -96,7 +96,7 @@ dungeon::Dungeon& WorldGame::ensure_dungeon(std::uint8_t k) {
   return *slot;
 }
 
-const dungeon::Dungeon& WorldGame::dungeon_of(std::uint8_t k) const {
+const dungeon::Dungeon& WorldGame::dungeon(std::uint8_t k) const {
   if (k > 2 || !dungeons[k]) stop("dungeon created");
   return *dungeons[k];
 }
@@ -262,11 +262,11 @@ void WorldGame::send_edit(const Level& l, std::int32_t x, std::int32_t y, std::u
 sim::Sim& WorldGame::ensure_sim(const Level& l) {
   if (l.dungeon) ensure_dungeon(*l.dungeon);
   if (const auto it = sims.find(l.key()); it != sims.end()) return it->second;
-  sim::Sim fresh(java::SplittableRandom::new_unseeded());
+  sim::Sim fresh(l, java::SplittableRandom::new_unseeded());
   const bool owns_mobs = !link || link->is_host() || !in_party_world;
   if (l.dungeon && owns_mobs) {
     static constexpr std::array<std::array<std::uint32_t, 2>, 3> kKinds = {{{10, 5}, {9, 6}, {8, 7}}};
-    const dungeon::Dungeon& d = dungeon_of(*l.dungeon);
+    const dungeon::Dungeon& d = dungeon(*l.dungeon);
     for (const dungeon::Spawn& spawn : d.spawns) {
       const std::uint32_t kind = kKinds[std::min<std::size_t>(d.index, 2)][spawn.variant == 0 ? 0 : 1];
       const bool flies = kind == 1 || kind == 3 || kind == 6 || kind == 8;

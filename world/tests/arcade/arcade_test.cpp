@@ -71,7 +71,7 @@ TEST_F(ArcadeStep, LeavingDungeon1WithoutAReturnSpotLandsBesideItsGate) {
   ASSERT_EQ(a.world.level.dungeon, std::optional<std::uint8_t>(1));
   EXPECT_EQ(a.world.banner, "Sunken Foundry");
   EXPECT_EQ(a.world.banner_time, 3.2);
-  const auto& d = a.world.dungeon_of(1);
+  const auto& d = a.world.dungeon(1);
   EXPECT_EQ(a.world.px, d.entrance_x + 0.5) << "respawned at the entrance";
   EXPECT_EQ(a.world.py, d.entrance_y - 0.001);
   a.start_transition(kLeaveDungeon, 0, std::nullopt);

@@ -10,6 +10,7 @@
 
 #include "canvas_support.hpp"
 #include "dori/world/items/icons.hpp"
+#include "dori/world/sim/step.hpp"
 #include "dori/world/world/overworld.hpp"
 #include "dori/world/world_game/draw.hpp"
 
@@ -252,7 +253,7 @@ TEST_F(Golden, ThePlayerAtTheSpawnWithTheHud) {
 
 TEST_F(Golden, ADungeonRoomWithThreeMobsAndHealthBars) {
   w.enter_dungeon(0);
-  const dungeon::Dungeon& d = w.dungeon_of(0);
+  const dungeon::Dungeon& d = w.dungeon(0);
   sim::Sim& s = w.ensure_sim(w.level);
   s.mobs.clear();
   const double x = d.entrance_x + 0.5;
@@ -276,6 +277,59 @@ TEST_F(Golden, TheDeathNotice) {
   w.health = 0;
   render();
   testing::expect_golden(c, "world_death_notice");
+}
+
+// Each boss three seconds into its fight with the player on the arena's
+// floor, calm and (after its pause) enraged; the generators seeded.
+TEST_F(Golden, EachBossInItsArenaMidFight) {
+  for (const std::uint8_t k : {0, 1, 2}) {
+    for (const bool enraged : {false, true}) {
+      WorldGame fight(12345);
+      fight.inventory = w.inventory;
+      fight.play_time = 5;
+      fight.mouse_x = -100;
+      fight.enter_dungeon(k);
+      fight.rng = java::SplittableRandom(11);
+      const dungeon::Dungeon& d = fight.dungeon(k);
+      fight.px = 118.5;
+      fight.py = d.arena_y1 + 1 - 0.001;
+      sim::Sim& s = fight.ensure_sim(fight.level);
+      s.mobs.clear();
+      s.rng = java::SplittableRandom(3 + k);
+      const std::vector<sim::Player> me{{"local", fight.px, fight.py}};
+      for (int i = 0; i < 180; ++i) {
+        sim::step(s, fight, shared, me, true, 1.0 / 60);
+        if (i == 0 && enraged) {
+          sim::Mob& boss = s.mobs.front();
+          boss.health = boss.max_health / 2 - 1;
+          boss.phase = 2;
+          boss.state = -1;
+        }
+      }
+      fight.camera_placed = true;
+      fight.cam_x = 127.5;
+      fight.cam_y = 28;
+      fight.render(shared, *c.canvas(), c.state, 1280, 720, 3.0);
+      testing::expect_golden(c, std::string("world_boss") + std::to_string(k) + (enraged ? "_enraged" : ""));
+    }
+  }
+}
+
+// A party player beside the player at the spawn with its name tag, red
+// while friendly fire is on, and the party line of the heads-up display.
+TEST_F(Golden, APartyPlayerWithItsNameTag) {
+  w.camera_placed = false;
+  w.party_status = "Hosting for your party";
+  w.friendly_fire = true;
+  RemotePlayer& ann = w.players.compute_if_absent("ann-1", [] { return new_remote_player(); });
+  ann.name = "Ann";
+  ann.x = ann.shown_x = w.px + 3;
+  const auto ground = static_cast<double>(world::surface_height(w.overworld, cell(ann.x)));
+  ann.y = ann.shown_y = respawn_height(w.overworld, ann.x, ground);
+  ann.facing = -1;
+  ann.held = 106;
+  render();
+  testing::expect_golden(c, "world_party_player");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dori/world/coop/link.hpp"
+#include "fake_link.hpp"
 
 namespace dori_world::world_game::fluid_cases {
 namespace {
@@ -18,24 +19,7 @@ using fluids::kLava;
 using fluids::kStone;
 using fluids::kWater;
 
-struct FakeLink : coop::Link {
-  bool open = true;
-  bool host = true;
-  std::vector<std::string> sent;
-  bool is_open() const override { return open; }
-  bool is_host() const override { return host; }
-  std::size_t member_count() const override { return 1; }
-  void send(const gson::JsonObject& message) override {
-    std::string text;
-    gson::write_object(text, message);
-    sent.push_back(text);
-  }
-  void send_to(std::string_view, const gson::JsonObject&) override {}
-  void forward(std::string_view, const gson::JsonObject&) override {}
-  void kick(std::string_view) override {}
-  std::vector<gson::JsonObject> drain() override { return {}; }
-  void close() override { open = false; }
-};
+using testing::FakeLink;
 
 // High in the sky of seed 12345, where every cell is air.
 struct Flow : ::testing::Test {
@@ -179,7 +163,7 @@ TEST_F(Flow, OnlyAnOpenLinkOfTheHostOrOfAGuestInTheHostsWorldSendsTheChange) {
 
 TEST_F(Flow, TheFirstSimulationOfADungeonHoldsItsMobsWithIdsInSpawnOrder) {
   sim::Sim& s = w.ensure_sim(Level::in_dungeon(1));
-  const dungeon::Dungeon& d = w.dungeon_of(1);
+  const dungeon::Dungeon& d = w.dungeon(1);
   ASSERT_EQ(s.mobs.size(), d.spawns.size());
   for (std::size_t i = 0; i < d.spawns.size(); ++i) {
     const dungeon::Spawn& p = d.spawns[i];

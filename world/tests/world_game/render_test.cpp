@@ -78,7 +78,7 @@ TEST(CameraClamp, ASmallDungeonIsCentredAndALargeOneKeepsItsEdges) {
   w.enter_dungeon(1);
   w.tile_px = 32;
   w.view_h = 20 * 32;
-  const dungeon::Dungeon& d = w.dungeon_of(1);
+  const dungeon::Dungeon& d = w.dungeon(1);
   ASSERT_EQ(d.width, 146);
   struct Case {
     double view_tiles;
@@ -201,7 +201,7 @@ TEST_F(Frame, GoldenCave) {
 TEST_F(Frame, GoldenCrimsonCryptEntrance) {
   ctx::Context c(1280, 720);
   w.enter_dungeon(0);
-  ASSERT_EQ(w.dungeon_of(0).theme, 0);
+  ASSERT_EQ(w.dungeon(0).theme, 0);
   render(c);
   testing::expect_golden(c, "world_crypt_entrance");
 }

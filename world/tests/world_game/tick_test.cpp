@@ -35,6 +35,7 @@ struct Stage : ::testing::Test {
     w.view_h = 600;
     w.tile_px = 32;
     w.hand_anim = 1;
+    w.ensure_sim(Level::world()).spawn_timer = 1e9;  // the player's own moves: no mob spawns to meet them
   }
   void tick(double dt, int n = 1) {
     for (int i = 0; i < n; ++i) ASSERT_FALSE(w.tick(shared, dt));
@@ -307,7 +308,7 @@ TEST(Music, TheThemeFollowsTheArea) {
   WorldGame w{12345};
   w.set_level(Level::in_dungeon(1));
   EXPECT_EQ(audio::music_for_area(w), "foundry");
-  const dungeon::Dungeon& d = w.dungeon_of(1);
+  const dungeon::Dungeon& d = w.dungeon(1);
   w.px = d.arena_x0 + 3;
   w.py = d.arena_y1 + 1;
   EXPECT_EQ(audio::music_for_area(w), "foundry") << "no boss fight yet";
@@ -358,7 +359,7 @@ TEST(Records, MobsStartWithTheirKindsHealthAndStatusLinesRestart) {
   EXPECT_EQ(golem.lifetime, std::numeric_limits<double>::max());
   EXPECT_EQ(sim::Mob(1, 23, 0, 0).health, 5);
   EXPECT_EQ(sim::Mob(1, static_cast<std::uint32_t>(-1), 0, 0).health, 5);
-  sim::Sim s(java::SplittableRandom(1));
+  sim::Sim s(Level::world(), java::SplittableRandom(1));
   s.push_mob(golem);
   s.push_mob(golem);
   EXPECT_EQ(s.generation, 2u);
@@ -412,6 +413,7 @@ TEST(Walk, TenSecondsOfWalkingRightFromTheSpawnOfSeed12345) {
   WorldGame w{12345};
   w.view_w = 800;
   w.view_h = 600;
+  w.ensure_sim(Level::world()).spawn_timer = 1e9;  // the walk alone: no mob comes to meet it
   w.on_world_key(shared, 3, 0, true);
   for (int i = 0; i < 600; ++i) ASSERT_FALSE(w.tick(shared, 1.0 / 60));
   // Up the hill, through three thornstalks of an ash patch (one point

@@ -110,6 +110,8 @@ class Value {
   // A Num or Str: its integer literal, else its float literal truncated
   // toward zero (NaN 0, saturated at the ends); "not a number: {}".
   Checked<std::int64_t> as_long() const;
+  // A Num or Str whose text is a float literal; "not a number: {}".
+  Checked<double> as_number() const;
   // An independent copy of an Array's elements (none for other values).
   Array clone_array() const;
   Value deep_clone() const;

@@ -68,7 +68,7 @@ std::int32_t gate_dungeon(std::int64_t seed, std::int32_t x) {
 
 Colour gate_colour(const WorldGame& world, std::int32_t x) {
   if (world.level.dungeon) {
-    return wall_colour(world.dungeon_of(*world.level.dungeon).theme).derive_color(1.0, 2.2, 1.0);
+    return wall_colour(world.dungeon(*world.level.dungeon).theme).derive_color(1.0, 2.2, 1.0);
   }
   const std::int32_t k = gate_dungeon(world.overworld.seed, x);
   if (k < 0) return shared::unpack(0xD7262D);

@@ -165,9 +165,20 @@ double player_swing(const WorldGame& world) {
 }
 
 void draw_players(WorldGame& world, shared::Shared& shared, Canvas& canvas, State& state, double time) {
-  // Party players join this pass with party play.
   const double t = world.tile_px;
   const std::string here = level_name(world.level);
+  for (const RemotePlayer& p : jmap::players_in_level(world.players, here)) {
+    if (p.hit_flash > 0) state.global_alpha = 0.5;
+    const double swing = std::sin(p.walk * kPi) * 38 * std::min(std::abs(p.x - p.shown_x) * 8 + 0.2, 1.0);
+    const auto [sx, sy] = screen_point(world, p.shown_x, p.shown_y);
+    draw_player_figure(world, canvas, state, p.skin ? p.skin : shared::default_skin(), p.facing,
+                       static_cast<std::uint32_t>(p.held), sx, sy, swing, p.hand_anim, p.pose_blend, 1.0,
+                       static_cast<std::uint32_t>(p.armor), false);
+    state.global_alpha = 1;
+    const double tag_y = shared::round_half_up((p.shown_y - 1.85 - 0.5 - world.cam_y) * t + world.view_h / 2);
+    shared::pixel_text(canvas, state, p.name, shared::unpack(world.friendly_fire ? 0xFF8A8F : 0xF4EFEE),
+                       ctx::TextAlign::Center, sx, tag_y, 11, false);
+  }
   for (const Drop& d : world.drops) {
     if (d.level != here) continue;
     const auto [sx, sy] = screen_point(world, d.x, d.y);

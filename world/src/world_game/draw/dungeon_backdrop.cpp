@@ -35,7 +35,7 @@ std::pair<double, double> mote(std::int32_t n, double w, double h, double scroll
 }
 
 void draw_dungeon_backdrop(const WorldGame& world, Canvas& canvas, State& state, double w, double h, double time) {
-  const std::uint8_t theme = world.dungeon_of(*world.level.dungeon).theme;
+  const std::uint8_t theme = world.dungeon(*world.level.dungeon).theme;
   const Colour d = deep_colour(theme);
   const Colour wall = wall_colour(theme);
   ctx::LinearGradient sky;

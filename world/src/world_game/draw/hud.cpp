@@ -215,8 +215,7 @@ void draw_hud(WorldGame& world, Canvas& canvas, State& state) {
     text(canvas, state, lines[n].text, lines[n].colour, ctx::TextAlign::Right, w - 16, 66 + 17.0 * static_cast<double>(n),
          11);
   }
-  // The party table comes with party play: nobody else is known yet.
-  if (const std::string line = party_line(world, 0); !line.empty()) {
+  if (const std::string line = party_line(world, world.players.size()); !line.empty()) {
     const double y = world.level.dungeon ? 66 : 66 + 17.0 * static_cast<double>(lines.size());
     text(canvas, state, line, web(0x9AF5CF), ctx::TextAlign::Right, w - 16, y, 11);
   }

@@ -15,6 +15,7 @@ WorldArcade::WorldArcade(const ArcadeSetup& setup)
     : arcade_(setup.data_dir, 0xFF000000U | setup.colours.background, 0xFF000000U | setup.colours.accent,
               setup.scripted),
       host_(setup.host) {
+  arcade_.world.host = host_;
   if (!setup.scripted) arcade_.shared.audio.set_output_starter(audio_output_starter());
   sync();
 }

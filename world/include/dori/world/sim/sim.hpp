@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <limits>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "dori/world/java.hpp"
+#include "dori/world/world_game/level.hpp"
 
 namespace dori_world::sim {
 
@@ -28,6 +30,9 @@ struct MobStats {
 MobStats mob_stats(std::uint32_t kind);
 // The height in tiles.
 double mob_height(std::uint32_t kind);
+// "Crypt Warden", "Furnace Golem" and "Void Herald" for kinds 20 to 22 (the
+// last one for any kind above).
+std::string_view boss_name(std::uint32_t kind);
 
 struct Mob {
   Mob() = default;
@@ -83,8 +88,9 @@ struct Crumble {
 };
 
 struct Sim {
-  explicit Sim(java::SplittableRandom generator) : rng(generator) {}
+  Sim(world_game::Level area, java::SplittableRandom generator) : level(area), rng(generator) {}
 
+  world_game::Level level;
   std::vector<Mob> mobs;
   std::vector<Projectile> projectiles;
   std::vector<Crumble> crumbles;

@@ -1,7 +1,6 @@
 #pragma once
 // What the player's actions do besides the record's own operations: the
-// traders' offers, a chest's loot, the gate a cell belongs to, and the
-// hits and shots handed to the simulation.
+// traders' offers, a chest's loot and the gate a cell belongs to.
 
 #include <cstdint>
 #include <optional>
@@ -21,9 +20,5 @@ std::vector<TradeOffer> trader_offers();
 std::vector<std::pair<std::uint32_t, std::int32_t>> chest_loot(const WorldGame& world, std::int32_t x, std::int32_t y);
 // The dungeon whose overworld gate is within one cell of (x, y); -1 none.
 std::int32_t gate_at(const WorldGame& world, std::int32_t x, std::int32_t y);
-
-// A hit on a mob of the current area, and an arrow added to it.
-void damage_mob(WorldGame& world, shared::Shared& shared, std::int32_t mob_id, std::int32_t damage, double direction);
-void add_projectile(WorldGame& world, shared::Shared& shared, const sim::Projectile& projectile);
 
 }  // namespace dori_world::world_game

@@ -20,26 +20,22 @@
 #include "dori/clock.hpp"
 #include "dori/world/coop/link.hpp"
 #include "dori/world/dungeon/dungeon.hpp"
+#include "dori/world/gson.hpp"
 #include "dori/world/java.hpp"
 #include "dori/world/shared/shared.hpp"
 #include "dori/world/sim/sim.hpp"
 #include "dori/world/world/overworld.hpp"
 #include "dori/world/world_game/area.hpp"
 #include "dori/world/world_game/fluid_state.hpp"
+#include "dori/world/world_game/level.hpp"
+#include "dori/world/world_game/party_work.hpp"
+#include "dori/world/world_game/remote_player.hpp"
+
+namespace dori_world::coop {
+class Host;
+}
 
 namespace dori_world::world_game {
-
-// The overworld, or dungeon 0..2.
-struct Level {
-  std::optional<std::uint8_t> dungeon;
-  static Level world() { return {}; }
-  static Level in_dungeon(std::uint8_t k) { return {k}; }
-  // (tag, index): (0, 0) for the overworld, (1, k) for dungeon k.
-  std::pair<std::uint8_t, std::uint8_t> key() const {
-    return dungeon ? std::pair<std::uint8_t, std::uint8_t>{1, *dungeon} : std::pair<std::uint8_t, std::uint8_t>{0, 0};
-  }
-  friend bool operator==(const Level&, const Level&) = default;
-};
 
 // "world", or "dungeon{}" with the index.
 std::string level_name(const Level& level);
@@ -231,6 +227,9 @@ struct WorldGame {
   std::map<LevelKey, sim::Sim> sims;
   std::map<LevelKey, FluidState> liquids;
   std::shared_ptr<coop::Link> link;  // while taking part in party play
+  std::shared_ptr<coop::Host> host;  // the launcher's party, player and relay; none in tests
+  Players players;                    // the party's other players
+  PartyWork party_work;
   java::SplittableRandom rng = java::SplittableRandom::new_unseeded();
   std::string party_status;
   std::map<std::int32_t, EdgeShade> edge_shades;
@@ -251,8 +250,8 @@ struct WorldGame {
   // Dungeon k, generated from (seed, k) when its slot is empty.
   dungeon::Dungeon& ensure_dungeon(std::uint8_t k);
   // Dungeon k's filled slot; an empty slot or an index above 2 stops the
-  // program with "dungeon created".
-  const dungeon::Dungeon& dungeon_of(std::uint8_t k) const;
+  // program with "dungeon created" (callers generate it first).
+  const dungeon::Dungeon& dungeon(std::uint8_t k) const;
   // Makes the level current (a dungeon generated first).
   void set_level(const Level& l);
 
@@ -325,6 +324,39 @@ struct WorldGame {
                   double dvy, double delay);
   // The tile of the current area.
   std::uint32_t block_at(std::int32_t x, std::int32_t y) const;
+  // The tile of the area of `l` (a dungeon's slot filled first by the caller).
+  std::uint32_t block_at(const Level& l, std::int32_t x, std::int32_t y) const;
+  // A sound heard from (x, y): fainter with distance down to 0.15, nothing
+  // from 28 tiles on; the pitch varies a little.
+  void play_sound_at(shared::Shared& shared, std::string_view name, double x, double y);
+  // `count` particles of a packed colour at a world point, falling.
+  void burst_at(shared::Shared& shared, std::uint32_t argb, std::int32_t count, double x, double y);
+  // The host tells the party of a projectile it made in `l`.
+  void send_projectile(const Level& l, const sim::Projectile& projectile);
+  // The message line; the host shares it with the party.
+  void say(std::string_view text);
+  // An Iron, Ruby, Bloodstone or Emberite Pickaxe in the inventory.
+  bool has_pickaxe() const;
+  // The local player's state as the party sees it ("me"): id, name, area,
+  // position, pose, held item, armour, whether dead.
+  gson::JsonObject player_state() const;
+  // The "welcome" the host sends a joining guest: the seed, friendly fire,
+  // the cleared flags, every area's edits and where the host stands.
+  gson::JsonObject world_state() const;
+  // A guest takes the host's world from its "welcome", its own world kept
+  // aside, and lands beside the host; the first failing member's message
+  // otherwise (what was done before it stays).
+  gson::Checked<bool> apply_world_state(shared::Shared& shared, const gson::JsonObject& message);
+  // Out of the party: the link closed, the party's players gone and, from
+  // a host's world, the own world back with "{reason} - back in your own
+  // world".
+  void leave_party(std::string_view reason);
+  // A boss fell at (x, y) of dungeon `l`: the gate appears, the party hears
+  // of it and the defeat is marked.
+  void boss_killed(shared::Shared& shared, const Level& l, double x, double y);
+  // Dungeon k's boss is beaten: the flags and the new ore; a player inside
+  // it celebrates and takes the rewards. The save follows in 0.5 s.
+  void boss_defeated(shared::Shared& shared, std::uint8_t k, double x, double y);
   // The tile t at (x, y) mined through: what it yields, felled trees and
   // thornstalks, the canopy's burst.
   void break_block(shared::Shared& shared, std::int32_t x, std::int32_t y, std::uint32_t t);
@@ -342,6 +374,16 @@ struct WorldGame {
   // The next double of `rng`.
   double rand();
 };
+
+// Rounded half up to two decimals, as positions and speeds travel to the
+// party.
+double round2(double v);
+// That number as a party message element.
+gson::Value two_decimals(double v);
+
+// What a dead mob of kinds 0 to 14 leaves in its area, drawn from a fresh
+// unseeded generator.
+void drop_loot(WorldGame& world, const Level& l, const sim::Mob& mob);
 
 // How many of an item the inventory holds.
 std::int32_t count_item(const WorldGame& world, std::uint32_t id);

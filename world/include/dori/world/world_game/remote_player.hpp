@@ -1,0 +1,47 @@
+#pragma once
+// Another player of the shared world as the party reports it: where it
+// stands and is drawn, its pose, hand, armour and skin.
+
+#include <cstdint>
+#include <string>
+
+#include "dori/world/gson.hpp"
+#include "dori/world/jmap.hpp"
+#include "dori/world/shared/shared.hpp"
+
+namespace dori_world::world_game {
+
+struct RemotePlayer {
+  std::string name;
+  std::string level = "world";
+  double shown_x = 0;  // drawn position, eased toward (x, y)
+  double shown_y = 0;
+  double x = 0;  // last reported feet position
+  double y = 0;
+  double walk = 0;
+  double hand_anim = 1.0;
+  double pose_blend = 0;
+  double hit_flash = 0;
+  shared::SpriteSet skin;
+  std::int64_t last_seen = 0;  // process nanoseconds of the last report
+  std::int32_t facing = 1;
+  std::int32_t held = 0;
+  std::int32_t armor = 0;
+  bool down = false;
+  bool skin_requested = false;
+};
+
+// The other players by key: the relay keys on the host, the host's "uuid"
+// values on a guest; Java's iteration order.
+using Players = jmap::JavaHashMap<std::string, RemotePlayer>;
+
+// A new record, seen now.
+RemotePlayer new_remote_player();
+
+// Takes a state object's members ("l", "x", "y", "f", "w", "s", "h", "a",
+// "d", "fr"); a jump of more than 6 tiles is drawn at once. The first
+// failing member's message otherwise, what was set before it kept. A state
+// with a "uuid" marks the skin as asked for.
+gson::Checked<bool> apply_state(RemotePlayer& player, const gson::JsonObject& state);
+
+}  // namespace dori_world::world_game
