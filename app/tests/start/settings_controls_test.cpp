@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dori/core/json.hpp"
 #include "dori/core/settings/settings.hpp"
@@ -13,6 +15,8 @@
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -84,6 +88,61 @@ TEST(SettingsToggle, AFailedSaveIsLogged) {
   EXPECT_NE(log.find("Couldn't save the launcher settings: "), std::string::npos) << log;
   EXPECT_TRUE(fs::is_directory(w.file()));
   EXPECT_FALSE(w.shell.ui().lookup_all(w.card, ".settings-row").empty());
+}
+
+// Cards as the page builds them: a title, then rows.
+NodeId stand_in_card(ControlsWorld& w, const std::string& title,
+                     const std::vector<std::pair<std::string, std::string>>& rows) {
+  dori_ui::ui::Ui& ui = w.shell.ui();
+  const NodeId card = ui.vbox({ui.label(dori_ui::node::kLabel, "Label", {"settings-card-title"}, title)}, 2);
+  ui.add_class(card, "settings-card");
+  for (const auto& [name, hint] : rows) {
+    const NodeId value = ui.label(dori_ui::node::kLabel, "Label", {"settings-value"}, name == "RAM" ? "4.0 GB" : "");
+    screens::settings::row(ui, card, name, hint, std::nullopt, {value, ui.button("Open")});
+  }
+  return card;
+}
+
+TEST(SettingsSearch, NarrowsTheCardsToTheirMatchingRows) {
+  ControlsWorld w;
+  dori_ui::ui::Ui& ui = w.shell.ui();
+  const std::vector<NodeId> cards = {
+      stand_in_card(w, "Voice chat", {{"Microphone", "The input"}, {"Speakers", ""}}),
+      stand_in_card(w, "Sound & guides", {{"Interface sounds", "Clicks and chimes"}, {"Voice volume", " "}}),
+      stand_in_card(w, "Memory & performance", {{"RAM", "This PC has 16 GB"}}),
+      stand_in_card(w, "About", {}),
+  };
+  EXPECT_EQ(screens::settings::search_text(ui, ui.children(cards[2])[1]), "ram this pc has 16 gb 4.0 gb ")
+      << "title, hint and the controls' labels; a button's text is no label";
+  const NodeId field = ui.text_field("", false, "text-field", "TextField");
+  // What shows: each card, then each of its rows.
+  const auto shown = [&] {
+    std::vector<std::string> out;
+    for (const NodeId card : cards) {
+      std::string line = ui.node(card)->visible ? "+" : "-";
+      for (const NodeId row : ui.lookup_all(card, ".settings-row")) line += ui.node(row)->visible ? "+" : "-";
+      out.push_back(line);
+    }
+    return out;
+  };
+  const struct {
+    const char* query;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"voice", {"+++", "+-+", "--", "-"}},
+      {"VOICE", {"+++", "+-+", "--", "-"}},
+      {"  4.0 gb ", {"---", "---", "++", "-"}},
+      {"about", {"---", "---", "--", "+"}},
+      {"chimes", {"---", "++-", "--", "-"}},
+      {"nothing", {"---", "---", "--", "-"}},
+      {"", {"+++", "+++", "++", "+"}},
+  };
+  for (const auto& c : cases) {
+    ui.set_text(field, c.query);
+    screens::settings::filter(ui, field, cards);
+    EXPECT_EQ(shown(), c.shown) << "'" << c.query << "'";
+  }
+  EXPECT_TRUE(ui.node(ui.children(cards[1])[2])->managed) << "shown rows take room again";
 }
 
 }  // namespace

@@ -1,14 +1,56 @@
 #include "dori/launcher/screens/settings/controls.hpp"
 
 #include "dori/core/settings/settings.hpp"
+#include "dori/core/unicode_case.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/widgets/selected.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::settings {
 
 void setting_toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box, bool dori_core::settings::Settings::*key) {
   const bool on = widgets::is_selected(ui, check_box);
   change_settings([on, key](dori_core::settings::Settings& s) { s.*key = on; });
+}
+
+namespace {
+
+void gather_labels(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId node, std::string& out) {
+  const dori_ui::node::Node* n = ui.node(node);
+  if (!n) return;
+  if (n->type_name == "Label") out += ui.text(node) + " ";
+  for (const dori_ui::node::NodeId child : ui.children(node)) gather_labels(ui, child, out);
+}
+
+}  // namespace
+
+std::string search_text(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId node) {
+  std::string text;
+  gather_labels(ui, node, text);
+  return dori_core::unicode_case::lower(text);
+}
+
+void filter(dori_ui::ui::Ui& ui, dori_ui::node::NodeId field, const std::vector<dori_ui::node::NodeId>& cards) {
+  const std::string query = dori_core::unicode_case::lower(dori::unicode_space::trim(ui.text(field)));
+  for (const dori_ui::node::NodeId card : cards) {
+    const std::vector<dori_ui::node::NodeId> children = ui.children(card);
+    bool row_matched = false;
+    for (const dori_ui::node::NodeId child : children) {
+      if (!ui.has_class(child, "settings-row")) continue;
+      const bool shown = query.empty() || search_text(ui, child).find(query) != std::string::npos;
+      ui.set_visible(child, shown);
+      row_matched = row_matched || (shown && !query.empty());
+    }
+    const dori_ui::node::Node* first = children.empty() ? nullptr : ui.node(children.front());
+    const bool title_matched = !query.empty() && first && first->type_name == "Label" &&
+                               dori_core::unicode_case::lower(ui.text(children.front())).find(query) != std::string::npos;
+    if (title_matched) {
+      for (const dori_ui::node::NodeId child : children) ui.set_visible(child, true);
+    }
+    ui.set_visible(card, query.empty() || row_matched || title_matched);
+  }
 }
 
 }  // namespace dori_launcher::screens::settings

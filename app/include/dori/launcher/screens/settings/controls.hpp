@@ -2,6 +2,9 @@
 // What the Settings page's controls do: each stores its setting at once.
 // UI thread.
 
+#include <string>
+#include <vector>
+
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_core::settings {
@@ -17,5 +20,15 @@ namespace dori_launcher::screens::settings {
 // that is gone counts as off) under its one key of the launcher settings. A
 // failed save is logged and the box keeps its new look.
 void setting_toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box, bool dori_core::settings::Settings::*key);
+
+// The text of every Label in the subtree, each followed by a space, in
+// tree order and lower-cased; empty for a node that is gone.
+std::string search_text(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId node);
+
+// The search field's text changed: with the text trimmed and lower-cased
+// as the query, each card shows the rows whose search text holds it, all
+// of its rows when its title holds it, and itself only when something of it
+// matched; an empty query shows every row and card.
+void filter(dori_ui::ui::Ui& ui, dori_ui::node::NodeId field, const std::vector<dori_ui::node::NodeId>& cards);
 
 }  // namespace dori_launcher::screens::settings
