@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,8 @@
 #include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/system/log.hpp"
+#include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -143,6 +147,55 @@ TEST(SettingsSearch, NarrowsTheCardsToTheirMatchingRows) {
     EXPECT_EQ(shown(), c.shown) << "'" << c.query << "'";
   }
   EXPECT_TRUE(ui.node(ui.children(cards[1])[2])->managed) << "shown rows take room again";
+}
+
+TEST(SettingsMenuKey, WritesTheChosenKey) {
+  ControlsWorld w;
+  dori_ui::ui::Ui& ui = w.shell.ui();
+  const std::vector<screens::settings::KeyChoice> choices = {
+      {"Right Shift", "key.keyboard.right.shift"}, {"Not set", ""}, {"Left Alt", "key.keyboard.left.alt"}};
+  const NodeId combo = ui.combo_box({"Right Shift", "Not set", "Left Alt", "Past the table"});
+  const NodeId status = ui.label(dori_ui::node::kLabel, "Label", {"settings-value"}, "");
+  const fs::path file = w.shell.data_dir() / "config/menu-key.json";
+  const auto choose = [&](std::optional<std::size_t> at) {
+    ui.select(combo, at);
+    screens::settings::menu_key_changed(ui, combo, choices, file, status);
+  };
+  choose(0);
+  EXPECT_EQ(dori::testsupport::read_file(file), "{\n  \"key\": \"key.keyboard.right.shift\"\n}\n");
+  EXPECT_EQ(ui.text(status), "Saved");
+  fs::remove(file);
+  ui.set_text(status, "before");
+  for (const std::optional<std::size_t> nothing : {std::optional<std::size_t>(1), std::optional<std::size_t>(3)}) {
+    choose(nothing);
+    EXPECT_FALSE(fs::exists(file)) << *nothing;
+    EXPECT_EQ(ui.text(status), "before");
+  }
+  fs::create_directories(file / "in-the-way");
+  choose(2);
+  EXPECT_TRUE(ui.text(status).starts_with("Couldn't save: ")) << ui.text(status);
+}
+
+TEST(SettingsOpenFolder, MakesTheFolderAndOpensIt) {
+  dori::testsupport::TempDir bin;
+  const fs::path args = bin / "args";
+  dori::testsupport::write_script(bin.path(), "xdg-open",
+                                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + args.string() + "'; done");
+  const dori::testsupport::ScopedEnv path("PATH", bin.path().string() + ":/usr/bin:/bin");
+  ControlsWorld w;
+  const fs::path folder = w.shell.data_dir() / "not/yet/there";
+  screens::settings::open_folder(w.shell.ui(), folder);
+  EXPECT_TRUE(fs::is_directory(folder));
+  ASSERT_TRUE(StartWorld::wait_for([&] { return fs::exists(args); }));
+  EXPECT_TRUE(StartWorld::wait_for([&] { return dori::testsupport::read_file(args) == folder.string() + "\n"; }))
+      << dori::testsupport::read_file(args);
+
+  dori::testsupport::write_file(w.shell.data_dir() / "a-file", "x");
+  screens::settings::open_folder(w.shell.ui(), w.shell.data_dir() / "a-file/below");
+  w.shell.settle_motion();
+  const std::vector<std::string> shown = w.shell.texts();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Couldn't open folder"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Not a directory"), shown.end());
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include "dori/launcher/screens/settings/controls.hpp"
 
+#include "dori/core/files/files.hpp"
+#include "dori/core/json.hpp"
 #include "dori/core/settings/settings.hpp"
+#include "dori/guards.hpp"
+#include "dori/launcher/app/app.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/widgets/selected.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
@@ -51,6 +56,32 @@ void filter(dori_ui::ui::Ui& ui, dori_ui::node::NodeId field, const std::vector<
     }
     ui.set_visible(card, query.empty() || row_matched || title_matched);
   }
+}
+
+void open_folder(dori_ui::ui::Ui& ui, const std::filesystem::path& folder) {
+  dori::Status made = dori::ok();
+  {
+    const dori::thread::AllowBlocking one_folder;
+    made = dori_core::files::create_dirs(folder);
+  }
+  if (!made) {
+    app::app()->show_message(ui, "Couldn't open folder", made.error().text());
+    return;
+  }
+  widgets::open_or_log(folder.string());
+}
+
+void menu_key_changed(dori_ui::ui::Ui& ui, dori_ui::node::NodeId chooser, const std::vector<KeyChoice>& choices,
+                      const std::filesystem::path& file, dori_ui::node::NodeId status) {
+  const std::optional<std::size_t> at = ui.selected_index(chooser);
+  if (!at || *at >= choices.size() || choices[*at].key.empty()) return;
+  const std::string text = "{\n  \"key\": " + dori_core::Json(choices[*at].key).dump() + "\n}\n";
+  dori::Status saved = dori::ok();
+  {
+    const dori::thread::AllowBlocking small_config_record;
+    saved = dori_core::files::write_atomic(file, text);
+  }
+  ui.set_text(status, saved ? "Saved" : "Couldn't save: " + saved.error().text());
 }
 
 }  // namespace dori_launcher::screens::settings

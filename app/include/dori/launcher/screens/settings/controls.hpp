@@ -2,6 +2,7 @@
 // What the Settings page's controls do: each stores its setting at once.
 // UI thread.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,24 @@ std::string search_text(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId node);
 // of its rows when its title holds it, and itself only when something of it
 // matched; an empty query shows every row and card.
 void filter(dori_ui::ui::Ui& ui, dori_ui::node::NodeId field, const std::vector<dori_ui::node::NodeId>& cards);
+
+// "Open" of a folder row: makes the folder with its missing parents and
+// opens it with the system; a folder that cannot be made gives the message
+// "Couldn't open folder" with the reason.
+void open_folder(dori_ui::ui::Ui& ui, const std::filesystem::path& folder);
+
+// One choice of the in-game menu key: its shown name and the key name the
+// game reads (empty for a choice that is no key).
+struct KeyChoice {
+  std::string name;
+  std::string key;
+};
+
+// The key chooser's selection changed: the chosen entry's key name is
+// written whole to `file` as {"key": ...} and the status label shows "Saved",
+// or "Couldn't save: {}" with the reason. No selection, a position past the
+// table or an empty key name writes nothing and leaves the label.
+void menu_key_changed(dori_ui::ui::Ui& ui, dori_ui::node::NodeId chooser, const std::vector<KeyChoice>& choices,
+                      const std::filesystem::path& file, dori_ui::node::NodeId status);
 
 }  // namespace dori_launcher::screens::settings
