@@ -19,6 +19,7 @@
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/clipboard.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -196,6 +197,64 @@ TEST(SettingsOpenFolder, MakesTheFolderAndOpensIt) {
   const std::vector<std::string> shown = w.shell.texts();
   EXPECT_NE(std::find(shown.begin(), shown.end(), "Couldn't open folder"), shown.end());
   EXPECT_NE(std::find(shown.begin(), shown.end(), "Not a directory"), shown.end());
+}
+
+TEST(SettingsAiPrompt, NineLinesWithTheBasePort) {
+  EXPECT_EQ(screens::settings::ai_prompt("TOKEN", 25620),
+            "You can control Dori Client (a Minecraft client) through its local AI API.\n"
+            "URL: <url from ai-launch.json, usually http://127.0.0.1:25620>  -  send 'Authorization: Bearer TOKEN' "
+            "with every request (JSON bodies).\n"
+            "1. First read the full guide: GET <url from ai-launch.json, usually http://127.0.0.1:25620>/ (markdown, "
+            "every endpoint with examples, recipes, errors).\n"
+            "2. Start your own copy of the game from a terminal: \"Dori Client Launcher\" --launch <profile name or "
+            "id> --ai (add --hidden for no window, --visible for a window). Never use the user's own running game. "
+            "Then read ~/.dado-divovu/ai-launch.json (\"url\" - the port can differ from 25620 when another AI copy "
+            "runs) and wait until GET /status answers.\n"
+            "3. Start every session with GET /status and GET /player.\n"
+            "4. Replays (Dori Rewind): GET /recordings, POST /open {\"file\": \"<name>\", \"leave\": true}, poll GET "
+            "/status until replay.ready.\n"
+            "5. Look before and after every change: GET /sheet?count=12&width=480. Edits save themselves; POST /undo "
+            "reverts.\n"
+            "6. Videos: POST /export {\"format\": \"TikTok\", \"size\": 1, \"fps\": 60, \"audio\": \"voice\"} (frame "
+            "by frame, exact), poll GET /export until DONE - output is the MP4.\n"
+            "Rules: 20 ticks = 1 second; the recording player is the target \"self\"; hide all names with POST /clip "
+            "{\"hideNames\": true}; moving, chat and building only work in singleplayer or as an operator.");
+}
+
+TEST(SettingsAiPrompt, CopiesWithTheStoredOrANewToken) {
+  ControlsWorld w;
+  dori_ui::ui::Ui& ui = w.shell.ui();
+  const NodeId button = ui.button("Copy prompt");
+  const auto copied = [&] { return dori_ui::clipboard::get_text(ui.clipboard()).value_or(""); };
+  const auto store_token = [&](const std::string& token) {
+    ASSERT_TRUE(Settings::modify(w.shell.data_dir(), [&](Settings& s) { s.ai_token = token; }));
+  };
+  const std::string kept(32, 'k');
+  store_token(kept);
+  screens::settings::ai_access_card(ui, button, 25620);
+  EXPECT_EQ(copied(), screens::settings::ai_prompt(kept, 25620)) << "32 characters are kept";
+  EXPECT_EQ(ui.text(button), "Copied");
+
+  store_token(std::string(31, 's'));
+  screens::settings::ai_access_card(ui, button, 25620);
+  const std::string made = Settings::load(w.shell.data_dir()).ai_token;
+  EXPECT_EQ(made.size(), 48u);
+  EXPECT_EQ(made.find_first_not_of("0123456789abcdef"), std::string::npos) << made;
+  EXPECT_EQ(copied(), screens::settings::ai_prompt(made, 25620));
+  screens::settings::ai_access_card(ui, button, 25620);
+  EXPECT_EQ(Settings::load(w.shell.data_dir()).ai_token, made) << "a second click copies the same token";
+
+  // No token can be stored: nothing is copied and the token stays out of the log.
+  store_token("");
+  dori_ui::clipboard::set_text(ui.clipboard(), "before");
+  ui.set_text(button, "Copy prompt");
+  fs::remove(w.file());
+  fs::create_directories(w.file() / "in-the-way");
+  screens::settings::ai_access_card(ui, button, 25620);
+  EXPECT_EQ(copied(), "before");
+  EXPECT_EQ(ui.text(button), "Copy prompt");
+  const std::string log = dori::testsupport::read_or_empty(w.logs.path() / "launcher.log");
+  EXPECT_NE(log.find("Couldn't make the AI token: "), std::string::npos) << log;
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/system/ai_api.hpp"
+#include "dori/ui/clipboard.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/widgets/selected.hpp"
@@ -82,6 +85,41 @@ void menu_key_changed(dori_ui::ui::Ui& ui, dori_ui::node::NodeId chooser, const 
     saved = dori_core::files::write_atomic(file, text);
   }
   ui.set_text(status, saved ? "Saved" : "Couldn't save: " + saved.error().text());
+}
+
+std::string ai_prompt(const std::string& token, std::uint16_t port) {
+  const std::string number = std::to_string(port);
+  const std::string url = "<url from ai-launch.json, usually http://127.0.0.1:" + number + ">";
+  return "You can control Dori Client (a Minecraft client) through its local AI API.\n"
+         "URL: " + url + "  -  send 'Authorization: Bearer " + token + "' with every request (JSON bodies).\n"
+         "1. First read the full guide: GET " + url + "/ (markdown, every endpoint with examples, recipes, errors).\n"
+         "2. Start your own copy of the game from a terminal: \"Dori Client Launcher\" --launch <profile name or id> "
+         "--ai (add --hidden for no window, --visible for a window). Never use the user's own running game. Then read "
+         "~/.dado-divovu/ai-launch.json (\"url\" - the port can differ from " + number +
+         " when another AI copy runs) and wait until GET /status answers.\n"
+         "3. Start every session with GET /status and GET /player.\n"
+         "4. Replays (Dori Rewind): GET /recordings, POST /open {\"file\": \"<name>\", \"leave\": true}, poll GET /status "
+         "until replay.ready.\n"
+         "5. Look before and after every change: GET /sheet?count=12&width=480. Edits save themselves; POST /undo "
+         "reverts.\n"
+         "6. Videos: POST /export {\"format\": \"TikTok\", \"size\": 1, \"fps\": 60, \"audio\": \"voice\"} (frame by "
+         "frame, exact), poll GET /export until DONE - output is the MP4.\n"
+         "Rules: 20 ticks = 1 second; the recording player is the target \"self\"; hide all names with POST /clip "
+         "{\"hideNames\": true}; moving, chat and building only work in singleplayer or as an operator.";
+}
+
+void ai_access_card(dori_ui::ui::Ui& ui, dori_ui::node::NodeId button, std::uint16_t port) {
+  dori::Result<std::string> token = dori::Error("");
+  {
+    const dori::thread::AllowBlocking small_config_record;
+    token = dori_system::ai_api::access_token(app::app()->env());
+  }
+  if (!token) {
+    log_info("Couldn't make the AI token: " + token.error().text());
+    return;
+  }
+  dori_ui::clipboard::set_text(ui.clipboard(), ai_prompt(*token, port));
+  ui.set_text(button, "Copied");
 }
 
 }  // namespace dori_launcher::screens::settings

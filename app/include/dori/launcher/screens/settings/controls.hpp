@@ -2,6 +2,7 @@
 // What the Settings page's controls do: each stores its setting at once.
 // UI thread.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,5 +51,14 @@ struct KeyChoice {
 // table or an empty key name writes nothing and leaves the label.
 void menu_key_changed(dori_ui::ui::Ui& ui, dori_ui::node::NodeId chooser, const std::vector<KeyChoice>& choices,
                       const std::filesystem::path& file, dori_ui::node::NodeId status);
+
+// The prompt that tells an AI agent how to reach the game's local API: nine
+// lines with the API's usual address on `port` and the token.
+std::string ai_prompt(const std::string& token, std::uint16_t port);
+// "Copy prompt": makes the AI token when there is none yet, copies the
+// prompt for the base port to the clipboard and names the button "Copied".
+// A token that cannot be made is logged ("Couldn't make the AI token: {}")
+// and nothing is copied.
+void ai_access_card(dori_ui::ui::Ui& ui, dori_ui::node::NodeId button, std::uint16_t port);
 
 }  // namespace dori_launcher::screens::settings
