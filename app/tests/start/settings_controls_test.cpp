@@ -108,6 +108,30 @@ NodeId stand_in_card(ControlsWorld& w, const std::string& title,
   return card;
 }
 
+// The names of this process's threads.
+std::vector<std::string> thread_names() {
+  std::vector<std::string> out;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::string name = dori::testsupport::read_or_empty(task.path() / "comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    out.push_back(name);
+  }
+  return out;
+}
+
+TEST(SettingsToggle, InstantPlaySignedOutStartsNothing) {
+  ControlsWorld w;
+  ASSERT_TRUE(w.shell.app->services()->instant_play);
+  const NodeId box = w.toggle(true);
+  screens::settings::instant_play_toggle(w.shell.ui(), box);
+  EXPECT_TRUE(Settings::load(w.shell.data_dir()).instant_play);
+  const std::vector<std::string> names = thread_names();
+  EXPECT_EQ(std::count(names.begin(), names.end(), "instant-play-pa"), 0);
+  w.shell.ui().set_selected(box, false);
+  screens::settings::instant_play_toggle(w.shell.ui(), box);
+  EXPECT_FALSE(Settings::load(w.shell.data_dir()).instant_play);
+}
+
 TEST(SettingsSearch, NarrowsTheCardsToTheirMatchingRows) {
   ControlsWorld w;
   dori_ui::ui::Ui& ui = w.shell.ui();

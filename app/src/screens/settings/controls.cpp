@@ -5,6 +5,9 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/start.hpp"
+#include "dori/system/game/instant_play.hpp"
+#include "dori/thread.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/system/ai_api.hpp"
 #include "dori/ui/clipboard.hpp"
@@ -21,6 +24,18 @@ namespace dori_launcher::screens::settings {
 void setting_toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box, bool dori_core::settings::Settings::*key) {
   const bool on = widgets::is_selected(ui, check_box);
   change_settings([on, key](dori_core::settings::Settings& s) { s.*key = on; });
+}
+
+void instant_play_toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box) {
+  setting_toggle(ui, check_box, &dori_core::settings::Settings::instant_play);
+  const std::shared_ptr<const app::Services>& services = app::app()->services();
+  if (!services || !services->instant_play) return;
+  if (widgets::is_selected(ui, check_box)) {
+    const dori::thread::AllowBlocking account_and_settings_records;
+    services->instant_play->switched_on(app::play_session(services->accounts));
+  } else {
+    (void)dori::thread::spawn_detached("", [game = services->instant_play] { game->release(); });
+  }
 }
 
 namespace {

@@ -23,6 +23,11 @@ namespace dori_launcher::screens::settings {
 // failed save is logged and the box keeps its new look.
 void setting_toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box, bool dori_core::settings::Settings::*key);
 
+// The Instant Play switch: stored as `setting_toggle` does; switched on with
+// somebody signed in, the waiting game starts a second later on its own
+// thread; switched off, a waiting game ends on a thread of its own.
+void instant_play_toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box);
+
 // The text of every Label in the subtree, each followed by a space, in
 // tree order and lower-cased; empty for a node that is gone.
 std::string search_text(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId node);
