@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,6 +24,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "start/primary_click.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -106,6 +108,81 @@ NodeId stand_in_card(ControlsWorld& w, const std::string& title,
     screens::settings::row(ui, card, name, hint, std::nullopt, {value, ui.button("Open")});
   }
   return card;
+}
+
+// The memory card's controls on a stand-in card, from the stored settings,
+// for a PC of `pc_mb` megabytes.
+std::shared_ptr<screens::settings::MemoryCard> memory_card(ControlsWorld& w, std::int64_t pc_mb) {
+  dori_ui::ui::Ui& ui = w.shell.ui();
+  const Settings stored = Settings::load(w.shell.data_dir());
+  auto card = std::make_shared<screens::settings::MemoryCard>();
+  card->mode = ui.combo_box({"Automatic", "Fixed amount"});
+  ui.select(card->mode, stored.memory_mode == dori_core::settings::MemoryMode::Fixed ? 1 : 0);
+  card->slider = screens::settings::memory_slider(ui, stored.fixed_memory_mb, pc_mb);
+  card->value = ui.label(dori_ui::node::kLabel, "Label", {"settings-value"}, "");
+  card->collector = ui.combo_box({"Automatic", "G1 (balanced)", "ZGC (low pauses)"});
+  ui.select(card->collector, static_cast<std::size_t>(stored.gc));
+  screens::settings::row(ui, w.card, "RAM", "This PC has 4 GB", std::nullopt, {card->mode});
+  card->amount_row = screens::settings::row(ui, w.card, "Amount", "Given to every profile", std::nullopt,
+                                            {card->slider, card->value});
+  screens::settings::row(ui, w.card, "Garbage collector", "Automatic picks the best for each launch", std::nullopt,
+                         {card->collector});
+  screens::settings::memory_controls(ui, card);
+  return card;
+}
+
+TEST(SettingsMemory, RangesRoundingAndSaves) {
+  ControlsWorld w;
+  dori_ui::ui::Ui& ui = w.shell.ui();
+  const auto range = [&](NodeId slider) {
+    const auto* data = ui.node(slider)->kind.get<dori_ui::node::SliderData>();
+    return std::pair{data->min, data->max};
+  };
+  EXPECT_EQ(range(screens::settings::memory_slider(ui, 4096, 4096)), (std::pair{2048.0, 4096.0})) << "a 4 GiB PC";
+  EXPECT_EQ(range(screens::settings::memory_slider(ui, 4096, 8192)), (std::pair{2048.0, 6144.0}));
+  const struct {
+    double value;
+    std::int32_t amount;
+    const char* text;
+  } rounding[] = {{3000, 3072, "3.0 GB"}, {2048, 2048, "2.0 GB"}, {2175, 2048, "2.0 GB"}, {2176, 2304, "2.3 GB"}};
+  for (const auto& r : rounding) {
+    EXPECT_EQ(screens::settings::memory_amount(r.value), r.amount) << r.value;
+    EXPECT_EQ(screens::settings::memory_text(r.value), r.text) << r.value;
+  }
+
+  ASSERT_TRUE(Settings::modify(w.shell.data_dir(), [](Settings& s) { s.fixed_memory_mb = 16000; }));
+  const std::string before = dori::testsupport::read_file(w.file());
+  auto big = memory_card(w, 16384);
+  EXPECT_EQ(ui.slider_value(big->slider), 14336) << "kept below the top";
+  EXPECT_EQ(ui.text(big->value), "14.0 GB");
+  EXPECT_FALSE(ui.node(*big->amount_row)->visible) << "hidden while automatic";
+  EXPECT_EQ(dori::testsupport::read_file(w.file()), before) << "the build stores nothing";
+
+  ASSERT_TRUE(Settings::modify(w.shell.data_dir(), [](Settings& s) { s.fixed_memory_mb = 3000; }));
+  auto card = memory_card(w, 16384);
+  EXPECT_EQ(ui.text(card->value), "3.0 GB");
+  EXPECT_EQ(Settings::load(w.shell.data_dir()).fixed_memory_mb, 3000);
+  ui.select(card->mode, 1);
+  EXPECT_TRUE(ui.node(*card->amount_row)->visible);
+  EXPECT_EQ(Settings::load(w.shell.data_dir()).memory_mode, dori_core::settings::MemoryMode::Fixed);
+  EXPECT_EQ(Settings::load(w.shell.data_dir()).fixed_memory_mb, 3072);
+  ui.select(card->collector, 2);
+  EXPECT_EQ(Settings::load(w.shell.data_dir()).gc, dori_core::settings::GarbageCollector::Zgc);
+
+  // A drag shows each amount and stores the last one at the release.
+  auto& data = *ui.node(card->slider)->kind.get<dori_ui::node::SliderData>();
+  data.dragging = true;
+  for (const double v : {4000.0, 5000.0, 6100.0}) ui.set_slider_value(card->slider, v);
+  EXPECT_EQ(ui.text(card->value), "6.0 GB");
+  EXPECT_EQ(Settings::load(w.shell.data_dir()).fixed_memory_mb, 3072) << "nothing stored while dragging";
+  primary_release(ui, card->slider);
+  EXPECT_EQ(Settings::load(w.shell.data_dir()).fixed_memory_mb, 6144);
+  data.dragging = false;
+  ui.set_slider_value(card->slider, 2400);
+  EXPECT_EQ(Settings::load(w.shell.data_dir()).fixed_memory_mb, 2304) << "a key step stores at once";
+  ui.select(card->mode, 0);
+  EXPECT_EQ(Settings::load(w.shell.data_dir()).memory_mode, dori_core::settings::MemoryMode::Auto);
+  EXPECT_FALSE(ui.node(*card->amount_row)->visible);
 }
 
 // The names of this process's threads.

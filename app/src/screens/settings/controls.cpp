@@ -1,6 +1,10 @@
 #include "dori/launcher/screens/settings/controls.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "dori/core/files/files.hpp"
+#include "dori/core/files/text.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/guards.hpp"
@@ -15,11 +19,17 @@
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::settings {
+
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
 
 void setting_toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box, bool dori_core::settings::Settings::*key) {
   const bool on = widgets::is_selected(ui, check_box);
@@ -36,6 +46,66 @@ void instant_play_toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box) {
   } else {
     (void)dori::thread::spawn_detached("", [game = services->instant_play] { game->release(); });
   }
+}
+
+NodeId memory_slider(Ui& ui, std::int32_t stored_mb, std::int64_t pc_mb) {
+  const double top = static_cast<double>(std::max<std::int64_t>(pc_mb, 6144) - 2048);
+  const NodeId slider = ui.slider(2048, top, std::min<double>(stored_mb, top));
+  if (auto* data = ui.node(slider)->kind.get<dori_ui::node::SliderData>()) {
+    data->block_increment = 512;
+    data->major_tick_unit = 1024;
+    data->minor_tick_count = 0;
+  }
+  ui.set_pref_width(slider, 200);
+  return slider;
+}
+
+std::int32_t memory_amount(double slider_value) { return static_cast<std::int32_t>(std::round(slider_value / 256) * 256); }
+
+std::string memory_text(double slider_value) {
+  return dori_core::files::format_decimal(memory_amount(slider_value) / 1024.0, 1) + " GB";
+}
+
+void memory_sync(Ui& ui, MemoryCard& card) {
+  const std::optional<std::size_t> mode = ui.selected_index(card.mode);
+  const bool automatic = mode && *mode == 0;
+  if (card.amount_row) ui.set_visible(*card.amount_row, !automatic);
+  const std::int32_t amount = memory_amount(ui.slider_value(card.slider));
+  ui.set_text(card.value, memory_text(ui.slider_value(card.slider)));
+  if (!std::exchange(card.ready, true)) return;
+  const std::optional<std::size_t> collector = ui.selected_index(card.collector);
+  using dori_core::settings::GarbageCollector;
+  const GarbageCollector gc = collector == 1u ? GarbageCollector::G1
+                              : collector == 2u ? GarbageCollector::Zgc
+                                                : GarbageCollector::Auto;
+  const std::optional<bool> shader_cache =
+      card.shader_cache ? std::optional<bool>(widgets::is_selected(ui, *card.shader_cache)) : std::nullopt;
+  change_settings([&](dori_core::settings::Settings& s) {
+    s.memory_mode = automatic ? dori_core::settings::MemoryMode::Auto : dori_core::settings::MemoryMode::Fixed;
+    s.fixed_memory_mb = amount;
+    s.gc = gc;
+    if (shader_cache) s.driver_shader_cache = *shader_cache;
+  });
+}
+
+void memory_controls(Ui& ui, const std::shared_ptr<MemoryCard>& card) {
+  const auto sync = [card](Ui& u, NodeId) { memory_sync(u, *card); };
+  ui.on(card->mode, dori_ui::event::kValueChanged, sync);
+  ui.on(card->collector, dori_ui::event::kValueChanged, sync);
+  if (card->shader_cache) widgets::on_action(ui, *card->shader_cache, [card](Ui& u) { memory_sync(u, *card); });
+  // A drag shows its amount as it goes and is stored once, at the release.
+  ui.on(card->slider, dori_ui::event::kValueChanged, [card](Ui& u, NodeId s) {
+    const dori_ui::node::Node* n = u.node(s);
+    const auto* data = n ? n->kind.get<dori_ui::node::SliderData>() : nullptr;
+    if (data && data->dragging) {
+      u.set_text(card->value, memory_text(u.slider_value(s)));
+    } else {
+      memory_sync(u, *card);
+    }
+  });
+  ui.add_event_handler(card->slider, dori_ui::event::EventType::Released,
+                       [card](Ui& u, dori_ui::event::InputEvent&) { memory_sync(u, *card); });
+  memory_sync(ui, *card);
 }
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,33 @@ void setting_toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box, bool d
 // somebody signed in, the waiting game starts a second later on its own
 // thread; switched off, a waiting game ends on a thread of its own.
 void instant_play_toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box);
+
+// The memory card's controls, shared by their handlers.
+struct MemoryCard {
+  dori_ui::node::NodeId mode;       // "Automatic", "Fixed amount"
+  dori_ui::node::NodeId slider;     // megabytes
+  dori_ui::node::NodeId value;      // "{} GB"
+  dori_ui::node::NodeId collector;  // "Automatic", "G1 (balanced)", "ZGC (low pauses)"
+  std::optional<dori_ui::node::NodeId> amount_row;
+  std::optional<dori_ui::node::NodeId> shader_cache;
+  bool ready = false;  // set by the first synchronisation, at build
+};
+
+// The amount slider for a PC of `pc_mb` megabytes: 2048 to the larger of
+// the PC's memory and 6144, less 2048; at the stored amount, kept below the
+// top.
+dori_ui::node::NodeId memory_slider(dori_ui::ui::Ui& ui, std::int32_t stored_mb, std::int64_t pc_mb);
+// A slider value rounded half away from zero to a multiple of 256.
+std::int32_t memory_amount(double slider_value);
+// "{} GB" of the rounded amount, one decimal.
+std::string memory_text(double slider_value);
+// Shows the "Amount" row only for a fixed amount and the rounded amount on
+// the label; from the second run on also stores memoryMode, fixedMemoryMb,
+// gc and (with its box) driverShaderCache.
+void memory_sync(dori_ui::ui::Ui& ui, MemoryCard& card);
+// Registers the synchronisation on the controls (the slider's only when it
+// is not being dragged, and at its release) and runs it once.
+void memory_controls(dori_ui::ui::Ui& ui, const std::shared_ptr<MemoryCard>& card);
 
 // The text of every Label in the subtree, each followed by a space, in
 // tree order and lower-cased; empty for a node that is gone.
