@@ -12,12 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "dori/core/endpoints.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/clipboard.hpp"
@@ -25,6 +27,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "start/primary_click.hpp"
+#include "widgets/stubborn_board.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -183,6 +186,86 @@ TEST(SettingsMemory, RangesRoundingAndSaves) {
   ui.select(card->mode, 0);
   EXPECT_EQ(Settings::load(w.shell.data_dir()).memory_mode, dori_core::settings::MemoryMode::Auto);
   EXPECT_FALSE(ui.node(*card->amount_row)->visible);
+}
+
+TEST(SettingsWebCode, ShowsCopiesAndTellsFailures) {
+  ControlsWorld w;
+  dori_ui::ui::Ui& ui = w.shell.ui();
+  w.shell.app->net()->core->token->set("session-1");
+  w.shell.sign_in();
+  const NodeId button = ui.button("Get a code");
+  const NodeId code = ui.label(dori_ui::node::kLabel, "Label", {"label"}, "");
+  screens::settings::row(ui, w.card, "Website sign-in", std::nullopt, std::nullopt, {code, button});
+  ui.insert_child(w.shell.handles.content_host, dori_ui::ui::Ui::kEnd, w.card);
+  // The newest toast's text and its badge's colour.
+  const auto toast = [&]() -> std::pair<std::string, std::string> {
+    const auto toasts = ui.lookup_all(ui.windows()[w.shell.handles.window].root, ".toast");
+    if (toasts.empty()) return {};
+    const auto parts = ui.children(toasts.back());
+    const auto* badge = ui.node(parts.front());
+    return {ui.text(parts.back()), badge && badge->inline_style ? badge->inline_style->substr(22, 7) : ""};
+  };
+  const struct {
+    const char* reply;
+    const char* shown;
+    const char* copied;
+    std::pair<std::string, std::string> toast;
+  } cases[] = {
+      {R"({"code":"abcdef"})", "abc def", "abcdef", {"Copied - works for 5 minutes", "#3DDC97"}},
+      {R"({"code":"xyz"})", "xyz ", "xyz", {"Copied - works for 5 minutes", "#3DDC97"}},
+      {R"({"code":"ab"})", "", "before",
+       {"Couldn't get a code - check your connection and try again", "#FF7A7E"}},
+      {R"({"code":123456})", "", "before",
+       {"Couldn't get a code - check your connection and try again", "#FF7A7E"}},
+  };
+  for (const auto& c : cases) {
+    w.shell.world.server.route("POST", "/v1/web/code", dori::testsupport::Reply::json(c.reply));
+    dori_ui::clipboard::set_text(ui.clipboard(), "before");
+    ui.set_text(code, "old");
+    screens::settings::request_web_code(ui, button, code);
+    EXPECT_TRUE(ui.node(button)->disabled) << "one request at a time";
+    ASSERT_TRUE(w.shell.world.settle());
+    EXPECT_FALSE(ui.node(button)->disabled);
+    EXPECT_EQ(ui.text(code), c.shown) << c.reply;
+    EXPECT_EQ(dori_ui::clipboard::get_text(ui.clipboard()).value_or(""), c.copied) << c.reply;
+    EXPECT_EQ(toast(), c.toast) << c.reply;
+  }
+  EXPECT_EQ(ui.text(button), "New code");
+
+  dori_core::endpoints::install(loopback("http://127.0.0.1:1"));
+  screens::settings::request_web_code(ui, button, code);
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(ui.text(code), "");
+  EXPECT_EQ(toast(), (std::pair<std::string, std::string>{"Couldn't reach the Dori server", "#FF7A7E"}));
+  ui.detach(w.card);
+}
+
+TEST(SettingsWebCode, ARefusingClipboardAsksToTypeTheCode) {
+  auto board = std::make_shared<StubbornBoard>(1000);
+  ControlsWorld w;
+  const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
+  dori_ui::ui::Ui& ui = w.shell.ui();
+  ui.clipboard().set_system_source([board] { return board; });
+  w.shell.app->net()->core->token->set("session-1");
+  w.shell.sign_in();
+  const NodeId button = ui.button("Get a code");
+  const NodeId code = ui.label(dori_ui::node::kLabel, "Label", {"label"}, "");
+  screens::settings::row(ui, w.card, "Website sign-in", std::nullopt, std::nullopt, {code, button});
+  ui.insert_child(w.shell.handles.content_host, dori_ui::ui::Ui::kEnd, w.card);
+  // The newest toast's text and its badge's colour.
+  const auto toast = [&]() -> std::pair<std::string, std::string> {
+    const auto toasts = ui.lookup_all(ui.windows()[w.shell.handles.window].root, ".toast");
+    if (toasts.empty()) return {};
+    const auto parts = ui.children(toasts.back());
+    const auto* badge = ui.node(parts.front());
+    return {ui.text(parts.back()), badge && badge->inline_style ? badge->inline_style->substr(22, 7) : ""};
+  };
+  w.shell.world.server.route("POST", "/v1/web/code", dori::testsupport::Reply::json(R"({"code":"QRSTUV"})"));
+  screens::settings::request_web_code(ui, button, code);
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(ui.text(code), "QRS TUV");
+  EXPECT_EQ(toast(), (std::pair<std::string, std::string>{"Type the code shown - works for 5 minutes", "#3DDC97"}));
+  ui.detach(w.card);
 }
 
 // The names of this process's threads.

@@ -13,6 +13,10 @@
 #include "dori/system/game/instant_play.hpp"
 #include "dori/thread.hpp"
 #include "dori/launcher/log.hpp"
+#include "dori/launcher/screens/store/coins/checkout.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/toast.hpp"
+#include "dori/net/social/api.hpp"
 #include "dori/system/ai_api.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/core/unicode_case.hpp"
@@ -106,6 +110,34 @@ void memory_controls(Ui& ui, const std::shared_ptr<MemoryCard>& card) {
   ui.add_event_handler(card->slider, dori_ui::event::EventType::Released,
                        [card](Ui& u, dori_ui::event::InputEvent&) { memory_sync(u, *card); });
   memory_sync(ui, *card);
+}
+
+void request_web_code(Ui& ui, NodeId button, NodeId code_label) {
+  using Reply = dori_net::social::StoreResult<dori_core::Json>;
+  ui.set_disable(button, true);
+  widgets::background(
+      ui,
+      [store = store::coins::store_of_app()]() -> Reply {
+        if (!store) return dori_net::social::api::StoreError{"Couldn't reach the Dori server", 0};
+        return dori_net::social::api::post_json(*store, "/v1/web/code", dori_core::Json::object());
+      },
+      [button, code_label](Ui& u, const Reply& reply) {
+        u.set_disable(button, false);
+        const dori_core::Json* code = reply && reply->is_object() && reply->contains("code") ? &(*reply)["code"] : nullptr;
+        if (code && code->is_string() && code->get<std::string>().size() > 2) {
+          const std::string text = code->get<std::string>();
+          u.set_text(code_label, text.substr(0, 3) + " " + text.substr(3));
+          u.set_text(button, "New code");
+          const bool copied = widgets::copy_to_clipboard(u, text);
+          widgets::toast(u, button, "check", "#3DDC97",
+                         copied ? "Copied - works for 5 minutes" : "Type the code shown - works for 5 minutes");
+          return;
+        }
+        u.set_text(code_label, "");
+        widgets::toast(u, button, "warning", "#FF7A7E",
+                       reply ? "Couldn't get a code - check your connection and try again"
+                             : store::coins::or_went_wrong(reply.error().message));
+      });
 }
 
 namespace {

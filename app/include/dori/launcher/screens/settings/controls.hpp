@@ -57,6 +57,13 @@ void memory_sync(dori_ui::ui::Ui& ui, MemoryCard& card);
 // is not being dragged, and at its release) and runs it once.
 void memory_controls(dori_ui::ui::Ui& ui, const std::shared_ptr<MemoryCard>& card);
 
+// "Get a code": asks the service for a website sign-in code with the button
+// disabled meanwhile (one request at a time); the code shows as "ABC DEF",
+// goes to the clipboard as sent and the button becomes "New code". A failure
+// or a reply without a code of three characters or more empties the label;
+// every outcome is told in a toast at the button.
+void request_web_code(dori_ui::ui::Ui& ui, dori_ui::node::NodeId button, dori_ui::node::NodeId code_label);
+
 // The text of every Label in the subtree, each followed by a space, in
 // tree order and lower-cased; empty for a node that is gone.
 std::string search_text(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId node);
