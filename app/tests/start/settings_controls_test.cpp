@@ -188,23 +188,45 @@ TEST(SettingsMemory, RangesRoundingAndSaves) {
   EXPECT_FALSE(ui.node(*card->amount_row)->visible);
 }
 
-TEST(SettingsWebCode, ShowsCopiesAndTellsFailures) {
-  ControlsWorld w;
-  dori_ui::ui::Ui& ui = w.shell.ui();
-  w.shell.app->net()->core->token->set("session-1");
-  w.shell.sign_in();
-  const NodeId button = ui.button("Get a code");
-  const NodeId code = ui.label(dori_ui::node::kLabel, "Label", {"label"}, "");
-  screens::settings::row(ui, w.card, "Website sign-in", std::nullopt, std::nullopt, {code, button});
-  ui.insert_child(w.shell.handles.content_host, dori_ui::ui::Ui::kEnd, w.card);
+// The account card's code row on a stand-in card in the window, signed in.
+struct WebCodeRow {
+  ControlsWorld& w;
+  dori_ui::ui::Ui& ui;
+  NodeId button;
+  NodeId code;
+
+  explicit WebCodeRow(ControlsWorld& world)
+      : w(world),
+        ui(world.shell.ui()),
+        button(ui.button("Get a code")),
+        code(ui.label(dori_ui::node::kLabel, "Label", {"label"}, "")) {
+    w.shell.app->net()->core->token->set("session-1");
+    w.shell.sign_in();
+    screens::settings::row(ui, w.card, "Website sign-in", std::nullopt, std::nullopt, {code, button});
+    ui.insert_child(w.shell.handles.content_host, dori_ui::ui::Ui::kEnd, w.card);
+  }
+  ~WebCodeRow() { ui.detach(w.card); }
+  // Asks with the service answering `reply` (none: as it is) until the answer is in.
+  void ask(const std::optional<std::string>& reply) {
+    if (reply) w.shell.world.server.route("POST", "/v1/web/code", dori::testsupport::Reply::json(*reply));
+    screens::settings::request_web_code(ui, button, code);
+    EXPECT_TRUE(ui.node(button)->disabled) << "one request at a time";
+    ASSERT_TRUE(w.shell.world.settle());
+    EXPECT_FALSE(ui.node(button)->disabled);
+  }
   // The newest toast's text and its badge's colour.
-  const auto toast = [&]() -> std::pair<std::string, std::string> {
+  std::pair<std::string, std::string> toast() {
     const auto toasts = ui.lookup_all(ui.windows()[w.shell.handles.window].root, ".toast");
     if (toasts.empty()) return {};
     const auto parts = ui.children(toasts.back());
     const auto* badge = ui.node(parts.front());
     return {ui.text(parts.back()), badge && badge->inline_style ? badge->inline_style->substr(22, 7) : ""};
-  };
+  }
+};
+
+TEST(SettingsWebCode, ShowsCopiesAndTellsFailures) {
+  ControlsWorld w;
+  WebCodeRow r(w);
   const struct {
     const char* reply;
     const char* shown;
@@ -219,53 +241,30 @@ TEST(SettingsWebCode, ShowsCopiesAndTellsFailures) {
        {"Couldn't get a code - check your connection and try again", "#FF7A7E"}},
   };
   for (const auto& c : cases) {
-    w.shell.world.server.route("POST", "/v1/web/code", dori::testsupport::Reply::json(c.reply));
-    dori_ui::clipboard::set_text(ui.clipboard(), "before");
-    ui.set_text(code, "old");
-    screens::settings::request_web_code(ui, button, code);
-    EXPECT_TRUE(ui.node(button)->disabled) << "one request at a time";
-    ASSERT_TRUE(w.shell.world.settle());
-    EXPECT_FALSE(ui.node(button)->disabled);
-    EXPECT_EQ(ui.text(code), c.shown) << c.reply;
-    EXPECT_EQ(dori_ui::clipboard::get_text(ui.clipboard()).value_or(""), c.copied) << c.reply;
-    EXPECT_EQ(toast(), c.toast) << c.reply;
+    dori_ui::clipboard::set_text(r.ui.clipboard(), "before");
+    r.ui.set_text(r.code, "old");
+    r.ask(c.reply);
+    EXPECT_EQ(r.ui.text(r.code), c.shown) << c.reply;
+    EXPECT_EQ(dori_ui::clipboard::get_text(r.ui.clipboard()).value_or(""), c.copied) << c.reply;
+    EXPECT_EQ(r.toast(), c.toast) << c.reply;
   }
-  EXPECT_EQ(ui.text(button), "New code");
+  EXPECT_EQ(r.ui.text(r.button), "New code");
 
   dori_core::endpoints::install(loopback("http://127.0.0.1:1"));
-  screens::settings::request_web_code(ui, button, code);
-  ASSERT_TRUE(w.shell.world.settle());
-  EXPECT_EQ(ui.text(code), "");
-  EXPECT_EQ(toast(), (std::pair<std::string, std::string>{"Couldn't reach the Dori server", "#FF7A7E"}));
-  ui.detach(w.card);
+  r.ask(std::nullopt);
+  EXPECT_EQ(r.ui.text(r.code), "");
+  EXPECT_EQ(r.toast(), (std::pair<std::string, std::string>{"Couldn't reach the Dori server", "#FF7A7E"}));
 }
 
 TEST(SettingsWebCode, ARefusingClipboardAsksToTypeTheCode) {
   auto board = std::make_shared<StubbornBoard>(1000);
   ControlsWorld w;
   const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
-  dori_ui::ui::Ui& ui = w.shell.ui();
-  ui.clipboard().set_system_source([board] { return board; });
-  w.shell.app->net()->core->token->set("session-1");
-  w.shell.sign_in();
-  const NodeId button = ui.button("Get a code");
-  const NodeId code = ui.label(dori_ui::node::kLabel, "Label", {"label"}, "");
-  screens::settings::row(ui, w.card, "Website sign-in", std::nullopt, std::nullopt, {code, button});
-  ui.insert_child(w.shell.handles.content_host, dori_ui::ui::Ui::kEnd, w.card);
-  // The newest toast's text and its badge's colour.
-  const auto toast = [&]() -> std::pair<std::string, std::string> {
-    const auto toasts = ui.lookup_all(ui.windows()[w.shell.handles.window].root, ".toast");
-    if (toasts.empty()) return {};
-    const auto parts = ui.children(toasts.back());
-    const auto* badge = ui.node(parts.front());
-    return {ui.text(parts.back()), badge && badge->inline_style ? badge->inline_style->substr(22, 7) : ""};
-  };
-  w.shell.world.server.route("POST", "/v1/web/code", dori::testsupport::Reply::json(R"({"code":"QRSTUV"})"));
-  screens::settings::request_web_code(ui, button, code);
-  ASSERT_TRUE(w.shell.world.settle());
-  EXPECT_EQ(ui.text(code), "QRS TUV");
-  EXPECT_EQ(toast(), (std::pair<std::string, std::string>{"Type the code shown - works for 5 minutes", "#3DDC97"}));
-  ui.detach(w.card);
+  w.shell.ui().clipboard().set_system_source([board] { return board; });
+  WebCodeRow r(w);
+  r.ask(R"({"code":"QRSTUV"})");
+  EXPECT_EQ(r.ui.text(r.code), "QRS TUV");
+  EXPECT_EQ(r.toast(), (std::pair<std::string, std::string>{"Type the code shown - works for 5 minutes", "#3DDC97"}));
 }
 
 // The names of this process's threads.

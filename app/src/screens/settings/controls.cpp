@@ -13,6 +13,7 @@
 #include "dori/system/game/instant_play.hpp"
 #include "dori/thread.hpp"
 #include "dori/launcher/log.hpp"
+#include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/store/coins/checkout.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/toast.hpp"
@@ -111,6 +112,8 @@ void memory_controls(Ui& ui, const std::shared_ptr<MemoryCard>& card) {
                        [card](Ui& u, dori_ui::event::InputEvent&) { memory_sync(u, *card); });
   memory_sync(ui, *card);
 }
+
+void sign_in_button(Ui& ui) { account::sign_in::open_and_start(app::app(), ui, account::sign_in::kOwnsMinecraftLine); }
 
 void request_web_code(Ui& ui, NodeId button, NodeId code_label) {
   using Reply = dori_net::social::StoreResult<dori_core::Json>;

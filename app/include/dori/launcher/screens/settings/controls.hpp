@@ -57,6 +57,10 @@ void memory_sync(dori_ui::ui::Ui& ui, MemoryCard& card);
 // is not being dragged, and at its release) and runs it once.
 void memory_controls(dori_ui::ui::Ui& ui, const std::shared_ptr<MemoryCard>& card);
 
+// "Sign in" of the account card: the browser sign-in with "Use the Microsoft
+// account that owns Minecraft.".
+void sign_in_button(dori_ui::ui::Ui& ui);
+
 // "Get a code": asks the service for a website sign-in code with the button
 // disabled meanwhile (one request at a time); the code shows as "ABC DEF",
 // goes to the clipboard as sent and the button becomes "New code". A failure
