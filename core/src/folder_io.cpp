@@ -382,7 +382,8 @@ namespace {
 
 // A NewFile for `name` in `dir` holding the bytes of the opened regular file
 // `in` (status `st`), with its permission bits; not yet placed.
-dori::Result<NewFile> copy_into_new_file(int in, const struct stat& st, int dir, const std::string& name) {
+dori::Result<NewFile> copy_into_new_file(int in, const struct stat& st, int dir, const std::string& name,
+                                         bool sync = false) {
   auto file = NewFile::create(dir, name, st.st_mode & 07777);
   if (!file) return file.error();
   if (::fchmod(file->fd(), st.st_mode & 07777) != 0) return dori::Error::from_errno();
@@ -396,6 +397,7 @@ dori::Result<NewFile> copy_into_new_file(int in, const struct stat& st, int dir,
       return written.error();
     }
   }
+  if (sync && ::fsync(file->fd()) != 0) return dori::Error::from_errno();
   return file;
 }
 
@@ -415,13 +417,13 @@ dori::Result<std::string> rename_to_free_name(int from_dir, const std::string& f
 
 }  // namespace
 
-dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name, bool replace) {
+dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name, bool replace, bool sync) {
   dori::UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!in) return dori::Error::from_errno();
   struct stat st{};
   if (::fstat(in.get(), &st) != 0) return dori::Error::from_errno();
   if (!S_ISREG(st.st_mode)) return dori::Error(source.string() + " is not a regular file");
-  auto file = copy_into_new_file(in.get(), st, dir, name);
+  auto file = copy_into_new_file(in.get(), st, dir, name, sync);
   if (!file) return file.error();
   return file->commit(replace);
 }

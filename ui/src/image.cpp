@@ -1,8 +1,12 @@
 #include "dori/ui/image.hpp"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "dori/canvas/codec/codec.hpp"
@@ -33,6 +37,52 @@ std::optional<Image> animation(std::span<const std::uint8_t> bytes, const Bound&
     frames.push_back(Frame{std::move(raster), std::max(f.delay_ms, kShortestFrameMs)});
   }
   return Image::from_frames(std::move(frames));
+}
+
+// The width and height a Windows bitmap's header gives (a negative height is
+// a top-down picture); nothing for a header too short to tell.
+std::optional<codec::Size> bmp_size(std::span<const std::uint8_t> bytes) {
+  constexpr std::size_t kFileHeader = 14;
+  if (bytes.size() < kFileHeader + 4) return std::nullopt;
+  const auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8); };
+  const auto i32 = [&](std::size_t at) {
+    return static_cast<std::int32_t>(u16(at) | u16(at + 2) << 16);
+  };
+  const std::uint32_t info = static_cast<std::uint32_t>(i32(kFileHeader));
+  if (info == 12) {  // the old core header: 16-bit sides
+    if (bytes.size() < kFileHeader + 8) return std::nullopt;
+    return codec::Size{u16(kFileHeader + 4), u16(kFileHeader + 6)};
+  }
+  if (bytes.size() < kFileHeader + 12) return std::nullopt;
+  const std::int64_t width = i32(kFileHeader + 4);
+  const std::int64_t height = i32(kFileHeader + 8);
+  return codec::Size{static_cast<std::uint32_t>(std::min<std::int64_t>(std::abs(width), UINT32_MAX)),
+                     static_cast<std::uint32_t>(std::min<std::int64_t>(std::abs(height), UINT32_MAX))};
+}
+
+// A Windows bitmap read by SDL's own loader, after its header passed the
+// bound; the surface is turned into 0xAARRGGBB words.
+std::optional<Image> decode_bmp(std::span<const std::uint8_t> bytes, const Bound& bound) {
+  const std::optional<codec::Size> size = bmp_size(bytes);
+  if (!size || !bound.admits(size->width, size->height)) return std::nullopt;
+  SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX)));
+  if (!stream) return std::nullopt;
+  const std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> loaded(SDL_LoadBMP_RW(stream, 1), SDL_FreeSurface);
+  if (!loaded) return std::nullopt;
+  const std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> argb(
+      SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0), SDL_FreeSurface);
+  if (!argb || argb->w <= 0 || argb->h <= 0 || !bound.admits(static_cast<std::uint64_t>(argb->w),
+                                                             static_cast<std::uint64_t>(argb->h))) {
+    return std::nullopt;
+  }
+  const auto width = static_cast<std::size_t>(argb->w);
+  std::vector<std::uint32_t> pixels(width * static_cast<std::size_t>(argb->h));
+  const auto* rows = static_cast<const std::uint8_t*>(argb->pixels);
+  for (int y = 0; y < argb->h; ++y) {
+    std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width, rows + static_cast<std::ptrdiff_t>(y) * argb->pitch,
+                width * sizeof(std::uint32_t));
+  }
+  return Image::from_argb(static_cast<std::uint32_t>(argb->w), static_cast<std::uint32_t>(argb->h), pixels);
 }
 
 }  // namespace
@@ -105,6 +155,7 @@ std::optional<std::vector<std::uint8_t>> Image::encode_png() const {
 }
 
 std::optional<Image> decode(std::span<const std::uint8_t> bytes, const Bound& bound) {
+  if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return decode_bmp(bytes, bound);
   if (auto animated = animation(bytes, bound)) return animated;
   auto still = codec::decode_image(bytes, bound);
   if (!still) return std::nullopt;

@@ -21,6 +21,7 @@
 #include "dori/launcher/screens/servers/page.hpp"
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/view.hpp"
+#include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/screens/stand_in.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
 #include "dori/launcher/screens/store/coins/page.hpp"
@@ -270,6 +271,10 @@ void App::navigate(Ui& ui, std::string_view name) {
       screens::store::view::page_state() = screens::store::view::PageState{};
     }
     screens::store::view::show(shared_from_this(), ui);
+    return;
+  }
+  if (name == "settings") {
+    screens::settings::show(shared_from_this(), ui);
     return;
   }
   if (screens::stand_in::covers(name)) {

@@ -82,15 +82,6 @@ void timer(Ui& ui, double ms, bool endless, std::function<void(Ui&)> action) {
   ui.play(index);
 }
 
-// Whoever is signed in, as instant play starts a game with.
-std::optional<dori_system::game::PlaySession> play_session(
-    const std::shared_ptr<dori_net::auth::session::AccountStore>& accounts) {
-  const auto account = dori_net::auth::session::active_session(*accounts);
-  if (!account) return std::nullopt;
-  return dori_system::game::PlaySession::make(account->minecraft_access_token.value_or(""), account->uuid,
-                                              account->username, account->access_token_expires_at_epoch_millis);
-}
-
 // A hop start is up: its counter goes, and the other unpacked builds.
 void confirm_hop(const AppPtr& app) {
   const auto& updates = app->update_context();
@@ -323,6 +314,14 @@ void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_
   }
   install_token_refresher(app, ui);
   attempt_silent_sign_in(app, ui);
+}
+
+std::optional<dori_system::game::PlaySession> play_session(
+    const std::shared_ptr<dori_net::auth::session::AccountStore>& accounts) {
+  const auto account = dori_net::auth::session::active_session(*accounts);
+  if (!account) return std::nullopt;
+  return dori_system::game::PlaySession::make(account->minecraft_access_token.value_or(""), account->uuid,
+                                              account->username, account->access_token_expires_at_epoch_millis);
 }
 
 namespace detail {

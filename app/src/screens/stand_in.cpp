@@ -12,7 +12,7 @@
 namespace dori_launcher::screens::stand_in {
 namespace {
 
-constexpr std::string_view kPages[] = {"customize", "settings"};
+constexpr std::string_view kPages[] = {"customize"};
 
 }  // namespace
 

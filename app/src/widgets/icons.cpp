@@ -75,6 +75,11 @@ dori_canvas::color::Color argb_colour(std::int32_t argb) {
           std::min(((v >> 24) & 0xFF) / 255.0f, 1.0f)};
 }
 
+dori_ui::color::Color accent_color() {
+  const dori_canvas::color::Color c = argb_colour(app::app()->theme().accent_start);
+  return {c.red, c.green, c.blue, c.opacity};
+}
+
 dori_canvas::color::Color shaded(const dori_canvas::color::Color& colour) {
   return {colour.red * 0.7f, colour.green * 0.7f, colour.blue * 0.7f, colour.opacity};
 }

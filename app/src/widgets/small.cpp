@@ -72,6 +72,14 @@ void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::u
   set_action(ui, button, std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>(std::move(action)));
 }
 
+void on_click(dori_ui::ui::Ui& ui, NodeId node, std::function<void(dori_ui::ui::Ui&)> action) {
+  ui.set_event_handler(node, dori_ui::event::EventType::Clicked,
+                       [action = std::move(action)](dori_ui::ui::Ui& u, dori_ui::event::InputEvent& e) {
+                         e.consumed = true;
+                         action(u);
+                       });
+}
+
 bool inside_button(const dori_ui::ui::Ui& ui, NodeId target, NodeId card) {
   for (std::optional<NodeId> at = target; at && *at != card;) {
     const dori_ui::node::Node* n = ui.node(*at);

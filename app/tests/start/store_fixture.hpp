@@ -140,29 +140,13 @@ inline std::optional<dori_ui::color::Color> icon_colour(Ui& ui, NodeId node) {
   return std::nullopt;
 }
 
-// The part of the picture at x, y of that size (clamped to the picture).
-inline dori_canvas::gfx::Image crop(const dori_canvas::gfx::Image& from, int x, int y, int width, int height) {
-  x = std::clamp(x, 0, from.width());
-  y = std::clamp(y, 0, from.height());
-  width = std::min(width, from.width() - x);
-  height = std::min(height, from.height() - y);
-  dori_canvas::gfx::Image out = dori_canvas::gfx::Image::create(width, height);
-  for (int row = 0; row < height; ++row) {
-    const auto* source = reinterpret_cast<const std::uint8_t*>(from.pixels()) + (y + row) * from.stride();
-    auto* target = reinterpret_cast<std::uint8_t*>(out.pixels()) + row * out.stride();
-    std::copy_n(reinterpret_cast<const std::uint32_t*>(source) + x, width, reinterpret_cast<std::uint32_t*>(target));
-  }
-  out.mark_dirty();
-  return out;
-}
-
 // The node's picture at scale 1, 8 px beside it and `top`, `bottom` px above
 // and below, against the golden picture.
 inline bool picture_matches(StoreWorld& w, NodeId node, int top, int bottom, const char* golden) {
   w.ui().set_fixed_clock(0);
   const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
   const auto b = w.ui().bounds_in_scene(node);
-  return dori_ui::testing::matches_golden(crop(picture, static_cast<int>(b.x) - 8, static_cast<int>(b.y) - top,
+  return dori_ui::testing::matches_golden(dori_ui::testing::crop(picture, static_cast<int>(b.x) - 8, static_cast<int>(b.y) - top,
                                                static_cast<int>(b.width) + 16, static_cast<int>(b.height) + top + bottom),
                                           golden);
 }

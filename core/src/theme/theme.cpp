@@ -42,8 +42,6 @@ constexpr std::array<FloatField, 3> kFloatFields{{
     {"panelOpacity", &LauncherTheme::panel_opacity},
 }};
 
-constexpr std::array<const char*, 6> kBackgroundExtensions{"png", "jpg", "jpeg", "gif", "webp", "bmp"};
-
 bool is_own_key(const std::string& key) {
   if (key == "name") return true;
   for (const auto& f : kIntFields)
@@ -272,17 +270,19 @@ dori::Status save_theme_choice(const Env& env, const LauncherTheme& theme) {
 }
 
 std::optional<fs::path> home_background_path(const fs::path& data_dir) {
-  for (const char* ext : kBackgroundExtensions) {
-    fs::path candidate = data_dir / "backgrounds" / (std::string("home.") + ext);
+  for (const std::string_view ext : kHomeBackgroundExtensions) {
+    fs::path candidate = data_dir / "backgrounds" / ("home." + std::string(ext));
     struct stat st{};
     if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return candidate;
   }
   return std::nullopt;
 }
 
-dori::Status remove_home_backgrounds(const fs::path& data_dir) {
-  for (const char* ext : kBackgroundExtensions) {
-    if (auto st = files::remove_any(data_dir / "backgrounds" / (std::string("home.") + ext)); !st) return st;
+dori::Status remove_home_backgrounds(const fs::path& data_dir, std::string_view keep) {
+  for (const std::string_view ext : kHomeBackgroundExtensions) {
+    const std::string name = "home." + std::string(ext);
+    if (name == keep) continue;
+    if (auto st = files::remove_any(data_dir / "backgrounds" / name); !st) return st;
   }
   return dori::ok();
 }

@@ -546,6 +546,16 @@ TEST_F(InstantPlayTest, UpkeepRestartsAStaleGameOnTheSecondRoundAndReleasesWhenO
   EXPECT_FALSE(fs::exists(second.park_signal));
 }
 
+TEST_F(InstantPlayTest, UpkeepEndsTheWaitingGameOnceThePropertyOptsOut) {
+  auto waiting = start_waiting();
+  service_->upkeep_round(session());
+  ASSERT_TRUE(service_->waiting());
+  const ScopedEnv opted_out("DORI_NO_INSTANT_PLAY", "true");
+  service_->upkeep_round(session());
+  EXPECT_FALSE(service_->waiting());
+  EXPECT_FALSE(waiting.process->is_running());
+}
+
 TEST_F(InstantPlayTest, ReleaseForStopsOnlyThatProfilesGameAndReachesTheInstalledService) {
   auto waiting = start_waiting();
   game::InstantPlay::install(service_);

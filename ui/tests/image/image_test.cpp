@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "dori/testsupport/temp_home.hpp"
@@ -97,6 +98,65 @@ TEST(ImageDecode, AnimatedWebpGivesItsFirstFrame) {
   EXPECT_EQ(argb[0], kRed);
   EXPECT_EQ(argb[2], kBlue);
   EXPECT_EQ(argb[3] >> 24, 0x80u);
+}
+
+// A Windows bitmap: the file header, an info header of `info_size` bytes
+// (40, or 108 with the colour masks of a 32-bit picture) and the rows as
+// given, each padded to 4 bytes. A negative height stores the rows top-down.
+Bytes bitmap(std::int32_t width, std::int32_t height, std::uint16_t bits, const std::vector<std::uint32_t>& pixels,
+             std::uint32_t info_size = 40) {
+  const auto put = [](Bytes& out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  };
+  const std::uint32_t rows = static_cast<std::uint32_t>(std::abs(height));
+  const std::uint32_t stride = (static_cast<std::uint32_t>(width) * bits / 8 + 3) / 4 * 4;
+  Bytes out = {'B', 'M'};
+  put(out, 14 + info_size + stride * rows, 4);
+  put(out, 0, 4);
+  put(out, 14 + info_size, 4);
+  put(out, info_size, 4);
+  put(out, static_cast<std::uint32_t>(width), 4);
+  put(out, static_cast<std::uint32_t>(height), 4);
+  put(out, 1, 2);
+  put(out, bits, 2);
+  put(out, info_size == 108 ? 3 : 0, 4);  // the masks below, or plain RGB
+  put(out, stride * rows, 4);
+  put(out, 2835, 4);
+  put(out, 2835, 4);
+  put(out, 0, 8);
+  if (info_size == 108) {
+    for (const std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) put(out, mask, 4);
+    put(out, 0x73524742, 4);  // sRGB
+    out.resize(14 + info_size, 0);
+  }
+  for (std::uint32_t r = 0; r < rows && !pixels.empty(); ++r) {
+    const std::size_t start = out.size();
+    for (std::int32_t c = 0; c < width; ++c) put(out, pixels[r * static_cast<std::uint32_t>(width) + c], bits / 8);
+    out.resize(start + stride, 0);
+  }
+  return out;
+}
+
+TEST(ImageDecode, WindowsBitmapsThroughTheSystemLoader) {
+  // 24 bits, bottom-up: the file's first row is the picture's last.
+  const Bytes rgb = bitmap(3, 2, 24, {0x0000FF, 0x00FF00, 0xFF0000, 0x102030, 0x405060, 0x708090});
+  const auto still = image::decode(rgb, kOwnPicture);
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->width(), 3.0);
+  EXPECT_EQ(still->height(), 2.0);
+  EXPECT_EQ(still->to_argb(), (std::vector<std::uint32_t>{0xFF102030, 0xFF405060, 0xFF708090, kBlue, kGreen, kRed}));
+
+  // 32 bits with an alpha mask, top-down.
+  const auto alpha = image::decode(bitmap(2, -2, 32, {kRed, 0x00000000, 0xFF123456, kBlue}, 108), kOwnPicture);
+  ASSERT_TRUE(alpha);
+  EXPECT_EQ(alpha->to_argb(), (std::vector<std::uint32_t>{kRed, kClear, 0xFF123456, kBlue}));
+
+  Bytes cut = rgb;
+  cut.resize(cut.size() - 4);
+  EXPECT_FALSE(image::decode(cut, kOwnPicture)) << "pixel rows that end early";
+  EXPECT_FALSE(image::decode(Bytes(rgb.begin(), rgb.begin() + 20), kOwnPicture)) << "a header that ends early";
+  EXPECT_FALSE(image::decode(bitmap(70000, 1, 24, {}), kOwnPicture)) << "refused by its header alone";
+  EXPECT_FALSE(image::decode(rgb, Bound{2, 2, 1})) << "wider than the use takes";
 }
 
 TEST(ImagePixels, RgbaArgbAndPngRoundTrips) {

@@ -15,10 +15,27 @@
 
 #include "css/styled_fixture.hpp"
 #include "dori/canvas/codec/codec.hpp"
+#include "dori/canvas/gfx/image.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "ui_fixture.hpp"
 
 namespace dori_ui::testing {
+
+// The part of the picture at x, y of that size (clamped to the picture).
+inline dori_canvas::gfx::Image crop(const dori_canvas::gfx::Image& from, int x, int y, int width, int height) {
+  x = std::clamp(x, 0, from.width());
+  y = std::clamp(y, 0, from.height());
+  width = std::min(width, from.width() - x);
+  height = std::min(height, from.height() - y);
+  dori_canvas::gfx::Image out = dori_canvas::gfx::Image::create(width, height);
+  for (int row = 0; row < height; ++row) {
+    const auto* source = reinterpret_cast<const std::uint8_t*>(from.pixels()) + (y + row) * from.stride();
+    auto* target = reinterpret_cast<std::uint8_t*>(out.pixels()) + row * out.stride();
+    std::copy_n(reinterpret_cast<const std::uint32_t*>(source) + x, width, reinterpret_cast<std::uint32_t*>(target));
+  }
+  out.mark_dirty();
+  return out;
+}
 
 // The window painted whole, at its scale, into a new surface.
 inline std::unique_ptr<dori_canvas::gfx::Surface> paint_surface(ui::Ui& ui, std::size_t window) {

@@ -11,6 +11,7 @@
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/dori_color_picker/page.hpp"
 #include "dori/launcher/screens/dori_color_picker/themes.hpp"
+#include "dori/launcher/screens/settings/page.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -48,19 +49,18 @@ double glass_darkness_of(double slider_value) { return slider_value * 0.7 + 0.15
 
 double glass_slider_value(double glass_darkness) { return (glass_darkness - 0.15) / 0.7; }
 
-void save_glass_darkness(Ui& ui, NodeId slider) {
-  const dori::thread::AllowBlocking small_config_records;
-  const double darkness = is_slider(ui, slider) ? glass_darkness_of(ui.slider_value(slider)) : 0.15;
+void apply_glass_darkness(Ui& ui, double darkness) {
+  settings::change_settings([darkness](dori_core::settings::Settings& s) { s.glass_darkness = darkness; });
   const app::AppPtr a = app::app();
-  dori_core::settings::Settings settings = app::load_launcher_settings(a->env().data_dir);
-  settings.glass_darkness = darkness;
-  if (const dori::Status saved = dori_core::settings::Settings::save(a->env().data_dir, settings); !saved) {
-    log_info("Couldn't save the launcher settings: " + saved.error().message);
-  }
   if (a->has_shell()) {
     if (const auto backdrop = a->shell_handles().backdrop) backdrop->set_shade(ui, darkness);
   }
+  const dori::thread::AllowBlocking small_config_records;
   app::apply_theme(*a, ui);
+}
+
+void save_glass_darkness(Ui& ui, NodeId slider) {
+  apply_glass_darkness(ui, is_slider(ui, slider) ? glass_darkness_of(ui.slider_value(slider)) : 0.15);
   rebuild(ui);
 }
 

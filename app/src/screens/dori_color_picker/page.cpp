@@ -70,13 +70,6 @@ NodeId glass_box(Ui& ui, NodeId child) {
   return box;
 }
 
-void on_click(Ui& ui, NodeId node, std::function<void(Ui&)> action) {
-  ui.set_event_handler(node, EventType::Clicked, [action = std::move(action)](Ui& u, InputEvent& e) {
-    e.consumed = true;
-    action(u);
-  });
-}
-
 void change_later(Ui& ui, ThemeChange change) {
   change_theme(ui, change);
   rebuild(ui);
@@ -162,7 +155,7 @@ NodeId accent_section(Ui& ui, const theme::LauncherTheme& current) {
                                   preset == accent ? " -fx-border-color: -dori-text; -fx-border-width: 2; "
                                                      "-fx-border-insets: -4;"
                                                    : " -fx-border-color: rgba(255,255,255,0.18);"}));
-    on_click(ui, dot, [preset](Ui& u) { change_later(u, set_accent{0xFF000000u | preset}); });
+    widgets::on_click(ui, dot, [preset](Ui& u) { change_later(u, set_accent{0xFF000000u | preset}); });
     ui.insert_child(swatches, Ui::kEnd, dot);
   }
   ui.insert_child(swatches, Ui::kEnd, editor_color_field(ui, current.accent_start, [](Ui& u, std::uint32_t argb) {
@@ -284,10 +277,10 @@ NodeId theme_row(Ui& ui, const theme::LauncherTheme& t, bool own) {
     ui.set_min_size(remove, 28, 28);
     ui.set_pref_size(remove, 28, 28);
     ui.set_tooltip(remove, dori_ui::ui::Tooltip::make("Delete theme"));
-    on_click(ui, remove, [name = t.name](Ui& u) { delete_theme(u, name); });
+    widgets::on_click(ui, remove, [name = t.name](Ui& u) { delete_theme(u, name); });
     ui.insert_child(row, Ui::kEnd, remove);
   }
-  on_click(ui, row, [t](Ui& u) {
+  widgets::on_click(ui, row, [t](Ui& u) {
     choose_theme(u, t);
     rebuild(u);
   });

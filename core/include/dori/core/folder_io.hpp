@@ -136,8 +136,11 @@ dori::Status write_beneath(const fs::path& root, const fs::path& relative, std::
                            unsigned mode = 0666);
 // Copies the regular file `source` (a path of the launcher's) to `name` in
 // `dir` through a NewFile; the copy keeps the source's permission bits. With
-// `replace` off a file already named so stays and the copy fails (EEXIST).
-dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name, bool replace = true);
+// `replace` off a file already named so stays and the copy fails (EEXIST);
+// with `sync` the copy is on disk before it takes the name, so a crash never
+// leaves a short file there.
+dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name, bool replace = true,
+                          bool sync = false);
 // Copies the regular file `relative` below `source_root` to the same place
 // below `target_root`: no link is followed on either side (a link or a
 // special file is refused), the missing folders below `target_root` are

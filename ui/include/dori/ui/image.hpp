@@ -68,7 +68,8 @@ using Bound = dori_canvas::codec::Bound;
 inline constexpr Bound kOwnPicture = dori_canvas::codec::kOwnPicture;
 
 // Decodes PNG, JPEG, GIF (the frames of an animation, up to the bound's
-// count) and WebP (the first frame of an animation); nothing for anything
+// count), WebP (the first frame of an animation) and Windows bitmaps
+// (through SDL's own loader); nothing for anything
 // else, or for a picture whose header says it is wider or higher than the
 // bound, refused before any pixel is decoded. For worker threads: a picture
 // from outside the program is never decoded on the UI thread.

@@ -13,8 +13,13 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/first_start.hpp"
 #include "dori/launcher/shell/splash.hpp"
+#include "dori/system/game/instant_play.hpp"
 
 namespace dori_launcher::app {
+
+// Whoever is signed in, as instant play starts a game with; none signed out.
+std::optional<dori_system::game::PlaySession> play_session(
+    const std::shared_ptr<dori_net::auth::session::AccountStore>& accounts);
 
 // The splash record: made by `begin`, taken once by the hand-off.
 using SplashCell = std::shared_ptr<std::optional<shell::Splash>>;

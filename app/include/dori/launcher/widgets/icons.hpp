@@ -12,6 +12,7 @@
 #include "dori/canvas/color.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/servers.hpp"
+#include "dori/ui/color.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -52,6 +53,8 @@ std::pair<std::string, std::int32_t> target_host_port(const std::vector<dori_cor
 
 // The colour of an ARGB theme value.
 dori_canvas::color::Color argb_colour(std::int32_t argb);
+// The current theme's accentStart as a colour of the toolkit. UI thread.
+dori_ui::color::Color accent_color();
 // The colour with red, green and blue times 0.7.
 dori_canvas::color::Color shaded(const dori_canvas::color::Color& colour);
 

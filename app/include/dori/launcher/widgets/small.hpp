@@ -42,6 +42,9 @@ NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action)
 // Sets the button's action handler, replacing the one set before.
 void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action);
 void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::ui::Ui&)> action);
+// Makes the action the node's one click handler, replacing the one set
+// before; the click goes no further.
+void on_click(dori_ui::ui::Ui& ui, NodeId node, std::function<void(dori_ui::ui::Ui&)> action);
 // True when the node or one of its parents up to `card` is a Button: a click
 // that lands on a button's label or icon is the button's alone, never also
 // the card's.

@@ -10,6 +10,7 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/log.hpp"
+#include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/screens/social/friends/texts.hpp"
 #include "dori/launcher/screens/social/party/members.hpp"
 #include "dori/launcher/screens/social/party/mod_list.hpp"
@@ -140,12 +141,7 @@ NodeId device_column(Ui& ui, const ViewPtr& view, const std::shared_ptr<voice::V
 NodeId launch_setting(Ui& ui, const char* text, bool on, bool dori_core::settings::Settings::*field) {
   const NodeId box = ui.check_box(text);
   ui.set_selected(box, on);
-  on_action(ui, box, [box, field](Ui& u) {
-    const bool now = widgets::is_selected(u, box);
-    const dori::Status saved = dori_core::settings::Settings::modify(
-        app::app()->env().data_dir, [&](dori_core::settings::Settings& s) { s.*field = now; });
-    if (!saved) log_info("Couldn't save the launcher settings: " + saved.error().text());
-  });
+  on_action(ui, box, [box, field](Ui& u) { settings::setting_toggle(u, box, field); });
   return box;
 }
 

@@ -3,6 +3,7 @@
 // config/custom-themes.json, the chosen theme in config/theme.json, the home
 // background picture, and the style-sheet colour variables of a theme.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -67,11 +68,15 @@ std::optional<Persisted> load_theme_choice(const Env& env);
 // among the custom themes.
 dori::Status save_theme_choice(const Env& env, const LauncherTheme& theme);
 
+// The extensions of the own backdrop picture home.{ext}, in the order they
+// are looked for.
+inline constexpr std::array<std::string_view, 6> kHomeBackgroundExtensions{"png", "jpg", "jpeg", "gif", "webp", "bmp"};
 // {data}/backgrounds/home.{png,jpg,jpeg,gif,webp,bmp}: the first that is a
 // regular file.
 std::optional<std::filesystem::path> home_background_path(const std::filesystem::path& data_dir);
-// Removes every home.{extension} picture; stops at the first failure.
-dori::Status remove_home_backgrounds(const std::filesystem::path& data_dir);
+// Removes every home.{extension} picture but the one named `keep`; stops at
+// the first failure.
+dori::Status remove_home_backgrounds(const std::filesystem::path& data_dir, std::string_view keep = {});
 
 // "rgba(r,g,b,a)" with the colour's own alpha (alpha byte / 255).
 std::string rgba_css(std::uint32_t argb);

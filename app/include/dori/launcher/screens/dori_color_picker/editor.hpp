@@ -24,6 +24,9 @@ double glass_darkness_of(double slider_value);
 // The slider position of a stored glass darkness.
 double glass_slider_value(double glass_darkness);
 
+// Stores the glass darkness (a failure is logged), shades the window's
+// backdrop with it and applies the theme again.
+void apply_glass_darkness(dori_ui::ui::Ui& ui, double darkness);
 // Glass slider released: stores the darkness, shades the backdrop, applies
 // the theme and rebuilds.
 void save_glass_darkness(dori_ui::ui::Ui& ui, dori_ui::node::NodeId slider);

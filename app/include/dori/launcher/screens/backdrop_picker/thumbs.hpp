@@ -1,0 +1,38 @@
+#pragma once
+// The scene tiles' small pictures: each scene painted at full size by the
+// backdrop's own painter on a background task and kept as every 8th pixel
+// of every 8th row, cached on the UI thread for the rest of the run.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "dori/ui/image.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::screens::backdrop_picker {
+
+inline constexpr std::uint32_t kThumbWidth = 160;
+inline constexpr std::uint32_t kThumbHeight = 100;
+
+// The thumbnails by scene id, of the UI thread. Only the eight scenes of
+// the catalogue are put in: at most 8 x 64,000 bytes.
+extern thread_local std::unordered_map<std::string, dori_ui::image::Image> THUMBS;
+
+// Gives the image view the scene's thumbnail: the cached one at once, else
+// once painted (at once and on the UI thread in the scripted smoke test).
+void scene_thumb(dori_ui::ui::Ui& ui, std::string_view id, dori_ui::node::NodeId view);
+// The 160 x 100 thumbnail pixels of the scene. Any thread.
+std::vector<std::uint32_t> thumb_pixels(std::string_view id);
+// Caches the thumbnail and shows it in the view when the view is still
+// there. UI thread.
+void store_thumb(const std::string& id, dori_ui::node::NodeId view, dori_ui::ui::Ui& ui,
+                 const std::vector<std::uint32_t>& pixels);
+
+}  // namespace dori_launcher::screens::backdrop_picker

@@ -1,0 +1,36 @@
+#pragma once
+// The Settings page: launcher-wide settings on cards, each control saving
+// at once. `row` is the one row builder of every settings card.
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_core::settings {
+struct Settings;
+}
+
+namespace dori_launcher::screens::settings {
+
+// Registers itself as the page to rebuild (the Back target), reads the
+// launcher settings once and shows the page with its cards.
+void show(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+
+// Appends one row to the card: the title (and the hint when it holds more
+// than white space) in a column that takes the free width, the controls at
+// the right in their order; the tooltip, when given, over the whole row.
+// Gives the row.
+dori_ui::node::NodeId row(dori_ui::ui::Ui& ui, dori_ui::node::NodeId card, std::string_view title,
+                          std::optional<std::string_view> hint, std::optional<std::string_view> tooltip,
+                          const std::vector<dori_ui::node::NodeId>& controls);
+
+// A settings control's write: loads the launcher settings, lets `change`
+// set its keys and saves them under the file's lock. A failed save is
+// logged as "Couldn't save the launcher settings: {}"; whether it saved.
+bool change_settings(const std::function<void(dori_core::settings::Settings&)>& change);
+
+}  // namespace dori_launcher::screens::settings

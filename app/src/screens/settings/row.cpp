@@ -1,0 +1,53 @@
+#include <limits>
+#include <string>
+
+#include "dori/core/settings/settings.hpp"
+#include "dori/guards.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/launcher/screens/settings/page.hpp"
+#include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/layout/area.hpp"
+#include "dori/ui/ui/tooltip.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "dori/unicode_space.hpp"
+
+namespace dori_launcher::screens::settings {
+
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+NodeId row(Ui& ui, NodeId card, std::string_view title, std::optional<std::string_view> hint,
+           std::optional<std::string_view> tooltip, const std::vector<NodeId>& controls) {
+  const NodeId text = ui.vbox({widgets::text_label(ui, "settings-row-label", title)}, 1);
+  // The column takes the free width and wraps its texts, so the controls
+  // keep their room at the right.
+  ui.set_min_width(text, 0);
+  ui.set_hgrow(text, dori_ui::layout::kGrowAlways);
+  if (hint && !dori::unicode_space::trim(*hint).empty()) {
+    ui.insert_child(text, Ui::kEnd, widgets::text_label(ui, "settings-row-hint", *hint, true));
+  }
+  const NodeId box = ui.hbox(controls, 8);
+  ui.set_alignment(box, dori_ui::css::Pos::CenterRight);
+  ui.set_min_width(box, -std::numeric_limits<double>::infinity());
+  const NodeId line = ui.hbox({text, box}, 16);
+  ui.set_alignment(line, dori_ui::css::Pos::CenterLeft);
+  ui.add_class(line, "settings-row");
+  if (tooltip) {
+    dori_ui::ui::Tooltip tip = dori_ui::ui::Tooltip::make(std::string(*tooltip));
+    tip.style = std::make_shared<const std::string>("-fx-max-width: 360px;");
+    ui.set_tooltip(line, std::move(tip));
+  }
+  ui.insert_child(card, Ui::kEnd, line);
+  return line;
+}
+
+bool change_settings(const std::function<void(dori_core::settings::Settings&)>& change) {
+  const dori::thread::AllowBlocking small_config_record;
+  const dori::Status saved = dori_core::settings::Settings::modify(app::app()->env().data_dir, change);
+  if (!saved) log_info("Couldn't save the launcher settings: " + saved.error().text());
+  return static_cast<bool>(saved);
+}
+
+}  // namespace dori_launcher::screens::settings

@@ -1,0 +1,506 @@
+// The Settings page's Appearance card in the main window's shell, headless
+// at 1240 x 790 and scale 1: which tiles are marked, what each control
+// stores and changes in the running window, the slider rows' reports, the
+// scene thumbnails and the import of an own picture; the card's tree and
+// picture.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dori/core/settings/settings.hpp"
+#include "dori/core/theme/theme.hpp"
+#include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/screens/backdrop_picker/card.hpp"
+#include "dori/launcher/screens/backdrop_picker/custom_picture.hpp"
+#include "dori/launcher/screens/backdrop_picker/thumbs.hpp"
+#include "dori/launcher/screens/settings/page.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/selected.hpp"
+#include "dori/system/log.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/anim/animation.hpp"
+#include "dori/ui/glass/pixel_scenes.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/page_reads.hpp"
+#include "start/primary_click.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+namespace picker = screens::backdrop_picker;
+namespace theme = dori_core::theme;
+namespace fs = std::filesystem;
+using dori_core::settings::Settings;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+struct AppearanceWorld : PageReads<AppearanceWorld> {
+  BuiltShell shell;
+  dori::testsupport::TempDir logs;
+
+  explicit AppearanceWorld(bool scripted = false) : shell(scripted) {
+    dori_system::log::set_log_path(logs.path() / "launcher.log");
+  }
+  ~AppearanceWorld() {
+    EXPECT_TRUE(shell.settle_motion());
+    dori_system::log::set_log_path({});
+  }
+
+  fs::path data_dir() { return shell.data_dir(); }
+  void store(const std::function<void(Settings&)>& change) { ASSERT_TRUE(Settings::modify(data_dir(), change)); }
+  Settings stored() { return Settings::load(data_dir()); }
+  std::string log() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
+  const std::shared_ptr<dori_ui::glass::backdrop::Backdrop>& backdrop() { return shell.handles.backdrop; }
+  bool animated() {
+    const dori_ui::anim::Animation* a = ui().animation(backdrop()->scene_animations()[0]);
+    return a && a->state == dori_ui::anim::State::Running;
+  }
+
+  NodeId open() { return open_page("settings"); }
+  NodeId card() { return first(".settings-card"); }
+  std::vector<std::string> names_of(const std::string& selector, const std::string& name_class) {
+    std::vector<std::string> out;
+    for (const NodeId tile : ui().lookup_all(page(), selector)) {
+      const std::vector<NodeId> names = ui().lookup_all(tile, name_class);
+      out.push_back(names.empty() ? "" : ui().text(names.front()));
+    }
+    return out;
+  }
+  std::vector<std::string> marked() { return names_of(".bg-tile-on", ".bg-tile-name"); }
+  std::vector<std::string> themes() { return names_of(".theme-tile", ".t-strong"); }
+  NodeId tile(const std::string& selector, const std::string& name_class, const std::string& name) {
+    for (const NodeId t : ui().lookup_all(page(), selector)) {
+      const std::vector<NodeId> names = ui().lookup_all(t, name_class);
+      if (!names.empty() && ui().text(names.front()) == name) return t;
+    }
+    ADD_FAILURE() << name;
+    return {};
+  }
+  NodeId scene_tile(const std::string& name) { return tile(".bg-tile", ".bg-tile-name", name); }
+  NodeId theme_tile(const std::string& name) { return tile(".theme-tile", ".t-strong", name); }
+  // The slider rows by their names, in order.
+  std::vector<std::string> slider_rows() {
+    std::vector<std::string> out;
+    for (const NodeId s : ui().lookup_all(page(), ".slider")) out.push_back(ui().text(ui().children(*ui().node(s)->parent).front()));
+    return out;
+  }
+  NodeId slider(const std::string& name) {
+    for (const NodeId s : ui().lookup_all(page(), ".slider")) {
+      if (ui().text(ui().children(*ui().node(s)->parent).front()) == name) return s;
+    }
+    ADD_FAILURE() << name;
+    return {};
+  }
+  NodeId check_box() { return first(".check-box"); }
+  void click(NodeId node) {
+    primary_click(ui(), node);
+    settle();
+  }
+  // The newest toast's text and its badge's inline style.
+  std::pair<std::string, std::string> last_toast() {
+    const std::vector<NodeId> toasts = ui().lookup_all(ui().windows()[shell.handles.window].root, ".toast");
+    if (toasts.empty()) return {};
+    const std::vector<NodeId> parts = ui().children(toasts.back());
+    return {ui().text(parts.back()), style(parts.front())};
+  }
+};
+
+TEST(AppearanceCard, MarksTheStoredChoice) {
+  const struct {
+    bool picked;
+    const char* backdrop;
+    std::vector<std::string> marked;
+    std::vector<std::string> rows;
+  } cases[] = {
+      {false, "custom", {"Pixel sunset"}, {"Glass"}},
+      {false, "ocean", {"Pixel sunset"}, {"Glass"}},
+      {true, "", {"Pixel sunset"}, {"Glass"}},
+      {true, "lava", {}, {"Glass"}},
+      {true, "ocean", {"Blue nebula"}, {"Glass"}},
+      {true, "custom", {"Custom"}, {"Glass", "Blur", "Dim"}},
+  };
+  AppearanceWorld w;
+  for (const auto& c : cases) {
+    w.store([&](Settings& s) {
+      s.backdrop_picked = c.picked;
+      s.backdrop = c.backdrop;
+    });
+    w.open();
+    EXPECT_EQ(w.marked(), c.marked) << c.picked << " " << c.backdrop;
+    EXPECT_EQ(w.slider_rows(), c.rows) << c.picked << " " << c.backdrop;
+    EXPECT_EQ(w.ui().lookup_all(w.page(), ".bg-tile-off").size(), 9 - c.marked.size());
+  }
+  EXPECT_EQ(w.ui().slider_value(w.slider("Glass")), 0.42857142857142866) << "the default 0.45";
+  EXPECT_EQ(w.ui().slider_value(w.slider("Blur")), 0.3);
+  EXPECT_EQ(w.ui().slider_value(w.slider("Dim")), 0.35);
+  EXPECT_TRUE(w.ui().has_class(w.ui().node(w.check_box())->children.front(), "box"));
+  EXPECT_TRUE(dori_launcher::widgets::is_selected(w.ui(), w.check_box()));
+}
+
+TEST(AppearanceCard, ThemeTilesWithOwnThemes) {
+  AppearanceWorld w;
+  w.open();
+  EXPECT_EQ(w.themes(), (std::vector<std::string>{"Dori Dark", "Midnight", "Nord", "Monochrome", "Emerald", "Sunset"}));
+  EXPECT_EQ(w.ui().lookup_all(w.page(), ".theme-tile-active"), std::vector<NodeId>{w.theme_tile("Dori Dark")});
+  EXPECT_EQ(w.ui().lookup_all(w.theme_tile("Dori Dark"), ".vicon").size(), 1u) << "the check mark";
+
+  theme::LauncherTheme nord = theme::builtin_themes()[2];
+  nord.background = static_cast<std::int32_t>(0xFF102030u);
+  theme::LauncherTheme mine = nord;
+  mine.name = "Mine";
+  theme::LauncherTheme later = nord;
+  later.background = static_cast<std::int32_t>(0xFF405060u);
+  ASSERT_TRUE(theme::save_custom_themes(w.shell.app->env(), {nord, mine, later}));
+  theme::LauncherTheme nobody = mine;
+  nobody.name = "Nobody";
+  w.shell.app->set_theme(w.ui(), nobody);
+  w.open();
+  EXPECT_EQ(w.themes(),
+            (std::vector<std::string>{"Dori Dark", "Midnight", "Nord", "Monochrome", "Emerald", "Sunset", "Mine"}));
+  const NodeId preview = w.ui().children(w.theme_tile("Nord")).front();
+  EXPECT_TRUE(w.style(preview).starts_with("-fx-background-color: " + theme::rgba_css(0xFF405060u) + ";"))
+      << "the later own theme of the name wins, at the first one's place: " << w.style(preview);
+  EXPECT_TRUE(w.ui().lookup_all(w.page(), ".theme-tile-active").empty());
+  std::size_t checks = 0;
+  for (const NodeId t : w.ui().lookup_all(w.page(), ".theme-tile")) checks += w.ui().lookup_all(t, ".vicon").size();
+  EXPECT_EQ(checks, 0u);
+
+  w.click(w.theme_tile("Emerald"));
+  EXPECT_EQ(w.shell.app->theme().name, "Emerald");
+  EXPECT_EQ(w.ui().lookup_all(w.page(), ".theme-tile-active"), std::vector<NodeId>{w.theme_tile("Emerald")});
+  EXPECT_EQ(theme::load_theme_choice(w.shell.app->env())->theme_name, "Emerald");
+}
+
+TEST(AppearanceCard, ScenesSlidersAndTheSwitch) {
+  AppearanceWorld w;
+  w.open();
+  for (int round = 0; round < 2; ++round) {
+    const NodeId before = w.page();
+    w.click(w.scene_tile("Blue nebula"));
+    EXPECT_EQ(w.stored().backdrop, "ocean");
+    EXPECT_TRUE(w.stored().backdrop_picked);
+    EXPECT_EQ(w.backdrop()->scene(), "ocean");
+    EXPECT_NE(w.page(), before) << "the page is built again, also for the scene already chosen";
+    EXPECT_EQ(w.marked(), std::vector<std::string>{"Blue nebula"});
+  }
+
+  const NodeId page = w.page();
+  const struct {
+    double slider, stored;
+  } glass[] = {{0, 0.15}, {0.5, 0.5}, {1, 0.85}};
+  for (const auto& g : glass) {
+    const auto begun = std::chrono::steady_clock::now();
+    w.ui().set_slider_value(w.slider("Glass"), g.slider);
+    std::printf("a glass step on the UI thread: %.1f ms\n",
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
+    EXPECT_DOUBLE_EQ(w.stored().glass_darkness, g.stored) << g.slider;
+    EXPECT_DOUBLE_EQ(w.backdrop()->shade(), g.stored);
+  }
+  EXPECT_EQ(w.page(), page) << "the glass slider rebuilds nothing";
+
+  dori::testsupport::write_file(w.data_dir() / "backgrounds/home.png", "not shown");
+  w.click(w.scene_tile("Custom"));
+  EXPECT_EQ(w.stored().backdrop, "custom") << "a cancelled dialog with a picture there";
+  EXPECT_EQ(w.slider_rows(), (std::vector<std::string>{"Glass", "Blur", "Dim"}));
+  w.ui().set_slider_value(w.slider("Blur"), 0.75);
+  EXPECT_DOUBLE_EQ(w.stored().custom_blur, 0.75);
+  EXPECT_DOUBLE_EQ(w.stored().custom_dim, 0.35) << "the blur carries the dim as loaded";
+  w.ui().set_slider_value(w.slider("Dim"), 0.5);
+  EXPECT_DOUBLE_EQ(w.stored().custom_blur, 0.75) << "and the dim the blur as changed";
+  EXPECT_DOUBLE_EQ(w.stored().custom_dim, 0.5);
+  EXPECT_DOUBLE_EQ(w.backdrop()->blur(), 0.75);
+  EXPECT_DOUBLE_EQ(w.backdrop()->darkness(), 0.5);
+
+  EXPECT_TRUE(w.animated());
+  w.ui().set_selected(w.check_box(), false);
+  w.ui().fire_action(w.check_box());
+  EXPECT_FALSE(w.stored().animate_home_background);
+  EXPECT_FALSE(w.animated());
+  w.ui().set_selected(w.check_box(), true);
+  w.ui().fire_action(w.check_box());
+  EXPECT_TRUE(w.stored().animate_home_background);
+  EXPECT_TRUE(w.animated());
+}
+
+TEST(AppearanceCard, AnUnwritableSettingsFile) {
+  AppearanceWorld w;
+  w.open();
+  const fs::path file = w.data_dir() / "config/launcher-settings.json";
+  fs::remove(file);
+  fs::create_directories(file / "in-the-way");
+  w.click(w.scene_tile("Blue nebula"));
+  EXPECT_EQ(w.backdrop()->scene(), "sunset") << "the backdrop shows what the file holds";
+  EXPECT_EQ(w.marked(), std::vector<std::string>{"Pixel sunset"});
+  EXPECT_NE(w.log().find("Couldn't save the launcher settings: "), std::string::npos) << w.log();
+
+  w.ui().set_slider_value(w.slider("Glass"), 1);
+  EXPECT_DOUBLE_EQ(w.backdrop()->shade(), 0.85) << "handed over directly";
+  w.ui().set_selected(w.check_box(), false);
+  w.ui().fire_action(w.check_box());
+  EXPECT_FALSE(w.animated());
+}
+
+TEST(SliderRow, ReportsEachValueOnce) {
+  AppearanceWorld w;
+  std::vector<double> reports;
+  const NodeId row = picker::slider_row(w.ui(), "Glass", "Clear", "Dark", 0.25,
+                                        [&](Ui&, double value) { reports.push_back(value); });
+  const NodeId slider = w.ui().lookup_all(row, ".slider").front();
+  EXPECT_EQ(w.shell.texts_under(row), (std::vector<std::string>{"Glass", "Clear", "Dark"}));
+  auto& data = *w.ui().node(slider)->kind.get<dori_ui::node::SliderData>();
+  w.ui().set_slider_value(slider, 0.25);
+  EXPECT_TRUE(reports.empty()) << "the start value is no change";
+  w.ui().set_slider_value(slider, 0.5);
+  w.ui().set_slider_value(slider, 0.5);
+  EXPECT_EQ(reports, std::vector<double>{0.5});
+  primary_release(w.ui(), slider);
+  EXPECT_EQ(reports, std::vector<double>{0.5}) << "a release of a value reported";
+
+  // A value the change listener has not seen: the release reports it, but
+  // not while the thumb is still held.
+  data.value = 0.75;
+  data.dragging = true;
+  EXPECT_EQ(reports.size(), 1u);
+  w.ui().set_event_handler(slider, dori_ui::event::EventType::Pressed, {});
+  dori_ui::event::InputEvent held;
+  held.type = dori_ui::event::EventType::Released;
+  held.target = slider;
+  w.ui().fire_action_event(slider, held);
+  data.dragging = false;
+  data.value = 0.8;
+  primary_release(w.ui(), slider);
+  EXPECT_EQ(reports, (std::vector<double>{0.5, 0.8}));
+  w.ui().destroy(row);
+}
+
+TEST(SceneThumbs, SampledFromTheScene) {
+  const std::vector<std::uint32_t> base = dori_ui::glass::pixel_scenes::paint_scene("sunset").base;
+  const std::vector<std::uint32_t> thumb = picker::thumb_pixels("sunset");
+  ASSERT_EQ(thumb.size(), 16000u);
+  EXPECT_EQ(thumb[0], base[0]);
+  EXPECT_EQ(thumb[99 * 160 + 159], base[792 * 1280 + 1272]);
+  EXPECT_EQ(thumb[10 * 160 + 20], base[80 * 1280 + 160]);
+}
+
+std::vector<std::optional<dori_ui::image::Image>> card_thumbs(Ui& ui, NodeId card) {
+  std::vector<std::optional<dori_ui::image::Image>> out;
+  for (const NodeId tile : ui.lookup_all(card, ".bg-tile")) {
+    for (const NodeId view : ui.lookup_all(tile, "ImageView")) out.push_back(ui.node(view)->kind.get<dori_ui::node::ImageViewData>()->image);
+  }
+  return out;
+}
+
+TEST(SceneThumbs, CachedAndScripted) {
+  picker::THUMBS.clear();
+  {
+    AppearanceWorld w(true);
+    const std::uint64_t before = widgets::completions::last_id();
+    const NodeId card = picker::card(w.shell.app, w.ui(), w.stored());
+    EXPECT_EQ(widgets::completions::last_id(), before) << "the smoke test paints them at once";
+    const auto shown = card_thumbs(w.ui(), card);
+    ASSERT_EQ(shown.size(), 8u);
+    for (const auto& image : shown) EXPECT_TRUE(image && image->width() == 160 && image->height() == 100);
+    w.ui().destroy(card);
+  }
+  picker::THUMBS.clear();
+  AppearanceWorld w;
+  const std::uint64_t before = widgets::completions::last_id();
+  const auto cold = std::chrono::steady_clock::now();
+  const NodeId first = picker::card(w.shell.app, w.ui(), w.stored());
+  EXPECT_EQ(widgets::completions::last_id(), before + 8) << "one task a scene";
+  ASSERT_TRUE(w.shell.world.settle());
+  std::printf("eight thumbnails cold: %.0f ms\n",
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cold).count());
+  const auto painted = card_thumbs(w.ui(), first);
+  for (const auto& image : painted) ASSERT_TRUE(image);
+  EXPECT_EQ(painted[2]->to_argb(), picker::thumb_pixels("sunset"));
+
+  const auto warm = std::chrono::steady_clock::now();
+  const NodeId second = picker::card(w.shell.app, w.ui(), w.stored());
+  std::printf("card with eight thumbnails warm: %.1f ms\n",
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - warm).count());
+  EXPECT_EQ(widgets::completions::last_id(), before + 8) << "the second card starts none";
+  EXPECT_EQ(card_thumbs(w.ui(), second), painted) << "the same pictures";
+
+  // A card gone before its paintings came: they are cached all the same.
+  picker::THUMBS.clear();
+  const NodeId gone = picker::card(w.shell.app, w.ui(), w.stored());
+  w.ui().destroy(gone);
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(picker::THUMBS.size(), 8u);
+  for (const NodeId card : {first, second}) w.ui().destroy(card);
+}
+
+// A world with a recording scene callback and a folder of fixture files.
+struct BackdropImportWorld : AppearanceWorld {
+  dori::testsupport::TempDir files;
+  std::vector<std::string> chosen;
+
+  fs::path backgrounds() { return data_dir() / "backgrounds"; }
+  std::vector<std::string> pictures() {
+    std::vector<std::string> out;
+    if (!fs::exists(backgrounds())) return out;
+    for (const auto& e : fs::directory_iterator(backgrounds())) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  fs::path file(const std::string& name, const std::string& bytes = "picture bytes") {
+    dori::testsupport::write_file(files / name, bytes);
+    return files / name;
+  }
+  void import(const std::vector<std::string>& paths) {
+    picker::import_custom_picture(ui(), paths, [this](Ui&, const std::string& id) { chosen.push_back(id); });
+    // The completion has run; its toast is still up.
+    ASSERT_TRUE(shell.world.settle());
+  }
+};
+
+TEST(CustomPicture, ChecksNamesAndSizes) {
+  BackdropImportWorld w;
+  w.open();
+  const fs::path big = w.files / "big.png";
+  dori::testsupport::write_file(big, "");
+  fs::resize_file(big, picker::kLargestPicture);
+  const fs::path bigger = w.files / "bigger.png";
+  dori::testsupport::write_file(bigger, "");
+  fs::resize_file(bigger, picker::kLargestPicture + 1);
+  fs::create_directories(w.files / "folder.png" / "inside");
+  const struct {
+    fs::path path;
+    std::vector<std::string> pictures;  // none: the import is refused with `refusal`
+    const char* refusal;
+  } cases[] = {
+      {w.file("PHOTO.PNG"), {"home.png"}, nullptr},
+      {w.file("photo.JPEG"), {"home.jpg"}, nullptr},
+      {w.file("photo.webp"), {"home.webp"}, nullptr},
+      {w.file("archive.tar.gif"), {"home.gif"}, nullptr},
+      {w.file("picture"), {}, "Pick a PNG, JPG or GIF"},
+      {w.file("picture."), {}, "Pick a PNG, JPG or GIF"},
+      {w.file("notes.txt"), {}, "Pick a PNG, JPG or GIF"},
+      {w.files / "folder.png", {}, "Pick a PNG, JPG or GIF"},
+      {w.files / "gone.png", {}, "No such file or directory"},
+      {bigger, {}, "That file is over 40 MB"},
+      {big, {"home.png"}, nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> before = w.pictures();
+    w.chosen.clear();
+    const auto begun = std::chrono::steady_clock::now();
+    w.import({c.path.string(), "/ignored/second.png"});
+    if (c.path == big) {
+      std::printf("a 40 MiB import end to end: %.0f ms\n",
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
+    }
+    const std::string name = c.path.filename().string();
+    if (c.refusal) {
+      EXPECT_EQ(w.pictures(), before) << name;
+      EXPECT_TRUE(w.chosen.empty()) << name;
+      EXPECT_EQ(w.last_toast().first, c.refusal) << name;
+      EXPECT_TRUE(w.last_toast().second.starts_with("-fx-background-color: #FF7A7E24;")) << w.last_toast().second;
+    } else {
+      EXPECT_EQ(w.pictures(), c.pictures) << name << ": one picture, the others gone";
+      EXPECT_EQ(w.chosen, std::vector<std::string>{"custom"}) << name;
+    }
+  }
+  EXPECT_EQ(fs::file_size(w.backgrounds() / "home.png"), picker::kLargestPicture);
+  EXPECT_EQ(w.stored().backdrop, "sunset") << "the recording callback chose nothing";
+}
+
+TEST(CustomPicture, CancelsAndFailedCopies) {
+  BackdropImportWorld w;
+  w.open();
+  w.import({});
+  EXPECT_TRUE(w.chosen.empty()) << "cancelled without a picture";
+  w.import({w.file("a.png", "old picture").string()});
+  w.chosen.clear();
+  w.import({});
+  EXPECT_EQ(w.chosen, std::vector<std::string>{"custom"}) << "cancelled with a picture there";
+
+  // The player's file reads with an I/O error: the old picture stays.
+  const fs::path broken = w.files / "broken.gif";
+  fs::create_symlink("/proc/self/mem", broken);
+  w.chosen.clear();
+  w.import({broken.string()});
+  EXPECT_EQ(w.last_toast().first, "Input/output error");
+  EXPECT_EQ(w.pictures(), std::vector<std::string>{"home.png"}) << "no temporary file left";
+  EXPECT_EQ(dori::testsupport::read_file(w.backgrounds() / "home.png"), "old picture");
+  EXPECT_TRUE(w.chosen.empty());
+
+  // The headless dialog answers as a cancel: the Custom tile switches to the
+  // picture there. What the import's completion costs the UI thread: the
+  // choice stored and applied and the page built again.
+  const auto begun = std::chrono::steady_clock::now();
+  picker::select_scene(w.ui(), "custom");
+  w.ui().layout();
+  std::printf("an import's completion on the UI thread: %.1f ms\n",
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
+  w.store([](Settings& s) { s.backdrop = "sunset"; });
+  w.click(w.scene_tile("Custom"));
+  EXPECT_EQ(w.stored().backdrop, "custom");
+  EXPECT_TRUE(w.stored().backdrop_picked);
+  EXPECT_EQ(w.marked(), std::vector<std::string>{"Custom"});
+}
+
+TEST(CustomPicture, AReadOnlyFolderKeepsTheOldPicture) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only folder";
+  BackdropImportWorld w;
+  w.import({w.file("a.png", "old picture").string()});
+  fs::permissions(w.backgrounds(), fs::perms::owner_read | fs::perms::owner_exec);
+  w.chosen.clear();
+  w.import({w.file("b.gif").string()});
+  fs::permissions(w.backgrounds(), fs::perms::owner_all);
+  EXPECT_EQ(w.last_toast().first, "Permission denied");
+  EXPECT_EQ(w.pictures(), std::vector<std::string>{"home.png"});
+  EXPECT_TRUE(w.chosen.empty());
+}
+
+TEST(AppearancePage, TreeAndPicture) {
+  picker::THUMBS.clear();
+  AppearanceWorld w;
+  w.open();
+  const NodeId card = w.card();
+  EXPECT_EQ(w.shell.texts_under(card),
+            (std::vector<std::string>{"Appearance", "Dori Dark", "Midnight", "Nord", "Monochrome", "Emerald", "Sunset",
+                                      "Create a theme", "Your own theme",
+                                      "Accent, text, glass and corners - with a live preview", "Theme editor",
+                                      "Background", "Animated pixel art behind the whole launcher, or your own picture or GIF",
+                                      "Red space", "Crimson Nether", "Pixel sunset", "Blue nebula", "Aurora pines",
+                                      "Sakura dusk", "Amethyst depths", "Moonlit snow", "Custom", "Glass", "Clear",
+                                      "Dark", "Animate the background",
+                                      "Twinkling stars, shooting stars, falling petals and snow"}));
+  const std::vector<NodeId> rows = w.ui().lookup_all(card, ".settings-row");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(*w.ui().node(rows[0])->tooltip->text, "Make your own colors and share them as a code.");
+  EXPECT_EQ(*w.ui().node(rows[0])->tooltip->style, "-fx-max-width: 360px;");
+
+  // The whole card in a window tall enough for it.
+  w.ui().set_window_size(w.shell.handles.window, 1240, 2000);
+  w.settle();
+  expect_description(describe_subtree(w.ui(), card), "appearance_card");
+  w.ui().set_fixed_clock(0);
+  const auto painted = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  const auto box = w.ui().bounds_in_window(card);
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::crop(painted, static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width),
+                             static_cast<int>(box.height)),
+      "appearance_card_x1"));
+
+  // Theme editor opens the Themes page.
+  w.act(w.find("Theme editor"));
+  EXPECT_TRUE(w.shows("LIVE PREVIEW"));
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
