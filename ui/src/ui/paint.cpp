@@ -695,7 +695,10 @@ void Ui::paint_window_over(std::size_t index, Canvas& canvas, const std::optiona
     paint_node(canvas, button);
     canvas.restore();
   }
-  if (paint_frames_ % kSweepEvery == 0) layer_cache_.sweep(paint_frames_);
+  if (paint_frames_ % kSweepEvery == 0) {
+    layer_cache_.sweep(paint_frames_);
+    fill_cache_.sweep(paint_frames_);
+  }
 }
 
 std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
