@@ -145,7 +145,11 @@ void App::set_content(Ui& ui, NodeId page) {
     for (const NodeId child : ui.children(host)) {
       if (child != page && child != *previous) park_kept_nodes(ui, child);
     }
-    if (node::Node* n = ui.node(*previous)) n->mouse_transparent = true;
+    if (node::Node* n = ui.node(*previous)) {
+      n->mouse_transparent = true;
+      // It shows and fades out as the picture of its next frame.
+      n->still_picture = true;
+    }
     ui.set_children(host, {page, *previous});
     state_.borrow_mut()->leaving_page = LeavingPage{*previous, std::nullopt};
     dori_ui::anim::after_first_frame(ui, [app = shared_from_this(), leaving_node = *previous](Ui& u) {

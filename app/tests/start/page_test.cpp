@@ -55,6 +55,8 @@ TEST_F(Pages, AnotherPageCrossFadesAndTheOldOneGoesWithin140Ms) {
   app_->set_content(ui(), b);
   EXPECT_EQ(shown(), (std::vector<NodeId>{b, a})) << "the old page stays drawn above the new one";
   EXPECT_TRUE(ui().node(a)->mouse_transparent);
+  EXPECT_TRUE(ui().node(a)->still_picture) << "it fades as the picture of its next frame";
+  EXPECT_FALSE(ui().node(b)->still_picture);
   world_.pulses(2 + 140 / 16 + 1);
   EXPECT_EQ(shown(), std::vector<NodeId>{b});
   EXPECT_FALSE(ui().live(a));

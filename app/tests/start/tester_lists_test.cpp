@@ -202,7 +202,11 @@ struct KnownPage : ListsShell {
   NodeId search() { return ui().children(box()).at(2); }
   NodeId filter(const std::string& name) { return in_page(name); }
   NodeId list() { return ui().children(box()).at(4); }
-  std::vector<NodeId> rows() { return ui().children(list()); }
+  // Every row, once the frames that build them have run.
+  std::vector<NodeId> rows() {
+    EXPECT_TRUE(shell.world.settle());
+    return ui().children(list());
+  }
   // The ids of the rows shown.
   std::vector<std::string> ids() {
     std::vector<std::string> out;
@@ -289,13 +293,39 @@ TEST(TesterKnownIssues, ARowShowsItsChipsAndAnEmptyListSaysSo) {
   EXPECT_EQ(*p.ui().node(state)->inline_style, "-fx-text-fill: #B38CFF; -fx-background-color: #B38CFF22;");
 }
 
-TEST(TesterKnownIssues, AtMost300RowsAreBuiltAndTheCountCoversEveryMatch) {
+// A reply of issues "K-0" to "K-<n - 1>" with their ids alone.
+std::string numbered_issues(int n) {
   std::string reply = R"({"issues":[)";
-  for (int i = 0; i < 450; ++i) reply += (i ? "," : "") + std::string(R"({"id":"K-)") + std::to_string(i) + "\"}";
-  KnownPage p(reply + "]}");
+  for (int i = 0; i < n; ++i) reply += (i ? "," : "") + std::string(R"({"id":"K-)") + std::to_string(i) + "\"}";
+  return reply + "]}";
+}
+
+TEST(TesterKnownIssues, AtMost300RowsAreBuiltAndTheCountCoversEveryMatch) {
+  KnownPage p(numbered_issues(450));
   EXPECT_EQ(p.ui().text(p.ui().children(p.box()).at(1)), "450 open");
   EXPECT_EQ(p.count(), "450 shown");
   EXPECT_EQ(p.rows().size(), 300u);
+}
+
+// A keystroke matching 450 issues builds the rows its frame shows, the rest
+// of the 300 over the next frames; a keystroke while they are still coming
+// leaves only its own rows.
+TEST(TesterKnownIssues, AKeystrokeBuildsTheRowsItsFrameShowsAndTheRestLater) {
+  KnownPage p(numbered_issues(450));
+  p.ui().set_text(p.search(), "k-");
+  p.ui().layout();
+  const std::size_t first = p.ui().children(p.list()).size();
+  EXPECT_GE(first, 1u);
+  EXPECT_LT(first, 60u) << "the rows the window shows (or the frame's budget holds), not 300";
+  EXPECT_EQ(p.count(), "450 shown");
+  EXPECT_EQ(p.rows().size(), 300u);
+
+  p.ui().set_text(p.search(), "k-1");
+  p.ui().layout();
+  p.ui().set_text(p.search(), "k-4");
+  const std::vector<std::string> ids = p.ids();
+  EXPECT_EQ(ids.size(), 61u);  // K-4, K-40 to K-49, K-400 to K-449
+  EXPECT_TRUE(std::all_of(ids.begin(), ids.end(), [](const std::string& id) { return id.starts_with("K-4"); }));
 }
 
 TEST(TesterKnownIssues, IHaveThisTooSendsOnceAndOnlyItsOwnRowHearsTheAnswer) {

@@ -527,7 +527,7 @@ void AppHandler::paint(NativeWindow& w) {
   }
   if (painting) {
     perf::write_line("frame " + std::to_string(painting->count()) + " " + std::to_string(swapping.count()));
-    perf::set_paint_cache_bytes(ui_.layer_cache().bytes());
+    perf::set_paint_cache_bytes(ui_.layer_cache().bytes() + ui_.fill_cache().bytes());
   }
   // Counted from every paint, also one that changed no pixel: the next
   // comes 16 ms later at the soonest.

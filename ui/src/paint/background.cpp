@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dori/ui/paint/conversions.hpp"
+#include "dori/ui/paint/fill_cache.hpp"
 
 namespace dori_ui::paint {
 
@@ -71,7 +72,8 @@ Path side_path(const Rect& b, const std::array<double, 4>& r, int side) {
   return path;
 }
 
-void paint_fills(dori_canvas::gfx::Canvas& canvas, const style::Style& style, double width, double height) {
+void paint_fills(dori_canvas::gfx::Canvas& canvas, const style::Style& style, double width, double height,
+                 FillCache* cache, std::uint64_t frame) {
   for (const css::BackgroundFill& fill : style.backgrounds) {
     if (transparent(fill.paint)) continue;
     if (style.shape) {
@@ -83,6 +85,7 @@ void paint_fills(dori_canvas::gfx::Canvas& canvas, const style::Style& style, do
     const Rect box{fill.insets.left, fill.insets.top, width - fill.insets.right, height - fill.insets.bottom};
     if (box.empty()) continue;
     const RRect rr = fill_rrect(fill, width, height, style.font_size);
+    if (cache && cache->draw(canvas, fill.paint, rr, frame)) continue;
     canvas.draw_rrect(rr, make_paint(fill.paint, rr.rect()));
   }
 }
@@ -200,9 +203,10 @@ Paint make_paint(const css::Paint& paint, const Rect& bounds) {
   return out;
 }
 
-void paint_background(dori_canvas::gfx::Canvas& canvas, const style::Style& style, double width, double height) {
+void paint_background(dori_canvas::gfx::Canvas& canvas, const style::Style& style, double width, double height,
+                      FillCache* cache, std::uint64_t frame) {
   if (!(width > 0) || !(height > 0)) return;
-  paint_fills(canvas, style, width, height);
+  paint_fills(canvas, style, width, height, cache, frame);
   for (const css::BorderStroke& border : style.borders) {
     if (style.shape) {
       if (transparent(border.paints[0])) continue;

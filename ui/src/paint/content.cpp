@@ -5,6 +5,7 @@
 
 #include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/paint/background.hpp"
+#include "dori/ui/paint/conversions.hpp"
 #include "dori/ui/paint/glyphs.hpp"
 #include "dori/ui/paint/progress.hpp"
 #include "dori/ui/paint/shape.hpp"
@@ -226,7 +227,8 @@ void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
     default:
       break;
   }
-  paint_background(canvas, *style, width, height);
+  paint_background(canvas, *style, width, height, paint_cache_enabled() ? &ui.fill_cache() : nullptr,
+                   ui.paint_frames());
   switch (n->kind.tag()) {
     case node::KindTag::Progress:
       paint_progress(ui, canvas, id);

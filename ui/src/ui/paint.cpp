@@ -384,6 +384,31 @@ std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m,
   return box;
 }
 
+// A node marked still: drawn from its picture while its device size and
+// placement within the pixel hold, whatever changed inside it; the picture
+// is made at its first paint here (and kept even where parts of it change
+// with time).
+template <class Draw>
+bool paint_still(Ui& ui, NodeId id, const Matrix& m, const DeviceBox& box, const Extent& extent,
+                 const css::Effect* effect, const FilterPtr& filter, LayerCacheEntry key, const Draw& draw) {
+  LayerCache& cache = ui.layer_cache();
+  LayerCacheEntry* entry = cache.get_mut(id, Layer::Effect);
+  const bool holds = entry && entry->image && entry->scale_x == key.scale_x && entry->scale_y == key.scale_y &&
+                     entry->translate_x == key.translate_x && entry->translate_y == key.translate_y &&
+                     entry->width == key.width && entry->height == key.height;
+  if (!holds) {
+    std::optional<Made> made = make_picture(ui, id, m, box, extent.content, effect, filter, Holds::Subtree);
+    if (!made) return false;
+    key.image = std::move(made->image);
+    cache.insert(id, std::move(key), Layer::Effect);
+    entry = cache.get_mut(id, Layer::Effect);
+    if (!entry || !entry->image) return false;
+  }
+  entry->last_used = ui.paint_frames();
+  draw(entry->image, Rect::xywh(box.left, box.top, box.width, box.height), dori_canvas::gfx::Sampling::Nearest);
+  return true;
+}
+
 // Draws an effect node (or a fading one, `effect` none) and its subtree
 // from the cached device picture.
 // A key that changed since the last paint is painted live once (a running
@@ -420,6 +445,7 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effe
   const std::pair<double, double> origin{m.x0, m.y0};
   const std::pair<double, double> scale{m.xx, m.yy};
   LayerCacheEntry* entry = cache.get_mut(id, layer);
+  if (n.still_picture && layer == Layer::Effect) return paint_still(ui, id, m, *box, extent, effect, filter, key, draw);
   // Made again in place: held still for a paint after moving or scaling,
   // or drawn into a picture being made.
   const bool held_after_moving =
@@ -623,7 +649,8 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   }
 
   // An effect node whose pixels all fall outside the clip is skipped.
-  const std::optional<Extent> extent = (effect || opacity < 1) ? extent_of(*this, id) : std::nullopt;
+  const std::optional<Extent> extent =
+      (effect || opacity < 1 || n->still_picture) ? extent_of(*this, id) : std::nullopt;
   if (effect && extent && !warps(effect)) {
     if (canvas.quick_reject(spread(extent->content, effect))) {
       canvas.restore_to_count(saved);
@@ -655,7 +682,8 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   }
   // A fading node (an entrance, a fade out) is drawn from its picture too,
   // its opacity over it: what lies below it is not painted again each frame.
-  if ((filter || opacity < 1) && extent && paint::paint_cache_enabled() &&
+  // A still one is, from its first paint on.
+  if ((filter || opacity < 1 || n->still_picture) && extent && paint::paint_cache_enabled() &&
       paint_from_cache(*this, canvas, id, effect.get(), filter, opacity, *extent)) {
     canvas.restore_to_count(saved);
     return;
@@ -695,7 +723,10 @@ void Ui::paint_window_over(std::size_t index, Canvas& canvas, const std::optiona
     paint_node(canvas, button);
     canvas.restore();
   }
-  if (paint_frames_ % kSweepEvery == 0) layer_cache_.sweep(paint_frames_);
+  if (paint_frames_ % kSweepEvery == 0) {
+    layer_cache_.sweep(paint_frames_);
+    fill_cache_.sweep(paint_frames_);
+  }
 }
 
 std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {

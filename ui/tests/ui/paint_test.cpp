@@ -690,6 +690,41 @@ TEST(LayerCache, AFadingCardIsDrawnFromItsPictureAtEachOpacity) {
   EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame()));
 }
 
+// A card marked still (a page fading out while the next comes in) keeps the
+// picture made at its first paint, still opaque: a spinner turning inside it
+// and a label changing are not painted again; the picture takes each opacity.
+TEST(LayerCache, AStillCardFadesFromThePictureOfItsFirstPaint) {
+  // A card without a shadow holding a spinner, its clock at `ms`.
+  const auto spinning = [](CardScene& s, double opacity, double ms) {
+    s.ui.set_style(s.card, "-fx-effect: null;");
+    s.ui.set_fixed_clock(ms);
+    const NodeId spinner = s.ui.progress_indicator();
+    s.ui.set_pref_size(spinner, 30, 30);
+    s.ui.insert_child(s.card, Ui::kEnd, spinner);
+    s.ui.set_opacity(s.card, opacity);
+  };
+  CardScene still;
+  CardScene live(0);
+  for (CardScene* s : {&still, &live}) spinning(*s, 1, 0);
+  still.ui.node(still.card)->still_picture = true;
+  EXPECT_TRUE(testing::same_pixels(still.frame(), live.frame()));
+  ASSERT_TRUE(still.kept()) << "kept, though a spinner turns in it";
+  const cairo_surface_t* picture = still.ui.layer_cache().get(still.card)->image.surface();
+  for (const double opacity : {0.6, 0.3}) {
+    for (CardScene* s : {&still, &live}) {
+      s->ui.set_fixed_clock(opacity < 0.5 ? 3400 : 1700);
+      s->ui.set_text(s->title, "Play now");
+      s->ui.set_opacity(s->card, opacity);
+    }
+    const auto drawn = still.frame();
+    EXPECT_FALSE(testing::same_pixels(drawn, live.frame())) << "the live card moves on at " << opacity;
+    EXPECT_EQ(still.ui.layer_cache().get(still.card)->image.surface(), picture) << "not painted again at " << opacity;
+    CardScene first_look(0);
+    spinning(first_look, opacity, 0);
+    EXPECT_TRUE(testing::same_pixels(drawn, first_look.frame())) << "its first look at " << opacity;
+  }
+}
+
 TEST(LayerCache, WhatAClipCutsOffAChildDoesNotShapeTheCardsShadow) {
   CardScene cached(LayerCache::kDefaultBudget, CardFill::Opaque);
   CardScene live(0, CardFill::Opaque);

@@ -2,12 +2,14 @@
 // search, at most 300 rows at a time, and "I have this too" on each row.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/advent/json.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/tester/lists.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -42,6 +44,8 @@ struct KnownPage {
   NodeId search;
   NodeId count;
   NodeId list;
+  // Held while the latest rendering's rows are being built.
+  std::shared_ptr<const int> rendering;
 };
 
 bool passes_filter(const std::string& filter, const Issue& issue) {
@@ -55,20 +59,33 @@ bool passes_filter(const std::string& filter, const Issue& issue) {
   return true;
 }
 
-void render_known(Ui& ui, const KnownPage& page) {
+// The rows of the matches: those the frame shows now, the others over the
+// next frames; a later rendering's rows replace what an earlier one had
+// still to build.
+void render_known(Ui& ui, KnownPage& page) {
   if (!ui.live(page.list)) return;
   const std::string query = lower(dori::unicode_space::trim(ui.text(page.search)));
+  page.rendering = std::make_shared<const int>(0);
+  const std::weak_ptr<const int> rendering = page.rendering;
   std::size_t count = 0;
-  std::vector<NodeId> rows;
+  std::vector<kit::RowBuilder> rows;
   for (const Issue& issue : page.issues) {
     if (!passes_filter(page.filter, issue)) continue;
     if (!query.empty() && issue.haystack.find(query) == std::string::npos) continue;
     ++count;
-    if (count <= kKnownRows) rows.push_back(known_row(ui, issue.record));
+    if (count > kKnownRows) continue;
+    rows.push_back([rendering, record = issue.record](Ui& u) -> std::optional<NodeId> {
+      if (rendering.expired()) return std::nullopt;
+      return known_row(u, record);
+    });
   }
   ui.set_text(page.count, std::to_string(count) + " shown");
-  if (count == 0) rows.push_back(muted_line(ui, "Nothing matches."));
-  ui.replace_children(page.list, rows);
+  ui.replace_children(page.list, {});
+  if (count == 0) {
+    ui.insert_child(page.list, Ui::kEnd, muted_line(ui, "Nothing matches."));
+    return;
+  }
+  kit::fill(ui, page.list, std::move(rows), kit::Entrance::none, kit::FirstRows::shown);
 }
 
 void me_too(Ui& ui, NodeId button, const std::string& id) {

@@ -230,6 +230,10 @@ struct Node {
   bool visible = true;
   bool managed = true;
   bool mouse_transparent = false;
+  // Shows the picture made at its first paint after it was set, at its
+  // opacity, whatever changes inside it afterwards: a page fading out while
+  // the next one comes in is not painted again each frame.
+  bool still_picture = false;
   bool disabled = false;
   bool focus_traversable = false;
   bool snap_to_pixel = true;

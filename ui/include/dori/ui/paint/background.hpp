@@ -2,11 +2,15 @@
 // Backgrounds and borders of a computed style, and style paints turned
 // into drawing-layer paints.
 
+#include <cstdint>
+
 #include "dori/canvas/gfx/canvas.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/style/style.hpp"
 
 namespace dori_ui::paint {
+
+class FillCache;
 
 // The colour with each channel limited to 0..1.
 dori_canvas::gfx::Rgba rgba(const color::Color& color);
@@ -31,8 +35,10 @@ dori_canvas::gfx::RRect fill_rrect(const css::BackgroundFill& fill, double width
 dori_canvas::gfx::Paint make_paint(const css::Paint& paint, const dori_canvas::gfx::Rect& bounds);
 
 // Every fill, then every border, in the node's own coordinates; nothing
-// for a box without area.
-void paint_background(dori_canvas::gfx::Canvas& canvas, const style::Style& style, double width, double height);
+// for a box without area. With a cache, large gradient fills are drawn
+// from its pictures (`frame` is the Ui's paint frame counter).
+void paint_background(dori_canvas::gfx::Canvas& canvas, const style::Style& style, double width, double height,
+                      FillCache* cache = nullptr, std::uint64_t frame = 0);
 // The box of that size with all that paint_background draws around it
 // (fills and borders with outward insets, outside strokes), before
 // anti-aliasing.

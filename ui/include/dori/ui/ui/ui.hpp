@@ -41,6 +41,7 @@
 #include "dori/ui/popup.hpp"
 #include "dori/ui/text_flow.hpp"
 #include "dori/ui/ui/glass_source.hpp"
+#include "dori/ui/paint/fill_cache.hpp"
 #include "dori/ui/ui/layer_cache.hpp"
 #include "dori/ui/ui/shortcut.hpp"
 #include "dori/ui/ui/slider.hpp"
@@ -774,7 +775,12 @@ class Ui {
   // Whether a live picture was noted; stores `noted` in its place.
   bool exchange_live_picture(bool noted) { return std::exchange(live_picture_, noted); }
   std::uint64_t paint_frames() const { return paint_frames_; }
-  void clear_paint_caches() { layer_cache_.clear(); }
+  // Pictures of large gradient fills, kept by what they draw.
+  paint::FillCache& fill_cache() { return fill_cache_; }
+  void clear_paint_caches() {
+    layer_cache_.clear();
+    fill_cache_.clear();
+  }
 
   // ---- Glass ---------------------------------------------------------------
 
@@ -1026,6 +1032,7 @@ class Ui {
   dori::clock::SteadyTime started_ = dori::clock::steady_now();
   std::optional<std::uint64_t> fixed_clock_ms_;
   LayerCache layer_cache_;
+  paint::FillCache fill_cache_;
   std::uint64_t paint_frames_ = 0;
   bool live_picture_ = false;
   std::unique_ptr<filechooser::Registry> file_requests_;

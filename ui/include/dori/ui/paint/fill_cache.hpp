@@ -1,0 +1,75 @@
+#pragma once
+// Device-space pictures of large gradient fills, kept by what they draw
+// (the paint's values, the rounded box, the device scale and where the box
+// falls within a device pixel) rather than by node: a page built anew, a
+// carousel's next slide or a grid of cards with the same gradient draws
+// them from one picture instead of evaluating the gradient per pixel again.
+// A key is first only noted; the picture is made when it is drawn again,
+// so a gradient that moves or changes from frame to frame never makes one.
+// The pictures share a byte budget (the least recently used pictures go
+// first, their keys stay noted); keys unused for 240 paint frames go. A theme or size change gives other
+// keys: the old pictures are no longer asked for and leave in their turn.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "dori/canvas/gfx/canvas.hpp"
+#include "dori/canvas/gfx/image.hpp"
+#include "dori/canvas/gfx/path.hpp"
+#include "dori/ui/css/values.hpp"
+
+namespace dori_ui::paint {
+
+class FillCache {
+ public:
+  static constexpr std::size_t kDefaultBudget = std::size_t{16} << 20;
+  // Fills smaller than this many device pixels are drawn directly.
+  static constexpr double kMinPixels = 16'384;
+  // Keys noted without a picture, at most.
+  static constexpr std::size_t kMaxKeys = 128;
+
+  // Draws the rounded box with the gradient paint onto the canvas, from
+  // the kept picture when there is one; false (nothing drawn) when the
+  // cache does not take it: a colour or pattern paint, a small fill, a
+  // rotated or warped matrix, a key seen for the first time, or a picture
+  // to be made while the clip shows less than half of it.
+  bool draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, const dori_canvas::gfx::RRect& box,
+            std::uint64_t frame);
+
+  // Drops the keys last drawn 240 or more frames before `frame`.
+  void sweep(std::uint64_t frame);
+  void clear();
+  // A picture larger than the budget is never kept; a smaller budget drops
+  // the least recently used pictures at once.
+  void set_budget(std::size_t bytes);
+  std::size_t budget() const { return budget_; }
+  std::size_t bytes() const { return bytes_; }
+  // The keys held, with or without a picture.
+  std::size_t size() const { return entries_.size(); }
+  // Pictures made since the cache was built.
+  std::uint64_t pictures_made() const { return made_; }
+
+ private:
+  struct Entry {
+    css::Paint paint;
+    dori_canvas::gfx::RRect box;
+    double scale_x = 1, scale_y = 1;
+    double fraction_x = 0, fraction_y = 0;  // the box's origin within its device pixel
+    dori_canvas::gfx::Image image;          // empty while only noted
+    int offset_x = 0, offset_y = 0;         // the picture's origin from that device pixel
+    std::uint64_t last_used = 0;
+    std::size_t bytes() const;
+  };
+
+  // Lets pictures go, the least recently used first, until the budget
+  // holds; `keep` stays.
+  void fit(const Entry* keep);
+
+  std::vector<Entry> entries_;
+  std::size_t bytes_ = 0;
+  std::size_t budget_ = kDefaultBudget;
+  std::uint64_t made_ = 0;
+};
+
+}  // namespace dori_ui::paint

@@ -1,0 +1,137 @@
+#include "dori/ui/paint/fill_cache.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/paint/background.hpp"
+
+namespace dori_ui::paint {
+
+namespace {
+
+using dori_canvas::gfx::Matrix;
+using dori_canvas::gfx::Rect;
+using dori_canvas::gfx::RRect;
+
+constexpr std::uint64_t kUnusedFrames = 240;
+
+bool gradient(const css::Paint& paint) {
+  return std::holds_alternative<std::shared_ptr<const css::LinearGradient>>(paint) ||
+         std::holds_alternative<std::shared_ptr<const css::RadialGradient>>(paint);
+}
+
+bool same_box(const RRect& a, const RRect& b) {
+  const Rect& r = a.rect();
+  const Rect& s = b.rect();
+  return r.left == s.left && r.top == s.top && r.right == s.right && r.bottom == s.bottom &&
+         std::equal(a.radii().begin(), a.radii().end(), b.radii().begin(),
+                    [](const auto& p, const auto& q) { return p.x == q.x && p.y == q.y; });
+}
+
+}  // namespace
+
+std::size_t FillCache::Entry::bytes() const {
+  return image ? static_cast<std::size_t>(image.stride()) * static_cast<std::size_t>(image.height()) : 0;
+}
+
+bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, const RRect& box,
+                     std::uint64_t frame) {
+  if (!gradient(paint)) return false;
+  const Matrix& m = canvas.total_matrix();
+  if (m.xy != 0 || m.yx != 0 || !m.finite() || !(m.xx > 0) || !(m.yy > 0)) return false;
+  const Rect& r = box.rect();
+  if (!r.finite() || r.empty() || m.xx * r.width() * m.yy * r.height() < kMinPixels) return false;
+
+  const double whole_x = std::floor(m.x0);
+  const double whole_y = std::floor(m.y0);
+  Entry key{paint, box, m.xx, m.yy, m.x0 - whole_x, m.y0 - whole_y, {}, 0, 0, frame};
+  auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+    return e.scale_x == key.scale_x && e.scale_y == key.scale_y && e.fraction_x == key.fraction_x &&
+           e.fraction_y == key.fraction_y && same_box(e.box, key.box) && css::same_paint(e.paint, key.paint);
+  });
+  if (found == entries_.end()) {
+    // Noted; drawn directly this time.
+    if (entries_.size() >= kMaxKeys) {
+      entries_.erase(std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        return a.last_used < b.last_used;
+      }));
+    }
+    entries_.push_back(std::move(key));
+    return false;
+  }
+  found->last_used = frame;
+
+  if (!found->image) {
+    // The picture with a pixel of slack around the box for its edges.
+    const int left = static_cast<int>(std::floor(found->fraction_x + m.xx * r.left)) - 1;
+    const int top = static_cast<int>(std::floor(found->fraction_y + m.yy * r.top)) - 1;
+    const int right = static_cast<int>(std::ceil(found->fraction_x + m.xx * r.right)) + 1;
+    const int bottom = static_cast<int>(std::ceil(found->fraction_y + m.yy * r.bottom)) + 1;
+    const auto picture_bytes = std::size_t{4} * static_cast<std::size_t>(right - left) *
+                               static_cast<std::size_t>(bottom - top);
+    if (picture_bytes > budget_) return false;
+    // Made only where the clip shows at least half of it: a repaint of a
+    // small part of the box draws that part alone.
+    const Rect device = Rect::xywh(whole_x + left, whole_y + top, right - left, bottom - top);
+    const Rect clip = canvas.device_clip_bounds();
+    const double shown_w = std::min(device.right, clip.right) - std::max(device.left, clip.left);
+    const double shown_h = std::min(device.bottom, clip.bottom) - std::max(device.top, clip.top);
+    if (!(shown_w > 0) || !(shown_h > 0) || 2 * shown_w * shown_h < device.width() * device.height()) return false;
+    std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(right - left, bottom - top);
+    if (!surface) return false;
+    surface->canvas().set_matrix(
+        Matrix{m.xx, 0, 0, m.yy, found->fraction_x - left, found->fraction_y - top});
+    surface->canvas().draw_rrect(box, make_paint(paint, r));
+    found->image = dori_canvas::gfx::Surface::into_image(std::move(surface));
+    found->offset_x = left;
+    found->offset_y = top;
+    bytes_ += found->bytes();
+    ++made_;
+    fit(&*found);
+  }
+
+  dori_canvas::gfx::Paint copy;
+  copy.anti_alias = false;
+  canvas.save();
+  canvas.reset_matrix();
+  canvas.draw_image(found->image, whole_x + found->offset_x, whole_y + found->offset_y,
+                    dori_canvas::gfx::Sampling::Nearest, copy);
+  canvas.restore();
+  return true;
+}
+
+void FillCache::sweep(std::uint64_t frame) {
+  std::erase_if(entries_, [&](const Entry& e) {
+    if (e.last_used + kUnusedFrames > frame) return false;
+    bytes_ -= e.bytes();
+    return true;
+  });
+}
+
+void FillCache::clear() {
+  entries_.clear();
+  bytes_ = 0;
+}
+
+void FillCache::set_budget(std::size_t bytes) {
+  budget_ = bytes;
+  fit(nullptr);
+}
+
+void FillCache::fit(const Entry* keep) {
+  while (bytes_ > budget_) {
+    auto oldest = entries_.end();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (&*it == keep || !it->image) continue;
+      if (oldest == entries_.end() || it->last_used < oldest->last_used) oldest = it;
+    }
+    if (oldest == entries_.end()) return;
+    // The key stays noted: drawn again, its picture is made again.
+    bytes_ -= oldest->bytes();
+    oldest->image = dori_canvas::gfx::Image{};
+  }
+}
+
+}  // namespace dori_ui::paint

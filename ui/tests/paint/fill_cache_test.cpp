@@ -1,0 +1,151 @@
+// Large gradient fills drawn from kept pictures: the same pixels as the
+// gradient drawn in place, one picture for a fill drawn again (also by a
+// node built anew), another one after a size or colour change, none for a
+// gradient that moves every frame, a small fill or a repaint of a small part,
+// and the byte budget and the unused keys' sweep.
+
+#include "dori/ui/paint/fill_cache.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/paint/background.hpp"
+#include "paint_fixture.hpp"
+
+namespace dori_ui::testing {
+namespace {
+
+// The cover's backdrop: a radial glow over a diagonal linear gradient.
+constexpr const char* kCover =
+    "-fx-background-color: radial-gradient(center 80% 10%, radius 90%, derive(#3a7bd5, 10%) 0%, transparent 70%), "
+    "linear-gradient(to bottom right, derive(#3a7bd5, -35%), derive(#3a7bd5, -82%)); -fx-background-radius: 22;";
+constexpr const char* kShade =
+    "-fx-background-color: linear-gradient(to top, rgba(8, 7, 9, 0.94) 0%, rgba(8, 7, 9, 0) 80%), "
+    "linear-gradient(to right, rgba(8, 7, 9, 0.55) 0%, rgba(8, 7, 9, 0) 65%);";
+
+struct Placement {
+  const char* name;
+  const char* style;
+  double x, y, width, height;
+  double scale;
+};
+
+// The fill over a light page, so that the gradients' alpha shows.
+struct CoverScene : Scene {
+  NodeId page;
+  NodeId box;
+  explicit CoverScene(const Placement& p) : Scene(420, 300, p.scale) {
+    page = place("-fx-background-color: #d8e0ea;", 0, 0, 420, 300);
+    box = place(p.style, p.x, p.y, p.width, p.height);
+  }
+};
+
+const Placement kPlacements[] = {
+    {"cover", kCover, 20, 16, 360, 240, 1},
+    {"cover between pixels", kCover, 20.5, 16.25, 360, 240, 1},
+    {"cover at twice the scale", kCover, 20.5, 16, 360, 240, 2},
+    {"shade", kShade, 0, 0, 420, 300, 1},
+};
+
+TEST(FillCache, AGradientDrawnAgainComesFromOnePictureWithItsOwnPixels) {
+  for (const Placement& p : kPlacements) {
+    SCOPED_TRACE(p.name);
+    CoverScene direct(p);
+    direct.ui.fill_cache().set_budget(0);  // never a picture: drawn in place
+    const dori_canvas::gfx::Image reference = direct.paint();
+    EXPECT_EQ(direct.ui.fill_cache().pictures_made(), 0u);
+
+    CoverScene cached(p);
+    for (int paint = 0; paint < 3; ++paint) {
+      EXPECT_TRUE(same_pixels(cached.paint(), reference)) << "paint " << paint;
+    }
+    // Each style holds two gradients: a picture each, made at its second paint.
+    const std::size_t gradients = 2;
+    EXPECT_EQ(cached.ui.fill_cache().pictures_made(), gradients);
+    EXPECT_GT(cached.ui.fill_cache().bytes(), 0u);
+
+    // A node built anew with the same look draws from the same pictures.
+    cached.ui.destroy(cached.box);
+    cached.box = cached.place(p.style, p.x, p.y, p.width, p.height);
+    EXPECT_TRUE(same_pixels(cached.paint(), reference));
+    EXPECT_EQ(cached.ui.fill_cache().pictures_made(), gradients);
+  }
+}
+
+TEST(FillCache, ASizeOrColourChangeDrawsTheNewLookAndKeepsToItsBudget) {
+  const Placement p = kPlacements[0];
+  CoverScene scene(p);
+  for (int paint = 0; paint < 2; ++paint) scene.paint();
+  ASSERT_EQ(scene.ui.fill_cache().pictures_made(), 2u);
+  const std::size_t one_look = scene.ui.fill_cache().bytes();
+
+  // Another size: drawn as it is now, the old pictures no longer asked for.
+  scene.ui.resize(scene.box, 300, 200);
+  CoverScene resized({p.name, p.style, p.x, p.y, 300, 200, 1});
+  resized.ui.fill_cache().set_budget(0);
+  scene.paint();
+  EXPECT_TRUE(same_pixels(scene.paint(), resized.paint()));
+  EXPECT_EQ(scene.ui.fill_cache().pictures_made(), 4u);
+
+  // Another accent (a theme change restyles the page the same way).
+  const std::string green = "-fx-background-color: linear-gradient(to bottom right, #1f7a3a, #0a2412);";
+  scene.ui.set_style(scene.box, green);
+  CoverScene recoloured({p.name, green.c_str(), p.x, p.y, 300, 200, 1});
+  recoloured.ui.fill_cache().set_budget(0);
+  scene.paint();
+  EXPECT_TRUE(same_pixels(scene.paint(), recoloured.paint()));
+  EXPECT_EQ(scene.ui.fill_cache().pictures_made(), 5u);
+
+  // The budget holds: a smaller one lets the least recently used go.
+  scene.ui.fill_cache().set_budget(one_look);
+  EXPECT_LE(scene.ui.fill_cache().bytes(), one_look);
+  EXPECT_GT(scene.ui.fill_cache().bytes(), 0u) << "the picture drawn last stays";
+  scene.ui.fill_cache().set_budget(paint::FillCache::kDefaultBudget);
+
+  // Keys not drawn for 240 paint frames go with their pictures.
+  scene.ui.fill_cache().sweep(scene.ui.paint_frames() + 240);
+  EXPECT_EQ(scene.ui.fill_cache().size(), 0u);
+  EXPECT_EQ(scene.ui.fill_cache().bytes(), 0u);
+}
+
+TEST(FillCache, AMovingGradientASmallFillAndAPartlyShownOneMakeNoPicture) {
+  {
+    // Between other pixels every frame, as an entrance slides it in.
+    CoverScene scene(kPlacements[0]);
+    for (int paint = 0; paint < 4; ++paint) {
+      scene.ui.relocate(scene.box, 20 + 0.25 * paint, 16);
+      scene.paint();
+    }
+    EXPECT_EQ(scene.ui.fill_cache().pictures_made(), 0u);
+    scene.paint();  // held still for a paint: now it is kept
+    EXPECT_EQ(scene.ui.fill_cache().pictures_made(), 2u);
+  }
+  {
+    CoverScene scene({"button", kCover, 20, 16, 120, 40, 1});
+    for (int paint = 0; paint < 3; ++paint) scene.paint();
+    EXPECT_EQ(scene.ui.fill_cache().pictures_made(), 0u) << "small fills are drawn in place";
+  }
+  {
+    // A repaint of a corner of the box draws that corner in place.
+    paint::FillCache cache;
+    const css::Paint gradient = std::make_shared<const css::LinearGradient>(
+        css::LinearGradient{{{color::Color::parse("#102030"), 0}, {color::Color::parse("#a0b0c0"), 1}}});
+    const auto box = dori_canvas::gfx::RRect::make({0, 0, 400, 300}, 0, 0);
+    auto surface = dori_canvas::gfx::Surface::make(400, 300);
+    dori_canvas::gfx::Canvas& canvas = surface->canvas();
+    canvas.save();
+    canvas.clip_rect({0, 0, 100, 100});
+    EXPECT_FALSE(cache.draw(canvas, gradient, box, 1)) << "noted";
+    EXPECT_FALSE(cache.draw(canvas, gradient, box, 2)) << "a sixth of it shown";
+    canvas.restore();
+    EXPECT_EQ(cache.pictures_made(), 0u);
+    EXPECT_TRUE(cache.draw(canvas, gradient, box, 3)) << "all of it shown";
+    EXPECT_EQ(cache.pictures_made(), 1u);
+    EXPECT_FALSE(cache.draw(canvas, css::Paint{color::Color::parse("#102030")}, box, 4)) << "a colour is drawn in place";
+  }
+}
+
+}  // namespace
+}  // namespace dori_ui::testing
