@@ -24,7 +24,8 @@
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/crash_report.hpp"
-#include "dori/launcher/screens/customize.hpp"
+#include "dori/launcher/screens/customize/look_choosers.hpp"
+#include "dori/launcher/screens/customize/look_files.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
@@ -280,7 +281,7 @@ bool step(const app::AppPtr& app, Ui& ui, const std::string& folder, const std::
   }
   if (name == "09d-menu-look-dialog" || name == "09e-menu-look-chain" || name == "09f-menu-look-chain-second") {
     app->navigate(ui, "home");
-    if (name == "09f-menu-look-chain-second") screens::customize::set_menu_look(1);
+    if (name == "09f-menu-look-chain-second") screens::customize::set_menu_look(true);
     if (name == "09d-menu-look-dialog" || !screens::customize::screens_look_chosen()) {
       screens::customize::offer_menu_look(ui);
     }

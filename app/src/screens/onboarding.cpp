@@ -7,7 +7,8 @@
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/client_import/page.hpp"
-#include "dori/launcher/screens/customize.hpp"
+#include "dori/launcher/screens/customize/look_files.hpp"
+#include "dori/launcher/screens/customize_file/look_files.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/fade_out.hpp"
 #include "dori/launcher/widgets/play_once.hpp"
@@ -151,8 +152,8 @@ void offer(const app::AppPtr& app, Ui& ui) {
 }
 
 StatePtr open(Ui& ui, std::vector<dori_core::data::client_import::Source> sources, std::size_t first_step) {
-  if (!customize::screens_look_chosen()) customize::set_menu_look(1);
-  if (!customize::menu_theme_chosen()) customize_file::save_menu_theme(0);
+  if (!customize::screens_look_chosen()) customize::set_menu_look(true);
+  if (!customize::menu_theme_chosen()) customize_file::save_menu_theme(false);
   auto state = std::make_shared<State>();
   state->sources = std::move(sources);
   state->steps = {Step::SignIn};

@@ -18,6 +18,7 @@
 #include "dori/launcher/app/start.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/customize_file/documents.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
@@ -217,6 +218,7 @@ struct StartWorld {
     *screens::home_player::player().borrow_mut() = {};
     screens::figure::set_maker(std::make_unique<PlainFigures>());
     screens::cosmetic_ui::cache() = {};
+    screens::customize_file::forget_documents();
     app::detail::forget_app();
     // The voice slot is filled before any start: a start then runs no
     // "dori-voice", whose endless turns would sleep on a later test's fake
