@@ -70,15 +70,15 @@ class Mock {
     ui_.set_smooth(view, true);
     place(view, (width_ - w) / 2 - x, (height_ - h) / 2 - y, w, h, parent);
     if (blur > 0) {
-      ui_.set_effect(view, std::make_shared<const dori_ui::css::Effect>(
-                               dori_ui::css::Effect{dori_ui::css::GaussianBlur{blur}}));
+      ui_.set_effect(
+          view, std::make_shared<const dori_ui::css::Effect>(dori_ui::css::Effect{dori_ui::css::GaussianBlur{blur}}));
     }
   }
 
   // A bar standing for a word or a line of text.
   NodeId words(std::string_view color, double x, double y, double w, double h, NodeId parent) {
-    return box(std::string("-fx-background-radius: ") + std::to_string(h / 2) + "; -fx-background-color: " +
-                   std::string(color) + ";",
+    return box(std::string("-fx-background-radius: ") + std::to_string(h / 2) +
+                   "; -fx-background-color: " + std::string(color) + ";",
                x, y, w, h, parent);
   }
 
@@ -128,14 +128,14 @@ std::string bytes_of(const dori::Result<std::vector<std::uint8_t>>& encoded) {
 struct MenuLook {
   std::string_view sidebar;  // the two panels' style
   std::string_view content;
-  double blur;               // of the scene seen through them, 0 for none
-  std::string_view row;      // a category row, the selected one, its marker
+  double blur;           // of the scene seen through them, 0 for none
+  std::string_view row;  // a category row, the selected one, its marker
   std::string_view row_selected;
   std::string_view marker;
-  std::string_view card;     // a module card and its switch, on and off
+  std::string_view card;  // a module card and its switch, on and off
   std::string_view switch_on;
   std::string_view switch_off;
-  std::string_view ink;      // words: strong and muted
+  std::string_view ink;  // words: strong and muted
   std::string_view muted;
 };
 
@@ -161,8 +161,8 @@ std::string menu_png(const MenuLook& look, std::string_view scene_id, std::strin
     const bool chosen = i == 1;
     const NodeId row = m.box(chosen ? look.row_selected : look.row, 10, y, 140, 26, side);
     if (chosen) m.box(look.marker, 0, 7, 3, 12, row);
-    m.box(std::string("-fx-background-radius: 4; -fx-background-color: ") + std::string(chosen ? look.ink : look.muted) +
-              ";",
+    m.box(std::string("-fx-background-radius: 4; -fx-background-color: ") +
+              std::string(chosen ? look.ink : look.muted) + ";",
           10, 8, 10, 10, row);
     m.words(chosen ? look.ink : look.muted, 28, 10, 44 + (i * 17) % 40, 6, row);
   }
@@ -188,7 +188,7 @@ std::string menu_png(const MenuLook& look, std::string_view scene_id, std::strin
 struct ListLook {
   std::string_view backdrop;  // over the blurred scene
   double blur;
-  std::string_view list;      // the list's area
+  std::string_view list;  // the list's area
   std::string_view row;
   std::string_view row_selected;
   std::string_view button;

@@ -14,6 +14,7 @@
 #include "dori/launcher/screens/customize/look_choosers.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/anim/animation.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/primary_click.hpp"
@@ -46,6 +47,16 @@ std::optional<NodeId> find_shown(Ui& ui, std::size_t window, const std::string& 
     if (const auto hit = testing::find_text(ui, root, text)) return hit;
   }
   return std::nullopt;
+}
+
+// The animations and timers running now.
+std::vector<std::size_t> running(Ui& ui) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) {
+    const dori_ui::anim::Animation* a = ui.animation(i);
+    if (a && a->state == dori_ui::anim::State::Running) out.push_back(i);
+  }
+  return out;
 }
 
 struct LookShell {
@@ -168,8 +179,11 @@ TEST(MenuLooks, TheThemeDialogStoresTheCurrentLookHoweverItCloses) {
 
 TEST(MenuLooks, TheDialogsDescribedAndPictured) {
   LookShell w;
+  w.settle();
+  const std::vector<std::size_t> before = running(w.ui());
   menu_theme_dialog(w.ui());
   w.settle();
+  EXPECT_EQ(running(w.ui()), before) << "behind the open dialog nothing of its own runs";
   testing::expect_description(w.ui().window_info(w.shell.handles.window), "menu_theme_dialog_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "menu_theme_dialog_x1"));

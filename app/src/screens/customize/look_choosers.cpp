@@ -26,9 +26,8 @@ constexpr double kThemeDialogDelayMs = 400;
 
 // A card: the picture, the title and the wrapped description.
 NodeId card_box(Ui& ui, NodeId picture, std::string_view title, std::string_view description) {
-  const NodeId box = ui.vbox({picture, widgets::text_label(ui, "t-strong", title),
-                              widgets::text_label(ui, "t-muted", description, true)},
-                             8);
+  const NodeId box = ui.vbox(
+      {picture, widgets::text_label(ui, "t-strong", title), widgets::text_label(ui, "t-muted", description, true)}, 8);
   ui.set_padding(box, {10, 10, 10, 10});
   ui.set_max_width(box, 300);
   return box;
@@ -47,36 +46,32 @@ NodeId chooser_row(Ui& ui, NodeId first, bool first_value, NodeId second, Change
                    ChooserRules rules) {
   for (const NodeId card : {first, second}) {
     const bool value = card == first ? first_value : !first_value;
-    ui.set_event_handler(card, dori_ui::event::EventType::Clicked,
-                         [=](Ui& u, dori_ui::event::InputEvent& e) {
-                           if (e.button != dori_ui::event::MouseButton::Primary) return;
-                           rules.store(value);
-                           if (on_change) (*on_change)(u, value);
-                           const bool first_shown = rules.first_selected(value);
-                           u.set_style(first, card_style(first_shown));
-                           u.set_style(second, card_style(!first_shown));
-                         });
+    ui.set_event_handler(card, dori_ui::event::EventType::Clicked, [=](Ui& u, dori_ui::event::InputEvent& e) {
+      if (e.button != dori_ui::event::MouseButton::Primary) return;
+      rules.store(value);
+      if (on_change) (*on_change)(u, value);
+      const bool first_shown = rules.first_selected(value);
+      u.set_style(first, card_style(first_shown));
+      u.set_style(second, card_style(!first_shown));
+    });
   }
   return ui.hbox({first, second}, kCardSpacing);
 }
 
-// The parts of a look dialog: its heading, the wrapped text, the chooser and
-// a "Done" button on the right; the button is handed back.
-NodeId look_dialog_content(Ui& ui, std::string_view heading, std::string_view text, NodeId chooser, NodeId& done) {
+// A look dialog over the main window: the heading, the wrapped text, the
+// chooser and a "Done" button on the right, with one "Close" in the bar;
+// "Done" closes it too, and `on_closed` runs once however it closed.
+void show_look_dialog(Ui& ui, std::string_view title, std::string_view heading, std::string_view text, NodeId chooser,
+                      std::function<void(Ui&)> on_closed) {
+  (void)app::app()->shell_handles();  // the Fault before anything is built
   const NodeId description = widgets::text_label(ui, "t-muted", text, true);
   ui.set_max_width(description, kDialogTextWidth);
-  done = ui.label(dori_ui::node::kButton, "Button", {"button", "primary-button"}, "Done");
+  const NodeId done = ui.label(dori_ui::node::kButton, "Button", {"button", "primary-button"}, "Done");
   dialog::mark_default(ui, done);
   const NodeId bar = ui.hbox({done}, 0);
   ui.set_alignment(bar, dori_ui::css::Pos::CenterRight);
-  return ui.vbox({widgets::text_label(ui, "error-dialog-title", heading), description, chooser, bar}, kCardSpacing);
-}
-
-// Builds the dialog with one "Close" button around the content; "Done"
-// closes it too, and `on_closed` runs once however it closed.
-void show_look_dialog(Ui& ui, std::string_view title, NodeId content, NodeId done,
-                      std::function<void(Ui&)> on_closed) {
-  (void)app::app()->shell_handles();  // the Fault before anything is shown
+  const NodeId content =
+      ui.vbox({widgets::text_label(ui, "error-dialog-title", heading), description, chooser, bar}, kCardSpacing);
   dialog::DialogHandle handle = dialog::build(ui, app::close_only_spec(title, content));
   widgets::on_action(ui, done, [popup = handle.popup, on_result = handle.on_result](Ui& u) {
     dialog::Dialog::close(popup, on_result, u, std::nullopt);
@@ -88,14 +83,16 @@ void show_look_dialog(Ui& ui, std::string_view title, NodeId content, NodeId don
 }  // namespace
 
 std::string card_style(bool selected) {
-  return std::string("-fx-cursor: hand; -fx-background-radius: 14; -fx-border-radius: 14; -fx-border-width: 2; "
-                     "-fx-background-color: rgba(255,255,255,") +
-         (selected ? "0.07" : "0.03") + "); -fx-border-color: " +
-         (selected ? "-dori-accent" : "rgba(255,255,255,0.08)") + ";";
+  return std::string(
+             "-fx-cursor: hand; -fx-background-radius: 14; -fx-border-radius: 14; -fx-border-width: 2; "
+             "-fx-background-color: rgba(255,255,255,") +
+         (selected ? "0.07" : "0.03") +
+         "); -fx-border-color: " + (selected ? "-dori-accent" : "rgba(255,255,255,0.08)") + ";";
 }
 
 NodeId look_card(Ui& ui, int picture, std::string_view title, std::string_view description, bool selected) {
-  const std::optional<dori_ui::image::Image> image = res::image(picture == 0 ? kGlassPicture : kClassicPicture, 252, 132);
+  const std::optional<dori_ui::image::Image> image =
+      res::image(picture == 0 ? kGlassPicture : kClassicPicture, 252, 132);
   const NodeId view = ui.image_view(image);
   ui.set_fit_width(view, 252);
   ui.set_fit_height(view, 132);
@@ -115,8 +112,7 @@ NodeId look_card(Ui& ui, int picture, std::string_view title, std::string_view d
   return card;
 }
 
-NodeId screens_look_card(Ui& ui, int picture, std::string_view title, std::string_view description,
-                         bool selected) {
+NodeId screens_look_card(Ui& ui, int picture, std::string_view title, std::string_view description, bool selected) {
   const std::optional<dori_ui::image::Image> image =
       res::image(picture == 1 ? kDoriMenusPicture : kMinecraftMenusPicture, 280, 151);
   const NodeId view = ui.image_view(image);
@@ -142,23 +138,20 @@ NodeId menu_theme_chooser(Ui& ui, ChangeCallback on_change) {
 NodeId menu_look_chooser(Ui& ui, ChangeCallback on_change) {
   const bool dori = screens_look_is_dori();
   const NodeId ours = screens_look_card(ui, 1, "Dori menus", "Glass cards, partner servers, favourites", dori);
-  const NodeId vanilla =
-      screens_look_card(ui, 0, "Minecraft menus", "The screens you know from vanilla", !dori);
+  const NodeId vanilla = screens_look_card(ui, 0, "Minecraft menus", "The screens you know from vanilla", !dori);
   return chooser_row(ui, ours, true, vanilla, std::move(on_change),
                      {set_menu_look, [](bool clicked) { return stored_screens_look().value_or(clicked); }});
 }
 
 void menu_theme_dialog(Ui& ui) {
   if (menu_theme_chosen()) return;
-  NodeId done;
-  const NodeId content = look_dialog_content(
-      ui, "Pick your menu look",
+  show_look_dialog(
+      ui, "Your menu look", "Pick your menu look",
       "Dori's in-game menus (R-Shift, Edit HUD, module settings) now come in two looks. Same menus, same buttons - "
       "only the style changes. You can switch any time in the game: R-Shift > Settings > Menu look.",
-      menu_theme_chooser(ui, {}), done);
-  show_look_dialog(ui, "Your menu look", content, done, [](Ui&) {
-    if (!menu_theme_chosen()) customize_file::save_menu_theme(menu_theme_is_classic());
-  });
+      menu_theme_chooser(ui, {}), [](Ui&) {
+        if (!menu_theme_chosen()) customize_file::save_menu_theme(menu_theme_is_classic());
+      });
 }
 
 void offer_menu_look(Ui& ui) {
@@ -166,16 +159,14 @@ void offer_menu_look(Ui& ui) {
     ui.after_delay(kThemeDialogDelayMs, menu_theme_dialog);
     return;
   }
-  NodeId done;
-  const NodeId content = look_dialog_content(
-      ui, "New: Dori menus everywhere",
+  show_look_dialog(
+      ui, "Your Minecraft menus", "New: Dori menus everywhere",
       "The server list, world selection and every screen around them now come in Dori's look. Prefer Minecraft's "
       "own? Pick it here - you can switch any time in the game (R-Shift > Settings > Dori screens).",
-      menu_look_chooser(ui, {}), done);
-  show_look_dialog(ui, "Your Minecraft menus", content, done, [](Ui& u) {
-    if (!screens_look_chosen()) mark_screens_look_chosen();
-    u.after_delay(kThemeDialogDelayMs, menu_theme_dialog);
-  });
+      menu_look_chooser(ui, {}), [](Ui& u) {
+        if (!screens_look_chosen()) mark_screens_look_chosen();
+        u.after_delay(kThemeDialogDelayMs, menu_theme_dialog);
+      });
 }
 
 }  // namespace dori_launcher::screens::customize

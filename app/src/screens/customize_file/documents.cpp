@@ -83,8 +83,8 @@ Json& section_mut(Json& object, std::string_view name) {
 }
 
 Json migrate(Json object) {
-  static constexpr std::string_view kOldTitle[] = {"align", "moved", "scale",  "buttons", "hoverColor", "shadow",
-                                                   "glow",  "brand", "jump",   "footer",  "store",      "scrim"};
+  static constexpr std::string_view kOldTitle[] = {"align", "moved", "scale", "buttons", "hoverColor", "shadow",
+                                                   "glow",  "brand", "jump",  "footer",  "store",      "scrim"};
   static constexpr std::string_view kOldPause[] = {"align", "panel", "cards"};
   static constexpr std::string_view kOldTop[] = {"menu"};
   if (!object.is_object()) object = Json::object();
@@ -99,8 +99,8 @@ DocumentRef<ScreensDocument> screens_document(const fs::path& data_dir) {
   {
     const auto ref = t_screens.borrow_mut();
     if (!ref->object) {
-      ref->object = migrate(screen_look_property() ? read_object(screens_path(data_dir))
-                                                   : read_object(data_dir, kScreensFile));
+      ref->object =
+          migrate(screen_look_property() ? read_object(screens_path(data_dir)) : read_object(data_dir, kScreensFile));
     }
   }
   return DocumentRef<ScreensDocument>(t_screens);

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <vector>
+
 #include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/guards.hpp"
@@ -18,7 +20,7 @@ namespace {
 
 Json object_of(const dori::Result<std::string>& text) {
   if (!text) return Json::object();
-  dori::Result<Json> parsed = dori_core::parse_json(*text);
+  dori::Result<Json> parsed = parse_look_file(*text);
   if (!parsed || !parsed->is_object()) return Json::object();
   return std::move(*parsed);
 }
@@ -32,6 +34,28 @@ std::string text_of(const Json& value, int indent) {
 }
 
 }  // namespace
+
+dori::Result<Json> parse_look_file(std::string_view text) {
+  // The members counted per open object; once one has too many, every
+  // later event is dropped, so nothing more is built.
+  std::vector<std::size_t> members;
+  bool refused = false;
+  const Json::parser_callback_t count = [&](int, Json::parse_event_t event, Json&) {
+    if (refused) return false;
+    if (event == Json::parse_event_t::object_start) {
+      members.push_back(0);
+    } else if (event == Json::parse_event_t::object_end) {
+      if (!members.empty()) members.pop_back();
+    } else if (event == Json::parse_event_t::key && !members.empty() && ++members.back() > kLookFileMembers) {
+      refused = true;
+      return false;
+    }
+    return true;
+  };
+  dori::Result<Json> parsed = dori_core::parse_json(text, count);
+  if (refused) return dori::Error("an object of more than " + std::to_string(kLookFileMembers) + " members");
+  return parsed;
+}
 
 Json read_object(const fs::path& data_dir, const fs::path& relative) {
   const dori::thread::AllowBlocking small_config_record;

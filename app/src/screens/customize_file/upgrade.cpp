@@ -65,7 +65,7 @@ void upgrade_at_start(const fs::path& data_dir) {
   const dori::Result<std::string> text =
       dori_core::folder_io::read_beneath(data_dir, fs::path("config") / "screens.json", kLookFileLimit);
   if (!text) return;
-  const dori::Result<Json> raw = dori_core::parse_json(*text);
+  const dori::Result<Json> raw = parse_look_file(*text);
   const bool same = raw && same_value(*raw, *screens_document(data_dir));
   if (!raw) {
     log_warn("Couldn't migrate the Customize settings", raw.error());

@@ -76,17 +76,25 @@ TEST(LookFiles, BrokenOrHostileFilesReadAsTheEmptyObjectWithoutAWord) {
       {"invalid JSON", [](const fs::path& p) { write_file(p, R"({"theme":"classic",)"); }},
       {"a JSON list", [](const fs::path& p) { write_file(p, R"([{"theme":"classic"}])"); }},
       {"a text", [](const fs::path& p) { write_file(p, R"("classic")"); }},
-      {"over the size cap", [](const fs::path& p) {
+      {"over the size cap",
+       [](const fs::path& p) {
          write_file(p, R"({"theme":"classic","chosen":true,"pad":")" + std::string(kLookFileLimit, 'x') + "\"}");
        }},
-      {"nested past the parser's depth", [](const fs::path& p) {
-         write_file(p, "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}");
+      {"nested past the parser's depth",
+       [](const fs::path& p) { write_file(p, "{\"a\":" + std::string(5000, '[') + std::string(5000, ']') + "}"); }},
+      {"an object of more members than a look file has",
+       [](const fs::path& p) {
+         std::string many = R"({"theme":"classic","chosen":true)";
+         for (std::size_t i = 0; i < kLookFileMembers; ++i) many += ",\"m" + std::to_string(i) + "\":0";
+         write_file(p, many + "}");
        }},
-      {"a FIFO, which never holds the reader", [](const fs::path& p) {
+      {"a FIFO, which never holds the reader",
+       [](const fs::path& p) {
          fs::create_directories(p.parent_path());
          ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
        }},
-      {"a link out of the data folder", [](const fs::path& p) {
+      {"a link out of the data folder",
+       [](const fs::path& p) {
          fs::create_directories(p.parent_path());
          write_file(p.parent_path().parent_path().parent_path() / "elsewhere.json", R"({"theme":"classic"})");
          fs::create_symlink("../../elsewhere.json", p);
@@ -103,6 +111,12 @@ TEST(LookFiles, BrokenOrHostileFilesReadAsTheEmptyObjectWithoutAWord) {
     EXPECT_FALSE(customize::menu_theme_chosen());
     EXPECT_EQ(l.out + l.err, "");
   }
+  // As many members as a look file may hold read as they are.
+  LookFolder f;
+  std::string full = R"({"theme":"classic")";
+  for (std::size_t i = 1; i < kLookFileMembers; ++i) full += ",\"m" + std::to_string(i) + "\":0";
+  write_file(f.config("menu-theme.json"), full + "}");
+  EXPECT_TRUE(customize::menu_theme_is_classic());
 }
 
 TEST(LookFiles, TheMenuLookReadersTakeOnlyTheirOwnValues) {
@@ -111,12 +125,9 @@ TEST(LookFiles, TheMenuLookReadersTakeOnlyTheirOwnValues) {
     bool classic;
     bool chosen;
   } themes[] = {
-      {R"({"theme":" CLASSIC ","chosen":true})", true, true},
-      {R"({"theme":"Classic\t"})", true, false},
-      {R"({"theme":"glass","chosen":"true"})", false, false},
-      {R"({"theme":"classics","chosen":1})", false, false},
-      {R"({"theme":1,"chosen":false})", false, false},
-      {R"({"chosen":true})", false, true},
+      {R"({"theme":" CLASSIC ","chosen":true})", true, true}, {R"({"theme":"Classic\t"})", true, false},
+      {R"({"theme":"glass","chosen":"true"})", false, false}, {R"({"theme":"classics","chosen":1})", false, false},
+      {R"({"theme":1,"chosen":false})", false, false},        {R"({"chosen":true})", false, true},
   };
   for (const auto& c : themes) {
     SCOPED_TRACE(c.file);
@@ -165,7 +176,8 @@ TEST(LookFiles, SavesWriteTheseExactBytesThroughATemporaryFile) {
             R"({"scale":1.0,"chosen":true,"mod":{"k":[1,2.5]},"theme":"classic"})");
   write_file(f.config("dori-screens.json"), R"({"servers":"x","hud":0.5})");
   customize::mark_screens_look_chosen();
-  EXPECT_EQ(read_or_empty(f.config("dori-screens.json")), "{\n  \"servers\": \"x\",\n  \"hud\": 0.5,\n  \"chosen\": true\n}");
+  EXPECT_EQ(read_or_empty(f.config("dori-screens.json")),
+            "{\n  \"servers\": \"x\",\n  \"hud\": 0.5,\n  \"chosen\": true\n}");
   EXPECT_EQ(f.config_names(), (std::vector<std::string>{"dori-screens.json", "menu-theme.json"}));
 }
 
@@ -218,6 +230,13 @@ TEST(LookFiles, TheMigrationBringsAnyObjectToTheCurrentFormatInOrder) {
       << "sections of another type are replaced in place";
 }
 
+// A "title" section of one member more than a look file may hold.
+std::string many_members() {
+  std::string text = R"({"version":1,"title":{"font":"Sora")";
+  for (std::size_t i = 0; i < kLookFileMembers; ++i) text += ",\"m" + std::to_string(i) + "\":0";
+  return text + R"(},"pause":{}})";
+}
+
 TEST(LookFiles, TheUpgradeAtStartRewritesOnlyWhatTheMigrationChanges) {
   const std::string current = "{\n  \"version\": 1,\n  \"title\": {},\n  \"pause\": {}\n}";
   const struct {
@@ -235,6 +254,8 @@ TEST(LookFiles, TheUpgradeAtStartRewritesOnlyWhatTheMigrationChanges) {
       {"old members", R"({"version":1,"title":{"glow":2},"pause":{}})", current,
        "[INFO] Customize settings brought up to the current format\n", ""},
       {"broken JSON", R"({"version":1,)", std::nullopt, "", "[WARN] Couldn't migrate the Customize settings: "},
+      {"a section of too many members", many_members(), std::nullopt, "",
+       "[WARN] Couldn't migrate the Customize settings: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +290,8 @@ TEST(LookFiles, AScreenLookTargetElsewhereHoldsTheDocumentAndThePictures) {
   EXPECT_EQ(screens_path(f.data), target);
   EXPECT_EQ(get_text(section(f.data, "title"), "font", "Archivo"), "Mono");
   save_screens(f.data);
-  EXPECT_EQ(read_or_empty(target), "{\n  \"title\": {\n    \"font\": \"Mono\"\n  },\n  \"version\": 1,\n  \"pause\": {}\n}");
+  EXPECT_EQ(read_or_empty(target),
+            "{\n  \"title\": {\n    \"font\": \"Mono\"\n  },\n  \"version\": 1,\n  \"pause\": {}\n}");
   EXPECT_EQ(pictures_folder(f.data), f.dir / "elsewhere");
   EXPECT_EQ(find_picture(f.data, "title"), f.dir / "elsewhere" / "title.jpg");
 
@@ -299,9 +321,9 @@ TEST(LookFiles, TheGettersConvertWhatTheyFindOrGiveTheDefault) {
     const char* text;
     std::int32_t whole;
   } cases[] = {
-      {"yes", "true", 7},   {"n", "12", 12},      {"f", "1.05", 1},     {"nul", "d", 7},  {"list", "d", 7},
-      {"t", " 42.9 ", 42},  {"neg", "-3.7", -3},  {"abc", "abc", 7},    {"big", "4294967295", -1},
-      {"huge", "1e+30", -1}, {"minus", "-2", -2}, {"nan", "nan", 0},    {"absent", "d", 7},
+      {"yes", "true", 7},  {"n", "12", 12},     {"f", "1.05", 1},   {"nul", "d", 7},           {"list", "d", 7},
+      {"t", " 42.9 ", 42}, {"neg", "-3.7", -3}, {"abc", "abc", 7},  {"big", "4294967295", -1}, {"huge", "1e+30", -1},
+      {"minus", "-2", -2}, {"nan", "nan", 0},   {"absent", "d", 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -318,7 +340,7 @@ TEST(LookFiles, TheGettersConvertWhatTheyFindOrGiveTheDefault) {
     const char* logo;
     bool shown;
   } logos[] = {{R"("TRUE")", true}, {R"("yes")", false}, {R"(" true")", false}, {"1", false}, {"0", false},
-               {"null", true},      {"false", false},    {"true", true},       {"[]", true}};
+               {"null", true},      {"false", false},    {"true", true},        {"[]", true}};
   for (const auto& c : logos) {
     SCOPED_TRACE(c.logo);
     EXPECT_EQ(logo_shown(dori_core::parse_json(std::string(R"({"logo":)") + c.logo + "}").value()), c.shown);

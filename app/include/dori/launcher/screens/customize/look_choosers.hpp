@@ -33,8 +33,7 @@ inline constexpr std::string_view kMinecraftMenusPicture = "menu-looks/minecraft
 // The inline style of a card, selected (the accent border) or not.
 std::string card_style(bool selected);
 // A menu theme card; picture 0 "Glass", 1 "Classic".
-NodeId look_card(dori_ui::ui::Ui& ui, int picture, std::string_view title, std::string_view description,
-                 bool selected);
+NodeId look_card(dori_ui::ui::Ui& ui, int picture, std::string_view title, std::string_view description, bool selected);
 // A screens look card; picture 1 "Dori menus", 0 "Minecraft menus".
 NodeId screens_look_card(dori_ui::ui::Ui& ui, int picture, std::string_view title, std::string_view description,
                          bool selected);

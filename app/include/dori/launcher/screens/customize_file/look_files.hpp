@@ -18,9 +18,18 @@ namespace dori_launcher::screens::customize_file {
 // hundred bytes.
 inline constexpr std::size_t kLookFileLimit = 256 * 1024;
 
+// More members than this in one object refuse the file: the library's
+// ordered objects look a name up member by member, so an object of many
+// thousands would hold the UI thread for seconds.
+inline constexpr std::size_t kLookFileMembers = 256;
+
+// Parses a look file's text, refusing objects of more than kLookFileMembers
+// members (and nesting past the parser's depth).
+dori::Result<dori_core::Json> parse_look_file(std::string_view text);
+
 // The object of `relative` below the data folder (no link followed on the
-// way): missing, unreadable, oversized, not JSON or not an object give the
-// empty object, without a message.
+// way): missing, unreadable, oversized, refused, not JSON or not an object give
+// the empty object, without a message.
 dori_core::Json read_object(const std::filesystem::path& data_dir, const std::filesystem::path& relative);
 // The same for a file named anywhere (the `dori.screenLook` target); only a
 // regular file is read, so a FIFO never holds the caller.
