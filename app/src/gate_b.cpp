@@ -24,6 +24,7 @@
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/crash_report.hpp"
+#include "dori/launcher/screens/customize/first_run.hpp"
 #include "dori/launcher/screens/customize/look_choosers.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
 #include "dori/launcher/screens/home_player.hpp"
@@ -145,7 +146,7 @@ void tester_page(const app::AppPtr& app, Ui& ui, const std::string& folder, cons
 }
 
 void first_run(Ui& ui, std::vector<dori_core::data::client_import::Source> sources, std::size_t step_number) {
-  screens::onboarding::open(ui, std::move(sources), step_number);
+  screens::customize::first_run_look_step(ui, std::move(sources), step_number);
 }
 
 void update_available(const app::AppPtr& app, Ui& ui) {
