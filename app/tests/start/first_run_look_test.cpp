@@ -35,7 +35,8 @@ std::vector<Source> one_launcher() { return {{.label = "Lunar", .name = "Lunar p
 
 struct FirstRun {
   BuiltShell shell;
-  explicit FirstRun(bool scripted) : shell(scripted) {}
+  // Nothing chosen yet, as on a first run.
+  explicit FirstRun(bool scripted) : shell(scripted) { testing::forget_menu_looks(shell.data_dir()); }
   Ui& ui() { return shell.ui(); }
   fs::path config(const std::string& name) { return shell.data_dir() / "config" / name; }
   // The Getting-started cards in the content area.

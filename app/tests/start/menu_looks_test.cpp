@@ -59,8 +59,10 @@ std::vector<std::size_t> running(Ui& ui) {
   return out;
 }
 
+// Nothing chosen yet, unless a test writes the files.
 struct LookShell {
   BuiltShell shell{true};
+  LookShell() { testing::forget_menu_looks(shell.data_dir()); }
   Ui& ui() { return shell.ui(); }
   fs::path config(const std::string& name) { return shell.data_dir() / "config" / name; }
   std::optional<NodeId> find(const std::string& text) { return find_shown(ui(), shell.handles.window, text); }
@@ -206,6 +208,7 @@ struct Started {
 
   // Started as a normal run (or scripted) and pulsed until Home shows.
   explicit Started(bool scripted, const std::optional<std::string>& screens_look = std::nullopt) {
+    testing::forget_menu_looks(world.home.data_dir());
     if (screens_look) write_file(world.home.data_dir() / "config" / "dori-screens.json", *screens_look);
     app = world.start(std::nullopt, scripted);
     EXPECT_TRUE(world.pulse_until([&] {
