@@ -26,7 +26,9 @@
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/crash_report.hpp"
-#include "dori/launcher/screens/customize.hpp"
+#include "dori/launcher/screens/customize/first_run.hpp"
+#include "dori/launcher/screens/customize/look_choosers.hpp"
+#include "dori/launcher/screens/customize/look_files.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
@@ -200,7 +202,7 @@ void tester_page(const app::AppPtr& app, Ui& ui, const std::string& folder, cons
 }
 
 void first_run(Ui& ui, std::vector<dori_core::data::client_import::Source> sources, std::size_t step_number) {
-  screens::onboarding::open(ui, std::move(sources), step_number);
+  screens::customize::first_run_look_step(ui, std::move(sources), step_number);
 }
 
 void update_available(const app::AppPtr& app, Ui& ui) {
@@ -353,7 +355,7 @@ bool step(const app::AppPtr& app, Ui& ui, const std::string& folder, const std::
   }
   if (name == "09d-menu-look-dialog" || name == "09e-menu-look-chain" || name == "09f-menu-look-chain-second") {
     app->navigate(ui, "home");
-    if (name == "09f-menu-look-chain-second") screens::customize::set_menu_look(1);
+    if (name == "09f-menu-look-chain-second") screens::customize::set_menu_look(true);
     if (name == "09d-menu-look-dialog" || !screens::customize::screens_look_chosen()) {
       screens::customize::offer_menu_look(ui);
     }

@@ -3,10 +3,6 @@
 #include <png.h>
 #include <webp/encode.h>
 
-#include <cstdio>
-// jpeglib.h needs FILE and size_t declared first.
-#include <jpeglib.h>
-
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -108,42 +104,8 @@ Bytes encode_png(std::uint32_t width, std::uint32_t height, const std::vector<st
 
 Bytes encode_jpeg(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& argb, int quality,
                   bool gray) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = gray ? 1 : 3;
-  info.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  for (int c = 0; c < info.num_components; ++c) {
-    info.comp_info[c].h_samp_factor = 1;  // no chroma subsampling
-    info.comp_info[c].v_samp_factor = 1;
-  }
-  jpeg_start_compress(&info, TRUE);
-  std::vector<JSAMPLE> row(width * static_cast<std::size_t>(info.input_components));
-  while (info.next_scanline < height) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const std::uint32_t p = argb[info.next_scanline * width + x];
-      if (gray) {
-        row[x] = byte(p, 8);
-      } else {
-        row[3 * x] = byte(p, 16), row[3 * x + 1] = byte(p, 8), row[3 * x + 2] = byte(p, 0);
-      }
-    }
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  Bytes out(buffer, buffer + size);
-  std::free(buffer);
-  return out;
+  auto out = codec::encode_jpeg(width, height, argb, quality, gray);
+  return out ? std::move(*out) : Bytes{};
 }
 
 Bytes encode_webp_lossless(std::uint32_t width, std::uint32_t height, const std::vector<std::uint32_t>& argb) {

@@ -1,6 +1,7 @@
 // Draws the launcher's own pictures: the logo and the tester build's logo,
 // the badges, the coin, the ten profile pictures (from the outlines in
-// glyphs.txt), the Minecraft version pictures and the desktop icons. Writes them as PNG files into a
+// glyphs.txt), the Minecraft version pictures, the menu look cards' pictures
+// and the desktop icons. Writes them as PNG files into a
 // folder and a C++ source that embeds the pictures (not the desktop icons)
 // with their names in table order.
 //   dori_pictures <folder> <source.cpp> <header to include> <glyphs.txt> <badge font>
@@ -25,6 +26,7 @@
 #include <cairo.h>
 
 #include "../common/incbin.hpp"
+#include "menu_looks.hpp"
 #include "paints.hpp"
 #include "versions.hpp"
 #include "dori/canvas/codec/codec.hpp"
@@ -229,6 +231,11 @@ int main(int argc, char** argv) {
                           png_of(dori_pictures::kVersionWidth, dori_pictures::kVersionHeight,
                                  [&](gfx::Canvas& c) { dori_pictures::draw_version(c, i); }));
   }
+
+  pictures.emplace_back("menu-looks/glass.png", dori_pictures::glass_menu_png());
+  pictures.emplace_back("menu-looks/classic.png", dori_pictures::classic_menu_png());
+  pictures.emplace_back("menu-looks/dori-menus.jpg", dori_pictures::dori_screens_jpeg());
+  pictures.emplace_back("menu-looks/minecraft-menus.jpg", dori_pictures::minecraft_screens_jpeg());
 
   std::ostringstream assembly;
   std::ostringstream symbols;

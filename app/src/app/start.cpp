@@ -23,7 +23,9 @@
 #include "dori/launcher/fault.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/perf.hpp"
-#include "dori/launcher/screens/customize.hpp"
+#include "dori/launcher/screens/customize/look_choosers.hpp"
+#include "dori/launcher/screens/customize/look_files.hpp"
+#include "dori/launcher/screens/customize_file/documents.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/home/arcade/world_arcade.hpp"
 #include "dori/launcher/screens/home_player.hpp"
@@ -294,7 +296,7 @@ void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_
   } else if (!app->scripted() && (!screens::customize::screens_look_chosen() || !screens::customize::menu_theme_chosen())) {
     timer(ui, kMenuLookOfferMs, false, [](Ui& u) { screens::customize::offer_menu_look(u); });
   }
-  if (!dori_system::properties::get("dori.screenLook")) screens::customize::migrate_settings(app);
+  screens::customize_file::upgrade_at_start(app->env().data_dir);
   install_window_activity(app, ui);
   install_relaunchers(app, ui);
   install_instance_notifiers(app, ui);

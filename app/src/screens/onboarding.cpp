@@ -4,20 +4,16 @@
 #include <limits>
 
 #include "dori/core/data/client_import/scan.hpp"
-#include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/client_import/page.hpp"
-#include "dori/launcher/screens/customize.hpp"
+#include "dori/launcher/screens/customize/first_run.hpp"
 #include "dori/launcher/widgets/background.hpp"
-#include "dori/launcher/widgets/fade_out.hpp"
 #include "dori/launcher/widgets/play_once.hpp"
-#include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/node/kind.hpp"
-#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/layout/area.hpp"
 
@@ -97,7 +93,7 @@ NodeId sign_in_page(Ui& ui, const StatePtr& state) {
       step_next(u, state);
     });
   }
-  return step_page(ui, "WELCOME TO DORI", "Sign in", "Your Microsoft account, the same one the Minecraft Launcher uses.",
+  return step_header(ui, "WELCOME TO DORI", "Sign in", "Your Microsoft account, the same one the Minecraft Launcher uses.",
                    body, footer(ui, back_button(ui, state), action));
 }
 
@@ -117,7 +113,7 @@ NodeId bring_page(Ui& ui, const StatePtr& state) {
   const NodeId buttons = ui.hbox({ghost_button(ui, "Start fresh", [state](Ui& u) { start_fresh(u, state); }),
                                   primary_button(ui, "Bring my stuff over", [state](Ui& u) { bring_my_stuff(u, state); })},
                                  8);
-  return step_page(ui, "SWITCH", "Coming from another client?", "We found " + names_text(names) + " on this PC.", body,
+  return step_header(ui, "SWITCH", "Coming from another client?", "We found " + names_text(names) + " on this PC.", body,
                    footer(ui, back_button(ui, state), buttons));
 }
 
@@ -125,6 +121,8 @@ NodeId bring_page(Ui& ui, const StatePtr& state) {
 void stop_watch(Ui& ui, const std::shared_ptr<std::optional<std::size_t>>& cell) {
   if (const std::optional<std::size_t> index = std::exchange(*cell, std::nullopt)) ui.remove_animation(*index);
 }
+
+}  // namespace
 
 void watch_account(Ui& ui, const StatePtr& state) {
   // Every 500 ms while the card is open: a sign-in or sign-out from
@@ -142,64 +140,12 @@ void watch_account(Ui& ui, const StatePtr& state) {
   ui.play(watcher);
 }
 
-}  // namespace
-
 void offer(const app::AppPtr& app, Ui& ui) {
   widgets::background(
       ui, [env = app->env()] { return dori_core::data::client_import::scan(env); },
-      [](Ui& u, std::vector<dori_core::data::client_import::Source> sources) { open(u, std::move(sources), 0); });
-}
-
-StatePtr open(Ui& ui, std::vector<dori_core::data::client_import::Source> sources, std::size_t first_step) {
-  if (!customize::screens_look_chosen()) customize::set_menu_look(1);
-  if (!customize::menu_theme_chosen()) customize_file::save_menu_theme(0);
-  auto state = std::make_shared<State>();
-  state->sources = std::move(sources);
-  state->steps = {Step::SignIn};
-  if (!state->sources.empty()) state->steps.push_back(Step::BringYourStuff);
-  state->current = std::min(first_step, state->steps.size() - 1);
-  state->overlay_host = app::app()->shell_handles().window_root;
-
-  state->step_list = ui.vbox({}, 4);
-  const NodeId logo = ui.image_view(res::image("logo.png", 128, 128));
-  ui.set_fit_width(logo, 26);
-  ui.set_preserve_ratio(logo, true);
-  const NodeId brand = ui.hbox({logo, text(ui, "t-heading", "Dori Client")}, 10);
-  ui.set_alignment(brand, dori_ui::css::Pos::CenterLeft);
-  const NodeId left = ui.vbox({brand, state->step_list}, 26);
-  ui.set_padding(left, {28, 22, 28, 26});
-  ui.set_min_width(left, 220);
-  ui.set_pref_width(left, 220);
-  ui.set_style(left, "-fx-background-color: rgba(255,255,255,0.025); -fx-background-radius: 20 0 0 20;");
-  state->page_host = ui.stack_pane({});
-  ui.set_padding(state->page_host, {36, 40, 30, 40});
-  ui.set_alignment(state->page_host, dori_ui::css::Pos::TopLeft);
-  ui.set_hgrow(state->page_host, kGrowAlways);
-  const NodeId card = ui.hbox({left, state->page_host}, 0);
-  ui.add_class(card, "card");
-  ui.set_style(card,
-               "-fx-background-radius: 20; -fx-border-radius: 20; -fx-border-color: -dori-hairline-2; -fx-effect: "
-               "dropshadow(gaussian, rgba(0,0,0,0.5), 40, 0.2, 0, 12);");
-  ui.set_pref_size(card, 860, 520);
-  ui.set_max_size(card, 860, 520);
-  dori_ui::glass::glass_panel(ui, card, 20);
-  const NodeId scrim = ui.stack_pane({card});
-  ui.add_class(scrim, "modal-scrim");
-  ui.set_padding(scrim, {24, 24, 24, 24});
-  ui.insert_child(state->overlay_host, Ui::kEnd, scrim);
-  state->overlay = scrim;
-  dori_ui::dialog::install_form_keys(ui, scrim);
-  show(ui, state, false);
-  watch_account(ui, state);
-  if (widgets::reduced_motion()) return state;
-  ui.set_opacity(scrim, 0);
-  ui.set_transform_field(card, &dori_ui::node::Node::scale_x, 0.95);
-  ui.set_transform_field(card, &dori_ui::node::Node::scale_y, 0.95);
-  const std::size_t fade = ui.fade(scrim, std::nullopt, 1, 240);
-  const std::size_t grow = ui.scale_to(card, {}, {1.0, 1.0}, 320);
-  ui.animation(grow)->set_interpolator(anim::Interpolator::spline_of(0.2, 0.8, 0.25, 1.0));
-  widgets::play_together_once(ui, {fade, grow});
-  return state;
+      [](Ui& u, std::vector<dori_core::data::client_import::Source> sources) {
+        customize::first_run_look_step(u, std::move(sources), 0);
+      });
 }
 
 void show(Ui& ui, const StatePtr& state, bool animate) {
@@ -221,13 +167,6 @@ void show(Ui& ui, const StatePtr& state, bool animate) {
   widgets::play_together_once(ui, {fade, slide});
 }
 
-void close(Ui& ui, const StatePtr& state) {
-  if (!state->overlay || state->closing) return;
-  state->closing = true;
-  widgets::fade_out_and_remove(ui, *state->overlay, 200, {});
-  if (state->import_chosen) app::app()->navigate(ui, "client-import");
-}
-
 void step_back(Ui& ui, const StatePtr& state) {
   if (state->current > 0) --state->current;
   show(ui, state, true);
@@ -235,7 +174,7 @@ void step_back(Ui& ui, const StatePtr& state) {
 
 void step_next(Ui& ui, const StatePtr& state) {
   if (last_step(*state)) {
-    close(ui, state);
+    customize::close_onboarding(ui, state);
     return;
   }
   ++state->current;
@@ -244,24 +183,24 @@ void step_next(Ui& ui, const StatePtr& state) {
 
 void bring_my_stuff(Ui& ui, const StatePtr& state) {
   state->import_chosen = true;
-  close(ui, state);
+  customize::close_onboarding(ui, state);
 }
 
 void start_fresh(Ui& ui, const StatePtr& state) {
   state->import_chosen = false;
-  close(ui, state);
+  customize::close_onboarding(ui, state);
 }
 
 void open_sign_in(Ui& ui, const StatePtr&) { account::sign_in::open_and_start(app::app(), ui); }
 
 
-NodeId step_page(Ui& ui, std::string_view kicker, std::string_view title, std::string_view subtitle, NodeId body,
-                 NodeId footer_node) {
-  widgets::set_margin(ui, body, 24, 0, 0, 0);
+NodeId step_header(Ui& ui, std::string_view overline, std::string_view title, std::string_view body, NodeId content,
+                   NodeId bottom) {
+  widgets::set_margin(ui, content, 24, 0, 0, 0);
   const NodeId spacer = ui.region();
   ui.set_vgrow(spacer, kGrowAlways);
-  return ui.vbox({text(ui, "t-overline", kicker), text(ui, "t-title", title, true), text(ui, "t-muted", subtitle, true),
-                  body, spacer, footer_node},
+  return ui.vbox({text(ui, "t-overline", overline), text(ui, "t-title", title, true), text(ui, "t-muted", body, true),
+                  content, spacer, bottom},
                  6);
 }
 

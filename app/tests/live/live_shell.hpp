@@ -223,9 +223,7 @@ class LiveShell {
     // The signed-in player chooses the per-account config folder for the
     // whole process: a test starts and ends with none.
     dori_core::data::cape_library::set_player(std::nullopt);
-    if (!first_start_) {
-      dori::testsupport::write_file(app::first_start_marker(world_.home.data_dir()), "2025-01-01T00:00:00.000Z");
-    }
+    if (!first_start_) write_returning_home(world_.home.data_dir());
     ui_.set_base_sheet(dori_ui::css::default_stylesheet());
     ui_.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
     res::register_fonts();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/service_world.hpp"
 #include "dori/testsupport/signin_fixture.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "live/live_shell.hpp"
 #include "live/sign_in_window.hpp"
 #include "live/walk_shots.hpp"
@@ -42,8 +44,9 @@ std::string play_text_now(const dori_ui::app::Wake& wake) {
 
 // The first start offline: the default profile's Fabric API can't come, the
 // welcome card opens under the offline banner; "Skip for now" leaves Home
-// offline. The network comes back: "Try again" closes the banner, Play
-// opens the sign-in window, the code signs in and Home lists the friend.
+// offline with the Getting-started card, which its close takes away. The
+// network comes back: "Try again" closes the banner, Play opens the sign-in
+// window, the code signs in and Home lists the friend.
 // With DORI_WALK_SHOTS naming a folder, each step leaves a picture there.
 TEST(LiveNewUser, TheNewUserRoad) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
@@ -81,6 +84,21 @@ TEST(LiveNewUser, TheNewUserRoad) {
     snap(wake, "02-welcome-offline");
     click_when_still(wake, window, [](Ui& u) { return in_window_or_dialog(u, "Skip for now"); });
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return !app::app()->overlay_open(u); })) << "the welcome card stayed";
+    // The first run settled both menu looks before the card; the card's
+    // close brought the Getting-started card, once.
+    const auto config = world.home.data_dir() / "config";
+    EXPECT_NE(dori::testsupport::read_or_empty(config / "dori-screens.json").find("\"chosen\": true"), std::string::npos);
+    EXPECT_EQ(dori::testsupport::read_or_empty(config / "menu-theme.json"), R"({"theme":"glass","chosen":true})");
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return find_text(u, content_host(), "Getting started").has_value(); }))
+        << "no Getting-started card";
+    EXPECT_TRUE(std::filesystem::exists(config / "getting-started-shown"));
+    snap(wake, "02b-getting-started");
+    click_when_still(wake, window, [](Ui& u) -> std::optional<NodeId> {
+      const auto cards = u.lookup_all(content_host(), ".warm-up-holder");
+      if (cards.empty()) return std::nullopt;
+      return u.lookup_all(cards.front(), ".icon-button-flat").front();
+    });
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return u.lookup_all(content_host(), ".warm-up-holder").empty(); }));
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return play_text(u) == "SIGN IN"; }));
     EXPECT_EQ(dori_core::instance::list(world.home.data_dir()).size(), 1u) << "the default profile";
     snap(wake, "03-home-offline");

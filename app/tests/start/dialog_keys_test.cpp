@@ -17,7 +17,7 @@
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
 #include "dori/launcher/screens/instance_settings.hpp"
-#include "dori/launcher/screens/onboarding.hpp"
+#include "dori/launcher/screens/customize/first_run.hpp"
 #include "dori/launcher/screens/profile_code.hpp"
 #include "dori/launcher/screens/servers/dialogs.hpp"
 #include "dori/ui/event/keyboard.hpp"
@@ -145,7 +145,7 @@ const FormCase kFormCases[] = {
      [](OpenForm& f) { f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window; },
      "Sign in with Microsoft", nullptr, [](OpenForm& f) { return f.shows("Finish signing in in your browser"); },
      [](OpenForm& f) { return !f.ui().windows()[f.window].open; }},
-    {"Onboarding", [](OpenForm& f) { onboarding_card() = screens::onboarding::open(f.ui(), {}, 0); },
+    {"Onboarding", [](OpenForm& f) { onboarding_card() = screens::customize::first_run_look_step(f.ui(), {}, 0); },
      "Sign in with Microsoft", nullptr,
      // The sign-in window opens.
      [](OpenForm& f) { return f.shows("Finish signing in in your browser"); },
@@ -182,7 +182,7 @@ TEST(FormKeys, EscapeSkipsTheWelcomeCardAfterAnAlertOverIt) {
     SCOPED_TRACE(close_key == key::kEnter ? "the alert closed with Enter" : "the alert closed with Escape");
     OpenForm f;
     f.window = f.main();
-    onboarding_card() = screens::onboarding::open(f.ui(), {}, 0);
+    onboarding_card() = screens::customize::first_run_look_step(f.ui(), {}, 0);
     f.w.app()->show_message(f.ui(), "Sign-in failed", "Something went wrong.");
     ASSERT_TRUE(f.shows("Something went wrong."));
     f.press(close_key);
@@ -244,7 +244,7 @@ const RingCase kRingCases[] = {
        f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window;
      },
      2},
-    {"Onboarding", [](OpenForm& f) { onboarding_card() = screens::onboarding::open(f.ui(), {}, 0); }, 2},
+    {"Onboarding", [](OpenForm& f) { onboarding_card() = screens::customize::first_run_look_step(f.ui(), {}, 0); }, 2},
 };
 
 // Tab goes round the page or form once; each button it rings shows its ring,

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/screens/onboarding.hpp"
+#include "dori/launcher/screens/customize/first_run.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -48,7 +48,7 @@ std::vector<Source> sources(std::initializer_list<const char*> names) {
 
 TEST(Onboarding, WithNoOtherLauncherOnlyTheSignInStep) {
   OnboardingWorld w;
-  const onboarding::StatePtr state = onboarding::open(w.ui(), {}, 0);
+  const onboarding::StatePtr state = screens::customize::first_run_look_step(w.ui(), {}, 0);
   EXPECT_EQ(w.ui().children(w.shell.handles.window_root).back(), *state->overlay) << "the card lies over the window";
   EXPECT_EQ(w.step_texts(state), (std::vector<std::string>{"1", "Sign in"}));
   EXPECT_EQ(w.page_texts(state),
@@ -71,7 +71,7 @@ TEST(Onboarding, WithNoOtherLauncherOnlyTheSignInStep) {
 TEST(Onboarding, SignedInThePageSaysSoAndStartPlayingCloses) {
   OnboardingWorld w;
   w.sign_in("Steve");
-  const onboarding::StatePtr state = onboarding::open(w.ui(), {}, 0);
+  const onboarding::StatePtr state = screens::customize::first_run_look_step(w.ui(), {}, 0);
   EXPECT_EQ(w.page_texts(state), (std::vector<std::string>{"WELCOME TO DORI", "Sign in",
                                                            "Your Microsoft account, the same one the Minecraft "
                                                            "Launcher uses.",
@@ -95,7 +95,7 @@ TEST(Onboarding, TheLaunchersFoundAreNamedOnTheSecondStep) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.subtitle);
     OnboardingWorld w;
-    const onboarding::StatePtr state = onboarding::open(w.ui(), c.found, 7);
+    const onboarding::StatePtr state = screens::customize::first_run_look_step(w.ui(), c.found, 7);
     EXPECT_EQ(state->current, 1u) << "a step past the end is the last";
     const std::vector<std::string> texts = w.page_texts(state);
     ASSERT_GE(texts.size(), 3u);
@@ -111,7 +111,7 @@ TEST(Onboarding, TheLaunchersFoundAreNamedOnTheSecondStep) {
 
 TEST(Onboarding, StepsBackAndForthAndTheirMarks) {
   OnboardingWorld w;
-  const onboarding::StatePtr state = onboarding::open(w.ui(), sources({"Lunar"}), 0);
+  const onboarding::StatePtr state = screens::customize::first_run_look_step(w.ui(), sources({"Lunar"}), 0);
   const NodeId back = w.ui().lookup_all(state->page_host, ".icon-button").front();
   w.ui().fire_action(back);
   EXPECT_EQ(state->current, 0u) << "Back on the first step stays";
@@ -146,7 +146,7 @@ TEST(Onboarding, StepsBackAndForthAndTheirMarks) {
 
 TEST(Onboarding, BringMyStuffTwiceClosesOnceAndOpensTheImportOnce) {
   OnboardingWorld w;
-  const onboarding::StatePtr state = onboarding::open(w.ui(), sources({"Lunar"}), 1);
+  const onboarding::StatePtr state = screens::customize::first_run_look_step(w.ui(), sources({"Lunar"}), 1);
   const NodeId bring = w.find(state, "Bring my stuff over");
   const auto pages = [&] { return w.ui().lookup_all(w.shell.handles.content_host, ".client-import-page").size(); };
   w.ui().fire_action(bring);
@@ -162,7 +162,7 @@ TEST(Onboarding, BringMyStuffTwiceClosesOnceAndOpensTheImportOnce) {
 // set up: the browser attempt ends at once without opening a browser.)
 TEST(Onboarding, TheSignInWatcherTurnsThePage) {
   OnboardingWorld w;
-  const onboarding::StatePtr state = onboarding::open(w.ui(), {}, 0);
+  const onboarding::StatePtr state = screens::customize::first_run_look_step(w.ui(), {}, 0);
   w.ui().fire_action(w.find(state, "Sign in with Microsoft"));
   std::optional<std::size_t> sign_in_window;
   for (std::size_t i = 0; i < w.ui().windows().size(); ++i) {
@@ -186,24 +186,24 @@ TEST(Onboarding, TheSignInWatcherTurnsThePage) {
 // follows, without a click.
 TEST(Onboarding, TheAccountRestoredWhileItShowsTurnsThePage) {
   OnboardingWorld w;
-  const onboarding::StatePtr state = onboarding::open(w.ui(), {}, 0);
+  const onboarding::StatePtr state = screens::customize::first_run_look_step(w.ui(), {}, 0);
   EXPECT_EQ(w.page_texts(state)[3].rfind("You need a Minecraft account", 0), 0u);
   w.sign_in("Steve");
   w.shell.world.pulses(32);  // 512 ms
   EXPECT_EQ(w.page_texts(state)[3], "Signed in as Steve");
 }
 
-TEST(Onboarding, TheCardEntersUnlessMotionIsReduced) {
+TEST(Onboarding, TheCardEntersExceptInTheScriptedMode) {
   OnboardingWorld w(false);
-  const onboarding::StatePtr state = onboarding::open(w.ui(), {}, 0);
+  const onboarding::StatePtr state = screens::customize::first_run_look_step(w.ui(), {}, 0);
   EXPECT_EQ(w.ui().node(*state->overlay)->opacity, 0);
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.ui().node(*state->overlay)->opacity == 1; }));
   const NodeId card = w.ui().children(*state->overlay).front();
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.ui().node(card)->scale_x == 1; }));
 
-  OnboardingWorld reduced;
-  const onboarding::StatePtr shown = onboarding::open(reduced.ui(), {}, 0);
-  EXPECT_EQ(reduced.ui().node(*shown->overlay)->opacity, 1);
+  OnboardingWorld scripted;
+  const onboarding::StatePtr shown = screens::customize::first_run_look_step(scripted.ui(), {}, 0);
+  EXPECT_EQ(scripted.ui().node(*shown->overlay)->opacity, 1);
 }
 
 // The first start's offer looks for other launchers in the home first, then

@@ -11,7 +11,7 @@
 #include "dori/launcher/app/popovers.hpp"
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
 #include "dori/launcher/screens/library/imports.hpp"
-#include "dori/launcher/screens/onboarding.hpp"
+#include "dori/launcher/screens/customize/first_run.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -63,7 +63,7 @@ TEST_F(OverTheProfilesPage, TheAccountPopoverIsOpaque) {
 }
 
 TEST_F(OverTheProfilesPage, TheOnboardingCardIsOpaque) {
-  screens::onboarding::open(ui(), {}, 0);
+  screens::customize::first_run_look_step(ui(), {}, 0);
   EXPECT_TRUE(dori_ui::testing::matches_golden(picture(), "opaque_onboarding_x1"));
 }
 

@@ -3,6 +3,7 @@
 // service on a loopback fixture server, and a Ui driven pulse by pulse.
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "dori/launcher/app/start.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/customize_file/documents.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
@@ -190,6 +192,24 @@ class PlainFigures final : public screens::figure::FigureMaker {
   void attach_aura(dori_ui::ui::Ui&, dori_ui::node::NodeId, std::string_view) override {}
 };
 
+// What a returning player's first run left in the data folder: the start
+// marker and both in-game menu looks chosen (the first run's defaults), so
+// no start-up look prompt comes.
+inline void write_returning_home(const std::filesystem::path& data_dir) {
+  dori::testsupport::write_file(app::first_start_marker(data_dir), "2025-01-01T00:00:00.000Z");
+  dori::testsupport::write_file(data_dir / "config" / "dori-screens.json",
+                                "{\n  \"advancements\": true,\n  \"controls\": true,\n  \"statistics\": true,\n"
+                                "  \"resourcePacks\": true,\n  \"title\": true,\n  \"pause\": true,\n"
+                                "  \"servers\": true,\n  \"worlds\": true,\n  \"dialogs\": true,\n"
+                                "  \"chosen\": true\n}");
+  dori::testsupport::write_file(data_dir / "config" / "menu-theme.json", R"({"theme":"glass","chosen":true})");
+}
+// Both menu look files gone: nothing chosen yet.
+inline void forget_menu_looks(const std::filesystem::path& data_dir) {
+  std::filesystem::remove(data_dir / "config" / "dori-screens.json");
+  std::filesystem::remove(data_dir / "config" / "menu-theme.json");
+}
+
 struct StartWorld {
   dori::testsupport::TempHome home;
   dori::testsupport::TempDir resources;
@@ -217,13 +237,14 @@ struct StartWorld {
     *screens::home_player::player().borrow_mut() = {};
     screens::figure::set_maker(std::make_unique<PlainFigures>());
     screens::cosmetic_ui::cache() = {};
+    screens::customize_file::forget_documents();
     app::detail::forget_app();
     // The voice slot is filled before any start: a start then runs no
     // "dori-voice", whose endless turns would sleep on a later test's fake
     // clock.
     voice::install(std::make_shared<voice::VoiceShared>());
     ui.set_base_sheet(dori_ui::css::default_stylesheet());
-    if (!first_start) dori::testsupport::write_file(app::first_start_marker(home.data_dir()), "2025-01-01T00:00:00.000Z");
+    if (!first_start) write_returning_home(home.data_dir());
   }
   // Threads started by the start that outlive the test find every service
   // refusing them: never the real ones.

@@ -285,7 +285,7 @@ TEST(Start, TheTimersOfANormalStartAndNoneOfAScriptedOne) {
     ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
     EXPECT_EQ(timers_of(world.ui, 10'800'000, true), scripted ? 0 : 1) << "the update re-check";
     EXPECT_EQ(timers_of(world.ui, 12'000, false), scripted ? 0 : 1) << "report questions";
-    EXPECT_EQ(timers_of(world.ui, 5'000, false), 0) << "menu look and theme count as chosen";
+    EXPECT_EQ(timers_of(world.ui, 5'000, false), 0) << "the first run chose both menu looks";
   }
 }
 

@@ -41,20 +41,17 @@ using StatePtr = std::shared_ptr<State>;
 using Action = std::function<void(dori_ui::ui::Ui&)>;
 
 // On the first start: looks for other launchers on a background task, then
-// opens the onboarding at its first step.
+// opens the onboarding at its first step (customize::first_run_look_step
+// lays the card over the window; customize::close_onboarding takes it away).
 void offer(const app::AppPtr& app, dori_ui::ui::Ui& ui);
-// Lays the card over the main window at the step (the last one when past
-// the end): Sign in, then Bring your stuff when there are sources. Each
-// page opens with the focus on its main button; Enter presses that, Escape
-// the page's way out ("Skip for now", "Start fresh"), and Tab stays on the
-// card.
-StatePtr open(dori_ui::ui::Ui& ui, std::vector<dori_core::data::client_import::Source> sources, std::size_t first_step);
 // The step list and the current step's page built again; the page enters
-// with a fade and slide when `animate` is set.
+// with a fade and slide when `animate` is set. Each page opens with the
+// focus on its main button; Enter presses that, Escape the page's way out
+// ("Skip for now", "Start fresh"), and Tab stays on the card.
 void show(dori_ui::ui::Ui& ui, const StatePtr& state, bool animate);
-// Fades the card out and removes it (once); opens the import page when the
-// player chose to bring their stuff.
-void close(dori_ui::ui::Ui& ui, const StatePtr& state);
+// Every 500 ms while the card is open: a sign-in or sign-out from anywhere
+// turns the Sign in page.
+void watch_account(dori_ui::ui::Ui& ui, const StatePtr& state);
 
 // The pages' actions.
 void step_back(dori_ui::ui::Ui& ui, const StatePtr& state);
@@ -65,10 +62,10 @@ void start_fresh(dori_ui::ui::Ui& ui, const StatePtr& state);
 // account it signs in.
 void open_sign_in(dori_ui::ui::Ui& ui, const StatePtr& state);
 
-// A step's page: kicker, title and subtitle over the body, the footer at
-// the bottom.
-NodeId step_page(dori_ui::ui::Ui& ui, std::string_view kicker, std::string_view title, std::string_view subtitle,
-                 NodeId body, NodeId footer);
+// A step's page: overline, title and body text over the content (24 px
+// below them), the bottom node at the bottom.
+NodeId step_header(dori_ui::ui::Ui& ui, std::string_view overline, std::string_view title, std::string_view body,
+                   NodeId content, NodeId bottom);
 // Back at the left edge (when given), the action node at the right.
 NodeId footer(dori_ui::ui::Ui& ui, std::optional<NodeId> back, NodeId action);
 NodeId back_button(dori_ui::ui::Ui& ui, const StatePtr& state);

@@ -139,4 +139,12 @@ dori::Result<std::vector<std::uint8_t>> encode_png(std::uint32_t width, std::uin
 // The same for a premultiplied image.
 dori::Result<std::vector<std::uint8_t>> encode_png(const gfx::Image& image);
 
+// A baseline JPEG file of width * height 0xAARRGGBB words, alpha dropped,
+// without chroma subsampling; `gray` keeps the green channel alone.
+dori::Result<std::vector<std::uint8_t>> encode_jpeg(std::uint32_t width, std::uint32_t height,
+                                                   std::span<const std::uint32_t> argb, int quality,
+                                                   bool gray = false);
+// The same for an opaque image.
+dori::Result<std::vector<std::uint8_t>> encode_jpeg(const gfx::Image& image, int quality);
+
 }  // namespace dori_canvas::codec

@@ -1,0 +1,24 @@
+#pragma once
+// The pictures of the menu look cards: mock frames of the game's menus in
+// each look, built as node trees of the interface toolkit and painted
+// headless. Glass menus are frosted panels over a pixel scene; classic ones
+// solid dark panels with red accents; Dori's screens glass lists; and
+// Minecraft's own screens plain grey buttons.
+
+#include <string>
+
+namespace dori_pictures {
+
+inline constexpr int kMenuThemeWidth = 560;
+inline constexpr int kMenuThemeHeight = 311;
+inline constexpr int kScreensLookWidth = 560;
+inline constexpr int kScreensLookHeight = 302;
+
+// PNG files, kMenuThemeWidth x kMenuThemeHeight.
+std::string glass_menu_png();
+std::string classic_menu_png();
+// JPEG files, kScreensLookWidth x kScreensLookHeight.
+std::string dori_screens_jpeg();
+std::string minecraft_screens_jpeg();
+
+}  // namespace dori_pictures
