@@ -33,6 +33,7 @@
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 #include "saved_account.hpp"
+#include "start/start_fixture.hpp"
 #include "x_window.hpp"
 
 extern char** environ;
@@ -390,9 +391,9 @@ bool x_input(const std::vector<std::string>& args) {
 TEST(LiveLauncher, CtrlKTypingServersAndEnterOpenTheServersPage) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   Launcher launcher;
-  // Not the first start: no welcome dialog comes up, at a moment of its own,
-  // over the search.
-  dori::testsupport::write_file(dori_launcher::app::first_start_marker(launcher.data()), "2026-12-01T10:00:00Z");
+  // A returning player's home: no welcome or look dialog comes up, at a
+  // moment of its own, over the search.
+  dori_launcher::testing::write_returning_home(launcher.data());
   launcher.start();
   ASSERT_TRUE(eventually([&] { return marks(launcher.perf(), {"home_built"}).size() == 1; })) << launcher.output();
   ASSERT_TRUE(eventually([&] {
