@@ -141,7 +141,8 @@ NodeId top_bar(Ui& ui, const PagePtr& page, const Json& state) {
 }
 
 NodeId footer(Ui& ui, const PagePtr& page, const Json& state) {
-  const NodeId line = styled_label(ui, footer_text(state), "-fx-font-size: 12px; -fx-text-fill: #8E9AC4;");
+  // Its colour and shadow come from the page's rules: it sits over the snow.
+  const NodeId line = widgets::classed_label(ui, {"label", "advent-footer"}, footer_text(state));
   const NodeId row = ui.hbox({line}, 10);
   ui.set_alignment(row, css::Pos::CenterLeft);
   if (flag_of(state, "preview")) {
