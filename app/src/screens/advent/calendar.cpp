@@ -457,13 +457,4 @@ void end_reveal(Ui& ui, const PagePtr& page, NodeId overlay) {
   render_doors(ui, page, false);
 }
 
-// ---- Seams the opening flow fills ------------------------------------------------
-
-// Opening today's door comes with the opening flow: the door stays shut.
-void open_today(Ui&, const PagePtr&, NodeId, NodeId) {}
-// Resetting the test doors comes with the opening flow.
-void reset_doors(Ui&, const PagePtr&) {}
-// The wallet refresh after an opening comes with the opening flow.
-void refresh_wallet(Ui&) {}
-
 }  // namespace dori_launcher::screens::advent
