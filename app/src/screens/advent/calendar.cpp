@@ -455,6 +455,8 @@ void end_reveal(Ui& ui, const PagePtr& page, NodeId overlay) {
   page->opening = false;
   update_status(ui, *page);
   render_doors(ui, page, false);
+  // The focus went with the reveal's buttons: Escape closes the page again.
+  if (ui.live(page->root)) ui.focus(page->root);
 }
 
 }  // namespace dori_launcher::screens::advent
