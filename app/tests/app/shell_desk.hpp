@@ -42,7 +42,8 @@ struct ShellDesk {
   app::NodeId side;
   app::AppPtr app;
 
-  explicit ShellDesk(bool scripted = true, std::optional<std::filesystem::path> service_data = std::nullopt) {
+  explicit ShellDesk(bool scripted = true, std::optional<std::filesystem::path> service_data = std::nullopt,
+                     ServiceOptions service_options = {}) {
     namespace node = dori_ui::node;
     ui.set_base_sheet(dori_ui::css::default_stylesheet());
     field = ui.text_field("", false, "text-field", "TextField");
@@ -65,7 +66,9 @@ struct ShellDesk {
     app::AppParts parts;
     parts.env.data_dir = service_data.value_or(data.path());
     parts.scripted = scripted;
-    if (service_data) parts.net = make_service_context(parts.env, std::make_shared<UiHooks>(ui.waker()), {});
+    if (service_data) {
+      parts.net = make_service_context(parts.env, std::make_shared<UiHooks>(ui.waker()), std::move(service_options));
+    }
     app = std::make_shared<app::App>(std::move(parts));
     app->set_shell(handles);
     app::detail::install_app(app);

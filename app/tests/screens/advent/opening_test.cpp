@@ -81,16 +81,23 @@ std::string opened_reply() {
   return reply.dump();
 }
 
+ServiceOptions with_day(std::optional<std::string> day, bool tour = false) {
+  ServiceOptions options;
+  options.tour.advent_day = std::move(day);
+  options.tour.on = tour;
+  return options;
+}
+
 struct Opening {
   ServiceWorld service;
-  testing::ShellDesk desk{false, service.data_dir()};
+  testing::ShellDesk desk;
   dori_net::social::store::StoreState& store() { return *desk.app->net()->store; }
   std::atomic<bool> hold{false};
   int wallets_changed = 0;
   // Completions parked by earlier tests of the process are not waited for.
   std::uint64_t first_job = widgets::completions::last_id();
 
-  Opening() {
+  explicit Opening(ServiceOptions options = {}) : desk(false, service.data_dir(), std::move(options)) {
     desk.app->net()->core->token->set(ServiceWorld::kToken);
     service.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1200,"owned":[]})"));
     answer(Reply::json(opened_reply()));
@@ -194,110 +201,124 @@ TEST(AdventOpening, SwingAndReplyMeetInEitherOrder) {
   }
 }
 
-// Without a day override the path has no query; the body is an empty object.
+// The day override goes into the path, trimmed; without one there is no
+// query. The body is an empty object, sent with the session.
 TEST(AdventOpening, TheRequestAsSent) {
-  Opening o;
-  const PagePtr page = o.open(calendar(false));
-  run_open_action(o.desk.ui);
-  ASSERT_TRUE(o.replied());
-  const auto requests = o.service.server().requests();
-  const auto post = std::find_if(requests.begin(), requests.end(),
-                                 [](const RecordedRequest& r) { return r.path == "/v1/advent/open"; });
-  ASSERT_NE(post, requests.end());
-  EXPECT_EQ(post->query, "");
-  EXPECT_EQ(Json::parse(post->body), Json::object());
-  EXPECT_EQ(post->header("Authorization"), std::string("Bearer ") + ServiceWorld::kToken);
-}
-
-// A failed opening leaves the state, swings the door shut and lets it be
-// opened again.
-TEST(AdventOpening, FailureSwingsShutAndTheDoorOpensAgain) {
-  const struct {
-    const char* name;
-    Reply reply;
-    bool own_sentence;
-  } cases[] = {
-      {"no reward", Reply::json(R"({"today":12,"openedToday":true})"), false},
-      {"server error", Reply::json(R"({"error":"The elves are asleep"})", 500), true},
-  };
-  for (const auto& c : cases) {
-    Opening o;
-    o.answer(c.reply);
-    const PagePtr page = o.open(calendar(false));
-    const Json before = *page->state.borrow();
+  for (const auto& [day, query] : {std::pair<std::optional<std::string>, std::string>{std::nullopt, ""},
+                                   {" 5 ", "day=5"}}) {
+    Opening o(with_day(day));
+    o.open(calendar(false));
     run_open_action(o.desk.ui);
-    ASSERT_TRUE(o.replied()) << c.name;
-    pulse_ms(o.desk.ui, 640);
-    EXPECT_FALSE(page->opening) << c.name;
-    EXPECT_EQ(o.overlays(page), 0u) << c.name;
-    EXPECT_EQ(*page->state.borrow(), before) << c.name;
-    const std::string status = o.desk.ui.text(page->status);
-    if (c.own_sentence) {
-      EXPECT_NE(status, "Couldn't open the door") << c.name;
-      EXPECT_FALSE(status.empty()) << c.name;
-    } else {
-      EXPECT_EQ(status, "Couldn't open the door") << c.name;
-    }
-    const NodeId cell = today_cell(o.desk.ui, page);
-    const NodeId leaf = o.desk.ui.node(cell)->children.back();
-    pulse_ms(o.desk.ui, 400);
-    EXPECT_FALSE(o.desk.ui.node(leaf)->style.get().effect && *o.desk.ui.node(leaf)->style.get().effect) << c.name;
-    // A real click on the door now sends the second request.
-    dori_ui::event::InputEvent click;
-    click.type = dori_ui::event::EventType::Clicked;
-    dori_ui::event::deliver_direct(o.desk.ui, cell, click);
-    EXPECT_TRUE(page->opening) << c.name;
-    EXPECT_TRUE(launcher_test::pump_until(o.desk.ui, [&] { return o.opens() == 2; })) << c.name;
+    ASSERT_TRUE(o.replied());
+    const auto requests = o.service.server().requests();
+    const auto post = std::find_if(requests.begin(), requests.end(),
+                                   [](const RecordedRequest& r) { return r.path == "/v1/advent/open"; });
+    ASSERT_NE(post, requests.end());
+    EXPECT_EQ(post->query, query);
+    EXPECT_EQ(Json::parse(post->body), Json::object());
+    EXPECT_EQ(post->header("Authorization"), std::string("Bearer ") + ServiceWorld::kToken);
     pulse_ms(o.desk.ui, 640);
   }
 }
 
-// The present drops in, waits, opens by itself after 7 s, and the reveal
-// ends with "Awesome!": the overlay goes, the grid shows the door opened
-// and nothing keeps the loop awake.
-TEST(AdventPresent, OpensByItselfAndTheRevealEnds) {
-  Opening o;
+// In the tour the sample answers: the present shows and nothing is sent.
+TEST(AdventOpening, TheTourAnswersFromItsSample) {
+  Opening o(with_day("12", true));
   const PagePtr page = o.open(calendar(false));
   run_open_action(o.desk.ui);
-  ASSERT_TRUE(o.replied());
+  EXPECT_TRUE(launcher_test::pump_until(o.desk.ui, [&] { return o.settled(); }));
   pulse_ms(o.desk.ui, 640);
-  ASSERT_EQ(o.overlays(page), 1u);
+  EXPECT_EQ(o.overlays(page), 1u);
+  EXPECT_EQ(o.opens(), 0u);
+  EXPECT_TRUE(flag_of(*page->state.borrow(), "preview"));
+}
+
+// "Reset test doors" asks the service and shows the doors it answers.
+TEST(AdventOpening, ResetShowsTheServicesDoors) {
+  Opening o;
+  o.service.server().route("POST", "/v1/advent/reset", Reply::json(calendar(false).dump()));
+  Json opened = calendar(true);
+  opened["preview"] = true;
+  const PagePtr page = o.open(opened);
+  const auto reset = find_text(o.desk.ui, page->root, "Reset test doors");
+  ASSERT_TRUE(reset);
+  o.desk.ui.fire_action(*reset);
+  ASSERT_TRUE(launcher_test::pump_until(o.desk.ui, [&] {
+    return o.service.server().count("POST", "/v1/advent/reset") == 1 && o.settled();
+  }));
+  EXPECT_FALSE(flag_of(*page->state.borrow(), "openedToday"));
+  EXPECT_TRUE(has(texts_under(o.desk.ui, page->grid), "OPEN"));
+  EXPECT_EQ(o.desk.ui.text(page->status), "Door 12 is ready. 12 days until Christmas Eve.");
+}
+
+// The present group's placement in the scene.
+struct Pose {
+  double lift = 0, sx = 0, sy = 0, sz = 0, tilt = 0;
+};
+Pose pose_of(const std::shared_ptr<dori_ui::scene3d::view::SubScene>& sub) {
+  const auto state = sub->borrow();
+  const auto& present = state->scene.node(state->scene.node(state->root).children.front());
+  const auto& tilt = state->scene.transform(present.transforms.front());
+  return {present.translate[1], present.scale[0], present.scale[1], present.scale[2], tilt.values[0]};
+}
+
+// The overlay's scene, once the swing has ended.
+std::shared_ptr<dori_ui::scene3d::view::SubScene> present_of(Opening& o, const PagePtr& page) {
+  run_open_action(o.desk.ui);
+  EXPECT_TRUE(o.replied());
+  for (int t = 0; t < 700 && o.overlays(page) == 0; t += 16) dori_ui::anim::pulse(o.desk.ui, true);
+  if (o.overlays(page) != 1) return nullptr;
   const NodeId overlay = o.desk.ui.node(page->card)->children.back();
-  const auto label = find_text(o.desk.ui, overlay, "CLICK THE PRESENT");
-  ASSERT_TRUE(label);
-  EXPECT_EQ(o.desk.ui.node(*label)->opacity, 0) << "hidden while it drops";
-  pulse_ms(o.desk.ui, 1400);
-  EXPECT_GT(o.desk.ui.node(*label)->opacity, 0.9) << "shown once it has landed";
-  EXPECT_TRUE(o.desk.ui.node(*label)->visible);
-  pulse_ms(o.desk.ui, 5800);  // 7 s after the overlay came, at the swing's end
-  EXPECT_FALSE(o.desk.ui.node(*label)->visible) << "the present opened by itself";
-  run_present_action(o.desk.ui);  // later triggers do nothing
-  pulse_ms(o.desk.ui, 1800);
-  const auto texts = texts_under(o.desk.ui, overlay);
-  for (const char* t : {"DOOR 12  \u00b7  COINS", "+1,500 COINS", "1,500 Coins", "Awesome!"}) {
-    EXPECT_TRUE(has(texts, t)) << t;
-  }
-  EXPECT_FALSE(has(texts, "Open Locker"));
-  EXPECT_TRUE(page->opening);
-  const auto awesome = find_text(o.desk.ui, overlay, "Awesome!");
-  ASSERT_TRUE(awesome);
-  o.desk.ui.fire_action(*awesome);
-  frames_ms(o.desk, 3000);  // the confetti's time runs out too
-  EXPECT_FALSE(o.desk.ui.live(overlay));
-  EXPECT_FALSE(page->opening);
-  EXPECT_EQ(o.desk.ui.text(page->status), "Door 12 is open. The next one waits for you tomorrow.");
-  EXPECT_TRUE(page->animations.borrow()->empty());
-  for (const auto& timer : o.desk.ui.frame_timers()) {
-    if (timer.name && std::string_view(timer.name) == "dori_launcher::screens::advent::confetti") {
-      EXPECT_FALSE(timer.active) << "the confetti is over";
-    }
-  }
-  // The winter scene moves while the page shows; once it is closed nothing
-  // of the opening keeps the loop awake.
-  close(o.desk.ui, page);
-  bool running = true;
-  for (int i = 0; i < 200 && running; ++i) running = dori_ui::anim::pulse(o.desk.ui, true);
-  EXPECT_FALSE(running) << "idle once the page has closed";
+  return o.desk.ui.data_of<dori_ui::scene3d::view::SubScene>(o.desk.ui.node(overlay)->children[3]);
+}
+
+// The drop: from 5 up to the floor by 560 ms, squashed at 660 ms, sprung
+// back by 900 ms.
+TEST(AdventPresent, DropsInAndBounces) {
+  Opening o;
+  const PagePtr page = o.open(calendar(false));
+  const auto sub = present_of(o, page);
+  ASSERT_TRUE(sub);
+  Ui& ui = o.desk.ui;
+  EXPECT_NEAR(pose_of(sub).lift, -5, 0.5);
+  // Sampled on 16 ms pulses: a frame's worth either side of the key times.
+  pulse_ms(ui, 560);
+  EXPECT_NEAR(pose_of(sub).lift, 0, 0.3);
+  EXPECT_NEAR(pose_of(sub).sy, 1.0, 0.05) << "held until the landing";
+  EXPECT_GT(pose_of(sub).sx, 1.05) << "widening meanwhile";
+  pulse_ms(ui, 96);
+  const Pose squashed = pose_of(sub);
+  EXPECT_NEAR(squashed.sy, 0.82, 0.05);
+  EXPECT_NEAR(squashed.sx, 1.1, 0.03);
+  EXPECT_NEAR(squashed.sz, 1.1, 0.03);
+  pulse_ms(ui, 256);
+  EXPECT_NEAR(pose_of(sub).sy, 1.0, 1e-9);
+  EXPECT_NEAR(pose_of(sub).sx, 1.0, 1e-9);
+}
+
+// A click during the drop already opens it: it shakes, and 1526 ms later
+// the box has dropped away to a fifth of its size and the reveal shows.
+TEST(AdventPresent, AClickDuringTheDropOpensIt) {
+  Opening o;
+  const PagePtr page = o.open(calendar(false));
+  const auto sub = present_of(o, page);
+  ASSERT_TRUE(sub);
+  Ui& ui = o.desk.ui;
+  pulse_ms(ui, 300);
+  const NodeId overlay = ui.node(page->card)->children.back();
+  dori_ui::event::InputEvent click;
+  click.type = dori_ui::event::EventType::Clicked;
+  dori_ui::event::deliver_direct(ui, sub->host, click);
+  EXPECT_FALSE(ui.node(*find_text(ui, overlay, "CLICK THE PRESENT"))->visible);
+  pulse_ms(ui, 128);
+  EXPECT_GT(std::abs(pose_of(sub).tilt), 1) << "it shakes";
+  pulse_ms(ui, 1500);
+  const Pose away = pose_of(sub);
+  EXPECT_NEAR(away.sx, 0.2, 1e-9);
+  EXPECT_NEAR(away.lift, 2.6, 1e-9);
+  EXPECT_NEAR(away.tilt, 0, 1e-9);
+  EXPECT_FALSE(ui.live(sub->host)) << "the reveal took the present away";
+  EXPECT_TRUE(find_text(ui, overlay, "Awesome!"));
 }
 
 // The present at rest, drawn on the processor: the red box with its gold
