@@ -344,7 +344,11 @@ std::function<void(Ui&)> forward_action(SharedAction action) {
 }
 
 std::string reward_label(const Json& reward) {
-  if (json_str(reward, "type") == "coins") return "+" + std::to_string(number_of(reward, "amount").value_or(0));
+  if (json_str(reward, "type") == "coins") {
+    std::string coins = "+";
+    coins += std::to_string(number_of(reward, "amount").value_or(0));
+    return coins;
+  }
   const std::string name = json_str(reward, "name");
   if (!dori::utf8::code_point_cut(name, 11)) return name;
   const std::size_t cut = dori::utf8::code_point_cut(name, 10).value_or(name.size());

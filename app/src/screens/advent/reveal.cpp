@@ -14,6 +14,7 @@
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/json.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/builders.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/ui/ui.hpp"
 

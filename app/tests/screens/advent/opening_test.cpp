@@ -418,6 +418,34 @@ TEST(AdventReveal, PanelTexts) {
   }
 }
 
+// "Open Locker" ends the opening, closes the page and takes the player there.
+TEST(AdventReveal, OpenLockerLeavesForTheLocker) {
+  testing::ShellDesk desk(false);
+  int lockers = 0;
+  int left = 0;
+  build(desk.ui, calendar(false), std::make_shared<const std::function<void(Ui&)>>([&](Ui&) { ++lockers; }), nullptr,
+        [&](Ui&) { ++left; });
+  const PagePtr page = current_page();
+  page->opening = true;
+  auto opening = std::make_shared<PresentOpening>();
+  opening->page = page;
+  opening->reward = Json{{"type", "item"}, {"itemType", "wear"}, {"name", "Santa Hat"}};
+  for (NodeId* n : {&opening->nodes.root, &opening->nodes.confetti, &opening->nodes.flash, &opening->nodes.rays,
+                    &opening->nodes.glow}) {
+    *n = desk.ui.stack_pane({});
+  }
+  desk.ui.insert_child(page->card, Ui::kEnd, opening->nodes.root);
+  reveal_reward(desk.ui, opening);
+  const auto locker = find_text(desk.ui, opening->nodes.root, "Open Locker");
+  ASSERT_TRUE(locker);
+  desk.ui.fire_action(*locker);
+  EXPECT_FALSE(page->opening);
+  EXPECT_EQ(lockers, 1);
+  pulse_ms(desk.ui, 400);
+  EXPECT_FALSE(desk.ui.live(page->root));
+  EXPECT_EQ(left, 1);
+}
+
 TEST(AdventConfetti, NinetyPiecesGoneAfterTheirTime) {
   const auto burst = [](Ui& ui, NodeId layer) {
     const NodeId origin = ui.region();
