@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -456,7 +457,8 @@ TEST(AdventConfetti, NinetyPiecesGoneAfterTheirTime) {
     for (const NodeId p : ui.node(layer)->children) {
       const auto* shape = ui.node(p)->kind.get<dori_ui::node::Shape>();
       const auto& r = std::get<dori_ui::node::Rectangle>(shape->geometry);
-      pieces.emplace_back(r.width, ui.node(p)->style.get().fill ? "filled" : "");
+      const auto& fill = ui.node(p)->style.get().fill;
+      pieces.emplace_back(r.width, fill && *fill ? hex_rgb(std::get<dori_ui::color::Color>(**fill)) : "");
     }
     return pieces;
   };
@@ -467,10 +469,13 @@ TEST(AdventConfetti, NinetyPiecesGoneAfterTheirTime) {
   const auto first = burst(ui, layer);
   ASSERT_EQ(first.size(), 90u);
   int big = 0;
+  std::set<std::string> colours;
   for (const auto& [side, fill] : first) {
     EXPECT_TRUE(side == 6 || side == 3 || side == 4) << side;
     big += side == 6;
+    colours.insert(fill);
   }
+  EXPECT_EQ(colours, (std::set<std::string>{"#FF4A4A", "#46F08A", "#FFD24A", "#55B8FF", "#FFFFFF", "#FF7AD9"}));
   EXPECT_NEAR(big, 27, 12) << "about 30 % of side 6";
   // Every piece starts at the origin, (400, 280); the first frame moves
   // nothing but snaps it to the 3 px grid.
