@@ -80,21 +80,41 @@ bool page_gone(Ui& u) {
   return (!page || !u.live(page->root)) && !advent::guard_set();
 }
 
+// The launcher on December 12 with the calendar, a wallet and an empty
+// catalogue on the loopback service; the player signs in once it shows.
+struct December {
+  DecemberClock clock;
+  ProbePort probe;
+  LiveShell shell{probe.address()};
+  dori::testsupport::FixtureServer& server = shell.world().server;
+
+  December() {
+    advent::mark_auto_opened("");
+    server.route("GET", "/v1/advent", Reply::json(december_calendar()));
+    server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":300,"owned":[]})"));
+    server.route("GET", "/v1/store/catalog", Reply::json(R"({"items":[]})"));
+  }
+  static void sign_in(Ui& u) {
+    app::app()->net()->core->token->set("session-1");
+    sign_in_steve();
+    app::refresh_for_account(app::app(), u, false);
+  }
+};
+
+// Escape typed into the window; whether the page then went.
+bool escape_closes(const dori_ui::app::Wake& wake, const std::string& window) {
+  xdotool({"mousemove", "--window", window, "20", "20"});
+  xdotool({"key", "Escape"});
+  return until_on_ui(wake, page_gone);
+}
+
 TEST(LiveAdvent, OpensOnConnectClosesOnEscapeAndOpensFromHome) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  DecemberClock december;
-  advent::mark_auto_opened("");
-  ProbePort probe;
-  LiveShell shell(probe.address());
-  auto& server = shell.world().server;
-  server.route("GET", "/v1/advent", Reply::json(december_calendar()));
-  server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":300,"owned":[]})"));
-  server.route("GET", "/v1/store/catalog", Reply::json(R"({"items":[]})"));
-  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+  December d;
+  auto& server = d.server;
+  d.shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     ASSERT_TRUE(on_ui(wake, [](Ui& u) {
-      app::app()->net()->core->token->set("session-1");
-      sign_in_steve();
-      app::refresh_for_account(app::app(), u, false);
+      December::sign_in(u);
       // The service session came up.
       screens::social_events::handle(u, "connected", std::nullopt);
     }));
@@ -104,17 +124,13 @@ TEST(LiveAdvent, OpensOnConnectClosesOnEscapeAndOpensFromHome) {
       return page && u.text(page->status) == "Door 12 is ready. 12 days until Christmas Eve." &&
              u.node(page->grid)->children.size() == 24;
     }));
-    xdotool({"mousemove", "--window", window, "20", "20"});
-    xdotool({"key", "Escape"});
-    ASSERT_TRUE(until_on_ui(wake, page_gone)) << "Escape did not close the calendar";
+    ASSERT_TRUE(escape_closes(wake, window)) << "Escape did not close the calendar";
     // Home's button opens it again, however often the service connects.
     click_at_rest(wake, window, [](Ui& u) { return find_text(u, content_host(), "Advent calendar").value_or(NodeId{}); });
     ASSERT_TRUE(until_on_ui(wake, page_shows)) << "Home's button did not open the calendar";
     EXPECT_EQ(server.count("GET", "/v1/advent"), 2u);
     // Closed again: the calendar's guard is the process's.
-    xdotool({"mousemove", "--window", window, "20", "20"});
-    xdotool({"key", "Escape"});
-    EXPECT_TRUE(until_on_ui(wake, page_gone));
+    EXPECT_TRUE(escape_closes(wake, window));
   });
 }
 
@@ -123,23 +139,15 @@ NodeId text_node(Ui& u, NodeId root, const std::string& text) { return find_text
 
 TEST(LiveAdvent, TodaysDoorOpensToThePresentAndItsReward) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  DecemberClock december;
-  advent::mark_auto_opened("");
-  ProbePort probe;
-  LiveShell shell(probe.address());
-  auto& server = shell.world().server;
-  server.route("GET", "/v1/advent", Reply::json(december_calendar()));
+  December d;
+  auto& server = d.server;
   dori_core::Json opened = december_state(true);
   opened["reward"] = {{"type", "coins"}, {"amount", 150}, {"day", 12}, {"name", "150 Coins"}};
   opened["balance"] = 450;
   server.route("POST", "/v1/advent/open", Reply::json(opened.dump()));
-  server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":450,"owned":[]})"));
-  server.route("GET", "/v1/store/catalog", Reply::json(R"({"items":[]})"));
-  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+  d.shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     ASSERT_TRUE(on_ui(wake, [](Ui& u) {
-      app::app()->net()->core->token->set("session-1");
-      sign_in_steve();
-      app::refresh_for_account(app::app(), u, false);
+      December::sign_in(u);
       advent::show_from_home(u, true);
     }));
     ASSERT_TRUE(until_on_ui(wake, page_shows));
@@ -172,9 +180,7 @@ TEST(LiveAdvent, TodaysDoorOpensToThePresentAndItsReward) {
       ADD_FAILURE() << "door 12 does not stand open with its reward";
     }));
     EXPECT_EQ(server.count("POST", "/v1/advent/open"), 1u);
-    xdotool({"mousemove", "--window", window, "20", "20"});
-    xdotool({"key", "Escape"});
-    EXPECT_TRUE(until_on_ui(wake, page_gone));
+    EXPECT_TRUE(escape_closes(wake, window));
   });
 }
 
