@@ -2,12 +2,19 @@
 // A 1500 x 940 window with the shell's layers around a page that holds a
 // text field, Home's player stage and a side column; the App reachable
 // (scripted unless asked: a scripted arcade reads no save), Home built, the
-// arcade keys installed and fake arcades made on W.
+// arcade keys installed and fake arcades made on W. Given a data folder
+// whose config/network.json names a service, the App has the service
+// client over it.
 
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/root_input.hpp"
+#include "dori/launcher/services.hpp"
+#include "dori/launcher/ui_hooks.hpp"
 #include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -35,7 +42,8 @@ struct ShellDesk {
   app::NodeId side;
   app::AppPtr app;
 
-  explicit ShellDesk(bool scripted = true) {
+  explicit ShellDesk(bool scripted = true, std::optional<std::filesystem::path> service_data = std::nullopt,
+                     ServiceOptions service_options = {}) {
     namespace node = dori_ui::node;
     ui.set_base_sheet(dori_ui::css::default_stylesheet());
     field = ui.text_field("", false, "text-field", "TextField");
@@ -56,8 +64,11 @@ struct ShellDesk {
     ui.windows()[handles.window].width = 1500;
     ui.windows()[handles.window].height = 940;
     app::AppParts parts;
-    parts.env.data_dir = data.path();
+    parts.env.data_dir = service_data.value_or(data.path());
     parts.scripted = scripted;
+    if (service_data) {
+      parts.net = make_service_context(parts.env, std::make_shared<UiHooks>(ui.waker()), std::move(service_options));
+    }
     app = std::make_shared<app::App>(std::move(parts));
     app->set_shell(handles);
     app::detail::install_app(app);

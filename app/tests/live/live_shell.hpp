@@ -35,6 +35,7 @@
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/spawn.hpp"
+#include "dori/system/connectivity.hpp"
 #include "dori/unique_fd.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/css/sheets.hpp"
@@ -220,6 +221,10 @@ class LiveShell {
     endpoints.connectivity_probes = {probe};
     dori_core::endpoints::install(endpoints);
     app::detail::forget_app();
+    // Online, as a new process starts: an earlier test of the process may
+    // have left the launcher offline, and a start that finds it offline
+    // again changes nothing the banner listens for.
+    dori_system::connectivity::set_offline(false);
     // The signed-in player chooses the per-account config folder for the
     // whole process: a test starts and ends with none.
     dori_core::data::cape_library::set_player(std::nullopt);

@@ -141,7 +141,8 @@ NodeId top_bar(Ui& ui, const PagePtr& page, const Json& state) {
 }
 
 NodeId footer(Ui& ui, const PagePtr& page, const Json& state) {
-  const NodeId line = styled_label(ui, footer_text(state), "-fx-font-size: 12px; -fx-text-fill: #8E9AC4;");
+  // Its colour and shadow come from the page's rules: it sits over the snow.
+  const NodeId line = widgets::classed_label(ui, {"label", "advent-footer"}, footer_text(state));
   const NodeId row = ui.hbox({line}, 10);
   ui.set_alignment(row, css::Pos::CenterLeft);
   if (flag_of(state, "preview")) {
@@ -454,15 +455,8 @@ void end_reveal(Ui& ui, const PagePtr& page, NodeId overlay) {
   page->opening = false;
   update_status(ui, *page);
   render_doors(ui, page, false);
+  // The focus went with the reveal's buttons: Escape closes the page again.
+  if (ui.live(page->root)) ui.focus(page->root);
 }
-
-// ---- Seams the opening flow fills ------------------------------------------------
-
-// Opening today's door comes with the opening flow: the door stays shut.
-void open_today(Ui&, const PagePtr&, NodeId, NodeId) {}
-// Resetting the test doors comes with the opening flow.
-void reset_doors(Ui&, const PagePtr&) {}
-// The wallet refresh after an opening comes with the opening flow.
-void refresh_wallet(Ui&) {}
 
 }  // namespace dori_launcher::screens::advent

@@ -2,11 +2,13 @@
 // order, eight to a row; locked, missed, today's (gold, with a sheen) and
 // opened doors (swung open on the left hinge, the reward behind).
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dori/java_random.hpp"
 #include "dori/launcher/screens/advent/calendar.hpp"
@@ -70,15 +72,7 @@ const std::array<std::vector<std::string_view>, 4> kOrnaments{{
     {".rr.", "rWWr", "rrrr", ".rr."},
 }};
 
-std::string hex(const Rgb& c) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  std::string out = "#";
-  for (const std::uint32_t v : {c.r, c.g, c.b}) {
-    out += kDigits[(v >> 4) & 0xF];
-    out += kDigits[v & 0xF];
-  }
-  return out;
-}
+std::string hex(const Rgb& c) { return hex_rgb(dori_ui::color::Color{c.r / 255.0, c.g / 255.0, c.b / 255.0, 1}); }
 
 Rgb palette_of(std::int64_t day) { return kPalette[(static_cast<std::uint64_t>(day) * 7) % kPalette.size()]; }
 
@@ -143,6 +137,31 @@ void reward_back(Ui& ui, NodeId back, NodeId cell, std::int64_t day, const Json&
   ui.set_padding(column, {0, 0, 0, 10});
   ui.insert_child(back, Ui::kEnd, column);
   ui.set_tooltip(cell, dori_ui::ui::Tooltip::make("Door " + std::to_string(day) + ": " + json_str(reward, "name")));
+}
+
+// Whether the record moves a node property of a node that is gone.
+bool moves_a_dead_node(const Ui& ui, const anim::Animation& a) {
+  for (const auto* frames : {&a.key_frames, a.resolved ? &*a.resolved : nullptr}) {
+    if (!frames) continue;
+    for (const anim::KeyFrame& f : *frames) {
+      for (const anim::KeyValue& v : f.values) {
+        if (v.target.is_node() && !ui.live(v.target.node)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The sheen of a door drawn before runs forever on a node that is gone:
+// stopped and off the page's list, so the loop can sleep.
+void stop_orphaned(Ui& ui, PageState& page) {
+  auto list = page.animations.borrow_mut();
+  std::erase_if(*list, [&](std::size_t index) {
+    const anim::Animation* a = ui.animation(index);
+    if (a && !moves_a_dead_node(ui, *a)) return false;
+    if (a) ui.stop_animation(index);
+    return true;
+  });
 }
 
 void build_door(Ui& ui, const PagePtr& page, const Json& entry, std::size_t p, bool opened_today, bool animate) {
@@ -325,7 +344,11 @@ std::function<void(Ui&)> forward_action(SharedAction action) {
 }
 
 std::string reward_label(const Json& reward) {
-  if (json_str(reward, "type") == "coins") return "+" + std::to_string(number_of(reward, "amount").value_or(0));
+  if (json_str(reward, "type") == "coins") {
+    std::string coins = "+";
+    coins += std::to_string(number_of(reward, "amount").value_or(0));
+    return coins;
+  }
   const std::string name = json_str(reward, "name");
   if (!dori::utf8::code_point_cut(name, 11)) return name;
   const std::size_t cut = dori::utf8::code_point_cut(name, 10).value_or(name.size());
@@ -341,6 +364,7 @@ void render_doors(Ui& ui, const PagePtr& page, bool animate) {
       ui.remove(child);
     }
   }
+  stop_orphaned(ui, *page);
   std::vector<Json> days;
   bool opened_today = false;
   {

@@ -10,6 +10,7 @@
 #include "app/shell_desk.hpp"
 #include "dori/launcher/app/start.hpp"
 #include "dori/launcher/screens/advent/calendar.hpp"
+#include "screens/advent/page_texts.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/pulse.hpp"
@@ -204,20 +205,8 @@ TEST(AdventReplies, RendezvousHandsTheResultOnOnce) {
 
 // ---- The page over a shell window -------------------------------------------
 
-std::vector<std::string> texts_under(const Ui& ui, dori_ui::node::NodeId root) {
-  std::vector<std::string> out;
-  const dori_ui::node::Node* n = ui.node(root);
-  if (!n) return out;
-  if (std::string t = ui.text(root); !t.empty()) out.push_back(t);
-  for (const auto child : n->children) {
-    for (std::string& t : texts_under(ui, child)) out.push_back(std::move(t));
-  }
-  return out;
-}
-
-bool has(const std::vector<std::string>& texts, std::string_view text) {
-  return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
+using page_texts::has;
+using page_texts::texts_under;
 
 std::optional<std::string> tooltip_of(const Ui& ui, dori_ui::node::NodeId n) {
   const auto& tip = ui.node(n)->tooltip;
@@ -366,6 +355,9 @@ TEST(AdventPage, LooksAsPainted) {
   dori_ui::seed_ui_random(7);
   Page p;
   p.desk.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+  // The desk's stand-in field and panels are no part of the page; through
+  // the backdrop's dimming they would show as a dark bar at the top left.
+  p.desk.ui.set_visible(p.desk.handles.content_host, false);
   const PagePtr page = p.open(fixture_calendar());
   pulse_for(p.desk.ui, 100);
   p.desk.ui.layout();

@@ -95,6 +95,8 @@ bool flag_of(const dori_core::Json& value, std::string_view key);
 // The colour with its saturation, brightness and opacity scaled (HSB).
 dori_ui::color::Color derive_color(const dori_ui::color::Color& colour, double saturation, double brightness,
                                    double opacity);
+// "#RRGGBB" in upper-case digits, each channel rounded to a byte.
+std::string hex_rgb(const dori_ui::color::Color& colour);
 
 // ---- Replies ----------------------------------------------------------
 // The fetch's completion: shows the page, or clears the guard (and toasts
@@ -118,9 +120,14 @@ void end_reveal(dori_ui::ui::Ui& ui, const PagePtr& page, NodeId overlay);
 // Whether the calendar-open guard is set.
 bool guard_set();
 
-// ---- Seams of the opening flow -------------------------------------------
+// ---- The opening flow -------------------------------------------------------
+// Today's door clicked: the door swings open while the service opens the
+// day; whichever ends last shows the present. One request per door.
 void open_today(dori_ui::ui::Ui& ui, const PagePtr& page, NodeId cell, NodeId leaf);
+// "Reset test doors" in an owner preview: the service closes the doors again.
 void reset_doors(dori_ui::ui::Ui& ui, const PagePtr& page);
+// After an opening: the wallet fetched again and the cape library reread,
+// on a thread of their own.
 void refresh_wallet(dori_ui::ui::Ui& ui);
 
 // ---- Door grid ----------------------------------------------------------

@@ -1,0 +1,513 @@
+// Opening today's door against the service on the loopback: the swing and
+// the reply meeting in either order, one request per door, the failure
+// path, the present's ceremony, the confetti and the reveal.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell_desk.hpp"
+#include "dori/launcher/screens/advent/calendar.hpp"
+#include "screens/advent/page_texts.hpp"
+#include "dori/launcher/screens/advent/present.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/store.hpp"
+#include "dori/testsupport/service_world.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/event/routing.hpp"
+#include "dori/ui/scene3d/view.hpp"
+#include "paint/paint_fixture.hpp"
+#include "pump_tasks.hpp"
+#include "scene3d/scene_fixture.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+
+namespace dori_launcher::screens::advent {
+namespace {
+
+using dori::testsupport::RecordedRequest;
+using dori::testsupport::Reply;
+using dori::testsupport::ServiceWorld;
+using dori_core::Json;
+using dori_ui::ui::Ui;
+
+void pulse_ms(Ui& ui, int ms) {
+  for (int t = 0; t < ms; t += 16) dori_ui::anim::pulse(ui, true);
+}
+
+// Pulses with the desk's clock moving along: frame timers see the time pass.
+void frames_ms(testing::ShellDesk& desk, int ms) {
+  for (int t = 0; t < ms; t += 16) {
+    desk.clock.advance(std::chrono::milliseconds(16));
+    dori_ui::anim::pulse(desk.ui, true);
+  }
+}
+
+using page_texts::has;
+using page_texts::texts_under;
+
+// Finds the first node under `root` whose text is `text`.
+std::optional<NodeId> find_text(const Ui& ui, NodeId root, std::string_view text) {
+  const dori_ui::node::Node* n = ui.node(root);
+  if (!n) return std::nullopt;
+  if (ui.text(root) == text) return root;
+  for (const auto child : n->children) {
+    if (auto found = find_text(ui, child, text)) return found;
+  }
+  return std::nullopt;
+}
+
+Json calendar(bool opened) {
+  Json days = Json::array();
+  days.push_back(Json{{"day", 11}, {"state", "opened"}, {"reward", {{"type", "coins"}, {"amount", 150}}}});
+  if (opened) {
+    days.push_back(Json{{"day", 12}, {"state", "opened"}, {"reward", {{"type", "coins"}, {"amount", 1500}}}});
+  } else {
+    days.push_back(Json{{"day", 12}, {"state", "today"}});
+  }
+  return Json{{"running", true}, {"today", 12}, {"openedToday", opened}, {"days", days}};
+}
+
+std::string opened_reply() {
+  Json reply = calendar(true);
+  reply["reward"] = Json{{"type", "coins"}, {"amount", 1500}, {"day", 12}, {"name", "1,500 Coins"}};
+  reply["balance"] = 1200;
+  return reply.dump();
+}
+
+ServiceOptions with_day(std::optional<std::string> day, bool tour = false) {
+  ServiceOptions options;
+  options.tour.advent_day = std::move(day);
+  options.tour.on = tour;
+  return options;
+}
+
+struct Opening {
+  ServiceWorld service;
+  testing::ShellDesk desk;
+  dori_net::social::store::StoreState& store() { return *desk.app->net()->store; }
+  std::atomic<bool> hold{false};
+  int wallets_changed = 0;
+  // Completions parked by earlier tests of the process are not waited for.
+  std::uint64_t first_job = widgets::completions::last_id();
+
+  explicit Opening(ServiceOptions options = {}) : desk(false, service.data_dir(), std::move(options)) {
+    desk.app->net()->core->token->set(ServiceWorld::kToken);
+    service.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1200,"owned":[]})"));
+    answer(Reply::json(opened_reply()));
+  }
+  ~Opening() {
+    hold = false;
+    EXPECT_TRUE(launcher_test::pump_until(desk.ui, [this] { return settled(); }));
+  }
+  // The open route answers with the reply, once the test lets it go when held.
+  void answer(Reply reply) {
+    service.server().route("POST", "/v1/advent/open", [this, reply](const RecordedRequest&) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (hold && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      return reply;
+    });
+  }
+  PagePtr open(const Json& state) {
+    build(desk.ui, state, nullptr, std::make_shared<const std::function<void(Ui&)>>([this](Ui& u) {
+            ++wallets_changed;
+            refresh_wallet(u);
+          }),
+          [](Ui&) {});
+    pulse_ms(desk.ui, 1200);  // the entrance
+    return current_page();
+  }
+  std::size_t opens() { return service.server().count("POST", "/v1/advent/open"); }
+  bool settled() const { return widgets::completions::waiting_after(first_job) == 0; }
+  bool replied() {
+    return launcher_test::pump_until(desk.ui, [this] { return opens() >= 1 && settled(); });
+  }
+  std::size_t overlays(const PagePtr& page) const { return desk.ui.node(page->card)->children.size() - 3; }
+};
+
+NodeId today_cell(const Ui& ui, const PagePtr& page) {
+  for (const NodeId cell : ui.node(page->grid)->children) {
+    if (has(texts_under(ui, cell), "12")) return cell;
+  }
+  return NodeId{};
+}
+
+TEST(AdventOpening, DoorSwingGeometry) {
+  Ui ui;
+  const NodeId leaf = ui.region();
+  door_swing(ui, leaf, 0);
+  EXPECT_FALSE(ui.node(leaf)->style.get().effect && *ui.node(leaf)->style.get().effect);
+  const struct {
+    double value;
+    double far_x, lift, brightness;
+  } cases[] = {
+      {1.0, 10.237, 16.675, -0.45},
+      {0.5, 84 * std::cos(41.5 * M_PI / 180), 84 * std::sin(41.5 * M_PI / 180) * 0.2, -0.225},
+  };
+  for (const auto& c : cases) {
+    door_swing(ui, leaf, c.value);
+    const auto& effect = ui.node(leaf)->style.get().effect;
+    ASSERT_TRUE(effect && *effect);
+    const auto& t = std::get<dori_ui::css::PerspectiveTransform>((*effect)->value);
+    EXPECT_NEAR(t.upper_right_x, c.far_x, 1e-3) << c.value;
+    EXPECT_NEAR(t.upper_right_y, -c.lift, 1e-3) << c.value;
+    EXPECT_NEAR(t.lower_right_x, c.far_x, 1e-3) << c.value;
+    EXPECT_NEAR(t.lower_right_y, 96 + c.lift, 1e-3) << c.value;
+    EXPECT_EQ(t.lower_left_y, 96);
+    EXPECT_DOUBLE_EQ(std::get<dori_ui::css::ColorAdjust>(t.input->value).brightness, c.brightness);
+  }
+  door_swing(ui, leaf, 0);
+  EXPECT_FALSE(ui.node(leaf)->style.get().effect && *ui.node(leaf)->style.get().effect);
+}
+
+// An early reply waits for the 620 ms swing; a late one is shown the moment
+// it comes. Either way the present shows once and one request went out.
+TEST(AdventOpening, SwingAndReplyMeetInEitherOrder) {
+  for (const bool late : {false, true}) {
+    Opening o;
+    const PagePtr page = o.open(calendar(false));
+    o.hold = late;
+    run_open_action(o.desk.ui);
+    run_open_action(o.desk.ui);  // a double click
+    EXPECT_TRUE(page->opening);
+    if (!late) {
+      ASSERT_TRUE(o.replied());
+      EXPECT_EQ(o.overlays(page), 0u) << "parked until the swing ends";
+      pulse_ms(o.desk.ui, 640);
+      EXPECT_EQ(o.overlays(page), 1u);
+    } else {
+      pulse_ms(o.desk.ui, 1000);  // the swing ends first
+      EXPECT_EQ(o.overlays(page), 0u);
+      o.hold = false;
+      ASSERT_TRUE(o.replied());
+      EXPECT_EQ(o.overlays(page), 1u) << "shown at once";
+    }
+    EXPECT_EQ(o.opens(), 1u) << late;
+    // The reply is the page's state now, its balance the store's; the
+    // wallet is fetched again.
+    EXPECT_TRUE(flag_of(*page->state.borrow(), "openedToday"));
+    EXPECT_EQ(o.store().with_fields([](const auto& f) { return f.balance; }), std::optional<std::int32_t>(1200));
+    EXPECT_EQ(o.wallets_changed, 1);
+    EXPECT_TRUE(launcher_test::pump_until(
+        o.desk.ui, [&] { return o.service.server().count("GET", "/v1/store/wallet") >= 1; }));
+    pulse_ms(o.desk.ui, 200);
+    EXPECT_EQ(o.overlays(page), 1u) << "shown exactly once";
+  }
+}
+
+// The day override goes into the path, trimmed; without one there is no
+// query. The body is an empty object, sent with the session.
+TEST(AdventOpening, TheRequestAsSent) {
+  for (const auto& [day, query] : {std::pair<std::optional<std::string>, std::string>{std::nullopt, ""},
+                                   {" 5 ", "day=5"}}) {
+    Opening o(with_day(day));
+    o.open(calendar(false));
+    run_open_action(o.desk.ui);
+    ASSERT_TRUE(o.replied());
+    const auto requests = o.service.server().requests();
+    const auto post = std::find_if(requests.begin(), requests.end(),
+                                   [](const RecordedRequest& r) { return r.path == "/v1/advent/open"; });
+    ASSERT_NE(post, requests.end());
+    EXPECT_EQ(post->query, query);
+    EXPECT_EQ(Json::parse(post->body), Json::object());
+    EXPECT_EQ(post->header("Authorization"), std::string("Bearer ") + ServiceWorld::kToken);
+    pulse_ms(o.desk.ui, 640);
+  }
+}
+
+// In the tour the sample answers: the present shows and nothing is sent.
+TEST(AdventOpening, TheTourAnswersFromItsSample) {
+  Opening o(with_day("12", true));
+  const PagePtr page = o.open(calendar(false));
+  run_open_action(o.desk.ui);
+  EXPECT_TRUE(launcher_test::pump_until(o.desk.ui, [&] { return o.settled(); }));
+  pulse_ms(o.desk.ui, 640);
+  EXPECT_EQ(o.overlays(page), 1u);
+  EXPECT_EQ(o.opens(), 0u);
+  EXPECT_TRUE(flag_of(*page->state.borrow(), "preview"));
+}
+
+// "Reset test doors" asks the service and shows the doors it answers.
+TEST(AdventOpening, ResetShowsTheServicesDoors) {
+  Opening o;
+  o.service.server().route("POST", "/v1/advent/reset", Reply::json(calendar(false).dump()));
+  Json opened = calendar(true);
+  opened["preview"] = true;
+  const PagePtr page = o.open(opened);
+  const auto reset = find_text(o.desk.ui, page->root, "Reset test doors");
+  ASSERT_TRUE(reset);
+  o.desk.ui.fire_action(*reset);
+  ASSERT_TRUE(launcher_test::pump_until(o.desk.ui, [&] {
+    return o.service.server().count("POST", "/v1/advent/reset") == 1 && o.settled();
+  }));
+  EXPECT_FALSE(flag_of(*page->state.borrow(), "openedToday"));
+  EXPECT_TRUE(has(texts_under(o.desk.ui, page->grid), "OPEN"));
+  EXPECT_EQ(o.desk.ui.text(page->status), "Door 12 is ready. 12 days until Christmas Eve.");
+}
+
+// The present group's placement in the scene.
+struct Pose {
+  double lift = 0, sx = 0, sy = 0, sz = 0, tilt = 0;
+};
+Pose pose_of(const std::shared_ptr<dori_ui::scene3d::view::SubScene>& sub) {
+  const auto state = sub->borrow();
+  const auto& present = state->scene.node(state->scene.node(state->root).children.front());
+  const auto& tilt = state->scene.transform(present.transforms.front());
+  return {present.translate[1], present.scale[0], present.scale[1], present.scale[2], tilt.values[0]};
+}
+
+// The overlay's scene, once the swing has ended.
+std::shared_ptr<dori_ui::scene3d::view::SubScene> present_of(Opening& o, const PagePtr& page) {
+  run_open_action(o.desk.ui);
+  EXPECT_TRUE(o.replied());
+  for (int t = 0; t < 700 && o.overlays(page) == 0; t += 16) dori_ui::anim::pulse(o.desk.ui, true);
+  if (o.overlays(page) != 1) return nullptr;
+  const NodeId overlay = o.desk.ui.node(page->card)->children.back();
+  return o.desk.ui.data_of<dori_ui::scene3d::view::SubScene>(o.desk.ui.node(overlay)->children[3]);
+}
+
+// The drop: from 5 up to the floor by 560 ms, squashed at 660 ms, sprung
+// back by 900 ms.
+TEST(AdventPresent, DropsInAndBounces) {
+  Opening o;
+  const PagePtr page = o.open(calendar(false));
+  const auto sub = present_of(o, page);
+  ASSERT_TRUE(sub);
+  Ui& ui = o.desk.ui;
+  EXPECT_NEAR(pose_of(sub).lift, -5, 0.5);
+  // Sampled on 16 ms pulses: a frame's worth either side of the key times.
+  pulse_ms(ui, 560);
+  EXPECT_NEAR(pose_of(sub).lift, 0, 0.3);
+  EXPECT_NEAR(pose_of(sub).sy, 1.0, 0.05) << "held until the landing";
+  EXPECT_GT(pose_of(sub).sx, 1.05) << "widening meanwhile";
+  pulse_ms(ui, 96);
+  const Pose squashed = pose_of(sub);
+  EXPECT_NEAR(squashed.sy, 0.82, 0.05);
+  EXPECT_NEAR(squashed.sx, 1.1, 0.03);
+  EXPECT_NEAR(squashed.sz, 1.1, 0.03);
+  pulse_ms(ui, 256);
+  EXPECT_NEAR(pose_of(sub).sy, 1.0, 1e-9);
+  EXPECT_NEAR(pose_of(sub).sx, 1.0, 1e-9);
+}
+
+// A click during the drop already opens it: it shakes, and 1526 ms later
+// the box has dropped away to a fifth of its size and the reveal shows.
+TEST(AdventPresent, AClickDuringTheDropOpensIt) {
+  Opening o;
+  const PagePtr page = o.open(calendar(false));
+  const auto sub = present_of(o, page);
+  ASSERT_TRUE(sub);
+  Ui& ui = o.desk.ui;
+  pulse_ms(ui, 300);
+  const NodeId overlay = ui.node(page->card)->children.back();
+  dori_ui::event::InputEvent click;
+  click.type = dori_ui::event::EventType::Clicked;
+  dori_ui::event::deliver_direct(ui, sub->host, click);
+  EXPECT_FALSE(ui.node(*find_text(ui, overlay, "CLICK THE PRESENT"))->visible);
+  pulse_ms(ui, 128);
+  EXPECT_GT(std::abs(pose_of(sub).tilt), 1) << "it shakes";
+  pulse_ms(ui, 1500);
+  const Pose away = pose_of(sub);
+  EXPECT_NEAR(away.sx, 0.2, 1e-9);
+  EXPECT_NEAR(away.lift, 2.6, 1e-9);
+  EXPECT_NEAR(away.tilt, 0, 1e-9);
+  EXPECT_FALSE(ui.live(sub->host)) << "the reveal took the present away";
+  EXPECT_TRUE(find_text(ui, overlay, "Awesome!"));
+}
+
+// The present at rest, drawn on the processor: the red box with its gold
+// ribbons and bow in a 320 x 320 host, seen from the fixed camera.
+TEST(AdventPresent, AtRestAsPainted) {
+  const dori::testsupport::ScopedEnv cpu("DORI_3D_CPU", "1");
+  const dori_ui::testing::RenderSwitches in_place(false);
+  Ui ui;
+  const ScenePtr scene = present_scene(ui);
+  const NodeId root = ui.stack_pane({scene->scene->host});
+  ui.set_style(root, "-fx-background-color: #04060F;");
+  const std::size_t window = dori_ui::testing::add_window(ui, root);
+  ui.windows()[window].width = 320;
+  ui.windows()[window].height = 320;
+  ui.layout();
+  ASSERT_TRUE(launcher_test::pump_until(ui, [&] {
+    const auto* canvas = ui.node(scene->scene->canvas)->kind.get<dori_ui::node::CanvasData>();
+    return canvas && canvas->image && canvas->image->width() == 320;
+  }));
+  ui.layout();
+  const auto picture = dori_ui::testing::paint_surface(ui, window)->snapshot();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "advent_present_rest_x1"));
+}
+
+TEST(AdventPresent, ShakeTimes) {
+  const std::array<double, 9> want{120, 231, 333, 426, 510, 585, 651, 708, 756};
+  EXPECT_EQ(shake_times(), want);
+}
+
+TEST(AdventReveal, KindsAndAmounts) {
+  const struct {
+    Json reward;
+    const char* kind;
+  } kinds[] = {
+      {Json{{"type", "coins"}, {"mystery", true}}, "Mystery coins"},
+      {Json{{"type", "coins"}, {"mystery", "true"}}, "Coins"},
+      {Json{{"type", "item"}, {"itemType", "pet"}}, "Pet"},
+      {Json{{"type", "item"}, {"itemType", "cape"}}, "Cloak"},
+      {Json{{"type", "item"}, {"itemType", "aura"}}, "Aura"},
+      {Json{{"type", "item"}, {"itemType", "wear"}}, "Bodywear"},
+      {Json{{"type", "item"}, {"itemType", "wings"}}, "Wings"},
+      {Json{{"type", "item"}, {"itemType", "emote"}}, "Emote"},
+      {Json{{"type", "item"}, {"itemType", "killfx"}}, "Kill effect"},
+      {Json{{"type", "item"}, {"itemType", "shield"}}, "Shield"},
+      {Json{{"type", "item"}, {"itemType", "hat"}}, "Cosmetic"},
+      {Json::object(), "Cosmetic"},
+  };
+  for (const auto& c : kinds) EXPECT_EQ(kind_label(c.reward), c.kind) << c.reward.dump();
+  EXPECT_EQ(reward_amount(Json{{"amount", 1500}}), 1500);
+  EXPECT_EQ(reward_amount(Json::object()), 1);
+  EXPECT_EQ(reward_amount(Json{{"amount", "12"}}), 0);
+  EXPECT_EQ(reward_amount(Json{{"amount", 2.9}}), 2);
+}
+
+// The reveal's panel for each kind of reward, built over a live page.
+TEST(AdventReveal, PanelTexts) {
+  const struct {
+    Json reward;
+    bool preview;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+  } cases[] = {
+      {Json{{"type", "coins"}}, false, {"DOOR 0  \u00b7  COINS", "+1 COINS", "Awesome!"}, {"Open Locker"}},
+      {Json{{"type", "coins"}, {"mystery", true}, {"amount", 40}, {"day", 3}},
+       false,
+       {"DOOR 3  \u00b7  MYSTERY COINS", "+40 COINS", "Mystery door - everyone gets a different amount."},
+       {}},
+      {Json{{"type", "item"}, {"itemType", "wear"}, {"name", "Santa Hat"}, {"day", 5}},
+       false,
+       {"DOOR 5  \u00b7  BODYWEAR", "Santa Hat", "\u00d71  \u00b7  YOURS FOREVER", "Open Locker", "Awesome!"},
+       {}},
+      {Json{{"type", "item"}, {"itemType", "wear"}}, true, {"Owner preview - nothing was granted."}, {"Open Locker"}},
+      {Json{{"type", "coins"}, {"instead", "Santa Hat"}, {"bonus", Json::object()}},
+       false,
+       {"You already own Santa Hat - so it's coins instead.", "PERFECT CALENDAR!  +  "},
+       {}},
+  };
+  for (const auto& c : cases) {
+    testing::ShellDesk desk(false);
+    Json state = calendar(false);
+    state["preview"] = c.preview;
+    build(desk.ui, state, nullptr, nullptr, [](Ui&) {});
+    auto opening = std::make_shared<PresentOpening>();
+    opening->page = current_page();
+    opening->reward = c.reward;
+    opening->nodes.root = desk.ui.stack_pane({});
+    opening->nodes.confetti = desk.ui.stack_pane({});
+    opening->nodes.flash = desk.ui.circle(12);
+    opening->nodes.rays = desk.ui.region();
+    opening->nodes.glow = desk.ui.region();
+    desk.ui.insert_child(current_page()->card, Ui::kEnd, opening->nodes.root);
+    reveal_reward(desk.ui, opening);
+    const auto texts = texts_under(desk.ui, opening->nodes.root);
+    for (const char* t : c.shown) EXPECT_TRUE(has(texts, t)) << c.reward.dump() << ": " << t;
+    for (const char* t : c.absent) EXPECT_FALSE(has(texts, t)) << c.reward.dump() << ": " << t;
+    pulse_ms(desk.ui, 3000);
+  }
+}
+
+// "Open Locker" ends the opening, closes the page and takes the player there.
+TEST(AdventReveal, OpenLockerLeavesForTheLocker) {
+  testing::ShellDesk desk(false);
+  int lockers = 0;
+  int left = 0;
+  build(desk.ui, calendar(false), std::make_shared<const std::function<void(Ui&)>>([&](Ui&) { ++lockers; }), nullptr,
+        [&](Ui&) { ++left; });
+  const PagePtr page = current_page();
+  page->opening = true;
+  auto opening = std::make_shared<PresentOpening>();
+  opening->page = page;
+  opening->reward = Json{{"type", "item"}, {"itemType", "wear"}, {"name", "Santa Hat"}};
+  for (NodeId* n : {&opening->nodes.root, &opening->nodes.confetti, &opening->nodes.flash, &opening->nodes.rays,
+                    &opening->nodes.glow}) {
+    *n = desk.ui.stack_pane({});
+  }
+  desk.ui.insert_child(page->card, Ui::kEnd, opening->nodes.root);
+  reveal_reward(desk.ui, opening);
+  const auto locker = find_text(desk.ui, opening->nodes.root, "Open Locker");
+  ASSERT_TRUE(locker);
+  desk.ui.fire_action(*locker);
+  EXPECT_FALSE(page->opening);
+  EXPECT_EQ(lockers, 1);
+  pulse_ms(desk.ui, 400);
+  EXPECT_FALSE(desk.ui.live(page->root));
+  EXPECT_EQ(left, 1);
+}
+
+TEST(AdventConfetti, NinetyPiecesGoneAfterTheirTime) {
+  const auto burst = [](Ui& ui, NodeId layer) {
+    const NodeId origin = ui.region();
+    ui.node(origin)->width = 800;
+    ui.node(origin)->height = 600;
+    confetti(ui, layer, origin);
+    std::vector<std::pair<double, std::string>> pieces;
+    for (const NodeId p : ui.node(layer)->children) {
+      const auto* shape = ui.node(p)->kind.get<dori_ui::node::Shape>();
+      const auto& r = std::get<dori_ui::node::Rectangle>(shape->geometry);
+      const auto& fill = ui.node(p)->style.get().fill;
+      pieces.emplace_back(r.width, fill && *fill ? hex_rgb(std::get<dori_ui::color::Color>(**fill)) : "");
+    }
+    return pieces;
+  };
+  testing::ShellDesk desk;
+  Ui& ui = desk.ui;
+  const NodeId layer = ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::Pane), "Pane");
+  ui.insert_child(desk.handles.window_root, Ui::kEnd, layer);
+  const auto first = burst(ui, layer);
+  ASSERT_EQ(first.size(), 90u);
+  int big = 0;
+  std::set<std::string> colours;
+  for (const auto& [side, fill] : first) {
+    EXPECT_TRUE(side == 6 || side == 3 || side == 4) << side;
+    big += side == 6;
+    colours.insert(fill);
+  }
+  EXPECT_EQ(colours, (std::set<std::string>{"#FF4A4A", "#46F08A", "#FFD24A", "#55B8FF", "#FFFFFF", "#FF7AD9"}));
+  EXPECT_NEAR(big, 27, 12) << "about 30 % of side 6";
+  // Every piece starts at the origin, (400, 280); the first frame moves
+  // nothing but snaps it to the 3 px grid.
+  const NodeId some = ui.node(layer)->children.front();
+  EXPECT_EQ(ui.node(some)->layout_x, 400);
+  EXPECT_EQ(ui.node(some)->layout_y, 280);
+  dori_ui::anim::pulse(ui, true);
+  EXPECT_EQ(ui.node(some)->layout_x, 399);
+  EXPECT_EQ(ui.node(some)->layout_y, 279);
+  // One piece destroyed by someone else is skipped.
+  const NodeId gone = ui.node(layer)->children.back();
+  ui.detach(gone);
+  ui.remove(gone);
+  frames_ms(desk, 300);
+  EXPECT_NE(ui.node(some)->layout_x, 399) << "it flew";
+  for (const NodeId p : ui.node(layer)->children) {
+    const dori_ui::node::Node* n = ui.node(p);
+    EXPECT_EQ(std::fmod(n->layout_x, 3.0), 0) << "on the 3 px grid";
+    EXPECT_EQ(std::fmod(n->layout_y, 3.0), 0) << "on the 3 px grid";
+  }
+  frames_ms(desk, 2300);
+  EXPECT_FALSE(ui.node(layer)->children.empty()) << "still there at 2.6 s";
+  frames_ms(desk, 200);
+  EXPECT_TRUE(ui.node(layer)->children.empty());
+  for (const auto& timer : ui.frame_timers()) {
+    if (timer.name && std::string_view(timer.name) == "dori_launcher::screens::advent::confetti") {
+      EXPECT_FALSE(timer.active);
+    }
+  }
+  // The same origin gives the same burst.
+  EXPECT_EQ(burst(ui, layer), first);
+}
+
+}  // namespace
+}  // namespace dori_launcher::screens::advent
