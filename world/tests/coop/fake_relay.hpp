@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class FakeRelay {
     std::string first;
     int fd = -1;
     std::string in;  // what the client wrote after its first line
+    std::size_t passed = 0;  // how much of `in` went on to another connection
     bool ended = false;
   };
 
@@ -51,6 +53,31 @@ class FakeRelay {
       return out != nullptr;
     });
     return out;
+  }
+  // The index of the first connection whose first line is `first`, once
+  // there is one; none when it never comes.
+  std::optional<std::size_t> find(const std::string& first) {
+    std::optional<std::size_t> out;
+    dori::testsupport::eventually([&] {
+      const std::lock_guard lock(mutex_);
+      for (std::size_t i = 0; i < conns_.size() && !out; ++i)
+        if (conns_[i]->first == first) out = i;
+      return out.has_value();
+    });
+    return out;
+  }
+  // Hands what connection `from` wrote since the last call on to
+  // connection `to`, as the relay does between a guest and the data link
+  // its host opened for it.
+  void pass(std::size_t from, std::size_t to) {
+    std::string bytes;
+    {
+      const std::lock_guard lock(mutex_);
+      Conn& c = *conns_.at(from);
+      bytes = c.in.substr(c.passed);
+      c.passed = c.in.size();
+    }
+    if (!bytes.empty()) write_fully(conn(to)->fd, bytes);
   }
   std::size_t count() {
     const std::lock_guard lock(mutex_);

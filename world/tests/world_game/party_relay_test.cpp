@@ -1,0 +1,300 @@
+// Two world games in one process playing through the stand-in relay on
+// loopback, each with its own launcher side, on the test's clock: who opens
+// a session and who does not, the party's end, a host that quits, the lead
+// passing to the guest, guests that left the party or went quiet, and the
+// skins fetched for the players each side sees.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "coop/fake_relay.hpp"
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/wait.hpp"
+#include "dori/world/coop/host.hpp"
+#include "dori/world/world_game/party.hpp"
+#include "sim/sim_support.hpp"
+
+namespace dori_world::world_game::party_relay_cases {
+namespace {
+
+using dori::testsupport::eventually;
+
+// The party as the service sees it, shared by both launchers.
+struct Service {
+  std::mutex lock;
+  std::vector<std::string> members{"hana-1", "gil-2"};
+  std::string leader = "hana-1";
+  std::map<std::string, std::vector<std::uint8_t>> skins;  // player id to PNG
+  std::vector<std::string> skins_asked;
+};
+
+// One launcher: its player, the party it belongs to (a party of one when
+// the player is no longer in it), and sessions on the stand-in relay.
+// Skin fetches may outlive the test: they share the service.
+struct Launcher : coop::Host {
+  std::shared_ptr<Service> service_;
+  Service& service = *service_;
+  coop::RelayAddress relay;
+  std::string id;
+  std::string name;
+  Launcher(std::shared_ptr<Service> s, coop::RelayAddress r, std::string player, std::string shown)
+      : service_(std::move(s)), relay(std::move(r)), id(std::move(player)), name(std::move(shown)) {}
+  std::optional<coop::PartyInfo> party() override {
+    const std::lock_guard hold(service.lock);
+    const auto& m = service.members;
+    if (std::find(m.begin(), m.end(), id) == m.end()) return coop::PartyInfo{{id}, id};
+    return coop::PartyInfo{m, service.leader};
+  }
+  std::optional<std::string> session_token() override { return "party-code"; }
+  std::optional<std::string> self_id() override { return id; }
+  std::string display_name() override { return name; }
+  bool is_leader() override {
+    const std::lock_guard hold(service.lock);
+    return service.leader == id;
+  }
+  coop::Outcome<std::shared_ptr<coop::Link>> open_relay(bool is_host, const std::string& code) override {
+    return coop::relay_client(relay, is_host, code);
+  }
+  std::optional<coop::Skin> skin_of(const std::string& player) override {
+    const std::lock_guard hold(service.lock);
+    service.skins_asked.push_back(player);
+    const auto found = service.skins.find(player);
+    if (found == service.skins.end()) return std::nullopt;
+    return coop::Skin{found->second, false};
+  }
+};
+
+struct RelayParty : ::testing::Test {
+  dori::testsupport::FakeClock clock;
+  coop::testing::FakeRelay relay;
+  std::shared_ptr<Service> shared_service = std::make_shared<Service>();
+  Service& service = *shared_service;
+  testing::SimWorld host_side;
+  testing::SimWorld guest_side;
+  WorldGame& host = host_side.w;
+  WorldGame& guest = guest_side.w;
+  // The relay's connections: the host's control line, the guest's line and
+  // the data link the host opened for the guest.
+  std::size_t control = 0;
+  std::size_t guest_line = 0;
+  std::size_t data_link = 0;
+
+  RelayParty() {
+    // The connections' keep-alive threads sleep in real time; only the
+    // test moves the clock.
+    clock.drive_from_this_thread();
+    guest.reset(999);
+    host.host = std::make_shared<Launcher>(shared_service, relay.address(), "hana-1", "Hana");
+    guest.host = std::make_shared<Launcher>(shared_service, relay.address(), "gil-2", "Gil");
+  }
+  ~RelayParty() override {
+    host.leave_party("");
+    guest.leave_party("");
+  }
+
+  void poll_host(double dt = 1.0 / 60) { party::poll(host, host_side.shared, dt); }
+  void poll_guest(double dt = 1.0 / 60) { party::poll(guest, guest_side.shared, dt); }
+  // The relay carries what each side wrote since the last turn.
+  void pump() {
+    relay.pass(guest_line, data_link);
+    relay.pass(data_link, guest_line);
+  }
+  // Frames of both games, the relay carrying between them, until `done`.
+  template <class Done>
+  bool frames_until(Done done) {
+    return eventually([&] {
+      poll_host();
+      poll_guest();
+      pump();
+      return done();
+    });
+  }
+  // Polls one side alone until its connection attempt came in.
+  bool until_linked(testing::SimWorld& side) {
+    return eventually([&] {
+      party::poll(side.w, side.shared, 0);
+      return side.w.link != nullptr;
+    });
+  }
+  // The key the relay names the guest by: its player id unless a case
+  // says otherwise.
+  std::string guest_key = "gil-2";
+  // Both sessions opened, the relay told the host of the guest, and the
+  // guest in the host's world.
+  void join() {
+    ASSERT_TRUE(eventually([&] {
+      poll_host();
+      poll_guest();
+      return host.link && guest.link;
+    }));
+    const auto c = relay.find("ARCADE HOST party-code");
+    const auto g = relay.find("ARCADE JOIN party-code");
+    ASSERT_TRUE(c && g);
+    control = *c;
+    guest_line = *g;
+    relay.write(control, "OPEN 1 " + guest_key + " Gil\n");
+    const auto d = relay.find("ARCADE DATA party-code 1");
+    ASSERT_TRUE(d);
+    data_link = *d;
+    ASSERT_TRUE(frames_until([&] { return guest.in_party_world && host.players.get(guest_key) != nullptr; }));
+  }
+};
+
+TEST_F(RelayParty, APartyOfOneOpensNoSession) {
+  service.members = {"hana-1"};
+  for (int i = 0; i < 30; ++i) {
+    poll_host(1);
+    poll_guest(1);
+  }
+  EXPECT_FALSE(host.party_work.connecting);
+  EXPECT_FALSE(guest.party_work.connecting);
+  EXPECT_EQ(relay.count(), 0U);
+  EXPECT_TRUE(host.party_status.empty());
+  EXPECT_TRUE(guest.party_status.empty());
+}
+
+TEST_F(RelayParty, TheGuestJoinsAndLosingAMemberEndsTheParty) {
+  ASSERT_NO_FATAL_FAILURE(join());
+  EXPECT_EQ(host.party_status, "Hosting for your party");
+  EXPECT_EQ(guest.party_status, "In the party leader's world");
+  EXPECT_EQ(guest.overworld.seed, 12345) << "the host's world";
+  EXPECT_EQ(host.players.get("gil-2")->name, "Gil");
+  ASSERT_TRUE(frames_until([&] { return guest.players.get("hana-1") != nullptr; })) << "the host's list names it";
+
+  {
+    const std::lock_guard hold(service.lock);
+    service.members = {"hana-1"};
+  }
+  poll_host();
+  poll_guest();
+  EXPECT_FALSE(host.link);
+  EXPECT_FALSE(guest.link);
+  EXPECT_TRUE(relay.ended(control));
+  EXPECT_TRUE(relay.ended(guest_line));
+  EXPECT_EQ(host.banner.find("back in your own world"), std::string::npos) << "the host never left its world";
+  EXPECT_EQ(guest.banner, "The party ended - back in your own world");
+  EXPECT_FALSE(guest.in_party_world);
+  EXPECT_EQ(guest.overworld.seed, 999);
+  EXPECT_TRUE(guest.players.empty());
+  EXPECT_TRUE(host.players.empty());
+}
+
+TEST_F(RelayParty, AHostThatQuitsEndsTheGuestsSessionBeforeAnyQueuedMessage) {
+  ASSERT_NO_FATAL_FAILURE(join());
+  relay.write(guest_line, "{\"t\":\"say\",\"text\":\"queued\"}\n");
+  relay.hang_up(guest_line);
+  ASSERT_TRUE(eventually([&] { return !guest.link->is_open(); }));
+  poll_guest();
+  EXPECT_FALSE(guest.link);
+  EXPECT_EQ(guest.banner, "Lost the connection to the host - back in your own world");
+  EXPECT_EQ(guest.overworld.seed, 999);
+}
+
+TEST_F(RelayParty, TheLeadPassingToTheGuestMakesItTheHostInTheSameTick) {
+  ASSERT_NO_FATAL_FAILURE(join());
+  {
+    const std::lock_guard hold(service.lock);
+    service.leader = "gil-2";
+  }
+  poll_guest(5);  // past the guest's cool-down of 5 s
+  EXPECT_TRUE(relay.ended(guest_line)) << "the guest session ended";
+  EXPECT_EQ(guest.banner, "Lost the connection to the host - back in your own world");
+  EXPECT_TRUE(guest.party_work.connecting) << "hosting started in the same tick";
+  EXPECT_EQ(guest.party_work.connect_cooldown, 10);
+  ASSERT_TRUE(until_linked(guest_side));
+  EXPECT_TRUE(guest.link->is_host());
+  EXPECT_EQ(guest.party_status, "Hosting for your party");
+
+  poll_host(5);
+  EXPECT_TRUE(relay.ended(control)) << "the old host stopped hosting";
+  EXPECT_FALSE(host.link);
+  EXPECT_FALSE(host.party_work.connecting) << "10 s after its own attempt at most";
+  poll_host(5);
+  EXPECT_TRUE(host.party_work.connecting) << "then it tries to join";
+  EXPECT_EQ(host.party_work.connect_cooldown, 5);
+  ASSERT_TRUE(until_linked(host_side));
+  EXPECT_FALSE(host.link->is_host());
+  EXPECT_EQ(host.party_status, "Joining the leader's world...");
+}
+
+// A three-member party whose third member never plays: the guest's
+// departure leaves the host hosting.
+// The relay's key for the guest is in capitals without the dash: it still
+// names the member "gil-2".
+struct Departure : RelayParty, ::testing::WithParamInterface<bool> {
+  Departure() {
+    service.members = {"hana-1", "gil-2", "ivy-3"};
+    guest_key = "GIL2";
+  }
+};
+
+TEST_P(Departure, TheHostRemovesAndKicksAGuestThatLeftThePartyOrWentQuiet) {
+  const bool leaves_party = GetParam();
+  ASSERT_NO_FATAL_FAILURE(join());
+  if (leaves_party) {
+    const std::lock_guard hold(service.lock);
+    service.members = {"hana-1", "ivy-3"};
+  } else {
+    // The guest's last report, then nothing more from it. A welcome still
+    // on its way may move the guest before its report: then it reports
+    // again.
+    ASSERT_TRUE(eventually([&] {
+      guest.px = 77.25;
+      poll_guest(1);
+      return guest.px == 77.25;
+    }));
+    ASSERT_TRUE(relay.received(guest_line, R"("x":77.25)"));
+    ASSERT_TRUE(eventually([&] {
+      pump();
+      poll_host();
+      return host.players.get("GIL2")->x == 77.25;
+    }));
+    clock.advance(std::chrono::seconds(7));
+    poll_host();
+    ASSERT_NE(host.players.get("GIL2"), nullptr) << "quiet for 7 s is not gone";
+    clock.advance(std::chrono::seconds(2));
+  }
+  poll_host();
+  EXPECT_TRUE(host.players.empty());
+  EXPECT_EQ(host.banner, "Gil left");
+  EXPECT_TRUE(relay.ended(data_link)) << "kicked";
+  ASSERT_TRUE(host.link);
+  EXPECT_TRUE(host.link->is_open()) << "still hosting";
+}
+
+INSTANTIATE_TEST_SUITE_P(LeftOrQuiet, Departure, ::testing::Bool());
+
+// A 64 x 64 skin in one colour.
+std::vector<std::uint8_t> skin_png(std::uint32_t colour) {
+  const std::vector<std::uint32_t> pixels(64 * 64, colour);
+  auto png = dori_canvas::codec::encode_png(64, 64, pixels);
+  return png ? std::move(*png) : std::vector<std::uint8_t>{};
+}
+
+TEST_F(RelayParty, EachSideFetchesTheSkinOfThePlayerItSeesOnce) {
+  service.skins["gil-2"] = skin_png(0xFF2A7F3B);
+  service.skins["hana-1"] = skin_png(0xFF8C2BB0);
+  ASSERT_NO_FATAL_FAILURE(join());
+  const auto face = [](const RemotePlayer* p) -> std::uint32_t {
+    return p != nullptr && p->skin && p->skin->face_square ? p->skin->face_square->get(3, 3) : 0;
+  };
+  ASSERT_TRUE(frames_until([&] {
+    return face(host.players.get("gil-2")) == 0xFF2A7F3B && face(guest.players.get("hana-1")) == 0xFF8C2BB0;
+  }));
+  for (int i = 0; i < 30; ++i) {
+    poll_host();
+    poll_guest();
+    pump();
+  }
+  const std::lock_guard hold(service.lock);
+  std::multiset<std::string> asked(service.skins_asked.begin(), service.skins_asked.end());
+  EXPECT_EQ(asked, (std::multiset<std::string>{"gil-2", "hana-1"})) << "one fetch each";
+}
+
+}  // namespace
+}  // namespace dori_world::world_game::party_relay_cases
