@@ -1,15 +1,14 @@
 #include "dori/launcher/screens/dori_color_picker/editor.hpp"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "dori/core/files/text.hpp"
-#include "dori/core/settings/settings.hpp"
-#include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/app/theme.hpp"
-#include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/dori_color_picker/page.hpp"
+#include "dori/launcher/screens/dori_color_picker/records.hpp"
 #include "dori/launcher/screens/dori_color_picker/themes.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -29,11 +28,18 @@ bool is_slider(const Ui& ui, NodeId node) {
   return n && n->kind.get<dori_ui::node::SliderData>() != nullptr;
 }
 
-bool own_name_taken(const app::AppPtr& a, std::string_view name) {
-  for (const theme::LauncherTheme& t : theme::load_custom_themes(a->env())) {
+bool own_name_taken(Ui& ui, std::string_view name) {
+  for (const theme::LauncherTheme& t : records::shown(ui).own) {
     if (t.name == name) return true;
   }
   return false;
+}
+
+// An edit of the own themes: every theme of that name goes.
+records::Edit removing(const std::string& name) {
+  return [name](std::vector<theme::LauncherTheme>& own) {
+    return std::erase_if(own, [&](const theme::LauncherTheme& t) { return t.name == name; }) != 0;
+  };
 }
 
 }  // namespace
@@ -49,33 +55,25 @@ double glass_darkness_of(double slider_value) { return slider_value * 0.7 + 0.15
 double glass_slider_value(double glass_darkness) { return (glass_darkness - 0.15) / 0.7; }
 
 void save_glass_darkness(Ui& ui, NodeId slider) {
-  const dori::thread::AllowBlocking small_config_records;
   const double darkness = is_slider(ui, slider) ? glass_darkness_of(ui.slider_value(slider)) : 0.15;
   const app::AppPtr a = app::app();
-  dori_core::settings::Settings settings = app::load_launcher_settings(a->env().data_dir);
-  settings.glass_darkness = darkness;
-  if (const dori::Status saved = dori_core::settings::Settings::save(a->env().data_dir, settings); !saved) {
-    log_info("Couldn't save the launcher settings: " + saved.error().message);
-  }
   if (a->has_shell()) {
     if (const auto backdrop = a->shell_handles().backdrop) backdrop->set_shade(ui, darkness);
   }
-  app::apply_theme(*a, ui);
+  // The theme's style sheet reads the stored settings: applied once they are written.
+  records::store_glass(ui, darkness, [](Ui& u) { app::apply_theme(*app::app(), u); });
   rebuild(ui);
 }
 
 void rename_theme(Ui& ui, NodeId field) {
-  const dori::thread::AllowBlocking small_config_records;
   const app::AppPtr a = app::app();
   const theme::LauncherTheme current = a->theme();
   const std::string name(dori::unicode_space::trim(ui.text(field)));
-  if (name.empty() || name == current.name || is_builtin_name(name) || own_name_taken(a, name)) {
+  if (name.empty() || name == current.name || is_builtin_name(name) || own_name_taken(ui, name)) {
     ui.set_text(field, current.name);
     return;
   }
-  if (const dori::Status removed = theme::delete_custom_theme(a->env(), current.name); !removed) {
-    log_info("Couldn't rename the theme: " + removed.error().message);
-  }
+  records::edit_own(ui, removing(current.name), "Couldn't rename the theme: ", false);
   if (auto renamed = add_own_theme(ui, name, current)) choose_theme(ui, std::move(*renamed));
   rebuild(ui);
 }
@@ -88,11 +86,8 @@ void new_theme(Ui& ui) {
 }
 
 void delete_theme(Ui& ui, const std::string& name) {
-  const dori::thread::AllowBlocking small_config_records;
   const app::AppPtr a = app::app();
-  if (const dori::Status removed = theme::delete_custom_theme(a->env(), name); !removed) {
-    log_info("Couldn't delete the theme: " + removed.error().message);
-  }
+  records::edit_own(ui, removing(name), "Couldn't delete the theme: ", false);
   if (a->theme().name == name) choose_theme(ui, theme::builtin_themes().front());
   rebuild(ui);
 }
