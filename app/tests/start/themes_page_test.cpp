@@ -206,13 +206,19 @@ TEST(ThemeList, WritesFollowTheShownListOffTheUiThread) {
     picker::new_theme(w.ui());
     picker::new_theme(w.ui());
     picker::delete_theme(w.ui(), "My theme");
+    const NodeId glass = w.ui().lookup_all(w.page(), ".slider").front();
+    w.ui().set_slider_value(glass, 1);
+    w.release(glass);
     w.ui().layout();
+    EXPECT_TRUE(w.shows("100 %"));
     EXPECT_TRUE(w.shows("My theme 2"));
     EXPECT_FALSE(w.shows("My theme"));
     EXPECT_EQ(w.current().name, "My theme 2");
     EXPECT_EQ(read_file(w.config("custom-themes.json")), before) << "no write on the UI thread";
+    EXPECT_NE(app::load_launcher_settings(w.env().data_dir).glass_darkness, 0.85) << "the settings wait their turn";
   }
   EXPECT_EQ(w.own_names(), std::vector<std::string>{"My theme 2"});
+  EXPECT_DOUBLE_EQ(app::load_launcher_settings(w.env().data_dir).glass_darkness, 0.85);
   EXPECT_EQ(dori_core::Json::parse(w.stored("theme.json"))["themeName"], "My theme 2");
 
   // Changed behind the page's back: opening it again shows the files.

@@ -36,10 +36,14 @@ thread_local std::uint64_t t_reads = 0;
 void start_read(Ui& ui, std::function<void(Ui&)> changed);
 
 // The one writer: the page's file work, one job after another in the order asked.
+widgets::WorkerPool& writer() {
+  static widgets::WorkerPool pool("dori-theme-save", 1);
+  return pool;
+}
+
 template <class F, class G>
 void queue(Ui& ui, F work, G done) {
-  static widgets::WorkerPool writer("dori-theme-save", 1);
-  widgets::pooled(ui, writer, std::move(work), std::move(done));
+  widgets::pooled(ui, writer(), std::move(work), std::move(done));
 }
 
 // The records of the App's data folder, read first when it is another.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/settings/settings.hpp"
 #include "dori/core/theme/theme.hpp"
 
 namespace dori_ui::ui {
@@ -22,7 +23,7 @@ namespace dori_launcher::screens::dori_color_picker::records {
 // with every change made since.
 struct Shown {
   std::vector<dori_core::theme::LauncherTheme> own;
-  double glass_darkness = 0.45;
+  double glass_darkness = dori_core::settings::Settings{}.glass_darkness;
 };
 // The records of the App's data folder; empty ones (and a read started)
 // before its first read came back.
