@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dori/launcher/screens/account/sign_in.hpp"
+#include "dori/launcher/screens/dori_color_picker/page.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_settings.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
@@ -107,6 +108,14 @@ std::vector<Stop> stops() {
     navigate(t, "servers");
     t.settle();
   };
+  // The Themes page, and the rebuild that ends each of its actions.
+  out.push_back({"page themes", to_home, go("themes"), nothing});
+  out.push_back({"themes rebuild",
+                 [](PageTour& t) {
+                   navigate(t, "themes");
+                   t.settle();
+                 },
+                 [](PageTour& t) { dori_launcher::screens::dori_color_picker::rebuild(t.ui()); }, nothing});
   out.push_back({"profile page, 300 mods", to_home,
                  [](PageTour& t) {
                    dori_launcher::screens::instance::show(t.app(), t.ui(), mods_profile());

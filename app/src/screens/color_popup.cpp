@@ -253,7 +253,8 @@ PopupNodes build_popup(Ui &ui, const PickerStatePtr &state,
     });
     dots.push_back(dot);
   }
-  const NodeId dot_flow = ui.flow_pane(dots, 6, 6);
+  // Twelve 13 px dots 5 apart (211 px) fill one line of the area's width.
+  const NodeId dot_flow = ui.flow_pane(dots, 5, 6);
   if (auto *flow = ui.node(dot_flow)->kind.get<dori_ui::node::FlowPaneData>())
     flow->pref_wrap_length = kAreaWidth;
 

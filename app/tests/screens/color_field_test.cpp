@@ -479,6 +479,12 @@ TEST(ColorField, ThePopupsTreeAndTheFieldsPicture) {
                       "#D7262D", "#FF7A3D", "#F7C548", "#22C17A", "#2EC4B6",
                       "#4F7DFF", "#8B5CF6", "#EC4899", "#FFFFFF", "#BDBDBD",
                       "#6B6B6B", "#000000"}));
+  const dori_ui::ui::Bounds area = f.ui.bounds_in_window(f.state()->nodes->area);
+  for (const NodeId dot : f.dots()) {
+    const dori_ui::ui::Bounds b = f.ui.bounds_in_window(dot);
+    EXPECT_DOUBLE_EQ(b.y, f.ui.bounds_in_window(f.dots().front()).y) << "one line";
+    EXPECT_LE(b.x + b.width, area.x + area.width) << "inside the area's width";
+  }
   const std::string style = *f.ui.node(root)->inline_style;
   EXPECT_TRUE(style.starts_with("-fx-background-color: -dori-background; "
                                 "-fx-background-color: #141011;"))

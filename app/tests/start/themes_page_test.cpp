@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/settings/settings.hpp"
@@ -74,9 +75,18 @@ struct ThemesWorld : PageReads<ThemesWorld> {
 
   const dori_core::Env& env() { return shell.app->env(); }
   std::filesystem::path config(const char* file) { return env().data_dir / "config" / file; }
+  // The files once the writes asked for are done.
+  std::string stored(const char* file) {
+    settle();
+    return read_file(config(file));
+  }
+  std::vector<LauncherTheme> stored_own() {
+    settle();
+    return theme::load_custom_themes(env());
+  }
   std::vector<std::string> own_names() {
     std::vector<std::string> names;
-    for (const LauncherTheme& t : theme::load_custom_themes(env())) names.push_back(t.name);
+    for (const LauncherTheme& t : stored_own()) names.push_back(t.name);
     return names;
   }
   LauncherTheme current() { return shell.app->theme(); }
@@ -111,12 +121,13 @@ struct ThemesWorld : PageReads<ThemesWorld> {
   }
   void release(NodeId node) { primary_release(ui(), node); }
   void set_current_own(LauncherTheme t) {
-    std::vector<LauncherTheme> own = theme::load_custom_themes(env());
+    std::vector<LauncherTheme> own = stored_own();
     own.push_back(t);
     ASSERT_TRUE(theme::save_custom_themes(env(), own));
     picker::choose_theme(ui(), std::move(t));
   }
   void store_glass(double darkness) {
+    settle();
     auto settings = app::load_launcher_settings(env().data_dir);
     settings.glass_darkness = darkness;
     ASSERT_TRUE(dori_core::settings::Settings::save(env().data_dir, settings));
@@ -129,17 +140,17 @@ TEST(ThemeList, CopiesNamesAndChoices) {
   picker::change_theme(w.ui(), picker::set_accent{0xFFFF7A3D});
   EXPECT_EQ(w.own_names(), std::vector<std::string>{"Nord (mine)"});
   EXPECT_EQ(w.current().name, "Nord (mine)");
-  EXPECT_EQ(static_cast<std::uint32_t>(theme::load_custom_themes(w.env()).back().accent_start), 0xFFFF7A3Du);
+  EXPECT_EQ(static_cast<std::uint32_t>(w.stored_own().back().accent_start), 0xFFFF7A3Du);
   EXPECT_EQ(builtin("Nord").accent_start, theme::builtin_themes()[2].accent_start);
 
   picker::choose_theme(w.ui(), builtin("Nord"));
   picker::change_theme(w.ui(), picker::set_corner_radius{4});
   EXPECT_EQ(w.own_names(), (std::vector<std::string>{"Nord (mine)", "Nord (mine) 2"}));
-  EXPECT_EQ(theme::load_custom_themes(w.env()).front().corner_radius, builtin("Nord").corner_radius)
+  EXPECT_EQ(w.stored_own().front().corner_radius, builtin("Nord").corner_radius)
       << "the first copy is left alone";
 
   picker::change_theme(w.ui(), picker::set_corner_radius{16});
-  const auto own = theme::load_custom_themes(w.env());
+  const auto own = w.stored_own();
   ASSERT_EQ(own.size(), 2u) << "an own theme changes in place";
   EXPECT_EQ(own[1].corner_radius, 16);
 
@@ -159,10 +170,10 @@ TEST(ThemeList, CopiesNamesAndChoices) {
   EXPECT_EQ(picker::unique_theme_name("B"), "B 3");
   EXPECT_EQ(picker::unique_theme_name("Midnight"), "Midnight 2");
 
-  const std::string own_file = read_file(w.config("custom-themes.json"));
+  const std::string own_file = w.stored("custom-themes.json");
   picker::choose_theme(w.ui(), builtin("Midnight"));
-  EXPECT_EQ(read_file(w.config("custom-themes.json")), own_file) << "a built-in choice writes only theme.json";
-  const auto chosen = dori_core::Json::parse(read_file(w.config("theme.json")));
+  EXPECT_EQ(w.stored("custom-themes.json"), own_file) << "a built-in choice writes only theme.json";
+  const auto chosen = dori_core::Json::parse(w.stored("theme.json"));
   EXPECT_EQ(chosen["themeName"], "Midnight");
   EXPECT_EQ(chosen["moduleColorOverrides"], dori_core::Json::object());
 }
@@ -171,10 +182,53 @@ TEST(ThemeList, AFailedWriteToasts) {
   ThemesWorld w;
   w.open();
   std::filesystem::create_directories(w.config("custom-themes.json") / "in-the-way");
-  EXPECT_FALSE(picker::add_own_theme(w.ui(), "Mine", builtin("Nord")));
+  EXPECT_TRUE(picker::add_own_theme(w.ui(), "Mine", builtin("Nord"))) << "in memory at once";
+  picker::rebuild(w.ui());
+  EXPECT_TRUE(w.shows("Mine"));
+  // The toast while it shows: a settle waits until it is gone.
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.toasted("Couldn't save"); }));
   EXPECT_EQ(w.last_toast().first, "Couldn't save the theme: Is a directory");
   EXPECT_TRUE(w.last_toast().second.starts_with("-fx-background-color: #FF7A7E24;")) << w.last_toast().second;
+  w.settle();
+  EXPECT_FALSE(w.shows("Mine")) << "the page goes back to what is stored";
   EXPECT_EQ(w.own_names(), std::vector<std::string>{});
+}
+
+// The page's theme file work waits on the writer thread while the test holds
+// the theme file's lock: the actions return, the page shows them at once and
+// the file is untouched; let go, the writes come in the order asked.
+TEST(ThemeList, WritesFollowTheShownListOffTheUiThread) {
+  ThemesWorld w;
+  w.open();
+  const std::string before = w.stored("custom-themes.json");
+  {
+    const dori_core::files::PathLock held(w.config("custom-themes.json"));
+    picker::new_theme(w.ui());
+    picker::new_theme(w.ui());
+    picker::delete_theme(w.ui(), "My theme");
+    const NodeId glass = w.ui().lookup_all(w.page(), ".slider").front();
+    w.ui().set_slider_value(glass, 1);
+    w.release(glass);
+    w.ui().layout();
+    EXPECT_TRUE(w.shows("100 %"));
+    EXPECT_TRUE(w.shows("My theme 2"));
+    EXPECT_FALSE(w.shows("My theme"));
+    EXPECT_EQ(w.current().name, "My theme 2");
+    EXPECT_EQ(read_file(w.config("custom-themes.json")), before) << "no write on the UI thread";
+    EXPECT_DOUBLE_EQ(app::load_launcher_settings(w.env().data_dir).glass_darkness, 0.85)
+        << "the launcher settings have one writer, on this thread: written at once";
+  }
+  EXPECT_EQ(w.own_names(), std::vector<std::string>{"My theme 2"});
+  EXPECT_DOUBLE_EQ(app::load_launcher_settings(w.env().data_dir).glass_darkness, 0.85);
+  EXPECT_EQ(dori_core::Json::parse(w.stored("theme.json"))["themeName"], "My theme 2");
+
+  // Changed behind the page's back: opening it again shows the files.
+  std::vector<LauncherTheme> own = w.stored_own();
+  own.push_back(builtin("Nord"));
+  own.back().name = "From outside";
+  ASSERT_TRUE(theme::save_custom_themes(w.env(), own));
+  w.open();
+  EXPECT_TRUE(w.shows("From outside"));
 }
 
 TEST(ThemeEditor, ValueRules) {
@@ -230,6 +284,7 @@ TEST(ThemeEditor, CornersGlassAndSpeedOnThePage) {
     w.ui().set_slider_value(w.ui().lookup_all(w.page(), ".slider").front(), end);
     w.release(w.ui().lookup_all(w.page(), ".slider").front());
     w.reshown();
+    w.settle();
     EXPECT_DOUBLE_EQ(app::load_launcher_settings(w.env().data_dir).glass_darkness, end * 0.7 + 0.15);
     EXPECT_TRUE(w.shows(end == 0 ? "0 %" : "100 %"));
   }
@@ -276,13 +331,13 @@ TEST(ThemeEditor, NamesNewThemesAndDeleting) {
   w.open();
 
   for (const char* refused : {"Nord", "Other", "", "   "}) {
-    const std::string before = read_file(w.config("custom-themes.json"));
+    const std::string before = w.stored("custom-themes.json");
     const NodeId field = w.first(".text-field");
     w.ui().set_text(field, refused);
     w.ui().fire_action(field);
     w.reshown();
     EXPECT_EQ(w.ui().text(w.first(".text-field")), "Mine") << refused;
-    EXPECT_EQ(read_file(w.config("custom-themes.json")), before) << refused;
+    EXPECT_EQ(w.stored("custom-themes.json"), before) << refused;
   }
   w.ui().set_text(w.first(".text-field"), " New ");
   w.ui().fire_action(w.first(".text-field"));
@@ -389,11 +444,11 @@ TEST(ThemeCodes, CopyAndImport) {
   EXPECT_EQ(w.own_names(), std::vector<std::string>{"Nord 2"});
   EXPECT_EQ(w.current().name, "Nord 2");
 
-  const std::string before = read_file(w.config("custom-themes.json"));
+  const std::string before = w.stored("custom-themes.json");
   picker::import_pasted_code(w.ui(), w.button("Import theme code"), "DORI1:%%%");
   EXPECT_EQ(w.last_toast().first, "That isn't a theme code");
   EXPECT_TRUE(w.last_toast().second.starts_with("-fx-background-color: #FF7A7E24;"));
-  EXPECT_EQ(read_file(w.config("custom-themes.json")), before);
+  EXPECT_EQ(w.stored("custom-themes.json"), before);
 }
 
 TEST(ThemesPage, TreeAndPreviewPicture) {

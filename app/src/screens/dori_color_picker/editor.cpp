@@ -1,15 +1,16 @@
 #include "dori/launcher/screens/dori_color_picker/editor.hpp"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "dori/core/files/text.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/app/theme.hpp"
-#include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/dori_color_picker/page.hpp"
+#include "dori/launcher/screens/dori_color_picker/records.hpp"
 #include "dori/launcher/screens/dori_color_picker/themes.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -30,11 +31,18 @@ bool is_slider(const Ui& ui, NodeId node) {
   return n && n->kind.get<dori_ui::node::SliderData>() != nullptr;
 }
 
-bool own_name_taken(const app::AppPtr& a, std::string_view name) {
-  for (const theme::LauncherTheme& t : theme::load_custom_themes(a->env())) {
+bool own_name_taken(Ui& ui, std::string_view name) {
+  for (const theme::LauncherTheme& t : records::shown(ui).own) {
     if (t.name == name) return true;
   }
   return false;
+}
+
+// An edit of the own themes: every theme of that name goes.
+records::Edit removing(const std::string& name) {
+  return [name](std::vector<theme::LauncherTheme>& own) {
+    return std::erase_if(own, [&](const theme::LauncherTheme& t) { return t.name == name; }) != 0;
+  };
 }
 
 }  // namespace
@@ -50,7 +58,10 @@ double glass_darkness_of(double slider_value) { return slider_value * 0.7 + 0.15
 double glass_slider_value(double glass_darkness) { return (glass_darkness - 0.15) / 0.7; }
 
 void apply_glass_darkness(Ui& ui, double darkness) {
+  // The launcher settings have one writer, on this thread: the Appearance
+  // card's other rows write them here too, so no write can undo another.
   settings::change_settings([darkness](dori_core::settings::Settings& s) { s.glass_darkness = darkness; });
+  records::note_glass(ui, darkness);
   const app::AppPtr a = app::app();
   if (a->has_shell()) {
     if (const auto backdrop = a->shell_handles().backdrop) backdrop->set_shade(ui, darkness);
@@ -65,17 +76,14 @@ void save_glass_darkness(Ui& ui, NodeId slider) {
 }
 
 void rename_theme(Ui& ui, NodeId field) {
-  const dori::thread::AllowBlocking small_config_records;
   const app::AppPtr a = app::app();
   const theme::LauncherTheme current = a->theme();
   const std::string name(dori::unicode_space::trim(ui.text(field)));
-  if (name.empty() || name == current.name || is_builtin_name(name) || own_name_taken(a, name)) {
+  if (name.empty() || name == current.name || is_builtin_name(name) || own_name_taken(ui, name)) {
     ui.set_text(field, current.name);
     return;
   }
-  if (const dori::Status removed = theme::delete_custom_theme(a->env(), current.name); !removed) {
-    log_info("Couldn't rename the theme: " + removed.error().message);
-  }
+  records::edit_own(ui, removing(current.name), "Couldn't rename the theme: ", false);
   if (auto renamed = add_own_theme(ui, name, current)) choose_theme(ui, std::move(*renamed));
   rebuild(ui);
 }
@@ -88,11 +96,8 @@ void new_theme(Ui& ui) {
 }
 
 void delete_theme(Ui& ui, const std::string& name) {
-  const dori::thread::AllowBlocking small_config_records;
   const app::AppPtr a = app::app();
-  if (const dori::Status removed = theme::delete_custom_theme(a->env(), name); !removed) {
-    log_info("Couldn't delete the theme: " + removed.error().message);
-  }
+  records::edit_own(ui, removing(name), "Couldn't delete the theme: ", false);
   if (a->theme().name == name) choose_theme(ui, theme::builtin_themes().front());
   rebuild(ui);
 }

@@ -5,14 +5,12 @@
 #include <limits>
 #include <vector>
 
-#include "dori/core/settings/settings.hpp"
-#include "dori/guards.hpp"
-#include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/screens/color_field.hpp"
 #include "dori/launcher/screens/dori_color_picker.hpp"
 #include "dori/launcher/screens/dori_color_picker/codes.hpp"
 #include "dori/launcher/screens/dori_color_picker/editor.hpp"
 #include "dori/launcher/screens/dori_color_picker/preview.hpp"
+#include "dori/launcher/screens/dori_color_picker/records.hpp"
 #include "dori/launcher/screens/dori_color_picker/themes.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/css/values.hpp"
@@ -103,7 +101,7 @@ NodeId list_column(Ui& ui) {
   const NodeId list = ui.vbox({title, label(ui, "popover-section", "BUILT-IN")}, 2);
   for (const theme::LauncherTheme& t : theme::builtin_themes()) ui.insert_child(list, Ui::kEnd, theme_row(ui, t, false));
   ui.insert_child(list, Ui::kEnd, label(ui, "popover-section", "YOURS"));
-  const std::vector<theme::LauncherTheme> own = theme::load_custom_themes(app::app()->env());
+  const std::vector<theme::LauncherTheme>& own = records::shown(ui).own;
   for (const theme::LauncherTheme& t : own) ui.insert_child(list, Ui::kEnd, theme_row(ui, t, true));
   if (own.empty()) {
     const NodeId none = widgets::text_label(ui, "t-muted", "None yet - change anything to make one.", true);
@@ -240,9 +238,8 @@ NodeId editor_column(Ui& ui, const theme::LauncherTheme& current, double glass_d
 }  // namespace
 
 NodeId show(Ui& ui) {
-  const dori::thread::AllowBlocking small_config_records;
   const theme::LauncherTheme current = app::app()->theme();
-  const double glass = app::load_launcher_settings(app::app()->env().data_dir).glass_darkness;
+  const double glass = records::shown(ui).glass_darkness;
   const NodeId preview = theme_preview(ui, current, glass);
   const NodeId preview_column = glass_box(ui, preview);
   ui.set_hgrow(preview_column, kAlways);
@@ -252,12 +249,27 @@ NodeId show(Ui& ui) {
   return root;
 }
 
-void reopen(const app::AppPtr& app, Ui& ui) {
+namespace {
+
+void show_again(const app::AppPtr& app, Ui& ui) {
   app->set_page_fn(&reopen);
   app->set_content(ui, show(ui));
 }
 
-void rebuild(Ui& ui) { reopen(app::app(), ui); }
+}  // namespace
+
+void reopen(const app::AppPtr& app, Ui& ui) {
+  show_again(app, ui);
+  records::refresh(ui, &rebuild_if_shown);
+}
+
+void rebuild(Ui& ui) { show_again(app::app(), ui); }
+
+void rebuild_if_shown(Ui& ui) {
+  const app::AppPtr a = app::app();
+  const std::optional<NodeId> page = a->state().borrow()->last_page;
+  if (page && ui.node(*page) && ui.has_class(*page, "themes-page")) rebuild(ui);
+}
 
 NodeId theme_row(Ui& ui, const theme::LauncherTheme& t, bool own) {
   const bool active = t.name == app::app()->theme().name;

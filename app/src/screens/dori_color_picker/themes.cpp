@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/guards.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/widgets/toast.hpp"
+#include "dori/launcher/screens/dori_color_picker/records.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
 
@@ -17,8 +17,8 @@ using theme::LauncherTheme;
 
 namespace {
 
-void log_save_failure(const dori::Status& status) {
-  if (!status) log_info("Couldn't save the theme: " + status.error().message);
+bool has_name(const std::vector<LauncherTheme>& own, const std::string& name) {
+  return std::any_of(own.begin(), own.end(), [&](const LauncherTheme& t) { return t.name == name; });
 }
 
 }  // namespace
@@ -29,46 +29,47 @@ bool is_builtin_name(std::string_view name) {
 }
 
 void choose_theme(dori_ui::ui::Ui& ui, LauncherTheme chosen) {
-  const dori::thread::AllowBlocking small_config_records;
-  const app::AppPtr a = app::app();
-  log_save_failure(theme::save_theme_choice(a->env(), chosen));
-  a->set_theme(ui, std::move(chosen));
+  records::store_choice(ui, chosen);
+  app::app()->set_theme(ui, std::move(chosen));
 }
 
 void change_theme(dori_ui::ui::Ui& ui, const ThemeChange& change) {
-  const dori::thread::AllowBlocking small_config_records;
-  const app::AppPtr a = app::app();
-  LauncherTheme edited = a->theme();
+  LauncherTheme edited = app::app()->theme();
   if (is_builtin_name(edited.name)) {
     if (auto copy = add_own_theme(ui, unique_theme_name(edited.name + " (mine)"), edited)) edited = std::move(*copy);
   }
   change(edited);
-  log_save_failure(theme::update_custom_theme(a->env(), edited));
+  records::edit_own(
+      ui,
+      [edited](std::vector<LauncherTheme>& own) {
+        const auto same = std::find_if(own.begin(), own.end(), [&](const LauncherTheme& t) { return t.name == edited.name; });
+        if (same == own.end()) return false;
+        *same = edited;
+        return true;
+      },
+      "Couldn't save the theme: ", false);
   choose_theme(ui, std::move(edited));
 }
 
 std::optional<LauncherTheme> add_own_theme(dori_ui::ui::Ui& ui, const std::string& name, const LauncherTheme& base) {
-  const dori::thread::AllowBlocking small_config_records;
   if (dori::unicode_space::trim(name).empty() || is_builtin_name(name)) return std::nullopt;
-  const app::AppPtr a = app::app();
-  std::vector<LauncherTheme> own = theme::load_custom_themes(a->env());
-  if (std::any_of(own.begin(), own.end(), [&](const LauncherTheme& t) { return t.name == name; })) return std::nullopt;
+  if (has_name(records::shown(ui).own, name)) return std::nullopt;
   LauncherTheme added = base;
   added.name = name;
-  own.push_back(added);
-  if (const dori::Status saved = theme::save_custom_themes(a->env(), own); !saved) {
-    const std::string text = "Couldn't save the theme: " + saved.error().message;
-    log_info(text);
-    if (a->has_shell()) widgets::toast(ui, a->shell_handles().root, "warning", "#FF7A7E", text);
-    return std::nullopt;
-  }
+  records::edit_own(
+      ui,
+      [added](std::vector<LauncherTheme>& own) {
+        if (has_name(own, added.name)) return false;
+        own.push_back(added);
+        return true;
+      },
+      "Couldn't save the theme: ", true);
   return added;
 }
 
 std::string unique_theme_name(const std::string& base) {
-  const dori::thread::AllowBlocking small_config_records;
   std::set<std::string> taken;
-  for (const LauncherTheme& t : theme::load_custom_themes(app::app()->env())) taken.insert(t.name);
+  for (const LauncherTheme& t : records::in_memory().own) taken.insert(t.name);
   std::string candidate = base;
   for (int n = 2; taken.count(candidate) != 0 || is_builtin_name(candidate); ++n) {
     candidate = base + " " + std::to_string(n);

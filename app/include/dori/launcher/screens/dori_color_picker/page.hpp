@@ -1,7 +1,8 @@
 #pragma once
 // The Themes page: three glass columns of the theme list, the editor of the
-// current theme and the live preview. It keeps no state: every action
-// stores at once and rebuilds the page.
+// current theme and the live preview. It shows the records kept in memory
+// (records.hpp): every action changes them, has them stored behind it and
+// rebuilds the page.
 
 #include <cstdint>
 #include <optional>
@@ -13,11 +14,14 @@
 
 namespace dori_launcher::screens::dori_color_picker {
 
-// Builds the page from the current theme, the theme files and the settings.
+// Builds the page from the current theme and the records in memory.
 dori_ui::node::NodeId show(dori_ui::ui::Ui& ui);
 // Registers the page as the Back target and shows it again.
 void rebuild(dori_ui::ui::Ui& ui);
-// The page function the App keeps.
+// The same while the content area shows the page; nothing else.
+void rebuild_if_shown(dori_ui::ui::Ui& ui);
+// The page function the App keeps: the page, and its records read again
+// behind it (the page follows when they changed).
 void reopen(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 
 dori_ui::node::NodeId theme_row(dori_ui::ui::Ui& ui, const dori_core::theme::LauncherTheme& theme, bool own);

@@ -1,8 +1,8 @@
 #pragma once
 // The rules of the theme list behind the Themes page: choosing a theme,
 // changing the current one (a built-in theme gets an own copy first),
-// adding own themes and finding free names. UI thread; the theme files are
-// read again on every call.
+// adding own themes and finding free names. UI thread: they work on the
+// records in memory, and the theme files follow them (records.hpp).
 
 #include <functional>
 #include <optional>
@@ -28,8 +28,8 @@ void choose_theme(dori_ui::ui::Ui& ui, dori_core::theme::LauncherTheme theme);
 // stores and chooses the result.
 void change_theme(dori_ui::ui::Ui& ui, const ThemeChange& change);
 // Adds `base` under `name` (kept as passed) at the end of the own themes;
-// nothing for a blank, built-in or taken name, or when writing failed (that
-// one toasts).
+// nothing for a blank, built-in or taken name. Writing the file follows: a
+// failure toasts and the list goes back to what is stored.
 std::optional<dori_core::theme::LauncherTheme> add_own_theme(dori_ui::ui::Ui& ui, const std::string& name,
                                                             const dori_core::theme::LauncherTheme& base);
 // `base`, else "{base} 2", "{base} 3" ...: the first no own and no built-in
