@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/system/log.hpp"
+#include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/voice_relay.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -31,6 +34,7 @@
 #include "start/describe_fixture.hpp"
 #include "start/shell_fixture.hpp"
 #include "voice/fake_audio.hpp"
+#include "voice/relay_link.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -242,6 +246,49 @@ TEST(VoiceSettings, AFailedSaveIsLogged) {
   const std::string log = dori::testsupport::read_or_empty(w.logs.path() / "launcher.log");
   EXPECT_NE(log.find("[voice] couldn't save voice.json"), std::string::npos) << log;
   EXPECT_NE(log.find("[voice] couldn't save the voice settings"), std::string::npos) << log;
+}
+
+// In voice: every change sends the voice state; only a changed device
+// opens the devices again.
+TEST(VoiceSettings, ALiveSessionHearsOfEachChange) {
+  VoiceWorld w;
+  dori::testsupport::FixtureServer server;
+  dori::testsupport::VoiceRelay relay(server, 3000);
+  const auto connection = voice::testing::join_relay(relay);
+  ASSERT_TRUE(connection);
+  const std::uint64_t before = w.state->generation.load();
+  vs::save("inputDevice", "Headset Mic");
+  EXPECT_EQ(w.state->generation.load(), before) << "out of voice nothing restarts";
+  {
+    const std::lock_guard lock(w.state->connection_mutex);
+    w.state->connection = connection;
+  }
+  const std::uint64_t generation = w.state->generation.load();
+  const struct {
+    const char* key;
+    Json value;
+    bool restarts;
+  } cases[] = {
+      {"pushToTalk", true, false},
+      {"muted", true, false},
+      {"inputDevice", "Desk Mic", true},
+      {"inputDevice", "Desk Mic", false},
+      {"outputDevice", "Speakers", true},
+  };
+  std::size_t sent = 0;
+  std::uint64_t expected = generation;
+  for (const auto& c : cases) {
+    vs::save(c.key, c.value);
+    if (c.restarts) ++expected;
+    EXPECT_EQ(w.state->generation.load(), expected) << c.key << " " << c.value.dump();
+    ++sent;
+    EXPECT_TRUE(StartWorld::wait_for([&] { return relay.count(2) >= sent; })) << c.key;
+  }
+  voice::leave(w.state, false);
+  // The audio thread closes its streams on its way out.
+  EXPECT_TRUE(StartWorld::wait_for([&] {
+    return !w.audio->open_stream(voice::Direction::Input) && !w.audio->open_stream(voice::Direction::Output);
+  }));
 }
 
 // The party card's toggles and device choice go through the same steps.
