@@ -95,14 +95,19 @@ std::string voice_config_text(const VoiceConfig& config, std::string_view existi
   return out.dump(2, ' ', false, dori_core::Json::error_handler_t::replace);
 }
 
-void save_settings(const std::filesystem::path& settings_path, const VoiceConfig& config) {
+dori::Status write_config_file(const std::filesystem::path& path, const std::string& text) {
+  const dori::thread::AllowBlocking small_config_record;
+  (void)dori_core::files::create_dirs(path.parent_path());
+  std::filesystem::path temp = path;
+  temp.replace_extension("json." + std::to_string(::getpid()) + ".tmp");
+  return dori_core::files::write_through_temp(path, temp, text);
+}
+
+dori::Status save_settings(const std::filesystem::path& settings_path, const VoiceConfig& config) {
   const dori::thread::AllowBlocking small_config_record;
   const dori::Result<std::string> existing = dori_core::files::read_file(settings_path);
-  const std::string text = voice_config_text(config, existing ? std::string_view(existing.value()) : "");
-  (void)dori_core::files::create_dirs(settings_path.parent_path());
-  std::filesystem::path temp = settings_path;
-  temp.replace_extension("json." + std::to_string(::getpid()) + ".tmp");
-  (void)dori_core::files::write_through_temp(settings_path, temp, text);
+  return write_config_file(settings_path,
+                           voice_config_text(config, existing ? std::string_view(existing.value()) : ""));
 }
 
 bool same_device(std::string_view wanted, std::string_view candidate) {

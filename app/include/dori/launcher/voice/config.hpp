@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "dori/result.hpp"
+
 namespace dori_launcher::voice {
 
 struct VoiceConfig {
@@ -35,9 +37,11 @@ std::string voice_config_text(const VoiceConfig& config, std::string_view existi
 std::filesystem::path voice_config_path(const std::filesystem::path& data_dir);
 // The file's settings; the defaults when it is missing or unreadable. Blocks.
 VoiceConfig load_voice_config(const std::filesystem::path& data_dir);
-// Writes the record to `settings_path` through "{name}.{pid}.tmp" and a
-// rename. Failures leave the old file and are not reported. Blocks.
-void save_settings(const std::filesystem::path& settings_path, const VoiceConfig& config);
+// Writes a voice settings file whole through "{name}.{pid}.tmp" and a
+// rename, making its folder first. A failure leaves the old file. Blocks.
+dori::Status write_config_file(const std::filesystem::path& path, const std::string& text);
+// Writes the record to `settings_path` as write_config_file does. Blocks.
+dori::Status save_settings(const std::filesystem::path& settings_path, const VoiceConfig& config);
 
 // Whether the system device `candidate` is the saved device `wanted`: both
 // trimmed, without leading "OpenAL Soft on " prefixes and lower-cased, are

@@ -15,13 +15,13 @@
 #include "dori/launcher/screens/social/party/members.hpp"
 #include "dori/launcher/screens/social/party/mod_list.hpp"
 #include "dori/launcher/voice/audio.hpp"
+#include "dori/launcher/voice/change.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/net/party/mod_sync.hpp"
 #include "dori/net/social/party.hpp"
 #include "dori/net/social/social.hpp"
-#include "dori/net/voice/crypto.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "pieces.hpp"
 
@@ -35,55 +35,12 @@ using namespace friends::parts;
 constexpr const char* kVoiceNote =
     "In the launcher you hear the whole party (2D). Reports can include the last 60 seconds of party voice.";
 
-// While in voice: the new flags reach the relay at once, and a changed
-// device restarts the audio threads.
-void after_change(const std::shared_ptr<voice::VoiceShared>& shared, voice::VoiceShared& state,
-                  const voice::VoiceConfig& before, const voice::VoiceConfig& after) {
-  std::shared_ptr<dori_net::voice::connection::VoiceConnection> connection;
-  {
-    const std::lock_guard lock(state.connection_mutex);
-    connection = state.connection;
-  }
-  if (!connection) return;
-  const bool devices_changed =
-      before.input_device != after.input_device || before.output_device != after.output_device;
-  if (devices_changed && shared) voice::start_threads(shared);
-  const std::lock_guard lock(state.connection_mutex);
-  if (!state.connection) return;
-  dori_net::voice::crypto::send_state(*state.connection, voice::status(state));
-}
-
-void change_config(const std::shared_ptr<voice::VoiceShared>& shared, voice::VoiceShared& state,
-                   const std::function<void(voice::VoiceConfig&)>& change) {
-  voice::VoiceConfig before;
-  voice::VoiceConfig after;
-  {
-    const std::lock_guard lock(state.config_mutex);
-    before = state.config;
-    change(state.config);
-    after = state.config;
-  }
-  voice::save_settings(state.settings_path, after);
-  after_change(shared, state, before, after);
-}
-
 NodeId voice_toggle(Ui& ui, const std::shared_ptr<voice::VoiceShared>& shared, const char* text, bool on,
                     VoiceSetting setting) {
   const NodeId box = ui.check_box(text);
   ui.set_selected(box, on);
-  on_action(ui, box, [shared, box, setting](Ui& u) { set_voice_setting(*shared, setting, widgets::is_selected(u, box)); });
+  on_action(ui, box, [shared, box, setting](Ui& u) { set_voice_setting(shared, setting, widgets::is_selected(u, box)); });
   return box;
-}
-
-// The names of the devices of one direction; none without a device layer.
-std::vector<std::string> device_names(const std::shared_ptr<voice::AudioBackend>& audio, voice::Direction direction) {
-  std::vector<std::string> names;
-  const auto listed = audio ? audio->devices(direction) : std::nullopt;
-  if (!listed) return names;
-  for (const voice::AudioDevice& d : *listed) {
-    if (d.name) names.push_back(*d.name);
-  }
-  return names;
 }
 
 // "System default" and the listed names, the current device chosen.
@@ -109,7 +66,8 @@ void list_devices(Ui& ui, const ViewPtr& view, const std::shared_ptr<voice::Voic
   widgets::background(
       ui,
       [audio = shared->audio] {
-        return Names{device_names(audio, voice::Direction::Output), device_names(audio, voice::Direction::Input)};
+        return Names{voice::device_names(audio, voice::Direction::Output),
+                     voice::device_names(audio, voice::Direction::Input)};
       },
       [weak = std::weak_ptr<PartyView>(view), shared](Ui& u, Names names) {
         const ViewPtr live = weak.lock();
@@ -178,8 +136,8 @@ NodeId settings_card(Ui& ui, const ViewPtr& view, const Json& party, bool leader
 
 }  // namespace
 
-void set_voice_setting(voice::VoiceShared& shared, VoiceSetting setting, bool on) {
-  change_config(nullptr, shared, [setting, on](voice::VoiceConfig& c) {
+void set_voice_setting(const std::shared_ptr<voice::VoiceShared>& shared, VoiceSetting setting, bool on) {
+  voice::change_config(shared, [setting, on](voice::VoiceConfig& c) {
     switch (setting) {
       case VoiceSetting::Enabled:
         c.enabled = on;
@@ -198,7 +156,7 @@ void set_device(const std::shared_ptr<voice::VoiceShared>& shared, Device device
   if (!shared) return;
   std::optional<std::string> name;
   if (value != kSystemDefault) name = value;
-  change_config(shared, *shared, [device, name](voice::VoiceConfig& c) {
+  voice::change_config(shared, [device, name](voice::VoiceConfig& c) {
     (device == Device::Microphone ? c.input_device : c.output_device) = name;
   });
 }

@@ -30,7 +30,7 @@ inline constexpr const char* kSystemDefault = "System default";
 
 // Sets one voice setting and saves the settings; while in voice the relay
 // hears the new flags at once.
-void set_voice_setting(voice::VoiceShared& shared, VoiceSetting setting, bool on);
+void set_voice_setting(const std::shared_ptr<voice::VoiceShared>& shared, VoiceSetting setting, bool on);
 // The device by name ("System default": none); while in voice a changed
 // device restarts the audio threads.
 void set_device(const std::shared_ptr<voice::VoiceShared>& shared, Device device, const std::string& value);

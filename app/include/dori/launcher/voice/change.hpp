@@ -1,0 +1,34 @@
+#pragma once
+// One change of the live voice settings, shared by every card that changes
+// them: set under the lock, saved, and handed to a running session; and
+// the device names those cards offer.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dori/launcher/voice/audio.hpp"
+#include "dori/launcher/voice/config.hpp"
+
+namespace dori_launcher::voice {
+
+struct VoiceShared;
+
+// Lets `change` set the live record under the config lock, then, with the
+// lock released, saves the record to the session's settings file (a failure
+// is logged) and, while a connection is live, restarts the audio threads
+// when a device changed and sends the new voice state. Gives the record after the change. Blocks
+// on the small settings file.
+VoiceConfig change_config(const std::shared_ptr<VoiceShared>& shared, const std::function<void(VoiceConfig&)>& change);
+
+// While a connection is live: restarts the audio threads when `before` and
+// `after` name different devices, then sends the voice state.
+void after_change(const std::shared_ptr<VoiceShared>& shared, const VoiceConfig& before, const VoiceConfig& after);
+
+// The names of the devices of one direction in the device layer's order,
+// unnamed devices skipped; none without a device layer or a list. Blocks:
+// run it on a worker.
+std::vector<std::string> device_names(const std::shared_ptr<AudioBackend>& audio, Direction direction);
+
+}  // namespace dori_launcher::voice

@@ -1,0 +1,53 @@
+#include "dori/launcher/voice/change.hpp"
+
+#include <mutex>
+#include <optional>
+
+#include "dori/launcher/log.hpp"
+#include "dori/launcher/voice/voice.hpp"
+#include "dori/net/voice/crypto.hpp"
+
+namespace dori_launcher::voice {
+
+void after_change(const std::shared_ptr<VoiceShared>& shared, const VoiceConfig& before, const VoiceConfig& after) {
+  if (!shared) return;
+  {
+    const std::lock_guard lock(shared->connection_mutex);
+    if (!shared->connection) return;
+  }
+  if (before.input_device != after.input_device || before.output_device != after.output_device) {
+    start_threads(shared);
+  }
+  const std::lock_guard lock(shared->connection_mutex);
+  if (!shared->connection) return;
+  dori_net::voice::crypto::send_state(*shared->connection, status(*shared));
+}
+
+VoiceConfig change_config(const std::shared_ptr<VoiceShared>& shared, const std::function<void(VoiceConfig&)>& change) {
+  if (!shared) return {};
+  VoiceConfig before;
+  VoiceConfig after;
+  {
+    const std::lock_guard lock(shared->config_mutex);
+    before = shared->config;
+    change(shared->config);
+    after = shared->config;
+  }
+  if (const dori::Status saved = save_settings(shared->settings_path, after); !saved) {
+    log_warn("[voice] couldn't save the voice settings", saved.error());
+  }
+  after_change(shared, before, after);
+  return after;
+}
+
+std::vector<std::string> device_names(const std::shared_ptr<AudioBackend>& audio, Direction direction) {
+  std::vector<std::string> names;
+  const auto listed = audio ? audio->devices(direction) : std::nullopt;
+  if (!listed) return names;
+  for (const AudioDevice& d : *listed) {
+    if (d.name) names.push_back(*d.name);
+  }
+  return names;
+}
+
+}  // namespace dori_launcher::voice
