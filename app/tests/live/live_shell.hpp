@@ -33,6 +33,7 @@
 #include "dori/launcher/app/start.hpp"
 #include "dori/launcher/perf.hpp"
 #include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/spawn.hpp"
 #include "dori/system/connectivity.hpp"
@@ -280,7 +281,12 @@ class LiveShell {
     startup.begin = [this](dori_ui::ui::Ui& u) { app::begin(app_, u, std::nullopt); };
     std::thread x_side([&, wake = ui_.waker()] {
       if (const std::optional<std::string> window = ready(wake, first_start_)) side(wake, *window);
-      dori_ui::testing::on_ui(wake, [](dori_ui::ui::Ui& u) { u.close_window(app::app()->shell_handles().window); });
+      dori_ui::testing::on_ui(wake, [](dori_ui::ui::Ui& u) {
+        // Home's arcade card belongs to the UI thread, which the next test of
+        // this process runs on too: a test's arcade goes with its window.
+        screens::home::arcade::stop_for_launch(u);
+        u.close_window(app::app()->shell_handles().window);
+      });
     });
     const dori::Status ran = dori_ui::app::run(ui_, startup);
     x_side.join();
