@@ -16,6 +16,7 @@
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/ui/aura_fx/kill_fx_card.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_launcher::testing {
@@ -76,7 +77,12 @@ TEST(LiveItemPage, TheKillEffectCardRunsWhileShownAndTheCardBuysAndGifts) {
     ASSERT_TRUE(effect);
     effect->in_store = true;
     (void)dori_net::social::wishlist::load(*store);
-    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { screens::store::item_pages::show_kill_fx(app::app(), u, *effect); }));
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
+      // The player is at the window (the card draws only while it is in
+      // use), whatever input an earlier test of this process gave.
+      dori_ui::render_gate::open(u);
+      screens::store::item_pages::show_kill_fx(app::app(), u, *effect);
+    }));
     std::optional<std::uint64_t> first;
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       const auto card = item_page_card(u);
