@@ -1,0 +1,60 @@
+#pragma once
+// The Customize page: tabs for the game's own screens, a live preview of the
+// selected one drawn at 480 x 270 and scaled to the space there is, and a
+// column of setting cards. Everything here runs on the UI thread.
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "dori/launcher/app/app.hpp"
+#include "dori/ui/image.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_launcher::screens::customize {
+
+// A decoded picture (possibly animated) with its size, or nothing.
+struct PictureWithSize {
+  std::optional<dori_ui::image::Image> image;
+  double width = 0;
+  double height = 0;
+};
+
+// One per built page, shared by its handlers (UI thread only).
+struct PageState {
+  std::filesystem::path data_dir;          // where the documents and pictures live
+  dori_ui::node::NodeId preview{};         // the 480 x 270 preview pane
+  dori_ui::node::NodeId column{};          // the settings column (a VBox)
+  std::size_t save_delay = 0;              // the 220 ms save-delay animation
+  // Decoded pictures by key (a user picture's key holds its path and
+  // modification time); kept while the page lives.
+  std::unordered_map<std::string, PictureWithSize> pictures;
+};
+using PagePtr = std::shared_ptr<PageState>;
+
+// The key of the screen the page shows ("title", "pause", "loading",
+// "lists", "glass"); per UI thread, it outlives the page.
+std::string& selected_screen();
+
+// Builds the page and makes it the shell's content.
+void show(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+
+// Empties the settings column and the preview pane and fills them for the
+// selected screen.
+void cards(dori_ui::ui::Ui& ui, const PagePtr& page);
+
+// The text under the preview for a screen key; empty for any other key.
+std::string_view screen_caption(std::string_view key);
+
+// Empties the preview pane and draws the selected screen's preview into it.
+void content(dori_ui::ui::Ui& ui, const PagePtr& page);
+
+}  // namespace dori_launcher::screens::customize
