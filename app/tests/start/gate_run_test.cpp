@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/news/editor.hpp"
 #include "dori/launcher/screens/owner/view.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/launcher_tour.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/client_import/source.hpp"
@@ -24,6 +25,7 @@
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "start/gate_fixture.hpp"
 #include "start/owner_world.hpp"
@@ -35,6 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using dori::testsupport::ScopedEnv;
 using dori_ui::ui::Ui;
+using dori_ui::node::NodeId;
 
 // A start whose data folder lies below `below` in the temporary home.
 struct GateWorld {
@@ -357,6 +360,41 @@ TEST(GateSteps, TheLookStepsLoadTheWalletOnce) {
     EXPECT_EQ(asked(), before + 1) << name;
   }
   EXPECT_EQ(g.shell.app->state().borrow()->page, "home");
+}
+
+// The viewer's turn offset under the Home figure (the figure itself or the
+// holder it was built into); none before the 3-D viewer is in place.
+std::optional<double> figure_drag(const Ui& ui) {
+  const std::optional<NodeId> figure = screens::home_player::is_showing(ui);
+  if (!figure) return std::nullopt;
+  std::vector<NodeId> nodes{*figure};
+  for (const NodeId child : ui.children(*figure)) nodes.push_back(child);
+  for (const NodeId node : nodes) {
+    if (const auto state = ui.data_of<dori_ui::skin3d::idle::IdleState>(node); state && state->drag) return *state->drag;
+  }
+  return std::nullopt;
+}
+
+// Each side step drags the figure as the player would: 150 px to the right
+// and a little back and forth at the end, which turns it by 0.6 of the
+// distance; the second step turns it as far again.
+TEST(GateSteps, EachSideLookStepTurnsTheHomeFigureByItsDrag) {
+  GateShell g;
+  g.sign_in();
+  screens::figure::set_maker(nullptr);  // the 3-D viewers: what the drag turns
+  // A wallet to load: without one every step would ask again and wait, and
+  // the figure turns back after four seconds without a drag.
+  g.shell.world.server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(R"({"balance":0,"owned":[]})"));
+  ASSERT_TRUE(gate_a::step(g.shell.app, g.ui(), g.folder(), "60-look-front"));
+  ASSERT_TRUE(g.shell.world.pulse_until([&] { return figure_drag(g.ui()).has_value(); }));
+  EXPECT_EQ(figure_drag(g.ui()), 0.0) << "the front step does not drag";
+  constexpr double kOneStep = 0.6 * 149;  // 150 px out, the last jiggle ends 1 px short
+  for (const double expected : {kOneStep, 2 * kOneStep}) {
+    EXPECT_TRUE(gate_a::step(g.shell.app, g.ui(), g.folder(), "61-look-side"));
+    const std::optional<double> drag = figure_drag(g.ui());
+    ASSERT_TRUE(drag);
+    EXPECT_NEAR(*drag, expected, 1e-6);
+  }
 }
 
 // The calendar the service sends is built over the page at once; without
