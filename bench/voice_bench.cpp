@@ -32,6 +32,7 @@
 #include "dori/testsupport/thread_time.hpp"
 #include "dori/testsupport/voice_relay.hpp"
 #include "ratio_reporter.hpp"
+#include "thread_cpu.hpp"
 #include "voice/paced_audio.hpp"
 #include "voice/voice_stack.hpp"
 
@@ -42,38 +43,9 @@ using dori_launcher::voice::testing::PacedAudio;
 using dori_launcher::voice::testing::VoiceStack;
 using Clock = std::chrono::steady_clock;
 
-// Processor time of this process's threads by thread id, from schedstat.
-std::map<int, std::pair<std::string, std::int64_t>> thread_times() {
-  std::map<int, std::pair<std::string, std::int64_t>> out;
-  DIR* tasks = ::opendir("/proc/self/task");
-  if (tasks == nullptr) return out;
-  while (const dirent* entry = ::readdir(tasks)) {
-    if (entry->d_name[0] == '.') continue;
-    const std::string dir = std::string("/proc/self/task/") + entry->d_name;
-    std::string name;
-    std::ifstream(dir + "/comm") >> name;
-    std::int64_t ns = 0;
-    std::ifstream(dir + "/schedstat") >> ns;
-    out[std::atoi(entry->d_name)] = {name, ns};
-  }
-  ::closedir(tasks);
-  return out;
-}
-
-std::set<int> threads_named(const std::string& name) {
-  std::set<int> out;
-  for (const auto& [tid, entry] : thread_times())
-    if (entry.first == name) out.insert(tid);
-  return out;
-}
-
-// Processor nanoseconds of the given threads now.
-std::int64_t cpu_of(const std::set<int>& tids) {
-  std::int64_t sum = 0;
-  for (const auto& [tid, entry] : thread_times())
-    if (tids.count(tid) != 0) sum += entry.second;
-  return sum;
-}
+using dori_bench::cpu_of;
+using dori_bench::thread_times;
+using dori_bench::threads_named;
 
 template <class Condition>
 bool wait_for(Condition condition, std::chrono::seconds limit) {

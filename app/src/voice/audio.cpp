@@ -68,19 +68,6 @@ std::unique_ptr<AudioStream> open_stream(const std::shared_ptr<VoiceShared>& sha
   return shared->audio->open(direction, device, config, std::move(data));
 }
 
-std::optional<AudioDevice> chosen_device(AudioBackend& backend, Direction direction,
-                                         const std::optional<std::string>& wanted) {
-  if (auto device = find_device(backend.devices(direction), wanted)) return device;
-  return backend.default_device(direction);
-}
-
-// Prints the stream's line once when its device went away.
-void report_loss(AudioStream* stream, bool& reported, StreamKind kind) {
-  if (stream == nullptr || reported || !stream->lost()) return;
-  reported = true;
-  stream_error(kind, kDeviceGone);
-}
-
 }  // namespace
 
 void stream_error(StreamKind kind, std::string_view error) {
@@ -99,6 +86,20 @@ std::optional<AudioDevice> find_device(const std::optional<std::vector<AudioDevi
     if (device.name && same_device(*wanted, *device.name)) return device;
   }
   return std::nullopt;
+}
+
+std::optional<AudioDevice> chosen_device(AudioBackend& backend, Direction direction,
+                                         const std::optional<std::string>& wanted) {
+  if (wanted) {
+    if (auto device = find_device(backend.devices(direction), wanted)) return device;
+  }
+  return backend.default_device(direction);
+}
+
+void report_loss(AudioStream* stream, bool& reported, StreamKind kind) {
+  if (stream == nullptr || reported || !stream->lost()) return;
+  reported = true;
+  stream_error(kind, kDeviceGone);
 }
 
 std::unique_ptr<AudioStream> open_input(const std::shared_ptr<VoiceShared>& shared, const AudioDevice& device,

@@ -42,7 +42,11 @@ VoiceConfig change_config(const std::shared_ptr<VoiceShared>& shared, const std:
 
 std::vector<std::string> device_names(const std::shared_ptr<AudioBackend>& audio, Direction direction) {
   std::vector<std::string> names;
-  const auto listed = audio ? audio->devices(direction) : std::nullopt;
+  if (!audio) return names;
+  const auto listed = audio->devices(direction);
+  // The worker ends after its task: what the device layer kept for it
+  // (SDL's error text) goes now.
+  audio->release_thread();
   if (!listed) return names;
   for (const AudioDevice& d : *listed) {
     if (d.name) names.push_back(*d.name);

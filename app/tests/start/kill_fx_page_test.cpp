@@ -14,6 +14,9 @@
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/ui/aura_fx/kill_fx_card.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/node/node.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -71,6 +74,40 @@ TEST(VolumeRow, ShowsTheStoredVolumeRoundedAndSavesOnRelease) {
   w.release(slider);
   ASSERT_TRUE(w.looks_written());
   EXPECT_FLOAT_EQ(data::kill_fx::volume(w.env().data_dir), 0.5f);
+}
+
+// A drag from 100% to 150% shows every step and stores once, at the
+// release; a key's change is stored when the key is let go.
+TEST(VolumeRow, ADragOrAKeyStoresWhenItEnds) {
+  KillFxWorld w;
+  dori_ui::ui::Ui& ui = w.ui();
+  const NodeId row = item_pages::volume_row(ui);
+  const NodeId label = ui.children(row).at(0);
+  const NodeId slider = ui.children(row).at(1);
+  ui.node(slider)->kind.get<dori_ui::node::SliderData>()->dragging = true;
+  const struct {
+    double value;
+    const char* text;
+  } steps[] = {{1.1, "Volume  110%"}, {1.25, "Volume  125%"}, {1.4, "Volume  140%"}, {1.5, "Volume  150%"}};
+  for (const auto& step : steps) {
+    ui.set_slider_value(slider, step.value);
+    EXPECT_EQ(ui.text(label), step.text);
+    ASSERT_TRUE(w.looks_written());
+    EXPECT_FLOAT_EQ(data::kill_fx::volume(w.env().data_dir), 1.0f) << "nothing stored mid-drag";
+  }
+  w.release(slider);
+  ASSERT_TRUE(w.looks_written());
+  EXPECT_FLOAT_EQ(data::kill_fx::volume(w.env().data_dir), 1.5f);
+
+  ui.set_slider_value(slider, 0.125);
+  EXPECT_EQ(ui.text(label), "Volume  13%") << "12.5 rounds up";
+  dori_ui::event::InputEvent key;
+  key.type = dori_ui::event::EventType::KeyReleased;
+  key.key = dori_ui::event::key::kRight;
+  key.target = slider;
+  dori_ui::textinput::handle_input(ui, slider, std::move(key));
+  ASSERT_TRUE(w.looks_written());
+  EXPECT_FLOAT_EQ(data::kill_fx::volume(w.env().data_dir), 0.125f);
 }
 
 TEST(KillFxPage, FramesTheKindAndReplaysWithOneSound) {

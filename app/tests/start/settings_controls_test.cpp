@@ -3,6 +3,8 @@
 // it does when the file cannot be written.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
+#include "dori/system/game/instant_play.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fixture_server.hpp"
@@ -125,11 +128,13 @@ std::shared_ptr<screens::settings::MemoryCard> memory_card(ControlsWorld& w, std
   card->value = ui.label(dori_ui::node::kLabel, "Label", {"settings-value"}, "");
   card->collector = ui.combo_box({"Automatic", "G1 (balanced)", "ZGC (low pauses)"});
   ui.select(card->collector, static_cast<std::size_t>(stored.gc));
+  card->shader_cache = ui.check_box("Driver shader cache");
+  ui.set_selected(*card->shader_cache, stored.driver_shader_cache);
   screens::settings::row(ui, w.card, "RAM", "This PC has 4 GB", std::nullopt, {card->mode});
   card->amount_row = screens::settings::row(ui, w.card, "Amount", "Given to every profile", std::nullopt,
                                             {card->slider, card->value});
   screens::settings::row(ui, w.card, "Garbage collector", "Automatic picks the best for each launch", std::nullopt,
-                         {card->collector});
+                         {card->collector, *card->shader_cache});
   screens::settings::memory_controls(ui, card);
   return card;
 }
@@ -186,6 +191,17 @@ TEST(SettingsMemory, RangesRoundingAndSaves) {
   ui.select(card->mode, 0);
   EXPECT_EQ(Settings::load(w.shell.data_dir()).memory_mode, dori_core::settings::MemoryMode::Auto);
   EXPECT_FALSE(ui.node(*card->amount_row)->visible);
+
+  ASSERT_TRUE(Settings::load(w.shell.data_dir()).driver_shader_cache);
+  ui.activate(*card->shader_cache);
+  EXPECT_FALSE(Settings::load(w.shell.data_dir()).driver_shader_cache);
+  EXPECT_EQ(Settings::load(w.shell.data_dir()).gc, dori_core::settings::GarbageCollector::Zgc) << "the rest kept";
+
+  // No choice of mode hides the amount as "Automatic" does, and stores a fixed one.
+  ui.select(card->mode, 1);
+  ui.select(card->mode, std::nullopt);
+  EXPECT_FALSE(ui.node(*card->amount_row)->visible);
+  EXPECT_EQ(Settings::load(w.shell.data_dir()).memory_mode, dori_core::settings::MemoryMode::Fixed);
 }
 
 // The account card's code row on a stand-in card in the window, signed in.
@@ -235,7 +251,10 @@ TEST(SettingsWebCode, ShowsCopiesAndTellsFailures) {
   } cases[] = {
       {R"({"code":"abcdef"})", "abc def", "abcdef", {"Copied - works for 5 minutes", "#3DDC97"}},
       {R"({"code":"xyz"})", "xyz ", "xyz", {"Copied - works for 5 minutes", "#3DDC97"}},
+      {R"({"code":"äöüß"})", "äöü ß", "äöüß", {"Copied - works for 5 minutes", "#3DDC97"}},
       {R"({"code":"ab"})", "", "before",
+       {"Couldn't get a code - check your connection and try again", "#FF7A7E"}},
+      {R"({"code":"éé"})", "", "before",
        {"Couldn't get a code - check your connection and try again", "#FF7A7E"}},
       {R"({"code":123456})", "", "before",
        {"Couldn't get a code - check your connection and try again", "#FF7A7E"}},
@@ -289,6 +308,30 @@ TEST(SettingsToggle, InstantPlaySignedOutStartsNothing) {
   w.shell.ui().set_selected(box, false);
   screens::settings::instant_play_toggle(w.shell.ui(), box);
   EXPECT_FALSE(Settings::load(w.shell.data_dir()).instant_play);
+}
+
+// Switched off, the waiting game (here a small real process) ends on a
+// thread of its own.
+TEST(SettingsToggle, InstantPlayOffEndsTheWaitingGame) {
+  ControlsWorld w;
+  const std::shared_ptr<dori_system::game::InstantPlay>& service = w.shell.app->services()->instant_play;
+  ASSERT_TRUE(service);
+  pid_t pid = -1;
+  std::string program = "sleep";
+  std::string seconds = "600";
+  char* argv[] = {program.data(), seconds.data(), nullptr};
+  ASSERT_EQ(::posix_spawnp(&pid, "sleep", nullptr, nullptr, argv, environ), 0);
+  auto process = dori_system::game::start_watcher(pid);
+  ASSERT_TRUE(process);
+  dori_system::game::WaitingGame parked;
+  parked.launch_tag = "parked";
+  parked.process = *process;
+  service->set_waiting(parked);
+  const NodeId box = w.toggle(false);
+  screens::settings::instant_play_toggle(w.shell.ui(), box);
+  EXPECT_FALSE(Settings::load(w.shell.data_dir()).instant_play);
+  EXPECT_TRUE(StartWorld::wait_for([&] { return !(*process)->is_running(); }));
+  EXPECT_FALSE(service->waiting());
 }
 
 TEST(SettingsSearch, NarrowsTheCardsToTheirMatchingRows) {

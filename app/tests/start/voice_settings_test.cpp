@@ -25,6 +25,7 @@
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/voice_relay.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -413,6 +414,76 @@ TEST(MicrophoneTest, AnUnusableMicrophoneIsNoMicrophone) {
     EXPECT_EQ(progress(w.ui(), w.control(card, "Microphone test")), 0.0);
   }
   EXPECT_TRUE(w.audio->streams().empty());
+}
+
+// A microphone that goes away mid-test is told on standard error and the
+// test runs on until it is stopped.
+TEST(MicrophoneTest, ALostMicrophoneIsToldAndTheTestGoesOn) {
+  VoiceWorld w;
+  w.audio->default_input = voice::testing::device("Desk Mic");
+  const NodeId card = w.card();
+  w.shell.app->set_content(w.ui(), w.page);
+  const NodeId button = w.control(card, "Microphone test", 1);
+  ::testing::internal::CaptureStderr();
+  w.ui().fire_action(button);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.audio->open_stream(voice::Direction::Input) != nullptr; }));
+  const auto stream = w.audio->open_stream(voice::Direction::Input);
+  stream->lost = true;
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return stream->loss_seen.load(); }));
+  w.shell.world.pulses(4);
+  EXPECT_EQ(w.ui().text(button), "Stop test");
+  w.ui().fire_action(button);
+  // The thread closes the stream after its line: all of it is printed then.
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return has_event(*w.audio, "close in Desk Mic"); }));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[voice] microphone test: The requested device is no longer available. For example, it has been "
+            "unplugged.\n");
+}
+
+// Whether this process holds the file open.
+bool holds_open(const fs::path& file) {
+  for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(fd.path(), error) == file) return true;
+  }
+  return false;
+}
+
+// SDL's disk driver as the microphone: it reads a file in real time while
+// its device is open and closes it when the device is closed. Leaving the
+// page mid-test closes the device.
+TEST(MicrophoneTest, LeavingThePageReleasesARealDevice) {
+  VoiceWorld w;
+  dori::testsupport::TempDir sound;
+  const fs::path heard = sound / "microphone.raw";
+  {
+    // 30 s of a full-scale square wave, 48 kHz mono float: what SDL opens
+    // for a default microphone that reports no format.
+    std::vector<float> square(48000 * 30);
+    for (std::size_t i = 0; i < square.size(); ++i) square[i] = (i / 24) % 2 == 0 ? 1.0F : -1.0F;
+    std::string bytes(square.size() * sizeof(float), '\0');
+    std::memcpy(bytes.data(), square.data(), bytes.size());
+    dori::testsupport::write_file(heard, bytes);
+  }
+  const dori::testsupport::ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+  const dori::testsupport::ScopedEnv delay("SDL_DISKAUDIODELAY", std::nullopt);
+  const dori::testsupport::ScopedEnv in("SDL_DISKAUDIOFILEIN", heard.string());
+  const dori::testsupport::ScopedEnv out("SDL_DISKAUDIOFILE", (sound / "speakers.raw").string());
+  w.state->audio = voice::sdl_audio();
+  const NodeId card = w.card();
+  w.shell.app->set_content(w.ui(), w.page);
+  const NodeId bar = w.control(card, "Microphone test");
+  const NodeId button = w.control(card, "Microphone test", 1);
+
+  w.ui().fire_action(button);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return progress(w.ui(), bar) > 0.99; })) << "the file is heard";
+  EXPECT_TRUE(holds_open(heard));
+  EXPECT_EQ(w.ui().text(button), "Stop test");
+
+  w.ui().detach(w.page);
+  EXPECT_EQ(w.ui().text(button), "Test microphone");
+  EXPECT_EQ(progress(w.ui(), bar), 0.0);
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return !holds_open(heard); })) << "the device is closed";
 }
 
 TEST(VoiceSettings, TheCardsLook) {

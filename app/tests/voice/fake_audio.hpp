@@ -22,6 +22,7 @@ class FakeAudio final : public AudioBackend {
     StreamData data;
     std::atomic<bool> lost{false};
     std::atomic<bool> open{true};
+    std::atomic<bool> loss_seen{false};  // its owner asked while it was lost
   };
 
   std::optional<std::vector<AudioDevice>> devices(Direction direction) override {
@@ -80,7 +81,11 @@ class FakeAudio final : public AudioBackend {
       stream_->data = nullptr;
       owner_->events_.push_back("close " + name_of(*stream_));
     }
-    bool lost() override { return stream_->lost; }
+    bool lost() override {
+      const bool gone = stream_->lost;
+      if (gone) stream_->loss_seen = true;
+      return gone;
+    }
 
    private:
     std::shared_ptr<Stream> stream_;

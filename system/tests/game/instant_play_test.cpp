@@ -97,6 +97,7 @@ class InstantPlayTest : public ::testing::Test {
 
   dori::Result<game::Launched> fake_start(const Instance& profile, const game::PlaySession&) {
     if (before_start_) before_start_();
+    if (start_failure_) return dori::Error(*start_failure_);
     const std::string tag = "tag" + std::to_string(++starts_);
     const fs::path logs = dori_core::instance::logs_dir(data_, *profile.id);
     fs::create_directories(logs);
@@ -144,6 +145,7 @@ class InstantPlayTest : public ::testing::Test {
   std::optional<game::MemoryMb> memory_ = game::MemoryMb{16'384, 12'000};
   std::string game_body_ = kParkedGame;
   std::function<void()> before_start_;
+  std::optional<std::string> start_failure_;  // the hidden start fails with it
   int starts_ = 0;
   std::shared_ptr<game::InstantPlay> service_;
   std::vector<std::shared_ptr<game::GameProcess>> handed_;
@@ -554,6 +556,89 @@ TEST_F(InstantPlayTest, UpkeepEndsTheWaitingGameOnceThePropertyOptsOut) {
   service_->upkeep_round(session());
   EXPECT_FALSE(service_->waiting());
   EXPECT_FALSE(waiting.process->is_running());
+}
+
+// Rounds on a clock the test moves: the first round starts the waiting
+// game; signing out keeps it; another account replaces it only on the
+// second round in a row that finds it out of date.
+TEST_F(InstantPlayTest, UpkeepStartsKeepsAndReplacesByAccount) {
+  dori::testsupport::FakeClock clock;
+  const game::PlaySession other{"token-2", "uuid-2", "Alex", false};
+  service_->upkeep_round(session());
+  ASSERT_TRUE(service_->waiting());
+  const game::WaitingGame first = *service_->waiting();
+  EXPECT_EQ(first.launch_tag, "tag1");
+  EXPECT_EQ(first.session.uuid, "uuid-1");
+
+  const struct {
+    const char* round;
+    std::optional<game::PlaySession> session;
+    const char* waiting;
+  } rounds[] = {
+      {"signed out", std::nullopt, "tag1"},
+      {"signed out again", std::nullopt, "tag1"},
+      {"another account, once", other, "tag1"},
+      {"the first account fits again", session(), "tag1"},
+      {"another account, once more", other, "tag1"},
+      {"another account, the second round in a row", other, "tag2"},
+      {"the new game fits its account", other, "tag2"},
+  };
+  for (const auto& r : rounds) {
+    clock.advance(10s);
+    service_->upkeep_round(r.session);
+    ASSERT_TRUE(service_->waiting()) << r.round;
+    EXPECT_EQ(service_->waiting()->launch_tag, r.waiting) << r.round;
+  }
+  EXPECT_EQ(service_->waiting()->session.uuid, "uuid-2");
+  EXPECT_FALSE(first.process->is_running());
+  EXPECT_FALSE(fs::exists(first.park_signal));
+  EXPECT_EQ(starts_, 2);
+}
+
+// While a game of the player's runs nothing starts, nor within 20 s of the
+// last round that saw it running.
+TEST_F(InstantPlayTest, UpkeepWaits20SecondsAfterARunningGame) {
+  dori::testsupport::FakeClock clock;
+  const pid_t pid = spawn_script(write_script(home_.path(), "played.sh", "while :; do sleep 0.05; done"));
+  ASSERT_GT(pid, 0);
+  auto process = game::start_watcher(pid);
+  ASSERT_TRUE(process);
+  handed_.push_back(*process);
+  auto listed = game::RunningGame::make(profile_, dori_core::instance::dir(data_, "p1"), "/log", *process, std::nullopt);
+  ASSERT_TRUE(listed);
+  game::add_running_game(*listed);
+  for (int round = 0; round < 3; ++round) {
+    clock.advance(10s);
+    service_->upkeep_round(session());
+  }
+  game::remove_running_game((*listed)->id);
+  EXPECT_FALSE(service_->waiting()) << "nothing starts beside a running game";
+
+  const struct {
+    std::chrono::milliseconds after;
+    bool started;
+  } rounds[] = {{10s, false}, {9'999ms, false}, {1ms, true}};
+  for (const auto& r : rounds) {
+    clock.advance(r.after);
+    service_->upkeep_round(session());
+    EXPECT_EQ(service_->waiting().has_value(), r.started) << r.after.count();
+  }
+  EXPECT_EQ(starts_, 1);
+}
+
+// A failed start is a warning of the round; the next round tries again.
+TEST_F(InstantPlayTest, AFailedUpkeepStartIsWarnedAndTriedAgain) {
+  dori::testsupport::FakeClock clock;
+  start_failure_ = "no room for the game";
+  for (int round = 0; round < 2; ++round) {
+    ::testing::internal::CaptureStderr();
+    service_->upkeep_round(session());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[WARN] [instant-play] upkeep failed: no room for the game\n");
+    clock.advance(10s);
+  }
+  start_failure_.reset();
+  service_->upkeep_round(session());
+  EXPECT_TRUE(service_->waiting());
 }
 
 TEST_F(InstantPlayTest, ReleaseForStopsOnlyThatProfilesGameAndReachesTheInstalledService) {

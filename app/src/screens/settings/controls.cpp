@@ -30,6 +30,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::settings {
 
@@ -73,8 +74,9 @@ std::string memory_text(double slider_value) {
 
 void memory_sync(Ui& ui, MemoryCard& card) {
   const std::optional<std::size_t> mode = ui.selected_index(card.mode);
-  const bool automatic = mode && *mode == 0;
-  if (card.amount_row) ui.set_visible(*card.amount_row, !automatic);
+  // No choice hides the amount as "Automatic" does, yet stores FIXED.
+  const bool automatic = mode == 0u;
+  if (card.amount_row) ui.set_visible(*card.amount_row, mode && !automatic);
   const std::int32_t amount = memory_amount(ui.slider_value(card.slider));
   ui.set_text(card.value, memory_text(ui.slider_value(card.slider)));
   if (!std::exchange(card.ready, true)) return;
@@ -127,9 +129,11 @@ void request_web_code(Ui& ui, NodeId button, NodeId code_label) {
       [button, code_label](Ui& u, const Reply& reply) {
         u.set_disable(button, false);
         const dori_core::Json* code = reply && reply->is_object() && reply->contains("code") ? &(*reply)["code"] : nullptr;
-        if (code && code->is_string() && code->get<std::string>().size() > 2) {
+        // More than two characters: the first three, a blank, the rest.
+        if (code && code->is_string() && dori::utf8::code_point_cut(code->get_ref<const std::string&>(), 2)) {
           const std::string text = code->get<std::string>();
-          u.set_text(code_label, text.substr(0, 3) + " " + text.substr(3));
+          const std::size_t cut = dori::utf8::code_point_cut(text, 3).value_or(text.size());
+          u.set_text(code_label, text.substr(0, cut) + " " + text.substr(cut));
           u.set_text(button, "New code");
           const bool copied = widgets::copy_to_clipboard(u, text);
           widgets::toast(u, button, "check", "#3DDC97",

@@ -31,18 +31,6 @@ constexpr auto kStopPoll = std::chrono::milliseconds(50);
 
 bool usable(voice::SampleFormat format) { return format != voice::SampleFormat::Other; }
 
-// The named device that is the wanted one, else the default input.
-std::optional<voice::AudioDevice> test_device(voice::AudioBackend& audio, const std::optional<std::string>& wanted) {
-  if (wanted) {
-    if (const auto devices = audio.devices(voice::Direction::Input)) {
-      for (const voice::AudioDevice& d : *devices) {
-        if (d.name && voice::same_device(*wanted, *d.name)) return d;
-      }
-    }
-  }
-  return audio.default_device(voice::Direction::Input);
-}
-
 void show_level(Ui& ui, const std::weak_ptr<MicRow>& weak) {
   const std::shared_ptr<MicRow> row = weak.lock();
   if (!row || !row->test) return;
@@ -102,7 +90,7 @@ void test_level(voice::SampleFormat format, const std::uint8_t* data, std::size_
 
 void mic_test_thread(const std::shared_ptr<voice::AudioBackend>& audio, const std::optional<std::string>& wanted,
                      float gain, const std::shared_ptr<MicCells>& cells) {
-  const std::optional<voice::AudioDevice> device = audio ? test_device(*audio, wanted) : std::nullopt;
+  const std::optional<voice::AudioDevice> device = audio ? voice::chosen_device(*audio, voice::Direction::Input, wanted) : std::nullopt;
   const voice::StreamConfig config = device ? device->config.value_or(voice::kUnreportedConfig) : voice::kUnreportedConfig;
   std::unique_ptr<voice::AudioStream> stream;
   if (device && usable(config.format)) {
@@ -114,7 +102,12 @@ void mic_test_thread(const std::shared_ptr<voice::AudioBackend>& audio, const st
   if (!stream) {
     cells->no_microphone.store(true);
   } else {
-    while (!cells->stop.load()) std::this_thread::sleep_for(kStopPoll);
+    // A device that goes away is told once; the test goes on until stopped.
+    bool lost = false;
+    while (!cells->stop.load()) {
+      std::this_thread::sleep_for(kStopPoll);
+      voice::report_loss(stream.get(), lost, voice::StreamKind::MicrophoneTest);
+    }
     stream.reset();
   }
   if (audio) audio->release_thread();

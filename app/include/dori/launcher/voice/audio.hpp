@@ -69,11 +69,17 @@ inline constexpr std::string_view kDeviceGone =
 // One line on standard error: "[voice] microphone: {}", "[voice] speakers: {}"
 // or "[voice] microphone test: {}".
 void stream_error(StreamKind kind, std::string_view error);
+// The stream's line with kDeviceGone, printed once (`reported` remembers
+// it) when its device went away; nothing for no stream.
+void report_loss(AudioStream* stream, bool& reported, StreamKind kind);
 
 // The first listed device whose name is the wanted one (same_device);
 // nothing when no name is wanted, the list is missing or nothing matches.
 std::optional<AudioDevice> find_device(const std::optional<std::vector<AudioDevice>>& devices,
                                        const std::optional<std::string>& wanted);
+// The wanted device of the direction (find_device), else the default one.
+std::optional<AudioDevice> chosen_device(AudioBackend& backend, Direction direction,
+                                         const std::optional<std::string>& wanted);
 
 // A started microphone stream feeding the capture queue, or nothing for a
 // device whose sample format has no callback.

@@ -28,7 +28,7 @@ void after_change(const std::shared_ptr<VoiceShared>& shared, const VoiceConfig&
 
 // The names of the devices of one direction in the device layer's order,
 // unnamed devices skipped; none without a device layer or a list. Blocks:
-// run it on a worker.
+// run it on a worker, whose share of the device layer it frees.
 std::vector<std::string> device_names(const std::shared_ptr<AudioBackend>& audio, Direction direction);
 
 }  // namespace dori_launcher::voice
