@@ -106,6 +106,7 @@ class LeaderLauncher {
 
   bool started() const { return pid_ > 0; }
   std::string output() const { return dori::testsupport::read_or_empty(output_path()); }
+  std::string perf() const { return dori::testsupport::read_or_empty(home_.path() / "perf.txt"); }
   // Home built and its window found.
   bool ready() {
     return dori::testsupport::eventually(
@@ -113,7 +114,9 @@ class LeaderLauncher {
           if (dori::testsupport::read_or_empty(home_.path() / "perf.txt").find(" home_built\n") == std::string::npos) {
             return false;
           }
-          const auto found = xdotool_on(display_, {"search", "--name", std::string("^") + kTitle + "$"});
+          // Its own shown window: none of a window the start makes first.
+          const auto found = xdotool_on(display_, {"search", "--onlyvisible", "--pid", std::to_string(pid_), "--name",
+                                                   std::string("^") + kTitle + "$"});
           if (found) window_ = found->substr(0, found->find('\n'));
           return !window_.empty();
         },
@@ -270,10 +273,12 @@ TEST(LivePartyPlay, TheGuestLandsBesideTheHostInItsWorldAndSeesTheBlockTheHostBr
     const double cam_y = seen.y - 1.6;
     const int at_x = static_cast<int>(std::lround(size->first / 2.0 + tile * (seen.x - cam_x)));
     const int at_y = static_cast<int>(std::lround(size->second / 2.0 + tile * (cell_y + 0.5 - cam_y)));
+    ASSERT_TRUE(at_x > 0 && at_x < size->first && at_y > 0 && at_y < size->second)
+        << at_x << ", " << at_y << " in " << size->first << " x " << size->second;
     ASSERT_TRUE(host.input(at_x, at_y, {"mousedown", "1"}));
     const bool broken = until_on_ui(wake, [&](Ui&) { return guest_world()->overworld.block_at(cell_x, cell_y) == 0; });
     ASSERT_TRUE(host.input(at_x, at_y, {"mouseup", "1"}));
-    ASSERT_TRUE(broken) << "the host's broken block never went on the guest\n" << relay.in(*data_link);
+    ASSERT_TRUE(broken) << "the host's broken block never went on the guest\n" << host.perf() << host.output() << guest_state(wake) << relay.in(*data_link).size() << relay.in(*data_link).substr(relay.in(*data_link).size() - std::min<std::size_t>(2000, relay.in(*data_link).size()));
     EXPECT_NE(relay.in(*data_link).find(R"({"t":"set","l":"world","x":)" + std::to_string(cell_x) +
                                         R"(,"y":)" + std::to_string(cell_y) + R"(,"id":0})"),
               std::string::npos)
