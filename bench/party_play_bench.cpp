@@ -99,7 +99,9 @@ struct Party {
 
 // Every message of `w`'s inbox handled as a tick would.
 void take_in(dori_world::testing::SimWorld& side) {
-  for (auto& message : side.w.link->drain()) static_cast<void>(coop::handle_message(side.w, side.shared, std::move(message)));
+  for (auto& message : side.w.link->drain()) {
+    static_cast<void>(coop::handle_message(side.w, side.shared, std::move(message)));
+  }
 }
 
 void BM_SetGuestToHostToGuest(benchmark::State& state) {
@@ -130,7 +132,9 @@ void BM_SetGuestToHostToGuest(benchmark::State& state) {
       if (arrived) us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
     }
     std::sort(us.begin(), us.end());
-    const auto at = [&](double p) { return us.empty() ? -1 : us[std::min(us.size() - 1, static_cast<std::size_t>(p * us.size()))]; };
+    const auto at = [&](double p) {
+      return us.empty() ? -1 : us[std::min(us.size() - 1, static_cast<std::size_t>(p * static_cast<double>(us.size())))];
+    };
     state.SetIterationTime(at(0.5) / 1e6);
     state.counters["median_us"] = at(0.5);
     state.counters["p95_us"] = at(0.95);
@@ -167,7 +171,8 @@ Played play(Party& party, bool with_guests) {
     const std::string sent = party.relay.in(data_link).substr(before);
     std::size_t lines = 0;
     std::size_t bytes = 0;
-    for (std::size_t at = sent.find(R"({"t":"sim")"); at != std::string::npos; at = sent.find(R"({"t":"sim")", at + 1)) {
+    const std::string sim = R"({"t":"sim")";
+    for (std::size_t at = sent.find(sim); at != std::string::npos; at = sent.find(sim, at + 1)) {
       ++lines;
       bytes += sent.find('\n', at) - at + 1;
     }

@@ -171,7 +171,8 @@ std::string guest_state(const dori_ui::app::Wake& wake) {
       return;
     }
     out = "party line \"" + w->party_status + "\", banner \"" + w->banner + "\", " +
-          (w->link ? "linked" : "no link") + (w->party_work.connecting ? ", connecting" : "") + (w->host ? "" : ", no launcher side") + "\n";
+          (w->link ? "linked" : "no link") + (w->party_work.connecting ? ", connecting" : "") +
+          (w->host ? "" : ", no launcher side") + "\n";
   });
   return out;
 }
@@ -236,7 +237,8 @@ TEST(LivePartyPlay, TheGuestLandsBesideTheHostInItsWorldAndSeesTheBlockTheHostBr
     })) << "the guest never joined\n" << relay_lines(relay) << guest_state(wake) << host.output();
     const auto join = relay.find(std::string("ARCADE JOIN ") + ServiceWorld::kToken);
     ASSERT_TRUE(join);
-    const auto data_link = relay.find(std::string("ARCADE DATA ") + ServiceWorld::kSecondToken + " " + std::to_string(*join));
+    const auto data_link =
+        relay.find(std::string("ARCADE DATA ") + ServiceWorld::kSecondToken + " " + std::to_string(*join));
     ASSERT_TRUE(data_link);
 
     // The host's figure beside the guest, standing on a block of the
@@ -278,11 +280,14 @@ TEST(LivePartyPlay, TheGuestLandsBesideTheHostInItsWorldAndSeesTheBlockTheHostBr
     ASSERT_TRUE(host.input(at_x, at_y, {"mousedown", "1"}));
     const bool broken = until_on_ui(wake, [&](Ui&) { return guest_world()->overworld.block_at(cell_x, cell_y) == 0; });
     ASSERT_TRUE(host.input(at_x, at_y, {"mouseup", "1"}));
-    ASSERT_TRUE(broken) << "the host's broken block never went on the guest\n" << host.perf() << host.output() << guest_state(wake) << relay.in(*data_link).size() << relay.in(*data_link).substr(relay.in(*data_link).size() - std::min<std::size_t>(2000, relay.in(*data_link).size()));
-    EXPECT_NE(relay.in(*data_link).find(R"({"t":"set","l":"world","x":)" + std::to_string(cell_x) +
-                                        R"(,"y":)" + std::to_string(cell_y) + R"(,"id":0})"),
+    const std::string to_guest = relay.in(*data_link);
+    ASSERT_TRUE(broken) << "the host's broken block never went on the guest\n"
+                        << host.perf() << host.output() << guest_state(wake) << "the host's last lines to the guest:\n"
+                        << to_guest.substr(to_guest.size() - std::min<std::size_t>(2000, to_guest.size()));
+    EXPECT_NE(to_guest.find(R"({"t":"set","l":"world","x":)" + std::to_string(cell_x) + R"(,"y":)" +
+                            std::to_string(cell_y) + R"(,"id":0})"),
               std::string::npos)
-        << relay.in(*data_link);
+        << to_guest;
   });
 }
 

@@ -184,7 +184,8 @@ class FakeRelay {
       Conn& other = *conns_[i];
       if (!other.joining || other.announced || other.ended) continue;
       other.announced = true;
-      write_fully(host->fd, "OPEN " + std::to_string(i) + " " + other.joining->first + " " + other.joining->second + "\n");
+      const auto& [key, name] = *other.joining;
+      write_fully(host->fd, "OPEN " + std::to_string(i) + " " + key + " " + name + "\n");
     }
   }
   // What `c` wrote and its partner has not had yet goes on to the partner.
