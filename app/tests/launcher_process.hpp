@@ -6,9 +6,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -19,19 +21,34 @@ extern char** environ;
 namespace dori_launcher::testing {
 
 // Starts the launcher with `extra` arguments, its output on the null device
-// or, with `output` set, appended to that file (standard error too).
-inline pid_t start(const std::vector<std::string>& extra, const std::string& output = "/dev/null") {
+// or, with `output` set, appended to that file (standard error too). `env`
+// ("NAME=value") replaces or adds variables of this process's environment
+// for the launcher alone.
+inline pid_t start(const std::vector<std::string>& extra, const std::string& output = "/dev/null",
+                   const std::vector<std::string>& env = {}) {
   std::vector<std::string> args = {DORI_LAUNCHER_EXE};
   args.insert(args.end(), extra.begin(), extra.end());
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> vars = env;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view var(*e);
+    const std::string_view name = var.substr(0, var.find('='));
+    const bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& v) {
+      return std::string_view(v).substr(0, v.find('=')) == name;
+    });
+    if (!replaced) vars.emplace_back(var);
+  }
+  std::vector<char*> envp;
+  for (auto& v : vars) envp.push_back(v.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, DORI_LAUNCHER_EXE, &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, DORI_LAUNCHER_EXE, &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
 }

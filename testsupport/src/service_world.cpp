@@ -8,13 +8,19 @@ ServiceWorld::ServiceWorld() {
   serve_at(server_.base_url());
   server_.route("POST", "/v1/session/challenge", Reply::json(std::string(R"({"serverId":")") + kServerId + "\"}"));
   server_.route("POST", "/session/minecraft/join", Reply::text("", 204));
-  server_.route("POST", "/v1/session/verify", Reply::json(std::string(R"({"sessionToken":")") + kToken + "\"}"));
+  // The verify names the player: the second player gets its own session.
+  server_.route("POST", "/v1/session/verify", [](const RecordedRequest& r) {
+    const bool second = r.body.find(kSecondPlayer) != std::string::npos;
+    return Reply::json(std::string(R"({"sessionToken":")") + (second ? kSecondToken : kToken) + "\"}");
+  });
   server_.route("POST", "/v1/session/end-game", Reply::json("{}"));
   server_.route("POST", "/v1/heartbeat", Reply::json(R"({"ok":true})"));
-  server_.route("GET", "/v1/social/state",
-                Reply::json(std::string(R"({"me":{"uuid":")") + kPlayer +
-                            R"(","username":"Alex","invisible":false},"friends":[],"incoming":[],"outgoing":[],)"
-                            R"("blocked":[],"seq":5})"));
+  server_.route("GET", "/v1/social/state", [](const RecordedRequest& r) {
+    const bool second = r.header("Authorization") == std::string("Bearer ") + kSecondToken;
+    return Reply::json(std::string(R"({"me":{"uuid":")") + (second ? kSecondPlayer : kPlayer) +
+                       R"(","username":")" + (second ? kSecondName : "Alex") +
+                       R"(","invisible":false},"friends":[],"incoming":[],"outgoing":[],"blocked":[],"seq":5})");
+  });
   server_.route("GET", "/v1/party/state", Reply::json(R"({"party":null,"invites":[]})"));
   server_.route("GET", "/v1/web/pending", Reply::json(R"({"code":null})"));
   server_.route("GET", "/v1/staffpanel/pending", Reply::json(R"({"code":null})"));

@@ -23,6 +23,7 @@
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "live/live_shell.hpp"
+#include "live/real_arcade.hpp"
 #include "live/x_window.hpp"
 #include "screens/home/fake_arcade.hpp"
 
@@ -36,19 +37,6 @@ double process_cpu_seconds() {
   ::getrusage(RUSAGE_SELF, &usage);
   const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-bool card_over_window(Ui& u) {
-  const std::optional<dori_ui::node::NodeId> root = arcade::tile();
-  const app::AppPtr a = app::app();
-  return arcade::is_active() && root && u.node(*root) && u.node(*root)->parent == a->shell_handles().window_root;
-}
-
-// W typed into the window (the pointer over it: bare Xvfb gives keys to the
-// window under the pointer).
-void press_w(const std::string& window) {
-  xdotool({"mousemove", "--window", window, "600", "400"});
-  xdotool({"key", "w"});
 }
 
 using CardStep = std::function<void(const dori_ui::app::Wake&, const std::string& window, FakeArcade& arcade)>;
@@ -134,18 +122,6 @@ TEST(LiveArcade, MinimisingTheWindowClosesTheArcade) {
     EXPECT_TRUE(until_on_ui(wake, [](Ui&) { return !arcade::is_active(); })) << "the arcade stays open";
     EXPECT_TRUE(on_ui(wake, [&](Ui&) { EXPECT_EQ(made.closes, 1); }));
   });
-}
-
-// The game library's arcade, as the launcher installs it at start-up.
-dori_world::arcade::Arcade* real_arcade() {
-  const arcade::SharedArcade cell = arcade::current();
-  dori_world::arcade::Arcade* game = nullptr;
-  if (cell) {
-    cell->with([&](arcade::Arcade& a) {
-      if (auto* world = dynamic_cast<arcade::WorldArcade*>(&a)) game = &world->game();
-    });
-  }
-  return game;
 }
 
 bool frame_timer_running(Ui& u) {
@@ -258,14 +234,6 @@ TEST(LiveArcade, EscapePausesSnakeSwitchesTheSliderSetsTheMusicAndItsVolumeSurvi
       EXPECT_FALSE(arcade::current());
       EXPECT_FALSE(frame_timer_running(u));
     }));
-  });
-}
-
-// Waits until the launcher's arcade is there and `holds`.
-bool until_arcade(const dori_ui::app::Wake& wake, const std::function<bool(dori_world::arcade::Arcade&)>& holds) {
-  return until_on_ui(wake, [&](Ui&) {
-    dori_world::arcade::Arcade* game = real_arcade();
-    return game && holds(*game);
   });
 }
 

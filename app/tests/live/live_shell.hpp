@@ -274,7 +274,9 @@ class LiveShell {
       screens::instance::last_tab().clear();
       app::StartRecord record;
       record.env = world_.env();
-      record.net = make_service_context(record.env, std::make_shared<UiHooks>(u.waker()), {});
+      // The launcher properties of the program's start (the arcade relay's
+      // address among them), from the process's environment.
+      record.net = make_service_context(record.env, std::make_shared<UiHooks>(u.waker()), service_options({}));
       record.update_context = dori_system::update_service::UpdateService::create(record.env, {}, nullptr);
       app_ = app::setup(u, std::move(record), false);
     };

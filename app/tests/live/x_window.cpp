@@ -5,6 +5,8 @@
 #include <X11/Xutil.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "live/x_display.hpp"
 
@@ -90,6 +93,38 @@ bool WindowManager::ready() const {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return false;
+}
+
+OwnDisplay::OwnDisplay() {
+  int pipe_ends[2] = {-1, -1};
+  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], 3);
+  std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+                                   "-noreset"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipe_ends[1]);
+  // The number comes once the server accepts clients; a server that ends
+  // first closes the pipe.
+  std::string number;
+  char c = 0;
+  pollfd wait{pipe_ends[0], POLLIN, 0};
+  while (pid_ > 0 && ::poll(&wait, 1, 60'000) == 1 && ::read(pipe_ends[0], &c, 1) == 1 && c != '\n') number += c;
+  ::close(pipe_ends[0]);
+  if (!number.empty() && c == '\n') name_ = ":" + number;
+}
+
+OwnDisplay::~OwnDisplay() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGTERM);
+  ::waitpid(pid_, nullptr, 0);
 }
 
 ClientWindow::ClientWindow(const std::string& title, pid_t pid) {

@@ -36,6 +36,24 @@ class WindowManager {
   pid_t pid_ = -1;
 };
 
+// An X server of its own (Xvfb, 1920 x 1080) while it lives: a second
+// launcher process shows its window there, so that each launcher keeps the
+// focus of its own display and both go on drawing and playing at once.
+class OwnDisplay {
+ public:
+  // Waits until the server serves (it writes its display number).
+  OwnDisplay();
+  ~OwnDisplay();
+  OwnDisplay(const OwnDisplay&) = delete;
+  OwnDisplay& operator=(const OwnDisplay&) = delete;
+  // ":n"; empty when no server could be started.
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
 // A mapped top-level window of the test with that title and `_NET_WM_PID`
 // set to `pid`, as another program's window looks; closed at scope end.
 class ClientWindow {

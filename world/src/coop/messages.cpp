@@ -275,8 +275,11 @@ Result took(WorldGame& w, const gson::JsonObject& m, bool host, const std::strin
   return true;
 }
 
+// The own entry is skipped in whatever form the relay wrote the key the host
+// lists this player under: ids match without their dashes and case, as the
+// host's departure check matches them.
 Result everyone(WorldGame& w, const gson::JsonObject& m) {
-  const std::string own = own_id(w);
+  const std::string own = jmap::member_id(own_id(w));
   const auto list = m.get_array("p");
   if (!list) return list.error();
   std::unordered_set<std::string> seen;
@@ -286,7 +289,7 @@ Result everyone(WorldGame& w, const gson::JsonObject& m) {
     const auto uuid = (*entry)->get_str("uuid");
     if (!uuid) return uuid.error();
     const std::string key(*uuid);
-    if (key == own) continue;
+    if (jmap::member_id(key) == own) continue;
     seen.insert(key);
     world_game::RemotePlayer& p = player(w, key);
     if ((*entry)->has("name")) {

@@ -269,6 +269,30 @@ TEST_P(Departure, TheHostRemovesAndKicksAGuestThatLeftThePartyOrWentQuiet) {
 
 INSTANTIATE_TEST_SUITE_P(LeftOrQuiet, Departure, ::testing::Bool());
 
+// The relay names the guest by a key in another form than the guest's own
+// id (capitals, without the dash or with it): the host lists the guest
+// under that key, and the guest still finds itself in the list and draws
+// only the host.
+struct OwnKey : RelayParty, ::testing::WithParamInterface<const char*> {
+  OwnKey() { guest_key = GetParam(); }
+};
+
+TEST_P(OwnKey, TheGuestSkipsItsOwnEntryInTheHostsList) {
+  ASSERT_NO_FATAL_FAILURE(join());
+  // A list that carries the host at a new place reached the guest; it
+  // lists the guest too.
+  host.px = 55.25;
+  ASSERT_TRUE(frames_until([&] {
+    const RemotePlayer* shown = guest.players.get("hana-1");
+    return shown != nullptr && shown->x == 55.25;
+  }));
+  EXPECT_NE(relay.in(data_link).find(R"({"uuid":")" + guest_key + R"(",)"), std::string::npos);
+  EXPECT_EQ(guest.players.size(), 1U) << "the guest drawn beside itself";
+  EXPECT_EQ(guest.players.get(guest_key), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyForms, OwnKey, ::testing::Values("gil-2", "GIL2", "Gil-2", "gil2"));
+
 // A 64 x 64 skin in one colour.
 std::vector<std::uint8_t> skin_png(std::uint32_t colour) {
   const std::vector<std::uint32_t> pixels(64 * 64, colour);

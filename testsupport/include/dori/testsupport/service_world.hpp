@@ -20,6 +20,12 @@ class ServiceWorld {
   static constexpr const char* kPlayer = "0123456789abcdef0123456789abcdef";
   static constexpr const char* kServerId = "server-1";
   static constexpr const char* kToken = "session-1";
+  // A second player of the same service, signed in by a launcher of its
+  // own: the session's sign-in and the social state answer each player
+  // with its own session and its own "me".
+  static constexpr const char* kSecondPlayer = "fedcba9876543210fedcba9876543210";
+  static constexpr const char* kSecondName = "Blair";
+  static constexpr const char* kSecondToken = "session-2";
 
   ServiceWorld();
 
