@@ -41,6 +41,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/fixed_wall_clock.hpp"
 #include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
@@ -666,6 +667,9 @@ TEST(LockerCloakFrames, AsksMeetOnOneDecodingAndAnEmptyListIsNotKept) {
 
 TEST(LockerPictures, PetsAndBadgesAtScaleOne) {
   constexpr std::array<const char*, 3> kShownPets = {"ember.jpg", "frost.jpg", "shadow.jpg"};
+  // A day in December, when the reindeer joins the others: the pictures
+  // are the same whatever the month of the run.
+  const FixedWallClock december(std::chrono::milliseconds(1'797'336'000'000));  // 2026-12-15 12:00 UTC
   WardrobeWorld w;
   struct Case {
     std::uint8_t kind;

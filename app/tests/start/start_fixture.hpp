@@ -10,6 +10,7 @@
 #include <string_view>
 #include <thread>
 
+#include "dori/core/data/pets.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/settings/json_file.hpp"
@@ -233,6 +234,8 @@ struct StartWorld {
     dori_ui::render_gate::gate() = {};
     widgets::forget_held();
     widgets::forget_favicons();
+    // The pets in use are decided at their first use by the month then.
+    dori_core::data::pets::detail::forget_builtins_for_tests();
     screens::news::news_ui::forget_pictures();
     *screens::home_player::player().borrow_mut() = {};
     screens::figure::set_maker(std::make_unique<PlainFigures>());
