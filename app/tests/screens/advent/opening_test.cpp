@@ -580,6 +580,20 @@ TEST(AdventReveal, KindsAndAmounts) {
   EXPECT_EQ(reward_amount(Json{{"amount", 2.9}}), 2);
 }
 
+// The reveal of the reward over the page, its overlay's nodes stand-ins.
+OpeningPtr reveal_over(Ui& ui, const PagePtr& page, Json reward) {
+  auto opening = std::make_shared<PresentOpening>();
+  opening->page = page;
+  opening->reward = std::move(reward);
+  for (NodeId* n : {&opening->nodes.root, &opening->nodes.confetti, &opening->nodes.flash, &opening->nodes.rays,
+                    &opening->nodes.glow}) {
+    *n = ui.stack_pane({});
+  }
+  ui.insert_child(page->card, Ui::kEnd, opening->nodes.root);
+  reveal_reward(ui, opening);
+  return opening;
+}
+
 // The reveal's panel for each kind of reward, built over a live page.
 TEST(AdventReveal, PanelTexts) {
   const struct {
@@ -608,16 +622,7 @@ TEST(AdventReveal, PanelTexts) {
     Json state = calendar(false);
     state["preview"] = c.preview;
     build(desk.ui, state, nullptr, nullptr, [](Ui&) {});
-    auto opening = std::make_shared<PresentOpening>();
-    opening->page = current_page();
-    opening->reward = c.reward;
-    opening->nodes.root = desk.ui.stack_pane({});
-    opening->nodes.confetti = desk.ui.stack_pane({});
-    opening->nodes.flash = desk.ui.circle(12);
-    opening->nodes.rays = desk.ui.region();
-    opening->nodes.glow = desk.ui.region();
-    desk.ui.insert_child(current_page()->card, Ui::kEnd, opening->nodes.root);
-    reveal_reward(desk.ui, opening);
+    const OpeningPtr opening = reveal_over(desk.ui, current_page(), c.reward);
     const auto texts = texts_under(desk.ui, opening->nodes.root);
     for (const char* t : c.shown) EXPECT_TRUE(has(texts, t)) << c.reward.dump() << ": " << t;
     for (const char* t : c.absent) EXPECT_FALSE(has(texts, t)) << c.reward.dump() << ": " << t;
@@ -634,15 +639,8 @@ TEST(AdventReveal, OpenLockerLeavesForTheLocker) {
         [&](Ui&) { ++left; });
   const PagePtr page = current_page();
   page->opening = true;
-  auto opening = std::make_shared<PresentOpening>();
-  opening->page = page;
-  opening->reward = Json{{"type", "item"}, {"itemType", "wear"}, {"name", "Santa Hat"}};
-  for (NodeId* n : {&opening->nodes.root, &opening->nodes.confetti, &opening->nodes.flash, &opening->nodes.rays,
-                    &opening->nodes.glow}) {
-    *n = desk.ui.stack_pane({});
-  }
-  desk.ui.insert_child(page->card, Ui::kEnd, opening->nodes.root);
-  reveal_reward(desk.ui, opening);
+  const OpeningPtr opening =
+      reveal_over(desk.ui, page, Json{{"type", "item"}, {"itemType", "wear"}, {"name", "Santa Hat"}});
   const auto locker = find_text(desk.ui, opening->nodes.root, "Open Locker");
   ASSERT_TRUE(locker);
   desk.ui.fire_action(*locker);
@@ -651,6 +649,59 @@ TEST(AdventReveal, OpenLockerLeavesForTheLocker) {
   pulse_ms(desk.ui, 400);
   EXPECT_FALSE(desk.ui.live(page->root));
   EXPECT_EQ(left, 1);
+}
+
+// The reveal: the flash grows and dies away, the rays and the glow light
+// up, and 140 ms later the panel springs in past its place and settles;
+// "Awesome!" fades the overlay out over 240 ms and hands the page back,
+// its opening over and today's door drawn open.
+TEST(AdventReveal, FlashPanelEntranceAndAwesome) {
+  testing::ShellDesk desk(false);
+  build(desk.ui, calendar(true), nullptr, nullptr, [](Ui&) {});
+  Ui& ui = desk.ui;
+  const PagePtr page = current_page();
+  page->opening = true;
+  const OpeningPtr opening = reveal_over(ui, page, Json{{"type", "coins"}, {"amount", 1500}, {"day", 12}});
+  const OverlayNodes& n = opening->nodes;
+  const NodeId panel = ui.node(n.root)->children.back();
+  const auto node = [&](NodeId id) -> const dori_ui::node::Node& { return *ui.node(id); };
+  EXPECT_EQ(node(n.flash).opacity, 1);
+  EXPECT_EQ(node(panel).opacity, 0);
+  EXPECT_EQ(node(panel).translate_y, 40);
+  EXPECT_EQ(node(panel).scale_x, 0.86);
+  pulse_ms(ui, 128);
+  EXPECT_EQ(node(panel).opacity, 0) << "not before 140 ms";
+  EXPECT_GT(node(n.flash).scale_x, 1);
+  pulse_ms(ui, 32);
+  EXPECT_GT(node(panel).opacity, 0);
+  double highest = 0, lowest = 40;
+  for (int t = 160; t < 800; t += 16) {
+    dori_ui::anim::pulse(ui, true);
+    highest = std::max(highest, node(panel).scale_x);
+    lowest = std::min(lowest, node(panel).translate_y);
+  }
+  EXPECT_GT(highest, 1.01) << "grows past its size (a tenth of the 0.14 it grows)";
+  EXPECT_LT(lowest, -1) << "rises past its place";
+  EXPECT_EQ(node(panel).translate_y, 0);
+  EXPECT_EQ(node(panel).scale_x, 1);
+  EXPECT_EQ(node(panel).opacity, 1);
+  EXPECT_EQ(node(n.flash).opacity, 0);
+  EXPECT_EQ(node(n.flash).scale_x, 42);
+  EXPECT_EQ(node(n.rays).opacity, 1);
+  EXPECT_EQ(node(n.glow).opacity, 1);
+
+  const auto awesome = find_text(ui, n.root, "Awesome!");
+  ASSERT_TRUE(awesome);
+  ui.fire_action(*awesome);
+  ui.fire_action(*awesome);  // pressed twice: one fade, one end
+  pulse_ms(ui, 224);
+  EXPECT_TRUE(ui.live(n.root)) << "fading out over 240 ms";
+  EXPECT_TRUE(page->opening);
+  pulse_ms(ui, 32);
+  EXPECT_FALSE(ui.live(n.root));
+  EXPECT_FALSE(page->opening);
+  EXPECT_EQ(ui.text(page->status), "Door 12 is open. The next one waits for you tomorrow.");
+  EXPECT_FALSE(has(texts_under(ui, page->grid), "OPEN")) << "today's door drawn open";
 }
 
 TEST(AdventConfetti, NinetyPiecesGoneAfterTheirTime) {
