@@ -341,20 +341,33 @@ TEST(AdventPresent, DropsInAndBounces) {
   const auto& sub = o.sub;
   ASSERT_TRUE(sub);
   Ui& ui = o.ui;
-  EXPECT_NEAR(pose_of(sub).lift, -5, 0.5);
-  // Sampled on 16 ms pulses: a frame's worth either side of the key times.
-  pulse_ms(ui, 560);
-  EXPECT_NEAR(pose_of(sub).lift, 0, 0.3);
-  EXPECT_NEAR(pose_of(sub).sy, 1.0, 0.05) << "held until the landing";
-  EXPECT_GT(pose_of(sub).sx, 1.05) << "widening meanwhile";
-  pulse_ms(ui, 96);
-  const Pose squashed = pose_of(sub);
-  EXPECT_NEAR(squashed.sy, 0.82, 0.05);
-  EXPECT_NEAR(squashed.sx, 1.1, 0.03);
-  EXPECT_NEAR(squashed.sz, 1.1, 0.03);
-  pulse_ms(ui, 256);
-  EXPECT_NEAR(pose_of(sub).sy, 1.0, 1e-9);
-  EXPECT_NEAR(pose_of(sub).sx, 1.0, 1e-9);
+  // Sampled on 16 ms pulses against the key frames: the fall from -5 on
+  // its spline to the floor at 560 ms, the scale Y held there meanwhile;
+  // X and Z widen to 1.1 and Y squashes to 0.82 at 660 ms; all spring back
+  // to 1 by 900 ms.
+  const dori_ui::anim::Interpolator fall = dori_ui::anim::Interpolator::spline_of(0.55, 0.0, 0.9, 0.6);
+  const dori_ui::anim::Interpolator out = dori_ui::anim::Interpolator::ease_out();
+  const struct {
+    int ms;
+    double lift, sy, sx;
+  } rows[] = {
+      {0, -5, 1, 1},
+      {288, 5 * fall.ease(288.0 / 560) - 5, 1, 0.1 * out.ease(288.0 / 660) + 1},
+      {560, 0, 1, 0.1 * out.ease(560.0 / 660) + 1},
+      {656, 0, (0.82 - 1) * out.ease(96.0 / 100) + 1, 0.1 * out.ease(656.0 / 660) + 1},
+      {672, 0, (1 - 0.82) * back_out(12.0 / 240) + 0.82, (1 - 1.1) * back_out(12.0 / 240) + 1.1},
+      {896, 0, (1 - 0.82) * back_out(236.0 / 240) + 0.82, (1 - 1.1) * back_out(236.0 / 240) + 1.1},
+      {912, 0, 1, 1},
+  };
+  int at = 0;
+  for (const auto& row : rows) {
+    for (; at < row.ms; at += 16) dori_ui::anim::pulse(ui, true);
+    const Pose p = pose_of(sub);
+    EXPECT_NEAR(p.lift, row.lift, 1e-9) << row.ms;
+    EXPECT_NEAR(p.sy, row.sy, 1e-9) << row.ms;
+    EXPECT_NEAR(p.sx, row.sx, 1e-9) << row.ms;
+    EXPECT_NEAR(p.sz, row.sx, 1e-9) << row.ms;
+  }
 }
 
 // The lid group's placement and hinge, and the present's turn.
