@@ -1,16 +1,19 @@
 // The advent calendar over Home in the 1240 x 790 shell of the start tests:
 // a frame with today's sheen and the winter scene moving, and a rebuild of
 // the 24 doors, against a full repaint of Home in the same run; the present
-// overlay's frame with the turning present (drawn on the processor) against
-// the same frame without the 3-D host; a frame of the confetti (90 pieces
-// moved) against a plain repaint; and the CPU time of one second at rest
-// once the reveal and once the page has closed.
+// overlay's frame with the turning present, drawn on the processor and
+// through OpenGL (the X display's; Mesa's llvmpipe under Xvfb, allowed with
+// DORI_3D_GL_SOFTWARE=1), against the same frame without the 3-D host; a
+// frame of the confetti (90 pieces moved) against a plain repaint; and the
+// CPU time of one second at rest once the reveal and once the page has
+// closed. Without a display the OpenGL frame is skipped with its reason.
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <thread>
 #include <optional>
 #include <string>
 
@@ -21,7 +24,10 @@
 #include "dori/launcher/screens/advent/present.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/scene3d/gpu.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/scene3d/worker.hpp"
+#include "gl_window.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -102,22 +108,105 @@ void grid_rebuild(benchmark::State& state) {
   world->close(page);
 }
 
+namespace gpu = dori_ui::scene3d::gpu;
+
+// The present turning over its overlay, its 3-D host shown or hidden. The
+// present opens by itself 7 s after it appeared (437 frames of 16 ms): it
+// is shown anew every 300 frames, outside the timing, so every frame timed
+// is one of the turn.
+class TurningPresent {
+ public:
+  explicit TurningPresent(bool with_host) : with_host_(with_host) { show(); }
+  ~TurningPresent() { hide(); }
+  TurningPresent(const TurningPresent&) = delete;
+  TurningPresent& operator=(const TurningPresent&) = delete;
+
+  void next(benchmark::State& state) {
+    if (++frames_ < 300) return;
+    state.PauseTiming();
+    hide();
+    show();
+    frames_ = 0;
+    state.ResumeTiming();
+  }
+
+ private:
+  void show() {
+    page_ = world->present().first;
+    const NodeId overlay = world->ui().node(page_->card)->children.back();
+    if (!with_host_) world->ui().set_visible(world->ui().node(overlay)->children[3], false);
+  }
+  void hide() {
+    page_->opening = false;
+    world->close(page_);
+  }
+
+  bool with_host_;
+  advent::PagePtr page_;
+  int frames_ = 0;
+};
+
 void present_frame(benchmark::State& state, bool with_host) {
-  auto [page, door] = world->present();
-  const NodeId overlay = world->ui().node(page->card)->children.back();
-  const NodeId host = world->ui().node(overlay)->children[3];
-  if (!with_host) world->ui().set_visible(host, false);
+  TurningPresent present(with_host);
   for (auto _ : state) {
     // A frame of the turn: the present moves, the scene draws it.
     world->frame();
     dori_ui::scene3d::view::render_pending(world->ui());
+    present.next(state);
   }
-  page->opening = false;
-  world->close(page);
 }
 
 void present_turning(benchmark::State& state) { present_frame(state, true); }
 void present_without_host(benchmark::State& state) { present_frame(state, false); }
+
+// The same frame with the scene drawn through OpenGL, as the window's loop
+// runs it: the pulse turns the present and hands the scene to the render
+// worker, which prepares the frame; the paint draws it on the GPU, reads it
+// back and paints the window. The wait for the worker is in the wall time
+// (and counted apart), not in the UI thread's processor time.
+void gl_frames(benchmark::State& state) {
+  TurningPresent present(true);
+  dori_ui::ui::Ui& ui = world->ui();
+  std::uint64_t gpu_frames = 0;
+  std::chrono::steady_clock::duration waited{};
+  for (auto _ : state) {
+    dori_ui::anim::pulse(ui, true);
+    ui.layout();
+    const auto asked = std::chrono::steady_clock::now();
+    while (gpu::queued_jobs() == 0 && gpu::takes_jobs()) {
+      ui.run_posted_tasks();
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    waited += std::chrono::steady_clock::now() - asked;
+    if (!gpu::takes_jobs()) {
+      state.SkipWithError("the OpenGL path went off");
+      break;
+    }
+    gpu::draw_subscene(ui);
+    world->paint(false);
+    ++gpu_frames;
+    present.next(state);
+  }
+  if (gpu::state() != gpu::State::Ready && !state.error_occurred()) state.SkipWithError("the OpenGL path failed");
+  state.counters["gpu_frames"] = static_cast<double>(gpu_frames);
+  // The part of a frame the UI thread spends waiting for the worker.
+  state.counters["worker_wait_ms"] = benchmark::Counter(
+      std::chrono::duration<double, std::milli>(waited).count(), benchmark::Counter::kAvgIterations);
+}
+
+void present_turning_gl(benchmark::State& state) {
+  // Out of place, on the OpenGL path; back on the processor in place after.
+  {
+    const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
+    const dori::testsupport::ScopedEnv no_cpu("DORI_3D_CPU", std::nullopt);
+    const dori::testsupport::ScopedEnv gl_software("DORI_3D_GL_SOFTWARE", "1");
+    gpu::reset_for_tests();
+    dori_ui::scene3d::view::reset_render_in_place_for_tests();
+    if (dori_bench::gpu_ready(state)) gl_frames(state);
+  }
+  gpu::reset_for_tests();
+  dori_ui::scene3d::view::reset_render_in_place_for_tests();
+}
 
 void confetti_frame(benchmark::State& state) {
   const advent::PagePtr page = world->open();
@@ -190,6 +279,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("grid_rebuild", grid_rebuild)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("present_without_host", present_without_host)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("present_turning", present_turning)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("present_turning_gl", present_turning_gl)->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("confetti_frame", confetti_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("idle_floor", idle_floor)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("idle_after_close", idle_after_close)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -203,6 +293,12 @@ int main(int argc, char** argv) {
     reporter.print_ratio("A rebuild of the 24 doors against a full repaint of Home", "home_repaint", "grid_rebuild");
     reporter.print_ratio("The overlay's frame with the turning present (CPU) against the same frame without it",
                          "present_without_host", "present_turning");
+    reporter.print_ratio("The overlay's frame with the turning present (OpenGL) against the same frame without it",
+                         "present_without_host", "present_turning_gl");
+    reporter.print_ratio("The overlay's frame with the turning present (OpenGL) against a full repaint of Home",
+                         "home_repaint", "present_turning_gl");
+    reporter.print_ratio("The turning present's frame through OpenGL against the same on the processor",
+                         "present_turning", "present_turning_gl");
     reporter.print_ratio("A confetti frame (90 pieces moved) against a full repaint of Home", "home_repaint",
                          "confetti_frame");
     reporter.print_ratio("A second at rest after the page closed against a second of sleeps", "idle_floor",

@@ -15,6 +15,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/account.hpp"
+#include "dori/launcher/app/start.hpp"
 #include "dori/launcher/screens/advent/calendar.hpp"
 #include "dori/launcher/screens/social_events.hpp"
 #include "dori/net/core/context.hpp"
@@ -90,6 +91,8 @@ struct December {
 
   December() {
     advent::mark_auto_opened("");
+    // A first start earlier in the process (the new user's road) is not this one.
+    app::detail::set_first_run(false);
     server.route("GET", "/v1/advent", Reply::json(december_calendar()));
     server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":300,"owned":[]})"));
     server.route("GET", "/v1/store/catalog", Reply::json(R"({"items":[]})"));

@@ -12,9 +12,10 @@ namespace dori_ui::testing {
 
 inline int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
+// Set again at every connection: a window the process opened meanwhile
+// (SDL's) may have put its own handler in place.
 inline Display* open_x_display() {
-  static const bool installed = (XSetErrorHandler(ignore_x_error), true);
-  (void)installed;
+  XSetErrorHandler(ignore_x_error);
   return XOpenDisplay(nullptr);
 }
 

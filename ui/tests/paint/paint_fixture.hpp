@@ -125,9 +125,20 @@ inline ::testing::AssertionResult same_pixels(const dori_canvas::gfx::Image& a, 
   return ::testing::AssertionSuccess();
 }
 
+inline std::string golden_file(const std::string& name) { return std::string(DORI_UI_GOLDEN_DIR) + "/" + name + ".png"; }
+
+// The golden picture of the name, premultiplied as a painted surface is.
+inline dori::Result<dori_canvas::codec::Pixels> golden_picture(const std::string& name) {
+  std::ifstream in(golden_file(name), std::ios::binary);
+  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto golden = dori_canvas::codec::decode(bytes, dori_canvas::codec::kOwnPicture);
+  if (golden) dori_canvas::gfx::premultiply(golden->argb.data(), golden->argb.size());
+  return golden;
+}
+
 inline ::testing::AssertionResult matches_golden(const dori_canvas::gfx::Image& image, const std::string& name,
                                                  int tolerance = 4) {
-  const std::string file = std::string(DORI_UI_GOLDEN_DIR) + "/" + name + ".png";
+  const std::string file = golden_file(name);
   const char* update = std::getenv("DORI_UPDATE_GOLDEN");
   if (update != nullptr && std::strcmp(update, "1") == 0) {
     const auto png = dori_canvas::codec::encode_png(image);
@@ -136,15 +147,12 @@ inline ::testing::AssertionResult matches_golden(const dori_canvas::gfx::Image& 
         .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     return ::testing::AssertionSuccess();
   }
-  std::ifstream in(file, std::ios::binary);
-  const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  auto golden = dori_canvas::codec::decode(bytes, dori_canvas::codec::kOwnPicture);
+  const auto golden = golden_picture(name);
   if (!golden) return ::testing::AssertionFailure() << file << ": " << golden.error().message;
   if (golden->width != static_cast<std::uint32_t>(image.width()) ||
       golden->height != static_cast<std::uint32_t>(image.height())) {
     return ::testing::AssertionFailure() << name << ": size differs from the golden image";
   }
-  dori_canvas::gfx::premultiply(golden->argb.data(), golden->argb.size());
   for (int y = 0; y < image.height(); ++y) {
     for (int x = 0; x < image.width(); ++x) {
       const std::uint32_t a = image.pixels()[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.stride() / 4) +

@@ -402,11 +402,16 @@ void open_present(Ui& ui, const OpeningPtr& opening) {
                       nullptr},
        anim::KeyFrame{700, std::move(away), nullptr}},
       700);
-  const std::size_t sequence = ui.animate_sequence({shake, lid});
-  if (anim::Animation* a = ui.animation(sequence)) {
+  // The lid's run starts when the shake has ended, not with it: it starts
+  // from the values the shake left (the swell of 1.12), which a sequence
+  // would read when it is played.
+  if (anim::Animation* a = ui.animation(lid)) {
     a->set_on_finished(anim::make_action([opening](Ui& u) { reveal_reward(u, opening); }));
   }
-  ui.play(sequence);
+  if (anim::Animation* a = ui.animation(shake)) {
+    a->set_on_finished(anim::make_action([lid](Ui& u) { u.play(lid); }));
+  }
+  ui.play(shake);
 }
 
 }  // namespace dori_launcher::screens::advent

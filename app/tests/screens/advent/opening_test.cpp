@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -234,6 +237,56 @@ TEST(AdventOpening, TheTourAnswersFromItsSample) {
   EXPECT_TRUE(flag_of(*page->state.borrow(), "preview"));
 }
 
+// The far corner of the leaf's swing, none while the door is shut.
+std::optional<double> swing_of(const Ui& ui, NodeId cell) {
+  const auto& effect = ui.node(ui.node(cell)->children.back())->style.get().effect;
+  if (!effect || !*effect) return std::nullopt;
+  return std::get<dori_ui::css::PerspectiveTransform>((*effect)->value).upper_right_x;
+}
+
+// A failed opening (the service's error, or a reply without a reward): no
+// present, the door swings shut over 380 ms, the sentence or "Couldn't open
+// the door" in the status line, the calendar as it was, and a click on the
+// door opens it again.
+TEST(AdventOpening, AFailedOpeningSwingsTheDoorShutForAnotherTry) {
+  const struct {
+    Reply reply;
+    const char* status;
+  } cases[] = {
+      {Reply::json(R"({"error":"The calendar is resting"})", 500), "The calendar is resting"},
+      {Reply::json(calendar(false).dump()), "Couldn't open the door"},
+  };
+  for (const auto& c : cases) {
+    Opening o;
+    o.answer(c.reply);
+    const PagePtr page = o.open(calendar(false));
+    Ui& ui = o.desk.ui;
+    const NodeId door = today_cell(ui, page);
+    dori_ui::event::InputEvent click;
+    click.type = dori_ui::event::EventType::Clicked;
+    dori_ui::event::deliver_direct(ui, door, click);
+    ASSERT_TRUE(o.replied());
+    pulse_ms(ui, 640);  // the swing ends at 620 ms and meets the failure
+    EXPECT_FALSE(page->opening) << c.status;
+    EXPECT_EQ(o.overlays(page), 0u);
+    EXPECT_EQ(ui.text(page->status), c.status);
+    EXPECT_EQ(*page->state.borrow(), calendar(false)) << "the calendar stays as it was";
+    ASSERT_TRUE(swing_of(ui, door)) << "still open as it starts to shut";
+    EXPECT_GT(*swing_of(ui, door), 10.237);
+    pulse_ms(ui, 352);
+    EXPECT_TRUE(swing_of(ui, door)) << "not shut before 380 ms";
+    pulse_ms(ui, 32);
+    EXPECT_FALSE(swing_of(ui, door)) << c.status;
+    // Another try through the door's own click.
+    o.answer(Reply::json(opened_reply()));
+    dori_ui::event::deliver_direct(ui, door, click);
+    EXPECT_TRUE(page->opening);
+    ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return o.opens() == 2 && o.settled(); }));
+    pulse_ms(ui, 640);
+    EXPECT_EQ(o.overlays(page), 1u) << c.status;
+  }
+}
+
 // "Reset test doors" asks the service and shows the doors it answers.
 TEST(AdventOpening, ResetShowsTheServicesDoors) {
   Opening o;
@@ -273,40 +326,206 @@ std::shared_ptr<dori_ui::scene3d::view::SubScene> present_of(Opening& o, const P
   return o.desk.ui.data_of<dori_ui::scene3d::view::SubScene>(o.desk.ui.node(overlay)->children[3]);
 }
 
+// An opening whose present has just appeared over the page.
+struct Present : Opening {
+  PagePtr page = open(calendar(false));
+  std::shared_ptr<dori_ui::scene3d::view::SubScene> sub = present_of(*this, page);
+  Ui& ui = desk.ui;
+  NodeId overlay() const { return ui.node(page->card)->children.back(); }
+};
+
 // The drop: from 5 up to the floor by 560 ms, squashed at 660 ms, sprung
 // back by 900 ms.
 TEST(AdventPresent, DropsInAndBounces) {
-  Opening o;
-  const PagePtr page = o.open(calendar(false));
-  const auto sub = present_of(o, page);
+  Present o;
+  const auto& sub = o.sub;
   ASSERT_TRUE(sub);
-  Ui& ui = o.desk.ui;
-  EXPECT_NEAR(pose_of(sub).lift, -5, 0.5);
-  // Sampled on 16 ms pulses: a frame's worth either side of the key times.
-  pulse_ms(ui, 560);
-  EXPECT_NEAR(pose_of(sub).lift, 0, 0.3);
-  EXPECT_NEAR(pose_of(sub).sy, 1.0, 0.05) << "held until the landing";
-  EXPECT_GT(pose_of(sub).sx, 1.05) << "widening meanwhile";
+  Ui& ui = o.ui;
+  // Sampled on 16 ms pulses against the key frames: the fall from -5 on
+  // its spline to the floor at 560 ms, the scale Y held there meanwhile;
+  // X and Z widen to 1.1 and Y squashes to 0.82 at 660 ms; all spring back
+  // to 1 by 900 ms.
+  const dori_ui::anim::Interpolator fall = dori_ui::anim::Interpolator::spline_of(0.55, 0.0, 0.9, 0.6);
+  const dori_ui::anim::Interpolator out = dori_ui::anim::Interpolator::ease_out();
+  const struct {
+    int ms;
+    double lift, sy, sx;
+  } rows[] = {
+      {0, -5, 1, 1},
+      {288, 5 * fall.ease(288.0 / 560) - 5, 1, 0.1 * out.ease(288.0 / 660) + 1},
+      {560, 0, 1, 0.1 * out.ease(560.0 / 660) + 1},
+      {656, 0, (0.82 - 1) * out.ease(96.0 / 100) + 1, 0.1 * out.ease(656.0 / 660) + 1},
+      {672, 0, (1 - 0.82) * back_out(12.0 / 240) + 0.82, (1 - 1.1) * back_out(12.0 / 240) + 1.1},
+      {896, 0, (1 - 0.82) * back_out(236.0 / 240) + 0.82, (1 - 1.1) * back_out(236.0 / 240) + 1.1},
+      {912, 0, 1, 1},
+  };
+  int at = 0;
+  for (const auto& row : rows) {
+    for (; at < row.ms; at += 16) dori_ui::anim::pulse(ui, true);
+    const Pose p = pose_of(sub);
+    EXPECT_NEAR(p.lift, row.lift, 1e-9) << row.ms;
+    EXPECT_NEAR(p.sy, row.sy, 1e-9) << row.ms;
+    EXPECT_NEAR(p.sx, row.sx, 1e-9) << row.ms;
+    EXPECT_NEAR(p.sz, row.sx, 1e-9) << row.ms;
+  }
+}
+
+// The lid group's placement and hinge, and the present's turn.
+struct Lid {
+  double y = 0, z = 0, hinge = 0;
+};
+Lid lid_of(const std::shared_ptr<dori_ui::scene3d::view::SubScene>& sub) {
+  const auto state = sub->borrow();
+  const auto& present = state->scene.node(state->scene.node(state->root).children.front());
+  const auto& lid = state->scene.node(present.children.back());
+  const auto& hinge = state->scene.transform(lid.transforms.front());
+  EXPECT_EQ(lid.translate[0], 0);
+  EXPECT_EQ((std::array<double, 6>{hinge.values[1], hinge.values[2], hinge.values[3], hinge.values[4],
+                                   hinge.values[5], hinge.values[6]}),
+            (std::array<double, 6>{0, 0, 0, 1, 0, 0}))
+      << "about the X axis through the lid's origin";
+  return {lid.translate[1], lid.translate[2], hinge.values[0]};
+}
+double turn_of(const std::shared_ptr<dori_ui::scene3d::view::SubScene>& sub) {
+  const auto state = sub->borrow();
+  const auto& present = state->scene.node(state->scene.node(state->root).children.front());
+  const auto& turn = state->scene.transform(present.transforms.back());
+  EXPECT_EQ((std::array<double, 3>{turn.values[4], turn.values[5], turn.values[6]}), (std::array<double, 3>{0, 1, 0}));
+  return turn.values[0];
+}
+
+// The drop lasts 900 ms: 57 pulses of 16 ms end it.
+constexpr int kDropPulses = 57;
+
+// Left alone, the present turns from -28 to 332 degrees in every 9000 ms
+// cycle, each cycle starting again from -28, and opens by itself 7000 ms
+// after it appeared; its label shows only between the drop and the opening.
+TEST(AdventPresent, TurnsInNineSecondCyclesAndOpensItselfAfterSeven) {
+  Present o;
+  const auto& sub = o.sub;
+  ASSERT_TRUE(sub);
+  Ui& ui = o.ui;
+  const NodeId overlay = o.overlay();
+  const NodeId label = *find_text(ui, overlay, "CLICK THE PRESENT");
+  for (int k = 1; k < kDropPulses; ++k) dori_ui::anim::pulse(ui, true);
+  EXPECT_EQ(ui.node(label)->opacity, 0) << "hidden while it drops";
+  EXPECT_EQ(turn_of(sub), -28);
+  const std::size_t spins = o.page->animations.borrow()->size();
+  dori_ui::anim::pulse(ui, true);  // 912 ms: the drop has ended
+  ASSERT_EQ(o.page->animations.borrow()->size(), spins + 1) << "the turn joined the page's endless animations";
+  const std::size_t turn = o.page->animations.borrow()->back();
+  ASSERT_TRUE(ui.animation(turn));
+  EXPECT_EQ(ui.animation(turn)->cycle_count, -1);
+  EXPECT_EQ(ui.animation(turn)->duration, 9000);
+  double highest = -1e9;
+  bool opened_at_seven = false;
+  // Pulse 438 is 7008 ms after the overlay appeared; the turn's second
+  // cycle begins at its own 9000 ms.
+  for (int k = kDropPulses + 1; ui.animation(turn)->elapsed < 9056; ++k) {
+    const bool shown = ui.node(label)->visible;
+    dori_ui::anim::pulse(ui, true);
+    const double elapsed = ui.animation(turn)->elapsed;
+    ASSERT_EQ(elapsed, 16.0 * (k - kDropPulses));
+    const double u = elapsed - std::floor(elapsed / 9000) * 9000;
+    const double want = (332.0 - -28.0) * (u / 9000) + -28.0;
+    ASSERT_NEAR(turn_of(sub), want, 1e-9) << elapsed << " ms into the turn";
+    highest = std::max(highest, turn_of(sub));
+    if (k == 58) EXPECT_GT(ui.node(label)->opacity, 0) << "shown after the drop";
+    if (k == 437) EXPECT_TRUE(ui.node(label)->visible) << "not yet opened at 6992 ms";
+    if (k == 438) opened_at_seven = shown && !ui.node(label)->visible;
+  }
+  EXPECT_TRUE(opened_at_seven) << "opened by itself at 7000 ms";
+  EXPECT_NEAR(highest, 331.68, 1e-9) << "the last pulse of the first cycle";
+  EXPECT_NEAR(turn_of(sub), -28 + 360 * 56.0 / 9000, 1e-9) << "the second cycle starts again from -28";
+  EXPECT_TRUE(find_text(ui, overlay, "Awesome!")) << "revealed";
+}
+
+// A click once the drop has ended: the shake with its swell, the lid blown
+// up, back and over on its hinge, and the box dropped away, each sampled
+// against its key frames; a second click, the smoke-test hook and the 7 s
+// timer change nothing; closing the page stops the turn and the rays.
+TEST(AdventPresent, OpensThroughShakeLidAndDropToTheExactPoses) {
+  namespace anim = dori_ui::anim;
+  Present o;
+  const auto& sub = o.sub;
+  ASSERT_TRUE(sub);
+  Ui& ui = o.ui;
+  for (int k = 0; k < kDropPulses; ++k) anim::pulse(ui, true);
+  const NodeId overlay = o.overlay();
+  dori_ui::event::InputEvent click;
+  click.type = dori_ui::event::EventType::Clicked;
+  dori_ui::event::deliver_direct(ui, sub->host, click);
+  EXPECT_FALSE(ui.node(*find_text(ui, overlay, "CLICK THE PRESENT"))->visible);
+  run_present_action(ui);
+  dori_ui::event::deliver_direct(ui, sub->host, click);
+
+  const anim::Interpolator both = anim::Interpolator::ease_both();
+  const anim::Interpolator in = anim::Interpolator::ease_in();
+  const anim::Interpolator out = anim::Interpolator::ease_out();
+  const anim::Interpolator rise = anim::Interpolator::spline_of(0.1, 0.7, 0.3, 1.0);
+  const double swing1 = -(5 + 1.6 * 1), swing2 = 5 + 1.6 * 2, swing8 = 5 + 1.6 * 8;
+  const struct {
+    int ms;  // since the click
+    double tilt, scale, lift;
+    Lid lid;
+  } rows[] = {
+      // The shake: between the swings at 231 and 333 ms, the swell a
+      // straight line to 1.12 over 826 ms; the lid rests on the box.
+      {240, (swing2 - swing1) * both.ease(9.0 / 102) + swing1, 0.12 * (240.0 / 826) + 1, 0, {-0.82, 0, 0}},
+      // Back to upright over the last 70 ms.
+      {800, (0 - swing8) * (44.0 / 70) + swing8, 0.12 * (800.0 / 826) + 1, 0, {-0.82, 0, 0}},
+      // The lid's 700 ms start with the pulse after the shake ended, at
+      // 832 ms. 128 ms in: the lid's first values replace its rest height;
+      // the box crouches towards 0.2 and shrinks from the shake's 1.12.
+      {960, 0, (0.2 - 1.12) * in.ease(128.0 / 700) + 1.12, 0.2 * (128.0 / 460),
+       {-4.6 * rise.ease(128.0 / 520), 1.4 * out.ease(128.0 / 520), -70 * out.ease(128.0 / 520)}},
+      // Past 520 ms the lid holds; the box falls from 0.2 towards 2.6.
+      {1360, 0, (0.2 - 1.12) * in.ease(528.0 / 700) + 1.12, (2.6 - 0.2) * in.ease(68.0 / 240) + 0.2, {-4.6, 1.4, -70}},
+      // 1526 ms: all at their ends.
+      {1536, 0, 0.2, 2.6, {-4.6, 1.4, -70}},
+  };
+  int at = 0;
+  for (const auto& row : rows) {
+    for (; at < row.ms; at += 16) anim::pulse(ui, true);
+    const Pose p = pose_of(sub);
+    EXPECT_NEAR(p.tilt, row.tilt, 1e-9) << row.ms;
+    EXPECT_NEAR(p.sx, row.scale, 1e-9) << row.ms;
+    EXPECT_NEAR(p.sy, row.scale, 1e-9) << row.ms;
+    EXPECT_NEAR(p.sz, row.scale, 1e-9) << row.ms;
+    EXPECT_NEAR(p.lift, row.lift, 1e-9) << row.ms;
+    const Lid lid = lid_of(sub);
+    EXPECT_NEAR(lid.y, row.lid.y, 1e-9) << row.ms;
+    EXPECT_NEAR(lid.z, row.lid.z, 1e-9) << row.ms;
+    EXPECT_NEAR(lid.hinge, row.lid.hinge, 1e-9) << row.ms;
+  }
+  EXPECT_FALSE(ui.live(sub->host)) << "the reveal took the present away";
+  // The 7 s timer passes: still one reveal, the box where it ended.
+  pulse_ms(ui, 7000 - 912 - 1536 + 32);
+  EXPECT_EQ(ui.lookup_all(overlay, ".primary-button").size(), 1u);
+  EXPECT_NEAR(pose_of(sub).sx, 0.2, 1e-9);
+  EXPECT_NEAR(lid_of(sub).hinge, -70, 1e-9);
+
+  const NodeId rays = ui.node(ui.node(overlay)->children[1])->children.front();
+  const double turned = turn_of(sub), rays_at = ui.node(rays)->rotate;
+  pulse_ms(ui, 32);
+  EXPECT_NE(turn_of(sub), turned) << "turning behind the panel";
+  EXPECT_NE(ui.node(rays)->rotate, rays_at);
+  close(ui, o.page);
+  const double stopped = turn_of(sub), rays_stopped = ui.node(rays)->rotate;
   pulse_ms(ui, 96);
-  const Pose squashed = pose_of(sub);
-  EXPECT_NEAR(squashed.sy, 0.82, 0.05);
-  EXPECT_NEAR(squashed.sx, 1.1, 0.03);
-  EXPECT_NEAR(squashed.sz, 1.1, 0.03);
-  pulse_ms(ui, 256);
-  EXPECT_NEAR(pose_of(sub).sy, 1.0, 1e-9);
-  EXPECT_NEAR(pose_of(sub).sx, 1.0, 1e-9);
+  EXPECT_EQ(turn_of(sub), stopped);
+  EXPECT_EQ(ui.node(rays)->rotate, rays_stopped);
 }
 
 // A click during the drop already opens it: it shakes, and 1526 ms later
 // the box has dropped away to a fifth of its size and the reveal shows.
 TEST(AdventPresent, AClickDuringTheDropOpensIt) {
-  Opening o;
-  const PagePtr page = o.open(calendar(false));
-  const auto sub = present_of(o, page);
+  Present o;
+  const auto& sub = o.sub;
   ASSERT_TRUE(sub);
-  Ui& ui = o.desk.ui;
+  Ui& ui = o.ui;
   pulse_ms(ui, 300);
-  const NodeId overlay = ui.node(page->card)->children.back();
+  const NodeId overlay = o.overlay();
   dori_ui::event::InputEvent click;
   click.type = dori_ui::event::EventType::Clicked;
   dori_ui::event::deliver_direct(ui, sub->host, click);
@@ -374,6 +593,20 @@ TEST(AdventReveal, KindsAndAmounts) {
   EXPECT_EQ(reward_amount(Json{{"amount", 2.9}}), 2);
 }
 
+// The reveal of the reward over the page, its overlay's nodes stand-ins.
+OpeningPtr reveal_over(Ui& ui, const PagePtr& page, Json reward) {
+  auto opening = std::make_shared<PresentOpening>();
+  opening->page = page;
+  opening->reward = std::move(reward);
+  for (NodeId* n : {&opening->nodes.root, &opening->nodes.confetti, &opening->nodes.flash, &opening->nodes.rays,
+                    &opening->nodes.glow}) {
+    *n = ui.stack_pane({});
+  }
+  ui.insert_child(page->card, Ui::kEnd, opening->nodes.root);
+  reveal_reward(ui, opening);
+  return opening;
+}
+
 // The reveal's panel for each kind of reward, built over a live page.
 TEST(AdventReveal, PanelTexts) {
   const struct {
@@ -402,16 +635,7 @@ TEST(AdventReveal, PanelTexts) {
     Json state = calendar(false);
     state["preview"] = c.preview;
     build(desk.ui, state, nullptr, nullptr, [](Ui&) {});
-    auto opening = std::make_shared<PresentOpening>();
-    opening->page = current_page();
-    opening->reward = c.reward;
-    opening->nodes.root = desk.ui.stack_pane({});
-    opening->nodes.confetti = desk.ui.stack_pane({});
-    opening->nodes.flash = desk.ui.circle(12);
-    opening->nodes.rays = desk.ui.region();
-    opening->nodes.glow = desk.ui.region();
-    desk.ui.insert_child(current_page()->card, Ui::kEnd, opening->nodes.root);
-    reveal_reward(desk.ui, opening);
+    const OpeningPtr opening = reveal_over(desk.ui, current_page(), c.reward);
     const auto texts = texts_under(desk.ui, opening->nodes.root);
     for (const char* t : c.shown) EXPECT_TRUE(has(texts, t)) << c.reward.dump() << ": " << t;
     for (const char* t : c.absent) EXPECT_FALSE(has(texts, t)) << c.reward.dump() << ": " << t;
@@ -428,15 +652,8 @@ TEST(AdventReveal, OpenLockerLeavesForTheLocker) {
         [&](Ui&) { ++left; });
   const PagePtr page = current_page();
   page->opening = true;
-  auto opening = std::make_shared<PresentOpening>();
-  opening->page = page;
-  opening->reward = Json{{"type", "item"}, {"itemType", "wear"}, {"name", "Santa Hat"}};
-  for (NodeId* n : {&opening->nodes.root, &opening->nodes.confetti, &opening->nodes.flash, &opening->nodes.rays,
-                    &opening->nodes.glow}) {
-    *n = desk.ui.stack_pane({});
-  }
-  desk.ui.insert_child(page->card, Ui::kEnd, opening->nodes.root);
-  reveal_reward(desk.ui, opening);
+  const OpeningPtr opening =
+      reveal_over(desk.ui, page, Json{{"type", "item"}, {"itemType", "wear"}, {"name", "Santa Hat"}});
   const auto locker = find_text(desk.ui, opening->nodes.root, "Open Locker");
   ASSERT_TRUE(locker);
   desk.ui.fire_action(*locker);
@@ -445,6 +662,59 @@ TEST(AdventReveal, OpenLockerLeavesForTheLocker) {
   pulse_ms(desk.ui, 400);
   EXPECT_FALSE(desk.ui.live(page->root));
   EXPECT_EQ(left, 1);
+}
+
+// The reveal: the flash grows and dies away, the rays and the glow light
+// up, and 140 ms later the panel springs in past its place and settles;
+// "Awesome!" fades the overlay out over 240 ms and hands the page back,
+// its opening over and today's door drawn open.
+TEST(AdventReveal, FlashPanelEntranceAndAwesome) {
+  testing::ShellDesk desk(false);
+  build(desk.ui, calendar(true), nullptr, nullptr, [](Ui&) {});
+  Ui& ui = desk.ui;
+  const PagePtr page = current_page();
+  page->opening = true;
+  const OpeningPtr opening = reveal_over(ui, page, Json{{"type", "coins"}, {"amount", 1500}, {"day", 12}});
+  const OverlayNodes& n = opening->nodes;
+  const NodeId panel = ui.node(n.root)->children.back();
+  const auto node = [&](NodeId id) -> const dori_ui::node::Node& { return *ui.node(id); };
+  EXPECT_EQ(node(n.flash).opacity, 1);
+  EXPECT_EQ(node(panel).opacity, 0);
+  EXPECT_EQ(node(panel).translate_y, 40);
+  EXPECT_EQ(node(panel).scale_x, 0.86);
+  pulse_ms(ui, 128);
+  EXPECT_EQ(node(panel).opacity, 0) << "not before 140 ms";
+  EXPECT_GT(node(n.flash).scale_x, 1);
+  pulse_ms(ui, 32);
+  EXPECT_GT(node(panel).opacity, 0);
+  double highest = 0, lowest = 40;
+  for (int t = 160; t < 800; t += 16) {
+    dori_ui::anim::pulse(ui, true);
+    highest = std::max(highest, node(panel).scale_x);
+    lowest = std::min(lowest, node(panel).translate_y);
+  }
+  EXPECT_GT(highest, 1.01) << "grows past its size (a tenth of the 0.14 it grows)";
+  EXPECT_LT(lowest, -1) << "rises past its place";
+  EXPECT_EQ(node(panel).translate_y, 0);
+  EXPECT_EQ(node(panel).scale_x, 1);
+  EXPECT_EQ(node(panel).opacity, 1);
+  EXPECT_EQ(node(n.flash).opacity, 0);
+  EXPECT_EQ(node(n.flash).scale_x, 42);
+  EXPECT_EQ(node(n.rays).opacity, 1);
+  EXPECT_EQ(node(n.glow).opacity, 1);
+
+  const auto awesome = find_text(ui, n.root, "Awesome!");
+  ASSERT_TRUE(awesome);
+  ui.fire_action(*awesome);
+  ui.fire_action(*awesome);  // pressed twice: one fade, one end
+  pulse_ms(ui, 224);
+  EXPECT_TRUE(ui.live(n.root)) << "fading out over 240 ms";
+  EXPECT_TRUE(page->opening);
+  pulse_ms(ui, 32);
+  EXPECT_FALSE(ui.live(n.root));
+  EXPECT_FALSE(page->opening);
+  EXPECT_EQ(ui.text(page->status), "Door 12 is open. The next one waits for you tomorrow.");
+  EXPECT_FALSE(has(texts_under(ui, page->grid), "OPEN")) << "today's door drawn open";
 }
 
 TEST(AdventConfetti, NinetyPiecesGoneAfterTheirTime) {
