@@ -114,6 +114,9 @@ class Wakeups {
 // "oak": a plate with its handle on a 64 x 64 texture, a glow of four
 // 64 x 64 frames; "fern": no model, a preview and a sheet of 8 x 6 frames.
 struct PageWorld : dori_bench::ItemPageShell {
+  // The model's frames on the render worker, as in the window's loop (not
+  // on this thread, as the headless tests raster them).
+  const dori_bench::WindowLoopRendering loop_rendering;
   shields::Shield oak;
   shields::Shield fern;
   std::int64_t sheet_ms = 0;
@@ -189,13 +192,11 @@ struct PageWorld : dori_bench::ItemPageShell {
     ui().layout();
   }
 
-  // The scene's frame rastered and put in place: the render it was asked
-  // for started and back from the worker, waited for asleep.
+  // The scene's frame rastered and put in place: the render the pulse
+  // started back from the worker, waited for asleep (a frame asked for
+  // meanwhile waits for the next pulse, as in the window's loop).
   void frame_landed(const std::shared_ptr<SubScene>& sub) {
-    const auto done = [&] {
-      const SubScene::Borrow state = sub->borrow();
-      return !state->pending && !state->in_flight;
-    };
+    const auto done = [&] { return !sub->borrow()->in_flight; };
     for (ui().run_posted_tasks(); !done(); ui().run_posted_tasks()) wakeups->wait();
   }
 
@@ -247,13 +248,30 @@ void stage_frame_3d(benchmark::State& state) {
   if (!spin) return;
   const std::uint64_t frames = spin->frames;
   double worst_cpu = 0;
+  double worst_parts[3]{};
+  int index = 0, worst_at = 0;
   for (auto _ : state) {
     const double at = dori_bench::thread_cpu_ms();
     world->shell.world.pulse();
+    const double pulsed = dori_bench::thread_cpu_ms();
     world->frame_landed(spin->sub_scene);
+    const double landed = dori_bench::thread_cpu_ms();
     world->paint(false);
-    worst_cpu = std::max(worst_cpu, dori_bench::thread_cpu_ms() - at);
+    const double painted = dori_bench::thread_cpu_ms();
+    if (painted - at > worst_cpu) {
+      worst_cpu = painted - at;
+      worst_parts[0] = pulsed - at;
+      worst_parts[1] = landed - pulsed;
+      worst_parts[2] = painted - landed;
+      worst_at = index;
+    }
+    ++index;
   }
+  // Where the worst frame went: the pulse, the frame put in place, the paint.
+  state.counters["worst_pulse_ms"] = worst_parts[0];
+  state.counters["worst_landing_ms"] = worst_parts[1];
+  state.counters["worst_paint_ms"] = worst_parts[2];
+  state.counters["worst_at"] = worst_at;
   state.counters["turns_per_frame"] = per_iteration(state, spin->frames - frames);
   // The UI thread's own time in the worst frame.
   state.counters["worst_frame_cpu_ms"] = worst_cpu;

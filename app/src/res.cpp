@@ -49,6 +49,14 @@ int fitted_side(double v) {
                                                         : static_cast<int>(r);
 }
 
+// The sides of a width x height picture fitted to the box.
+std::pair<int, int> fitted_size(double width, double height, double box_width, double box_height) {
+  const double height_ratio = box_height / height;
+  const double width_ratio = box_width / width;
+  const double scale = std::isnan(height_ratio) ? width_ratio : std::min(height_ratio, width_ratio);
+  return {fitted_side(width * scale), fitted_side(height * scale)};
+}
+
 // Halves the raster with linear filtering (each pixel the mean of a 2 x 2
 // block) while it stays at least twice the target: the levels of a
 // mipmap, so that a large picture shrinks without aliasing.
@@ -131,11 +139,7 @@ Image fit_image(const Image& picture, double box_width, double box_height) {
   const double width = picture.width();
   const double height = picture.height();
   if (!(width > 0) || !(height > 0) || picture.frames().empty()) return picture;
-  const double height_ratio = box_height / height;
-  const double width_ratio = box_width / width;
-  const double scale = std::isnan(height_ratio) ? width_ratio : std::min(height_ratio, width_ratio);
-  const int w = fitted_side(width * scale);
-  const int h = fitted_side(height * scale);
+  const auto [w, h] = fitted_size(width, height, box_width, box_height);
   auto surface = gfx::Surface::make(w, h);
   if (!surface) return picture;
   const gfx::Image source = halve_towards(picture.frames().front().image, w, h);
@@ -168,6 +172,53 @@ std::optional<Image> image(std::string_view name, double box_width, double box_h
   std::optional<Image> fitted = decode_fitted(*bytes, dori_ui::image::kOwnPicture, box_width, box_height);
   if (fitted) insert(key, *fitted);
   return fitted;
+}
+
+namespace {
+
+// The size a PNG's picture is fitted to in the box, from its header alone;
+// none for other bytes.
+std::optional<std::pair<int, int>> fitted_png_size(std::span<const std::uint8_t> bytes, double box_width,
+                                                   double box_height) {
+  static constexpr std::uint8_t kHead[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  if (bytes.size() < 24 || !std::equal(std::begin(kHead), std::end(kHead), bytes.begin())) return std::nullopt;
+  const auto word = [&](std::size_t at) {
+    return static_cast<double>(std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+                               std::uint32_t{bytes[at + 2]} << 8 | std::uint32_t{bytes[at + 3]});
+  };
+  const double width = word(16), height = word(20);
+  if (!(width > 0) || !(height > 0)) return std::nullopt;
+  return fitted_size(width, height, box_width, box_height);
+}
+
+}  // namespace
+
+void image_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, std::string_view name, double box_width,
+                double box_height, PictureChange change) {
+  const auto show = [view, change = std::move(change)](dori_ui::ui::Ui& u, std::optional<Image> picture) {
+    if (picture && change) picture = change(*picture);
+    if (picture && u.live(view)) u.set_image(view, std::move(picture));
+  };
+  std::string key = image_key(name, box_width, box_height);
+  if (std::optional<Image> hit = lookup(key)) {
+    show(ui, std::move(hit));
+    return;
+  }
+  const std::optional<std::span<const std::uint8_t>> bytes = asset_bytes(name);
+  if (!bytes) return;
+  // The view takes the picture's size now: nothing moves when it lands.
+  if (const auto size = fitted_png_size(*bytes, box_width, box_height)) {
+    ui.set_fit_width(view, size->first);
+    ui.set_fit_height(view, size->second);
+  }
+  widgets::art_task(
+      ui, [bytes = *bytes, box_width, box_height] {
+        return decode_fitted(bytes, dori_ui::image::kOwnPicture, box_width, box_height);
+      },
+      [key = std::move(key), show](dori_ui::ui::Ui& u, std::optional<Image> picture) {
+        if (picture && !cached(key)) insert(key, *picture);
+        show(u, std::move(picture));
+      });
 }
 
 std::optional<Image> file(const std::filesystem::path& path, double box_width, double box_height) {

@@ -95,9 +95,10 @@ NodeId builtin_icon(dori_ui::ui::Ui& ui, std::string_view glyph, const dori_canv
   ui.set_style(pane, "-fx-background-radius: " + plain_number(0.22 * size) +
                          "; -fx-background-color: " + tile_background(tile, second));
   const double box = 0.68 * size;
-  auto picture = res::image("icons/" + std::string(glyph_name(glyph)) + ".png", box, box);
-  if (picture && is_light(luminance(tile))) picture = blackened(*picture);
-  const NodeId view = ui.image_view(std::move(picture));
+  // The glyphs are large pictures: decoded off the UI thread the first time.
+  const NodeId view = ui.image_view(std::nullopt);
+  res::image_into(ui, view, "icons/" + std::string(glyph_name(glyph)) + ".png", box, box,
+                  is_light(luminance(tile)) ? res::PictureChange(blackened) : nullptr);
   ui.set_alignment(pane, dori_ui::css::Pos::Center);
   ui.insert_child(pane, dori_ui::ui::Ui::kEnd, view);
   return pane;

@@ -303,6 +303,8 @@ TEST_F(ReducedMotionTour, NoPulseButTheSpotlightStillGlides) {
 TEST_F(ReducedMotionTour, StopTwoPainted) {
   const auto t = start(1);
   ASSERT_TRUE(t);
+  // The launch bar's glyph is decoded off the UI thread.
+  ASSERT_TRUE(shell.world.settle());
   EXPECT_TRUE(dori_ui::testing::matches_golden(
       dori_ui::testing::paint_surface(ui(), shell.handles.window)->snapshot(), "launcher_tour_play_x1"));
 }

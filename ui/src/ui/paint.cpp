@@ -142,6 +142,9 @@ std::optional<Extent> measure_extent(const Ui& ui, NodeId id) {
     box = unite(to_rect(ui.bounds_in_local(id)).sorted(), drawn).outset(kEdgeSlack, kEdgeSlack);
   }
   Rect picture = drawn;
+  // A shape draws its outline, wherever that lies against its layout box
+  // (a circle's box is empty).
+  if (n.kind.tag() == node::KindTag::Shape) picture = unite(picture, *box);
   for (NodeId c : n.children) {
     const node::Node* child = ui.node(c);
     if (!child || !child->visible) continue;
@@ -479,7 +482,12 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effe
          dori_canvas::gfx::Sampling::Linear);
     return true;
   }
-  if (entry && !held_after_moving && (!entry->matches(key) || entry->live)) {
+  // Moving or growing without a picture yet (its look changed on the way):
+  // made here and followed from the next frame on, since its place and
+  // scale may never hold for a paint while it moves.
+  const bool moving_unchanged = entry && !entry->image && !entry->live && layer == Layer::Effect &&
+                                entry->matches_but_placement_and_scale(key) && !entry->matches(key);
+  if (entry && !held_after_moving && !moving_unchanged && (!entry->matches(key) || entry->live)) {
     key.live = entry->matches(key);
     cache.insert(id, std::move(key), layer);
     return false;

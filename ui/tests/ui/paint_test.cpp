@@ -725,6 +725,73 @@ TEST(LayerCache, AStillCardFadesFromThePictureOfItsFirstPaint) {
   }
 }
 
+// A glow as a splash draws it: a filled circle (its layout box empty, its
+// outline about its centre), fading, in a scene with its layer cache or
+// without one.
+struct GlowScene : Scene {
+  NodeId glow;
+  explicit GlowScene(std::size_t budget = LayerCache::kDefaultBudget) : Scene(200, 200) {
+    ui.layer_cache().set_budget(budget);
+    glow = ui.circle(40);
+    ui.insert_child(root, Ui::kEnd, glow);
+    ui.relocate(glow, 100, 100);
+    look("#e04040");
+    ui.set_opacity(glow, 0.6);
+  }
+  void look(std::string_view colour) { ui.set_style(glow, "-fx-fill: " + std::string(colour) + ";"); }
+  void grow(double scale) {
+    ui.set_transform_field(glow, &node::Node::scale_x, scale);
+    ui.set_transform_field(glow, &node::Node::scale_y, scale);
+  }
+  const cairo_surface_t* picture() {
+    const LayerCacheEntry* e = ui.layer_cache().get(glow);
+    return e && e->image ? e->image.surface() : nullptr;
+  }
+};
+
+// Its picture holds the whole circle, not the empty box it is laid out in.
+TEST(LayerCache, AFadingCircleIsDrawnWholeFromItsPicture) {
+  GlowScene cached;
+  GlowScene live(0);
+  for (const double opacity : {0.6, 0.3}) {
+    for (GlowScene* s : {&cached, &live}) s->ui.set_opacity(s->glow, opacity);
+    EXPECT_TRUE(testing::same_pixels(cached.paint(), live.paint())) << opacity;
+    EXPECT_NE(cached.picture(), nullptr) << opacity;
+  }
+}
+
+// Growing at every frame after its look changed (a glow spreading out as
+// the splash leaves): its picture is made again at once and followed,
+// instead of painting the circle through a layer at every frame while
+// its scale never holds.
+TEST(LayerCache, AGlowGrowingAfterItsLookChangedIsMadeOnceAndFollowed) {
+  GlowScene s;
+  (void)s.paint();
+  ASSERT_NE(s.picture(), nullptr);
+  s.look("#40a0e0");
+  s.grow(1.1);
+  (void)s.paint();
+  EXPECT_EQ(s.picture(), nullptr) << "its new look painted live once";
+  s.grow(1.2);
+  (void)s.paint();
+  const cairo_surface_t* made = s.picture();
+  ASSERT_NE(made, nullptr) << "made while it grows";
+  for (const double scale : {1.4, 1.7, 2.0}) {
+    s.grow(scale);
+    (void)s.paint();
+    EXPECT_EQ(s.picture(), made) << "followed, not painted again, at " << scale;
+  }
+  // Where its scale holds, it is made afresh there: the picture of a glow
+  // that stood at that scale from the start.
+  GlowScene rest;
+  rest.look("#40a0e0");
+  rest.grow(2.0);
+  (void)rest.paint();
+  (void)s.paint();
+  EXPECT_NE(s.picture(), made);
+  EXPECT_TRUE(testing::same_pixels(s.paint(), rest.paint()));
+}
+
 TEST(LayerCache, WhatAClipCutsOffAChildDoesNotShapeTheCardsShadow) {
   CardScene cached(LayerCache::kDefaultBudget, CardFill::Opaque);
   CardScene live(0, CardFill::Opaque);

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +37,13 @@ dori_ui::image::Image fit_image(const dori_ui::image::Image& picture, double box
 // The embedded picture fitted to the box, from the cache when it is there;
 // none for an unknown name or undecodable bytes.
 std::optional<dori_ui::image::Image> image(std::string_view name, double box_width, double box_height);
+// Shows the embedded picture fitted to the box in an ImageView: at once
+// when it is cached, else once the picture thread has decoded it (a large
+// picture takes longer than a frame), entering the cache then. `change`,
+// if any, makes what shows from the fitted picture.
+using PictureChange = std::function<std::optional<dori_ui::image::Image>(const dori_ui::image::Image&)>;
+void image_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, std::string_view name, double box_width,
+                double box_height, PictureChange change = nullptr);
 // The file's picture fitted to the box, keyed by its modification time;
 // none when it cannot be read or decoded.
 std::optional<dori_ui::image::Image> file(const std::filesystem::path& path, double box_width, double box_height);
