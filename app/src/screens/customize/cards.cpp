@@ -10,15 +10,15 @@ namespace dori_launcher::screens::customize {
 
 namespace {
 
-void empty(dori_ui::ui::Ui& ui, dori_ui::node::NodeId parent) {
+void clear_children(dori_ui::ui::Ui& ui, dori_ui::node::NodeId parent) {
   for (const dori_ui::node::NodeId child : ui.children(parent)) ui.destroy(child);
 }
 
 }  // namespace
 
 void cards(dori_ui::ui::Ui& ui, const PagePtr& page) {
-  empty(ui, page->column);
-  empty(ui, page->preview);
+  clear_children(ui, page->column);
+  clear_children(ui, page->preview);
   const std::string& screen = selected_screen();
   if (screen != "glass") ui.insert_child(page->column, dori_ui::ui::Ui::kEnd, reset_screen_row(ui, page, screen));
 }

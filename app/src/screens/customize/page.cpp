@@ -36,18 +36,18 @@ using dori_ui::ui::Ui;
 
 namespace {
 
-constexpr double kPreviewWidth = 480;
-constexpr double kPreviewHeight = 270;
-constexpr double kSaveDelayMs = 220;
-constexpr double kUsePref = -std::numeric_limits<double>::infinity();
+constexpr double kPaneWidth = 480;
+constexpr double kPaneHeight = 270;
+constexpr double kSaveQuietMs = 220;
+constexpr double kBarUsePref = -std::numeric_limits<double>::infinity();
 
-struct Screen {
+struct ScreenTab {
   std::string_view key;
   std::string_view tab;
   std::string_view caption;
 };
 
-constexpr std::array<Screen, 5> kScreens = {{
+constexpr std::array<ScreenTab, 5> kScreenTabs = {{
     {"title", "Title screen",
      "The title screen as it looks in the game. Other mods' buttons join the bar in the middle."},
     {"pause", "Pause menu", "Press Esc in a world to see it. The game around the menu stays sharp."},
@@ -59,15 +59,15 @@ constexpr std::array<Screen, 5> kScreens = {{
      "while you play."},
 }};
 
-bool known_screen(std::string_view key) {
-  for (const Screen& s : kScreens) {
+bool is_screen_key(std::string_view key) {
+  for (const ScreenTab& s : kScreenTabs) {
     if (s.key == key) return true;
   }
   return false;
 }
 
 // The fonts the preview draws the game's texts in, once per UI thread.
-void register_preview_fonts() {
+void register_game_fonts() {
   thread_local bool registered = false;
   if (registered) return;
   registered = true;
@@ -90,29 +90,29 @@ void register_preview_fonts() {
 // change on a new page restarts a delay the last page left running and the
 // list never grows with page openings. Its finish action writes the
 // document of the last page's data folder.
-struct SaveDelay {
+struct SharedSaveDelay {
   std::size_t index = 0;
   dori_ui::anim::Action action;  // identifies the record in its Ui
   fs::path data_dir;
 };
 
-SaveDelay& save_delay() {
-  thread_local SaveDelay delay;
+SharedSaveDelay& shared_save_delay() {
+  thread_local SharedSaveDelay delay;
   return delay;
 }
 
-std::size_t save_delay_for(Ui& ui, const fs::path& data_dir) {
-  SaveDelay& delay = save_delay();
+std::size_t take_save_delay(Ui& ui, const fs::path& data_dir) {
+  SharedSaveDelay& delay = shared_save_delay();
   delay.data_dir = data_dir;
   const dori_ui::anim::Animation* record = delay.action ? ui.animation(delay.index) : nullptr;
   if (record && record->on_finished == delay.action) return delay.index;
-  delay.action = dori_ui::anim::make_action([](Ui&) { customize_file::save_screens(save_delay().data_dir); });
-  delay.index = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, kSaveDelayMs);
+  delay.action = dori_ui::anim::make_action([](Ui&) { customize_file::save_screens(shared_save_delay().data_dir); });
+  delay.index = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, kSaveQuietMs);
   ui.animation(delay.index)->set_on_finished(delay.action);
   return delay.index;
 }
 
-NodeId header_column(Ui& ui, NodeId tabs) {
+NodeId page_header(Ui& ui, NodeId tabs) {
   const NodeId title = widgets::text_label(ui, "page-title", "Customize");
   const NodeId heading = ui.hbox({title}, 12);
   ui.set_alignment(heading, Pos::CenterLeft);
@@ -124,17 +124,17 @@ NodeId header_column(Ui& ui, NodeId tabs) {
   return ui.vbox({heading, description, tabs}, 8);
 }
 
-NodeId preview_pane(Ui& ui) {
+NodeId design_pane(Ui& ui) {
   const NodeId pane = ui.create(Kind::plain(KindTag::Pane), "Pane");
-  ui.set_min_size(pane, kPreviewWidth, kPreviewHeight);
-  ui.set_pref_size(pane, kPreviewWidth, kPreviewHeight);
-  ui.set_max_size(pane, kPreviewWidth, kPreviewHeight);
-  ui.set_clip(pane, ui.rectangle(kPreviewWidth, kPreviewHeight));
+  ui.set_min_size(pane, kPaneWidth, kPaneHeight);
+  ui.set_pref_size(pane, kPaneWidth, kPaneHeight);
+  ui.set_max_size(pane, kPaneWidth, kPaneHeight);
+  ui.set_clip(pane, ui.rectangle(kPaneWidth, kPaneHeight));
   return pane;
 }
 
 // The black frame with rounded corners at every size.
-NodeId preview_frame(Ui& ui, NodeId pane) {
+NodeId rounded_frame(Ui& ui, NodeId pane) {
   const NodeId group = ui.create(Kind::plain(KindTag::Group), "Group", {}, {pane});
   const NodeId frame = ui.stack_pane({group});
   ui.set_alignment(frame, Pos::TopLeft);
@@ -151,28 +151,28 @@ NodeId preview_frame(Ui& ui, NodeId pane) {
 
 // Scales the preview to the frame's width about its centre, keeping its
 // top-left corner at the frame's, and keeps the frame at 16:9.
-void scale_preview(Ui& ui, NodeId frame, NodeId pane, NodeId caption, double& last_width) {
+void fit_to_frame(Ui& ui, NodeId frame, NodeId pane, NodeId caption, double& last_width) {
   const dori_ui::node::Node* f = ui.node(frame);
   const double w = f ? f->width : 0;
   if (w == last_width) return;
   last_width = w;
-  const double s = w / kPreviewWidth;
+  const double s = w / kPaneWidth;
   ui.set_transform_field(pane, &dori_ui::node::Node::scale_x, s);
   ui.set_transform_field(pane, &dori_ui::node::Node::scale_y, s);
-  ui.set_translate_x(pane, (s - 1) * kPreviewWidth * 0.5);
-  ui.set_translate_y(pane, (s - 1) * kPreviewHeight * 0.5);
-  ui.set_min_height(frame, s * kPreviewHeight);
-  ui.set_pref_height(frame, s * kPreviewHeight);
-  ui.set_max_height(frame, s * kPreviewHeight);
+  ui.set_translate_x(pane, (s - 1) * kPaneWidth * 0.5);
+  ui.set_translate_y(pane, (s - 1) * kPaneHeight * 0.5);
+  ui.set_min_height(frame, s * kPaneHeight);
+  ui.set_pref_height(frame, s * kPaneHeight);
+  ui.set_max_height(frame, s * kPaneHeight);
   ui.set_text(caption, screen_caption(selected_screen()));
 }
 
-NodeId tab_bar(Ui& ui, const PagePtr& page, NodeId caption) {
+NodeId screen_tabs(Ui& ui, const PagePtr& page, NodeId caption) {
   const NodeId bar = ui.hbox({}, 0);
   ui.add_class(bar, "segment-bar");
-  ui.set_max_width(bar, kUsePref);
-  if (!known_screen(selected_screen())) selected_screen() = "title";
-  for (const Screen& s : kScreens) {
+  ui.set_max_width(bar, kBarUsePref);
+  if (!is_screen_key(selected_screen())) selected_screen() = "title";
+  for (const ScreenTab& s : kScreenTabs) {
     const NodeId tab = ui.button(s.tab);
     ui.add_class(tab, "segmented-button");
     if (s.key == selected_screen()) ui.add_class(tab, "segmented-button-active");
@@ -196,7 +196,7 @@ std::string& selected_screen() {
 }
 
 std::string_view screen_caption(std::string_view key) {
-  for (const Screen& s : kScreens) {
+  for (const ScreenTab& s : kScreenTabs) {
     if (s.key == key) return s.caption;
   }
   return {};
@@ -205,28 +205,28 @@ std::string_view screen_caption(std::string_view key) {
 PagePtr make_page(Ui& ui, const fs::path& data_dir) {
   auto page = std::make_shared<PageState>();
   page->data_dir = data_dir;
-  page->preview = preview_pane(ui);
+  page->preview = design_pane(ui);
   page->column = ui.vbox({}, 10);
-  page->save_delay = save_delay_for(ui, data_dir);
+  page->save_delay = take_save_delay(ui, data_dir);
   return page;
 }
 
 void show(const app::AppPtr& app, Ui& ui) {
   app->set_page_fn(&show);
   shell::nav_rail::set_active(app, ui, "customize");
-  register_preview_fonts();
+  register_game_fonts();
 
   const PagePtr page = make_page(ui, app->env().data_dir);
 
   const NodeId caption = widgets::text_label(ui, "t-muted", "", true);
   ui.set_style(caption, "-fx-font-size: 12px;");
-  const NodeId header = header_column(ui, tab_bar(ui, page, caption));
+  const NodeId header = page_header(ui, screen_tabs(ui, page, caption));
   ui.set_text(caption, screen_caption(selected_screen()));
 
-  const NodeId frame = preview_frame(ui, page->preview);
+  const NodeId frame = rounded_frame(ui, page->preview);
   ui.on(frame, dori_ui::event::kWidthChanged,
         [frame, pane = page->preview, caption, last = std::make_shared<double>(0)](Ui& u, NodeId) {
-          scale_preview(u, frame, pane, caption, *last);
+          fit_to_frame(u, frame, pane, caption, *last);
         });
   const NodeId preview_column = ui.vbox({frame, caption}, 10);
   ui.set_hgrow(preview_column, dori_ui::layout::kGrowAlways);

@@ -30,21 +30,22 @@ using dori_ui::ui::Ui;
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kExtensions = {"png", "jpg", "jpeg", "gif", "bmp"};
-constexpr const char* kNotAPicture = "Pick a PNG, JPG or GIF";
+constexpr std::array<std::string_view, 5> kScreenPictureExtensions = {"png", "jpg", "jpeg", "gif", "bmp"};
+constexpr const char* kNoScreenPicture = "Pick a PNG, JPG or GIF";
 
 // The extension the copy is stored under ("jpeg" as "jpg"); none for a name
 // that is no picture of the list.
-std::optional<std::string> stored_extension(const fs::path& chosen) {
+std::optional<std::string> screen_picture_extension(const fs::path& chosen) {
   const std::string name = dori::ascii::lower(dori_core::files::file_name_string(chosen));
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return std::nullopt;
   const std::string ext = name.substr(dot + 1);
-  if (std::find(kExtensions.begin(), kExtensions.end(), ext) == kExtensions.end()) return std::nullopt;
+  const auto& known = kScreenPictureExtensions;
+  if (std::find(known.begin(), known.end(), ext) == known.end()) return std::nullopt;
   return ext == "jpeg" ? "jpg" : ext;
 }
 
-void show_failure(Ui& ui, NodeId button, const std::string& text) {
+void tell_failure(Ui& ui, NodeId button, const std::string& text) {
   NodeId anchor = button;
   if (!ui.live(anchor)) {
     const app::AppPtr a = app::app();
@@ -58,12 +59,12 @@ void show_failure(Ui& ui, NodeId button, const std::string& text) {
 
 std::optional<std::string> copy_screen_picture(const fs::path& folder, const std::string& screen,
                                                const fs::path& chosen) {
-  const std::optional<std::string> ext = stored_extension(chosen);
-  if (!ext) return kNotAPicture;
+  const std::optional<std::string> ext = screen_picture_extension(chosen);
+  if (!ext) return kNoScreenPicture;
   struct stat st{};
   if (::stat(chosen.c_str(), &st) != 0) return dori::Error::from_errno().text();
   // A folder named "x.png" is no picture.
-  if (!S_ISREG(st.st_mode)) return kNotAPicture;
+  if (!S_ISREG(st.st_mode)) return kNoScreenPicture;
   if (static_cast<std::uint64_t>(st.st_size) > kLargestScreenPicture) return "That file is over 40 MB";
   if (folder.empty()) return std::make_error_code(std::errc::no_such_file_or_directory).message();
   // Two copies at once would each remove the other's picture.
@@ -78,7 +79,7 @@ std::optional<std::string> copy_screen_picture(const fs::path& folder, const std
   if (auto copied = dori_core::folder_io::copy_file_at(chosen, dir->get(), name, true, true); !copied) {
     return copied.error().text();
   }
-  for (const std::string_view other : kExtensions) {
+  for (const std::string_view other : kScreenPictureExtensions) {
     const std::string old = screen + "." + std::string(other);
     if (old == name) continue;
     // Only files go: a folder of that name is no picture of the screen's.
@@ -99,7 +100,7 @@ void picture_chosen(Ui& ui, const PagePtr& page, const std::string& screen, Node
       },
       [page, button](Ui& u, const std::optional<std::string>& failure) {
         if (failure) {
-          show_failure(u, button, *failure);
+          tell_failure(u, button, *failure);
           return;
         }
         // The page may have gone while the copy ran.

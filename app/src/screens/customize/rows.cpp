@@ -37,31 +37,33 @@ using dori_ui::ui::Ui;
 
 namespace {
 
-using Channels = std::array<int, 4>;
+using EightBit = std::array<int, 4>;
 
 // floor(c x 255 + 0.5) of each component, within 0 ... 255.
-int channel(double c) {
+int eight_bit_of(double c) {
   const double v = std::floor(c * 255 + 0.5);
   if (!(v > 0)) return 0;
   return v >= 255 ? 255 : static_cast<int>(v);
 }
 
-Channels channels(const Color& c) { return {channel(c.red), channel(c.green), channel(c.blue), channel(c.alpha)}; }
+EightBit eight_bit(const Color& c) {
+  return {eight_bit_of(c.red), eight_bit_of(c.green), eight_bit_of(c.blue), eight_bit_of(c.alpha)};
+}
 
-bool hex_digits(std::string_view text) {
+bool all_hex(std::string_view text) {
   for (const char c : text) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
   }
   return true;
 }
 
-bool dragging(const Ui& ui, NodeId slider) {
+bool thumb_dragged(const Ui& ui, NodeId slider) {
   const dori_ui::node::Node* n = ui.node(slider);
   const auto* data = n ? n->kind.get<dori_ui::node::SliderData>() : nullptr;
   return data && data->dragging;
 }
 
-std::string percent_text(std::int32_t p) { return std::to_string(p) + "%"; }
+std::string percent_label(std::int32_t p) { return std::to_string(p) + "%"; }
 
 }  // namespace
 
@@ -134,7 +136,7 @@ std::optional<Color> parse_color(std::string_view text) {
     digits.remove_prefix(2);
   }
   const std::size_t n = digits.size();
-  if ((n == 3 || n == 4 || n == 6 || n == 8) && hex_digits(digits)) {
+  if ((n == 3 || n == 4 || n == 6 || n == 8) && all_hex(digits)) {
     return dori_ui::color::parse_hex("#" + std::string(digits));
   }
   return dori_ui::color::parse_color(dori::ascii::lower(trimmed), dori_ui::color::Lookup{});
@@ -146,7 +148,7 @@ Color section_color(const Json& section, std::string_view key, const Color& fall
 
 std::string color_text(const Color& color) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  const Channels c = channels(color);
+  const EightBit c = eight_bit(color);
   std::string out = "#";
   for (int i = 0; i < 3; ++i) {
     out += kHex[c[i] >> 4];
@@ -166,10 +168,10 @@ NodeId color_field(Ui& ui, const PagePtr& page, std::string_view section_name, s
   }
   ui.on(field, dori_ui::event::kValueChanged,
         [page, section = std::string(section_name), key = std::string(key), default_button,
-         last = std::make_shared<Channels>(channels(color))](Ui& u, NodeId f) {
+         last = std::make_shared<EightBit>(eight_bit(color))](Ui& u, NodeId f) {
           const auto data = u.data_of<dori_ui::pickers::ColorPickerState>(f);
           const Color now = data ? data->color : Color{1, 1, 1, 1};
-          const Channels picked = channels(now);
+          const EightBit picked = eight_bit(now);
           if (picked == *last) return;
           *last = picked;
           customize_file::set(page->data_dir, section, key, Json(color_text(now)));
@@ -209,7 +211,7 @@ RowControl glass_slider_row(Ui& ui, const PagePtr& page, std::string_view key, s
     customize_file::set_glass_int(page->data_dir, key, whole_value(u.slider_value(s)));
     content(u, page);
     // A drag is written once, at its release.
-    if (!dragging(u, s)) customize_file::save_glass(page->data_dir);
+    if (!thumb_dragged(u, s)) customize_file::save_glass(page->data_dir);
   });
   ui.add_event_handler(slider, dori_ui::event::EventType::Released,
                        [page](Ui&, dori_ui::event::InputEvent&) { customize_file::save_glass(page->data_dir); });
@@ -223,12 +225,12 @@ RowControl size_row(Ui& ui, const PagePtr& page, std::string_view key, std::int3
   const std::int32_t p = whole_value(100 * factor);
   const NodeId slider = ui.slider(50, max_percent, p);
   ui.set_pref_width(slider, 130);
-  const NodeId value = ui.label(dori_ui::node::kLabel, "Label", {}, percent_text(p));
+  const NodeId value = ui.label(dori_ui::node::kLabel, "Label", {}, percent_label(p));
   ui.set_min_width(value, 44);
   ui.on(slider, dori_ui::event::kValueChanged, [page, key = std::string(key), value](Ui& u, NodeId s) {
     const std::int32_t v = whole_value(5.0 * whole_value(u.slider_value(s) / 5));
     customize_file::set(page->data_dir, "loading", key, Json(v / 100.0));
-    u.set_text(value, percent_text(v));
+    u.set_text(value, percent_label(v));
     content(u, page);
     restart_save_delay(u, page);
   });
