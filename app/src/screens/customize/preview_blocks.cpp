@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <memory>
 #include <string>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "dori/canvas/codec/codec.hpp"
+#include "dori/launcher/log.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/customize/preview.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
@@ -27,7 +29,7 @@ constexpr std::string_view kPanoramaAsset = "panorama.jpg";
 // A user picture: read up to 40 MiB; an animation keeps its frames (the
 // codec's fence bounds what they take), a still picture is fitted into
 // 960 x 540.
-constexpr std::uintmax_t kLargestPicture = 40ull << 20;
+constexpr std::uintmax_t kLargestUserPicture = 40ull << 20;
 constexpr dori_ui::image::Bound kUserPicture{dori_canvas::codec::kMaxSide, dori_canvas::codec::kMaxSide,
                                              std::numeric_limits<std::uint32_t>::max()};
 constexpr double kFitWidth = 960;
@@ -40,8 +42,8 @@ PictureWithSize with_size(Image picture) {
 }
 
 // On the picture thread.
-std::optional<Image> load_user_picture(const std::filesystem::path& path) {
-  std::optional<Image> decoded = dori_ui::image::read_file(path, kLargestPicture, kUserPicture);
+std::optional<Image> read_user_picture(const std::filesystem::path& path) {
+  std::optional<Image> decoded = dori_ui::image::read_file(path, kLargestUserPicture, kUserPicture);
   if (!decoded || decoded->frames().empty()) return std::nullopt;
   if (decoded->frames().size() > 1 && decoded->bytes() <= kPictureCacheBytes) return decoded;
   // A still picture, or an animation heavier than the whole cache: its
@@ -50,6 +52,19 @@ std::optional<Image> load_user_picture(const std::filesystem::path& path) {
     decoded = Image::from_frames({dori_ui::image::Frame{decoded->frames().front().image, 0}});
   }
   return res::fit_image(*decoded, kFitWidth, kFitHeight);
+}
+
+// A failure (memory, most likely) is no picture: the completion still runs,
+// so the file is asked for again at the next redraw.
+std::optional<Image> load_user_picture(const std::filesystem::path& path) noexcept {
+  try {
+    return read_user_picture(path);
+  } catch (const std::exception& e) {
+    log_warn("A Customize preview picture could not be read", e.what());
+  } catch (...) {
+    log_warn("A Customize preview picture could not be read", "unknown failure");
+  }
+  return std::nullopt;
 }
 
 std::uint64_t cache_bytes(const PageState& page) {

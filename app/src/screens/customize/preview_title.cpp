@@ -21,7 +21,7 @@ namespace {
 
 using dori_ui::css::Font;
 using dori_ui::ui::Ui;
-namespace file = customize_file;
+namespace look = customize_file;
 
 Font inter(double size) { return font_face("Inter", size); }
 
@@ -44,15 +44,15 @@ void content(Ui& ui, const PagePtr& page) {
 }
 
 void draw_title(Ui& ui, const PagePtr& page) {
-  const dori_core::Json section = file::section(page->data_dir, "title");
+  const dori_core::Json section = look::section(page->data_dir, "title");
   Sketch s(ui, page->preview);
 
-  const std::string background = file::get_text(section, "background", "dori");
+  const std::string background = look::get_text(section, "background", "dori");
   const bool vanilla = background == "vanilla";
   std::optional<std::filesystem::path> picture;
-  if (background == "image") picture = file::find_picture(page->data_dir, "title");
-  background_layer(ui, page, picture, vanilla ? 0 : file::get_int(section, "blur", 0), background);
-  if (const std::int32_t dim = file::get_int(section, "dim", 0); dim > 0) s.darken(std::min(1.0, dim * 2.4 / 255));
+  if (background == "image") picture = look::find_picture(page->data_dir, "title");
+  background_layer(ui, page, picture, vanilla ? 0 : look::get_int(section, "blur", 0), background);
+  if (const std::int32_t dim = look::get_int(section, "dim", 0); dim > 0) s.darken(std::min(1.0, dim * 2.4 / 255));
 
   s.rect(0, 0, 480, 48, 0, vertical(at(kBlack, 0.33), at(kBlack, 0)));
   s.rect(0, 150, 480, 120, 0, vertical(at(kBlack, 0), at(kBlack, 0.67)));
@@ -68,7 +68,7 @@ void draw_title(Ui& ui, const PagePtr& page) {
 
   const Color accent = section_color(section, "accent", hex("#E0262E"));
   const Color text = section_color(section, "color", hex("#FFFFFF"));
-  const std::string font_name = file::get_text(section, "font", "Archivo");
+  const std::string font_name = look::get_text(section, "font", "Archivo");
   const std::string_view face = font_name == "Archivo" ? "Inter" : std::string_view(font_name);
   const Color on_accent = light_grey(accent, 0.85, 0.2) ? hex("#141416") : kWhite;
   const Color name = hex("#EDE6E6");
@@ -124,16 +124,16 @@ void draw_title(Ui& ui, const PagePtr& page) {
 }
 
 void draw_pause(Ui& ui, const PagePtr& page) {
-  const dori_core::Json section = file::section(page->data_dir, "pause");
+  const dori_core::Json section = look::section(page->data_dir, "pause");
   Sketch s(ui, page->preview);
 
-  const std::int32_t strength = file::get_int(section, "blur", -1);
+  const std::int32_t strength = look::get_int(section, "blur", -1);
   const std::int32_t blur = strength >= 0 ? static_cast<std::int32_t>(std::min<std::int64_t>(
                                                 std::int64_t{10} * strength, std::numeric_limits<std::int32_t>::max()))
                                           : 50;
   background_layer(ui, page, std::nullopt, blur, "dori");
 
-  const double d = file::get_int(section, "dim", 100) / 100.0;
+  const double d = look::get_int(section, "dim", 100) / 100.0;
   const Color tint = section_color(section, "tint", hex("#08080B"));
   const double left = clamp01(std::min(d * 208 / 255, 1.0) * tint.alpha);
   const double right = clamp01(std::min(std::max(d, 1.0) * d * 89 / 255, 1.0) * tint.alpha);

@@ -6,14 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -403,6 +405,13 @@ TEST(PreviewBlocks, AnAnimatedGifKeepsItsFramesAndAnUnreadableFileShowsNothing) 
   ASSERT_TRUE(launcher_test::pump_until(p.ui, [&] { return describe_pane(p.ui, p.root)[0]["image"] != "none"; }));
   EXPECT_EQ(describe_pane(p.ui, p.root)[0]["image"], "1200x700") << "full size";
   EXPECT_EQ(p.page->pictures.begin()->second.image->frames().size(), 3u) << "still animated";
+  p.paint();
+  EXPECT_TRUE(dori_ui::anim::pulse_wait_ms(p.ui)) << "the picture asks for its next frame";
+  selected_screen() = "pause";
+  p.draw();
+  p.paint();
+  dori_ui::anim::pulse(p.ui, true);
+  EXPECT_FALSE(dori_ui::anim::pulse_wait_ms(p.ui)) << "behind another tab nothing runs";
 
   Preview broken("title");
   broken.set("title", "background", "image");
@@ -436,7 +445,9 @@ TEST(Previews, StoredValuesChangeWhatIsDrawn) {
          EXPECT_EQ(d[0]["fill"]["stops"][0], "#6F9BD1FF 0");
          EXPECT_EQ(of_kind(d, "ImageView").size(), 1u) << "the logo only";
          for (Json& n : d) {
-           if (n["fill"].is_object()) EXPECT_NE(n["fill"]["to"], "1,0") << "no horizontal band";
+           if (n["fill"].is_object()) {
+             EXPECT_NE(n["fill"]["to"], "1,0") << "no horizontal band";
+           }
          }
        }},
       {"title image without a picture: the panorama",
