@@ -655,12 +655,14 @@ TEST(Previews, AnUnknownScreenDrawsTheTitleScreen) {
   }
 }
 
-// Figures for the closing note: one redraw (clear, build, layout, paint)
+// Run by hand, for the figures: one redraw (clear, build, layout, paint)
 // against a repaint of the same pane, and what a large GIF takes.
-TEST(PreviewFigures, RedrawPerChange) {
+TEST(PreviewFigures, DISABLED_RedrawPerChange) {
   for (const char* screen : {"title", "pause", "loading", "lists", "glass"}) {
     Preview p(screen);
+    const auto opened = std::chrono::steady_clock::now();
     p.draw();
+    const double first_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - opened).count();
     p.paint();
     constexpr int kRounds = 30;
     const auto start = std::chrono::steady_clock::now();
@@ -674,7 +676,8 @@ TEST(PreviewFigures, RedrawPerChange) {
     for (int i = 0; i < kRounds; ++i) p.paint();
     const auto end = std::chrono::steady_clock::now();
     const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count() / kRounds; };
-    std::printf("[figure] %s redraw %.2f ms, plain repaint %.2f ms\n", screen, ms(middle - start), ms(end - middle));
+    std::printf("[figure] %s first draw %.2f ms (the panorama decoded), redraw %.2f ms, plain repaint %.2f ms\n", screen,
+                first_ms, ms(middle - start), ms(end - middle));
   }
 }
 
