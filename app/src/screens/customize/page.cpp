@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "dori/launcher/screens/customize/cards.hpp"
 #include "dori/launcher/screens/customize/rows.hpp"
 #include "dori/launcher/screens/customize_file/documents.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
@@ -177,7 +178,7 @@ NodeId screen_tabs(Ui& ui, const PagePtr& page, NodeId caption) {
     ui.add_class(tab, "segmented-button");
     if (s.key == selected_screen()) ui.add_class(tab, "segmented-button-active");
     widgets::on_action(ui, tab, [key = std::string(s.key), page, bar, tab, caption](Ui& u) {
-      selected_screen() = key;
+      set_screen(key);
       for (const NodeId other : u.children(bar)) u.remove_class(other, "segmented-button-active");
       u.add_class(tab, "segmented-button-active");
       u.set_text(caption, screen_caption(key));

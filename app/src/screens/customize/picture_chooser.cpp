@@ -47,7 +47,8 @@ std::optional<std::string> screen_picture_extension(const fs::path& chosen) {
 
 void tell_failure(Ui& ui, NodeId button, const std::string& text) {
   NodeId anchor = button;
-  if (!ui.live(anchor)) {
+  // A button the column's rebuild took out while the panel was open.
+  if (!ui.live(anchor) || !ui.window_of(anchor)) {
     const app::AppPtr a = app::app();
     if (!a->has_shell()) return;
     anchor = a->shell_handles().root;

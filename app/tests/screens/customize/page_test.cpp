@@ -31,6 +31,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/pickers/color_picker.hpp"
 #include "pump_tasks.hpp"
+#include "screens/customize/customize_desk.hpp"
 #include "start/primary_click.hpp"
 
 namespace dori_launcher::screens::customize {
@@ -42,94 +43,7 @@ using dori_ui::color::Color;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
-struct Customize {
-  testing::ShellDesk desk;
-  dori::testsupport::ScopedEnv look{dori_system::properties::env_name("dori.screenLook"), std::nullopt};
-
-  Customize() {
-    customize_file::forget_documents();
-    selected_screen().clear();
-  }
-  ~Customize() { customize_file::forget_documents(); }
-
-  Ui& ui() { return desk.ui; }
-  fs::path data() { return desk.app->env().data_dir; }
-  fs::path config(const char* file) { return data() / "config" / file; }
-  std::string stored(const char* file) { return dori::testsupport::read_or_empty(config(file)); }
-  Json section(const char* name) { return (*customize_file::screens_document(data()))[name]; }
-
-  // The shown page's root.
-  NodeId open() {
-    show(desk.app, ui());
-    ui().layout();
-    return page();
-  }
-  NodeId page() {
-    const auto pages = ui().lookup_all(desk.handles.window_root, ".customize-page");
-    return pages.empty() ? NodeId{} : pages.back();
-  }
-  std::vector<NodeId> tabs() { return ui().lookup_all(page(), ".segmented-button"); }
-  NodeId tab(const std::string& text) {
-    for (const NodeId t : tabs()) {
-      if (ui().text(t) == text) return t;
-    }
-    ADD_FAILURE() << text;
-    return {};
-  }
-  std::vector<std::string> active_tabs() {
-    std::vector<std::string> out;
-    for (const NodeId t : ui().lookup_all(page(), ".segmented-button-active")) out.push_back(ui().text(t));
-    return out;
-  }
-  // The preview column: the frame, then the caption.
-  NodeId preview_column() {
-    const NodeId body = ui().children(page()).at(1);
-    return ui().children(ui().children(body).at(0)).at(0);
-  }
-  NodeId frame() { return ui().children(preview_column()).at(0); }
-  NodeId caption() { return ui().children(preview_column()).at(1); }
-  NodeId pane() { return ui().children(ui().children(frame()).at(0)).at(0); }
-  // The "Reset this screen" button of the settings column, if any.
-  std::optional<NodeId> reset_button() {
-    for (const NodeId b : ui().lookup_all(page(), ".ghost-button")) {
-      if (ui().text(b) == "Reset this screen") return b;
-    }
-    return std::nullopt;
-  }
-
-  // A record of the page's kind whose column and preview stand in the
-  // window, for rows built on their own.
-  PagePtr rows_page() {
-    const PagePtr p = make_page(ui(), data());
-    ui().insert_child(desk.handles.content_host, Ui::kEnd, p->column);
-    ui().insert_child(desk.handles.content_host, Ui::kEnd, p->preview);
-    return p;
-  }
-  // A mark in the preview that the next redraw takes away.
-  NodeId mark(const PagePtr& p) {
-    const NodeId m = ui().region();
-    ui().insert_child(p->preview, Ui::kEnd, m);
-    return m;
-  }
-
-  // The fake clock moved by `ms` in 10 ms frames.
-  void frames(int ms) {
-    for (int t = 0; t < ms; t += 10) {
-      desk.clock.advance(std::chrono::milliseconds(10));
-      dori_ui::anim::pulse(ui(), false);
-    }
-  }
-  void settle_tasks(std::uint64_t first) {
-    EXPECT_TRUE(launcher_test::pump_until(ui(), [first] { return widgets::completions::waiting_after(first) == 0; }));
-  }
-  std::string last_toast() {
-    const auto toasts = ui().lookup_all(desk.handles.window_root, ".toast");
-    if (toasts.empty()) return {};
-    const auto parts = ui().children(toasts.back());
-    const dori_ui::node::Node* badge = ui().node(parts.front());
-    return ui().text(parts.back()) + " | " + (badge && badge->inline_style ? *badge->inline_style : "");
-  }
-};
+using testing_desk::Customize;
 
 TEST(CustomizePage, TabsCaptionsAndTheRememberedScreen) {
   Customize c;
@@ -143,10 +57,11 @@ TEST(CustomizePage, TabsCaptionsAndTheRememberedScreen) {
 
   const std::optional<NodeId> before = c.reset_button();
   ASSERT_TRUE(before);
+  const NodeId reset_row = *c.ui().node(*before)->parent;
   c.ui().fire_action(c.tab("Pause menu"));
   EXPECT_EQ(c.active_tabs(), std::vector<std::string>{"Pause menu"});
   EXPECT_EQ(c.ui().text(c.caption()), "Press Esc in a world to see it. The game around the menu stays sharp.");
-  EXPECT_FALSE(c.ui().live(*before)) << "the column was built again";
+  EXPECT_TRUE(c.taken(reset_row)) << "the column was built again";
   EXPECT_TRUE(c.reset_button());
 
   c.open();
@@ -269,7 +184,7 @@ TEST(CustomizeRows, APickStoresTheTextAndDefaultTakesItAway) {
   dori_ui::color_picker::set_color(c.ui(), field, Color{0x3A / 255.0, 0xBC / 255.0, 0x0F / 255.0, 1});
   EXPECT_EQ(c.section("pause")["tint"], "#3ABC0F");
   EXPECT_TRUE(c.ui().node(reset)->visible && c.ui().node(reset)->managed) << "Default shows at once";
-  EXPECT_FALSE(c.ui().live(mark)) << "the preview was drawn again";
+  EXPECT_TRUE(c.taken(mark)) << "the preview was drawn again";
 
   // The same 8-bit colour again is no change; another opacity is.
   customize_file::remove(c.data(), "pause", "tint");
@@ -343,7 +258,7 @@ TEST(CustomizeRows, AGlassDragIsWrittenOnceAtTheRelease) {
   for (const double v : {64.4, 50.5, 31.0}) {
     const NodeId mark = c.mark(p);
     c.ui().set_slider_value(row.slider, v);
-    EXPECT_FALSE(c.ui().live(mark)) << "each step redraws the preview";
+    EXPECT_TRUE(c.taken(mark)) << "each step redraws the preview";
     EXPECT_FALSE(fs::exists(glass)) << v;
   }
   EXPECT_EQ(customize_file::glass_int(c.data(), "blur", 0), 31);
