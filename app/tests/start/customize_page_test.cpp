@@ -48,7 +48,7 @@ TEST(CustomizePage, TreeAndHeaderPicture) {
     EXPECT_TRUE(w.shows(text)) << text;
   }
   EXPECT_FALSE(w.shows("customize")) << "no stand-in";
-  w.expect_shown("customize_page_title_1240x790");
+  w.expect_shown("customize_page_title_1240x790", "customize_page_title_x1");
 
   // The header column: the title, the description and the tab bar.
   const NodeId header = w.ui().children(w.page()).at(0);
@@ -76,6 +76,20 @@ TEST(CustomizePage, TreeAndHeaderPicture) {
   const double switch_ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - switched).count();
   std::printf("customize page build %.2f ms, tab switch with layout %.2f ms\n", build_ms, switch_ms);
+}
+
+// The title screen's column scrolled to its end: the font buttons whole, in
+// their own faces.
+TEST(CustomizePage, TheTitleColumnsEnd) {
+  CustomizeWorld w;
+  w.open_page("customize");
+  const NodeId scroller = w.first(".edge-to-edge");
+  w.ui().set_vvalue(scroller, 1e9);
+  w.settle();
+  w.ui().set_fixed_clock(0);
+  const auto painted = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(painted, "customize_page_title_end_x1"));
+  w.ui().set_fixed_clock(std::nullopt);
 }
 
 // What a slider step costs against a plain repaint of the window, and that

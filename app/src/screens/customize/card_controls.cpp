@@ -86,12 +86,6 @@ NodeId swatch_holder(Ui& ui, double radius, const Color& fill, bool current) {
   return holder;
 }
 
-NodeId value_label(Ui& ui, std::string_view text, double min_width) {
-  const NodeId label = ui.label(dori_ui::node::kLabel, "Label", {}, text);
-  ui.set_min_width(label, min_width);
-  return label;
-}
-
 std::string whole_label(std::int32_t value, std::string_view suffix) {
   return std::to_string(value).append(suffix);
 }
@@ -185,10 +179,13 @@ RowControl font_buttons(Ui& ui, const PagePtr& page) {
     const NodeId button = ui.button(dori ? "Dori" : font);
     ui.add_class(button, "segmented-button");
     if (font == current) ui.add_class(button, "segmented-button-active");
+    // The face goes in the inline style, which the shared button rules'
+    // font does not override.
+    const dori_ui::css::Font face = font_face(dori ? "Inter" : font, 12.5);
     ui.set_style(button,
                  "-fx-padding: 6 11 6 11; -fx-background-radius: 9; -fx-border-color: -dori-hairline; "
-                 "-fx-border-radius: 9;");
-    ui.set_font(button, font_face(dori ? "Inter" : font, 12.5));
+                 "-fx-border-radius: 9; -fx-font-family: \"" +
+                     *face.family + "\"; -fx-font-size: 12.5px;");
     widgets::on_action(ui, button, [page, font](Ui& u) {
       look::set(page->data_dir, "title", "font", Json(std::string(font)));
       choice_made(u, page);

@@ -108,6 +108,12 @@ NodeId end_label(Ui& ui, std::string_view text) {
   return label;
 }
 
+NodeId value_label(Ui& ui, std::string_view text, double min_width) {
+  const NodeId label = widgets::classed_label(ui, {"label"}, text);
+  ui.set_min_width(label, min_width);
+  return label;
+}
+
 void restart_save_delay(Ui& ui, const PagePtr& page) {
   ui.reset_animation(page->save_delay);
   ui.play(page->save_delay);
@@ -225,8 +231,7 @@ RowControl size_row(Ui& ui, const PagePtr& page, std::string_view key, std::int3
   const std::int32_t p = whole_value(100 * factor);
   const NodeId slider = ui.slider(50, max_percent, p);
   ui.set_pref_width(slider, 130);
-  const NodeId value = ui.label(dori_ui::node::kLabel, "Label", {}, percent_label(p));
-  ui.set_min_width(value, 44);
+  const NodeId value = value_label(ui, percent_label(p), 44);
   ui.on(slider, dori_ui::event::kValueChanged, [page, key = std::string(key), value](Ui& u, NodeId s) {
     const std::int32_t v = whole_value(5.0 * whole_value(u.slider_value(s) / 5));
     customize_file::set(page->data_dir, "loading", key, Json(v / 100.0));

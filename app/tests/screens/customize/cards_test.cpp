@@ -271,8 +271,10 @@ TEST(CustomizeCards, FontsEntrancesCaptionAndLogo) {
   Cards c;
   c.open_on("title", R"({"title": {"font": "Sora"}})");
   const NodeId dori = c.button("Dori");
-  EXPECT_EQ(*c.ui().node(dori)->style.get().font->family, "Inter SemiBold");
-  EXPECT_EQ(*c.ui().node(c.button("Sora"))->style.get().font->family, "Sora Bold");
+  c.ui().layout();
+  EXPECT_EQ(*c.ui().node(dori)->computed->font_family, "Inter SemiBold");
+  EXPECT_EQ(*c.ui().node(c.button("Sora"))->computed->font_family, "Sora Bold");
+  EXPECT_EQ(c.ui().node(c.button("Sora"))->computed->font_size, 12.5);
   EXPECT_TRUE(c.ui().has_class(c.button("Sora"), "segmented-button-active"));
   EXPECT_FALSE(c.ui().has_class(dori, "segmented-button-active"));
   c.ui().fire_action(dori);

@@ -38,6 +38,8 @@ void settings_row(dori_ui::ui::Ui& ui, dori_ui::node::NodeId parent, std::string
 
 // A small "t-muted" label at a slider's end.
 dori_ui::node::NodeId end_label(dori_ui::ui::Ui& ui, std::string_view text);
+// The label beside a slider that reads its value, at least that wide.
+dori_ui::node::NodeId value_label(dori_ui::ui::Ui& ui, std::string_view text, double min_width);
 
 // Starts the page's 220 ms save delay again, so the document is written once
 // the changes stop.
