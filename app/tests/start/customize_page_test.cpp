@@ -69,13 +69,26 @@ TEST(CustomizePage, TreeAndHeaderPicture) {
   w.expect_shown("customize_page_menus_1240x790");
 
   // What a tab switch costs: the rebuild of the column and the preview, and
-  // the layout after it.
-  const auto switched = std::chrono::steady_clock::now();
-  w.ui().fire_action(w.find("Title screen"));
-  w.ui().layout();
-  const double switch_ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - switched).count();
-  std::printf("customize page build %.2f ms, tab switch with layout %.2f ms\n", build_ms, switch_ms);
+  // the layout after it, over each tab in turn.
+  const auto ms_since = [](std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+  };
+  double rebuild_ms = 0, switch_ms = 0;
+  int switches = 0;
+  for (int round = 0; round < 3; ++round) {
+    for (const char* tab : {"Title screen", "Pause menu", "Loading screen", "Server list", "Menus"}) {
+      const NodeId button = w.find(tab);
+      const auto switched = std::chrono::steady_clock::now();
+      w.ui().fire_action(button);
+      rebuild_ms += ms_since(switched);
+      w.ui().layout();
+      switch_ms += ms_since(switched);
+      ++switches;
+      w.shell.world.pulses(1);  // the old column goes
+    }
+  }
+  std::printf("customize page build %.2f ms, tab switch: rebuild %.2f ms, with layout %.2f ms\n", build_ms,
+              rebuild_ms / switches, switch_ms / switches);
 }
 
 // The title screen's column scrolled to its end: the font buttons whole, in
