@@ -32,7 +32,8 @@ TEST(LiveCustomize, ASliderDragIsWrittenOnceAfterTheRelease) {
       glass = app::app()->env().data_dir / "config" / "glass.json";
       app::app()->navigate(u, "customize");
     }));
-    // A glass row in the page's settings column, beside "Reset this screen".
+    // A glass row in the page's settings column, whose "Reset this screen"
+    // row tells that the cards are in.
     NodeId slider;
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
@@ -41,7 +42,10 @@ TEST(LiveCustomize, ASliderDragIsWrittenOnceAfterTheRelease) {
       const customize::PagePtr page = customize::make_page(u, app::app()->env().data_dir);
       page->column = *u.node(*u.node(*reset)->parent)->parent;
       const customize::RowControl row = customize::glass_slider_row(u, page, "blur", 50, "Sharp", "Soft");
-      customize::settings_row(u, page->column, "Blur", std::nullopt, row, std::nullopt);
+      // At the column's top, in view above the screen's own cards.
+      const NodeId holder = u.vbox({}, 0);
+      customize::settings_row(u, holder, "Blur", std::nullopt, row, std::nullopt);
+      u.insert_child(page->column, 0, holder);
       slider = row.slider;
       return true;
     }));
