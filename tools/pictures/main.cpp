@@ -1,7 +1,7 @@
 // Draws the launcher's own pictures: the logo and the tester build's logo,
 // the badges, the coin, the ten profile pictures (from the outlines in
-// glyphs.txt), the Minecraft version pictures, the menu look cards' pictures
-// and the desktop icons. Writes them as PNG files into a
+// glyphs.txt), the Minecraft version pictures, the menu look cards' pictures,
+// the Customize preview's panorama and the desktop icons. Writes them as PNG files into a
 // folder and a C++ source that embeds the pictures (not the desktop icons)
 // with their names in table order.
 //   dori_pictures <folder> <source.cpp> <header to include> <glyphs.txt> <badge font>
@@ -236,6 +236,7 @@ int main(int argc, char** argv) {
   pictures.emplace_back("menu-looks/classic.png", dori_pictures::classic_menu_png());
   pictures.emplace_back("menu-looks/dori-menus.jpg", dori_pictures::dori_screens_jpeg());
   pictures.emplace_back("menu-looks/minecraft-menus.jpg", dori_pictures::minecraft_screens_jpeg());
+  pictures.emplace_back("panorama.jpg", dori_pictures::panorama_jpeg());
 
   std::ostringstream assembly;
   std::ostringstream symbols;

@@ -300,4 +300,20 @@ std::string minecraft_screens_jpeg() {
                    "aurora");
 }
 
+std::string panorama_jpeg() {
+  const dori_ui::image::Image scene = scene_picture("sunset");
+  const gfx::Image& raster = scene.frames().front().image;
+  // The scene's middle 16:9 band, scaled down as a whole.
+  const double band = scenes::kSceneWidth * 9.0 / 16;
+  auto surface = gfx::Surface::make(kPanoramaWidth, kPanoramaHeight);
+  if (!surface) {
+    std::cerr << "cannot make the panorama\n";
+    std::exit(1);
+  }
+  surface->canvas().draw_image_rect(raster, gfx::Rect::xywh(0, (scenes::kSceneHeight - band) / 2, scenes::kSceneWidth, band),
+                                    gfx::Rect::xywh(0, 0, kPanoramaWidth, kPanoramaHeight), gfx::Sampling::Linear,
+                                    gfx::Paint{});
+  return bytes_of(dori_canvas::codec::encode_jpeg(surface->snapshot(), 85));
+}
+
 }  // namespace dori_pictures

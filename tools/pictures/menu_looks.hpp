@@ -3,7 +3,8 @@
 // each look, built as node trees of the interface toolkit and painted
 // headless. Glass menus are frosted panels over a pixel scene; classic ones
 // solid dark panels with red accents; Dori's screens glass lists; and
-// Minecraft's own screens plain grey buttons.
+// Minecraft's own screens plain grey buttons. Beside them the Customize
+// preview's panorama: the sunset scene's middle 16:9 band.
 
 #include <string>
 
@@ -20,5 +21,10 @@ std::string classic_menu_png();
 // JPEG files, kScreensLookWidth x kScreensLookHeight.
 std::string dori_screens_jpeg();
 std::string minecraft_screens_jpeg();
+
+inline constexpr int kPanoramaWidth = 960;
+inline constexpr int kPanoramaHeight = 540;
+// A JPEG file, kPanoramaWidth x kPanoramaHeight.
+std::string panorama_jpeg();
 
 }  // namespace dori_pictures

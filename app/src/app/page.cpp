@@ -8,6 +8,7 @@
 #include "dori/launcher/screens/account/profile.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/client_import/page.hpp"
+#include "dori/launcher/screens/customize/page.hpp"
 #include "dori/launcher/screens/dori_color_picker/page.hpp"
 #include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
@@ -279,6 +280,10 @@ void App::navigate(Ui& ui, std::string_view name) {
   }
   if (name == "settings") {
     screens::settings::show(shared_from_this(), ui);
+    return;
+  }
+  if (name == "customize") {
+    screens::customize::show(shared_from_this(), ui);
     return;
   }
   if (screens::stand_in::covers(name)) {

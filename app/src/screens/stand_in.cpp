@@ -1,8 +1,8 @@
 #include "dori/launcher/screens/stand_in.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
-#include <iterator>
 #include <string>
 
 #include "dori/launcher/shell/nav_rail.hpp"
@@ -12,11 +12,12 @@
 namespace dori_launcher::screens::stand_in {
 namespace {
 
-constexpr std::string_view kPages[] = {"customize"};
+// Every page of the rail is built; a new one shows here until it is.
+constexpr std::array<std::string_view, 0> kPages{};
 
 }  // namespace
 
-bool covers(std::string_view page) { return std::find(std::begin(kPages), std::end(kPages), page) != std::end(kPages); }
+bool covers(std::string_view page) { return std::find(kPages.begin(), kPages.end(), page) != kPages.end(); }
 
 void show(const app::AppPtr& app, dori_ui::ui::Ui& ui, std::string_view page) {
   std::string name(page);

@@ -26,7 +26,8 @@ namespace dori_launcher::res {
 // "dori-coin.png", "icons/{star,book,sword,flame,anvil,skull,shield,potion,
 // diamond,compass}.png", "versions/{1.8.9,1.9.4,1.21.1,1.21.4,1.21.10,
 // 1.21.11,26.1,26.2,26.3}.png", "menu-looks/{glass,classic}.png",
-// "menu-looks/{dori-menus,minecraft-menus}.jpg"); none for any other name.
+// "menu-looks/{dori-menus,minecraft-menus}.jpg", "panorama.jpg"); none for
+// any other name.
 std::optional<std::span<const std::uint8_t>> asset_bytes(std::string_view name);
 
 // The picture scaled to fit the box (up or down, aspect kept, each side

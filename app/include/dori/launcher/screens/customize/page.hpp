@@ -44,6 +44,10 @@ using PagePtr = std::shared_ptr<PageState>;
 // "lists", "glass"); per UI thread, it outlives the page.
 std::string& selected_screen();
 
+// A new page record for the data folder: its preview pane, an empty
+// settings column and the thread's save delay.
+PagePtr make_page(dori_ui::ui::Ui& ui, const std::filesystem::path& data_dir);
+
 // Builds the page and makes it the shell's content.
 void show(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 

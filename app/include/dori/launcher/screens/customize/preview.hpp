@@ -1,0 +1,58 @@
+#pragma once
+// The pieces the Customize page's screen previews are made of: emptying a
+// container safely, a screen's background layer (Minecraft's sky gradient
+// or a picture, blurred), a picture cropped to cover the 480 x 270 preview,
+// a text placed at its baseline, the faces of the in-game font choices and
+// the built-in panorama. UI thread only.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "dori/launcher/screens/customize/page.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_launcher::screens::customize {
+
+// The preview's design size; everything drawn in it is in these units.
+inline constexpr double kPreviewWidth = 480;
+inline constexpr double kPreviewHeight = 270;
+
+// Takes every child out of the container at once; they are destroyed at the
+// next animation step (so a child whose click started the rebuild outlives
+// its own handler).
+void clear_children(dori_ui::ui::Ui& ui, dori_ui::node::NodeId container);
+
+// Appends a screen preview's background to the preview pane: for kind
+// "vanilla" the sky-to-grass gradient (path and blur not read); else the
+// picture at the path (the panorama without one) covering the pane, blurred
+// with radius min(blur / 100 x 24, 63) when blur is above 0. A user picture
+// not yet decoded shows once the picture thread has it.
+void background_layer(dori_ui::ui::Ui& ui, const PagePtr& page, const std::optional<std::filesystem::path>& picture,
+                      std::int32_t blur, std::string_view kind);
+
+// An ImageView at 0, 0 showing the picture cropped evenly to 480 x 270,
+// never stretched; an empty one without a picture.
+dori_ui::node::NodeId cover_image(dori_ui::ui::Ui& ui, const PictureWithSize& picture);
+
+// A Text node with that font and colour, its first baseline at (x, y).
+dori_ui::node::NodeId text_at(dori_ui::ui::Ui& ui, std::string_view text, const dori_ui::css::Font& font,
+                              const dori_ui::color::Color& colour, double x, double y);
+
+// The face of a stored font choice at that size ("Inter SemiBold" for any
+// key it does not know, compared exactly).
+dori_ui::css::Font font_face(std::string_view key, double size);
+
+// The built-in 960 x 540 panorama from the page's picture cache (key
+// "$pano"); no picture when it cannot be decoded, and then nothing is
+// cached.
+PictureWithSize panorama(const PagePtr& page);
+
+// The most bytes of decoded user pictures the page's cache keeps; a
+// picture that would pass it makes room by dropping the others.
+inline constexpr std::uint64_t kPictureCacheBytes = 192ull << 20;
+
+}  // namespace dori_launcher::screens::customize
