@@ -29,6 +29,7 @@
 #include "dori/launcher/screens/customize/first_run.hpp"
 #include "dori/launcher/screens/customize/look_choosers.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
+#include "dori/launcher/screens/customize/page.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_edit/instance_edit.hpp"
@@ -286,7 +287,8 @@ bool step(const app::AppPtr& app, Ui& ui, const std::string& folder, const std::
     return true;
   }
   if (const auto section = after_prefix(name, "03c-customize-")) {
-    // The customize page opens on its first section until it has sections.
+    // The page opens on that screen; one it does not know shows the title's.
+    screens::customize::selected_screen() = std::string(*section);
     app->navigate(ui, "customize");
     return true;
   }

@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/news/editor.hpp"
 #include "dori/launcher/screens/owner/view.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/customize/page.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/launcher_tour.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
@@ -360,6 +361,35 @@ TEST(GateSteps, TheLookStepsLoadTheWalletOnce) {
     EXPECT_EQ(asked(), before + 1) << name;
   }
   EXPECT_EQ(g.shell.app->state().borrow()->page, "home");
+}
+
+// "03c-customize-" opens the Customize page on the screen named after it,
+// however often the prefix is repeated; a name it does not know shows the
+// title screen.
+TEST(GateSteps, TheCustomizeStepOpensThePageOnTheNamedScreen) {
+  GateShell g;
+  const struct {
+    const char* step;
+    const char* screen;
+    const char* tab;
+  } cases[] = {
+      {"03c-customize-pause", "pause", "Pause menu"},
+      {"03c-customize-03c-customize-lists", "lists", "Server list"},
+      {"03c-customize-glass", "glass", "Menus"},
+      {"03c-customize-colours", "title", "Title screen"},
+      {"03c-customize-", "title", "Title screen"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(gate_a::step(g.shell.app, g.ui(), g.folder(), c.step)) << c.step;
+    ASSERT_TRUE(g.shell.settle_motion()) << c.step;
+    EXPECT_EQ(g.shell.app->state().borrow()->page, "customize") << c.step;
+    EXPECT_EQ(screens::customize::selected_screen(), c.screen) << c.step;
+    std::vector<std::string> active;
+    for (const NodeId tab : g.ui().lookup_all(g.ui().windows()[g.window()].root, ".segmented-button-active")) {
+      active.push_back(g.ui().text(tab));
+    }
+    EXPECT_NE(std::find(active.begin(), active.end(), c.tab), active.end()) << c.step;
+  }
 }
 
 // The viewer's turn offset under the Home figure (the figure itself or the
