@@ -140,7 +140,7 @@ TEST(Entrance, WritesOnlyTheStartValuesNotInPlaceEachWithARepaint) {
     EXPECT_EQ(p.ui.node(p.root)->subtree_paint_version - root_version, c.paints) << c.name;
     EXPECT_EQ(rec->paint_requests, 0u) << c.name << ": the panel's own drawing stays good";
     EXPECT_EQ(composites(p.ui).size(), 1u) << c.name;
-    EXPECT_EQ(w.dirty.has_value(), c.paints > 0) << c.name;
+    EXPECT_EQ(!w.dirty.empty(), c.paints > 0) << c.name;
   }
 }
 
