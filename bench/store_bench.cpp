@@ -136,6 +136,13 @@ struct StoreWorld {
     ui().windows()[shell.handles.window].full_repaint = full;
     return ui().repaint_window(shell.handles.window, surface->canvas());
   }
+  // The device boxes the last paint painted, and their pixels.
+  const std::vector<dori_canvas::gfx::Rect>& repainted() { return ui().windows()[shell.handles.window].repainted; }
+  double repainted_pixels() {
+    double pixels = 0;
+    for (const dori_canvas::gfx::Rect& box : repainted()) pixels += box.width() * box.height();
+    return pixels;
+  }
 };
 
 StoreWorld* world = nullptr;
@@ -198,7 +205,8 @@ template <class Make>
 void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   world->open("store");
   double first = 0, worst = 0, first_cpu = 0, worst_cpu = 0;
-  double worst_layout = 0, worst_paint = 0, worst_tiles = 0, worst_at = 0, worst_painted = 0;
+  double worst_layout = 0, worst_paint = 0, worst_tiles = 0, worst_at = 0, worst_painted = 0, worst_box = 0;
+  double worst_boxes = 0;
   std::size_t on_first = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -227,7 +235,9 @@ void fill_frames(benchmark::State& state, Make make, std::size_t count) {
         worst_paint = ms(world->ui().paint_time() - paint_before);
         worst_tiles = static_cast<double>(world->ui().children(grid).size() - tiles_before);
         worst_at = static_cast<double>(tiles_before);
-        worst_painted = band ? band->width() * band->height() : 0;
+        worst_painted = world->repainted_pixels();
+        worst_box = band ? band->width() * band->height() : 0;
+        worst_boxes = static_cast<double>(world->repainted().size());
       }
     }
     state.PauseTiming();
@@ -247,8 +257,11 @@ void fill_frames(benchmark::State& state, Make make, std::size_t count) {
   state.counters["worst_paint_ms"] = worst_paint;
   state.counters["worst_added"] = worst_tiles;
   state.counters["worst_after"] = worst_at;
-  // The device pixels that frame repainted.
+  // The device pixels that frame repainted, the boxes they were in and the
+  // box around them.
   state.counters["worst_painted_px"] = worst_painted;
+  state.counters["worst_boxes"] = worst_boxes;
+  state.counters["worst_around_px"] = worst_box;
 }
 
 // 18 aura tiles filled in over frames.

@@ -204,6 +204,9 @@ void Canvas::push(Frame f) {
   f.degenerate = degenerate_;
   f.clip_empty = clip_empty_;
   f.clip_bounds = clip_bounds_;
+  f.boxes_cull = boxes_cull_;
+  // A filter sees all of its bounds: no box culls inside it.
+  if (f.bounds && f.layer.filter) boxes_cull_ = false;
   if (f.kind == FrameKind::Save) {
     cairo_save(cr_);
   } else if (f.bounds) {
@@ -351,6 +354,8 @@ void Canvas::pop() {
   degenerate_ = f.degenerate;
   clip_empty_ = f.clip_empty;
   clip_bounds_ = f.clip_bounds;
+  boxes_cull_ = f.boxes_cull;
+  if (frames_.size() < boxes_depth_) boxes_.clear();
   ++generation_;
 }
 
@@ -398,8 +403,11 @@ bool Canvas::visible(const Rect& r, double outset, Rect& device) const {
   if (!ready() || !r.finite() || !std::isfinite(outset)) return false;
   device = matrix_.map_rect(r.sorted().outset(outset, outset));
   if (!device.finite()) return false;
-  return device.left <= clip_bounds_.right && clip_bounds_.left <= device.right && device.top <= clip_bounds_.bottom &&
-         clip_bounds_.top <= device.bottom;
+  const auto meets = [&device](const Rect& box) {
+    return device.left <= box.right && box.left <= device.right && device.top <= box.bottom && box.top <= device.bottom;
+  };
+  if (!meets(clip_bounds_)) return false;
+  return !boxes_cull_ || boxes_.empty() || std::any_of(boxes_.begin(), boxes_.end(), meets);
 }
 
 bool Canvas::quick_reject(const Rect& r) const {
@@ -444,6 +452,40 @@ void Canvas::clip_rect(const Rect& r, ClipOp op, bool anti_alias) {
   Path p;
   p.add_rect(box);
   clip_device(p, op, anti_alias);
+}
+
+void Canvas::clip_boxes(std::span<const Rect> device_boxes) {
+  if (!ready()) return;
+  std::vector<Rect> kept;
+  for (const Rect& given : device_boxes) {
+    if (!given.finite()) continue;
+    // Cut to the clip, which keeps them inside what Cairo holds.
+    const Rect box = intersect(given.sorted(), clip_bounds_);
+    if (boxes_.empty()) {
+      if (!box.empty()) kept.push_back(box);
+      continue;
+    }
+    for (const Rect& before : boxes_) {
+      const Rect common = intersect(box, before);
+      if (!common.empty()) kept.push_back(common);
+    }
+  }
+  if (kept.empty()) {
+    clip_empty_ = true;
+    return;
+  }
+  cairo_identity_matrix(cr_);
+  cairo_new_path(cr_);
+  for (const Rect& box : kept) cairo_rectangle(cr_, box.left, box.top, box.width(), box.height());
+  const cairo_antialias_t old = cairo_get_antialias(cr_);
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+  cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+  cairo_clip(cr_);
+  cairo_set_antialias(cr_, old);
+  if (!degenerate_) gfx::set_matrix(cr_, matrix_);
+  update_clip_bounds();
+  boxes_ = std::move(kept);
+  boxes_depth_ = frames_.size();
 }
 
 void Canvas::clip_rrect(const RRect& rr, ClipOp op, bool anti_alias) {

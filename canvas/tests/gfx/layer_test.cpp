@@ -345,6 +345,48 @@ TEST(Layer, QuickRejectAgainstTheClip) {
   EXPECT_FALSE(c.quick_reject({100, 0, 101, 1}));
 }
 
+// Boxes clip to their union and cull what meets none of them; inside a
+// layer with a filter they cull nothing, since the filter sees all of its
+// bounds; boxes given again are cut to the ones before; they go with the
+// frame they were given in.
+TEST(Layer, ClipBoxesClipAndCullButNotInsideAFilter) {
+  auto s = Surface::make(60, 20);
+  Canvas& c = s->canvas();
+  c.save();
+  const Rect boxes[] = {{0, 0, 10, 20}, {40, 0, 50, 20}};
+  c.clip_boxes(boxes);
+  EXPECT_EQ(c.device_clip_bounds().right, 50);
+  EXPECT_FALSE(c.quick_reject({5, 5, 8, 8}));
+  EXPECT_TRUE(c.quick_reject({20, 5, 30, 8})) << "between the boxes";
+  EXPECT_TRUE(c.quick_reject({55, 5, 58, 8})) << "outside both";
+  c.draw_rect({0, 0, 60, 20}, fill({0, 0, 1, 1}));
+  Image img = s->snapshot();
+  EXPECT_EQ(pixel_at(img, 5, 10), 0xff0000ffu);
+  EXPECT_EQ(pixel_at(img, 45, 10), 0xff0000ffu);
+  EXPECT_EQ(pixel_at(img, 25, 10), 0u) << "between the boxes nothing is drawn";
+  EXPECT_EQ(pixel_at(img, 55, 10), 0u);
+  // A shadow cast into the first box by a square between the boxes.
+  c.clear({0, 0, 0, 0});
+  c.save_layer({1, ImageFilter::drop_shadow({0, 0, 0, 1}, 0, 0, -16, 0), BlendMode::SrcOver}, {0, 0, 60, 20});
+  EXPECT_FALSE(c.quick_reject({20, 5, 30, 8})) << "a filter sees all of its bounds";
+  c.draw_rect({20, 0, 30, 20}, fill({1, 0, 0, 1}));
+  c.restore();
+  img = s->snapshot();
+  EXPECT_EQ(pixel_at(img, 8, 10), 0xff000000u) << "the shadow of what lies between";
+  EXPECT_EQ(pixel_at(img, 25, 10), 0u) << "clipped when put back";
+  EXPECT_TRUE(c.quick_reject({20, 5, 30, 8})) << "culling again after the layer";
+  // Given again: only the common part of each pair.
+  const Rect again[] = {{5, 0, 45, 20}};
+  c.save();
+  c.clip_boxes(again);
+  EXPECT_TRUE(c.quick_reject({20, 5, 30, 8}));
+  EXPECT_FALSE(c.quick_reject({6, 5, 8, 8}));
+  EXPECT_TRUE(c.quick_reject({1, 5, 4, 8}));
+  c.restore();
+  c.restore();
+  EXPECT_FALSE(c.quick_reject({20, 5, 30, 8})) << "the boxes went with their frame";
+}
+
 TEST(Layer, SnapshotIsSharedUntilTheCanvasDrawsAgain) {
   auto s = Surface::make(4, 4);
   const Image a = s->snapshot();

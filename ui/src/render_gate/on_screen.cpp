@@ -9,11 +9,14 @@ namespace dori_ui::render_gate {
 
 namespace {
 
-// The ScrollPane's viewport (the first ".viewport" below it, else itself)
-// and the node's rectangle overlap, edges that only touch not counting.
+// The ScrollPane's viewport (its own, else itself) and the node's
+// rectangle overlap, edges that only touch not counting. The viewport is
+// taken from the pane's record: a search below the pane would walk all of
+// its content, for each node asked about.
 bool inside_viewport(const ui::Ui& ui, node::NodeId scroll_pane, const ui::Bounds& at) {
-  const std::vector<node::NodeId> viewports = ui.lookup_all(scroll_pane, ".viewport");
-  const ui::Bounds v = ui.bounds_in_window(viewports.empty() ? scroll_pane : viewports.front());
+  const auto* pane = ui.node(scroll_pane)->kind.get<node::ScrollPaneData>();
+  const bool own = pane && ui.live(pane->viewport);
+  const ui::Bounds v = ui.bounds_in_window(own ? pane->viewport : scroll_pane);
   return v.x < at.x + at.width && at.x < v.x + v.width && v.y < at.y + at.height && at.y < v.y + v.height;
 }
 

@@ -217,7 +217,7 @@ void add_drawn(const Ui& ui, Window& w, NodeId id) {
   if (!drawn->finite()) return;
   const Rect inside = meet(drawn->sorted(), Rect{0, 0, w.width, w.height});
   if (inside.empty()) return;
-  w.dirty = w.dirty ? unite(*w.dirty, inside) : inside;
+  w.dirty.add(inside);
 }
 
 }  // namespace
@@ -742,30 +742,38 @@ std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
   mark_due_repaints(index);
   place_unpainted(index);
   Window& w = windows_[index];
+  w.repainted.clear();
   const Rect whole{0, 0, std::ceil(w.width * w.scale), std::ceil(w.height * w.scale)};
-  Rect area = whole;
-  if (!w.full_repaint) {
+  if (w.full_repaint) {
+    if (!whole.empty()) w.repainted.push_back(whole);
+  } else {
     if (!w.dirty) {
       w.needs_repaint = false;
       return std::nullopt;
     }
-    const Rect d = w.dirty->sorted();
-    // Whole device pixels, widened for anti-aliased edges.
-    area = {std::max(whole.left, std::floor(d.left * w.scale) - 1), std::max(whole.top, std::floor(d.top * w.scale) - 1),
-            std::min(whole.right, std::ceil(d.right * w.scale) + 1),
-            std::min(whole.bottom, std::ceil(d.bottom * w.scale) + 1)};
+    for (const Rect& d : w.dirty.boxes()) {
+      // Whole device pixels, widened for anti-aliased edges.
+      const Rect box{std::max(whole.left, std::floor(d.left * w.scale) - 1),
+                     std::max(whole.top, std::floor(d.top * w.scale) - 1),
+                     std::min(whole.right, std::ceil(d.right * w.scale) + 1),
+                     std::min(whole.bottom, std::ceil(d.bottom * w.scale) + 1)};
+      if (!box.empty()) w.repainted.push_back(box);
+    }
   }
   w.full_repaint = false;
   w.dirty.reset();
-  if (area.empty()) {
+  if (w.repainted.empty()) {
     w.needs_repaint = false;
     return std::nullopt;
   }
+  Rect area = w.repainted.front();
+  for (const Rect& box : w.repainted) area = unite(area, box);
   const double scale = w.scale;
   const dori::clock::SteadyTime started = dori::clock::steady_now();
   canvas.save();
   canvas.reset_matrix();
-  canvas.clip_rect(area);
+  // Each changed box alone: what lies between them keeps its pixels.
+  canvas.clip_boxes(w.repainted);
   canvas.clear({0, 0, 0, 0});
   canvas.scale(scale, scale);
   paint_window_over(index, canvas, area);
@@ -849,7 +857,8 @@ std::optional<Rect> Ui::changed_area(std::size_t index) {
   place_unpainted(index);
   const Window& w = windows_[index];
   if (w.full_repaint) return Rect{0, 0, w.width, w.height};
-  return w.dirty;
+  if (!w.dirty) return std::nullopt;
+  return w.dirty.bounds();
 }
 
 }  // namespace dori_ui::ui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -43,6 +44,17 @@ struct Entrance {
   double child_delay_ms = 0;
 };
 
+// The slide's eased fraction held at whole units of its travel: a sliding
+// node stands on whole pixels (at whole scales), where what it draws is
+// copied rather than resampled between pixels, and a frame that would move
+// it less than a unit moves nothing.
+anim::Interpolator on_whole_units(double travel) {
+  if (!(std::fabs(travel) >= 1)) return entrance_spline();
+  return anim::Interpolator::custom_of([spline = entrance_spline(), travel](double t) {
+    return 1 - std::round(travel * (1 - spline.ease(t))) / travel;
+  });
+}
+
 // Puts the node where the entrance starts (each value only when it is not
 // there yet) and builds the composite; its index and its children.
 std::pair<std::size_t, std::vector<std::size_t>> build(ui::Ui& ui, NodeId n, const Entrance& e) {
@@ -56,7 +68,7 @@ std::pair<std::size_t, std::vector<std::size_t>> build(ui::Ui& ui, NodeId n, con
   }
   std::vector<std::size_t> parts{ui.fade(n, std::nullopt, 1.0, e.fade_ms),
                                  ui.translate_to(n, {}, {std::nullopt, 0.0}, e.slide_ms)};
-  ui.animation(parts[1])->set_interpolator(entrance_spline());
+  ui.animation(parts[1])->set_interpolator(on_whole_units(e.offset));
   if (e.scale) {
     parts.push_back(ui.scale_to(n, {}, {1.0, 1.0}, e.slide_ms));
     ui.animation(parts.back())->set_interpolator(entrance_spline());

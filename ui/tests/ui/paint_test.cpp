@@ -145,7 +145,7 @@ TEST(PaintNode, EffectLayersKeepOverflowAndShadowsFromOutside) {
   EXPECT_EQ(alpha(testing::pixel(image, 50, 10)), 0);
   EXPECT_EQ(testing::pixel(image, 10, 45), 0xFF0000FFu) << "an overflowing child brings its node into view";
   // Repainting only rows of the card's shadow paints them as before.
-  s.ui.windows()[s.window].dirty = dori_canvas::gfx::Rect{4, 25, 24, 29};
+  s.ui.windows()[s.window].dirty = dori_ui::ui::Damage(dori_canvas::gfx::Rect{4, 25, 24, 29});
   s.ui.repaint_window(s.window, surface->canvas());
   const auto repainted = surface->snapshot();
   for (int y = 24; y < 30; ++y) {
@@ -529,7 +529,7 @@ TEST(LayerCache, ARepaintShowingLessThanHalfACardPaintsItLiveAndMakesNoPicture) 
   ASSERT_TRUE(cached.ui.repaint_window(cached.window, surface->canvas()));
   ASSERT_EQ(cached.whole(), nullptr) << "painted live after the hover";
   const auto repaint = [&](const dori_canvas::gfx::Rect& area) {
-    cached.ui.windows()[cached.window].dirty = area;
+    cached.ui.windows()[cached.window].dirty = dori_ui::ui::Damage(area);
     EXPECT_TRUE(cached.ui.repaint_window(cached.window, surface->canvas()));
     return surface->snapshot();
   };
@@ -902,9 +902,9 @@ TEST(LayerCache, PartialRepaintsWithKeptPicturesMatchWholePaints) {
   const Step steps[] = {
       {"hover in the first card", [](CardScene& s) { s.ui.set_pseudo_class(s.button, "hover", true); }},
       {"the first card again, now kept",
-       [](CardScene& s) { s.ui.windows()[s.window].dirty = dori_canvas::gfx::Rect{20, 40, 160, 60}; }},
+       [](CardScene& s) { s.ui.windows()[s.window].dirty = dori_ui::ui::Damage(dori_canvas::gfx::Rect{20, 40, 160, 60}); }},
       {"a moved square", [](CardScene& s) { s.ui.relocate(s.blue, 3, 1); }},
-      {"across both cards", [](CardScene& s) { s.ui.windows()[s.window].dirty = dori_canvas::gfx::Rect{130, 25, 170, 45}; }},
+      {"across both cards", [](CardScene& s) { s.ui.windows()[s.window].dirty = dori_ui::ui::Damage(dori_canvas::gfx::Rect{130, 25, 170, 45}); }},
   };
   for (const Step& step : steps) {
     step.apply(cached);
@@ -1034,6 +1034,58 @@ TEST(Repaint, AMovedCardAndANewOneInItsPlaceRepaintBothPlaces) {
   s.ui.layout();
   s.ui.repaint_window(s.window, surface->canvas());
   EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
+}
+
+// Two changes far apart repaint a box each: what lies between them keeps
+// the pixels it had (a mark left there stays), and the boxes show what a
+// whole paint shows: through an opacity layer, and under a shadow cast by
+// the children, which also blurs in a child lying outside the box.
+TEST(Repaint, FarApartChangesRepaintABoxEachAndLeaveWhatLiesBetween) {
+  struct Case {
+    const char* name;
+    const char* card;  // the two cards holding the changing squares
+  };
+  const Case cases[] = {
+      {"plain cards", "-fx-background-color: #ddd;"},
+      {"half see-through cards", "-fx-background-color: #ddd; -fx-opacity: 0.6;"},
+      {"children casting a shadow", "-fx-effect: dropshadow(gaussian, black, 24, 0, 0, 0);"},
+  };
+  for (const double scale : {1.0, 2.0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", scale " + std::to_string(scale));
+      Scene s(400, 160, scale);
+      // Placed and sized so that the layout keeps them there.
+      const auto put = [&s](std::string_view style, double x, double y, double w, double h,
+                            std::optional<NodeId> parent = {}) {
+        const NodeId id = s.place(style, x, y, w, h, parent);
+        s.ui.set_pref_size(id, w, h);
+        return id;
+      };
+      put("-fx-background-color: #246;", 0, 0, 400, 160);
+      std::vector<NodeId> changing;
+      for (const auto& [x, y] : {std::pair{40.0, 40.0}, std::pair{300.0, 90.0}}) {
+        const NodeId card = put(c.card, x, y, 80, 30);
+        changing.push_back(put("-fx-background-color: red;", 0, 0, 20, 30, card));
+        // Past the changing square's box and its slack, within the blur.
+        put("-fx-background-color: #fc0;", 60, 0, 20, 30, card);
+      }
+      s.ui.layout();
+      auto surface = s.surface();
+      const auto mark = [scale](dori_canvas::gfx::Canvas& canvas) {
+        dori_canvas::gfx::Paint magenta;
+        magenta.color = {1, 0, 1, 1};
+        canvas.draw_rect(dori_canvas::gfx::Rect::xywh(200 * scale, 70 * scale, 6 * scale, 6 * scale), magenta);
+      };
+      mark(surface->canvas());
+      for (const NodeId square : changing) s.ui.set_style(square, "-fx-background-color: #0c4;");
+      s.ui.layout();
+      ASSERT_TRUE(s.ui.repaint_window(s.window, surface->canvas()));
+      EXPECT_EQ(s.ui.windows()[s.window].repainted.size(), 2u);
+      auto whole = s.surface();
+      mark(whole->canvas());
+      EXPECT_TRUE(testing::same_pixels(surface->snapshot(), whole->snapshot()));
+    }
+  }
 }
 
 // The loop's frame after a change: restyle and layout, then a repaint of

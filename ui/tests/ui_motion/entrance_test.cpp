@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <set>
+
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -109,6 +113,38 @@ TEST(Entrance, EachKindStartsHiddenAndLowAndBuildsItsExactTimings) {
   }
 }
 
+// A slide stands on whole units in every frame (its pictures are then
+// copied, not resampled between pixels), and still goes down all the way,
+// never back up: in 16 ms frames and in 5 ms ones.
+TEST(Entrance, ASlideStandsOnWholeUnitsEveryFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(ui::Ui&, NodeId)> start;
+    std::chrono::milliseconds step;
+  };
+  const Case cases[] = {
+      {"enter_after, 16 ms frames", [](ui::Ui& u, NodeId n) { enter_after(u, n, 0); }, 16ms},
+      {"enter_after, 5 ms frames", [](ui::Ui& u, NodeId n) { enter_after(u, n, 0); }, 5ms},
+      {"enter, 16 ms frames", [](ui::Ui& u, NodeId n) { enter(u, n); }, 16ms},
+  };
+  for (const Case& c : cases) {
+    Page p;
+    c.start(p.ui, p.panel);
+    double last = std::get<1>(p.look(p.panel));
+    std::set<double> seen;
+    for (int frame = 0; frame < 120; ++frame) {
+      p.frames(1, c.step);
+      const double y = std::get<1>(p.look(p.panel));
+      EXPECT_EQ(y, std::round(y)) << c.name << ", frame " << frame;
+      EXPECT_LE(y, last) << c.name << ", frame " << frame;
+      seen.insert(y);
+      last = y;
+    }
+    EXPECT_EQ(last, 0) << c.name;
+    EXPECT_GT(seen.size(), 4u) << c.name << ": it slides, not jumps";
+  }
+}
+
 TEST(Entrance, WritesOnlyTheStartValuesNotInPlaceEachWithARepaint) {
   struct Case {
     const char* name;
@@ -140,7 +176,7 @@ TEST(Entrance, WritesOnlyTheStartValuesNotInPlaceEachWithARepaint) {
     EXPECT_EQ(p.ui.node(p.root)->subtree_paint_version - root_version, c.paints) << c.name;
     EXPECT_EQ(rec->paint_requests, 0u) << c.name << ": the panel's own drawing stays good";
     EXPECT_EQ(composites(p.ui).size(), 1u) << c.name;
-    EXPECT_EQ(w.dirty.has_value(), c.paints > 0) << c.name;
+    EXPECT_EQ(!w.dirty.empty(), c.paints > 0) << c.name;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "dori/canvas/gfx/filters.hpp"
@@ -67,6 +68,11 @@ class Canvas {
   void clip_rect(const Rect& r, ClipOp op = ClipOp::Intersect, bool anti_alias = false);
   void clip_rrect(const RRect& rr, ClipOp op = ClipOp::Intersect, bool anti_alias = true);
   void clip_path(const Path& path, ClipOp op = ClipOp::Intersect, bool anti_alias = true);
+  // Clips to the union of the device boxes (whole pixels): nothing drawn
+  // shows outside them, and a drawing that meets none of them is culled
+  // (inside a layer with a filter, which sees all of its bounds, they cull
+  // nothing). Boxes given again are cut to the ones before.
+  void clip_boxes(std::span<const Rect> device_boxes);
   // True when nothing drawn inside `r` (canvas units) can show.
   bool quick_reject(const Rect& r) const;
   // Device box of the clip; empty when nothing can be drawn.
@@ -108,6 +114,7 @@ class Canvas {
     LayerPaint layer;
     Matrix layer_matrix;
     Matrix3 warp;
+    bool boxes_cull = true;
     Path outside;  // device path for Outside
     bool outside_aa = true;
     Rect drawn;  // device box of what a layer received
@@ -139,6 +146,11 @@ class Canvas {
   bool degenerate_ = false;
   bool clip_empty_ = false;
   Rect clip_bounds_;
+  // The boxes of clip_boxes(), kept while the frame they were given in is;
+  // none when no boxes were given.
+  std::vector<Rect> boxes_;
+  std::size_t boxes_depth_ = 0;
+  bool boxes_cull_ = true;
   std::uint64_t generation_ = 0;
 };
 

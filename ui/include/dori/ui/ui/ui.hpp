@@ -750,9 +750,10 @@ class Ui {
   // Paints the window's root, then its layers, counting one paint frame.
   void paint_window(std::size_t window, dori_canvas::gfx::Canvas& canvas);
   // Repaints what changed since the last call (all of it the first time,
-  // after a resize or a scale change): clears the changed area of the
-  // canvas (device pixels) and paints the window clipped to it. Returns
-  // that area in device pixels; nothing when nothing changed.
+  // after a resize or a scale change): clears the changed boxes of the
+  // canvas (device pixels) and paints the window clipped to them (the
+  // window's `repainted`). Returns the box around them in device pixels;
+  // nothing when nothing changed.
   std::optional<dori_canvas::gfx::Rect> repaint_window(std::size_t window, dori_canvas::gfx::Canvas& canvas);
   // Adds where the node and its subtree draw now (shadows and all) to its
   // window's changed area.
@@ -760,9 +761,9 @@ class Ui {
   // The same for a node about to be moved, scaled or turned: its own
   // drawing is unchanged, so the pictures of it stay good.
   void invalidate_placement(NodeId node) { add_dirty_bounds(node); }
-  // The window's changed area (window coordinates) as the next repaint
-  // takes it, with the never-painted nodes' parts where they are laid out
-  // now; none when nothing changed or all of it is due.
+  // The box around the window's changed area (window coordinates) as the
+  // next repaint takes it, with the never-painted nodes' parts where they
+  // are laid out now; none when nothing changed or all of it is due.
   std::optional<dori_canvas::gfx::Rect> changed_area(std::size_t window);
   // The filter of a drop or inner shadow.
   static std::shared_ptr<const dori_canvas::gfx::ImageFilter> make_image_filter(const css::Shadow& shadow);

@@ -14,6 +14,7 @@
 #include "dori/canvas/gfx/geometry.hpp"
 #include "dori/ui/app/display.hpp"
 #include "dori/ui/node/node_id.hpp"
+#include "dori/ui/ui/damage.hpp"
 
 namespace dori_ui::ui {
 
@@ -117,7 +118,9 @@ struct Window {
   bool system_focus = false;
   bool needs_repaint = true;
   // What to repaint next (window coordinates), unless all of it is due.
-  std::optional<dori_canvas::gfx::Rect> dirty;
+  Damage dirty;
+  // The boxes the last repaint painted (device pixels).
+  std::vector<dori_canvas::gfx::Rect> repainted;
   // Changed nodes never painted yet: their part of the changed area is
   // where the layout puts them, taken at the next repaint.
   std::vector<node::NodeId> unpainted;
