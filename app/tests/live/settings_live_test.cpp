@@ -1,0 +1,85 @@
+// The Settings page in the launcher's real window on an X server (run under
+// Xvfb), driven with xdotool: the rail opens it, typing "mem" narrows it to
+// the rows about memory, and once cleared a click switches "Performance
+// mode"; the page opened again from the rail shows the box still switched.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dori/core/settings/settings.hpp"
+#include "dori/launcher/widgets/selected.hpp"
+#include "live/live_shell.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+// The titles of the cards that show.
+std::vector<std::string> shown_cards(Ui& u) {
+  std::vector<std::string> out;
+  for (const NodeId card : u.lookup_all(content_host(), ".settings-card")) {
+    if (u.node(card)->visible) out.push_back(u.text(u.children(card).front()));
+  }
+  return out;
+}
+
+// The check box of the row titled `title`; none before the page shows it.
+NodeId row_box(Ui& u, const std::string& title) {
+  for (const NodeId row : u.lookup_all(content_host(), ".settings-row")) {
+    const std::vector<NodeId> labels = u.lookup_all(row, ".settings-row-label");
+    if (labels.empty() || u.text(labels.front()) != title) continue;
+    const std::vector<NodeId> boxes = u.lookup_all(row, ".check-box");
+    return boxes.empty() ? NodeId{} : boxes.front();
+  }
+  return {};
+}
+
+NodeId settings_item(Ui&) { return app::app()->shell_handles().rail->item_for("settings").value_or(NodeId{}); }
+
+TEST(LiveSettings, ASearchedSwitchStaysSwitchedWhenThePageOpensAgain) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ProbePort probe;
+  ASSERT_TRUE(probe.open());
+  LiveShell shell(probe.address());
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    click_at_rest(wake, window, settings_item);
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return shown_cards(u).size() == 10; })) << "the ten cards never came";
+    bool before = true;
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) { before = widgets::is_selected(u, row_box(u, "Performance mode")); }));
+
+    click_at_rest(wake, window, [](Ui& u) {
+      const auto found = u.lookup_all(content_host(), ".topbar-search-field");
+      return found.empty() ? NodeId{} : found.front();
+    });
+    xdotool({"type", "--delay", "40", "mem"});
+    // The memory card by its title, the updates card by the row whose hint
+    // frees memory; the switch's own row is hidden.
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
+      return shown_cards(u) == std::vector<std::string>{"Updates & system", "Memory & performance"} &&
+             !u.node(row_box(u, "Performance mode"))->visible;
+    })) << "typing never narrowed the page";
+    xdotool({"key", "--delay", "40", "BackSpace", "BackSpace", "BackSpace"});
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return shown_cards(u).size() == 10; })) << "clearing never showed all";
+    click_at_rest(wake, window, [](Ui& u) {
+      const NodeId box = row_box(u, "Performance mode");
+      return u.live(box) && u.node(box)->visible && scroll_to(u, box) ? box : NodeId{};
+    });
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return widgets::is_selected(u, row_box(u, "Performance mode")) != before; }))
+        << "the click never switched the box";
+
+    click_at_rest(wake, window, [](Ui&) { return app::app()->shell_handles().rail->item_for("home").value_or(NodeId{}); });
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return u.lookup_all(content_host(), ".settings-page").empty(); }));
+    click_at_rest(wake, window, settings_item);
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      const NodeId box = row_box(u, "Performance mode");
+      return u.live(box) && widgets::is_selected(u, box) != before;
+    })) << "the page opened again without the switch";
+    EXPECT_EQ(dori_core::settings::Settings::load(app::app()->env().data_dir).performance_mode, !before);
+  });
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
