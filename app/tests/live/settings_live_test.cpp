@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,15 +27,19 @@ std::vector<std::string> shown_cards(Ui& u) {
   return out;
 }
 
-// The check box of the row titled `title`; none before the page shows it.
-NodeId row_box(Ui& u, const std::string& title) {
+// The row titled `title`; none before the page shows it.
+NodeId row_of(Ui& u, const std::string& title) {
   for (const NodeId row : u.lookup_all(content_host(), ".settings-row")) {
     const std::vector<NodeId> labels = u.lookup_all(row, ".settings-row-label");
-    if (labels.empty() || u.text(labels.front()) != title) continue;
-    const std::vector<NodeId> boxes = u.lookup_all(row, ".check-box");
-    return boxes.empty() ? NodeId{} : boxes.front();
+    if (!labels.empty() && u.text(labels.front()) == title) return row;
   }
   return {};
+}
+
+// The check box of the row titled `title`.
+NodeId row_box(Ui& u, const std::string& title) {
+  const std::vector<NodeId> boxes = u.lookup_all(row_of(u, title), ".check-box");
+  return boxes.empty() ? NodeId{} : boxes.front();
 }
 
 NodeId settings_item(Ui&) { return app::app()->shell_handles().rail->item_for("settings").value_or(NodeId{}); }
@@ -59,13 +64,21 @@ TEST(LiveSettings, ASearchedSwitchStaysSwitchedWhenThePageOpensAgain) {
     // frees memory; the switch's own row is hidden.
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
       return shown_cards(u) == std::vector<std::string>{"Updates & system", "Memory & performance"} &&
-             !u.node(row_box(u, "Performance mode"))->visible;
-    })) << "typing never narrowed the page";
+             !u.node(row_of(u, "Performance mode"))->visible;
+    })) << "typing never narrowed the page: " << [&] {
+      std::string seen;
+      (void)on_ui(wake, [&](Ui& u) {
+        const auto found = u.lookup_all(content_host(), ".topbar-search-field");
+        seen = "'" + (found.empty() ? std::string("no field") : u.text(found.front())) + "'";
+        for (const std::string& t : shown_cards(u)) seen += " " + t;
+      });
+      return seen;
+    }();
     xdotool({"key", "--delay", "40", "BackSpace", "BackSpace", "BackSpace"});
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return shown_cards(u).size() == 10; })) << "clearing never showed all";
     click_at_rest(wake, window, [](Ui& u) {
       const NodeId box = row_box(u, "Performance mode");
-      return u.live(box) && u.node(box)->visible && scroll_to(u, box) ? box : NodeId{};
+      return u.live(box) && u.node(row_of(u, "Performance mode"))->visible && scroll_to(u, box) ? box : NodeId{};
     });
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return widgets::is_selected(u, row_box(u, "Performance mode")) != before; }))
         << "the click never switched the box";
@@ -77,7 +90,9 @@ TEST(LiveSettings, ASearchedSwitchStaysSwitchedWhenThePageOpensAgain) {
       const NodeId box = row_box(u, "Performance mode");
       return u.live(box) && widgets::is_selected(u, box) != before;
     })) << "the page opened again without the switch";
-    EXPECT_EQ(dori_core::settings::Settings::load(app::app()->env().data_dir).performance_mode, !before);
+    std::filesystem::path data;
+    ASSERT_TRUE(on_ui(wake, [&](Ui&) { data = app::app()->env().data_dir; }));
+    EXPECT_EQ(dori_core::settings::Settings::load(data).performance_mode, !before);
   });
 }
 
