@@ -2,17 +2,23 @@
 // Xvfb), driven with xdotool: the rail opens it, typing "mem" narrows it to
 // the rows about memory, and once cleared a click switches "Performance
 // mode"; the page opened again from the rail shows the box still switched.
+// Once nothing moves, the open page paints nothing and takes no processor time.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/widgets/selected.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_launcher::testing {
@@ -93,6 +99,52 @@ TEST(LiveSettings, ASearchedSwitchStaysSwitchedWhenThePageOpensAgain) {
     std::filesystem::path data;
     ASSERT_TRUE(on_ui(wake, [&](Ui&) { data = app::app()->env().data_dir; }));
     EXPECT_EQ(dori_core::settings::Settings::load(data).performance_mode, !before);
+  });
+}
+
+TEST(LiveSettings, AnOpenPageAtRestPaintsNothing) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ProbePort probe;
+  ASSERT_TRUE(probe.open());
+  LiveShell shell(probe.address());
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
+    click_at_rest(wake, window, settings_item);
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
+      return shown_cards(u).size() == 10 && !finite_motion_under(u, app::app()->shell_handles().window_root);
+    }));
+    // The backdrop's own endless motion pauses once the window has seen no
+    // input for 30 s: the last input is moved back by that much.
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) {
+      dori_ui::render_gate::gate().last_activity = dori::clock::steady_now() - std::chrono::seconds(31);
+      dori_ui::render_gate::tick(u);
+    }));
+    std::uint64_t painted = 0;
+    const auto frames_painted = [&] { EXPECT_TRUE(on_ui(wake, [&](Ui& u) { painted = u.paint_frames(); })); };
+    // Settled: 2 s with no painted frame.
+    frames_painted();
+    std::uint64_t seen = painted;
+    auto since = std::chrono::steady_clock::now();
+    const auto deadline = since + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() - since < std::chrono::seconds(2) &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      frames_painted();
+      if (painted != seen) {
+        seen = painted;
+        since = std::chrono::steady_clock::now();
+      }
+    }
+    const double cpu_before = process_cpu_seconds();
+    const auto start = std::chrono::steady_clock::now();
+    // The measurement's own span, not a wait for something to happen.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double percent = (process_cpu_seconds() - cpu_before) / seconds * 100;
+    frames_painted();
+    std::printf("Settings at rest over %.1f s: %.2f%% of one core, %llu frames painted\n", seconds, percent,
+                static_cast<unsigned long long>(painted - seen));
+    EXPECT_LT(percent, 2.0);
+    EXPECT_EQ(painted, seen);
   });
 }
 
