@@ -23,7 +23,6 @@
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/view.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
-#include "dori/launcher/screens/stand_in.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
 #include "dori/launcher/screens/store/coins/page.hpp"
 #include "dori/launcher/screens/store/referral/page.hpp"
@@ -284,10 +283,6 @@ void App::navigate(Ui& ui, std::string_view name) {
   }
   if (name == "customize") {
     screens::customize::show(shared_from_this(), ui);
-    return;
-  }
-  if (screens::stand_in::covers(name)) {
-    screens::stand_in::show(shared_from_this(), ui, name);
     return;
   }
   if (name != "home") {

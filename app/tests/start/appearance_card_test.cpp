@@ -69,7 +69,14 @@ struct AppearanceWorld : PageReads<AppearanceWorld> {
   }
 
   NodeId open() { return open_page("settings"); }
-  NodeId card() { return first(".settings-card"); }
+  // The Appearance card among the page's cards.
+  NodeId card() {
+    for (const NodeId c : ui().lookup_all(page(), ".settings-card")) {
+      if (ui().text(ui().children(c).front()) == "Appearance") return c;
+    }
+    ADD_FAILURE() << "no Appearance card";
+    return {};
+  }
   std::vector<std::string> names_of(const std::string& selector, const std::string& name_class) {
     std::vector<std::string> out;
     for (const NodeId tile : ui().lookup_all(page(), selector)) {
@@ -93,17 +100,21 @@ struct AppearanceWorld : PageReads<AppearanceWorld> {
   // The slider rows by their names, in order.
   std::vector<std::string> slider_rows() {
     std::vector<std::string> out;
-    for (const NodeId s : ui().lookup_all(page(), ".slider")) out.push_back(ui().text(ui().children(*ui().node(s)->parent).front()));
+    for (const NodeId s : ui().lookup_all(card(), ".slider")) out.push_back(ui().text(ui().children(*ui().node(s)->parent).front()));
     return out;
   }
   NodeId slider(const std::string& name) {
-    for (const NodeId s : ui().lookup_all(page(), ".slider")) {
+    for (const NodeId s : ui().lookup_all(card(), ".slider")) {
       if (ui().text(ui().children(*ui().node(s)->parent).front()) == name) return s;
     }
     ADD_FAILURE() << name;
     return {};
   }
-  NodeId check_box() { return first(".check-box"); }
+  NodeId check_box() {
+    const std::vector<NodeId> boxes = ui().lookup_all(card(), ".check-box");
+    EXPECT_FALSE(boxes.empty());
+    return boxes.empty() ? NodeId{} : boxes.front();
+  }
   void click(NodeId node) {
     primary_click(ui(), node);
     settle();

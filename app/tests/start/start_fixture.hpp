@@ -7,8 +7,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "dori/core/data/pets.hpp"
 #include "dori/core/endpoints.hpp"
@@ -63,10 +65,29 @@ inline dori_core::endpoints::Endpoints loopback(const std::string& base) {
   return e;
 }
 
+// The running build the launchers of the tests are: 2.0.0, no tester
+// build, unless a test's ScopedBuild says otherwise.
+struct Build {
+  std::string version = "2.0.0";
+  bool tester = false;
+};
+inline Build& current_build() {
+  static Build build;
+  return build;
+}
+// Launchers set up while it lives are that build.
+struct ScopedBuild {
+  explicit ScopedBuild(Build build) { current_build() = std::move(build); }
+  ~ScopedBuild() { current_build() = Build{}; }
+  ScopedBuild(const ScopedBuild&) = delete;
+  ScopedBuild& operator=(const ScopedBuild&) = delete;
+};
+
 // The launcher's folders in a temporary home with its resource folder.
 inline dori_core::Env start_env(const dori::testsupport::TempHome& home, const dori::testsupport::TempDir& resources) {
   dori_core::Env e;
-  e.launcher_version = "2.0.0";
+  e.launcher_version = current_build().version;
+  e.dev = current_build().tester;
   e.data_dir = home.data_dir();
   e.game_data_dir = home.data_dir();
   e.resources_dir = resources.path();

@@ -75,7 +75,7 @@ TEST(UpdateButton, AShiftClickForgetsTheKnownReleaseAndChecksTheTestChannel) {
   const std::uint64_t job = widgets::completions::last_id();
   const std::size_t lists = s.server().count("GET", testing::kList);
   s.press(true);
-  EXPECT_EQ(s.ui().text(s.status), "Update test channel on - checking...");
+  EXPECT_EQ(s.ui().text(s.status), "Checking...") << "the test channel's text gives way at once";
   EXPECT_FALSE(s.state().update_available);
   ASSERT_TRUE(s.shell.world.pulse_until([&] { return widgets::completions::waiting_after(job) == 0; }));
   EXPECT_TRUE(s.test_channel());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
@@ -205,8 +206,14 @@ void menu_key_changed(dori_ui::ui::Ui& ui, dori_ui::node::NodeId chooser, const 
   const std::string text = "{\n  \"key\": " + dori_core::Json(choices[*at].key).dump() + "\n}\n";
   dori::Status saved = dori::ok();
   {
+    // The game's config folder is the game's to make: without it nothing is written.
     const dori::thread::AllowBlocking small_config_record;
-    saved = dori_core::files::write_atomic(file, text);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(file.parent_path(), ec)) {
+      saved = dori::Error::io(std::make_error_code(std::errc::no_such_file_or_directory), file.parent_path().string());
+    } else {
+      saved = dori_core::files::write_atomic(file, text);
+    }
   }
   ui.set_text(status, saved ? "Saved" : "Couldn't save: " + saved.error().text());
 }

@@ -76,8 +76,15 @@ void update_button(Ui& ui, NodeId button, NodeId status) {
 }
 
 void manual_check(Ui& ui, NodeId status) {
-  const auto us = app::app()->update_context();
+  const app::AppPtr a = app::app();
+  if (a->scripted()) return;
+  if (a->env().dev) {
+    ui.set_text(status, "Tester build " + a->env().launcher_version + " - updates come through the Testing page");
+    return;
+  }
+  const auto us = a->update_context();
   if (!us) return;
+  ui.set_text(status, "Checking...");
   widgets::background(
       ui, [us] { return dori_system::update_flow::check(*us, true); },
       [status](Ui& u, const dori_system::update_flow::Checked& checked) { check_done(u, checked, status); });

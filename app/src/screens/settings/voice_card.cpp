@@ -191,7 +191,7 @@ NodeId voice_card(Ui& ui, NodeId page) {
     return v.is_number() ? v.get<double>() : fallback;
   };
 
-  const NodeId card = ui.vbox({widgets::text_label(ui, "settings-card-title", "Voice chat")}, 8);
+  const NodeId card = ui.vbox({widgets::text_label(ui, "settings-card-title", "Voice chat")}, 2);
   ui.add_class(card, "settings-card");
   const auto add = [&ui, card](const char* title, const char* hint, const std::vector<NodeId>& controls) {
     settings::row(ui, card, title, hint, std::nullopt, controls);

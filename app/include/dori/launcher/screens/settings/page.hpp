@@ -2,6 +2,7 @@
 // The Settings page: launcher-wide settings on cards, each control saving
 // at once. `row` is the one row builder of every settings card.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -19,6 +20,14 @@ namespace dori_launcher::screens::settings {
 // Registers itself as the page to rebuild (the Back target), reads the
 // launcher settings once and shows the page with its cards.
 void show(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+
+// A card's weight in the column balance: its children and 2 (2 for a card
+// that is gone).
+std::size_t card_weight(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId card);
+// Appends each card, in order, to the column of the smaller weight so far;
+// a tie goes left.
+void place_cards(dori_ui::ui::Ui& ui, const std::vector<dori_ui::node::NodeId>& cards, dori_ui::node::NodeId left,
+                 dori_ui::node::NodeId right);
 
 // Appends one row to the card: the title (and the hint when it holds more
 // than white space) in a column that takes the free width, the controls at

@@ -25,7 +25,9 @@ std::filesystem::path test_channel_marker(const dori_core::Env& env);
 // forgotten and the test channel checked.
 void update_button(dori_ui::ui::Ui& ui, dori_ui::node::NodeId button, dori_ui::node::NodeId status);
 
-// Checks for an update on a background task; `check_done` gets the result.
+// Checks for an update on a background task with "Checking..." on the
+// label; `check_done` gets the result. Nothing in the scripted mode; a
+// tester build only says that its updates come through the Testing page.
 void manual_check(dori_ui::ui::Ui& ui, dori_ui::node::NodeId status);
 
 // A finished manual check: an update that did not install is reported,

@@ -1,0 +1,652 @@
+// The Settings page as the rail opens it, headless in the main window's
+// shell at 1280 x 800 and scale 1, for a launcher 1.6.3 on a 16 GB PC: its
+// ten cards in two balanced columns, the row builder, the search, what each
+// card shows and what its controls store; the page's tree and picture; what
+// building it and a search keystroke cost.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dori/core/files/detail.hpp"
+#include "dori/core/json.hpp"
+#include "dori/core/launch/game_command.hpp"
+#include "dori/core/settings/settings.hpp"
+#include "dori/launcher/screens/launcher_tour.hpp"
+#include "dori/launcher/screens/settings/cards.hpp"
+#include "dori/launcher/screens/settings/page.hpp"
+#include "dori/launcher/screens/settings/update_check.hpp"
+#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/selected.hpp"
+#include "dori/system/log.hpp"
+#include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
+#include "paint/paint_fixture.hpp"
+#include "start/describe_fixture.hpp"
+#include "start/page_reads.hpp"
+#include "start/shell_fixture.hpp"
+
+namespace dori_launcher::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using dori_core::settings::Settings;
+using dori_ui::node::NodeId;
+using dori_ui::ui::Ui;
+
+std::uint64_t sixteen_gb() { return 17'179'869'184ull; }
+std::uint64_t four_gb() { return 4ull << 30; }
+std::uint64_t no_memory() { return 0; }
+
+// The PC's memory as the page reads it while this lives.
+struct ScopedMemory {
+  dori_core::launch::InstalledMemoryFn before;
+  explicit ScopedMemory(dori_core::launch::InstalledMemoryFn source)
+      : before(dori_core::launch::set_installed_memory_source(source)) {}
+  ~ScopedMemory() { dori_core::launch::set_installed_memory_source(before); }
+};
+
+struct SettingsWorld : PageReads<SettingsWorld> {
+  ScopedBuild build;
+  ScopedMemory memory;
+  BuiltShell shell;
+  dori::testsupport::TempDir logs;
+
+  explicit SettingsWorld(Build b = {"1.6.3", false}, bool scripted = false,
+                         dori_core::launch::InstalledMemoryFn pc = sixteen_gb)
+      : build(std::move(b)), memory(pc), shell(scripted) {
+    dori_system::log::set_log_path(logs.path() / "launcher.log");
+    ui().set_window_size(shell.handles.window, 1280, 800);
+  }
+  ~SettingsWorld() {
+    EXPECT_TRUE(shell.settle_motion());
+    dori_system::log::set_log_path({});
+  }
+
+  fs::path data() { return shell.data_dir(); }
+  fs::path settings_file() { return data() / "config/launcher-settings.json"; }
+  dori_core::Json stored() { return dori_core::Json::parse(dori::testsupport::read_file(settings_file())); }
+  std::string log() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
+
+  NodeId open() { return open_page("settings"); }
+  std::vector<NodeId> cards() { return ui().lookup_all(page(), ".settings-card"); }
+  std::string title_of(NodeId card) { return ui().text(ui().children(card).front()); }
+  NodeId card(const std::string& title) {
+    for (const NodeId c : cards()) {
+      if (title_of(c) == title) return c;
+    }
+    ADD_FAILURE() << title;
+    return {};
+  }
+  std::vector<NodeId> rows(NodeId card) { return ui().lookup_all(card, ".settings-row"); }
+  std::string row_title(NodeId row) { return ui().text(ui().lookup_all(row, ".settings-row-label").front()); }
+  std::string row_hint(NodeId row) {
+    const std::vector<NodeId> hints = ui().lookup_all(ui().children(row).front(), ".settings-row-hint");
+    return hints.empty() ? "" : ui().text(hints.front());
+  }
+  std::string row_tooltip(NodeId row) {
+    const auto& tip = ui().node(row)->tooltip;
+    return tip && tip->text ? *tip->text : "";
+  }
+  std::vector<std::string> row_titles(NodeId card) {
+    std::vector<std::string> out;
+    for (const NodeId r : rows(card)) out.push_back(row_title(r));
+    return out;
+  }
+  NodeId row(const std::string& title) {
+    for (const NodeId r : ui().lookup_all(page(), ".settings-row")) {
+      if (row_title(r) == title) return r;
+    }
+    ADD_FAILURE() << title;
+    return {};
+  }
+  // The controls of the row titled `title`, in order.
+  std::vector<NodeId> controls(const std::string& title) { return ui().children(ui().children(row(title)).back()); }
+  NodeId control(const std::string& title, std::size_t at = 0) { return controls(title).at(at); }
+  NodeId search() { return first(".topbar-search-field"); }
+  void type(const std::string& query) {
+    ui().set_text(search(), query);
+    ui().layout();
+  }
+  // Each shown card's title with its shown rows' titles.
+  std::vector<std::vector<std::string>> shown() {
+    std::vector<std::vector<std::string>> out;
+    for (const NodeId c : cards()) {
+      if (!ui().node(c)->visible) continue;
+      std::vector<std::string> line{title_of(c)};
+      for (const NodeId r : rows(c)) {
+        if (ui().node(r)->visible) line.push_back(row_title(r));
+      }
+      out.push_back(line);
+    }
+    return out;
+  }
+  // A player's click on a check box: it switches, then runs its action.
+  void flip(NodeId box) {
+    ui().set_selected(box, !widgets::is_selected(ui(), box));
+    ui().fire_action(box);
+  }
+  std::optional<std::string> combo(NodeId c) {
+    const auto v = ui().combo_value(c);
+    return v ? std::optional<std::string>(*v) : std::nullopt;
+  }
+};
+
+TEST(SettingsPage, TenCardsInTwoBalancedColumns) {
+  SettingsWorld w;
+  w.open();
+  EXPECT_EQ(w.shell.app->state().borrow()->page, "settings");
+  const std::vector<NodeId> cards = w.cards();
+  ASSERT_EQ(cards.size(), 10u);
+  const NodeId left = *w.ui().node(cards.front())->parent;
+  const NodeId right = *w.ui().node(cards.back())->parent;
+  ASSERT_NE(left, right);
+  EXPECT_EQ(w.ui().children(*w.ui().node(left)->parent), (std::vector<NodeId>{left, right}));
+  std::vector<std::vector<std::string>> placed;
+  std::size_t weights[2] = {0, 0};
+  for (const NodeId column : {left, right}) {
+    placed.emplace_back();
+    for (const NodeId c : w.ui().children(column)) {
+      placed.back().push_back(w.title_of(c));
+      weights[placed.size() - 1] += screens::settings::card_weight(w.ui(), c);
+    }
+  }
+  // Each column keeps the order of the card list; together they are all ten.
+  std::vector<std::string> all = placed[0];
+  all.insert(all.end(), placed[1].begin(), placed[1].end());
+  const std::vector<std::string> order = {"Updates & system", "Appearance", "Sound & guides", "Voice chat",
+                                          "Memory & performance", "Controls", "AI Access", "Account", "Files", "About"};
+  EXPECT_EQ(all.size(), 10u);
+  for (const auto& column : placed) {
+    std::vector<std::size_t> at;
+    for (const std::string& t : column) at.push_back(std::find(order.begin(), order.end(), t) - order.begin());
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << ::testing::PrintToString(column);
+    for (const std::size_t i : at) EXPECT_LT(i, order.size());
+  }
+  EXPECT_EQ(placed[0].front(), "Updates & system");
+  EXPECT_EQ(placed[1].front(), "Appearance");
+  std::printf("columns: %s | %s (weights %zu and %zu)\n", ::testing::PrintToString(placed[0]).c_str(),
+              ::testing::PrintToString(placed[1]).c_str(), weights[0], weights[1]);
+  // The search field at the header's right end.
+  const NodeId field = w.search();
+  EXPECT_EQ(w.ui().input_prompt(field), "Search settings");
+  EXPECT_EQ(w.ui().text(field), "");
+}
+
+TEST(SettingsPage, ColumnBalancing) {
+  SettingsWorld w;
+  Ui& ui = w.ui();
+  // A card of n children; -1: a card that is gone.
+  const auto card = [&](int n) {
+    const NodeId c = ui.vbox({}, 2);
+    for (int i = 0; i < n; ++i) ui.insert_child(c, Ui::kEnd, ui.region());
+    if (n < 0) ui.remove(c);
+    return c;
+  };
+  const struct {
+    std::vector<int> children;
+    std::string sides;  // L or R per card, x for one that is gone
+  } cases[] = {
+      {{0, 0}, "LR"},             // the first goes left, the second right
+      {{1, 1, 1}, "LRL"},         // a tie goes left
+      {{3, 1, 1, 4}, "LRRL"},     // 5 | 3, 3 + 3 = 6 > 5, then left
+      {{-1, 0, 0}, "xRL"},        // a card that is gone weighs 2 (on the left)
+      {{10, 0, 0, 0, 0}, "LRRRR"},
+  };
+  for (const auto& c : cases) {
+    std::vector<NodeId> cards;
+    for (const int n : c.children) cards.push_back(card(n));
+    const NodeId left = ui.vbox({}, 0);
+    const NodeId right = ui.vbox({}, 0);
+    screens::settings::place_cards(ui, cards, left, right);
+    std::string sides;
+    for (const NodeId k : cards) {
+      const dori_ui::node::Node* n = ui.node(k);
+      sides += !n ? 'x' : n->parent == left ? 'L' : 'R';
+    }
+    EXPECT_EQ(sides, c.sides) << ::testing::PrintToString(c.children);
+  }
+  EXPECT_EQ(screens::settings::card_weight(ui, card(-1)), 2u);
+  EXPECT_EQ(screens::settings::card_weight(ui, card(3)), 5u);
+}
+
+TEST(SettingsPage, RowBuilder) {
+  SettingsWorld w;
+  Ui& ui = w.ui();
+  const NodeId card = ui.vbox({}, 2);
+  const NodeId value = ui.label(dori_ui::node::kLabel, "Label", {"label", "settings-value"}, "3.0 GB");
+  const NodeId button = ui.button("Open");
+  const struct {
+    std::optional<std::string_view> hint;
+    std::optional<std::string_view> tooltip;
+    std::size_t texts;
+  } cases[] = {{std::nullopt, std::nullopt, 1}, {"", std::nullopt, 1}, {" \t ", "Tip", 1}, {"A hint", "Tip", 2}};
+  for (const auto& c : cases) {
+    const NodeId row = screens::settings::row(ui, card, "Title", c.hint, c.tooltip, {value, button});
+    EXPECT_EQ(ui.children(card).back(), row);
+    EXPECT_TRUE(ui.has_class(row, "settings-row"));
+    const std::vector<NodeId> parts = ui.children(row);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(ui.children(parts[0]).size(), c.texts) << "a blank hint adds no label";
+    EXPECT_EQ(ui.children(parts[1]), (std::vector<NodeId>{value, button}));
+    const auto& tip = ui.node(row)->tooltip;
+    EXPECT_EQ(tip != nullptr, c.tooltip.has_value());
+    if (tip) {
+      EXPECT_EQ(*tip->text, *c.tooltip);
+      EXPECT_EQ(*tip->style, "-fx-max-width: 360px;");
+      EXPECT_EQ(tip->show_delay_ms, 1000u);
+      EXPECT_EQ(tip->hide_delay_ms, 200u);
+    }
+  }
+  // A row's search text: its title, its hint and its controls' labels.
+  EXPECT_EQ(screens::settings::search_text(ui, ui.children(card).back()), "title a hint 3.0 gb ");
+}
+
+TEST(SettingsPage, TheSearchNarrowsTheCards) {
+  SettingsWorld w;
+  w.open();
+  // The memory row's search text holds its title, hint and value label.
+  w.ui().select(w.control("RAM"), 1);
+  EXPECT_NE(screens::settings::search_text(w.ui(), w.row("Amount")).find("amount given to every profile "),
+            std::string::npos);
+  w.type("ram");
+  const auto ram = w.shown();
+  std::printf("ram: %s\n", ::testing::PrintToString(ram).c_str());
+  EXPECT_NE(std::find(ram.begin(), ram.end(), std::vector<std::string>{"Memory & performance", "RAM"}), ram.end());
+  for (const auto& card : ram) {
+    EXPECT_GE(card.size(), 2u) << card.front() << ": a card shows only for a matching row";
+    for (std::size_t i = 1; i < card.size(); ++i) {
+      EXPECT_NE(screens::settings::search_text(w.ui(), w.row(card[i])).find("ram"), std::string::npos) << card[i];
+    }
+  }
+  const auto updates = std::find_if(ram.begin(), ram.end(), [](const auto& c) { return c.front() == "Updates & system"; });
+  ASSERT_NE(updates, ram.end());
+  EXPECT_NE(std::find(updates->begin(), updates->end(), "Frame timing log (macOS test)"), updates->end());
+  EXPECT_EQ(std::find(updates->begin(), updates->end(), "Performance mode"), updates->end());
+
+  w.type("Voice");
+  const auto voice = w.shown();
+  const auto card = std::find_if(voice.begin(), voice.end(), [](const auto& c) { return c.front() == "Voice chat"; });
+  ASSERT_NE(card, voice.end());
+  EXPECT_EQ(card->size(), 14u) << "the title matched: all thirteen rows";
+
+  w.type("mem");
+  std::printf("mem: %s\n", ::testing::PrintToString(w.shown()).c_str());
+  w.type("");
+  EXPECT_EQ(w.shown().size(), 10u);
+  for (const auto& c : w.shown()) EXPECT_EQ(c.size(), w.rows(w.card(c.front())).size() + 1) << c.front();
+}
+
+TEST(SettingsUpdatesCard, RowsAndTheVersion) {
+  SettingsWorld w;
+  w.open();
+  const struct {
+    const char* title;
+    const char* hint;
+    const char* tooltip;
+  } expected[] = {
+      {"Dori Client", "Launcher and mod - updated right here, no website needed",
+       "Downloads the latest GitHub release. New mod builds apply to every profile on its next launch; a new launcher version installs itself and restarts the launcher."},
+      {"Repair Dori Client", "Something broken? Reinstalls the current mod and launcher",
+       "Puts the current Dori mod back into every profile, clears Fabric's cache and downloads the current build again - optionally reinstalls the launcher too. Worlds, settings and other mods stay as they are."},
+      {"Automatic updates", "Downloads updates in the background - you just restart",
+       "New Dori mod builds install right away and apply on each profile's next launch. A new launcher version downloads in the background; then a small card offers Restart to update. Off: updates wait for the bell."},
+      {"Performance mode", "For weaker PCs - fewer animations, less GPU",
+       "The launcher draws at 30 frames a second (after a restart), wings show without their extra effects (moving parts, glow, shine, particles) and previews without auras. In the game, the same is Performance Boost > Light Cosmetics."},
+      {"Game priority boost (Windows)", "Shorter loading, steadier frames next to other programs - uses a bit more of your PC",
+       "Starts the game one priority step above normal and asks Windows not to slow it down (power saving, timer precision), also while it loads behind other windows. It then takes a little more processor time from other programs - a browser, Discord, a stream - and on a laptop it can mean slightly more power use and heat. Off: Windows decides, as before. Takes effect from the next game start. Windows only; does nothing elsewhere."},
+      {"Frame timing log (macOS test)", "Writes how long the game waits for the screen each frame - for tester feedback",
+       "The game writes logs/dori-present-wait.log in the profile folder: frames per second, the 1 % and 0.1 % lows and how long the render thread waits for the display, per ten seconds. It changes nothing about how frames are shown. Send the file back when asked. Takes effect from the next game start."},
+      {"Async frame submit (macOS test, Vulkan only)", "Experiment - may be faster, may be worse; turn on the timing log to compare",
+       "Lets the graphics layer under Vulkan (MoltenVK) send each frame to the GPU from its own thread instead of the game's render thread (MVK_CONFIG_SYNCHRONOUS_QUEUE_SUBMITS=0). Whether that helps is not measured yet: compare two runs with the timing log on, one with this off and one on. Does nothing on OpenGL. A variable you set yourself wins. Takes effect from the next game start."},
+      {"Instant Play", "Play opens the game in a blink - it waits hidden in the background",
+       "The game of the profile you played last starts quietly after the launcher opens (and after each game) and rests at its title screen; Play then just shows its window. It uses about 1.5 GB of RAM while it waits, runs at low priority, only starts when plenty of memory is free, and is closed with the launcher. Playing another profile, joining a server straight from the launcher, or changing mods or options starts the game the ordinary way. Minecraft 1.21.1 to 26.2. Off by default."},
+      {"Minimize when the game starts", "The launcher frees its memory while it's in the background",
+       "While minimized (or in the background with a game running) the launcher drops the page you were on, stops all animations and empties its image caches, so it uses as little RAM and CPU as possible while you play."},
+      {"System check", "Memory, swap, disk space and other games - also runs before every launch",
+       "Checks the usual causes of freezes and crashes on start. Before a launch only real problems interrupt you."},
+      {"Automatic crash reports", "Off by default - helps us find the crashes hitting the most players",
+       "When the game crashes, the crash report, game log, mod list and system info (OS, RAM, GPU, versions) are sent to the Dori team without you pressing Send. Reports of the same crash are grouped so we fix the biggest ones first. No worlds, screenshots or chat beyond what's in the log."},
+  };
+  const std::vector<NodeId> rows = w.rows(w.card("Updates & system"));
+  ASSERT_EQ(rows.size(), std::size(expected));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(w.row_title(rows[i]), expected[i].title);
+    EXPECT_EQ(w.row_hint(rows[i]), expected[i].hint);
+    EXPECT_EQ(w.row_tooltip(rows[i]), expected[i].tooltip);
+  }
+  EXPECT_EQ(w.ui().text(w.control("Dori Client", 0)), "Installed: v1.6.3");
+  EXPECT_EQ(w.ui().text(w.control("Dori Client", 1)), "Check for updates");
+  EXPECT_TRUE(w.ui().has_class(w.control("Dori Client", 1), "primary-button"));
+
+  dori_system::update_service::Release known;
+  known.version = "1.7.0";
+  known.newer = true;
+  w.shell.app->state().borrow_mut()->update_available = known;
+  w.open();
+  EXPECT_EQ(w.ui().text(w.control("Dori Client", 0)), "Version 1.7.0 is available");
+  EXPECT_EQ(w.ui().text(w.control("Dori Client", 1)), "Update");
+}
+
+TEST(SettingsUpdatesCard, TheManualCheckInTheScriptedModeAndOnATesterBuild) {
+  for (const bool tester : {false, true}) {
+    SettingsWorld w({"1.6.3", tester}, !tester);
+    w.open();
+    const NodeId status = w.control("Dori Client", 0);
+    const std::uint64_t job = widgets::completions::last_id();
+    screens::settings::manual_check(w.ui(), status);
+    EXPECT_EQ(widgets::completions::waiting_after(job), 0u) << "no task";
+    EXPECT_EQ(widgets::completions::last_id(), job) << "no task";
+    EXPECT_EQ(w.ui().text(status),
+              tester ? "Tester build 1.6.3 - updates come through the Testing page" : "Installed: v1.6.3");
+  }
+}
+
+TEST(SettingsUpdatesCard, ACheckBoxWritesOnlyItsKey) {
+  SettingsWorld w;
+  ASSERT_TRUE(Settings::modify(w.data(), [](Settings& s) {
+    s.fixed_memory_mb = 5000;
+    s.ai_hidden = true;
+  }));
+  w.open();
+  const struct {
+    const char* title;
+    const char* key;
+  } boxes[] = {{"Automatic updates", "autoUpdate"},
+               {"Performance mode", "performanceMode"},
+               {"Game priority boost (Windows)", "processBoost"},
+               {"Frame timing log (macOS test)", "macPresentLog"},
+               {"Async frame submit (macOS test, Vulkan only)", "macPresentBoost"},
+               {"Instant Play", "instantPlay"},
+               {"Minimize when the game starts", "minimizeOnLaunch"},
+               {"Automatic crash reports", "crashTelemetry"},
+               {"Allow AI launches (at your own risk)", "aiAccess"},
+               {"AI launches start hidden", "aiHidden"}};
+  for (const auto& b : boxes) {
+    const NodeId box = w.control(b.title);
+    EXPECT_EQ(widgets::is_selected(w.ui(), box), w.stored()[b.key].get<bool>()) << b.key << ": the stored value";
+    dori_core::Json expected = w.stored();
+    expected[b.key] = !expected[b.key].get<bool>();
+    w.flip(box);
+    w.settle();
+    EXPECT_EQ(w.stored(), expected) << b.key;
+  }
+
+  // A settings file that cannot be replaced (the rename refused, as on a
+  // read-only folder: the tests run with every permission).
+  const std::string before = dori::testsupport::read_file(w.settings_file());
+  const auto refuse = +[](const char*, const char*) {
+    errno = EACCES;
+    return -1;
+  };
+  const auto kept = dori_core::files::detail::set_rename_for_tests(refuse);
+  const NodeId box = w.control("Performance mode");
+  const bool was = widgets::is_selected(w.ui(), box);
+  w.flip(box);
+  dori_core::files::detail::set_rename_for_tests(kept);
+  EXPECT_EQ(widgets::is_selected(w.ui(), box), !was) << "the box keeps its new look";
+  EXPECT_EQ(dori::testsupport::read_file(w.settings_file()), before);
+  EXPECT_NE(w.log().find("Couldn't save the launcher settings: "), std::string::npos) << w.log();
+  w.open();
+  EXPECT_EQ(widgets::is_selected(w.ui(), w.control("Performance mode")), was) << "the page shows what is stored";
+}
+
+TEST(SettingsSoundCard, PreferencesAndTheTour) {
+  SettingsWorld w;
+  w.open();
+  EXPECT_EQ(w.row_titles(w.card("Sound & guides")),
+            (std::vector<std::string>{"Interface sounds", "Title screen music", "First-start guide", "Launcher tour"}));
+  const fs::path file = w.data() / "config/interface.json";
+  dori::testsupport::write_file(file, R"({"sounds": true, "titleMusic": true, "guides": true, "other": 7})");
+  const struct {
+    const char* title;
+    const char* key;
+  } prefs[] = {{"Interface sounds", "sounds"}, {"Title screen music", "titleMusic"}, {"First-start guide", "guides"}};
+  for (const auto& p : prefs) {
+    const NodeId box = w.control(p.title);
+    EXPECT_TRUE(widgets::is_selected(w.ui(), box)) << p.key;
+    w.flip(box);
+    const dori_core::Json stored = dori_core::Json::parse(dori::testsupport::read_file(file));
+    EXPECT_FALSE(stored[p.key].get<bool>()) << p.key;
+    EXPECT_EQ(stored["other"], 7) << "keys of others stay";
+  }
+  const dori_core::Json stored = dori_core::Json::parse(dori::testsupport::read_file(file));
+  for (const auto& p : prefs) EXPECT_FALSE(stored[p.key].get<bool>()) << p.key;
+  w.open();
+  for (const auto& p : prefs) EXPECT_FALSE(widgets::is_selected(w.ui(), w.control(p.title))) << p.key;
+
+  const NodeId tour = w.control("Launcher tour");
+  EXPECT_EQ(w.ui().text(tour), "Show me around");
+  EXPECT_TRUE(w.ui().has_class(tour, "ghost-button"));
+  EXPECT_FALSE(screens::launcher_tour::running());
+  w.ui().fire_action(tour);
+  EXPECT_TRUE(screens::launcher_tour::running()) << "the tour started";
+  screens::launcher_tour::finish(screens::launcher_tour::running(), w.ui());
+  w.settle();
+}
+
+TEST(SettingsMemoryCard, ThePcsMemoryAndTheStoredAmount) {
+  const struct {
+    dori_core::launch::InstalledMemoryFn pc;
+    const char* hint;
+    double top;
+  } pcs[] = {{sixteen_gb, "This PC has 16 GB", 14336}, {four_gb, "This PC has 4 GB", 4096}, {no_memory, "This PC has 8 GB", 6144}};
+  for (const auto& pc : pcs) {
+    SettingsWorld w({"1.6.3", false}, false, pc.pc);
+    ASSERT_TRUE(Settings::modify(w.data(), [](Settings& s) { s.fixed_memory_mb = 3000; }));
+    const std::string before = dori::testsupport::read_file(w.settings_file());
+    w.open();
+    EXPECT_EQ(w.row_titles(w.card("Memory & performance")), (std::vector<std::string>{"RAM", "Amount", "Garbage collector"}));
+    EXPECT_EQ(w.row_hint(w.row("RAM")), pc.hint);
+    const auto* slider = w.ui().node(w.control("Amount", 0))->kind.get<dori_ui::node::SliderData>();
+    EXPECT_EQ(slider->min, 2048);
+    EXPECT_EQ(slider->max, pc.top) << pc.hint;
+    EXPECT_EQ(w.ui().text(w.control("Amount", 1)), "3.0 GB");
+    EXPECT_EQ(w.combo(w.control("RAM")), "Automatic");
+    EXPECT_EQ(w.combo(w.control("Garbage collector")), "Automatic");
+    EXPECT_FALSE(w.ui().node(w.row("Amount"))->visible) << "Automatic hides the amount";
+    EXPECT_EQ(dori::testsupport::read_file(w.settings_file()), before) << "building writes nothing";
+    w.ui().select(w.control("RAM"), 1);
+    EXPECT_TRUE(w.ui().node(w.row("Amount"))->visible);
+    EXPECT_EQ(Settings::load(w.data()).fixed_memory_mb, 3072);
+    EXPECT_EQ(Settings::load(w.data()).memory_mode, dori_core::settings::MemoryMode::Fixed);
+  }
+}
+
+TEST(SettingsControlsCard, TheMenuKey) {
+  SettingsWorld w;
+  const fs::path file = w.data() / "config/menu-key.json";
+  const struct {
+    std::optional<std::string> contents;
+    const char* first;
+    const char* selected;
+  } files[] = {
+      {std::nullopt, "Right Shift", "Right Shift"},
+      {R"({"key": "key.keyboard.f7"})", "Right Shift", "F7"},
+      {R"({"key": "key.keyboard.q"})", "Right Shift", "Q"},
+      {R"({"key": "key.keyboard.keypad.5"})", "Custom (keypad.5)", "Custom (keypad.5)"},
+      {R"({"key": 5})", "Right Shift", "Right Shift"},
+      {R"({"key": "key.keyboard.f7")", "Right Shift", "Right Shift"},
+      {"{\"key\": \"key.keyboard.f7\", \"pad\": \"" + std::string(70 * 1024, ' ') + "\"}", "Right Shift", "Right Shift"},
+  };
+  for (const auto& f : files) {
+    fs::remove(file);
+    if (f.contents) dori::testsupport::write_file(file, *f.contents);
+    w.open();
+    const NodeId combo = w.control("Open Dori menu");
+    const auto* data = w.ui().node(combo)->kind.get<dori_ui::node::ComboBoxData>();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->items.size(), std::string(f.first).starts_with("Custom") ? 51u : 50u);
+    EXPECT_EQ(*data->items.front(), f.first);
+    EXPECT_EQ(w.combo(combo), f.selected) << f.contents.value_or("no file").substr(0, 40);
+    EXPECT_EQ(fs::exists(file), f.contents.has_value()) << "building writes nothing";
+  }
+  EXPECT_EQ(w.row_hint(w.row("Open Dori menu")), "In game - also changeable there");
+  EXPECT_EQ(w.row_tooltip(w.row("Open Dori menu")), "Default is Right Shift. Takes effect the next time the game starts.");
+
+  w.open();
+  const NodeId combo = w.control("Open Dori menu");
+  const NodeId status = w.control("Open Dori menu", 1);
+  w.ui().set_combo_value(combo, "Grave (`)");
+  EXPECT_EQ(dori::testsupport::read_file(file), "{\n  \"key\": \"key.keyboard.grave.accent\"\n}\n");
+  EXPECT_EQ(w.ui().text(status), "Saved");
+  w.ui().select(combo, 0);
+  EXPECT_EQ(dori::testsupport::read_file(file), "{\n  \"key\": \"key.keyboard.right.shift\"\n}\n");
+
+  fs::remove_all(w.data() / "config");
+  w.ui().set_combo_value(combo, "F7");
+  EXPECT_TRUE(w.ui().text(status).starts_with("Couldn't save: ")) << w.ui().text(status);
+  EXPECT_FALSE(fs::exists(w.data() / "config")) << "the folder is the game's to make";
+}
+
+TEST(SettingsLastCards, AiAccountFilesAndAbout) {
+  dori::testsupport::TempDir bin;
+  const fs::path args = bin / "args";
+  dori::testsupport::write_script(bin.path(), "xdg-open",
+                                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + args.string() + "'; done");
+  const dori::testsupport::ScopedEnv path("PATH", bin.path().string() + ":/usr/bin:/bin");
+  SettingsWorld w;
+  w.open();
+  EXPECT_EQ(w.row_titles(w.card("AI Access")),
+            (std::vector<std::string>{"Allow AI launches (at your own risk)", "AI launches start hidden", "Prompt for your AI"}));
+  EXPECT_NE(w.row_tooltip(w.row("Allow AI launches (at your own risk)")).find("opens an API on 127.0.0.1:25620 or the next free port"),
+            std::string::npos);
+  EXPECT_EQ(w.ui().text(w.control("Prompt for your AI")), "Copy prompt");
+
+  // Signed out: one row.
+  const NodeId account = w.card("Account");
+  EXPECT_EQ(w.row_titles(account), (std::vector<std::string>{"Not signed in"}));
+  EXPECT_EQ(w.row_hint(w.row("Not signed in")), "Sign in to play online");
+  EXPECT_EQ(w.ui().text(w.control("Not signed in")), "Sign in");
+  EXPECT_TRUE(w.ui().has_class(w.control("Not signed in"), "primary-button"));
+
+  // Signed in: the player and the website code.
+  w.shell.app->net()->core->token->set("session-1");
+  w.shell.sign_in();
+  w.open();
+  EXPECT_EQ(w.row_titles(w.card("Account")), (std::vector<std::string>{"Steve", "Website sign-in"}));
+  EXPECT_EQ(w.row_hint(w.row("Steve")), "Microsoft account");
+  EXPECT_EQ(w.row_tooltip(w.row("Steve")), "UUID 0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(w.ui().text(w.control("Steve")), "Sign out");
+  EXPECT_TRUE(w.ui().has_class(w.control("Steve"), "danger-ghost-button"));
+  EXPECT_EQ(w.row_hint(w.row("Website sign-in")), "Buy in the Store on dori-client.net with this account");
+  EXPECT_EQ(w.row_tooltip(w.row("Website sign-in")),
+            "Get a code, then type it on dori-client.net. It works once, for 5 minutes. The website never sees your "
+            "Microsoft login.");
+  const NodeId code = w.control("Website sign-in", 0);
+  const NodeId get = w.control("Website sign-in", 1);
+  EXPECT_EQ(w.style(code), "-fx-font-family: 'Geist Mono'; -fx-font-size: 18px; -fx-font-weight: bold; -fx-text-fill: -dori-text;");
+  w.server().route("POST", "/v1/web/code", dori::testsupport::Reply::json(R"({"code":"abcdef"})"));
+  w.act(get);
+  EXPECT_EQ(w.ui().text(code), "abc def");
+  EXPECT_EQ(w.ui().text(get), "New code");
+  w.server().route("POST", "/v1/web/code", dori::testsupport::Reply::json(R"({"code":"XYZ123"})"));
+  w.act(get);
+  EXPECT_EQ(w.ui().text(code), "XYZ 123") << "the second code replaces the first";
+
+  // Files: the data folder's parts in the tooltip; Open makes the logs folder.
+  const fs::path root = w.shell.app->env().data_dir;
+  EXPECT_EQ(w.row_tooltip(w.row("Launcher data")), "Profiles: " + (root / "profiles").string() +
+                                                       "\nCapes: " + (root / "capes").string() +
+                                                       "\nManifest: " + (root / "manifest.json").string());
+  const NodeId logs_open = w.control("Launcher logs");
+  EXPECT_EQ(w.ui().text(logs_open), "Open");
+  EXPECT_EQ(*w.ui().node(logs_open)->tooltip->text, (root / "logs").string());
+  fs::remove_all(root / "logs");
+  w.act(logs_open);
+  EXPECT_TRUE(fs::is_directory(root / "logs"));
+  ASSERT_TRUE(StartWorld::wait_for([&] { return dori::testsupport::read_or_empty(args) == (root / "logs").string() + "\n"; }))
+      << dori::testsupport::read_or_empty(args);
+
+  EXPECT_EQ(w.row_titles(w.card("About")), (std::vector<std::string>{"Dori Client Launcher"}));
+  EXPECT_EQ(w.row_hint(w.row("Dori Client Launcher")), "Made by players, for players");
+  EXPECT_EQ(w.ui().text(w.control("Dori Client Launcher")), "v1.6.3");
+}
+
+TEST(SettingsPage, AThemeChosenRebuildsThePageWithTheSearchKept) {
+  SettingsWorld w;
+  w.open();
+  w.type("theme");
+  const auto narrowed = w.shown();
+  screens::settings::show(w.shell.app, w.ui());
+  w.settle();
+  EXPECT_EQ(w.ui().text(w.search()), "theme");
+  EXPECT_EQ(w.shown(), narrowed);
+  w.shell.app->navigate(w.ui(), "home");
+  w.settle();
+  w.open();
+  EXPECT_EQ(w.ui().text(w.search()), "") << "opened anew, the search starts empty";
+}
+
+TEST(SettingsPage, TreeAndPicture) {
+  SettingsWorld w;
+  w.open();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !any_finite_motion(w.ui()); }));
+  // The window's tree but where the rail's selection pill stands in its glide
+  // (that is the rail's, and an earlier test's window may leave it mid-way).
+  nlohmann::ordered_json info = w.ui().window_info(w.shell.handles.window);
+  for (auto& node : info) {
+    const auto& classes = node["c"];
+    if (std::find(classes.begin(), classes.end(), "nav-selection") == classes.end()) continue;
+    for (const char* key : {"y", "h"}) node.erase(key);
+  }
+  expect_description(info, "settings_page");
+  // The whole page in a window tall enough for all of it.
+  const NodeId scroll = w.first(".scroll-pane");
+  const double content = w.ui().bounds_in_window(w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content.value()).height;
+  const double extra = content - w.ui().viewport_bounds(scroll).height;
+  w.ui().set_window_size(w.shell.handles.window, 1280, 800 + std::max(0.0, extra) + 2);
+  w.settle();
+  w.ui().set_fixed_clock(0);
+  const auto painted = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  const auto box = w.ui().bounds_in_window(w.page());
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::crop(painted, static_cast<int>(box.x), static_cast<int>(box.y), static_cast<int>(box.width),
+                             static_cast<int>(box.height)),
+      "settings_page_x1"));
+}
+
+TEST(SettingsPage, BuildAndSearchCosts) {
+  SettingsWorld w;
+  w.open_page("home");
+  w.open();
+  w.open_page("home");
+  const auto home = w.ui_thread_costs([&] { w.shell.app->navigate(w.ui(), "home"); });
+  w.settle();
+  const auto settings = w.ui_thread_costs([&] { w.shell.app->navigate(w.ui(), "settings"); });
+  w.settle();
+  const auto ms_of = [](const std::function<void()>& f) {
+    const auto begun = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count();
+  };
+  // One keystroke's restyle and layout against a repaint of the whole
+  // window that changed nothing.
+  (void)dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window);
+  const double keystroke = ms_of([&] {
+    w.ui().set_text(w.search(), "m");
+    w.ui().layout();
+  });
+  const double repaint = ms_of([&] { (void)dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window); });
+  std::printf("Home build %.1f ms + layout %.1f ms; Settings build %.1f ms + layout %.1f ms\n", home.build, home.layout,
+              settings.build, settings.layout);
+  std::printf("search keystroke restyle and layout %.1f ms; plain repaint %.1f ms\n", keystroke, repaint);
+  EXPECT_LT(keystroke, settings.build + settings.layout) << "a keystroke only shows and hides rows";
+  EXPECT_LT(w.shown().size(), 10u) << "the keystroke narrowed the page";
+}
+
+}  // namespace
+}  // namespace dori_launcher::testing
