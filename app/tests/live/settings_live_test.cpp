@@ -34,7 +34,7 @@ std::vector<std::string> shown_cards(Ui& u) {
 }
 
 // The row titled `title`; none before the page shows it.
-NodeId row_of(Ui& u, const std::string& title) {
+NodeId settings_row_of(Ui& u, const std::string& title) {
   for (const NodeId row : u.lookup_all(content_host(), ".settings-row")) {
     const std::vector<NodeId> labels = u.lookup_all(row, ".settings-row-label");
     if (!labels.empty() && u.text(labels.front()) == title) return row;
@@ -44,7 +44,7 @@ NodeId row_of(Ui& u, const std::string& title) {
 
 // The check box of the row titled `title`.
 NodeId row_box(Ui& u, const std::string& title) {
-  const std::vector<NodeId> boxes = u.lookup_all(row_of(u, title), ".check-box");
+  const std::vector<NodeId> boxes = u.lookup_all(settings_row_of(u, title), ".check-box");
   return boxes.empty() ? NodeId{} : boxes.front();
 }
 
@@ -70,7 +70,7 @@ TEST(LiveSettings, ASearchedSwitchStaysSwitchedWhenThePageOpensAgain) {
     // frees memory; the switch's own row is hidden.
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) {
       return shown_cards(u) == std::vector<std::string>{"Updates & system", "Memory & performance"} &&
-             !u.node(row_of(u, "Performance mode"))->visible;
+             !u.node(settings_row_of(u, "Performance mode"))->visible;
     })) << "typing never narrowed the page: " << [&] {
       std::string seen;
       (void)on_ui(wake, [&](Ui& u) {
@@ -84,7 +84,7 @@ TEST(LiveSettings, ASearchedSwitchStaysSwitchedWhenThePageOpensAgain) {
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return shown_cards(u).size() == 10; })) << "clearing never showed all";
     click_at_rest(wake, window, [](Ui& u) {
       const NodeId box = row_box(u, "Performance mode");
-      return u.live(box) && u.node(row_of(u, "Performance mode"))->visible && scroll_to(u, box) ? box : NodeId{};
+      return u.live(box) && u.node(settings_row_of(u, "Performance mode"))->visible && scroll_to(u, box) ? box : NodeId{};
     });
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) { return widgets::is_selected(u, row_box(u, "Performance mode")) != before; }))
         << "the click never switched the box";

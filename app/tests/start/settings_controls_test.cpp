@@ -362,7 +362,9 @@ TEST(SettingsSearch, NarrowsTheCardsToTheirMatchingRows) {
   } cases[] = {
       {"voice", {"+++", "+-+", "--", "-"}},
       {"VOICE", {"+++", "+-+", "--", "-"}},
-      {"  4.0 gb ", {"---", "---", "++", "-"}},
+      {" 4.0 gb ", {"---", "---", "++", "-"}},
+      {"  4.0 gb", {"---", "---", "--", "-"}},  // not trimmed: no text holds two blanks
+      {" ", {"+++", "+++", "++", "-"}},  // every text ends in a blank; a card without rows needs no query
       {"about", {"---", "---", "--", "+"}},
       {"chimes", {"---", "++-", "--", "-"}},
       {"nothing", {"---", "---", "--", "-"}},

@@ -30,7 +30,6 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/unicode_space.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::settings {
@@ -166,7 +165,9 @@ std::string search_text(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId node) {
 }
 
 void filter(dori_ui::ui::Ui& ui, dori_ui::node::NodeId field, const std::vector<dori_ui::node::NodeId>& cards) {
-  const std::string query = dori_core::unicode_case::lower(dori::unicode_space::trim(ui.text(field)));
+  // As typed, blanks too: the texts are compared whole, a blank between
+  // each label's text.
+  const std::string query = dori_core::unicode_case::lower(ui.text(field));
   for (const dori_ui::node::NodeId card : cards) {
     const std::vector<dori_ui::node::NodeId> children = ui.children(card);
     bool row_matched = false;
