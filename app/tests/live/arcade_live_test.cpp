@@ -75,33 +75,11 @@ TEST(LiveArcade, WOpensTheCardOverTheWindowAndAClosedCardIsIdle) {
       dori_ui::render_gate::tick(u);
       EXPECT_FALSE(dori_ui::render_gate::gate().effective);
     }));
-    std::uint64_t painted = 0;
-    const auto frames_painted = [&] { EXPECT_TRUE(on_ui(wake, [&](Ui& u) { painted = u.paint_frames(); })); };
-    // Settled: 2 s with no painted frame.
-    frames_painted();
-    std::uint64_t seen = painted;
-    auto since = std::chrono::steady_clock::now();
-    const auto deadline = since + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() - since < std::chrono::seconds(2) &&
-           std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      frames_painted();
-      if (painted != seen) {
-        seen = painted;
-        since = std::chrono::steady_clock::now();
-      }
-    }
-    const double cpu_before = process_cpu_seconds();
-    const auto start = std::chrono::steady_clock::now();
-    // The measurement's own span, not a wait for something to happen.
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double percent = (process_cpu_seconds() - cpu_before) / seconds * 100;
-    frames_painted();
-    std::printf("closed arcade card over %.1f s: %.2f%% of one core, %llu frames painted\n", seconds, percent,
-                static_cast<unsigned long long>(painted - seen));
-    EXPECT_LT(percent, 2.0);
-    EXPECT_EQ(painted, seen);
+    const AtRest rest = measure_at_rest(wake, std::chrono::seconds(5));
+    std::printf("closed arcade card over %.1f s: %.2f%% of one core, %llu frames painted\n", rest.seconds, rest.percent,
+                static_cast<unsigned long long>(rest.frames));
+    EXPECT_LT(rest.percent, 2.0);
+    EXPECT_EQ(rest.frames, 0u);
   });
 }
 

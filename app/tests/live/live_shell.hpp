@@ -35,6 +35,7 @@
 #include "dori/launcher/perf.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/spawn.hpp"
 #include "dori/system/connectivity.hpp"
@@ -178,6 +179,42 @@ inline double process_cpu_seconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// What the window costs at rest: once no frame has been painted for 2 s
+// (waited for at most 60 s), the process's processor time over `span` as a
+// share of one core, and the frames painted meanwhile.
+struct AtRest {
+  double seconds = 0;
+  double percent = 0;
+  std::uint64_t frames = 0;
+};
+inline AtRest measure_at_rest(const dori_ui::app::Wake& wake, std::chrono::seconds span) {
+  std::uint64_t painted = 0;
+  const auto frames_painted = [&] { EXPECT_TRUE(on_ui(wake, [&](dori_ui::ui::Ui& u) { painted = u.paint_frames(); })); };
+  frames_painted();
+  std::uint64_t seen = painted;
+  auto since = std::chrono::steady_clock::now();
+  const auto deadline = since + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() - since < std::chrono::seconds(2) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    frames_painted();
+    if (painted != seen) {
+      seen = painted;
+      since = std::chrono::steady_clock::now();
+    }
+  }
+  const double cpu_before = process_cpu_seconds();
+  const auto start = std::chrono::steady_clock::now();
+  // The measurement's own span, not a wait for something to happen.
+  std::this_thread::sleep_for(span);
+  AtRest rest;
+  rest.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  rest.percent = (process_cpu_seconds() - cpu_before) / rest.seconds * 100;
+  frames_painted();
+  rest.frames = painted - seen;
+  return rest;
+}
+
 // Runs xdotool with the arguments; fails the test when it fails.
 inline void xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"xdotool"};
@@ -281,6 +318,10 @@ class LiveShell {
       // A profile page opens on Mods, whatever tab an earlier test of this
       // process left its profile on.
       screens::instance::last_tab().clear();
+      // Home's figure record belongs to the UI thread too: an earlier test's
+      // points at the nodes of its own window, and a look kept from there
+      // would never be built again here.
+      *screens::home_player::player().borrow_mut() = {};
       app::StartRecord record;
       record.env = world_.env();
       // The launcher properties of the program's start (the arcade relay's
