@@ -5,6 +5,7 @@
 // building it and a search keystroke cost.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -494,6 +495,12 @@ TEST(SettingsControlsCard, TheMenuKey) {
     EXPECT_EQ(w.combo(combo), f.selected) << f.contents.value_or("no file").substr(0, 40);
     EXPECT_EQ(fs::exists(file), f.contents.has_value()) << "building writes nothing";
   }
+  // A pipe in its place reads as no file, at once.
+  fs::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  w.open();
+  EXPECT_EQ(w.combo(w.control("Open Dori menu")), "Right Shift");
+  fs::remove(file);
   EXPECT_EQ(w.row_hint(w.row("Open Dori menu")), "In game - also changeable there");
   EXPECT_EQ(w.row_tooltip(w.row("Open Dori menu")), "Default is Right Shift. Takes effect the next time the game starts.");
 

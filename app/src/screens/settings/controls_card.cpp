@@ -1,10 +1,12 @@
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "dori/core/files/append.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/json.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/screens/settings/cards.hpp"
@@ -31,7 +33,9 @@ std::string read_menu_key(const std::filesystem::path& file) {
   dori::Result<std::string> text = dori::Error("");
   {
     const dori::thread::AllowBlocking small_config_record;
-    text = dori_core::files::read_at_most(file, kMaxMenuKeyBytes);
+    // The game writes it too: only a regular file is read, so a pipe left
+    // there cannot hold the page.
+    text = dori_core::folder_io::read_regular(AT_FDCWD, file, kMaxMenuKeyBytes);
   }
   if (!text) return kDefaultKey;
   const dori::Result<dori_core::Json> parsed = dori_core::parse_json(*text);
