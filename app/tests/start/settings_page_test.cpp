@@ -495,6 +495,19 @@ TEST(SettingsControlsCard, TheMenuKey) {
     EXPECT_EQ(w.combo(combo), f.selected) << f.contents.value_or("no file").substr(0, 40);
     EXPECT_EQ(fs::exists(file), f.contents.has_value()) << "building writes nothing";
   }
+  // The file is read on a worker: a choice the player made before it
+  // landed stays, and is what is written.
+  dori::testsupport::write_file(file, R"({"key": "key.keyboard.f7"})");
+  {
+    const NodeId early = screens::settings::controls_card(w.shell.app, w.ui());
+    const NodeId early_combo = w.ui().lookup_all(early, "ComboBox").at(0);
+    EXPECT_EQ(w.combo(early_combo), "Right Shift") << "the default until the file is read";
+    w.ui().set_combo_value(early_combo, "Q");
+    ASSERT_TRUE(w.shell.settle_motion());
+    EXPECT_EQ(w.combo(early_combo), "Q");
+    EXPECT_EQ(dori::testsupport::read_file(file), "{\n  \"key\": \"key.keyboard.q\"\n}\n");
+    w.ui().destroy(early);
+  }
   // A pipe in its place reads as no file, at once.
   fs::remove(file);
   ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);

@@ -8,9 +8,9 @@
 
 #include "dori/core/folder_io.hpp"
 #include "dori/core/json.hpp"
-#include "dori/guards.hpp"
 #include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -30,13 +30,9 @@ constexpr std::size_t kMaxMenuKeyBytes = 64 * 1024;
 }  // namespace
 
 std::string read_menu_key(const std::filesystem::path& file) {
-  dori::Result<std::string> text = dori::Error("");
-  {
-    const dori::thread::AllowBlocking small_config_record;
-    // The game writes it too: only a regular file is read, so a pipe left
-    // there cannot hold the page.
-    text = dori_core::folder_io::read_regular(AT_FDCWD, file, kMaxMenuKeyBytes);
-  }
+  // The game writes it too: only a regular file is read, so a pipe left
+  // there reads as no file.
+  const dori::Result<std::string> text = dori_core::folder_io::read_regular(AT_FDCWD, file, kMaxMenuKeyBytes);
   if (!text) return kDefaultKey;
   const dori::Result<dori_core::Json> parsed = dori_core::parse_json(*text);
   if (!parsed || !parsed->is_object()) return kDefaultKey;
@@ -74,16 +70,38 @@ std::vector<KeyChoice> menu_key_choices(const std::string& stored, std::size_t& 
 NodeId controls_card(const app::AppPtr& app, Ui& ui) {
   const NodeId box = card(ui, "Controls");
   const std::filesystem::path file = app->env().data_dir / "config" / "menu-key.json";
-  std::size_t selected = 0;
-  auto choices = std::make_shared<const std::vector<KeyChoice>>(menu_key_choices(read_menu_key(file), selected));
-  std::vector<std::string> names;
-  for (const KeyChoice& k : *choices) names.push_back(k.name);
-  const NodeId combo = ui.combo_box(names);
-  ui.select(combo, selected);
+  // The combo shows the default until the file, which the game writes too,
+  // has been read on a worker; a choice the player made first stays.
+  struct KeyCombo {
+    std::vector<KeyChoice> choices;
+    bool filling = false;
+    bool chosen = false;
+  };
+  auto state = std::make_shared<KeyCombo>();
+  const auto fill = [state](Ui& u, NodeId combo, const std::string& stored) {
+    std::size_t selected = 0;
+    state->choices = menu_key_choices(stored, selected);
+    std::vector<std::string> names;
+    for (const KeyChoice& k : state->choices) names.push_back(k.name);
+    state->filling = true;
+    u.set_items(combo, names);
+    u.select(combo, selected);
+    state->filling = false;
+  };
+  const NodeId combo = ui.combo_box({});
+  fill(ui, combo, kDefaultKey);
   const NodeId status = widgets::text_label(ui, "settings-row-hint", "");
-  ui.on(combo, dori_ui::event::kValueChanged, [choices, file, status](Ui& u, NodeId c) {
-    menu_key_changed(u, c, *choices, file, status);
+  ui.on(combo, dori_ui::event::kValueChanged, [state, file, status](Ui& u, NodeId c) {
+    if (state->filling) return;
+    state->chosen = true;
+    menu_key_changed(u, c, state->choices, file, status);
   });
+  widgets::background(
+      ui, [file] { return read_menu_key(file); },
+      [state, combo, fill](Ui& u, const std::string& stored) {
+        if (!u.live(combo) || state->chosen) return;
+        fill(u, combo, stored);
+      });
   row(ui, box, "Open Dori menu", "In game - also changeable there",
       "Default is Right Shift. Takes effect the next time the game starts.", {combo, status});
   return box;
