@@ -175,7 +175,7 @@ void cut_faces(benchmark::State& state) {
   for (auto _ : state) {
     for (const skin_heads::SkinBytes& png : page->skins) {
       const auto* bytes = reinterpret_cast<const std::uint8_t*>(png->data());
-      const auto skin = dori_ui::image::decode({bytes, png->size()});
+      const auto skin = dori_ui::image::decode({bytes, png->size()}, dori_ui::image::kOwnPicture);
       benchmark::DoNotOptimize(dori_launcher::widgets::face_pixels(skin->to_argb(), 64, 64, 34));
     }
   }

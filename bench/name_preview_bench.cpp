@@ -112,7 +112,7 @@ void frame(benchmark::State& state, const std::string& text) {
   style.effect = static_cast<name_style::Effect>(state.range(0));
   const NodeId node = ui.canvas(240, 29).node;
   ui.insert_child(root, dori_ui::ui::Ui::kEnd, node);
-  locker::effects::Preview preview(text, source_of(style), node, 240, 18);
+  locker::effects::Preview preview(ui, text, source_of(style), node, 240, 18);
   locker::effects::render(preview, ui);  // the first frame
   std::uint64_t allocations = 0;
   for (auto _ : state) {
