@@ -32,6 +32,7 @@
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/app/watchdog.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "live/live_shell.hpp"
@@ -43,6 +44,10 @@ namespace locker = dori_launcher::screens::locker::view;
 using dori::testsupport::Reply;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
+
+// The pages are measured one after the other in this process: a closed
+// window's deadline may not end it.
+[[maybe_unused]] const dori_ui::app::QuitWatchdog kReplaced = dori_ui::app::set_quit_watchdog(nullptr);
 
 // Processor ticks of each live thread of this process, by thread id, with
 // its name; and of the whole process, ended threads included.
