@@ -532,6 +532,47 @@ TEST_F(PartySection, ChatRowsAndSending) {
   EXPECT_EQ(w_.status_line(), "Slow down");
 }
 
+// A long party chat: the page opens with the newest lines that its frame
+// shows, never the whole chat, and the older ones come in above them
+// over the frames after, up to the newest the record keeps, in their order
+// and with the pane held at the bottom.
+TEST_F(PartySection, ALongChatComesInFromItsNewestLineUp) {
+  constexpr std::size_t kKept = dori_net::social::party::kChatWindow;
+  constexpr std::size_t kLines = kKept + 100;
+  Json chat = Json::array();
+  for (std::size_t i = 0; i < kLines; ++i) {
+    chat.push_back(Json{{"kind", "system"}, {"text", "line " + std::to_string(i)}, {"time", kNow}});
+  }
+  w_.serve(party_record(kSelf, {party_member(kSelf, "Steve", true, true)}, chat));
+  const auto chat_pane = [&] {
+    const NodeId card = *ui().node(*w_.find("Party chat"))->parent;
+    return ui().children(card).at(1);
+  };
+  const auto lines = [&] {
+    std::vector<std::string> out;
+    for (const std::string& text : row_texts(chat_pane())) {
+      if (text.starts_with("15:00  line ")) out.push_back(text.substr(7));
+    }
+    return out;
+  };
+
+  // The open and its frame's layout, which adds the lines the pane shows.
+  w_.shell.app->navigate(ui(), "party");
+  ui().layout();
+  const std::vector<std::string> first = lines();
+  ASSERT_FALSE(first.empty());
+  EXPECT_LT(first.size(), kKept / 2) << "the open built the chat, not what its frame shows";
+  EXPECT_EQ(first.back(), "line " + std::to_string(kLines - 1)) << "the newest line comes first";
+
+  w_.settle();
+  std::vector<std::string> newest;
+  for (std::size_t i = kLines - kKept; i < kLines; ++i) newest.push_back("line " + std::to_string(i));
+  EXPECT_EQ(lines(), newest);
+  const auto* pane = ui().node(chat_pane())->kind.get<dori_ui::node::ScrollPaneData>();
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(pane->v_value, pane->v_max) << "the pane stays at the newest line";
+}
+
 // The social client's presence loop against the loopback service, for the
 // test's length.
 class PresenceLoop {

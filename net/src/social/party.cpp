@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 
 #include "dori/net/core/hooks.hpp"
 #include "dori/net/json.hpp"
@@ -24,6 +25,25 @@ std::optional<std::string> party_of(const Json& value) {
   return json::as_string(*it);
 }
 
+// The party with its chat cut to the newest kChatWindow lines; the older
+// ones are never copied.
+Json with_newest_chat(const Json& party) {
+  const auto chat = party.is_object() ? party.find("chat") : party.end();
+  if (chat == party.end() || !chat->is_array() || chat->size() <= kChatWindow) return party;
+  Json out = Json::object();
+  for (auto it = party.begin(); it != party.end(); ++it) {
+    out[it.key()] = it == chat ? Json(chat->end() - static_cast<std::ptrdiff_t>(kChatWindow), chat->end()) : *it;
+  }
+  return out;
+}
+
+// Drops the lines of the party's chat older than the newest kChatWindow.
+void keep_newest_chat(Json& party) {
+  const auto chat = party.find("chat");
+  if (chat == party.end() || !chat->is_array() || chat->size() <= kChatWindow) return;
+  chat->erase(chat->begin(), chat->end() - static_cast<std::ptrdiff_t>(kChatWindow));
+}
+
 void drop_invites_of(std::vector<Json>& invites, const std::optional<std::string>& party) {
   std::erase_if(invites, [&](const Json& invite) { return party_of(invite) == party; });
 }
@@ -37,6 +57,7 @@ void fetch_state(Social& social) {
   auto party = reply->find("party");
   if (party != reply->end() && party->is_object()) {
     guard->party = *party;
+    keep_newest_chat(*guard->party);
   } else {
     guard->party.reset();
   }
@@ -59,11 +80,13 @@ void apply_event(Social& social, const std::string& kind, Json payload) {
       if (guard->party) {
         auto chat = guard->party->find("chat");
         if (chat != guard->party->end() && chat->is_array()) chat->push_back(payload);
+        keep_newest_chat(*guard->party);
       }
     } else if (kind == "party") {
       auto party = payload.is_object() ? payload.find("party") : payload.end();
       if (payload.is_object() && party != payload.end() && party->is_object()) {
         guard->party = *party;
+        keep_newest_chat(*guard->party);
         auto id = guard->party->find("id");
         if (auto text = id != guard->party->end() ? json::as_string(*id) : std::nullopt) {
           drop_invites_of(guard->invites, text);
@@ -92,14 +115,15 @@ void notify_listeners(const PartyEvent& event) {
 
 std::optional<Json> party_record(Social& social) {
   auto guard = social.lock_state();
-  return guard->party;
+  if (!guard->party) return std::nullopt;
+  return with_newest_chat(*guard->party);
 }
 
 bool is_leader(Social& social) {
   auto own = social.self_id();
-  auto party = party_record(social);
-  if (!own || !party || !party->is_object()) return false;
-  return json::get_string(*party, "leader") == *own;
+  if (!own) return false;
+  auto guard = social.lock_state();
+  return guard->party && guard->party->is_object() && json::get_string(*guard->party, "leader") == *own;
 }
 
 std::vector<Json> invites(Social& social) {

@@ -104,6 +104,51 @@ TEST_F(PartyTest, RemovingAnIdRemovesEveryEntryOfIt) {
   EXPECT_EQ(heard, (std::vector<int>{3, 9}));
 }
 
+// The party chat keeps its newest lines only, as a conversation does: what
+// the service sends and what arrives after, and a copy of a record that
+// holds more carries no more than those.
+TEST_F(PartyTest, TheChatKeepsItsNewestLines) {
+  constexpr std::size_t kKept = party::kChatWindow;
+  const auto lines = [](std::size_t from, std::size_t to) {
+    Json chat = Json::array();
+    for (std::size_t i = from; i < to; ++i) chat.push_back(Json{{"text", std::to_string(i)}});
+    return chat;
+  };
+  const auto texts = [&] {
+    const Json party = *party::party_record(social());
+    std::vector<std::string> out;
+    for (const Json& line : party.at("chat")) out.push_back(line.at("text").get<std::string>());
+    return out;
+  };
+  const auto newest = [&](std::size_t last, std::size_t count) {
+    std::vector<std::string> out;
+    for (std::size_t i = last - count; i < last; ++i) out.push_back(std::to_string(i));
+    return out;
+  };
+  serve_party(Json{{"party", {{"id", "p1"}, {"chat", lines(0, kKept + 50)}, {"leader", "me-1"}}}}.dump());
+  party::fetch_state(social());
+  EXPECT_EQ(texts(), newest(kKept + 50, kKept));
+  EXPECT_EQ(social().lock_state()->party->at("chat").size(), kKept) << "the state holds no more either";
+  party::apply_event(social(), "party_chat", Json{{"text", std::to_string(kKept + 50)}});
+  EXPECT_EQ(texts(), newest(kKept + 51, kKept));
+  party::apply_event(social(), "party", Json{{"party", {{"id", "p2"}, {"chat", lines(0, kKept + 1)}}}});
+  EXPECT_EQ(texts(), newest(kKept + 1, kKept));
+
+  // A record holding more: the copy has the newest lines, its other keys in
+  // their order, and the state keeps what it holds.
+  social().lock_state()->party = Json{{"id", "p3"}, {"chat", lines(0, 3 * kKept)}, {"leader", "me-1"}};
+  const Json copy = *party::party_record(social());
+  EXPECT_EQ(texts(), newest(3 * kKept, kKept));
+  std::vector<std::string> keys;
+  for (auto it = copy.begin(); it != copy.end(); ++it) keys.push_back(it.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"id", "chat", "leader"}));
+  EXPECT_EQ(social().lock_state()->party->at("chat").size(), 3 * kKept);
+  social().lock_state()->party = Json{{"id", "p4"}, {"chat", lines(0, 2)}};
+  EXPECT_EQ(texts(), newest(2, 2));
+  social().lock_state()->party = Json{{"id", "p5"}, {"chat", "none"}};
+  EXPECT_EQ(*party::party_record(social()), (Json{{"id", "p5"}, {"chat", "none"}}));
+}
+
 TEST_F(PartyTest, LeaderAndMembersAreReadFromTheRecord) {
   EXPECT_FALSE(party::is_leader(social()));
   EXPECT_FALSE(party::member_ids(social()));
@@ -113,6 +158,9 @@ TEST_F(PartyTest, LeaderAndMembersAreReadFromTheRecord) {
   social().lock_state()->party = Json{
       {"leader", "me-1"}, {"members", Json::array({Json{{"uuid", "me-1"}}, Json{{"uuid", 5}}, Json{{"name", "x"}}})}};
   EXPECT_TRUE(party::is_leader(social()));
+  social().lock_state()->party->at("leader") = "someone";
+  EXPECT_FALSE(party::is_leader(social()));
+  social().lock_state()->party->at("leader") = "me-1";
   auto members = party::member_ids(social());
   ASSERT_TRUE(members);
   EXPECT_EQ(members->first, (std::vector<std::string>{"me-1", "5"}));

@@ -39,6 +39,7 @@ struct Job {
   SteadyTime start;
   NodeId list;
   Entrance entrance = Entrance::staggered;
+  Place place = Place::end;
   std::size_t added = 0;
 };
 
@@ -118,7 +119,7 @@ bool add_row(Ui& ui, Job& job) {
     job.builders.pop_front();
     const SteadyTime began = dori::clock::steady_now();
     const std::optional<NodeId> row = builder(ui);
-    if (row) ui.insert_child(job.list, Ui::kEnd, *row);
+    if (row) ui.insert_child(job.list, job.place == Place::start ? 0 : Ui::kEnd, *row);
     const auto took = dori::clock::steady_now() - began;
     if (took.count() > 0) state().cost.built += std::chrono::duration_cast<Nanos>(took);
     if (!row) continue;
@@ -133,11 +134,18 @@ bool add_row(Ui& ui, Job& job) {
   return false;
 }
 
-// The rows the list's last layout shows may not be all: its last row is
-// where the frame shows it (the next one may be too).
-bool shows_more(const Ui& ui, NodeId list) {
+// The rows the list's last layout shows may not be all: the row built last
+// is where the frame shows it (the next one may be too).
+bool shows_more(const Ui& ui, NodeId list, Place place) {
   const std::vector<NodeId>& rows = ui.children(list);
-  return rows.empty() || dori_ui::render_gate::node_in_view(ui, rows.back());
+  return rows.empty() || dori_ui::render_gate::node_in_view(ui, place == Place::start ? rows.front() : rows.back());
+}
+
+// The place of the list's waiting job.
+Place place_of(NodeId list) {
+  const auto jobs = pending().borrow();
+  const auto it = std::find_if(jobs->begin(), jobs->end(), [&](const Job& j) { return j.list == list; });
+  return it == jobs->end() ? Place::end : it->place;
 }
 
 // Builds rows of the list's waiting job, as many again as it holds; false
@@ -175,7 +183,7 @@ void complete_shown(Ui& ui) {
   for (bool built = true; built;) {
     built = false;
     for (const NodeId list : std::vector<NodeId>(s.shown_first)) {
-      if (ui.live(list) && ui.window_of(list) && shows_more(ui, list)) built = build_more(ui, list) || built;
+      if (ui.live(list) && ui.window_of(list) && shows_more(ui, list, place_of(list))) built = build_more(ui, list) || built;
     }
     if (built) ui.layout();
   }
@@ -225,9 +233,9 @@ void pump_next_pulse(Ui& ui) {
 
 }  // namespace
 
-void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance, FirstRows first_rows) {
+void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance, FirstRows first_rows, Place place) {
   Job job{std::deque<RowBuilder>(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end())),
-          dori::clock::steady_now(), list, entrance};
+          dori::clock::steady_now(), list, entrance, place};
   if (motion_reduced()) {
     while (add_row(ui, job)) {
     }

@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "../friends/parts.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/social/friends/texts.hpp"
 #include "dori/launcher/screens/social/party/actions.hpp"
 #include "dori/launcher/screens/social/party/members.hpp"
@@ -244,7 +248,16 @@ NodeId chat_column(Ui& ui, const ViewPtr& view, const Json& party) {
   const NodeId list = ui.vbox({}, 6);
   ui.set_padding(list, {6, 6, 6, 6});
   if (const Json* chat = pieces::array(party, "chat")) {
-    for (const Json& message : *chat) ui.insert_child(list, Ui::kEnd, message_row(ui, message, self));
+    // From the newest line up: the open builds the lines its frame shows
+    // (the pane stands at the bottom), the older ones grow above them over
+    // the frames after.
+    const auto lines = std::make_shared<const Json>(*chat);
+    std::vector<kit::RowBuilder> rows;
+    rows.reserve(lines->size());
+    for (std::size_t i = lines->size(); i-- > 0;) {
+      rows.push_back([lines, i, self](Ui& u) -> std::optional<NodeId> { return message_row(u, (*lines)[i], self); });
+    }
+    kit::fill(ui, list, std::move(rows), kit::Entrance::none, kit::FirstRows::shown, kit::Place::start);
   }
   const NodeId pane = ui.scroll_pane(list);
   ui.add_class(pane, "scroll-pane");

@@ -3,6 +3,7 @@
 // object as the service's JSON; their refresh, the party events, the party
 // listeners and the small read accessors of the party record.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "dori/core/json.hpp"
 #include "dori/net/social/records.hpp"
+#include "dori/net/social/social.hpp"
 
 namespace dori_net::social {
 class Social;
@@ -29,7 +31,12 @@ void apply_event(Social& social, const std::string& kind, dori_core::Json payloa
 // Calls every party listener (UI thread); a failing one is logged.
 void notify_listeners(const PartyEvent& event);
 
-// A copy of the party object, or nothing outside a party.
+// The newest lines of the party chat that the social state keeps and a
+// copy of the party carries: as many as a conversation keeps.
+inline constexpr std::size_t kChatWindow = kConversationWindow;
+
+// A copy of the party object whose "chat" holds no more than its newest
+// kChatWindow lines, or nothing outside a party.
 std::optional<dori_core::Json> party_record(Social& social);
 // The party's "leader" (as text) is the user's own id.
 bool is_leader(Social& social);
