@@ -172,12 +172,15 @@ scene3d::PreparedFrame figure_frame(bool layered) {
   return scene3d::mesh::prepare_frame(scene, model->top, params);
 }
 
-void figure_raster(benchmark::State& state, bool layered, bool reference, const char* threads = "1") {
+void figure_raster(benchmark::State& state, bool layered, bool reference, const char* threads = "1",
+                   bool sse2 = false) {
   set_threads(threads);
   const scene3d::PreparedFrame frame = figure_frame(layered);
   scene3d::raster::use_reference_for_tests(reference);
+  scene3d::raster::use_sse2_for_tests(sse2);
   for (auto _ : state) benchmark::DoNotOptimize(scene3d::render_cpu(frame));
   scene3d::raster::use_reference_for_tests(false);
+  scene3d::raster::use_sse2_for_tests(false);
   state.counters["triangles"] = static_cast<double>(frame.triangles.size());
   unsetenv("DORI_3D_THREADS");
   scene3d::view::reset_render_threads_for_tests();
@@ -186,6 +189,9 @@ void BM_FigureReference(benchmark::State& state) { figure_raster(state, false, t
 BENCHMARK(BM_FigureReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_Figure(benchmark::State& state) { figure_raster(state, false, false); }
 BENCHMARK(BM_Figure)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// The bands' code for every x86-64 processor, where AVX2 would be taken.
+void BM_FigureSse2(benchmark::State& state) { figure_raster(state, false, false, "1", true); }
+BENCHMARK(BM_FigureSse2)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // Six band threads, the processor time of all of them.
 void BM_FigureReference6Threads(benchmark::State& state) { figure_raster(state, false, true, "6"); }
 BENCHMARK(BM_FigureReference6Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
@@ -214,6 +220,7 @@ int main(int argc, char** argv) {
        {"cached vs first frame", "BM_Prepare1", "BM_FirstFramePrepare"},
        {"rows' spans vs whole bounds, 1 thread", "BM_Raster1Thread1", "BM_Raster1ThreadWholeBounds1"},
        {"Home's figure, this rasteriser vs the reference", "BM_Figure", "BM_FigureReference"},
+       {"Home's figure, with AVX2 vs without", "BM_Figure", "BM_FigureSse2"},
        {"Home's figure on 6 band threads, this rasteriser vs the reference", "BM_Figure6Threads",
         "BM_FigureReference6Threads"},
        {"layered figure, this rasteriser vs the reference", "BM_LayeredFigure", "BM_LayeredFigureReference"}});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -168,6 +169,30 @@ std::vector<std::uint32_t> draw_as_reference(const PreparedFrame& frame) {
   return pixels;
 }
 
+// What the bands' code for every x86-64 processor draws of the frame, also
+// where the one for AVX2 is taken.
+std::vector<std::uint32_t> draw_with_sse2(const PreparedFrame& frame) {
+  use_sse2_for_tests(true);
+  std::vector<std::uint32_t> pixels = draw(frame);
+  use_sse2_for_tests(false);
+  return pixels;
+}
+
+// The frame drawn by this rasteriser, with each instruction set this
+// processor runs, is what the reference draws, pixel for pixel.
+void expect_as_reference(const PreparedFrame& frame, std::uint64_t width) {
+  const std::vector<std::uint32_t> reference = draw_as_reference(frame);
+  for (const bool sse2 : {false, true}) {
+    if (!sse2 && !has_avx2_path()) continue;
+    SCOPED_TRACE(sse2 ? "SSE2" : "AVX2");
+    const std::vector<std::uint32_t> drawn = sse2 ? draw_with_sse2(frame) : draw(frame);
+    ASSERT_EQ(drawn.size(), reference.size());
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      ASSERT_EQ(drawn[i], reference[i]) << "pixel (" << i % width << ", " << i / width << ")";
+    }
+  }
+}
+
 // An 8 x 8 texture of random colours, a third of its texels clear and some
 // half clear.
 std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random) {
@@ -183,14 +208,19 @@ std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random) {
 // their own depth with random texture coordinates (repeating past 0 ... 1,
 // magnified and minified) and eye and light vectors, drawn with the
 // materials and lights of a case, with one and four samples: every pixel
-// as the reference draws it. A sample on an edge and a centre outside the
-// triangle come up too.
+// as the reference draws it, by the bands' code for every processor and
+// by the one for AVX2. A sample on an edge and a centre outside the
+// triangle come up too; so do, for the shading four pixels side by side,
+// rows of every length, lights out of reach for some pixels of a triangle,
+// and light vectors whose length is not finite.
 TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
   struct Case {
     const char* what;
     bool textured, specular, glow, translucent;
     int lights;           // how many
     bool attenuated;      // the lights fade with distance
+    double range = 1e300;  // of lights that do not fade
+    bool odd_vectors = false;  // some light vectors infinite or not a number
   };
   const Case cases[] = {
       {"plain colours, no light", false, false, false, false, 0, false},
@@ -198,6 +228,8 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
       {"textured and translucent, three lights", true, false, false, true, 3, false},
       {"a highlight and fading lights", true, true, false, false, 2, true},
       {"a glow map, one fading light", false, false, true, false, 1, true},
+      {"textured, lights that do not fade but reach 45", true, false, false, false, 3, false, 45},
+      {"plain colours, two lights, odd light vectors", false, false, false, true, 2, false, 1e300, true},
   };
   std::mt19937 random(11);
   const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
@@ -215,7 +247,7 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
         light.constant = uniform(0.8, 1.5);
         light.linear = c.attenuated ? uniform(0, 0.05) : 0;
         light.quadratic = c.attenuated ? uniform(0, 0.01) : 0;
-        light.range = c.attenuated ? 60 : 1e300;
+        light.range = c.attenuated ? 60 : c.range;
         frame.lights.push_back(light);
       }
       for (int m = 0; m < 4; ++m) {
@@ -235,18 +267,18 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
           v.v = uniform(-1.5, 2.5);
           v.eye = vec(40);
           for (Vec3& l : v.lights) l = vec(50);
+          if (c.odd_vectors && random() % 4 == 0) {
+            v.lights[0][random() % 3] = random() % 2 == 0 ? std::numeric_limits<double>::infinity()
+                                                          : std::numeric_limits<double>::quiet_NaN();
+          }
         }
         t.material = static_cast<std::uint32_t>(random() % 4);
         t.min_y = static_cast<float>(std::min({t.vertices[0].y, t.vertices[1].y, t.vertices[2].y}));
         t.max_y = static_cast<float>(std::max({t.vertices[0].y, t.vertices[1].y, t.vertices[2].y}));
         frame.triangles.push_back(t);
       }
+      expect_as_reference(frame, 48);
       const std::vector<std::uint32_t> drawn = draw(frame);
-      const std::vector<std::uint32_t> reference = draw_as_reference(frame);
-      ASSERT_EQ(drawn.size(), reference.size());
-      for (std::size_t i = 0; i < drawn.size(); ++i) {
-        ASSERT_EQ(drawn[i], reference[i]) << "pixel (" << i % 48 << ", " << i / 48 << ")";
-      }
       EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [&](std::uint32_t p) { return p != drawn.back(); }), 500);
     }
   }
@@ -266,8 +298,9 @@ TEST(Rasteriser, RowSpansDrawWhatTheWholeBoundsDraw) {
     for (int i = 0; i < 300; ++i) add_triangle(frame, red, {at(), at()}, {at(), at()}, {at(), at()}, 2 + i % 50);
     add_triangle(frame, red, {0.5, 0}, {15.5, 16}, {0.5, 0.125});  // a sliver
     add_triangle(frame, red, {2, 3}, {2, 3}, {9, 12});              // no area
+    SCOPED_TRACE(samples == 1 ? "one sample" : "four samples");
+    expect_as_reference(frame, kFrameSize);
     const std::vector<std::uint32_t> spans = draw(frame);
-    EXPECT_EQ(spans, draw_as_reference(frame)) << samples << " samples";
     EXPECT_GT(std::count_if(spans.begin(), spans.end(), [](std::uint32_t p) { return p != 0; }), 200);
   }
 }

@@ -41,6 +41,11 @@ void rasterize(RasterShared& shared);
 // triangle's bounds, each sample's edges and each pixel's shading worked out
 // from scratch), for tests and benchmarks that compare this one with it.
 void use_reference_for_tests(bool on);
+// Draws with the bands' code built for every x86-64 processor from now on
+// (on), even where the one built for AVX2 would run; whether that one runs
+// here at all.
+void use_sse2_for_tests(bool on);
+bool has_avx2_path();
 // The body of a spawned band thread.
 void run_worker(RasterShared* shared);
 
