@@ -1,9 +1,9 @@
 // Painting the launcher page of the style and layout benchmarks (about
 // 2,000 nodes) at 1280 x 800 in software, its cards with drop shadows: the
-// first full paint (empty effect layer cache), a repaint after one
-// button's hover state changed (only around that button), and a full
-// repaint of the unchanged page (layer cache warm), with the pictures it
-// keeps.
+// first full paint (no picture kept, of its nodes or of the window's still
+// part), a repaint after one button's hover state changed (only around
+// that button), and a full repaint of the unchanged page (what the window
+// keeps warm), with the pictures it keeps.
 
 #include <benchmark/benchmark.h>
 
@@ -77,7 +77,9 @@ Painted* painted = nullptr;
 
 void first_paint(benchmark::State& state) {
   for (auto _ : state) {
+    // Nothing kept: no pictures, nor the window's pixels of its still part.
     painted->page.ui.clear_paint_caches();
+    painted->page.ui.windows()[0].backdrop.reset();
     painted->full_repaint();
   }
 }

@@ -18,9 +18,11 @@ void request_render_purge() { g_purge.store(true); }
 bool take_render_purge() { return g_purge.exchange(false); }
 
 // glibc keeps freed blocks in the process: trimming hands the released
-// page's and caches' memory back to the system.
+// page's and caches' memory back to the system. The pixels a window keeps
+// of its still part (as large as the window) go too.
 void purge_render_caches(ui::Ui& ui) {
   ui.clear_paint_caches();
+  for (ui::Window& w : ui.windows()) w.backdrop.reset();
   malloc_trim(0);
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/app/purge.hpp"
 #include "paint/paint_fixture.hpp"
 #include "ui/backdrop.hpp"
 
@@ -79,6 +80,24 @@ TEST(Backdrop, APartThatChangesEveryPaintIsPaintedOverThePixelsOfWhatStaysStill)
     EXPECT_TRUE(testing::same_pixels(repainted, p.whole())) << step.name;
     EXPECT_EQ(holds_backdrop(p.ui, p.window), step.kept) << step.name;
   }
+}
+
+TEST(Backdrop, ThePurgeOfTheRenderCachesLetsGoOfTheKeptPixels) {
+  Page p;
+  for (int step = 1; step <= 3; ++step) {
+    p.ui.relocate(p.figure, 60 + step, 30);
+    p.repaint();
+  }
+  ASSERT_TRUE(holds_backdrop(p.ui, p.window));
+  dori_ui::app::purge_render_caches(p.ui);
+  EXPECT_FALSE(holds_backdrop(p.ui, p.window));
+  // The next repaints draw what the window shows, then keep it again (the
+  // way down found anew, then the same split twice).
+  for (int step = 4; step <= 7; ++step) {
+    p.ui.relocate(p.figure, 60 + step, 30);
+    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
+  }
+  EXPECT_TRUE(holds_backdrop(p.ui, p.window));
 }
 
 TEST(Backdrop, AStillPartThatChangesWithTimeIsNotKept) {
