@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/paint/background.hpp"
@@ -165,6 +166,8 @@ void paint_canvas(Canvas& canvas, const node::CanvasData& data) {
   }
 }
 
+thread_local bool placed_picture = false;
+
 // A glass panel's frost: the part of the published glass picture that lies
 // under the layer, through its rounded outline; during a plain-mode switch
 // the picture it leaves fades out over it (only on layers made before the
@@ -174,7 +177,12 @@ void paint_frost(ui::Ui& ui, Canvas& canvas, NodeId id, double width, double hei
   if (!glass.root || !ui.live(*glass.root) || !glass.image || glass.image->frames().empty()) return;
   if (!(width > 0) || !(height > 0)) return;
   const node::GlassData* data = ui.node(id)->kind.get<node::GlassData>();
-  ui.note_live_picture();  // what it shows follows where it is
+  // What it shows follows where it is; while a switch fades, with time too.
+  if (glass.previous) {
+    ui.note_live_picture();
+  } else {
+    placed_picture = true;
+  }
   const ui::Bounds at = ui.bounds_in_window(id);
   const ui::Bounds root = ui.bounds_in_window(*glass.root);
   const double x = at.x - root.x, y = at.y - root.y;
@@ -197,6 +205,8 @@ void paint_frost(ui::Ui& ui, Canvas& canvas, NodeId id, double width, double hei
 }
 
 }  // namespace
+
+bool exchange_placed_picture(bool noted) { return std::exchange(placed_picture, noted); }
 
 void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
   const node::Node* n = ui.node(id);

@@ -24,6 +24,9 @@ struct Mark {
   dori_canvas::gfx::Matrix transform;
   double width = 0, height = 0, opacity = 1;
   bool visible = true;
+  // Its clip node and that node's paint version.
+  std::optional<NodeId> clip;
+  std::uint64_t clip_version = 0;
 
   // The same node with the same look, place and size; what lies below it
   // may have changed.
@@ -32,7 +35,8 @@ struct Mark {
     const dori_canvas::gfx::Matrix& b = o.transform;
     return id == o.id && requests == o.requests && style == o.style && a.xx == b.xx && a.yx == b.yx &&
            a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0 && width == o.width &&
-           height == o.height && opacity == o.opacity && visible == o.visible;
+           height == o.height && opacity == o.opacity && visible == o.visible && clip == o.clip &&
+           clip_version == o.clip_version;
   }
   bool same(const Mark& o) const { return same_own(o) && version == o.version; }
 };
@@ -65,8 +69,18 @@ Mark mark_of(const Ui& ui, NodeId id) {
     gone.visible = false;
     return gone;
   }
-  return {id, n->subtree_paint_version, n->paint_requests, n->computed.get(), ui.local_transform(id), n->width,
-          n->height, n->opacity, n->visible};
+  const node::Node* clip = n->clip ? ui.node(*n->clip) : nullptr;
+  return {id,
+          n->subtree_paint_version,
+          n->paint_requests,
+          n->computed.get(),
+          ui.local_transform(id),
+          n->width,
+          n->height,
+          n->opacity,
+          n->visible,
+          clip ? n->clip : std::nullopt,
+          clip ? clip->subtree_paint_version : 0};
 }
 
 bool same_split(const std::vector<Level>& a, const std::vector<Level>& b) {
@@ -89,10 +103,10 @@ bool same_still_part(const std::vector<Level>& now, const std::vector<Level>& he
 }
 
 // A node the way down may go into: painted as its content, then its
-// children in paint order, straight onto the window.
+// children in paint order, straight onto the window (inside its clip).
 bool plain(const Ui& ui, NodeId id) {
   const node::Node* n = ui.node(id);
-  if (!n || !n->visible || n->computed->visibility_hidden || n->computed->effect || n->clip) return false;
+  if (!n || !n->visible || n->computed->visibility_hidden || n->computed->effect) return false;
   return std::clamp(n->computed->opacity.value_or(n->opacity), 0.0, 1.0) == 1.0;
 }
 
@@ -139,6 +153,10 @@ void paint_part(Ui& ui, Canvas& canvas, const std::vector<Level>& levels, std::s
   const bool deeper = i + 1 < levels.size();
   canvas.save();
   canvas.concat(ui.local_transform(level.own.id));
+  // Each part inside the node's clip, as its whole paint is.
+  if (const std::optional<NodeId> clip = ui.node(level.own.id)->clip; clip && ui.live(*clip)) {
+    if (std::optional<dori_canvas::gfx::Path> outline = clip_outline(ui, *clip)) canvas.clip_path(*outline);
+  }
   if (part == Part::Still) {
     ui.node(level.own.id)->painted = true;
     paint::paint_content(ui, canvas, level.own.id);
@@ -168,6 +186,8 @@ struct Backdrop {
   Rect area;
   std::vector<Level> held;
   double width = 0, height = 0, scale = 0;
+  // The published glass the kept pixels' frosts show.
+  std::uint64_t glass_version = 0;
   // The split's still part changes with time: not kept again while it holds.
   bool live = false;
 };
@@ -190,7 +210,10 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     ui.paint_node(canvas, root);
     return;
   }
-  const bool kept = b.pixels && covers(b.area, area) && same_still_part(*levels, b.held);
+  // Frosts show the published glass, and while a switch fades the glass
+  // that leaves too.
+  const bool same_glass = b.glass_version == ui.glass().version && !ui.glass().previous;
+  const bool kept = b.pixels && covers(b.area, area) && same_glass && same_still_part(*levels, b.held);
   const bool held_still = same_split(*levels, b.seen);
   if (!held_still) b.live = false;
   if (!kept) b.pixels.reset();
@@ -203,12 +226,17 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
       off.translate(-area.left, -area.top);
       off.scale(w.scale, w.scale);
       const bool outer = ui.exchange_live_picture(false);
+      // Pixels kept where they were painted: a part that follows its place
+      // in the window is right in them.
+      const bool outer_placed = paint::exchange_placed_picture(false);
       paint_part(ui, off, *levels, 0, Part::Still);
       b.live = ui.exchange_live_picture(outer);
+      (void)paint::exchange_placed_picture(outer_placed);
       if (!b.live) {
         b.pixels = dori_canvas::gfx::Surface::into_image(std::move(surface));
         b.area = area;
         b.held = *levels;
+        b.glass_version = ui.glass().version;
       }
     }
   }

@@ -9,18 +9,27 @@
 // The changing subtree is found by going down from the window's root while
 // a node keeps its own look, place and size and only some of its children
 // changed: its children before the first changed one, in paint order, are
-// still. A node with an effect, an opacity below 1 or a clip is not gone
-// into. The pixels are kept once the same split held for two paints in a
-// row, and not when something in them changes with time.
+// still. A node with an effect or an opacity below 1 is not gone into; a
+// clipped one is, its clip over both parts. The pixels are kept once the
+// same split held for two paints in a row, and not when something in them
+// changes with time; a glass frost among them holds while the published
+// glass does.
 
 #include <cstddef>
 
+#include <optional>
+
 #include "dori/canvas/gfx/canvas.hpp"
 #include "dori/canvas/gfx/geometry.hpp"
+#include "dori/canvas/gfx/path.hpp"
+#include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
 
 class Ui;
+
+// The clip node's outline in the clipped node's coordinates.
+std::optional<dori_canvas::gfx::Path> clip_outline(const Ui& ui, node::NodeId clip);
 
 // Paints the window's root for a repaint of `area` (device pixels, whole),
 // the canvas clipped to it and scaled to the window: through the kept

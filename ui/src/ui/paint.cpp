@@ -80,7 +80,8 @@ std::int32_t saturate(double v) {
                                               static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
-// The clip node's outline in the clipped node's coordinates.
+}  // namespace
+
 std::optional<Path> clip_outline(const Ui& ui, NodeId clip) {
   const node::Node& c = *ui.node(clip);
   std::optional<Path> path;
@@ -97,6 +98,8 @@ std::optional<Path> clip_outline(const Ui& ui, NodeId clip) {
   if (path) path->transform(ui.local_transform(clip));
   return path;
 }
+
+namespace {
 
 Rect to_rect(const Bounds& b) { return Rect::xywh(b.x, b.y, b.width, b.height); }
 
@@ -339,6 +342,7 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
   off.translate(-box.left, -box.top);
   off.concat(m);
   const bool outer = ui.exchange_live_picture(false);
+  const bool outer_placed = paint::exchange_placed_picture(false);
   {
     const MakingPicture making;
     if (holds == Holds::OwnBoxAndChildren && effect) {
@@ -354,9 +358,12 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
       }
     }
   }
-  const bool live = ui.exchange_live_picture(outer);
-  if (live) ui.note_live_picture();  // the enclosing picture changes with time too
-  return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), live};
+  const bool changes = ui.exchange_live_picture(outer);
+  const bool placed = paint::exchange_placed_picture(outer_placed);
+  // The enclosing picture changes with time, or with its place, too.
+  if (changes) ui.note_live_picture();
+  if (placed) (void)paint::exchange_placed_picture(true);
+  return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), changes || placed};
 }
 
 // True when the clip shows at least half of the box.

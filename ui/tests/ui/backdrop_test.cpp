@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/clock.hpp"
 #include "dori/ui/app/purge.hpp"
+#include "dori/ui/glass/glass.hpp"
 #include "paint/paint_fixture.hpp"
 #include "ui/backdrop.hpp"
 
@@ -18,7 +22,7 @@ using testing::Scene;
 // figure that moves paint after paint, and a bar drawn over the stage by
 // its view order (first among the children).
 struct Page : Scene {
-  NodeId column, card, stage, figure, bar;
+  NodeId column, card, stage, shade, figure, bar;
   std::unique_ptr<dori_canvas::gfx::Surface> window_surface;
 
   Page() : Scene(240, 160) {
@@ -29,7 +33,7 @@ struct Page : Scene {
     card = place("-fx-background-color: rgba(200, 220, 255, 0.5); -fx-background-radius: 8;", 6, 10, 48, 40, column);
     place("-fx-background-color: #e0e0e0; -fx-background-radius: 3;", 6, 60, 48, 20, column);
     stage = place("-fx-background-color: linear-gradient(to bottom, #304050, #506070);", 70, 4, 160, 150);
-    place("-fx-background-color: rgba(0, 0, 0, 0.3); -fx-background-radius: 40;", 20, 90, 120, 40, stage);
+    shade = place("-fx-background-color: rgba(0, 0, 0, 0.3); -fx-background-radius: 40;", 20, 90, 120, 40, stage);
     figure = place("-fx-background-color: #d04040; -fx-background-radius: 10;", 60, 30, 30, 70, stage);
     ui.restyle_subtree(root, false);
     window_surface = testing::paint_surface(ui, window);
@@ -112,6 +116,81 @@ TEST(Backdrop, AStillPartThatChangesWithTimeIsNotKept) {
     p.ui.relocate(p.figure, 60 + step, 30);
     p.ui.windows()[p.window].full_repaint = true;
     p.ui.set_fixed_clock(400 * step);
+    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
+    EXPECT_FALSE(holds_backdrop(p.ui, p.window)) << step;
+  }
+}
+
+// Moves the figure a step each repaint until the still part's pixels are
+// kept, each repaint showing what a whole paint shows.
+void move_until_kept(Page& p, const char* what) {
+  for (int step = 0; step < 4; ++step) {
+    p.ui.relocate(p.figure, 61 + step, 30 + step);
+    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << what << " " << step;
+  }
+  EXPECT_TRUE(holds_backdrop(p.ui, p.window)) << what;
+}
+
+// Whether the stage's shade, painted before the figure, was painted again
+// by a repaint that moved the figure (to where it was a step before, inside
+// the kept pixels' area).
+bool shade_painted_again(Page& p, double x, double y) {
+  p.ui.node(p.shade)->painted = false;
+  p.ui.relocate(p.figure, x, y);
+  const dori_canvas::gfx::Image repainted = p.repaint();
+  const bool painted = p.ui.node(p.shade)->painted;
+  EXPECT_TRUE(testing::same_pixels(repainted, p.whole())) << x;
+  return painted;
+}
+
+TEST(Backdrop, AClippedNodeOnTheWayIsGoneIntoWithItsClipOverBothParts) {
+  Page p;
+  // A rounded clip that cuts the figure's right side and the shade's ends
+  // (as a page host clips its page).
+  const NodeId clip = p.ui.rectangle(80, 120);
+  p.ui.set_arc_size(clip, 30, 30);
+  p.ui.set_clip(p.stage, clip);
+  p.ui.windows()[p.window].full_repaint = true;
+  move_until_kept(p, "clipped");
+  EXPECT_FALSE(shade_painted_again(p, 63, 32)) << "the stage's children before the figure are still pixels";
+  // The clip changes: the pixels under it are painted again, inside it.
+  p.ui.set_size(clip, 90, 130);
+  p.ui.windows()[p.window].full_repaint = true;
+  EXPECT_TRUE(shade_painted_again(p, 63, 32));
+  move_until_kept(p, "a new clip");
+  EXPECT_FALSE(shade_painted_again(p, 63, 32));
+}
+
+TEST(Backdrop, AGlassFrostStaysInTheStillPixelsWhileTheSameGlassIsPublished) {
+  Page p;
+  const NodeId glass_root = p.ui.region();
+  p.ui.insert_child(p.root, 0, glass_root);
+  p.ui.resize(glass_root, 240, 160);
+  p.ui.glass().root = glass_root;
+  const auto publish = [&p](std::uint32_t left, std::uint32_t right) {
+    std::vector<std::uint32_t> pixels(60 * 40);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 60) < 20 ? left : right;
+    p.ui.glass().image = *image::Image::from_argb(60, 40, pixels);
+    p.ui.glass().transform = {4, 0, 0, 1};
+    ++p.ui.glass().version;
+    p.ui.windows()[p.window].full_repaint = true;  // as a published glass marks every window
+  };
+  publish(0xFF2060A0u, 0xFF603020u);
+  glass::glass_panel(p.ui, p.stage, 12);
+  p.ui.restyle_subtree(p.root, false);
+  move_until_kept(p, "frosted");
+  EXPECT_FALSE(shade_painted_again(p, 63, 32));
+  p.ui.windows()[p.window].full_repaint = true;
+  EXPECT_TRUE(shade_painted_again(p, 64, 33)) << "kept again over the whole window";
+  // New glass: the frost shows it, not the kept pixels of the old.
+  publish(0xFF10C040u, 0xFFC04010u);
+  EXPECT_TRUE(shade_painted_again(p, 63, 32));
+  EXPECT_FALSE(shade_painted_again(p, 64, 33)) << "kept anew with the new glass";
+  // While a switch fades the old glass out, the frost changes with time.
+  p.ui.glass().previous = PreviousGlass{*p.ui.glass().image, {4, 0, 0, 1}, 0.5, dori::clock::steady_now()};
+  p.ui.windows()[p.window].full_repaint = true;
+  for (int step = 0; step < 3; ++step) {
+    p.ui.relocate(p.figure, 63 + step % 2, 32 + step % 2);
     EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
     EXPECT_FALSE(holds_backdrop(p.ui, p.window)) << step;
   }

@@ -14,4 +14,11 @@ namespace dori_ui::paint {
 
 void paint_content(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId node);
 
+// Whether content painted on this thread since the last exchange draws what
+// follows where its node lies in the window (a glass frost): a kept picture
+// of it that moves would show the old place, so it is painted live; pixels
+// kept where they were painted (a window's still part) stay right. Stores
+// `noted` in its place.
+bool exchange_placed_picture(bool noted);
+
 }  // namespace dori_ui::paint
