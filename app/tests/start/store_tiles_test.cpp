@@ -326,6 +326,28 @@ TEST(StoreTiles, FourStatesTheTreeAndThePicture) {
   EXPECT_TRUE(picture_matches(w, row, 8, 8, "store_tiles_x1"));
 }
 
+// A grid's tiles share one read of each kind's list: the grid shows, in its
+// order, the tiles each id gets on its own, of every kind, the ids of no
+// item left out.
+TEST(StoreGrid, AnIdGridShowsWhatEachIdGetsAlone) {
+  TilesWorld w;
+  const std::vector<std::string> ids = {"aura_frost", "wings_a", "a",         "cape_x",  "wings_zz",
+                                        "pet_ember",  "wings_b", "aura_none", "Wings_a", "wings_c"};
+  std::vector<std::string> alone;
+  for (const std::string& id : ids) {
+    if (const std::optional<NodeId> tile = view::tile_for_id(w.ui(), id)) {
+      alone.push_back(tile_name(w.ui(), *tile));
+      w.ui().destroy(*tile);
+    }
+  }
+  ASSERT_EQ(alone.size(), 6u);
+  const NodeId grid = view::id_grid(w.ui(), ids, 200);
+  std::vector<std::string> in_grid;
+  for (const NodeId tile : w.ui().children(grid)) in_grid.push_back(tile_name(w.ui(), tile));
+  EXPECT_EQ(in_grid, alone);
+  w.ui().destroy(grid);
+}
+
 TEST(StoreGrid, TheColumnRuleTheIdLookupAndTheBundles) {
   using view::ColumnFit;
   EXPECT_EQ(view::column_fit(700, 16, 200), (ColumnFit{3, 221.5}));

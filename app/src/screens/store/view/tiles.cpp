@@ -296,20 +296,47 @@ NodeId tile_with(Ui& ui, const data::wings::Wing& wing, Worn& worn) {
   return c.card;
 }
 
-std::optional<NodeId> tile_for_id_with(Ui& ui, const std::string& item_id, Worn& worn) {
+// The kinds' lists that ids are looked up in, each read on its first ask:
+// the tiles of one grid share them, so a grid of picks reads each list once,
+// not once a tile.
+class KindLists {
+ public:
+  const std::vector<data::wings::Wing>* wings() {
+    if (!wings_) wings_ = data::wings::list(env());
+    return wings_.get();
+  }
+  const std::vector<data::auras::Aura>& auras() { return read(auras_, [] { return data::auras::all(env()); }); }
+  const std::vector<data::emotes::EmoteOffer>& emotes() {
+    return read(emotes_, [] { return data::emotes::catalog(env()); });
+  }
+  const std::vector<data::kill_fx::KillEffect>& effects() {
+    return read(effects_, [] { return data::kill_fx::all(env()); });
+  }
+  const std::vector<data::catalog::CapeOffer>& capes() { return read(capes_, [] { return data::catalog::load(env()); }); }
+
+ private:
+  static const dori_core::Env& env() { return app::app()->env(); }
+  template <class List, class Read>
+  static const List& read(std::optional<List>& slot, const Read& list) {
+    if (!slot) slot = list();
+    return *slot;
+  }
+  std::shared_ptr<const std::vector<data::wings::Wing>> wings_;
+  std::optional<std::vector<data::auras::Aura>> auras_;
+  std::optional<std::vector<data::emotes::EmoteOffer>> emotes_;
+  std::optional<std::vector<data::kill_fx::KillEffect>> effects_;
+  std::optional<std::vector<data::catalog::CapeOffer>> capes_;
+};
+
+std::optional<NodeId> tile_for_id_with(Ui& ui, const std::string& item_id, Worn& worn, KindLists& lists) {
   // Each kind's list is read only when the kinds before it had no match.
-  const dori_core::Env& env = app::app()->env();
-  if (const auto wings = data::wings::list(env)) {
+  if (const auto* wings = lists.wings()) {
     if (const auto* hit = match(*wings, "wings_", item_id)) return tile_with(ui, *hit, worn);
   }
-  const std::vector<data::auras::Aura> auras = data::auras::all(env);
-  if (const auto* hit = match(auras, "aura_", item_id)) return tile_with(ui, *hit, worn);
-  const std::vector<data::emotes::EmoteOffer> emotes = data::emotes::catalog(env);
-  if (const auto* hit = match(emotes, "emote_", item_id)) return tile_with(ui, *hit, worn);
-  const std::vector<data::kill_fx::KillEffect> effects = data::kill_fx::all(env);
-  if (const auto* hit = match(effects, "killfx_", item_id)) return tile_with(ui, *hit, worn);
-  const std::vector<data::catalog::CapeOffer> capes = data::catalog::load(env);
-  if (const auto* hit = match(capes, "", item_id)) return tile_with(ui, *hit, worn);
+  if (const auto* hit = match(lists.auras(), "aura_", item_id)) return tile_with(ui, *hit, worn);
+  if (const auto* hit = match(lists.emotes(), "emote_", item_id)) return tile_with(ui, *hit, worn);
+  if (const auto* hit = match(lists.effects(), "killfx_", item_id)) return tile_with(ui, *hit, worn);
+  if (const auto* hit = match(lists.capes(), "", item_id)) return tile_with(ui, *hit, worn);
   return std::nullopt;
 }
 
@@ -346,7 +373,8 @@ NodeId tile(Ui& ui, const data::wings::Wing& wing) { return lone_tile(ui, wing);
 
 std::optional<NodeId> tile_for_id(Ui& ui, const std::string& item_id) {
   Worn worn;
-  return tile_for_id_with(ui, item_id, worn);
+  KindLists lists;
+  return tile_for_id_with(ui, item_id, worn, lists);
 }
 
 template <class Record>
@@ -383,8 +411,9 @@ NodeId id_grid(Ui& ui, const std::vector<std::string>& item_ids, double minimum)
   const bool moving = !widgets::reduced_motion();
   std::size_t made = 0;
   Worn worn;
+  KindLists lists;
   for (const std::string& id : item_ids) {
-    const std::optional<NodeId> tile = tile_for_id_with(ui, id, worn);
+    const std::optional<NodeId> tile = tile_for_id_with(ui, id, worn, lists);
     if (!tile) continue;
     ui.insert_child(pane, Ui::kEnd, *tile);
     if (moving && made < kEntering) dori_ui::ui_motion::enter_after(ui, *tile, kEnterStep * static_cast<double>(made));
