@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "dori/ui/ui/ui.hpp"
+#include "paint/turned_fill.hpp"
 
 namespace dori_ui::app {
 namespace {
@@ -21,6 +22,7 @@ bool take_render_purge() { return g_purge.exchange(false); }
 // page's and caches' memory back to the system.
 void purge_render_caches(ui::Ui& ui) {
   ui.clear_paint_caches();
+  paint::clear_turned_fills();
   malloc_trim(0);
 }
 

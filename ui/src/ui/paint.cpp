@@ -18,6 +18,7 @@
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "paint/turned_fill.hpp"
 #include "ui/backdrop.hpp"
 #include "ui/trace_key.hpp"
 
@@ -776,6 +777,7 @@ void Ui::paint_window_over(std::size_t index, Canvas& canvas, const std::optiona
   if (paint_frames_ % kSweepEvery == 0) {
     layer_cache_.sweep(paint_frames_);
     fill_cache_.sweep(paint_frames_);
+    paint::sweep_turned_fills(paint_frames_);
   }
 }
 
