@@ -7,6 +7,7 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/paint/background.hpp"
+#include "paint/kept_pictures.hpp"
 
 namespace dori_ui::paint {
 
@@ -42,21 +43,6 @@ struct TurnedStore {
 TurnedStore& turned_store() {
   thread_local TurnedStore s;
   return s;
-}
-
-// Lets pictures go, the least recently used first, until the budget holds;
-// `keep` stays.
-void fit_turned(TurnedStore& s, const TurnedPicture* keep) {
-  while (s.bytes > kTurnedFillBudget) {
-    auto oldest = s.kept.end();
-    for (auto it = s.kept.begin(); it != s.kept.end(); ++it) {
-      if (&*it == keep || !it->image) continue;
-      if (oldest == s.kept.end() || it->last_used < oldest->last_used) oldest = it;
-    }
-    if (oldest == s.kept.end()) return;
-    s.bytes -= oldest->bytes();
-    oldest->image = dori_canvas::gfx::Image{};
-  }
 }
 
 // The gradient upright about its centre, which falls at `fraction` of the
@@ -123,7 +109,7 @@ bool draw_turned_fill(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint,
     found->top = top;
     s.bytes += found->bytes();
     ++s.made;
-    fit_turned(s, &*found);
+    fit_pictures(s.kept, s.bytes, kTurnedFillBudget, &*found);
   }
 
   dori_canvas::gfx::Path device = path;
@@ -142,11 +128,7 @@ bool draw_turned_fill(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint,
 
 void sweep_turned_fills(std::uint64_t frame) {
   TurnedStore& s = turned_store();
-  std::erase_if(s.kept, [&](const TurnedPicture& k) {
-    if (k.last_used + kTurnedUnusedFrames > frame) return false;
-    s.bytes -= k.bytes();
-    return true;
-  });
+  sweep_pictures(s.kept, s.bytes, frame, kTurnedUnusedFrames);
 }
 
 void clear_turned_fills() {
