@@ -1,5 +1,8 @@
 #include "dori/launcher/shell/build.hpp"
 
+#include <malloc.h>
+
+#include <functional>
 #include <typeindex>
 
 #include "dori/launcher/app/popovers.hpp"
@@ -34,6 +37,9 @@ namespace node = dori_ui::node;
 using dori_ui::ui::Ui;
 
 constexpr double kRailWidth = 72;
+// How long after the warm-up holder goes the allocator gives back what the
+// paint after it left free.
+constexpr double kTrimAfterWarmUpMs = 1000;
 
 // The rail's pages in order, above the spacer: page name, tip, icon.
 struct RailPage {
@@ -104,15 +110,25 @@ NodeId warm_up_holder(Ui& ui) {
   return holder;
 }
 
-void remove_after_warm_up(Ui& ui, NodeId holder, std::chrono::milliseconds warm_up) {
-  const std::size_t pause =
-      ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, static_cast<double>(warm_up.count()));
-  ui.animation(pause)->set_on_finished(dori_ui::anim::make_action([holder, pause](Ui& u) {
-    u.destroy(holder);
+// Runs `action` once, `ms` after now.
+void after(Ui& ui, double ms, std::function<void(Ui&)> action) {
+  const std::size_t pause = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, ms);
+  ui.animation(pause)->set_on_finished(dori_ui::anim::make_action([pause, action = std::move(action)](Ui& u) {
     u.remove_animation(pause);
-    perf::mark("warm_up_done");  // the last of the start's work
+    action(u);
   }));
   ui.play(pause);
+}
+
+void remove_after_warm_up(Ui& ui, NodeId holder, std::chrono::milliseconds warm_up) {
+  after(ui, static_cast<double>(warm_up.count()), [holder](Ui& u) {
+    u.destroy(holder);
+    perf::mark("warm_up_done");  // the last of the start's work
+    // The paint after the holder goes makes the window's large pictures
+    // again, and the allocator keeps the pixels of the old ones (about
+    // 10 MB): once that paint is done, they go back to the system.
+    after(u, kTrimAfterWarmUpMs, [](Ui&) { malloc_trim(0); });
+  });
 }
 
 

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "dori/ui/ui/ui.hpp"
+#include "paint/turned_fill.hpp"
 
 namespace dori_ui::app {
 namespace {
@@ -23,6 +24,7 @@ bool take_render_purge() { return g_purge.exchange(false); }
 void purge_render_caches(ui::Ui& ui) {
   ui.clear_paint_caches();
   for (ui::Window& w : ui.windows()) w.backdrop.reset();
+  paint::clear_turned_fills();
   malloc_trim(0);
 }
 

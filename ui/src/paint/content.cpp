@@ -12,6 +12,7 @@
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/paint/text_input.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "paint/turned_fill.hpp"
 
 namespace dori_ui::paint {
 
@@ -62,11 +63,13 @@ void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id) {
   }
 }
 
-void paint_shape(Canvas& canvas, const node::Shape& shape, const style::Style& style) {
+void paint_shape(Canvas& canvas, const node::Shape& shape, const style::Style& style, std::uint64_t frame) {
   const std::optional<dori_canvas::gfx::Path> path = shape_path(shape);
   if (!path) return;
   const Rect bounds = path->bounds();
-  if (style.fill) canvas.draw_path(*path, make_paint(*style.fill, bounds));
+  if (style.fill && !(paint_cache_enabled() && draw_turned_fill(canvas, *style.fill, *path, frame))) {
+    canvas.draw_path(*path, make_paint(*style.fill, bounds));
+  }
   if (!style.stroke || !(style.stroke_width > 0)) return;
   Paint stroke = make_paint(*style.stroke, bounds);
   stroke.style = Paint::Style::Stroke;
@@ -228,7 +231,7 @@ void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
       paint_image_view(ui, canvas, id);
       return;
     case node::KindTag::Shape:
-      paint_shape(canvas, *n->kind.get<node::Shape>(), *style);
+      paint_shape(canvas, *n->kind.get<node::Shape>(), *style, ui.paint_frames());
       return;
     case node::KindTag::Canvas:
       if (n->kind.get<node::CanvasData>()->painter) ui.note_live_picture();  // draws what it likes

@@ -6,6 +6,7 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/paint/background.hpp"
+#include "paint/kept_pictures.hpp"
 
 namespace dori_ui::paint {
 
@@ -102,13 +103,7 @@ bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, 
   return true;
 }
 
-void FillCache::sweep(std::uint64_t frame) {
-  std::erase_if(entries_, [&](const Entry& e) {
-    if (e.last_used + kUnusedFrames > frame) return false;
-    bytes_ -= e.bytes();
-    return true;
-  });
-}
+void FillCache::sweep(std::uint64_t frame) { sweep_pictures(entries_, bytes_, frame, kUnusedFrames); }
 
 void FillCache::clear() {
   entries_.clear();
@@ -121,17 +116,8 @@ void FillCache::set_budget(std::size_t bytes) {
 }
 
 void FillCache::fit(const Entry* keep) {
-  while (bytes_ > budget_) {
-    auto oldest = entries_.end();
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (&*it == keep || !it->image) continue;
-      if (oldest == entries_.end() || it->last_used < oldest->last_used) oldest = it;
-    }
-    if (oldest == entries_.end()) return;
-    // The key stays noted: drawn again, its picture is made again.
-    bytes_ -= oldest->bytes();
-    oldest->image = dori_canvas::gfx::Image{};
-  }
+  // The keys stay noted: drawn again, their pictures are made again.
+  fit_pictures(entries_, bytes_, budget_, keep);
 }
 
 }  // namespace dori_ui::paint

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/paint/background.hpp"
 #include "dori/ui/paint/content.hpp"
@@ -17,6 +18,7 @@
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "paint/turned_fill.hpp"
 #include "ui/backdrop.hpp"
 #include "ui/trace_key.hpp"
 
@@ -366,6 +368,40 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
   return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), changes || placed};
 }
 
+// True when a running animation with an end (an entrance, an exit) moves,
+// turns or fades a node strictly below `id` now (past its delay): a
+// picture of `id` made now would not hold at the next paint.
+bool motion_below(const Ui& ui, NodeId id) {
+  const auto below = [&ui, id](NodeId target) {
+    const node::Node* n = ui.node(target);
+    for (std::optional<NodeId> up = n ? n->parent : std::nullopt; up;) {
+      if (*up == id) return true;
+      const node::Node* above = ui.node(*up);
+      up = above ? above->parent : std::nullopt;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) {
+    const anim::Animation* a = ui.animation(i);
+    if (!a || a->kind != anim::AnimationKind::Timeline || a->elapsed < a->delay || a->cycle_count < 0) continue;
+    bool running = a->state == anim::State::Running;
+    bool endless = false;
+    for (const anim::Animation* up = a; up && up->parent;) {
+      up = ui.animation(*up->parent);
+      running = running || (up && up->state == anim::State::Running);
+      endless = endless || (up && up->cycle_count < 0);
+    }
+    if (!running || endless) continue;
+    const std::vector<anim::KeyFrame>& frames = a->resolved ? *a->resolved : a->key_frames;
+    for (const anim::KeyFrame& frame : frames) {
+      for (const anim::KeyValue& value : frame.values) {
+        if (value.target.is_node() && below(value.target.node)) return true;
+      }
+    }
+  }
+  return false;
+}
+
 // True when the clip shows at least half of the box.
 bool mostly_within(const DeviceBox& box, const Rect& clip) {
   const double width = std::min<double>(box.left + box.width, clip.right) - std::max<double>(box.left, clip.left);
@@ -508,6 +544,13 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effe
       return false;
     }
     if (!mostly_within(*box, canvas.device_clip_bounds())) return false;
+  }
+  if (!entry && !effect && layer == Layer::Effect && motion_below(ui, id)) {
+    // A fade over children in motion (a splash leaving while its parts
+    // still grow and turn): painted live, as every paint while they move
+    // is; the picture is made once the key holds for a paint.
+    cache.insert(id, std::move(key), layer);
+    return false;
   }
   std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, effect, filter, holds);
   if (!made) return false;
@@ -741,6 +784,7 @@ void Ui::paint_window_over(std::size_t index, Canvas& canvas, const std::optiona
   if (paint_frames_ % kSweepEvery == 0) {
     layer_cache_.sweep(paint_frames_);
     fill_cache_.sweep(paint_frames_);
+    paint::sweep_turned_fills(paint_frames_);
   }
 }
 

@@ -690,6 +690,57 @@ TEST(LayerCache, AFadingCardIsDrawnFromItsPictureAtEachOpacity) {
   EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame()));
 }
 
+// A card fading while an animation moves a child in it (a splash leaving
+// while its parts still grow and turn): a picture made now would not hold
+// at the next paint, so it is painted live, with the same pixels, until the
+// motion ends; then its picture is made where the key holds. A motion still
+// in its delay, or paused, moves nothing: the picture is made at once.
+TEST(LayerCache, AFadeOverAChildInMotionIsPaintedLiveUntilTheMotionEnds) {
+  struct Case {
+    const char* name;
+    double delay;
+    bool paused;
+    bool kept_at_once;
+  };
+  const Case cases[] = {
+      {"moving", 0, false, false},
+      {"in its delay", 1000, false, true},
+      {"paused", 0, true, true},
+  };
+  for (const Case& c : cases) {
+    CardScene cached;
+    CardScene live(0);
+    std::unordered_map<const CardScene*, std::size_t> slides;
+    for (CardScene* s : {&cached, &live}) {
+      s->ui.set_style(s->card, "-fx-effect: null;");
+      const anim::KeyValue to{30.0, anim::Interpolator::linear(),
+                              anim::Target::of(anim::Target::Kind::TranslateX, s->blue)};
+      const std::size_t slide = s->ui.add_animation(anim::AnimationKind::Timeline, {}, {{48, {to}, nullptr}}, 48);
+      s->ui.animation(slide)->set_delay(c.delay);
+      s->ui.play(slide);
+      slides[s] = slide;
+      anim::pulse(s->ui, true);
+      if (c.paused) s->ui.pause_animation(slide);
+      s->ui.set_opacity(s->card, 0.5);
+    }
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame())) << c.name;
+    EXPECT_EQ(cached.kept(), c.kept_at_once) << c.name;
+    if (c.kept_at_once) continue;
+    // Moving at every paint: still no picture.
+    for (int step = 0; step < 2; ++step) {
+      for (CardScene* s : {&cached, &live}) {
+        s->ui.set_transform_field(s->blue, &node::Node::translate_x, 8.0 * (step + 1));
+      }
+      EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame())) << c.name << ", step " << step;
+      EXPECT_FALSE(cached.kept()) << c.name << ", step " << step;
+    }
+    // The motion over, the card holds for a paint and is kept.
+    for (CardScene* s : {&cached, &live}) s->ui.stop_animation(slides[s]);
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame())) << c.name;
+    EXPECT_TRUE(cached.kept()) << c.name;
+  }
+}
+
 // A card marked still (a page fading out while the next comes in) keeps the
 // picture made at its first paint, still opaque: a spinner turning inside it
 // and a label changing are not painted again; the picture takes each opacity.

@@ -297,7 +297,8 @@ void show_present(const DoorRef& door, Ui& ui, OpenResult reply) {
     a->set_interpolator(anim::Interpolator::linear());
     a->set_cycle_count(-1);
   }
-  ui.play(rays_spin);
+  // Played by the reveal, which lights the rays: unlit, their turn would
+  // repaint the whole overlay at every frame for nothing to see.
   page->animations.borrow_mut()->push_back(rays_spin);
   opening->spins.push_back(rays_spin);
 

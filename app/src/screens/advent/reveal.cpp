@@ -168,6 +168,8 @@ void reveal_reward(Ui& ui, const OpeningPtr& opening) {
   ui.set_opacity(n.flash, 1);
   ui.play(ui.animate_together({ui.scale_to(n.flash, {}, {42.0, 42.0}, 520), ui.fade(n.flash, std::nullopt, 0.0, 620)}));
   ui.play(ui.fade(n.rays, std::nullopt, 1.0, 700));
+  // The rays' turn, first of the spins, starts as they light.
+  if (!opening->spins.empty() && ui.animation(opening->spins.front())) ui.play(opening->spins.front());
   ui.play(ui.fade(n.glow, std::nullopt, 1.0, 700));
   confetti(ui, n.confetti, n.root);
   if (ui.live(n.host)) {

@@ -517,6 +517,25 @@ TEST(AdventPresent, OpensThroughShakeLidAndDropToTheExactPoses) {
   EXPECT_EQ(ui.node(rays)->rotate, rays_stopped);
 }
 
+// Unlit, the rays stand still: their turn starts with the reveal that
+// lights them, so that until then the overlay repaints only the present.
+TEST(AdventPresent, TheRaysTurnOnlyOnceLit) {
+  Present o;
+  Ui& ui = o.ui;
+  for (int k = 0; k < kDropPulses; ++k) dori_ui::anim::pulse(ui, true);
+  const NodeId rays = ui.node(ui.node(o.overlay())->children[1])->children.front();
+  const double at = ui.node(rays)->rotate;
+  pulse_ms(ui, 480);
+  EXPECT_EQ(ui.node(rays)->opacity, 0);
+  EXPECT_EQ(ui.node(rays)->rotate, at) << "unlit: not turning";
+  run_present_action(ui);
+  pulse_ms(ui, 2400);  // the opening, then the reveal
+  EXPECT_GT(ui.node(rays)->opacity, 0);
+  const double lit = ui.node(rays)->rotate;
+  pulse_ms(ui, 32);
+  EXPECT_NE(ui.node(rays)->rotate, lit) << "lit: turning";
+}
+
 // A click during the drop already opens it: it shakes, and 1526 ms later
 // the box has dropped away to a fifth of its size and the reveal shows.
 TEST(AdventPresent, AClickDuringTheDropOpensIt) {

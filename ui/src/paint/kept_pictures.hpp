@@ -1,0 +1,41 @@
+#pragma once
+// The byte budget's and the sweep's rules of the paint caches that keep
+// pictures by what they draw: entries with an `image` (empty while only
+// noted), the paint frame they were `last_used` at and their `bytes()`.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "dori/canvas/gfx/image.hpp"
+
+namespace dori_ui::paint {
+
+// Lets pictures go, the least recently used first, until `bytes` is within
+// `budget`; `keep` stays, and every key stays noted.
+template <class Entry>
+void fit_pictures(std::vector<Entry>& entries, std::size_t& bytes, std::size_t budget, const Entry* keep) {
+  while (bytes > budget) {
+    auto oldest = entries.end();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+      if (&*it == keep || !it->image) continue;
+      if (oldest == entries.end() || it->last_used < oldest->last_used) oldest = it;
+    }
+    if (oldest == entries.end()) return;
+    bytes -= oldest->bytes();
+    oldest->image = dori_canvas::gfx::Image{};
+  }
+}
+
+// Drops the entries last used `unused` or more frames before `frame`.
+template <class Entry>
+void sweep_pictures(std::vector<Entry>& entries, std::size_t& bytes, std::uint64_t frame, std::uint64_t unused) {
+  std::erase_if(entries, [&](const Entry& e) {
+    if (e.last_used + unused > frame) return false;
+    bytes -= e.bytes();
+    return true;
+  });
+}
+
+}  // namespace dori_ui::paint
