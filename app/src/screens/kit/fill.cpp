@@ -39,6 +39,7 @@ struct Job {
   SteadyTime start;
   NodeId list;
   Entrance entrance = Entrance::staggered;
+  RowPlacer place;
   std::size_t added = 0;
 };
 
@@ -118,7 +119,11 @@ bool add_row(Ui& ui, Job& job) {
     job.builders.pop_front();
     const SteadyTime began = dori::clock::steady_now();
     const std::optional<NodeId> row = builder(ui);
-    if (row) ui.insert_child(job.list, Ui::kEnd, *row);
+    if (row && job.place) {
+      job.place(ui, *row);
+    } else if (row) {
+      ui.insert_child(job.list, Ui::kEnd, *row);
+    }
     const auto took = dori::clock::steady_now() - began;
     if (took.count() > 0) state().cost.built += std::chrono::duration_cast<Nanos>(took);
     if (!row) continue;
@@ -225,9 +230,10 @@ void pump_next_pulse(Ui& ui) {
 
 }  // namespace
 
-void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance, FirstRows first_rows) {
+void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance, FirstRows first_rows,
+          RowPlacer place) {
   Job job{std::deque<RowBuilder>(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end())),
-          dori::clock::steady_now(), list, entrance};
+          dori::clock::steady_now(), list, entrance, std::move(place)};
   if (motion_reduced()) {
     while (add_row(ui, job)) {
     }
