@@ -31,6 +31,7 @@
 namespace {
 
 using dori_bench::Frame;
+using dori_ui::node::NodeId;
 using dori_bench::PageTour;
 using dori_bench::Visit;
 namespace locker = dori_launcher::screens::locker::view;
@@ -116,6 +117,26 @@ std::vector<Stop> stops() {
                    t.settle();
                  },
                  [](PageTour& t) { dori_launcher::screens::dori_color_picker::rebuild(t.ui()); }, nothing});
+  // A value of the Customize page's Pause or Loading screen changed: the
+  // first slider of its column (Darken) moved, a new value each visit, and
+  // the preview drawn again.
+  for (const auto& [tab, name] : {std::pair{"Pause menu", "customize Pause, Darken moved"},
+                                  std::pair{"Loading screen", "customize Loading, Darken moved"}}) {
+    out.push_back({name,
+                   [tab](PageTour& t) {
+                     navigate(t, "customize");
+                     t.settle();
+                     for (const NodeId b : t.ui().lookup_all(shown_page(t), ".segmented-button")) {
+                       if (t.ui().text(b) == tab) t.ui().fire_action(b);
+                     }
+                     t.settle();
+                   },
+                   [moved = std::make_shared<int>(0)](PageTour& t) {
+                     const std::vector<NodeId> sliders = t.ui().lookup_all(shown_page(t), ".slider");
+                     if (!sliders.empty()) t.ui().set_slider_value(sliders.front(), 30 + 7 * ++*moved);
+                   },
+                   nothing});
+  }
   out.push_back({"profile page, 300 mods", to_home,
                  [](PageTour& t) {
                    dori_launcher::screens::instance::show(t.app(), t.ui(), mods_profile());

@@ -152,6 +152,27 @@ TEST(KitFill, BuildsWithinTheFrameBudgetThenSixRowsAFrameInOrder) {
   EXPECT_LE(d.entrances(), 24u);
 }
 
+// A placer takes each row in place of the list, within the same budget and
+// in order: here every third row into one box, the others into another.
+TEST(KitFill, APlacerPutsEachRowWhereItGoesWithinTheBudget) {
+  Desk d(false);
+  const NodeId thirds = d.ui.region();
+  const NodeId others = d.ui.region();
+  std::vector<std::string> order;
+  const RowPlacer place = [&](Ui& u, NodeId row) {
+    order.push_back(u.node(row)->id.value_or(""));
+    u.insert_child(order.size() % 3 == 0 ? thirds : others, Ui::kEnd, row);
+  };
+  fill(d.ui, d.list, d.rows(30), Entrance::none, FirstRows::budget, place);
+  EXPECT_EQ(order.size(), 10u) << "the first share, as without a placer";
+  for (int i = 0; i < 20 && order.size() < 30; ++i) d.frame();
+  ASSERT_EQ(order.size(), 30u);
+  for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], std::to_string(i));
+  EXPECT_EQ(d.size(d.list), 0u);
+  EXPECT_EQ(d.size(thirds), 10u);
+  EXPECT_EQ(d.size(others), 20u);
+}
+
 TEST(KitFill, ReducedMotionBuildsEveryRowAtOnceWithoutEntrances) {
   Desk d(true);
   fill(d.ui, d.list, d.rows(100, true));

@@ -17,6 +17,7 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/setup.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/backdrop_picker/card.hpp"
 #include "dori/launcher/screens/backdrop_picker/custom_picture.hpp"
 #include "dori/launcher/screens/backdrop_picker/thumbs.hpp"
@@ -457,6 +458,9 @@ TEST(CustomPicture, CancelsAndFailedCopies) {
   w.ui().layout();
   std::printf("an import's completion on the UI thread: %.1f ms\n",
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begun).count());
+  // The rebuilt page's cards come in over frames.
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return screens::kit::rows_waiting(w.ui()) == 0; }));
+  w.ui().layout();
   w.store([](Settings& s) { s.backdrop = "sunset"; });
   w.click(w.scene_tile("Custom"));
   EXPECT_EQ(w.stored().backdrop, "custom");

@@ -291,6 +291,39 @@ TEST(SettingsPage, TheSearchNarrowsTheCards) {
   for (const auto& c : w.shown()) EXPECT_EQ(c.size(), w.rows(w.card(c.front())).size() + 1) << c.front();
 }
 
+// The cards come in over frames: typed into the search in the frame that
+// opens the page, a query narrows the cards built later too, as it narrows
+// the page once every card is in; the settled page holds the cards in the
+// columns a page built at once (motion reduced) has.
+TEST(SettingsPage, CardsThatComeLaterFollowTheSearchAndTheColumns) {
+  const auto columns = [](SettingsWorld& w) {
+    std::vector<std::vector<std::string>> out;
+    const NodeId row = *w.ui().node(*w.ui().node(w.cards().front())->parent)->parent;
+    for (const NodeId column : w.ui().children(row)) {
+      out.emplace_back();
+      for (const NodeId c : w.ui().children(column)) out.back().push_back(w.title_of(c));
+    }
+    return out;
+  };
+  std::vector<std::vector<std::string>> at_once;
+  {
+    SettingsWorld scripted({"1.6.3", false}, true);
+    scripted.open();
+    at_once = columns(scripted);
+    ASSERT_EQ(at_once.size(), 2u);
+  }
+  SettingsWorld w;
+  w.shell.app->navigate(w.ui(), "settings");
+  w.type("ram");
+  w.settle();
+  const auto narrowed = w.shown();
+  EXPECT_EQ(columns(w), at_once);
+  w.type("");
+  EXPECT_EQ(w.shown().size(), 10u);
+  w.type("ram");
+  EXPECT_EQ(w.shown(), narrowed);
+}
+
 TEST(SettingsUpdatesCard, RowsAndTheVersion) {
   SettingsWorld w;
   w.open();

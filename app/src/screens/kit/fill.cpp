@@ -39,7 +39,7 @@ struct Job {
   SteadyTime start;
   NodeId list;
   Entrance entrance = Entrance::staggered;
-  Place place = Place::end;
+  RowPlacer place;
   std::size_t added = 0;
 };
 
@@ -119,7 +119,11 @@ bool add_row(Ui& ui, Job& job) {
     job.builders.pop_front();
     const SteadyTime began = dori::clock::steady_now();
     const std::optional<NodeId> row = builder(ui);
-    if (row) ui.insert_child(job.list, job.place == Place::start ? 0 : Ui::kEnd, *row);
+    if (row && job.place) {
+      job.place(ui, *row);
+    } else if (row) {
+      ui.insert_child(job.list, Ui::kEnd, *row);
+    }
     const auto took = dori::clock::steady_now() - began;
     if (took.count() > 0) state().cost.built += std::chrono::duration_cast<Nanos>(took);
     if (!row) continue;
@@ -233,9 +237,14 @@ void pump_next_pulse(Ui& ui) {
 
 }  // namespace
 
-void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance, FirstRows first_rows, Place place) {
+RowPlacer above_earlier_rows(NodeId list) {
+  return [list](Ui& ui, NodeId row) { ui.insert_child(list, 0, row); };
+}
+
+void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance, FirstRows first_rows,
+          RowPlacer place) {
   Job job{std::deque<RowBuilder>(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end())),
-          dori::clock::steady_now(), list, entrance, place};
+          dori::clock::steady_now(), list, entrance, std::move(place)};
   if (motion_reduced()) {
     while (add_row(ui, job)) {
     }

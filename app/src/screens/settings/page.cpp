@@ -1,6 +1,7 @@
 #include "dori/launcher/screens/settings/page.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "dori/guards.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/screens/backdrop_picker/card.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/screens/settings/voice_card.hpp"
@@ -60,35 +62,42 @@ std::optional<KeptSearch> kept_search(const app::AppPtr& app, const Ui& ui) {
 
 std::size_t card_weight(const Ui& ui, NodeId card) { return ui.live(card) ? ui.children(card).size() + 2 : 2; }
 
+void place_card(Ui& ui, NodeId card, Columns& columns) {
+  const bool to_right = columns.right_weight < columns.left_weight;
+  ui.insert_child(to_right ? columns.right : columns.left, Ui::kEnd, card);
+  (to_right ? columns.right_weight : columns.left_weight) += card_weight(ui, card);
+}
+
 void place_cards(Ui& ui, const std::vector<NodeId>& cards, NodeId left, NodeId right) {
-  std::size_t left_weight = 0;
-  std::size_t right_weight = 0;
-  for (const NodeId card : cards) {
-    const bool to_right = right_weight < left_weight;
-    ui.insert_child(to_right ? right : left, Ui::kEnd, card);
-    (to_right ? right_weight : left_weight) += card_weight(ui, card);
-  }
+  Columns columns{left, right};
+  for (const NodeId card : cards) place_card(ui, card, columns);
 }
 
 void show(const app::AppPtr& app, Ui& ui) {
   app->set_page_fn(&show);
   const std::optional<KeptSearch> kept = kept_search(app, ui);
   const NodeId title = widgets::text_label(ui, "page-title", "Settings");
-  dori_core::settings::Settings settings;
+  auto settings = std::make_shared<dori_core::settings::Settings>();
   {
     const dori::thread::AllowBlocking small_config_record;
-    settings = app::load_launcher_settings(app->env().data_dir);
+    *settings = app::load_launcher_settings(app->env().data_dir);
   }
-  // The voice card puts itself into a box: the left column, until every
-  // card is placed.
-  const NodeId left = column(ui);
-  const NodeId right = column(ui);
-  const std::vector<NodeId> cards = {
-      updates_card(ui, app, settings),   backdrop_picker::card(app, ui, settings),
-      sound_card(ui, app),               voice_settings::voice_card(ui, left),
-      memory_card(ui, settings),         controls_card(app, ui),
-      ai_card(ui, settings),             account_card(ui, app),
-      files_card(ui, app),               about_card(ui, app),
+  // The voice card puts itself into a box: the left column, until it is
+  // placed.
+  const auto columns = std::make_shared<Columns>(Columns{column(ui), column(ui)});
+  const NodeId left = columns->left;
+  using Card = std::optional<NodeId>;
+  std::vector<kit::RowBuilder> cards = {
+      [app, settings](Ui& u) -> Card { return updates_card(u, app, *settings); },
+      [app, settings](Ui& u) -> Card { return backdrop_picker::card(app, u, *settings); },
+      [app](Ui& u) -> Card { return sound_card(u, app); },
+      [left](Ui& u) -> Card { return voice_settings::voice_card(u, left); },
+      [settings](Ui& u) -> Card { return memory_card(u, *settings); },
+      [app](Ui& u) -> Card { return controls_card(app, u); },
+      [settings](Ui& u) -> Card { return ai_card(u, *settings); },
+      [app](Ui& u) -> Card { return account_card(u, app); },
+      [app](Ui& u) -> Card { return files_card(u, app); },
+      [app](Ui& u) -> Card { return about_card(u, app); },
   };
 
   const NodeId search = ui.text_field(kept ? kept->text : "", false, "text-field", "TextField");
@@ -96,12 +105,12 @@ void show(const app::AppPtr& app, Ui& ui) {
   ui.add_class(search, "topbar-search-field");
   ui.set_pref_width(search, 280);
   ui.set_max_width(search, 280);
-  ui.on(search, dori_ui::event::kTextChanged, [cards](Ui& u, NodeId field) { filter(u, field, cards); });
+  const auto placed = std::make_shared<std::vector<NodeId>>();
+  ui.on(search, dori_ui::event::kTextChanged, [placed](Ui& u, NodeId field) { filter(u, field, *placed); });
 
-  place_cards(ui, cards, left, right);
-  const NodeId columns = ui.hbox({left, right}, 18);
-  ui.set_padding(columns, {0, 6, 16, 0});
-  const NodeId scroll = ui.scroll_pane(columns);
+  const NodeId row = ui.hbox({left, columns->right}, 18);
+  ui.set_padding(row, {0, 6, 16, 0});
+  const NodeId scroll = ui.scroll_pane(row);
   ui.set_fit_to_width(scroll);
   ui.set_hbar_policy(scroll);
   ui.set_vgrow(scroll, kAlways);
@@ -113,9 +122,16 @@ void show(const app::AppPtr& app, Ui& ui) {
   const NodeId page = ui.vbox({header, scroll}, 18);
   ui.add_class(page, "page");
   ui.add_class(page, "settings-page");
-  // Built anew over itself (a theme chosen on the Appearance card), the page
-  // keeps what the player typed into the search, and its focus.
-  if (kept && !kept->text.empty()) filter(ui, search, cards);
+  // Each card goes into the lighter column as it comes. Built anew over
+  // itself (a theme chosen on the Appearance card), the page keeps what the
+  // player typed into the search, and its focus: typed text narrows each
+  // card as it comes.
+  kit::fill(ui, row, std::move(cards), kit::Entrance::none, kit::FirstRows::budget,
+            [columns, placed, search](Ui& u, NodeId card) {
+              placed->push_back(card);
+              place_card(u, card, *columns);
+              if (u.live(search) && !u.text(search).empty()) filter(u, search, {card});
+            });
   app->set_content(ui, page);
   if (kept && kept->focused) ui.focus(search);
   shell::nav_rail::set_active(app, ui, "settings");

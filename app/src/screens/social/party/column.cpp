@@ -257,7 +257,8 @@ NodeId chat_column(Ui& ui, const ViewPtr& view, const Json& party) {
     for (std::size_t i = lines->size(); i-- > 0;) {
       rows.push_back([lines, i, self](Ui& u) -> std::optional<NodeId> { return message_row(u, (*lines)[i], self); });
     }
-    kit::fill(ui, list, std::move(rows), kit::Entrance::none, kit::FirstRows::shown, kit::Place::start);
+    kit::fill(ui, list, std::move(rows), kit::Entrance::none, kit::FirstRows::shown,
+              kit::above_earlier_rows(list));
   }
   const NodeId pane = ui.scroll_pane(list);
   ui.add_class(pane, "scroll-pane");

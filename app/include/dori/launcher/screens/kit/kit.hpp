@@ -30,20 +30,23 @@ enum class Entrance { staggered, none };
 // frame's layout shows where the list stands), within the same budget.
 enum class FirstRows { budget, shown };
 
-// Where a fill puts its rows: after the list's rows in the order given, or
-// each above the one built before it (a chat built from its newest line
-// up, so that a list held at its end shows those first).
-enum class Place { end, start };
+// Puts a built row where it goes, in place of appending it to the list.
+using RowPlacer = std::function<void(dori_ui::ui::Ui&, dori_ui::node::NodeId row)>;
 
-// Puts the rows into `list` as `place` says: now while the frame's 10 ms (shared by
+// Each row above the one built before it: a chat built from its newest line
+// up, so that a list held at its end shows those first.
+RowPlacer above_earlier_rows(dori_ui::node::NodeId list);
+
+// Appends the rows to `list` in order: now while the frame's 10 ms (shared by
 // every fill since the last frame) last, or those the frame shows, the rest
 // over later frames, 5 ms a frame. A budget counts the restyle, layout and
 // paint its rows are expected to cost, as measured on the rows built before. With a staggered entrance the
 // first 24 rows enter 25 ms apart from the call. With motion reduced, all
-// rows are built now and none is animated. UI thread.
+// rows are built now and none is animated. With `place`, each row goes
+// where it puts it (the list then stands for the rows: they are built while
+// it lives). UI thread.
 void fill(dori_ui::ui::Ui& ui, dori_ui::node::NodeId list, std::vector<RowBuilder> rows,
-          Entrance entrance = Entrance::staggered, FirstRows first_rows = FirstRows::budget,
-          Place place = Place::end);
+          Entrance entrance = Entrance::staggered, FirstRows first_rows = FirstRows::budget, RowPlacer place = {});
 
 // The rows that fills of the Ui still have to build into lists that live.
 std::size_t rows_waiting(const dori_ui::ui::Ui& ui);

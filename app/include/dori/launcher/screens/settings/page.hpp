@@ -18,14 +18,22 @@ struct Settings;
 namespace dori_launcher::screens::settings {
 
 // Registers itself as the page to rebuild (the Back target), reads the
-// launcher settings once and shows the page with its cards.
+// launcher settings once and shows the page; its cards come in over frames,
+// in order (the search narrows each as it comes).
 void show(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 
 // A card's weight in the column balance: its children and 2 (2 for a card
 // that is gone).
 std::size_t card_weight(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId card);
-// Appends each card, in order, to the column of the smaller weight so far;
-// a tie goes left.
+// The two columns of cards and the weight placed in each so far.
+struct Columns {
+  dori_ui::node::NodeId left, right;
+  std::size_t left_weight = 0, right_weight = 0;
+};
+// Appends the card to the column of the smaller weight so far; a tie goes
+// left.
+void place_card(dori_ui::ui::Ui& ui, dori_ui::node::NodeId card, Columns& columns);
+// Places each card, in order.
 void place_cards(dori_ui::ui::Ui& ui, const std::vector<dori_ui::node::NodeId>& cards, dori_ui::node::NodeId left,
                  dori_ui::node::NodeId right);
 
