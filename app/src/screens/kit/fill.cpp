@@ -41,6 +41,7 @@ struct Job {
   Entrance entrance = Entrance::staggered;
   RowPlacer place;
   std::size_t added = 0;
+  std::optional<NodeId> last_built;
 };
 
 // What the rows a share built went on to cost in restyling, layout and
@@ -127,6 +128,7 @@ bool add_row(Ui& ui, Job& job) {
     const auto took = dori::clock::steady_now() - began;
     if (took.count() > 0) state().cost.built += std::chrono::duration_cast<Nanos>(took);
     if (!row) continue;
+    job.last_built = *row;
     if (job.entrance == Entrance::staggered && job.added < kAnimatedRows && !motion_reduced()) {
       const auto since = dori::clock::steady_now() - job.start;
       const double elapsed = since.count() < 0 ? 0.0 : std::chrono::duration<double, std::milli>(since).count();
@@ -140,16 +142,15 @@ bool add_row(Ui& ui, Job& job) {
 
 // The rows the list's last layout shows may not be all: the row built last
 // is where the frame shows it (the next one may be too).
-bool shows_more(const Ui& ui, NodeId list, Place place) {
-  const std::vector<NodeId>& rows = ui.children(list);
-  return rows.empty() || dori_ui::render_gate::node_in_view(ui, place == Place::start ? rows.front() : rows.back());
-}
-
-// The place of the list's waiting job.
-Place place_of(NodeId list) {
-  const auto jobs = pending().borrow();
-  const auto it = std::find_if(jobs->begin(), jobs->end(), [&](const Job& j) { return j.list == list; });
-  return it == jobs->end() ? Place::end : it->place;
+bool shows_more(const Ui& ui, NodeId list) {
+  std::optional<NodeId> last;
+  {
+    const auto jobs = pending().borrow();
+    const auto it = std::find_if(jobs->begin(), jobs->end(), [&](const Job& j) { return j.list == list; });
+    if (it != jobs->end()) last = it->last_built;
+  }
+  if (!last || !ui.live(*last)) return true;
+  return dori_ui::render_gate::node_in_view(ui, *last);
 }
 
 // Builds rows of the list's waiting job, as many again as it holds; false
@@ -187,7 +188,7 @@ void complete_shown(Ui& ui) {
   for (bool built = true; built;) {
     built = false;
     for (const NodeId list : std::vector<NodeId>(s.shown_first)) {
-      if (ui.live(list) && ui.window_of(list) && shows_more(ui, list, place_of(list))) built = build_more(ui, list) || built;
+      if (ui.live(list) && ui.window_of(list) && shows_more(ui, list)) built = build_more(ui, list) || built;
     }
     if (built) ui.layout();
   }
