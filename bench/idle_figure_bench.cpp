@@ -188,9 +188,12 @@ BENCHMARK_CAPTURE(gl_frames, layered_one, 1, true)
 // sources taken, the prepared frames queued as they come back, the GPU's
 // drawing and read-back); the counters give the frame's wall time, the wait
 // for the worker included, the UI thread's processor time (without its
-// waits for the GPU) and the pictures each step delivered.
-void gl_worker_frames(benchmark::State& state, int count, bool layered = false) {
+// waits for the GPU) and the pictures each step delivered. With
+// `worker_context` the render worker draws them with its own context, as
+// in the launcher's window, and the UI thread only shows the pictures.
+void gl_worker_frames(benchmark::State& state, int count, bool layered = false, bool worker_context = false) {
   if (!dori_bench::gpu_ready(state)) return;
+  if (worker_context) dori_bench::gl_window().hand_worker_context();
   using Clock = std::chrono::steady_clock;
   const auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
   // The UI thread's own processor time, without the wait for the worker.
@@ -251,7 +254,10 @@ void gl_worker_frames(benchmark::State& state, int count, bool layered = false) 
     if (!started) first = pictures();
     started = true;
   }
-  if (gpu::state() != gpu::State::Ready) state.SkipWithError("the GPU path failed");
+  const bool drawn = worker_context ? gpu::frame_path() == gpu::Path::Worker && gpu::worker_held().programs_built > 0
+                                    : gpu::state() == gpu::State::Ready;
+  if (worker_context) gpu::hand_to_worker(nullptr);
+  if (!drawn) state.SkipWithError("the GPU path failed");
   const auto frames = static_cast<double>(state.iterations());
   state.counters["frame_wall_us"] = frames > 0 ? wall / frames * 1e6 : 0;
   state.counters["ui_us"] = frames > 0 ? ui_time / frames * 1e6 : 0;
@@ -268,6 +274,14 @@ BENCHMARK_CAPTURE(gl_worker_frames, five, 5)
     ->UseManualTime();
 BENCHMARK_CAPTURE(gl_worker_frames, layered_one, 1, true)
     ->Name("BM_GlLayeredFigureUiFrame")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(gl_worker_frames, worker_one, 1, false, true)
+    ->Name("BM_GlIdleFigureWorkerContextUiFrame")
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(gl_worker_frames, worker_five, 5, false, true)
+    ->Name("BM_GlLobbyOfFiveWorkerContextUiFrame")
     ->Unit(benchmark::kMicrosecond)
     ->UseManualTime();
 

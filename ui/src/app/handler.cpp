@@ -119,7 +119,8 @@ AppHandler::AppHandler(ui::Ui& ui) : ui_(ui) {
 
 AppHandler::~AppHandler() {
   ui_.set_wake_callback(nullptr);
-  // The OpenGL context goes with the handler.
+  // The OpenGL contexts go with the handler, the render worker's too.
+  scene3d::gpu::hand_to_worker(nullptr);
   scene3d::gpu::forget_context();
   for (auto& [id, w] : windows_) SDL_HideWindow(w.window.get());
 }
@@ -433,6 +434,7 @@ void AppHandler::full_turn(Instant now) {
   if (take_render_purge()) {
     purge_render_caches(ui_);
     gpu_purge_ = true;
+    scene3d::gpu::purge_worker_caches();
   }
   if (tracing) {
     if (const std::optional<std::string> line = slow_pulse_line(dori::clock::steady_now() - pulse_start)) {
@@ -652,6 +654,17 @@ dori::Result<NativeWindow> AppHandler::open_first_window(const present::MakeWind
   }
   gl_ = found->context;
   scene3d::gpu::load_entry_points();
+  if (scene3d::gpu::takes_jobs()) {
+    // The render worker draws the 3-D frames with a context of its own, so
+    // the UI thread never waits on their drawing.
+    dori::Result<std::unique_ptr<scene3d::gpu::WorkerContext>> worker = gl_->make_worker_context();
+    if (worker) {
+      scene3d::gpu::hand_to_worker(std::move(*worker));
+    } else {
+      std::fprintf(stderr, "[ui] 3D drawn during the paint: the render worker has no OpenGL context (%s)\n",
+                   worker.error().message.c_str());
+    }
+  }
   return gl_native_window(std::move(found->window), gl_, options.see_through && gl_->see_through());
 }
 

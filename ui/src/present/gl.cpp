@@ -179,6 +179,53 @@ bool GlContext::make_current(SDL_Window* window) const {
   return SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) == 0;
 }
 
+namespace {
+
+// The render worker's context and its hidden window, destroyed on the UI
+// thread once the worker gave it back.
+class GlWorkerContext final : public scene3d::gpu::WorkerContext {
+ public:
+  GlWorkerContext(std::shared_ptr<GlLibrary> library, WindowPtr window, SDL_GLContext context)
+      : library_(std::move(library)), window_(std::move(window)), context_(context) {}
+  ~GlWorkerContext() override { SDL_GL_DeleteContext(context_); }
+  GlWorkerContext(const GlWorkerContext&) = delete;
+  GlWorkerContext& operator=(const GlWorkerContext&) = delete;
+
+  bool make_current() override { return SDL_GL_MakeCurrent(window_.get(), context_) == 0; }
+  void release() override { SDL_GL_MakeCurrent(window_.get(), nullptr); }
+
+ private:
+  std::shared_ptr<GlLibrary> library_;
+  WindowPtr window_;
+  SDL_GLContext context_;
+};
+
+}  // namespace
+
+dori::Result<std::unique_ptr<scene3d::gpu::WorkerContext>> GlContext::make_worker_context() const {
+  SDL_Window* const was_window = SDL_GL_GetCurrentWindow();
+  const SDL_GLContext was_context = SDL_GL_GetCurrentContext();
+  set_pixel_format(*format_);
+  WindowPtr window;
+  {
+    const VisualHint hint(visual_);
+    window.reset(SDL_CreateWindow("dori-3d", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
+  }
+  if (!window) return dori::Error(std::string("no window for its context: ") + SDL_GetError());
+  set_context_kind(kind_);
+  const SDL_GLContext context = SDL_GL_CreateContext(window.get());
+  const std::string error = context ? "" : SDL_GetError();
+  // Making it made it current here: the worker makes it current there.
+  if (was_window && was_context) {
+    SDL_GL_MakeCurrent(was_window, was_context);
+  } else {
+    SDL_GL_MakeCurrent(window.get(), nullptr);
+  }
+  if (!context) return dori::Error("its context: " + error);
+  return std::unique_ptr<scene3d::gpu::WorkerContext>(
+      std::make_unique<GlWorkerContext>(library_, std::move(window), context));
+}
+
 // Builds a context of one kind on a window; none when the driver refuses
 // it, or it is too old to run the presenter.
 struct GlSearch {
@@ -194,6 +241,7 @@ struct GlSearch {
       return nullptr;
     }
     c->format_ = &format;
+    c->kind_ = attempt.kind;
     c->gl_ = std::make_unique<GlFunctions>();
     const GlFunctions& f = *c->gl_;
     if (!c->make_current(window) || !load_all(*c->gl_, attempt.kind == ContextKind::Core33) ||

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "dori/result.hpp"
+#include "dori/ui/scene3d/gpu.hpp"
 #include "present/presenter.hpp"
 #include "present/window_ptr.hpp"
 
@@ -74,6 +76,12 @@ class GlContext {
   // that the context can draw on it; null with SDL's error set.
   WindowPtr make_window(const MakeWindow& make_window) const;
   bool make_current(SDL_Window* window) const;
+  // A context of the same kind for the 3-D render worker, on a hidden
+  // window of its own in the same pixel format (the worker draws into
+  // framebuffers, never on the window). It shares no object with this
+  // one: what the worker draws comes back as pictures. Made on the UI
+  // thread, whose current context stays as it was.
+  dori::Result<std::unique_ptr<scene3d::gpu::WorkerContext>> make_worker_context() const;
   // The windows' visual carries alpha and DORI_UI_FORCE_OPAQUE is not set.
   bool see_through() const { return see_through_; }
   // The driver's renderer name (GL_RENDERER).
@@ -90,6 +98,7 @@ class GlContext {
   std::shared_ptr<GlLibrary> library_;
   void* context_ = nullptr;
   const PixelFormatAttempt* format_ = nullptr;
+  ContextKind kind_ = ContextKind::Core33;
   std::unique_ptr<GlFunctions> gl_;
   unsigned program_ = 0;
   unsigned vertex_array_ = 0;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dori/canvas/gfx/image.hpp"
+#include "dori/immortal.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/app/graphics.hpp"
 #include "dori/ui/perf.hpp"
@@ -54,6 +55,7 @@ struct GpuState {
   std::unordered_map<NodeId, CanvasBuffer> canvases;
   std::optional<SteadyTime> last_gpu_frame;
   std::size_t programs_built = 0;
+  std::thread::id drawn_on{};
 };
 
 GpuState& gpu() {
@@ -357,6 +359,58 @@ void drop_renderer(GpuState& g) {
   g.canvases.clear();
 }
 
+// Draws one frame with the thread's context, building the program with the
+// first; none when the path is or went off (the reason written). `touched`
+// becomes true once the drawing changed the GL state.
+std::optional<image::Image> draw_job(GpuState& g, NodeId canvas, const PreparedFrame& frame, SteadyTime t0,
+                                     bool& touched) {
+  const SteadyTime start = dori::clock::steady_now();
+  dori::Result<image::Image> picture = dori::Error("the GPU path is off");
+  if (g.state == State::Loaded) {
+    dori::Result<Renderer> built = build_program(g.gl, broken_shader.load());
+    if (built) {
+      g.renderer = std::move(*built);
+      g.state = State::Ready;
+      ++g.programs_built;
+    } else {
+      picture = built.error();
+    }
+  }
+  if (g.state == State::Ready) {
+    touched = true;
+    picture = draw_frame(g, *g.renderer, g.canvases[canvas], frame);
+  }
+  if (picture) {
+    g.canvases[canvas].drawn = t0;
+    g.drawn_on = std::this_thread::get_id();
+    if (perf::open()) {
+      perf::mark("gpu3d " + std::to_string(micros_since(start)) + " " + std::to_string(frame.pixel_width) + "x" +
+                 std::to_string(frame.pixel_height));
+    }
+    return std::move(*picture);
+  }
+  if (g.state != State::Off) {
+    std::fprintf(stderr, "[ui] 3D on the CPU from now on: %s\n", picture.error().message.c_str());
+  }
+  g.state = State::Off;
+  drop_renderer(g);
+  return std::nullopt;
+}
+
+// The resolve buffers of canvases gone or not drawn for 3 s.
+template <class Live>
+void drop_old_canvases(GpuState& g, Live&& live) {
+  const SteadyTime now = dori::clock::steady_now();
+  for (auto it = g.canvases.begin(); it != g.canvases.end();) {
+    if (live(it->first) && now - it->second.drawn < kKeep) {
+      ++it;
+      continue;
+    }
+    if (g.renderer) g.gl.DeleteRenderbuffers(1, &it->second.colour);
+    it = g.canvases.erase(it);
+  }
+}
+
 void release(GpuState& g) {
   if (g.renderer) {
     const GlTable& gl = g.gl;
@@ -372,6 +426,74 @@ void release(GpuState& g) {
     restore_presenter_state(gl);
   }
   g.canvases.clear();
+}
+
+// The render worker's context, handed over by the UI thread. The worker
+// holds `lock` while the context is current on it; `path` is what the UI
+// thread reads without waiting.
+struct Handed {
+  std::mutex lock;
+  std::unique_ptr<WorkerContext> context;
+  std::uint64_t generation = 0;  // counts the contexts handed over
+  std::atomic<Path> path{Path::Cpu};
+  std::atomic<bool> handed{false};  // a context was handed for this run
+  std::atomic<bool> purge{false};
+  std::mutex snapshot_lock;
+  Held snapshot;
+};
+
+Handed& handed() {
+  static dori::Immortal<Handed> h;
+  return *h;
+}
+
+// The worker's hold on the handed context while it is current there, and
+// which context its renderer state belongs to.
+struct Lease {
+  std::unique_lock<std::mutex> hold;
+  std::uint64_t generation = 0;
+};
+
+Lease& lease() {
+  thread_local Lease l;
+  return l;
+}
+
+// The context current on the worker and the renderer state its own; false
+// when there is none to draw with.
+bool take_context(Handed& h, Lease& l) {
+  if (l.hold.owns_lock()) return true;
+  l.hold = std::unique_lock<std::mutex>(h.lock);
+  if (!h.context || h.path.load() != Path::Worker) {
+    l.hold.unlock();
+    return false;
+  }
+  if (!h.context->make_current()) {
+    std::fprintf(stderr, "[ui] 3D on the CPU from now on: the render worker's OpenGL context failed: %s\n",
+                 SDL_GetError());
+    h.path.store(Path::Cpu);
+    l.hold.unlock();
+    return false;
+  }
+  if (l.generation != h.generation) {
+    // A new context: what the renderer held belonged to the last one.
+    forget_context();
+    load_entry_points();
+    l.generation = h.generation;
+  }
+  return true;
+}
+
+void give_back_context(Handed& h, Lease& l) {
+  if (!l.hold.owns_lock()) return;
+  if (h.context) h.context->release();
+  l.hold.unlock();
+}
+
+void publish_snapshot(Handed& h) {
+  Held now = held();
+  const std::lock_guard hold(h.snapshot_lock);
+  h.snapshot = now;
 }
 
 }  // namespace
@@ -441,6 +563,7 @@ void load_entry_points(Lookup lookup) {
   g.gl = table;
   g.state = State::Loaded;
   g.programs_built = 0;
+  g.drawn_on = {};
 }
 
 void forget_context() {
@@ -478,56 +601,95 @@ void draw_subscene(ui::Ui& ui) {
   bool touched = false;  // a frame was drawn: the GL state changed
   for (Job& job : jobs) {
     if (!ui.live(job.canvas)) continue;
-    const SteadyTime start = dori::clock::steady_now();
-    dori::Result<image::Image> picture = dori::Error("the GPU path is off");
-    if (g.state == State::Loaded) {
-      dori::Result<Renderer> built = build_program(g.gl, broken_shader.load());
-      if (built) {
-        g.renderer = std::move(*built);
-        g.state = State::Ready;
-        ++g.programs_built;
-      } else {
-        picture = built.error();
-      }
+    std::optional<image::Image> picture = draw_job(g, job.canvas, job.frame, t0, touched);
+    if (!picture) {
+      const CpuPixels pixels = render_cpu(std::move(job.frame));
+      picture = frame_to_image(pixels.width, pixels.height, pixels.pixels);
     }
-    if (g.state == State::Ready) {
-      touched = true;
-      picture = draw_frame(g, *g.renderer, g.canvases[job.canvas], job.frame);
-    }
-    if (picture) {
-      g.canvases[job.canvas].drawn = t0;
-      if (perf::open()) {
-        perf::mark("gpu3d " + std::to_string(micros_since(start)) + " " + std::to_string(job.frame.pixel_width) +
-                   "x" + std::to_string(job.frame.pixel_height));
-      }
-      ui.set_canvas_image(job.canvas, std::move(*picture));
-      continue;
-    }
-    std::fprintf(stderr, "[ui] 3D on the CPU from now on: %s\n", picture.error().message.c_str());
-    g.state = State::Off;
-    drop_renderer(g);
-    const CpuPixels pixels = render_cpu(std::move(job.frame));
-    ui.set_canvas_image(job.canvas, frame_to_image(pixels.width, pixels.height, pixels.pixels));
+    ui.set_canvas_image(job.canvas, std::move(picture));
   }
-  const SteadyTime now = dori::clock::steady_now();
-  for (auto it = g.canvases.begin(); it != g.canvases.end();) {
-    if (ui.live(it->first) && now - it->second.drawn < kKeep) {
-      ++it;
-      continue;
-    }
-    if (g.renderer) g.gl.DeleteRenderbuffers(1, &it->second.colour);
-    it = g.canvases.erase(it);
-  }
+  drop_old_canvases(g, [&ui](NodeId canvas) { return ui.live(canvas); });
   if (touched) restore_presenter_state(g.gl);
 }
 
 void release_caches() { release(gpu()); }
+
+void hand_to_worker(std::unique_ptr<WorkerContext> context) {
+  Handed& h = handed();
+  std::unique_ptr<WorkerContext> old;
+  {
+    const std::lock_guard hold(h.lock);
+    old = std::exchange(h.context, std::move(context));
+    ++h.generation;
+    h.handed.store(h.context != nullptr);
+    h.path.store(h.context ? Path::Worker : Path::Cpu);
+  }
+  // `old` is current on no thread: it goes here, on the UI thread.
+}
+
+Path frame_path() {
+  const Handed& h = handed();
+  if (h.handed.load()) return h.path.load();
+  return takes_jobs() ? Path::Window : Path::Cpu;
+}
+
+std::optional<image::Image> draw_on_worker(NodeId canvas, const PreparedFrame& frame) {
+  Handed& h = handed();
+  Lease& l = lease();
+  if (!take_context(h, l)) return std::nullopt;
+  GpuState& g = gpu();
+  const SteadyTime t0 = dori::clock::steady_now();
+  g.last_gpu_frame = t0;
+  std::optional<image::Image> picture;
+  bool touched = false;  // the worker's context serves nothing else
+  if (takes_jobs()) picture = draw_job(g, canvas, frame, t0, touched);
+  // Its canvases are not known here: a buffer goes 3 s after its last frame.
+  drop_old_canvases(g, [](NodeId) { return true; });
+  publish_snapshot(h);
+  if (!picture) h.path.store(Path::Cpu);
+  return picture;
+}
+
+void worker_idle() {
+  Handed& h = handed();
+  Lease& l = lease();
+  if (h.purge.exchange(false)) {
+    if (take_context(h, l)) release(gpu());
+    publish_snapshot(h);
+  }
+  give_back_context(h, l);
+}
+
+void release_worker_caches() {
+  Handed& h = handed();
+  Lease& l = lease();
+  GpuState& g = gpu();
+  if (!g.renderer && g.canvases.empty()) return;
+  if (take_context(h, l)) {
+    release(g);
+    g.last_gpu_frame.reset();
+  } else {
+    // The context went: its objects went with it.
+    drop_renderer(g);
+  }
+  publish_snapshot(h);
+  give_back_context(h, l);
+}
+
+void purge_worker_caches() { handed().purge.store(true); }
+
+Held worker_held() {
+  Handed& h = handed();
+  const std::lock_guard hold(h.snapshot_lock);
+  return h.snapshot;
+}
 
 Held held() {
   const GpuState& g = gpu();
   Held h;
   h.canvas_buffers = g.canvases.size();
   h.programs_built = g.programs_built;
+  h.drawn_on = g.drawn_on;
   if (g.renderer) {
     h.framebuffers = g.renderer->framebuffers.size();
     h.textures = g.renderer->textures.size();

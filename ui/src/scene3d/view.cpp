@@ -128,7 +128,7 @@ std::shared_ptr<SubScene> SubScene::create(ui::Ui& ui, Scene3D scene, SceneNodeI
   return sub;
 }
 
-bool frames_on_processor() { return render_in_place() || !gpu::takes_jobs(); }
+bool frames_on_processor() { return render_in_place() || gpu::frame_path() == gpu::Path::Cpu; }
 
 PacedFrame::PacedFrame() { ++invalidated().paced; }
 PacedFrame::~PacedFrame() { --invalidated().paced; }
@@ -163,7 +163,7 @@ void SubScene::render_now(ui::Ui& ui) {
   FrameSource source;
   dori::clock::SteadyTime started{};
   bool on_worker = false;
-  bool on_gpu = false;
+  gpu::Path path = gpu::Path::Cpu;
   {
     const Borrow state = borrow();
     const dori::clock::SteadyTime now = dori::clock::steady_now();
@@ -177,9 +177,10 @@ void SubScene::render_now(ui::Ui& ui) {
     }
     state->direct = false;
     // The worker prepares every frame out of place; it rasters the CPU's
-    // and hands the GPU's back for the window's next paint to draw.
+    // and draws the GPU's with its own context, or hands them back for the
+    // window's next paint to draw.
     on_worker = !render_in_place();
-    on_gpu = on_worker && gpu::takes_jobs();
+    if (on_worker) path = gpu::frame_path();
     ViewParams params;
     params.width = width;
     params.height = height;
@@ -207,7 +208,7 @@ void SubScene::render_now(ui::Ui& ui) {
   };
   mark_prepared();
   if (on_worker) {
-    RenderJob job{ui.waker(), std::move(source), host, canvas, on_gpu};
+    RenderJob job{ui.waker(), std::move(source), host, canvas, path};
     if (send_render_job(std::move(job))) return;
     // A missing worker must not freeze the viewer: this frame is prepared here.
     warn_worker_unavailable();
@@ -215,7 +216,7 @@ void SubScene::render_now(ui::Ui& ui) {
     const Borrow state = borrow();
     state->in_flight = false;
   }
-  if (on_gpu) {
+  if (path != gpu::Path::Cpu && gpu::takes_jobs()) {
     gpu::queue_job(canvas, mesh::prepare_frame(source));
     ui.request_paint(canvas);
     return;

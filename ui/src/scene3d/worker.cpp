@@ -43,6 +43,11 @@ std::int64_t micros_since(dori::clock::SteadyTime t0) {
   return std::chrono::duration_cast<std::chrono::microseconds>(dori::clock::steady_now() - t0).count();
 }
 
+// The trace line of the time the worker took for a frame since t0.
+void mark_worker_frame(dori::clock::SteadyTime t0) {
+  if (perf::open()) perf::mark("\traster3d " + std::to_string(micros_since(t0)));
+}
+
 // Ends a viewer's frame in flight on the UI thread: `deliver` shows what the
 // worker made, unless the viewer was closed meanwhile, and says whether
 // another frame must be asked for; so does a request made during the frame.
@@ -95,13 +100,31 @@ struct GpuCompletion {
   }
 };
 
+// Prepares the source's frame and draws it with the worker's OpenGL
+// context, rastering it where that path is off.
+std::optional<image::Image> draw_picture(const FrameSource& source, node::NodeId canvas) {
+  const dori::clock::SteadyTime t0 = dori::clock::steady_now();
+  PreparedFrame frame = mesh::prepare_frame(source);
+  std::optional<image::Image> picture = gpu::draw_on_worker(canvas, frame);
+  if (!picture) picture = raster_picture(std::move(frame));
+  mark_worker_frame(t0);
+  return picture;
+}
+
 void render_worker() {
   JobQueue& q = queue();
   for (;;) {
     std::unique_lock<std::mutex> hold(q.lock);
+    if (q.jobs.empty()) {
+      // The frames sent together are drawn: the context is free again.
+      hold.unlock();
+      gpu::worker_idle();
+      hold.lock();
+    }
     if (!q.ready.wait_for(hold, std::chrono::seconds(3), [&] { return !q.jobs.empty(); })) {
       hold.unlock();
       release_render_buffers();  // idle: give the large buffers back
+      gpu::release_worker_caches();
       continue;
     }
     std::variant<RenderJob, DrawingJob> next = std::move(q.jobs.front());
@@ -118,13 +141,14 @@ void render_worker() {
       continue;
     }
     RenderJob& job = std::get<RenderJob>(next);
-    if (job.gpu) {
+    if (job.path == gpu::Path::Window) {
       PreparedFrame frame = mesh::prepare_frame(job.source);
       job.source = {};  // the shared meshes go here, not on the UI thread
       job.wake.post(GpuCompletion{std::move(frame), job.host, job.canvas});
       continue;
     }
-    std::optional<image::Image> picture = render_picture(job.source, true);
+    std::optional<image::Image> picture = job.path == gpu::Path::Worker ? draw_picture(job.source, job.canvas)
+                                                                        : render_picture(job.source, true);
     job.source = {};  // the shared meshes and materials go here, not on the UI thread
     job.wake.post(RenderCompletion{std::move(picture), job.host, job.canvas});
   }
@@ -182,7 +206,7 @@ std::optional<image::Image> raster_picture(PreparedFrame frame) {
 std::optional<image::Image> render_picture(const FrameSource& source, bool on_worker) {
   const dori::clock::SteadyTime t0 = dori::clock::steady_now();
   std::optional<image::Image> picture = raster_picture(mesh::prepare_frame(source));
-  if (on_worker && perf::open()) perf::mark("\traster3d " + std::to_string(micros_since(t0)));
+  if (on_worker) mark_worker_frame(t0);
   return picture;
 }
 

@@ -16,11 +16,15 @@
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/app/run.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/scene3d/worker.hpp"
+#include "dori/ui/skin3d/idle_viewer.hpp"
+#include "dori/ui/skin3d/viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "live/near_picture.hpp"
 #include "live/on_ui.hpp"
 #include "live/open_at.hpp"
 #include "live/x_screen.hpp"
@@ -44,7 +48,7 @@ struct GpuWindow {
   NodeId square = ui.region();
   NodeId root;
 
-  explicit GpuWindow(bool allow_llvmpipe)
+  explicit GpuWindow(bool allow_llvmpipe, int width = 420, int height = 120)
       : gl_software("DORI_3D_GL_SOFTWARE", allow_llvmpipe ? std::optional<std::string>("1") : std::nullopt) {
     for (int i = 0; i < 3; ++i) {
       node::CanvasData picture;
@@ -61,7 +65,7 @@ struct GpuWindow {
     ui.set_pref_size(square, 40, 40);
     for (std::size_t i = 0; i < canvases.size(); ++i) ui.relocate(canvases[i], 100.0 * static_cast<double>(i), 0);
     ui.relocate(square, 300, 0);
-    testing::open_window_at(ui, root, "dori-gpu", 420, 120, 100, 100);
+    testing::open_window_at(ui, root, "dori-gpu", width, height, 100, 100);
   }
 
   std::string run_with(const std::function<void(const Wake&)>& steps) {
@@ -262,20 +266,22 @@ TEST(LiveGpu, AShaderThatDoesNotCompileSendsThisAndLaterFramesToTheCpu) {
   EXPECT_FALSE(later_on_gpu);
 }
 
-// A viewer in the GL window: the render worker prepares its frame, the
-// next paint draws it on the GPU, and the picture is the CPU's of the same
-// scene.
-TEST(LiveGpu, AViewersFrameIsPreparedOnTheWorkerAndDrawnOnTheGpu) {
+// A viewer in the GL window: the render worker prepares its frame and
+// draws it with its own context, and the picture is the CPU's of the same
+// scene; the UI thread draws nothing.
+TEST(LiveGpu, AViewersFrameIsPreparedAndDrawnOnTheRenderWorker) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
   scene3d::view::reset_render_in_place_for_tests();
   GpuWindow w(true);
   std::shared_ptr<scene3d::view::SubScene> sub;
   std::optional<image::Image> picture, cpu;
-  std::optional<gpu::Held> held;
+  std::optional<gpu::Held> held, on_ui_thread;
+  std::thread::id ui_thread;
   const std::string printed = w.run_with([&](const Wake& wake) {
     testing::first_frame_painted(wake);
     testing::on_ui(wake, [&](ui::Ui& u) {
+      ui_thread = std::this_thread::get_id();
       testing::GoldenScene g = testing::lit_textured_cube();
       sub = scene3d::view::SubScene::create(u, std::move(g.scene), g.root, g.camera);
       u.set_pref_size(sub->host, 48, 48);
@@ -287,7 +293,8 @@ TEST(LiveGpu, AViewersFrameIsPreparedOnTheWorkerAndDrawnOnTheGpu) {
       const auto state = sub->borrow();
       if (!shown || state->in_flight) return false;
       picture = shown;
-      held = gpu::held();
+      held = gpu::worker_held();
+      on_ui_thread = gpu::held();
       scene3d::ViewParams params;
       params.width = 48;
       params.height = 48;
@@ -301,10 +308,125 @@ TEST(LiveGpu, AViewersFrameIsPreparedOnTheWorkerAndDrawnOnTheGpu) {
   scene3d::view::reset_render_in_place_for_tests();
   if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
   EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
-  ASSERT_TRUE(picture && cpu && held) << printed;
+  ASSERT_TRUE(picture && cpu && held && on_ui_thread) << printed;
   EXPECT_EQ(held->programs_built, 1u) << "drawn on the GPU";
   EXPECT_EQ(held->canvas_buffers, 1u);
+  EXPECT_NE(held->drawn_on, std::thread::id{});
+  EXPECT_NE(held->drawn_on, ui_thread) << "drawn on the render worker";
+  EXPECT_EQ(on_ui_thread->programs_built, 0u) << "the UI thread drew nothing";
+  EXPECT_EQ(on_ui_thread->canvas_buffers, 0u);
   EXPECT_TRUE(close_to(*picture, *cpu));
+}
+
+// A classic skin of one colour, its outer layer empty.
+std::vector<std::uint8_t> plain_skin() {
+  std::vector<std::uint32_t> p(64 * 64, 0);
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const std::size_t x = i % 64, y = i / 64;
+    const bool outer = (y < 16 && x >= 32) || (y >= 32 && y < 48) || (y >= 48 && (x < 16 || x >= 48));
+    if (!outer) p[i] = 0xFF30A0B0u;
+  }
+  return *image::Image::from_argb(64, 64, p)->encode_png();
+}
+
+constexpr int kFigureWidth = 160, kFigureHeight = 240;
+
+// A lobby of five idle figures in the GL window: every figure's picture is
+// drawn on the render worker, the CPU's picture of the frame it was sent,
+// while the UI thread's paints draw no 3-D frame and queue none.
+TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
+  scene3d::view::reset_render_in_place_for_tests();
+  render_gate::gate() = render_gate::Gate{};
+  GpuWindow w(true, 5 * kFigureWidth, kFigureHeight);
+  const std::vector<std::uint8_t> skin = plain_skin();
+  std::vector<std::shared_ptr<scene3d::view::SubScene>> subs;
+  std::vector<image::Image> pictures, cpu, by_window;
+  std::vector<scene3d::PreparedFrame> frames;
+  std::optional<gpu::Held> held, on_ui_thread;
+  std::optional<gpu::Path> path;
+  std::size_t queued_on_ui = 0;
+  std::thread::id ui_thread;
+  const std::string printed = w.run_with([&](const Wake& wake) {
+    testing::first_frame_painted(wake);
+    // The model is built here, as the launcher builds it on a worker.
+    skin3d::idle::prepare_idle_model(skin, false, skin3d::idle::party_hat_day());
+    testing::on_ui(wake, [&](ui::Ui& u) {
+      ui_thread = std::this_thread::get_id();
+      path = gpu::frame_path();
+      for (int i = 0; i < 5; ++i) {
+        const NodeId host = *skin3d::idle::create_idle_viewer(u, skin, false, std::nullopt, nullptr);
+        u.set_pref_size(host, kFigureWidth, kFigureHeight);
+        u.insert_child(w.root, ui::Ui::kEnd, host);
+        u.relocate(host, kFigureWidth * i, 0);
+        subs.push_back(u.data_of<skin3d::ViewerHandle>(host)->sub_scene);
+      }
+    });
+    // Each figure's picture as it stands between two of its frames, with
+    // the CPU's picture of the frame that made it.
+    std::vector<std::optional<std::pair<image::Image, scene3d::PreparedFrame>>> seen(5);
+    testing::until_on_ui(wake, [&](ui::Ui& u) {
+      queued_on_ui = std::max(queued_on_ui, gpu::queued_jobs());
+      bool all = true;
+      for (std::size_t i = 0; i < subs.size(); ++i) {
+        if (seen[i]) continue;
+        const auto& image = u.node(subs[i]->canvas)->kind.get<node::CanvasData>()->image;
+        const auto state = subs[i]->borrow();
+        if (!image || state->in_flight || !state->last_source) {
+          all = false;
+          continue;
+        }
+        seen[i].emplace(*image, scene3d::mesh::prepare_frame(*state->last_source));
+      }
+      if (!all) return false;
+      for (auto& both : seen) {
+        pictures.push_back(both->first);
+        frames.push_back(std::move(both->second));
+      }
+      held = gpu::worker_held();
+      on_ui_thread = gpu::held();
+      return true;
+    });
+    // The same frames drawn by the window's context during its paint, two
+    // or three at a time.
+    for (std::size_t first = 0; first < frames.size(); first += w.canvases.size()) {
+      const std::size_t n = std::min(w.canvases.size(), frames.size() - first);
+      const std::vector<NodeId> some(w.canvases.begin(), w.canvases.begin() + static_cast<std::ptrdiff_t>(n));
+      for (image::Image& p : draw_on_gpu(wake, some, [&] {
+             return std::vector<scene3d::PreparedFrame>(frames.begin() + static_cast<std::ptrdiff_t>(first),
+                                                        frames.begin() + static_cast<std::ptrdiff_t>(first + n));
+           })) {
+        by_window.push_back(std::move(p));
+      }
+    }
+  });
+  for (const scene3d::PreparedFrame& frame : frames) cpu.push_back(*cpu_picture(frame));
+  scene3d::view::reset_render_in_place_for_tests();
+  if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
+  EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
+  EXPECT_EQ(path, gpu::Path::Worker) << printed;
+  ASSERT_EQ(pictures.size(), 5u) << printed;
+  ASSERT_EQ(by_window.size(), 5u) << printed;
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_EQ(pictures[i].to_argb(), by_window[i].to_argb()) << "figure " << i << " as the window's context drew it";
+    // Where an arm's front meets the body's in one colour, the seam reads
+    // as inside a face, and a sample on it may fall to the arm's side face
+    // on one rasteriser and not the other: the counts hold, not the rule
+    // for the pixels inside a face (the window's context draws the same).
+    const std::optional<testing::PictureGap> gap =
+        testing::picture_gap(pictures[i].to_argb(), cpu[i].to_argb(), kFigureWidth, kFigureHeight);
+    ASSERT_TRUE(gap) << "figure " << i << ": sizes differ";
+    EXPECT_TRUE(gap->counts_hold()) << "figure " << i << ": " << gap->text();
+  }
+  ASSERT_TRUE(held && on_ui_thread);
+  EXPECT_EQ(held->programs_built, 1u);
+  EXPECT_EQ(held->canvas_buffers, 5u) << "one resolve buffer a figure";
+  EXPECT_NE(held->drawn_on, std::thread::id{});
+  EXPECT_NE(held->drawn_on, ui_thread) << "drawn on the render worker";
+  EXPECT_EQ(on_ui_thread->programs_built, 0u) << "the UI thread drew nothing";
+  EXPECT_EQ(on_ui_thread->drawn_on, std::thread::id{});
+  EXPECT_EQ(queued_on_ui, 0u) << "no frame waits for the window's paint";
 }
 
 TEST(LiveGpu, WithoutTheSwitchLlvmpipeKeepsThreeDOnTheCpu) {

@@ -1,17 +1,23 @@
 #pragma once
-// The OpenGL path of the 3-D renderer: frames the render worker prepared
-// are queued as they come back and drawn during the window's next paint,
-// on the UI thread with the window's context current, into a multisampled
-// framebuffer that is resolved and read back into a picture, delivered as
-// a CPU picture would be. Any failure sends this and every later frame of
-// the run to the CPU with a one-line reason on standard error. Everything
-// here is per thread (the UI thread).
+// The OpenGL path of the 3-D renderer: a frame is drawn into a multisampled
+// framebuffer that is resolved and read back into a picture, delivered as a
+// CPU picture would be. The render worker draws the frames it prepared with
+// a context of its own, which the UI thread made next to the window's and
+// handed over; the UI thread only shows the pictures. Where no such context
+// could be made, the prepared frames are queued as they come back and drawn
+// during the window's next paint, on the UI thread with the window's context
+// current. Any failure sends this and every later frame of the run to the
+// CPU with a one-line reason on standard error. The renderer's state is per
+// thread: the UI thread's for the window's context, the worker's for its own.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <string>
+#include <thread>
 
+#include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
 #include "dori/ui/scene3d/frame.hpp"
 
@@ -62,10 +68,47 @@ struct Held {
   std::size_t textures = 0;
   std::size_t vertex_floats = 0;  // capacity of the vertex scratch
   std::size_t programs_built = 0;  // since the context was loaded
+  std::thread::id drawn_on{};      // the thread of the last frame drawn
 };
 Held held();
 // The largest framebuffer set's size, (0, 0) without one.
 std::pair<std::uint64_t, std::uint64_t> framebuffer_size();
+
+// A context for the render worker: made and destroyed on the UI thread,
+// current on the worker only while it draws.
+class WorkerContext {
+ public:
+  virtual ~WorkerContext() = default;
+  // On the worker: the context becomes current on this thread / none is.
+  virtual bool make_current() = 0;
+  virtual void release() = 0;
+};
+
+// Where a frame sent now is drawn: the worker's context, the window's
+// (during the next paint) or the CPU.
+enum class Path : std::uint8_t { Worker, Window, Cpu };
+
+// UI thread: hands the worker the context it draws the frames with; null
+// takes the worker's context back and destroys it. Waits while the worker
+// has the context current, which is only while it draws the frames it was
+// sent together, so a run's window hands one over when it opens and takes
+// it back when it ends.
+void hand_to_worker(std::unique_ptr<WorkerContext> context);
+// UI thread: the worker's context when it was handed one and its path did
+// not go off (then the CPU), else the window's when it takes jobs.
+Path frame_path();
+// Render worker: the frame drawn with the handed context; none when there
+// is none or the path went off, and the caller rasters the frame.
+std::optional<image::Image> draw_on_worker(node::NodeId canvas, const PreparedFrame& frame);
+// Render worker, its queue empty: the context is no longer current there,
+// and the caches go when a purge was asked for.
+void worker_idle();
+// Render worker, 3 s without a job: every cache of its context goes.
+void release_worker_caches();
+// Any thread: the worker's caches go at its next idle moment.
+void purge_worker_caches();
+// What the worker's caches held after its last frame.
+Held worker_held();
 
 // True when DORI_3D_CPU is present with any value but "0"; read once.
 bool cpu_forced();

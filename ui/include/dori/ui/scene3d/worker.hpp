@@ -1,9 +1,10 @@
 #pragma once
 // The render worker "dori-3d": one thread for the process that prepares
 // the frames of every viewport in the order they were sent, rasters the
-// CPU's and posts each picture back to the UI thread, or posts the GPU's
-// prepared frame back for the window's next paint to draw. The UI thread
-// only takes each frame's detached source from its scene. Flat animated
+// CPU's or draws the GPU's with its own OpenGL context and posts each
+// picture back to the UI thread; without a context of its own it posts the
+// GPU's prepared frame back for the window's next paint to draw. The UI
+// thread only takes each frame's detached source from its scene. Flat animated
 // pictures (the emote figures) are drawn there too, in the same turn.
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
 #include "dori/ui/scene3d/frame.hpp"
+#include "dori/ui/scene3d/gpu.hpp"
 
 namespace dori_ui::scene3d::view {
 
@@ -21,7 +23,9 @@ struct RenderJob {
   FrameSource source;  // detached
   node::NodeId host;
   node::NodeId canvas;
-  bool gpu = false;  // only prepared here: the OpenGL path draws it
+  // Where the prepared frame is drawn: on the worker (rastered or with its
+  // context), or by the window's context during the next paint.
+  gpu::Path path = gpu::Path::Cpu;
 };
 
 // Whether frames are rastered on the UI thread: DORI_UI_HEADLESS present
