@@ -14,6 +14,7 @@
 
 #include "dori/launcher/screens/advent/present.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/app/purge.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
 #include "dori/ui/scene3d/view.hpp"
@@ -57,6 +58,9 @@ TEST(LiveAdventPresent, OnOpenGlItLooksAsTheProcessorDrewIt) {
   const ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
   gpu::reset_for_tests();
   dori_ui::scene3d::view::reset_render_in_place_for_tests();
+  // An idle launcher of an earlier test may have left a purge of the
+  // render caches asked for: it is not this window's.
+  (void)dori_ui::app::take_render_purge();
 
   Ui ui;
   const ScenePtr scene = present_scene(ui);
@@ -90,7 +94,10 @@ TEST(LiveAdventPresent, OnOpenGlItLooksAsTheProcessorDrewIt) {
   EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
   ASSERT_TRUE(picture && held) << printed;
   EXPECT_EQ(held->programs_built, 1u) << "drawn on the GPU by the render worker";
-  EXPECT_EQ(held->canvas_buffers, 1u);
+  EXPECT_NE(held->drawn_on, std::this_thread::get_id()) << "not on the UI thread";
+  // One resolve buffer for the one canvas, or none once the worker let its
+  // objects go after 3 s without a frame.
+  EXPECT_LE(held->canvas_buffers, 1u);
   const ::testing::AssertionResult near = near_golden(*picture, "advent_present_rest_x1");
   EXPECT_TRUE(near);
   std::printf("OpenGL against the golden: %s\n", near.message());

@@ -719,6 +719,10 @@ TEST(LockerSectionPictures, WingsKillEffectsBodywearAndNameStyleAtScaleOne) {
     }
     // The swatches sit under the grid: the section scrolled to its end.
     if (c.kind == 6) w.ui().set_vvalue(w.ui().lookup_all(w.section(), ".scroll-pane").at(0), 1e9);
+    // The stage's placeholder breathes until a figure comes: from its start,
+    // however long the settling took.
+    testing::rewind_endless(w.ui());
+    w.shell.world.pulse();
     w.ui().layout();
     expect_description(without_breathing(w.ui().window_info(w.shell.handles.window)), std::string(c.name) + "_1240x790");
     w.ui().set_fixed_clock(0);

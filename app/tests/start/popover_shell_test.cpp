@@ -56,6 +56,8 @@ TEST(PopoverInShell, PlayIntoRowsPlaceStyleAndPicture) {
   PlayIntoShell w(true);
   const auto panel = w.open();
   w.shell.world.pulses(2);
+  // The profile's icon is decoded on a worker: the picture waits for it.
+  ASSERT_TRUE(w.shell.world.settle());
   ASSERT_TRUE(panel);
   EXPECT_EQ(w.shell.texts_under(*panel),
             (std::vector<std::string>{"PLAY SURVIVAL INTO", "Title screen", "No server, just the game", "Hypixel",

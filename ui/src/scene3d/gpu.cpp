@@ -621,6 +621,8 @@ void hand_to_worker(std::unique_ptr<WorkerContext> context) {
     const std::lock_guard hold(h.lock);
     old = std::exchange(h.context, std::move(context));
     ++h.generation;
+    // A purge asked for before holds nothing of a new context.
+    h.purge.store(false);
     h.handed.store(h.context != nullptr);
     h.path.store(h.context ? Path::Worker : Path::Cpu);
   }

@@ -245,7 +245,7 @@ RowPlacer above_earlier_rows(NodeId list) {
 void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance, FirstRows first_rows,
           RowPlacer place) {
   Job job{std::deque<RowBuilder>(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end())),
-          dori::clock::steady_now(), list, entrance, std::move(place)};
+          dori::clock::steady_now(), list, entrance, std::move(place), 0, std::nullopt};
   if (motion_reduced()) {
     while (add_row(ui, job)) {
     }
