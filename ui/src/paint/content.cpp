@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "dori/ui/controls/labelled.hpp"
@@ -151,12 +152,38 @@ void paint_text(const ui::Ui& ui, Canvas& canvas, NodeId id, const style::Style&
   }
 }
 
+// Where a picture made at the box's device size (its sides rounded, as
+// the makers of such pictures round them) goes pixel for pixel: the box's
+// device origin rounded to whole pixels, kept inside the whole pixels the
+// box touches. Nothing for any other picture or transform, which is scaled
+// into the box.
+std::optional<dori_canvas::gfx::Point> pixel_place(const dori_canvas::gfx::Matrix& m, const node::CanvasData& data,
+                                                   const dori_canvas::gfx::Image& raster) {
+  if (m.xy != 0 || m.yx != 0 || !m.finite() || !(m.xx > 0) || !(m.yy > 0)) return std::nullopt;
+  const double wide = data.width * m.xx, high = data.height * m.yy;
+  if (std::round(wide) != raster.width() || std::round(high) != raster.height()) return std::nullopt;
+  const auto place = [](double at, double extent, int pixels) {
+    return std::clamp(std::floor(at + 0.5), std::floor(at), std::ceil(at + extent) - pixels);
+  };
+  return dori_canvas::gfx::Point{place(m.x0, wide, raster.width()), place(m.y0, high, raster.height())};
+}
+
 void paint_canvas(Canvas& canvas, const node::CanvasData& data) {
   const Rect dst{0, 0, data.width, data.height};
   if (data.image && !data.image->frames().empty()) {
     const dori_canvas::gfx::Image& raster = data.image->frames().front().image;
-    const Rect whole{0, 0, static_cast<double>(raster.width()), static_cast<double>(raster.height())};
-    canvas.draw_image_rect(raster, whole, dst, dori_canvas::gfx::Sampling::Linear, Paint{}, false);
+    if (const std::optional<dori_canvas::gfx::Point> at = pixel_place(canvas.total_matrix(), data, raster)) {
+      // A plain copy: nothing resampled, no edge shaded.
+      Paint copy;
+      copy.anti_alias = false;
+      canvas.save();
+      canvas.reset_matrix();
+      canvas.draw_image(raster, at->x, at->y, dori_canvas::gfx::Sampling::Nearest, copy);
+      canvas.restore();
+    } else {
+      const Rect whole{0, 0, static_cast<double>(raster.width()), static_cast<double>(raster.height())};
+      canvas.draw_image_rect(raster, whole, dst, dori_canvas::gfx::Sampling::Linear, Paint{}, false);
+    }
   }
   if (data.painter) {
     const auto painter = data.painter;
