@@ -19,6 +19,7 @@
 #include "dori/launcher/screens/social/party_host/host.hpp"
 #include "dori/launcher/screens/social/party_host/sync.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
+#include "dori/launcher/widgets/selected.hpp"
 #include "dori/net/party/mod_sync.hpp"
 #include "dori/net/social/party.hpp"
 #include "paint/paint_fixture.hpp"
@@ -267,6 +268,40 @@ TEST_F(PartyHost, RestoreMyOwnModsFromThePartySection) {
   EXPECT_TRUE(fs::exists(mods() / "own.jar"));
   EXPECT_FALSE(fs::exists(mods() / "a.jar"));
   EXPECT_FALSE(w_.find("Restore my own mods")) << "the column was rebuilt without it";
+}
+
+// The settings card's records are read on a worker for every new card: the
+// first card's box takes no click until its read lands, and a new card
+// shows what the last read found until its own read lands.
+TEST_F(PartyHost, TheSettingsCardShowsWhatAWorkerRead) {
+  follow_launches(true);
+  w_.serve(party_record(kAnn, {party_member(kAnn, "Ann", true, true), party_member(kSelf, "Steve")}));
+  state_changed();
+  const auto box = [&] { return w_.find("Launch when the leader launches"); };
+  w_.shell.app->navigate(ui(), "party");
+  ui().layout();
+  ASSERT_TRUE(box());
+  EXPECT_TRUE(ui().node(*box())->disabled) << "nothing read yet";
+  EXPECT_FALSE(widgets::is_selected(ui(), *box()));
+  settle();
+  ASSERT_TRUE(box());
+  EXPECT_FALSE(ui().node(*box())->disabled);
+  EXPECT_TRUE(widgets::is_selected(ui(), *box()));
+
+  follow_launches(false);
+  w_.rebuild();
+  ASSERT_TRUE(box());
+  EXPECT_TRUE(widgets::is_selected(ui(), *box())) << "the last read, until the new one lands";
+  settle();
+  ASSERT_TRUE(box());
+  EXPECT_FALSE(widgets::is_selected(ui(), *box()));
+
+  // A click is what the next card shows, without a read in between.
+  w_.press(*box());
+  EXPECT_TRUE(dori_core::settings::Settings::load(w_.shell.data_dir()).party_follow_launches);
+  w_.rebuild();
+  ASSERT_TRUE(box());
+  EXPECT_TRUE(widgets::is_selected(ui(), *box()));
 }
 
 // A party emote, as the service gets it (the leader's start is the Play

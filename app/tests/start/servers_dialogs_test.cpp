@@ -90,6 +90,9 @@ TEST_F(ServersDialogs, AddPreviewsTheTypedAddressThenStoresIt) {
   ASSERT_EQ(id.size(), 36u);
   EXPECT_EQ(id[14], '4') << "a version 4 UUID";
   EXPECT_EQ(texts_of(".server-name"), (std::vector<std::string>{"Home base"}));
+  // The launch bar's server chips show the same record.
+  ASSERT_EQ(w_.app->play_data()->servers.size(), 1u);
+  EXPECT_EQ(w_.app->play_data()->servers[0].name, "Home base");
 }
 
 TEST_F(ServersDialogs, TypingQuicklyPingsOnceForTheWholeText) {

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/launcher/screens/servers/page.hpp"
@@ -221,9 +225,9 @@ TEST_F(ServersPage, ALongListsCardsComeOverTheFramesAfterTheFirst) {
   }
   write_servers(list + "]");
   w_.app->navigate(ui(), "servers");
-  ui().layout();
+  // The frame the worker's read lands in builds the first cards.
+  ASSERT_TRUE(w_.world.pulse_until([&] { return !cards().empty(); }));
   const std::size_t first = cards().size();
-  EXPECT_GE(first, 1u);
   EXPECT_LT(first, 60u) << "the rest come over the frames after";
   const NodeId field = ui().lookup_all(w_.handles.content_host, ".topbar-search-field").front();
   ui().set_input_text(field, "server 1");
@@ -239,6 +243,52 @@ TEST_F(ServersPage, ALongListsCardsComeOverTheFramesAfterTheFirst) {
   }
   ui().set_input_text(field, "");
   for (const NodeId card : shown) EXPECT_TRUE(ui().node(card)->visible);
+}
+
+// The saved servers are read on a worker: while another thread holds the
+// file's lock the page opens and its frames go on, the discover section
+// without the count; the cards come once the lock is let go.
+TEST_F(ServersPage, TheSavedServersAreReadOffTheUiThread) {
+  write_servers(two_servers(closed_port(), closed_port()));
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = false;
+  bool release = false;
+  std::thread holder([&] {
+    const dori_core::files::PathLock lock(servers_file());
+    std::unique_lock<std::mutex> guard(mutex);
+    held = true;
+    changed.notify_all();
+    // Bounded only so that a page that waits for the file fails the test
+    // below instead of hanging it.
+    changed.wait_for(guard, std::chrono::seconds(60), [&] { return release; });
+  });
+  {
+    std::unique_lock<std::mutex> guard(mutex);
+    changed.wait(guard, [&] { return held; });
+  }
+  w_.app->navigate(ui(), "servers");
+  w_.world.pulses(5);
+  ui().layout();
+  EXPECT_EQ(texts_of(".page-title"), (std::vector<std::string>{"Servers"}));
+  const auto counts = [&] {
+    std::vector<std::string> out;
+    for (const std::string& t : texts_of(".home-card-note")) {
+      if (t.ends_with("with live status")) out.push_back(t);
+    }
+    return out;
+  };
+  EXPECT_TRUE(counts().empty()) << "the count waits for the read";
+  EXPECT_TRUE(cards().empty());
+  {
+    const std::lock_guard<std::mutex> guard(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  holder.join();
+  settle();
+  EXPECT_EQ(texts_of(".server-name"), (std::vector<std::string>{"Gold Rush", "Gone"}));
+  EXPECT_EQ(counts(), (std::vector<std::string>{"2 saved servers with live status"}));
 }
 
 TEST_F(ServersPage, RefreshAllAndRefreshStatusPingAgain) {
@@ -311,6 +361,7 @@ TEST_F(ServersPage, ChoosingAProfileWritesItAndEnablesJoin) {
   ui().set_menu_showing(via, true);
   w_.world.pulses(2);
   choose("Survival  \u00b7  1.21.4");
+  ASSERT_TRUE(w_.world.settle()) << "the choice is saved on a worker";
   EXPECT_EQ(stored()[0]["instanceId"], "survival");
   EXPECT_EQ(stored()[0]["extra"], dori_core::Json::parse("[1,2]")) << "other keys are kept";
   EXPECT_EQ(texts_of(".server-via"), (std::vector<std::string>{"via Survival"}));

@@ -6,19 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/perf.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/system/app_update/install.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/css/sheets.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/render_gate.hpp"
+#include "paint/paint_fixture.hpp"
 #include "start/start_fixture.hpp"
 #include "ui_fixture.hpp"
 
@@ -86,6 +92,47 @@ TEST(Start, TheSplashGivesWayToHomeAndTheShell) {
 
 // Nothing answers the probes: once the window shows, the start finds out
 // and the offline banner opens.
+// The warm-up's end paints the glow's corner again, not the whole window:
+// the holder leaving the window's root moves none of its other layers.
+TEST(Start, TheWarmUpsEndChangesOnlyTheGlowsCorner) {
+  StartWorld world;
+  world.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+  res::register_fonts();
+  const AppPtr app = world.set_up();
+  (void)shell::build(app, world.ui, std::pair{1240.0, 790.0}, std::chrono::seconds(30));
+  const shell::Shell handles = app->shell_handles();
+  world.ui.set_opacity(handles.root, 1);
+  ASSERT_TRUE(world.settle());
+  const std::vector<NodeId> holders = world.ui.lookup_all(handles.window_root, ".warm-up-holder");
+  ASSERT_EQ(holders.size(), 1u) << "the warm-up still runs";
+  const auto surface = dori_canvas::gfx::Surface::make(1240, 790);
+  world.ui.windows()[handles.window].full_repaint = true;
+  std::optional<dori_canvas::gfx::Rect> changed;
+  // Each frame painted as the window paints it, up to the one the glow
+  // leaves in.
+  ASSERT_TRUE(world.pulse_until([&] {
+    world.ui.layout();
+    changed = world.ui.changed_area(handles.window);
+    (void)world.ui.repaint_window(handles.window, surface->canvas());
+    return world.ui.lookup_all(handles.window_root, ".warm-up-holder").empty();
+  }));
+  ASSERT_TRUE(changed);
+  EXPECT_LT(changed->width() * changed->height(), 100 * 100)
+      << changed->left << "," << changed->top << " " << changed->width() << "x" << changed->height();
+  EXPECT_FALSE(world.ui.live(holders[0]));
+  // The corner shows what a whole repaint shows there: no glow left.
+  const auto whole = dori_canvas::gfx::Surface::make(1240, 790);
+  world.ui.windows()[handles.window].full_repaint = true;
+  (void)world.ui.repaint_window(handles.window, whole->canvas());
+  const dori_canvas::gfx::Image after = surface->snapshot();
+  const dori_canvas::gfx::Image fresh = whole->snapshot();
+  for (int y = static_cast<int>(changed->top); y < static_cast<int>(std::ceil(changed->bottom)); ++y) {
+    for (int x = static_cast<int>(changed->left); x < static_cast<int>(std::ceil(changed->right)); ++x) {
+      ASSERT_EQ(dori_ui::testing::pixel(after, x, y), dori_ui::testing::pixel(fresh, x, y)) << x << ", " << y;
+    }
+  }
+}
+
 TEST(Start, AStartWithoutANetworkOpensTheOfflineBanner) {
   dori_system::connectivity::set_offline(false);
   StartWorld world;

@@ -1,5 +1,7 @@
 #include "dori/canvas/gfx/surface.hpp"
 
+#include <cairo.h>
+
 #include <cstring>
 
 #include "cairo_ptr.hpp"
@@ -8,6 +10,14 @@ namespace dori_canvas::gfx {
 
 std::unique_ptr<Surface> Surface::make(int width, int height) {
   Image image = Image::create(width, height);
+  if (!image) return nullptr;
+  return std::unique_ptr<Surface>(new Surface(std::move(image)));
+}
+
+std::unique_ptr<Surface> Surface::over(std::uint8_t* pixels, int width, int height, int stride) {
+  if (pixels == nullptr || width <= 0 || height <= 0) return nullptr;
+  if (stride < cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) || stride % 4 != 0) return nullptr;
+  Image image = Image::adopt(cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride));
   if (!image) return nullptr;
   return std::unique_ptr<Surface>(new Surface(std::move(image)));
 }

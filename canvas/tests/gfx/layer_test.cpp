@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "golden_support.hpp"
@@ -45,6 +48,43 @@ TEST(Layer, Shapes) {
   tri.add_polygon(std::vector<Point>{{40, 48}, {60, 62}, {30, 62}}, true);
   c.draw_path(tri, fill({0.5f, 0.1f, 0.6f, 0.6f}));
   expect_golden(s->snapshot(), "shapes");
+}
+
+// A surface over pixels another owner keeps (a window's framebuffer) draws
+// what a surface of its own draws, into those rows and not past their width;
+// the pixels stay when it goes.
+TEST(Layer, ASurfaceOverBorrowedPixelsDrawsAsItsOwnWould) {
+  constexpr int kW = 20;
+  constexpr int kH = 12;
+  constexpr int kStride = 96;  // rows wider than the picture
+  std::vector<std::uint8_t> rows(static_cast<std::size_t>(kStride) * kH, 0xAB);
+  const auto draw = [](Canvas& c) {
+    c.clear({0, 0, 0, 0});
+    c.draw_oval({2, 2, 18, 10}, fill({0.9f, 0.2f, 0.2f, 0.7f}));
+    c.draw_line({0, 11}, {19, 0}, stroke({0.1f, 0.6f, 0.2f, 1}, 2));
+  };
+  auto own = Surface::make(kW, kH);
+  draw(own->canvas());
+  {
+    auto over = Surface::over(rows.data(), kW, kH, kStride);
+    ASSERT_TRUE(over);
+    draw(over->canvas());
+    EXPECT_EQ(over->rows(), rows.data());
+  }
+  for (int y = 0; y < kH; ++y) {
+    SCOPED_TRACE(y);
+    const std::uint8_t* row = rows.data() + static_cast<std::ptrdiff_t>(y) * kStride;
+    EXPECT_EQ(std::memcmp(row, own->rows() + static_cast<std::ptrdiff_t>(y) * own->stride(), kW * 4), 0);
+    for (int x = kW * 4; x < kStride; ++x) ASSERT_EQ(row[x], 0xAB) << "past the width at " << x;
+  }
+  const struct {
+    std::uint8_t* pixels;
+    int width, height, stride;
+  } refused[] = {{nullptr, kW, kH, kStride}, {rows.data(), 0, kH, kStride}, {rows.data(), kW, 0, kStride},
+                 {rows.data(), kW, kH, kW * 4 - 4}, {rows.data(), kW, kH, kW * 4 + 2}};
+  for (const auto& r : refused) {
+    EXPECT_FALSE(Surface::over(r.pixels, r.width, r.height, r.stride)) << r.width << "x" << r.height << " " << r.stride;
+  }
 }
 
 TEST(Layer, GradientsWithTranslucentStops) {

@@ -9,12 +9,27 @@ namespace dori_ui::present {
 
 Presenter::~Presenter() = default;
 
+std::optional<Presenter::FrameMemory> Presenter::frame_memory(int, int) { return std::nullopt; }
+
 dori_canvas::gfx::Surface* Presenter::ensure_raster_surface(int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
-  if (surface_ && surface_->width() == width && surface_->height() == height) return surface_.get();
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(width, height);
+  const std::optional<FrameMemory> memory = frame_memory(width, height);
+  const std::uint8_t* over = memory ? memory->pixels : nullptr;
+  if (surface_ && surface_->width() == width && surface_->height() == height && over == borrowed_) {
+    return surface_.get();
+  }
+  // Let go of pixels the target may have freed before anything else.
+  surface_.reset();
+  borrowed_ = nullptr;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface =
+      memory ? dori_canvas::gfx::Surface::over(memory->pixels, width, height, memory->stride) : nullptr;
+  if (!surface) {
+    over = nullptr;
+    surface = dori_canvas::gfx::Surface::make(width, height);
+  }
   if (!surface || !resize_target(width, height)) return nullptr;
   surface_ = std::move(surface);
+  borrowed_ = over;
   full_present_ = true;
   return surface_.get();
 }

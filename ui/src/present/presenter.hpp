@@ -22,7 +22,9 @@ class Presenter {
   Presenter& operator=(const Presenter&) = delete;
 
   // The raster surface in that size (physical pixels), remade on a size
-  // change (the next present is then full); none for a zero size.
+  // change or when the target's own pixels moved (the next present is then
+  // full); none for a zero size. Over the target's own pixels where it
+  // offers them, else in memory of its own.
   dori_canvas::gfx::Surface* ensure_raster_surface(int width, int height);
   // Uploads the rows the band covers (all of them after a remake or when
   // forced) and shows the frame. False when presenting failed.
@@ -41,12 +43,21 @@ class Presenter {
   Presenter() = default;
   // Makes the target for frames of this size; false when it cannot.
   virtual bool resize_target(int width, int height) = 0;
+  // The pixels of a target that keeps the frame itself (a window's own
+  // framebuffer) when they are the raster surface's words in this size:
+  // frames are then painted straight into them. None by default.
+  struct FrameMemory {
+    std::uint8_t* pixels = nullptr;
+    int stride = 0;
+  };
+  virtual std::optional<FrameMemory> frame_memory(int width, int height);
   // Uploads rows [top, bottom) of the surface and shows the frame, where the
   // target keeps the other rows.
   virtual bool show(const dori_canvas::gfx::Surface& surface, int top, int bottom) = 0;
 
  private:
   std::unique_ptr<dori_canvas::gfx::Surface> surface_;
+  const std::uint8_t* borrowed_ = nullptr;  // the target's pixels the surface lies over
   bool full_present_ = false;
   std::pair<int, int> last_upload_{0, 0};
 };

@@ -38,6 +38,14 @@ bool SoftwarePresenter::resize_target(int, int) {
   return true;
 }
 
+std::optional<Presenter::FrameMemory> SoftwarePresenter::frame_memory(int width, int height) {
+  SDL_Surface* target = SDL_GetWindowSurface(window_);
+  if (!target || target->w != width || target->h != height || !same_words(*target) || SDL_MUSTLOCK(target)) {
+    return std::nullopt;
+  }
+  return FrameMemory{static_cast<std::uint8_t*>(target->pixels), target->pitch};
+}
+
 bool SoftwarePresenter::show(const dori_canvas::gfx::Surface& surface, int top, int bottom) {
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   if (!target) return false;
@@ -54,7 +62,9 @@ bool SoftwarePresenter::show(const dori_canvas::gfx::Surface& surface, int top, 
     const std::uint8_t* from = surface.rows() + static_cast<std::ptrdiff_t>(top) * surface.stride();
     auto* to = static_cast<std::uint8_t*>(target->pixels) + static_cast<std::ptrdiff_t>(top) * target->pitch;
     int copied = 0;
-    if (same_words(*target)) {
+    if (from == to) {
+      // Painted in place.
+    } else if (same_words(*target)) {
       for (int y = top; y < bottom; ++y, from += surface.stride(), to += target->pitch) {
         std::memcpy(to, from, static_cast<std::size_t>(width) * 4);
       }

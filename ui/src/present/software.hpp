@@ -1,7 +1,8 @@
 #pragma once
-// Software presenting: the frame's changed rows are copied straight into
-// the window's own framebuffer (shared memory on X11) and only those rows
-// are shown; no OpenGL is loaded.
+// Software presenting: the frame is painted straight into the window's own
+// framebuffer (shared memory on X11) where its pixels are the raster's words,
+// else its changed rows are copied there; only those rows are shown. No
+// OpenGL is loaded.
 
 #include <memory>
 
@@ -23,6 +24,7 @@ class SoftwarePresenter final : public Presenter {
   explicit SoftwarePresenter(SDL_Window* window) : window_(window) {}
   bool resize_target(int width, int height) override;
   bool show(const dori_canvas::gfx::Surface& surface, int top, int bottom) override;
+  std::optional<FrameMemory> frame_memory(int width, int height) override;
 
   SDL_Window* window_;
   // The framebuffer the last frame went to and its size: another one

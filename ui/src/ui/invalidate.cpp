@@ -84,6 +84,17 @@ void Ui::request_layout(NodeId id) {
     up = a->parent ? a->parent : a->owner;
   }
   needs_layout_ = true;
+  // A window's stack-pane root places each layer on its own: laying it out
+  // again moves no pixel of its own, and a layer it moves paints where it
+  // was and where it goes (a layer that leaves, where it drew). Its paint
+  // versions rise; the whole window is not painted again.
+  if (n->kind.tag() == node::KindTag::StackPane) {
+    if (const std::optional<std::size_t> w = window_with_top(id)) {
+      raise_paint_versions(id);
+      windows_[*w].needs_repaint = true;
+      return;
+    }
+  }
   request_paint(id);
 }
 

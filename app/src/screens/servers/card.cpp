@@ -83,9 +83,9 @@ void choose_profile(Ui& ui, const std::shared_ptr<CardState>& card, const Instan
   card->chosen = profile;
   SavedServer changed = card->server;
   changed.instance_id = profile.id.value_or("");
-  if (const dori::Status saved = SavedServer::update(app::app()->env().data_dir, changed); !saved) {
-    log_info("Couldn't save the server: " + saved.error().text());
-  }
+  change_servers(
+      ui, [changed](const std::filesystem::path& data_dir) { return SavedServer::update(data_dir, changed); },
+      "save the server", false);
   refresh_via_label(ui, *card);
   if (card->refresh_join) card->refresh_join(ui);
 }
@@ -239,10 +239,6 @@ std::string via_text(const std::optional<Instance>& chosen) {
 
 std::string via_item_text(const Instance& profile) {
   return profile.name.value_or("") + "  \u00b7  " + profile.mc_version.value_or("");
-}
-
-NodeId server_card(const app::AppPtr& app, Ui& ui, const SavedServer& server, const Refreshers& refreshers) {
-  return server_card(ui, server, refreshers, dori_core::instance::load_all(app->env().data_dir));
 }
 
 NodeId server_card(Ui& ui, const SavedServer& server, const Refreshers& refreshers,

@@ -139,13 +139,9 @@ dialog::DialogHandle show_form(Ui& ui, std::string_view title, const ServerForm&
   return handle;
 }
 
-void rebuild_page(Ui& ui) { show(app::app(), ui); }
-
 void on_add_result(Ui& ui, const FormValues& values) {
-  if (const dori::Status saved = add_server(app::app()->env().data_dir, values); !saved) {
-    log_info("Couldn't save the server: " + saved.error().text());
-  }
-  rebuild_page(ui);
+  change_servers(ui, [values](const std::filesystem::path& data_dir) { return add_server(data_dir, values); },
+                 "save the server", true);
 }
 
 }  // namespace
@@ -272,10 +268,9 @@ dialog::DialogHandle add_server_dialog(Ui& ui) {
 dialog::DialogHandle edit_server_dialog(const SavedServer& server, Ui& ui) {
   const std::string ok = dori::unicode_space::trim(server.host).empty() ? "Add server" : "Save";
   return show_form(ui, "Edit Server", server_form(ui, &server), ok, [server](Ui& u, const FormValues& values) {
-    if (const dori::Status saved = edit_server(app::app()->env().data_dir, server, values); !saved) {
-      log_info("Couldn't save the server: " + saved.error().text());
-    }
-    rebuild_page(u);
+    change_servers(
+        u, [server, values](const std::filesystem::path& data_dir) { return edit_server(data_dir, server, values); },
+        "save the server", true);
   });
 }
 
@@ -287,10 +282,8 @@ dialog::DialogHandle confirm_remove(const SavedServer& server, Ui& ui) {
   dialog::DialogHandle handle = dialog::build(ui, spec);
   *handle.on_result = [id = server.id](Ui& u, const dialog::DialogResult& result) {
     if (result != dialog::DialogButton{"OK", 'O'}) return;
-    if (const dori::Status saved = remove_server(app::app()->env().data_dir, id); !saved) {
-      log_info("Couldn't remove the server: " + saved.error().text());
-    }
-    rebuild_page(u);
+    change_servers(u, [id](const std::filesystem::path& data_dir) { return remove_server(data_dir, id); },
+                   "remove the server", true);
   };
   app::show_over_shell(ui, handle);
   return handle;

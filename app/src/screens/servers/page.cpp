@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/core/files/files.hpp"
 #include "dori/core/server.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/screens/discover/section.hpp"
@@ -16,6 +17,8 @@
 #include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/servers/dialogs.hpp"
 #include "dori/launcher/screens/servers/join.hpp"
+#include "dori/launcher/log.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/css/values.hpp"
@@ -152,6 +155,7 @@ SavedServer entered_server(const FormValues& values) {
 }
 
 dori::Status add_server(const std::filesystem::path& data_dir, const FormValues& values) {
+  const dori_core::files::PathLock lock(dori_core::settings::servers_path(data_dir));
   std::vector<SavedServer> list = SavedServer::load_all(data_dir);
   auto id = dori_core::settings::random_uuid();
   if (!id) return id.error();
@@ -170,17 +174,51 @@ dori::Status edit_server(const std::filesystem::path& data_dir, SavedServer serv
 }
 
 dori::Status remove_server(const std::filesystem::path& data_dir, const std::optional<std::string>& id) {
+  const dori_core::files::PathLock lock(dori_core::settings::servers_path(data_dir));
   std::vector<SavedServer> list = SavedServer::load_all(data_dir);
   const std::string removed = id.value_or("");
   std::erase_if(list, [&](const SavedServer& s) { return s.id && *s.id == removed; });
   return SavedServer::save_all(data_dir, list);
 }
 
-void show(const app::AppPtr& app, Ui& ui) {
+namespace {
+
+// What the saved servers' part of the list is built with.
+struct ServerSlots {
+  NodeId list;
+  NodeId add;
+  NodeId search;
+  Refreshers refreshers;
+  std::shared_ptr<SearchIndex> index;
+};
+
+// The count row under the discover section, then the cards, or the empty
+// tile: they come in over the frames after this one, and a card built after
+// a search was typed is shown as the search says.
+void fill_servers(const app::AppPtr& app, Ui& ui, const ServerSlots& slots, const std::vector<SavedServer>& servers) {
+  if (servers.empty()) ui.insert_child(slots.list, Ui::kEnd, empty_tile(ui, slots.add));
+  ui.insert_child(slots.list, 1, servers_row(ui, servers.size()));
+  // The profiles as the Play data read them on a worker.
+  auto profiles = std::make_shared<const std::vector<dori_core::instance::Instance>>(app->play_data()->profiles);
+  std::vector<kit::RowBuilder> cards;
+  cards.reserve(servers.size());
+  for (const SavedServer& server : servers) {
+    cards.push_back([server, slots, profiles](Ui& u) -> std::optional<NodeId> {
+      const NodeId card = server_card(u, server, slots.refreshers, *profiles);
+      slots.index->push_back({card, search_text(server)});
+      filter_cards(u, {slots.index->back()}, u.live(slots.search) ? u.text(slots.search) : "");
+      return card;
+    });
+  }
+  kit::fill(ui, slots.list, std::move(cards), kit::Entrance::none);
+}
+
+// The page, with these servers or, for none, with the saved ones once a
+// worker has read them (config/servers.json, seeded on first use): until
+// then the list holds the discover section alone.
+void build(const app::AppPtr& app, Ui& ui, std::optional<std::vector<SavedServer>> servers) {
   app->set_page_fn(&show);
   shell::nav_rail::set_active(app, ui, "servers");
-
-  const std::vector<SavedServer> servers = SavedServer::load_all(app->env().data_dir);
 
   const NodeId search = instance::search_field(ui, "Search your servers");
   ui.add_class(search, "topbar-search-field");
@@ -196,8 +234,6 @@ void show(const app::AppPtr& app, Ui& ui) {
   widgets::on_action(ui, add, [](Ui& u) { add_server_dialog(u); });
 
   const NodeId list = ui.vbox({}, 10);
-  if (servers.empty()) ui.insert_child(list, Ui::kEnd, empty_tile(ui, add));
-  ui.insert_child(list, 0, servers_row(ui, servers.size()));
   auto actions = std::make_shared<discover::JoinRecord>();
   actions->join_server = [](Ui& u, const std::string& address, NodeId button) { join_server(u, address, button); };
   actions->join_world = [](Ui& u, const std::string& id, const std::string& version, NodeId button) {
@@ -205,25 +241,21 @@ void show(const app::AppPtr& app, Ui& ui) {
   };
   ui.insert_child(list, 0, discover::build(ui, actions));
 
-  auto refreshers = std::make_shared<std::vector<std::function<void(Ui&)>>>();
-  auto index = std::make_shared<SearchIndex>();
-  // The profiles as the Play data read them on a worker.
-  auto profiles = std::make_shared<const std::vector<dori_core::instance::Instance>>(app->play_data()->profiles);
-  // The cards come in over the frames after the first: a card built after a
-  // search was typed is shown as the search says.
-  std::vector<kit::RowBuilder> cards;
-  cards.reserve(servers.size());
-  for (const SavedServer& server : servers) {
-    cards.push_back([server, refreshers, profiles, index, search](Ui& u) -> std::optional<NodeId> {
-      const NodeId card = server_card(u, server, refreshers, *profiles);
-      index->push_back({card, search_text(server)});
-      filter_cards(u, {index->back()}, u.live(search) ? u.text(search) : "");
-      return card;
-    });
+  const ServerSlots slots{list, add, search, std::make_shared<std::vector<std::function<void(Ui&)>>>(),
+                          std::make_shared<SearchIndex>()};
+  if (servers) {
+    fill_servers(app, ui, slots, *servers);
+  } else {
+    widgets::background(
+        ui, [data_dir = app->env().data_dir] { return SavedServer::load_all(data_dir); },
+        [weak = std::weak_ptr<app::App>(app), slots](Ui& u, std::vector<SavedServer> read) {
+          const app::AppPtr a = weak.lock();
+          if (a && u.live(slots.list)) fill_servers(a, u, slots, read);
+        });
   }
-  kit::fill(ui, list, std::move(cards), kit::Entrance::none);
-  ui.on(search, dori_ui::event::kTextChanged, [index](Ui& u, NodeId self) { filter_cards(u, *index, u.text(self)); });
-  widgets::on_action(ui, refresh, [refreshers](Ui& u) { refresh_all(u, refreshers); });
+  ui.on(search, dori_ui::event::kTextChanged,
+        [index = slots.index](Ui& u, NodeId self) { filter_cards(u, *index, u.text(self)); });
+  widgets::on_action(ui, refresh, [refreshers = slots.refreshers](Ui& u) { refresh_all(u, refreshers); });
 
   const NodeId pane = instance::list_pane(ui, list);
   ui.set_hgrow(pane, instance::kGrowAlways);
@@ -238,6 +270,37 @@ void show(const app::AppPtr& app, Ui& ui) {
   const NodeId page = ui.vbox({header(ui, search, refresh, add), body}, 18);
   ui.add_class(page, "page");
   app->set_content(ui, page);
+}
+
+}  // namespace
+
+void show(const app::AppPtr& app, Ui& ui) { build(app, ui, std::nullopt); }
+
+void change_servers(Ui& ui, ServerChange change, std::string doing, bool rebuild) {
+  struct Changed {
+    dori::Status status;
+    std::vector<SavedServer> servers;
+  };
+  const app::AppPtr app = app::app();
+  widgets::background(
+      ui,
+      [data_dir = app->env().data_dir, change = std::move(change)] {
+        Changed changed{change(data_dir), {}};
+        changed.servers = SavedServer::load_all(data_dir);
+        return changed;
+      },
+      [weak = std::weak_ptr<app::App>(app), doing = std::move(doing), rebuild](Ui& u, Changed changed) {
+        if (!changed.status) log_info("Couldn't " + doing + ": " + changed.status.error().text());
+        const app::AppPtr a = weak.lock();
+        if (!a) return;
+        // The launch bar's server chips show the same record.
+        a->refresh_play_data(u);
+        if (rebuild && a->state().borrow()->page_fn == &show) show_saved(a, u, std::move(changed.servers));
+      });
+}
+
+void show_saved(const app::AppPtr& app, Ui& ui, std::vector<SavedServer> servers) {
+  build(app, ui, std::move(servers));
 }
 
 }  // namespace dori_launcher::screens::servers

@@ -96,11 +96,43 @@ NodeId device_column(Ui& ui, const ViewPtr& view, const std::shared_ptr<voice::V
   return column;
 }
 
-NodeId launch_setting(Ui& ui, const char* text, bool on, bool dori_core::settings::Settings::*field) {
+using CardFacts = PartyView::CardFacts;
+
+// A launch setting's box as the facts have it; until they are read it
+// shows off and takes no click, so no click saves a value it never read.
+NodeId launch_setting(Ui& ui, const ViewPtr& view, const char* text, std::optional<bool> CardFacts::*fact,
+                      bool dori_core::settings::Settings::*field) {
   const NodeId box = ui.check_box(text);
-  ui.set_selected(box, on);
-  on_action(ui, box, [box, field](Ui& u) { settings::setting_toggle(u, box, field); });
+  const std::optional<bool> on = view->card_facts.*fact;
+  ui.set_selected(box, on.value_or(false));
+  ui.set_disable(box, !on.has_value());
+  on_action(ui, box, [view, box, fact, field](Ui& u) {
+    settings::setting_toggle(u, box, field);
+    view->card_facts.*fact = widgets::is_selected(u, box);
+  });
   return box;
+}
+
+// The card's parts below its title.
+std::vector<NodeId> settings_parts(Ui& ui, const ViewPtr& view, const std::optional<Json>& shared, bool leader,
+                                   const std::optional<dori_core::instance::Instance>& target) {
+  if (leader) {
+    const NodeId share = ui.check_box("Everyone uses my mods");
+    ui.set_selected(share, shared.has_value());
+    on_action(ui, share, [view, share](Ui& u) { build_sync(u, view, share); });
+    return {share, wrapped_label(ui, {"settings-row-hint"}, sharing_hint(shared, true)),
+            launch_setting(ui, view, "Launch together - when I press Play, everyone launches",
+                           &CardFacts::launch_together, &dori_core::settings::Settings::party_launch_together)};
+  }
+  std::vector<NodeId> parts{wrapped_label(ui, {"settings-row-hint"}, sharing_hint(shared, false))};
+  if (target && view->card_facts.synced) {
+    const NodeId restore = button(ui, "Restore my own mods", {"glass-button"});
+    on_action(ui, restore, [view, restore, profile = *target](Ui& u) { restore_mods(u, view, restore, profile); });
+    parts.push_back(restore);
+  }
+  parts.push_back(launch_setting(ui, view, "Launch when the leader launches", &CardFacts::follow_launches,
+                                 &dori_core::settings::Settings::party_follow_launches));
+  return parts;
 }
 
 NodeId settings_card(Ui& ui, const ViewPtr& view, const Json& party, bool leader) {
@@ -109,28 +141,30 @@ NodeId settings_card(Ui& ui, const ViewPtr& view, const Json& party, bool leader
   const Json* sync = pieces::object(party, "sync");
   const std::optional<Json> shared = sync ? std::optional<Json>(*sync) : std::nullopt;
   const app::AppPtr app = app::app();
-  const dori_core::settings::Settings settings = dori_core::settings::Settings::load(app->env().data_dir);
-  std::vector<NodeId> parts;
-  if (leader) {
-    const NodeId share = ui.check_box("Everyone uses my mods");
-    ui.set_selected(share, sync != nullptr);
-    on_action(ui, share, [view, share](Ui& u) { build_sync(u, view, share); });
-    parts = {share, wrapped_label(ui, {"settings-row-hint"}, sharing_hint(shared, true)),
-             launch_setting(ui, "Launch together - when I press Play, everyone launches", settings.party_launch_together,
-                            &dori_core::settings::Settings::party_launch_together)};
-  } else {
-    parts.push_back(wrapped_label(ui, {"settings-row-hint"}, sharing_hint(shared, false)));
-    std::optional<dori_core::instance::Instance> target;
+  std::optional<dori_core::instance::Instance> target;
+  if (!leader) {
     if (const auto selected = app->state().borrow()->selected_target) target = selected->profile;
-    if (target && dori_net::party::mod_sync::is_synced(app->env().data_dir, *target)) {
-      const NodeId restore = button(ui, "Restore my own mods", {"glass-button"});
-      on_action(ui, restore, [view, restore, profile = *target](Ui& u) { restore_mods(u, view, restore, profile); });
-      parts.push_back(restore);
-    }
-    parts.push_back(launch_setting(ui, "Launch when the leader launches", settings.party_follow_launches,
-                                   &dori_core::settings::Settings::party_follow_launches));
   }
-  for (const NodeId part : parts) ui.insert_child(card, Ui::kEnd, part);
+  for (const NodeId part : settings_parts(ui, view, shared, leader, target)) ui.insert_child(card, Ui::kEnd, part);
+  // The settings file and the profile's folder are read on a worker; the
+  // card is filled again when they changed since the last read.
+  widgets::background(
+      ui,
+      [data_dir = app->env().data_dir, target] {
+        const dori_core::settings::Settings settings = dori_core::settings::Settings::load(data_dir);
+        return CardFacts{settings.party_launch_together, settings.party_follow_launches,
+                         target && dori_net::party::mod_sync::is_synced(data_dir, *target)};
+      },
+      [weak = std::weak_ptr<PartyView>(view), card, shared, leader, target](Ui& u, CardFacts facts) {
+        const ViewPtr live = weak.lock();
+        if (!live || live->card_facts == facts) return;
+        live->card_facts = facts;
+        const dori_ui::node::Node* n = u.node(card);
+        if (!n) return;
+        const std::vector<NodeId> old(n->children.begin() + 1, n->children.end());
+        for (const NodeId part : old) u.destroy(part);
+        for (const NodeId part : settings_parts(u, live, shared, leader, target)) u.insert_child(card, Ui::kEnd, part);
+      });
   return card;
 }
 

@@ -14,6 +14,11 @@ class Surface {
  public:
   // Transparent; nothing when a side is below 1 or too large.
   static std::unique_ptr<Surface> make(int width, int height);
+  // Over pixels another owner keeps (a window's framebuffer): premultiplied
+  // ARGB32 rows `stride` bytes apart, left as they are, which must outlive
+  // the surface. Nothing for no pixels, a side below 1 or a stride Cairo
+  // cannot draw with.
+  static std::unique_ptr<Surface> over(std::uint8_t* pixels, int width, int height, int stride);
   ~Surface();
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;

@@ -101,11 +101,9 @@ std::string via_text(const std::optional<dori_core::instance::Instance>& chosen)
 // "{name}  ·  {version}": one item of the profile chooser.
 std::string via_item_text(const dori_core::instance::Instance& profile);
 
-// The card; its refresh action is appended to `refreshers` and its first
-// ping starts before it returns.
-NodeId server_card(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::settings::SavedServer& server,
-                   const Refreshers& refreshers);
-// The same with the profile list read once for the whole page.
+// The card, its profile chooser offering `profiles` (the Play data's); its
+// refresh action is appended to `refreshers` and its first ping starts
+// before it returns.
 NodeId server_card(dori_ui::ui::Ui& ui, const dori_core::settings::SavedServer& server, const Refreshers& refreshers,
                    const std::vector<dori_core::instance::Instance>& profiles);
 

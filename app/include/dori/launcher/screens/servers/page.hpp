@@ -1,11 +1,13 @@
 #pragma once
 // The Servers page: the discover section, the saved servers as cards with
 // live status, search, "Refresh all", and the side column with the friends
-// panel. Rebuilt from config/servers.json after every change.
+// panel. Rebuilt from config/servers.json after every change; the file is
+// read and written on workers.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,7 +69,18 @@ dori::Status edit_server(const std::filesystem::path& data_dir, dori_core::setti
 // Drops every entry with the server's id; entries without id stay.
 dori::Status remove_server(const std::filesystem::path& data_dir, const std::optional<std::string>& id);
 
-// Builds the page and installs it as the App's content.
+// A change of config/servers.json, made on a worker.
+using ServerChange = std::function<dori::Status(const std::filesystem::path& data_dir)>;
+// Makes the change on a worker; once it is done the Play data is read again
+// and, with `rebuild` while the page is shown, the page is built anew with
+// the servers as the change left them. A failure is logged as "Couldn't
+// {doing}: {error}".
+void change_servers(dori_ui::ui::Ui& ui, ServerChange change, std::string doing, bool rebuild);
+
+// Builds the page and installs it as the App's content; the saved servers
+// come in once a worker has read them.
 void show(const app::AppPtr& app, dori_ui::ui::Ui& ui);
+// The same with the saved servers as a save left them.
+void show_saved(const app::AppPtr& app, dori_ui::ui::Ui& ui, std::vector<dori_core::settings::SavedServer> servers);
 
 }  // namespace dori_launcher::screens::servers

@@ -65,6 +65,16 @@ struct PartyView {
   ChatDraft chat_draft;
   NodeId chat_field;  // the current column's chat field; none outside a party
   NodeId invite_picker;  // the current column's "Invite friends" block, if it has one
+  // What a worker read last for the settings card: the launch settings (none
+  // before the first read) and whether the chosen profile runs the leader's
+  // mods. A new card shows these until its own read lands.
+  struct CardFacts {
+    std::optional<bool> launch_together;
+    std::optional<bool> follow_launches;
+    bool synced = false;
+    friend bool operator==(const CardFacts&, const CardFacts&) = default;
+  };
+  CardFacts card_facts;
   // The section's voice poll runs while this is set; the record's end
   // clears it, so the poll never outlives the section's window.
   std::shared_ptr<std::atomic<bool>> poll_alive = std::make_shared<std::atomic<bool>>(true);
