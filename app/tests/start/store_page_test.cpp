@@ -288,6 +288,31 @@ TEST(StoreWallet, TheSameWalletLeavesThePageAndALeftPageIsNotRebuilt) {
   EXPECT_EQ(w.shell.app->state().borrow()->page, "locker");
 }
 
+// A tab left and opened again after the wallet changed shows what the player
+// owns now: the owned pill, and an owned item the store no longer offers.
+TEST(StoreWallet, ATabOpenedAgainShowsTheWalletOfNow) {
+  FeaturedWorld w;
+  w.open();
+  const auto pills = [&](const std::string& text) {
+    const std::vector<std::string> all = w.texts_of(".pill");
+    return std::count(all.begin(), all.end(), text);
+  };
+  constexpr std::uint8_t kAuras = 3;
+  view::select_tab(w.ui(), kAuras);
+  w.settle();
+  ASSERT_EQ(w.ui().lookup_all(w.page(), ".tile").size(), 7u);
+  EXPECT_EQ(pills("Owned"), 0);
+
+  w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1,"owned":["aura_frost","aura_aurora"]})"));
+  view::select_tab(w.ui(), view::kFeatured);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return social_store::is_owned(w.store(), "aura_aurora"); }));
+  w.settle();
+  view::select_tab(w.ui(), kAuras);
+  w.settle();
+  EXPECT_EQ(w.ui().lookup_all(w.page(), ".tile").size(), 8u) << "the owned aura out of the store shows too";
+  EXPECT_EQ(pills("Owned"), 2);
+}
+
 TEST(StoreEntry, QuickTabSwitchesRunOneRefreshAndOnePrefetchAtATime) {
   StoreWorld w;
   auto cosmetics = std::make_shared<HeldReplies>();
