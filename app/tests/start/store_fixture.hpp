@@ -24,6 +24,7 @@
 #include "dori/launcher/screens/store/view/banner.hpp"
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
+#include "dori/launcher/screens/store/view/kind_lists.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
@@ -208,7 +209,8 @@ struct FeaturedWorld : StoreWorld {
   NodeId rows() {
     const NodeId box = ui().vbox({}, 26);
     ui().insert_child(content(), Ui::kEnd, box);
-    view::featured_rows(ui(), box);
+    view::KindLists lists;
+    view::featured_rows(ui(), box, lists);
     EXPECT_TRUE(shell.world.pulse_until([&] { return !testing::any_finite_motion(ui()); }));
     ui().layout();
     return box;

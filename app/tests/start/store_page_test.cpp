@@ -288,6 +288,31 @@ TEST(StoreWallet, TheSameWalletLeavesThePageAndALeftPageIsNotRebuilt) {
   EXPECT_EQ(w.shell.app->state().borrow()->page, "locker");
 }
 
+// A tab left and opened again after the wallet changed shows what the player
+// owns now: the owned pill, and an owned item the store no longer offers.
+TEST(StoreWallet, ATabOpenedAgainShowsTheWalletOfNow) {
+  FeaturedWorld w;
+  w.open();
+  const auto pills = [&](const std::string& text) {
+    const std::vector<std::string> all = w.texts_of(".pill");
+    return std::count(all.begin(), all.end(), text);
+  };
+  constexpr std::uint8_t kAuras = 3;
+  view::select_tab(w.ui(), kAuras);
+  w.settle();
+  ASSERT_EQ(w.ui().lookup_all(w.page(), ".tile").size(), 7u);
+  EXPECT_EQ(pills("Owned"), 0);
+
+  w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1,"owned":["aura_frost","aura_aurora"]})"));
+  view::select_tab(w.ui(), view::kFeatured);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return social_store::is_owned(w.store(), "aura_aurora"); }));
+  w.settle();
+  view::select_tab(w.ui(), kAuras);
+  w.settle();
+  EXPECT_EQ(w.ui().lookup_all(w.page(), ".tile").size(), 8u) << "the owned aura out of the store shows too";
+  EXPECT_EQ(pills("Owned"), 2);
+}
+
 TEST(StoreEntry, QuickTabSwitchesRunOneRefreshAndOnePrefetchAtATime) {
   StoreWorld w;
   auto cosmetics = std::make_shared<HeldReplies>();
@@ -474,7 +499,8 @@ TEST(StoreDailyPicksSection, TheServicesItemsWithTheirCountdown) {
                    Reply::json(R"({"daily":{"items":["wings_b",5,"aura_zz","wings_a"],"endsAt":)" +
                                std::to_string(ends) + "}}"));
   ASSERT_TRUE(social_store::fetch_catalog(w.store()));
-  const NodeId section = view::daily_picks(w.ui(), now);
+  view::KindLists lists;
+  const NodeId section = view::daily_picks(w.ui(), now, lists);
   EXPECT_EQ(w.shell.texts_under(section),
             (std::vector<std::string>{"Daily picks", "refreshes in 05h 07m", "RARE  \u00b7  Wings", "B", "1,200",
                                       "RARE  \u00b7  Wings", "A", "1,200"}));
@@ -489,7 +515,8 @@ TEST(StoreDailyPicksSection, TheServicesItemsWithTheirCountdown) {
   const NodeId scroll = w.ui().children(w.page()).at(1);
   const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
   const std::size_t timers = animation_records(w.ui());
-  const NodeId own = view::daily_picks(w.ui(), now);
+  view::KindLists next_build;
+  const NodeId own = view::daily_picks(w.ui(), now, next_build);
   w.ui().insert_child(box, Ui::kEnd, own);
   w.shell.world.pulses(2);
   const std::vector<NodeId> tiles = w.ui().children(w.ui().children(own).at(1));
@@ -547,7 +574,8 @@ TEST(StoreCoins, TheCardsFetchJoinsTheCatalogueFlight) {
   ASSERT_TRUE(StartWorld::wait_for([&] { return held->count() == 1; }));
   const NodeId scroll = w.ui().children(w.page()).at(1);
   const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
-  const NodeId row = view::coins_row(w.ui());
+  view::KindLists lists;
+  const NodeId row = view::coins_row(w.ui(), lists);
   w.ui().insert_child(box, Ui::kEnd, row);
   w.shell.world.pulses(3);
   EXPECT_TRUE(w.shell.find_text(row, "Sign in to buy coins.")) << "nothing cached yet";
@@ -562,7 +590,8 @@ TEST(StoreCoins, TheCardShowsOnlyOnAWideRowAndItsPicture) {
   w.open();
   const NodeId scroll = w.ui().children(w.page()).at(1);
   const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
-  const NodeId row = view::coins_row(w.ui());
+  view::KindLists lists;
+  const NodeId row = view::coins_row(w.ui(), lists);
   w.ui().insert_child(box, 0, row);
   w.settle();
   const NodeId card = w.ui().children(row).at(0);
@@ -650,6 +679,35 @@ TEST(StoreFeaturedRows, TheTabBuildsThemAfterItsFirstFrameOnly) {
   EXPECT_TRUE(w.find("Daily picks"));
 }
 
+// The tab's parts (the category counts, the daily picks' pool and tiles,
+// the bundle cards with their previews and summed prices, the rows after the
+// first frame) share one walk over the catalogue per list and build; the
+// next build reads again.
+TEST(StoreFeaturedRows, ABuildWalksTheCatalogueOncePerList) {
+  FeaturedWorld w;
+  Json reply{{"bundles", Json::array()}};
+  for (const int price : {100, 200}) {
+    reply["bundles"].push_back({{"id", "b" + std::to_string(price)}, {"name", "Set " + std::to_string(price)},
+                                {"items", {"aura_frost", "emote_wave", "cape_x", "wings_a"}}, {"price", price}});
+  }
+  w.server().route("GET", "/v1/store/catalog", Reply::json(reply.dump()));
+  ASSERT_TRUE(social_store::fetch_catalog(w.store()));
+  w.open();
+  for (int build = 0; build < 2; ++build) {
+    const std::uint64_t before = dori_core::data::catalog::item_reads();
+    view::select_tab(w.ui(), view::kFeatured);
+    const NodeId page = w.page();
+    w.settle();
+    ASSERT_EQ(w.page(), page) << "one build in the count";
+    ASSERT_TRUE(w.find("Dori Coins")) << "the rows after the first frame are counted too";
+    ASSERT_EQ(w.ui().lookup_all(*w.section_of(w.content(), "Whole sets for less"), ".card-hover").size(), 2u);
+    const NodeId picks = *w.section_of(w.content(), "Daily picks");
+    EXPECT_FALSE(w.ui().children(w.ui().children(picks).at(1)).empty());
+    EXPECT_EQ(dori_core::data::catalog::item_reads() - before, 6u)
+        << "auras, emotes, kill effects, cloaks, wear and shields, each once (build " << build << ")";
+  }
+}
+
 TEST(StoreBundleCard, PreviewsCountsAndPrices) {
   FeaturedWorld w;
   w.open();
@@ -671,7 +729,8 @@ TEST(StoreBundleCard, PreviewsCountsAndPrices) {
       {{"b", "Two", "Two", {"wings_b", "wings_c"}, 2400}, 2, {"Two", "Two", "2 items", "2,400", "View bundle"}},
   };
   for (const auto& c : cases) {
-    const NodeId card = view::bundle_card(w.ui(), c.bundle);
+    view::KindLists lists;
+    const NodeId card = view::bundle_card(w.ui(), c.bundle, lists);
     w.ui().insert_child(w.content(), Ui::kEnd, card);
     EXPECT_EQ(w.shell.texts_under(card), c.texts) << c.bundle.name;
     const auto row = w.ui().children(w.ui().children(card).at(0));

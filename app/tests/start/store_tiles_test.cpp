@@ -152,7 +152,8 @@ TEST(StoreTiles, AGridsTilesShareWhatIsWornAndTheNextGridReadsItAgain) {
   TilesWorld w;
   w.own("[]");
   const auto states = [&](const std::vector<std::string>& ids) {
-    const NodeId grid = view::id_grid(w.ui(), ids, 200);
+    view::KindLists lists;
+    const NodeId grid = view::id_grid(w.ui(), ids, 200, lists);
     std::vector<std::string> shown;
     for (const NodeId tile : w.ui().children(grid)) shown.push_back(info_texts(w, tile).at(2));
     w.ui().destroy(grid);
@@ -341,7 +342,8 @@ TEST(StoreGrid, AnIdGridShowsWhatEachIdGetsAlone) {
     }
   }
   ASSERT_EQ(alone.size(), 6u);
-  const NodeId grid = view::id_grid(w.ui(), ids, 200);
+  view::KindLists lists;
+  const NodeId grid = view::id_grid(w.ui(), ids, 200, lists);
   std::vector<std::string> in_grid;
   for (const NodeId tile : w.ui().children(grid)) in_grid.push_back(tile_name(w.ui(), tile));
   EXPECT_EQ(in_grid, alone);

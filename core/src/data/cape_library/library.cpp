@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <mutex>
@@ -210,9 +211,11 @@ std::optional<std::string> source_item_id(const LibraryCape& cape) {
 void entries(const Env& env) {
   std::lock_guard sync(sync_lock());
   const std::vector<LibraryCape> library = list(env);
+  // The offers are read once for every owned id, not once an id.
+  const std::vector<catalog::CapeOffer> offers = catalog::load(env);
   for (const std::string& owned : network::backend()->owned_ids()) {
-    const auto offer = catalog::find(env, owned);
-    if (!offer) continue;
+    const auto offer = std::find_if(offers.begin(), offers.end(), [&](const catalog::CapeOffer& o) { return o.id == owned; });
+    if (offer == offers.end()) continue;
     if (const LibraryCape* bundle = bundle_of(library, *offer)) {
       refresh_animation(env, *bundle, *offer);
       continue;

@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Counted by `items_of_type` on each thread, read by `item_reads`.
+thread_local std::uint64_t item_walks = 0;
+
 constexpr std::size_t kResourceListLimit = 16ull << 20;
 
 struct Shared {
@@ -91,12 +94,15 @@ LockedCache lock_cache(const Env& env) {
   return LockedCache(std::move(lock), s.cache);
 }
 
+std::uint64_t item_reads() { return item_walks; }
+
 std::vector<CatalogItem> items_of_type(const Env& env, std::string_view kind) {
   const std::shared_ptr<const Json> catalog = catalog_of(env);
   std::vector<CatalogItem> out;
   if (!catalog) return out;
   const Json* items = items_in(*catalog);
   if (items == nullptr) return out;
+  ++item_walks;
   std::shared_ptr<network::Backend> backend;
   for (const Json& item : *items) {
     if (text(item, "type") != kind) continue;

@@ -216,6 +216,16 @@ TEST_F(CapeLibrary, ACatalogueAnimationMustMatchItsId) {
   EXPECT_TRUE(cape_library::list(folders_.env).empty()) << "no bundle of a placeholder or an unchecked file";
 }
 
+TEST_F(CapeLibrary, OneWalkOverTheCatalogueForEveryOwnedId) {
+  folders_.write_catalog(catalog_of({{{"id", "cape_a"}, {"type", "cape"}, {"files", {{"gif", "  "}}}},
+                                     {{"id", "cape_b"}, {"type", "cape"}, {"files", {{"gif", "  "}}}},
+                                     {{"id", "cape_c"}, {"type", "cape"}, {"files", {{"gif", "  "}}}}}));
+  backend_->own({"cape_a", "cape_b", "cape_c", "aura_x", "cape_gone"});
+  const std::uint64_t before = catalog::item_reads();
+  cape_library::entries(folders_.env);
+  EXPECT_EQ(catalog::item_reads() - before, 1u) << "a wallet of many ids is no walk an id";
+}
+
 TEST_F(CapeLibrary, PicturesOfAnOffer) {
   const std::string card = std::string("\x89PNG\r\n\x1a\n", 8) + "card";
   folders_.write_catalog(catalog_of({{{"id", "cape_card"}, {"type", "cape"}, {"files", {{"card", id_of(card)}}}},

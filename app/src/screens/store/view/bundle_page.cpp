@@ -8,6 +8,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
+#include "dori/launcher/screens/store/view/kind_lists.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -74,11 +75,11 @@ NodeId back_button(Ui& ui) {
   return back;
 }
 
-NodeId price_row(Ui& ui, const StoreBundle& bundle, std::size_t owned, NodeId note) {
+NodeId price_row(Ui& ui, const StoreBundle& bundle, std::size_t owned, NodeId note, KindLists& lists) {
   const NodeId row = ui.hbox({}, 12);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
   widgets::set_margin(ui, row, 8, 0, 0, 0);
-  bundle_price(ui, row, bundle, 20, 22);
+  bundle_price(ui, row, bundle, 20, 22, lists);
   if (bundle.price < 0) return row;
   const NodeId push = ui.region();
   ui.set_hgrow(push, dori_ui::layout::kGrowAlways);
@@ -95,6 +96,7 @@ NodeId price_row(Ui& ui, const StoreBundle& bundle, std::size_t owned, NodeId no
 }  // namespace
 
 void bundle_page(Ui& ui, NodeId box, const StoreBundle& bundle) {
+  KindLists lists;
   const std::size_t owned = owned_items(bundle);
   const NodeId overline = widgets::text_label(
       ui, "t-overline", "BUNDLE  \u00b7  " + std::to_string(bundle.items.size()) + " ITEMS");
@@ -108,13 +110,13 @@ void bundle_page(Ui& ui, NodeId box, const StoreBundle& bundle) {
     ui.set_text(note, "You own " + std::to_string(owned) + " of these already - you only pay for the rest.");
   }
   const NodeId card =
-      ui.vbox({back_button(ui), overline, title, description, price_row(ui, bundle, owned, note), note}, 8);
+      ui.vbox({back_button(ui), overline, title, description, price_row(ui, bundle, owned, note, lists), note}, 8);
   ui.add_class(card, "card");
   ui.add_class(card, "store-bundle");
   ui.set_padding(card, {22, 26, 22, 26});
 
-  const NodeId items =
-      section(ui, "In this bundle", std::string("Click one to see it up close"), std::nullopt, id_grid(ui, bundle.items, kItemWidth));
+  const NodeId items = section(ui, "In this bundle", std::string("Click one to see it up close"), std::nullopt,
+                               id_grid(ui, bundle.items, kItemWidth, lists));
   ui.insert_child(box, Ui::kEnd, ui.vbox({card, items}, 24));
 }
 

@@ -22,6 +22,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
+#include "dori/launcher/screens/store/view/kind_lists.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -111,7 +112,8 @@ void wear_tab(Ui& ui, NodeId box, const dori_core::Env& env, bool head, bool sta
 
 void bundles_tab(Ui& ui, NodeId box) {
   const NodeId grid = bundle_card_grid(ui);
-  for (const StoreBundle& bundle : store_bundles()) ui.insert_child(grid, Ui::kEnd, bundle_card(ui, bundle));
+  KindLists lists;
+  for (const StoreBundle& bundle : lists.bundles()) ui.insert_child(grid, Ui::kEnd, bundle_card(ui, bundle, lists));
   if (ui.children(grid).empty()) {
     ui.destroy(grid);
     return muted(ui, box, "No bundles right now.");

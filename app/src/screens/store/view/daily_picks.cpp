@@ -11,19 +11,13 @@
 #include <utility>
 
 #include "dori/clock.hpp"
-#include "dori/core/data/auras.hpp"
-#include "dori/core/data/catalog/catalog.hpp"
-#include "dori/core/data/emotes/emotes.hpp"
-#include "dori/core/data/kill_fx.hpp"
-#include "dori/core/data/wings/wings.hpp"
 #include "dori/java_random.hpp"
-#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/dates.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
+#include "dori/launcher/screens/store/view/kind_lists.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
 #include "dori/launcher/widgets/repeat.hpp"
 #include "dori/launcher/widgets/small.hpp"
-#include "dori/net/social/store.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -93,16 +87,25 @@ DailyChoice choose_daily(const std::optional<dori_core::Json>& catalog, std::vec
   return choice;
 }
 
-std::vector<std::string> daily_pool(const dori_core::Env& env) {
-  namespace data = dori_core::data;
+std::vector<std::string> daily_pool(KindLists& lists) {
   std::vector<std::string> pool;
-  for (const auto& wing : data::wings::in_store(env)) pool.push_back("wings_" + wing.id);
-  for (const auto& cape : data::catalog::load(env)) {
+  if (const auto* wings = lists.wings()) {
+    for (const auto& wing : *wings) {
+      if (wing.in_store) pool.push_back("wings_" + wing.id);
+    }
+  }
+  for (const auto& cape : lists.capes()) {
     if (cape.in_store) pool.push_back(cape.id);
   }
-  for (const auto& aura : data::auras::in_store(env)) pool.push_back("aura_" + aura.id);
-  for (const auto& emote : data::emotes::in_store(env)) pool.push_back("emote_" + emote.id);
-  for (const auto& effect : data::kill_fx::in_store(env)) pool.push_back("killfx_" + effect.id);
+  for (const auto& aura : lists.auras()) {
+    if (aura.in_store) pool.push_back("aura_" + aura.id);
+  }
+  for (const auto& emote : lists.emotes()) {
+    if (emote.in_store) pool.push_back("emote_" + emote.id);
+  }
+  for (const auto& effect : lists.effects()) {
+    if (effect.in_store) pool.push_back("killfx_" + effect.id);
+  }
   return pool;
 }
 
@@ -123,16 +126,12 @@ std::optional<LocalDay> local_day(std::int64_t now) {
   return LocalDay{today, static_cast<std::int64_t>(at) * 1000};
 }
 
-dori_ui::node::NodeId daily_picks(dori_ui::ui::Ui& ui, std::int64_t now) {
-  const app::AppPtr app = app::app();
-  const auto state = store_state();
-  const std::optional<dori_core::Json> catalog =
-      state ? dori_net::social::store::cached_object(*state) : std::nullopt;
+dori_ui::node::NodeId daily_picks(dori_ui::ui::Ui& ui, std::int64_t now, KindLists& lists) {
   const std::optional<LocalDay> day = local_day(now);
-  const DailyChoice choice = choose_daily(catalog, daily_pool(app->env()), day ? day->today : now / kDayMs,
+  const DailyChoice choice = choose_daily(lists.service(), daily_pool(lists), day ? day->today : now / kDayMs,
                                          day ? day->next_midnight : (now / kDayMs + 1) * kDayMs);
 
-  const dori_ui::node::NodeId strip = id_grid(ui, choice.items, 220);
+  const dori_ui::node::NodeId strip = id_grid(ui, choice.items, 220, lists);
   const dori_ui::node::NodeId left = widgets::text_label(ui, "t-mono", "refreshes in " + countdown(choice.ends_at));
   const dori_ui::node::NodeId header = ui.hbox({widgets::text_label(ui, "t-title-sm", "Daily picks"), left}, 12);
   ui.set_alignment(header, dori_ui::css::Pos::BaselineLeft);

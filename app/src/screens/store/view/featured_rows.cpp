@@ -21,6 +21,7 @@
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/screens/store/price.hpp"
 #include "dori/launcher/screens/store/view/banner.hpp"
+#include "dori/launcher/screens/store/view/kind_lists.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/store/view/pictures.hpp"
 #include "dori/launcher/screens/store/view/tasks.hpp"
@@ -105,14 +106,6 @@ NodeId pack_tile(Ui& ui, const Pack& pack, const std::string& symbol, bool best)
   return tile;
 }
 
-// The picture of one bundle item and its glow colour; none for an id no
-// kind knows. The lists are read once per card.
-struct PreviewLists {
-  std::shared_ptr<const std::vector<data::wings::Wing>> wings;
-  std::vector<data::auras::Aura> auras;
-  std::vector<data::emotes::EmoteOffer> emotes;
-};
-
 std::string glow_of(const std::string& accent) { return accent.empty() ? kDefaultGlow : accent; }
 
 template <class List>
@@ -125,34 +118,36 @@ const typename List::value_type* with_prefix(const List& list, std::string_view 
   return nullptr;
 }
 
-std::optional<NodeId> preview_of(Ui& ui, const PreviewLists& lists, const dori_core::Env& env, const std::string& id) {
-  if (lists.wings) {
-    if (const auto* wing = with_prefix(*lists.wings, "wings_", id)) {
+// The picture of one bundle item and its glow colour; none for an id no
+// kind knows.
+std::optional<NodeId> preview_of(Ui& ui, KindLists& lists, const std::string& id) {
+  if (const auto* wings = lists.wings()) {
+    if (const auto* wing = with_prefix(*wings, "wings_", id)) {
       return preview_tile(ui, wing_card_view(ui, wing->id, 54.6), glow_of(wing->accent));
     }
   }
-  if (const auto* aura = with_prefix(lists.auras, "aura_", id)) {
+  if (const auto* aura = with_prefix(lists.auras(), "aura_", id)) {
     return preview_tile(ui, art::aura_art(ui, aura->id, kPreview, kPreview), glow_of(aura->accent));
   }
-  if (const auto* emote = with_prefix(lists.emotes, "emote_", id)) {
-    return preview_tile(ui, dori_ui::emote_figure::create_with(ui, env.data_dir, *emote, false, kPreview, kPreview),
+  if (const auto* emote = with_prefix(lists.emotes(), "emote_", id)) {
+    return preview_tile(ui,
+                        dori_ui::emote_figure::create_with(ui, app::app()->env().data_dir, *emote, false, kPreview,
+                                                           kPreview),
                         glow_of(emote->accent));
   }
-  if (const std::optional<data::catalog::CapeOffer> cape = data::catalog::find(env, id)) {
+  if (const auto* cape = with_prefix(lists.capes(), "", id)) {
     return preview_tile(ui, card_picture(ui, dori_core::Json{{"id", cape->id}}, std::nullopt, 56), kDefaultGlow);
   }
   return std::nullopt;
 }
 
-NodeId previews_row(Ui& ui, const StoreBundle& bundle) {
+NodeId previews_row(Ui& ui, const StoreBundle& bundle, KindLists& lists) {
   const NodeId row = ui.hbox({}, 8);
   ui.set_min_width(row, 0);
-  const dori_core::Env& env = app::app()->env();
-  const PreviewLists lists{data::wings::list(env), data::auras::all(env), data::emotes::catalog(env)};
   std::size_t made = 0;
   for (const std::string& id : bundle.items) {
     if (made == kShownPreviews) break;
-    if (const std::optional<NodeId> tile = preview_of(ui, lists, env, id)) {
+    if (const std::optional<NodeId> tile = preview_of(ui, lists, id)) {
       ui.insert_child(row, Ui::kEnd, *tile);
       ++made;
     }
@@ -166,12 +161,12 @@ NodeId previews_row(Ui& ui, const StoreBundle& bundle) {
   return row;
 }
 
-NodeId bundle_price_row(Ui& ui, const StoreBundle& bundle) {
+NodeId bundle_price_row(Ui& ui, const StoreBundle& bundle, KindLists& lists) {
   // Coin, price, old price, saving and the button share one row of the
   // narrowest card: 8 apart and the price at 15 px, nothing is cut.
   const NodeId row = ui.hbox({}, 8);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
-  bundle_price(ui, row, bundle, 15, 15);
+  bundle_price(ui, row, bundle, 15, 15, lists);
   const NodeId spacer = ui.region();
   ui.set_hgrow(spacer, dori_ui::layout::kGrowAlways);
   const NodeId view = button_label(ui, {"button", "ghost-button"}, "View bundle");
@@ -181,15 +176,15 @@ NodeId bundle_price_row(Ui& ui, const StoreBundle& bundle) {
   return row;
 }
 
-std::optional<NodeId> bundles_section(Ui& ui) {
-  std::vector<StoreBundle> priced;
-  for (StoreBundle& bundle : store_bundles()) {
-    if (bundle.price >= 0) priced.push_back(std::move(bundle));
+std::optional<NodeId> bundles_section(Ui& ui, KindLists& lists) {
+  std::vector<const StoreBundle*> priced;
+  for (const StoreBundle& bundle : lists.bundles()) {
+    if (bundle.price >= 0) priced.push_back(&bundle);
   }
   if (priced.empty()) return std::nullopt;
   const NodeId cards = bundle_card_grid(ui);
   for (std::size_t i = 0; i < std::min(priced.size(), kShownBundles); ++i) {
-    ui.insert_child(cards, Ui::kEnd, bundle_card(ui, priced[i]));
+    ui.insert_child(cards, Ui::kEnd, bundle_card(ui, *priced[i], lists));
   }
   std::optional<SectionLink> link;
   if (priced.size() > kShownBundles) link = SectionLink{"All bundles", [](Ui& u) { select_tab(u, kBundlesTab); }};
@@ -197,11 +192,11 @@ std::optional<NodeId> bundles_section(Ui& ui) {
 }
 
 template <class Record>
-std::vector<Record> first_in_store(std::vector<Record> all) {
+std::vector<Record> first_in_store(const std::vector<Record>& all) {
   std::vector<Record> kept;
-  for (Record& record : all) {
+  for (const Record& record : all) {
     if (kept.size() == kRowItems) break;
-    if (record.in_store) kept.push_back(std::move(record));
+    if (record.in_store) kept.push_back(record);
   }
   return kept;
 }
@@ -214,19 +209,18 @@ constexpr std::uint8_t kCloaksTab = 2;
 constexpr std::uint8_t kAurasTab = 3;
 constexpr std::uint8_t kEmotesTab = 4;
 
-void category_rows(Ui& ui, NodeId box) {
-  const dori_core::Env& env = app::app()->env();
-  if (auto auras = first_in_store(data::auras::all(env)); !auras.empty()) {
+void category_rows(Ui& ui, NodeId box, KindLists& lists) {
+  if (auto auras = first_in_store(lists.auras()); !auras.empty()) {
     ui.insert_child(box, Ui::kEnd,
                     section(ui, "Auras", "Animated effects around you \u00b7 your colour, size and speed",
                             tab_link("All auras", kAurasTab), aura_grid(ui, std::move(auras), kRowCardWidth)));
   }
-  if (auto emotes = first_in_store(data::emotes::in_store(env)); !emotes.empty()) {
+  if (auto emotes = first_in_store(lists.emotes()); !emotes.empty()) {
     ui.insert_child(box, Ui::kEnd,
                     section(ui, "Emotes", "Hold B in game \u00b7 each with its own particles and sounds",
                             tab_link("All emotes", kEmotesTab), emote_row(ui, std::move(emotes), kRowCardWidth)));
   }
-  if (auto capes = first_in_store(data::catalog::load(env)); !capes.empty()) {
+  if (auto capes = first_in_store(lists.capes()); !capes.empty()) {
     ui.insert_child(box, Ui::kEnd,
                     section(ui, "Animated cloaks", std::nullopt, tab_link("All cloaks", kCloaksTab),
                             cloak_grid(ui, std::move(capes), kRowCardWidth)));
@@ -264,7 +258,7 @@ void coin_pack_tiles(Ui& ui, NodeId row, const std::optional<Json>& catalog) {
   }
 }
 
-NodeId coins_row(Ui& ui) {
+NodeId coins_row(Ui& ui, KindLists& lists) {
   const NodeId title = widgets::text_label(ui, "t-heading", "Dori Coins");
   const NodeId spacer = ui.region();
   ui.set_hgrow(spacer, dori_ui::layout::kGrowAlways);
@@ -280,7 +274,7 @@ NodeId coins_row(Ui& ui) {
   ui.set_max_width(card, 420);
 
   const auto state = store_state();
-  const std::optional<Json> cached = state ? dori_net::social::store::cached_object(*state) : std::nullopt;
+  const std::optional<Json>& cached = lists.service();
   coin_pack_tiles(ui, prices, cached);
   if (state && !cached) {
     widgets::background(
@@ -307,7 +301,7 @@ NodeId preview_tile(Ui& ui, NodeId picture, const std::string& colour) {
   return tile;
 }
 
-NodeId bundle_card(Ui& ui, const StoreBundle& bundle) {
+NodeId bundle_card(Ui& ui, const StoreBundle& bundle, KindLists& lists) {
   const NodeId title = widgets::text_label(ui, "t-heading", bundle.name, true);
   const NodeId description = widgets::text_label(ui, "t-muted", bundle.description, true);
   const bool described = !dori::unicode_space::trim(bundle.description).empty();
@@ -318,7 +312,7 @@ NodeId bundle_card(Ui& ui, const StoreBundle& bundle) {
       ui, "t-muted",
       std::to_string(bundle.items.size()) + " items" +
           (owned > 0 ? "  \u00b7  you own " + std::to_string(owned) : std::string()));
-  const NodeId card = ui.vbox({previews_row(ui, bundle), title, description, count, bundle_price_row(ui, bundle)}, 12);
+  const NodeId card = ui.vbox({previews_row(ui, bundle, lists), title, description, count, bundle_price_row(ui, bundle, lists)}, 12);
   ui.add_class(card, "card");
   ui.add_class(card, "card-hover");
   ui.set_padding(card, {18, 18, 18, 18});
@@ -330,12 +324,12 @@ NodeId bundle_card(Ui& ui, const StoreBundle& bundle) {
   return card;
 }
 
-void featured_rows(Ui& ui, NodeId box) {
+void featured_rows(Ui& ui, NodeId box, KindLists& lists) {
   if (!on_shown_page(ui, box)) return;
-  if (const std::optional<NodeId> bundles = bundles_section(ui)) ui.insert_child(box, Ui::kEnd, *bundles);
-  ui.insert_child(box, Ui::kEnd, coins_row(ui));
+  if (const std::optional<NodeId> bundles = bundles_section(ui, lists)) ui.insert_child(box, Ui::kEnd, *bundles);
+  ui.insert_child(box, Ui::kEnd, coins_row(ui, lists));
   ui.insert_child(box, Ui::kEnd, discord_banner(ui));
-  category_rows(ui, box);
+  category_rows(ui, box, lists);
 }
 
 }  // namespace dori_launcher::screens::store::view

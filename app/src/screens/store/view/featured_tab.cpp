@@ -5,23 +5,19 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "dori/clock.hpp"
-#include "dori/core/data/auras.hpp"
-#include "dori/core/data/catalog/catalog.hpp"
-#include "dori/core/data/emotes/emotes.hpp"
-#include "dori/core/data/kill_fx.hpp"
-#include "dori/core/data/shields.hpp"
 #include "dori/core/data/wear.hpp"
-#include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/dates.hpp"
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
 #include "dori/launcher/screens/store/view/hero.hpp"
+#include "dori/launcher/screens/store/view/kind_lists.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/store.hpp"
@@ -67,14 +63,15 @@ std::size_t in_store(const std::vector<Record>& list) {
 
 // The counts of the cards in their order; none for Pets. Wear counts every
 // item of the catalogue, the other kinds only what is in the store.
-std::array<std::optional<std::size_t>, kCategories.size()> category_counts(const dori_core::Env& env) {
-  const std::vector<data::wear::WearItem> wear = data::wear::catalog_items(env);
+std::array<std::optional<std::size_t>, kCategories.size()> category_counts(KindLists& lists) {
+  const std::vector<data::wear::WearItem>& wear = lists.wear();
   const auto head = static_cast<std::size_t>(
       std::count_if(wear.begin(), wear.end(), [](const data::wear::WearItem& i) { return data::wear::is_head_slot(i.slot); }));
-  return {data::wings::in_store(env).size(), in_store(data::catalog::load(env)), data::auras::in_store(env).size(),
-          data::emotes::in_store(env).size(),  data::kill_fx::in_store(env).size(), head,
-          wear.size() - head,                  std::nullopt,                         in_store(data::shields::all(env)),
-          store_bundles().size()};
+  const auto* wings = lists.wings();
+  return {wings ? in_store(*wings) : 0, in_store(lists.capes()), in_store(lists.auras()),
+          in_store(lists.emotes()),     in_store(lists.effects()), head,
+          wear.size() - head,           std::nullopt,              in_store(lists.shields()),
+          lists.bundles().size()};
 }
 
 std::string count_text(std::optional<std::size_t> count) {
@@ -102,7 +99,7 @@ NodeId category_card(Ui& ui, const Category& category, std::optional<std::size_t
   return card;
 }
 
-NodeId browse(Ui& ui, const dori_core::Env& env) {
+NodeId browse(Ui& ui, KindLists& lists) {
   const NodeId grid = ui.create(dori_ui::node::Kind(dori_ui::node::GridPaneData{}), "GridPane", {});
   dori_ui::node::LocalStyle& gaps = ui.node(grid)->style.edit();
   gaps.hgap = 10;
@@ -111,7 +108,7 @@ NodeId browse(Ui& ui, const dori_core::Env& env) {
   column.percent = 25;
   column.fill = 1;
   ui.node(grid)->kind.get<dori_ui::node::GridPaneData>()->column_constraints.assign(kColumns, column);
-  const auto counts = category_counts(env);
+  const auto counts = category_counts(lists);
   for (std::size_t i = 0; i < kCategories.size(); ++i) {
     const NodeId card = category_card(ui, kCategories[i], counts[i]);
     if (dori_ui::node::Node* n = ui.node(card)) {
@@ -149,17 +146,19 @@ NodeId welcome_gift_card(Ui& ui, std::int64_t until) {
 }  // namespace
 
 void build_featured(Ui& ui, NodeId box) {
-  const dori_core::Env& env = app::app()->env();
-  if (std::optional<HeroChoice> hero = hero_choice(env)) {
+  // One read of each list for the whole tab, the rows after its first frame
+  // included.
+  const auto lists = std::make_shared<KindLists>();
+  if (std::optional<HeroChoice> hero = hero_choice(app::app()->env())) {
     ui.insert_child(box, Ui::kEnd, featured_hero(ui, hero->collection, std::move(hero->wings)));
   }
-  ui.insert_child(box, Ui::kEnd, browse(ui, env));
+  ui.insert_child(box, Ui::kEnd, browse(ui, *lists));
   if (const auto state = store_state(); state && dori_net::social::store::welcome_gift_available(*state)) {
     const std::int64_t until = state->with_fields([](const auto& f) { return f.welcome_gift_until; });
     ui.insert_child(box, Ui::kEnd, welcome_gift_card(ui, until));
   }
-  ui.insert_child(box, Ui::kEnd, daily_picks(ui, std::max<std::int64_t>(dori::clock::now_millis(), 0)));
-  dori_ui::anim::after_first_frame(ui, [box](Ui& u) { featured_rows(u, box); });
+  ui.insert_child(box, Ui::kEnd, daily_picks(ui, std::max<std::int64_t>(dori::clock::now_millis(), 0), *lists));
+  dori_ui::anim::after_first_frame(ui, [box, lists](Ui& u) { featured_rows(u, box, *lists); });
 }
 
 }  // namespace dori_launcher::screens::store::view

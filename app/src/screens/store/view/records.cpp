@@ -3,6 +3,8 @@
 
 #include "dori/launcher/screens/store/view/records.hpp"
 
+#include "dori/launcher/screens/store/view/kind_lists.hpp"
+
 #include "parts.hpp"
 
 #include <algorithm>
@@ -79,38 +81,46 @@ std::vector<StoreBundle> wing_collection_bundles(const std::vector<dori_core::da
   return out;
 }
 
-std::vector<StoreBundle> store_bundles() {
-  if (const auto state = store_state()) {
-    if (const std::optional<Json> catalog = social_store::cached_object(*state)) {
-      if (auto listed = bundles_in(*catalog)) return std::move(*listed);
-    }
+std::vector<StoreBundle> store_bundles(const std::optional<Json>& service) {
+  if (service) {
+    if (auto listed = bundles_in(*service)) return std::move(*listed);
   }
   const dori_core::Env& env = app::app()->env();
   return wing_collection_bundles(dori_core::data::wings::store_collections(env), env);
 }
 
-std::int32_t price_of(const std::string& item_id) {
-  namespace data = dori_core::data;
-  const dori_core::Env& env = app::app()->env();
+std::vector<StoreBundle> store_bundles() {
+  const auto state = store_state();
+  return store_bundles(state ? social_store::cached_object(*state) : std::nullopt);
+}
+
+std::int32_t price_of(const std::string& item_id, KindLists& lists) {
   if (item_id.starts_with("wings_")) {
-    if (const auto wings = data::wings::list(env)) {
+    if (const auto* wings = lists.wings()) {
       for (const auto& wing : *wings) {
         if ("wings_" + wing.id == item_id) return service_price(item_id, wing.price);
       }
     }
   }
   if (item_id.starts_with("aura_")) {
-    for (const auto& aura : data::auras::all(env)) {
+    for (const auto& aura : lists.auras()) {
       if ("aura_" + aura.id == item_id) return service_price(item_id, aura.price);
     }
   }
   if (item_id.starts_with("emote_")) {
-    for (const auto& emote : data::emotes::catalog(env)) {
+    for (const auto& emote : lists.emotes()) {
       if ("emote_" + emote.id == item_id) return service_price(item_id, emote.price);
     }
   }
-  if (const auto cape = data::catalog::find(env, item_id)) return service_price(item_id, cape->price);
+  for (const auto& cape : lists.capes()) {
+    if (cape.id == item_id) return service_price(item_id, cape.price);
+  }
   return 0;
+}
+
+std::int32_t price_of(const std::string& item_id) {
+  KindLists lists;
+  return price_of(item_id, lists);
 }
 
 std::vector<std::string> unowned_wishlist() {
@@ -129,9 +139,9 @@ std::vector<std::string> unowned_wishlist() {
   return listed;
 }
 
-std::int64_t items_price(const StoreBundle& bundle) {
+std::int64_t items_price(const StoreBundle& bundle, KindLists& lists) {
   std::int64_t full = 0;
-  for (const std::string& id : bundle.items) full += price_of(id);
+  for (const std::string& id : bundle.items) full += price_of(id, lists);
   return full;
 }
 
@@ -142,8 +152,9 @@ std::size_t owned_items(const StoreBundle& bundle) {
                                                 [&](const std::string& id) { return backend->is_owned(id); }));
 }
 
-void bundle_price(Ui& ui, NodeId row, const StoreBundle& bundle, double together_size, double size) {
-  const std::int64_t full = items_price(bundle);
+void bundle_price(Ui& ui, NodeId row, const StoreBundle& bundle, double together_size, double size,
+                  KindLists& lists) {
+  const std::int64_t full = items_price(bundle, lists);
   if (bundle.price < 0) {
     ui.insert_child(row, Ui::kEnd, widgets::text_label(ui, "t-muted", "Together"));
     ui.insert_child(row, Ui::kEnd, price_label(ui, full, std::nullopt, together_size));

@@ -25,6 +25,7 @@
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/screens/store/price.hpp"
+#include "dori/launcher/screens/store/view/kind_lists.hpp"
 #include "dori/launcher/screens/store/view/pictures.hpp"
 #include "dori/launcher/screens/store/view/records.hpp"
 #include "dori/launcher/screens/store/view/tile_actions.hpp"
@@ -296,40 +297,9 @@ NodeId tile_with(Ui& ui, const data::wings::Wing& wing, Worn& worn) {
   return c.card;
 }
 
-// The kinds' lists that ids are looked up in, each read on its first ask:
-// the tiles of one grid share them, so a grid of picks reads each list once,
-// not once a tile.
-class KindLists {
- public:
-  const std::vector<data::wings::Wing>* wings() {
-    if (!wings_) wings_ = data::wings::list(env());
-    return wings_.get();
-  }
-  const std::vector<data::auras::Aura>& auras() { return read(auras_, [] { return data::auras::all(env()); }); }
-  const std::vector<data::emotes::EmoteOffer>& emotes() {
-    return read(emotes_, [] { return data::emotes::catalog(env()); });
-  }
-  const std::vector<data::kill_fx::KillEffect>& effects() {
-    return read(effects_, [] { return data::kill_fx::all(env()); });
-  }
-  const std::vector<data::catalog::CapeOffer>& capes() { return read(capes_, [] { return data::catalog::load(env()); }); }
-
- private:
-  static const dori_core::Env& env() { return app::app()->env(); }
-  template <class List, class Read>
-  static const List& read(std::optional<List>& slot, const Read& list) {
-    if (!slot) slot = list();
-    return *slot;
-  }
-  std::shared_ptr<const std::vector<data::wings::Wing>> wings_;
-  std::optional<std::vector<data::auras::Aura>> auras_;
-  std::optional<std::vector<data::emotes::EmoteOffer>> emotes_;
-  std::optional<std::vector<data::kill_fx::KillEffect>> effects_;
-  std::optional<std::vector<data::catalog::CapeOffer>> capes_;
-};
-
 std::optional<NodeId> tile_for_id_with(Ui& ui, const std::string& item_id, Worn& worn, KindLists& lists) {
-  // Each kind's list is read only when the kinds before it had no match.
+  // Each kind's list is read only when the kinds before it had no match; the
+  // tiles of one grid share the lists, so a grid reads each once.
   if (const auto* wings = lists.wings()) {
     if (const auto* hit = match(*wings, "wings_", item_id)) return tile_with(ui, *hit, worn);
   }
@@ -405,13 +375,12 @@ template NodeId tile_grid(Ui&, std::vector<data::wear::WearItem>, double);
 template NodeId tile_grid(Ui&, std::vector<data::kill_fx::KillEffect>, double);
 template NodeId tile_grid(Ui&, std::vector<data::shields::Shield>, double);
 
-NodeId id_grid(Ui& ui, const std::vector<std::string>& item_ids, double minimum) {
+NodeId id_grid(Ui& ui, const std::vector<std::string>& item_ids, double minimum, KindLists& lists) {
   const NodeId pane = ui.flow_pane({}, kGridGap, kGridGap);
   fit_columns(ui, pane, kGridGap, minimum);
   const bool moving = !widgets::reduced_motion();
   std::size_t made = 0;
   Worn worn;
-  KindLists lists;
   for (const std::string& id : item_ids) {
     const std::optional<NodeId> tile = tile_for_id_with(ui, id, worn, lists);
     if (!tile) continue;

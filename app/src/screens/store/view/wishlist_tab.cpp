@@ -11,6 +11,7 @@
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/store/format.hpp"
+#include "dori/launcher/screens/store/view/kind_lists.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -56,32 +57,32 @@ std::vector<Record> wished(const std::vector<Record>& list, const std::set<std::
 void wishlist_tab(Ui& ui, NodeId box) {
   const std::vector<std::string> listed = unowned_wishlist();
   if (listed.empty()) return empty_state(ui, box);
+  KindLists lists;
   std::int64_t total = 0;
-  for (const std::string& id : listed) total += price_of(id);
+  for (const std::string& id : listed) total += price_of(id, lists);
   const std::string summary = std::to_string(listed.size()) + (listed.size() == 1 ? " item" : " items") + " \u00b7 " +
                               format_thousands(total) + " coins together";
 
-  const dori_core::Env& env = app::app()->env();
   const std::set<std::string> ids(listed.begin(), listed.end());
   bool first = true;
   const auto add = [&](std::string_view title, const std::string& subtitle, NodeId grid) {
     const bool lead = std::exchange(first, false);
     ui.insert_child(box, Ui::kEnd, section(ui, lead ? "Wishlist" : title, lead ? summary : subtitle, std::nullopt, grid));
   };
-  if (const auto all_wings = data::wings::list(env)) {
+  if (const auto* all_wings = lists.wings()) {
     if (auto wings = wished(*all_wings, ids, "wings_"); !wings.empty()) {
       add("Wishlist", summary, wings_grid(ui, std::move(wings)));
     }
   }
-  if (auto capes = wished(data::catalog::load(env), ids, ""); !capes.empty()) {
+  if (auto capes = wished(lists.capes(), ids, ""); !capes.empty()) {
     const std::string count = std::to_string(capes.size()) + " cloaks";
     add("Cloaks", count, cloak_grid(ui, std::move(capes), kTileWidth));
   }
-  if (auto auras = wished(data::auras::all(env), ids, "aura_"); !auras.empty()) {
+  if (auto auras = wished(lists.auras(), ids, "aura_"); !auras.empty()) {
     const std::string count = std::to_string(auras.size()) + " auras";
     add("Auras", count, aura_grid(ui, std::move(auras), kTileWidth));
   }
-  if (auto emotes = wished(data::emotes::catalog(env), ids, "emote_"); !emotes.empty()) {
+  if (auto emotes = wished(lists.emotes(), ids, "emote_"); !emotes.empty()) {
     const std::string count = std::to_string(emotes.size()) + " emotes";
     add("Emotes", count, emote_row(ui, std::move(emotes), kTileWidth));
   }

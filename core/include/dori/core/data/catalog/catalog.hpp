@@ -93,6 +93,9 @@ LockedCache lock_cache(const Env& env);
 // order. An item with "status" "hidden" stays only for a player the backend
 // says owns its id.
 std::vector<CatalogItem> items_of_type(const Env& env, std::string_view kind);
+// How many times `items_of_type` went through a catalogue on the calling
+// thread: each is a walk over every item, which a page build counts against.
+std::uint64_t item_reads();
 // The four built-in capes first, each replaced in place by a catalogue cape
 // of its id, then the catalogue's other capes (a repeated id replaces the
 // earlier offer in its place).

@@ -12,14 +12,13 @@
 #include "dori/core/json.hpp"
 #include "dori/ui/node/node_id.hpp"
 
-namespace dori_core {
-struct Env;
-}
 namespace dori_ui::ui {
 class Ui;
 }
 
 namespace dori_launcher::screens::store::view {
+
+class KindLists;
 
 // The time left until `deadline` (epoch ms) at `now`: "{d}d {hh}h {mm}m"
 // with a day or more left, else "{hh}h {mm}m"; never negative.
@@ -50,7 +49,7 @@ DailyChoice choose_daily(const std::optional<dori_core::Json>& catalog, std::vec
 
 // The store's own pool: wings, cloaks, auras, emotes and kill effects in
 // the store, by store item id in that order.
-std::vector<std::string> daily_pool(const dori_core::Env& env);
+std::vector<std::string> daily_pool(KindLists& lists);
 
 // The local date at `now` as days since 1970-01-01, and the next local
 // midnight as epoch ms (when the pick changes); none for a time the
@@ -63,7 +62,8 @@ std::optional<LocalDay> local_day(std::int64_t now);
 
 // The "Daily picks" section: the header with "refreshes in" (set again
 // every 30 s while shown) over the tiles of the day's items, entering 25 ms
-// apart unless motion is reduced. `now` is the wall clock's epoch ms.
-dori_ui::node::NodeId daily_picks(dori_ui::ui::Ui& ui, std::int64_t now);
+// apart unless motion is reduced. `now` is the wall clock's epoch ms; the
+// service's items, the pool and the tiles come from the build's lists.
+dori_ui::node::NodeId daily_picks(dori_ui::ui::Ui& ui, std::int64_t now, KindLists& lists);
 
 }  // namespace dori_launcher::screens::store::view

@@ -26,6 +26,7 @@ class Ui;
 namespace dori_launcher::screens::store::view {
 
 using dori_ui::node::NodeId;
+class KindLists;
 
 // One bundle of the store; bought as "bundle:" + id. A price below 0: the
 // bundle has no price of its own and is not sold as one.
@@ -49,11 +50,15 @@ std::optional<std::vector<StoreBundle>> bundles_in(const dori_core::Json& catalo
 std::vector<StoreBundle> wing_collection_bundles(const std::vector<dori_core::data::catalog::Collection>& collections,
                                                  const dori_core::Env& env);
 
-// The cached catalogue's bundles, else those of the wing collections.
+// The bundles of the service's catalogue reply, else those of the wing
+// collections; `store_bundles()` reads the reply the store state caches.
+std::vector<StoreBundle> store_bundles(const std::optional<dori_core::Json>& service);
 std::vector<StoreBundle> store_bundles();
 
 // The coin price of a store item id: the service's price, else the item's
-// own; 0 for an id that names nothing known.
+// own in the build's lists; 0 for an id that names nothing known. Without
+// lists the call reads its own.
+std::int32_t price_of(const std::string& item_id, KindLists& lists);
 std::int32_t price_of(const std::string& item_id);
 
 // The wishlisted ids the player does not own, in byte order; none until the
@@ -61,13 +66,14 @@ std::int32_t price_of(const std::string& item_id);
 std::vector<std::string> unowned_wishlist();
 
 // The sum of the prices of the bundle's items.
-std::int64_t items_price(const StoreBundle& bundle);
+std::int64_t items_price(const StoreBundle& bundle, KindLists& lists);
 // How many of the bundle's items the player owns.
 std::size_t owned_items(const StoreBundle& bundle);
 // Appends the bundle's price row parts to `row`: without a price of its own,
 // "Together" and the items' sum at `together_size`; else its price against
 // that sum at `size` (`price_with_saving`).
-void bundle_price(dori_ui::ui::Ui& ui, NodeId row, const StoreBundle& bundle, double together_size, double size);
+void bundle_price(dori_ui::ui::Ui& ui, NodeId row, const StoreBundle& bundle, double together_size, double size,
+                  KindLists& lists);
 
 // Appends the price label of `price` to `parent`; below `full`, with `full`
 // struck through and a "save {}%" badge.

@@ -28,6 +28,7 @@ class Ui;
 namespace dori_launcher::screens::store::view {
 
 using dori_ui::node::NodeId;
+class KindLists;
 
 // The tile of one item (detached); it keeps its own copy of the record.
 NodeId tile(dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet);
@@ -57,7 +58,8 @@ NodeId tile_grid(dori_ui::ui::Ui& ui, std::vector<Record> records, double minimu
 
 // A FlowPane with gaps of 16 under the column rule of that minimum tile
 // width, holding the tile of each id that names an item (`tile_for_id`), in
-// order; unless motion is reduced, the first 24 enter 25 ms apart.
-NodeId id_grid(dori_ui::ui::Ui& ui, const std::vector<std::string>& item_ids, double minimum);
+// order, the ids looked up in the build's lists; unless motion is reduced,
+// the first 24 enter 25 ms apart.
+NodeId id_grid(dori_ui::ui::Ui& ui, const std::vector<std::string>& item_ids, double minimum, KindLists& lists);
 
 }  // namespace dori_launcher::screens::store::view
