@@ -104,14 +104,18 @@ Target custom_target(std::function<void(ui::Ui&, double)> set, std::function<dou
 // Shows the backdrop as it looks now (a fade still running included) as a
 // picture over its layers, fading out over `ms` once played: what changed
 // beneath shows through it, one blend a frame, while the layers hold still.
-// The picture goes when the fade ends, and `ended` hears of it. None when
-// the backdrop has no size.
+// The picture goes when the fade ends, and `ended` hears of it. None, and
+// no picture, when the backdrop has no size.
 std::optional<std::size_t> fade_out_look(ui::Ui& ui, const Layers& l, std::optional<std::size_t>& slot, double ms,
                                          std::function<void(ui::Ui&, std::size_t)> ended) {
   const double w = width_of(ui, l.root), h = height_of(ui, l.root);
-  if (!(w > 0)) return std::nullopt;
-  std::optional<image::Image> shot = ui.snapshot(l.root);
   free_animation(ui, slot);
+  if (!(w > 0)) {
+    ui.set_image(l.fade, std::nullopt);
+    if (is_visible(ui, l.fade)) ui.set_visible(l.fade, false);
+    return std::nullopt;
+  }
+  std::optional<image::Image> shot = ui.snapshot(l.root);
   ui.set_image(l.fade, std::move(shot));
   place_view(ui, l.fade, 0, 0, w, h);
   ui.set_opacity(l.fade, 1);
