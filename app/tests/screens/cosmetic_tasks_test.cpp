@@ -13,6 +13,7 @@
 #include "dori/net/auth/session_types.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"

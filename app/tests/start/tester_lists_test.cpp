@@ -21,6 +21,7 @@
 #include "dori/launcher/screens/advent/json.hpp"
 #include "dori/launcher/screens/tester/lists.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
+#include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "paint/paint_fixture.hpp"

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <typeindex>
 
 #include "dori/thread.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -12,7 +11,6 @@
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/glass/pixel_scenes.hpp"
-#include "dori/ui/node/custom.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -36,18 +34,6 @@ constexpr double kPlainWindowRight = 16;
 constexpr double kPlainCorner = 34;
 constexpr double kPlainRows = 40;
 constexpr double kPlainFirstRow = 200;
-
-// Gives no size of its own and never moves its children: the backdrop
-// places its layers itself.
-class BackdropNode final : public node::Custom {
- public:
-  std::type_index type_identity() const override { return typeid(BackdropNode); }
-  void layout_children(ui::Ui&, NodeId) override {}
-  std::optional<double> min_width(ui::Ui&, NodeId, double) override { return 0.0; }
-  std::optional<double> min_height(ui::Ui&, NodeId, double) override { return 0.0; }
-  std::optional<double> pref_width(ui::Ui&, NodeId, double) override { return 0.0; }
-  std::optional<double> pref_height(ui::Ui&, NodeId, double) override { return 0.0; }
-};
 
 std::string one_decimal(double v) {
   char buffer[48];
@@ -115,6 +101,46 @@ Target custom_target(std::function<void(ui::Ui&, double)> set, std::function<dou
                         std::make_shared<const std::function<double(ui::Ui&)>>(std::move(get)));
 }
 
+// Shows the backdrop as it looks now (a fade still running included) as a
+// picture over its layers, fading out over `ms` once played: what changed
+// beneath shows through it, one blend a frame, while the layers hold still.
+// The picture goes when the fade ends, and `ended` hears of it. None, and
+// no picture, when the backdrop has no size.
+std::optional<std::size_t> fade_out_look(ui::Ui& ui, const Layers& l, std::optional<std::size_t>& slot, double ms,
+                                         std::function<void(ui::Ui&, std::size_t)> ended) {
+  const double w = width_of(ui, l.root), h = height_of(ui, l.root);
+  free_animation(ui, slot);
+  if (!(w > 0)) {
+    ui.set_image(l.fade, std::nullopt);
+    if (is_visible(ui, l.fade)) ui.set_visible(l.fade, false);
+    return std::nullopt;
+  }
+  std::optional<image::Image> shot = ui.snapshot(l.root);
+  ui.set_image(l.fade, std::move(shot));
+  place_view(ui, l.fade, 0, 0, w, h);
+  ui.set_opacity(l.fade, 1);
+  ui.set_visible(l.fade, true);
+  const std::size_t index = ui.fade(l.fade, std::nullopt, 0, ms);
+  slot = index;
+  const NodeId fade = l.fade;
+  ui.animation(index)->set_on_finished(anim::make_action([fade, index, ended = std::move(ended)](ui::Ui& u) {
+    u.set_image(fade, std::nullopt);
+    u.set_visible(fade, false);
+    ended(u, index);
+    u.remove_animation(index);  // the action runs from its own copy
+  }));
+  return index;
+}
+
+// How much of the plain surface shows: its opacity, and while a switch's
+// picture of the look before it covers it, as much as that lets through.
+double plain_shown(const ui::Ui& ui, const Layers& l, bool switching) {
+  const node::Node* plain = ui.node(l.plain);
+  const node::Node* fade = ui.node(l.fade);
+  if (!plain) return 0;
+  return plain->opacity * (switching && fade && fade->visible ? 1 - fade->opacity : 1.0);
+}
+
 void mark_all_windows(ui::Ui& ui) {
   for (ui::Window& w : ui.windows()) w.full_repaint = true;
   ui.wake();
@@ -146,7 +172,12 @@ std::shared_ptr<Backdrop> Backdrop::create(ui::Ui& ui) {
   ui.set_opacity(l.plain_edge, 0);
   l.fade = scene_view(ui);
   ui.set_visible(l.fade, false);
-  l.root = ui.create(node::Kind(std::make_shared<BackdropNode>()), "Backdrop", {"backdrop"},
+  // A plain box over layers it does not manage: it gives no size of its
+  // own and never moves them (the backdrop places them itself), and it
+  // draws nothing that changes with time, so the window keeps what it shows
+  // while a page above it changes.
+  for (const NodeId layer : {l.picture, l.scrim, l.plain, l.plain_edge}) ui.set_managed(layer, false);
+  l.root = ui.create(node::Kind::plain(node::KindTag::Pane), "Backdrop", {"backdrop"},
                      {l.base, l.layer1, l.layer2, l.layer3, l.layer4, l.layer4_copy, l.picture, l.scrim, l.plain,
                       l.plain_edge, l.fade});
   if (node::Node* root = ui.node(l.root)) root->mouse_transparent = true;
@@ -325,27 +356,15 @@ void Backdrop::show_new_content(ui::Ui& ui, const Tint& tint) {
 
 void Backdrop::cross_fade(ui::Ui& ui) {
   const bool old_content = shows_image(ui, layers_.base) || is_visible(ui, layers_.picture);
-  const double w = width_of(ui, layers_.root), h = height_of(ui, layers_.root);
-  if (!(w > 0) || !old_content) return;
-  if (is_visible(ui, layers_.fade)) ui.set_visible(layers_.fade, false);
-  std::optional<image::Image> shot = ui.snapshot(layers_.root);
-  free_animation(ui, fade_anim_);
-  ui.set_image(layers_.fade, std::move(shot));
-  place_view(ui, layers_.fade, 0, 0, w, h);
-  ui.set_opacity(layers_.fade, 1);
-  ui.set_visible(layers_.fade, true);
-  const std::size_t index = ui.fade(layers_.fade, std::nullopt, 0, kCrossFadeMs);
-  fade_anim_ = index;
-  const NodeId fade = layers_.fade;
+  if (!old_content) return;
+  free_animation(ui, plain_fade_anim_);
   const std::weak_ptr<Backdrop> weak = weak_from_this();
-  ui.animation(index)->set_on_finished(anim::make_action([weak, fade, index](ui::Ui& u) {
-    u.set_image(fade, std::nullopt);
-    u.set_visible(fade, false);
-    const std::shared_ptr<Backdrop> b = weak.lock();
-    if (b && b->fade_anim_ == index) b->fade_anim_.reset();
-    u.remove_animation(index);  // the action runs from its own copy
-  }));
-  ui.play(index);
+  const std::optional<std::size_t> index =
+      fade_out_look(ui, layers_, fade_anim_, kCrossFadeMs, [weak](ui::Ui&, std::size_t done) {
+        const std::shared_ptr<Backdrop> b = weak.lock();
+        if (b && b->fade_anim_ == done) b->fade_anim_.reset();
+      });
+  if (index) ui.play(*index);
 }
 
 bool Backdrop::store_tint(const Tint& tint) {
@@ -468,20 +487,25 @@ void Backdrop::set_plain(ui::Ui& ui, bool on) {
   plain_mode_ = on;
   const dori::clock::SteadyTime now = dori::clock::steady_now();
   plain_switched_at_ = now;
-  free_animation(ui, plain_fade_anim_);
-  const double to = on ? 1.0 : 0.0;
-  const std::size_t fade = ui.animate_together(
-      {ui.fade(layers_.plain, std::nullopt, to, kPlainFadeMs), ui.fade(layers_.plain_edge, std::nullopt, to, kPlainFadeMs)});
-  plain_fade_anim_ = fade;
+  // The surface takes its end state at once, under a picture of the
+  // backdrop as it looks now that fades out: each frame of the switch is
+  // the two still pictures mixed, not the layers painted again.
+  free_animation(ui, fade_anim_);
   const std::weak_ptr<Backdrop> weak = weak_from_this();
-  ui.animation(fade)->set_on_finished(anim::make_action([weak, fade](ui::Ui& u) {
-    const std::shared_ptr<Backdrop> b = weak.lock();
-    if (b && b->plain_fade_anim_ == fade) free_animation(u, b->plain_fade_anim_);
-  }));
-  anim::after_first_frame(ui, [weak, fade](ui::Ui& u) {
-    const std::shared_ptr<Backdrop> b = weak.lock();
-    if (b && b->plain_fade_anim_ == fade) u.play(fade);
-  });
+  const std::optional<std::size_t> fade =
+      fade_out_look(ui, layers_, plain_fade_anim_, kPlainFadeMs, [weak](ui::Ui&, std::size_t done) {
+        const std::shared_ptr<Backdrop> b = weak.lock();
+        if (b && b->plain_fade_anim_ == done) b->plain_fade_anim_.reset();
+      });
+  const double to = on ? 1.0 : 0.0;
+  set_opacity_if(ui, layers_.plain, to);
+  set_opacity_if(ui, layers_.plain_edge, to);
+  if (fade) {
+    anim::after_first_frame(ui, [weak, index = *fade](ui::Ui& u) {
+      const std::shared_ptr<Backdrop> b = weak.lock();
+      if (b && b->plain_fade_anim_ == index) u.play(index);
+    });
+  }
   mark_all_windows(ui);
   if (leaving) {
     ui.glass().previous = ui::PreviousGlass{*leaving, leaving_transform, 1.0, now};
@@ -489,7 +513,8 @@ void Backdrop::set_plain(ui::Ui& ui, bool on) {
     const Target alpha = custom_target(
         [](ui::Ui& u, double v) {
           if (u.glass().previous) u.glass().previous->alpha = v;
-          if (const std::optional<NodeId> root = u.glass().root) u.request_paint(*root);
+          // Every frost made before the switch mixes the two; the backdrop's
+          // own layers hold still under the picture fading over them.
           for (ui::Window& w : u.windows()) w.full_repaint = true;
         },
         [](ui::Ui& u) { return u.glass().previous ? u.glass().previous->alpha : 0.0; });
@@ -514,8 +539,7 @@ void Backdrop::set_plain_top(ui::Ui& ui, double top) {
   free_animation(ui, plain_top_anim_);
   top = std::max(top, 0.0);
   if (top == plain_top_) return;
-  const node::Node* plain = ui.node(layers_.plain);
-  if (plain_mode_ && plain && plain->opacity >= 0.05 && ui.window_of(layers_.root)) {
+  if (plain_mode_ && plain_shown(ui, layers_, plain_fade_anim_.has_value()) >= 0.05 && ui.window_of(layers_.root)) {
     const std::weak_ptr<Backdrop> weak = weak_from_this();
     const Target target = custom_target(
         [weak](ui::Ui& u, double v) {

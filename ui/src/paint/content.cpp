@@ -207,8 +207,11 @@ void paint_frost(ui::Ui& ui, Canvas& canvas, NodeId id, double width, double hei
   if (!glass.root || !ui.live(*glass.root) || !glass.image || glass.image->frames().empty()) return;
   if (!(width > 0) || !(height > 0)) return;
   const node::GlassData* data = ui.node(id)->kind.get<node::GlassData>();
-  // What it shows follows where it is; while a switch fades, with time too.
-  if (glass.previous) {
+  const bool mixes =
+      glass.previous && data->created <= glass.previous->switched_at && !glass.previous->image.frames().empty();
+  // What it shows follows where it is; while it mixes in the glass a switch
+  // leaves, with time too.
+  if (mixes) {
     ui.note_live_picture();
   } else {
     placed_picture = true;
@@ -228,7 +231,7 @@ void paint_frost(ui::Ui& ui, Canvas& canvas, NodeId id, double width, double hei
                            dori_canvas::gfx::Sampling::Linear, paint, false);
   };
   draw(*glass.image, glass.transform, 1.0);
-  if (glass.previous && data->created <= glass.previous->switched_at && !glass.previous->image.frames().empty()) {
+  if (mixes) {
     draw(glass.previous->image, glass.previous->transform, glass.previous->alpha);
   }
   canvas.restore();

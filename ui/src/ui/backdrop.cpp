@@ -210,9 +210,9 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     ui.paint_node(canvas, root);
     return;
   }
-  // Frosts show the published glass, and while a switch fades the glass
-  // that leaves too.
-  const bool same_glass = b.glass_version == ui.glass().version && !ui.glass().previous;
+  // Frosts show the published glass; one that mixes in the glass a switch
+  // leaves changes with time, and so is never kept.
+  const bool same_glass = b.glass_version == ui.glass().version;
   const bool kept = b.pixels && covers(b.area, area) && same_glass && same_still_part(*levels, b.held);
   const bool held_still = same_split(*levels, b.seen);
   if (!held_still) b.live = false;

@@ -11,12 +11,15 @@
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/anim/step.hpp"
 #include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/glass/pixel_scenes.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "paint/paint_fixture.hpp"
+#include "ui/backdrop.hpp"
 #include "ui_fixture.hpp"
 
 namespace dori_ui::glass::backdrop {
@@ -229,6 +232,114 @@ TEST_F(BackdropOnWindow, SwitchingPlainOnTwiceStartsOneFadeAndPublishesThePlainG
   const ui::GlassRect whole = ui::glass_rect(t, 0, 0, 1000, 700);
   EXPECT_DOUBLE_EQ(whole.y, 200);
   EXPECT_DOUBLE_EQ(whole.height, 40);
+}
+
+// The switch to plain mode and back: each frame is the backdrop as it was
+// before, a picture made once, fading out over the layers in their end
+// state, which the window keeps as still pixels; so each frame shows the
+// two end pictures mixed and paints neither again, and the last one is a
+// whole paint of the end state. A switch turned back halfway ends as
+// the backdrop was before it.
+TEST_F(BackdropOnWindow, ASwitchMixesTwoStillPicturesAndEndsExact) {
+  ui.add_stylesheet("plain.css", ".backdrop-plain { -fx-background-color: linear-gradient(#302818, #101418); }");
+  show_flat("a");
+  const Layers& l = backdrop->layers();
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_ui::testing::paint_surface(ui, window);
+  const auto whole = [&] {
+    auto s = dori_canvas::gfx::Surface::make(1000, 700);
+    ui.paint_window(window, s->canvas());
+    return s->snapshot();
+  };
+  const dori_canvas::gfx::Image scene = surface->snapshot();
+  // One frame as the loop runs it: the pulse, the layout, the repaint.
+  const auto frame = [&] {
+    anim::pulse(ui, true);
+    ui.layout();
+    (void)ui.repaint_window(window, surface->canvas());
+    return surface->snapshot();
+  };
+  const auto switching = [&] { return node_of(l.fade).visible; };
+  const auto fade_picture = [&] { return node_of(l.fade).kind.get<node::ImageViewData>()->image; };
+  struct Case {
+    const char* name;
+    std::vector<bool> asked;  // plain mode asked, each after the frames before it
+    int frames_between;
+    bool plain;  // at the end
+  };
+  const Case cases[] = {
+      {"to plain", {true}, 0, true},
+      {"back to the scene", {false}, 0, false},
+      {"to plain and back halfway", {true, false}, 12, false},
+  };
+  std::optional<dori_canvas::gfx::Image> plain_end;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<dori_canvas::gfx::Image> before;
+    for (std::size_t i = 0; i < c.asked.size(); ++i) {
+      if (i > 0) {
+        for (int f = 0; f < c.frames_between; ++f) (void)frame();
+        ASSERT_TRUE(switching());
+      }
+      before = surface->snapshot();
+      backdrop->set_plain(ui, c.asked[i]);
+    }
+    ASSERT_TRUE(switching());
+    ASSERT_TRUE(fade_picture());
+    EXPECT_TRUE(dori_ui::testing::same_pixels(fade_picture()->frames().front().image, *before))
+        << "the picture of before is what the window showed";
+    const void* made = fade_picture()->frames().front().image.pixels();
+    int frames = 0, mixed = 0;
+    while (switching() && frames < 100) {
+      ++frames;
+      for (const NodeId still : {l.base, l.layer1, l.layer3, l.plain}) ui.node(still)->painted = false;
+      const double over = node_of(l.fade).opacity;
+      const dori_canvas::gfx::Image shown = frame();
+      if (!switching()) break;
+      EXPECT_EQ(fade_picture()->frames().front().image.pixels(), made) << "frame " << frames << ": made again";
+      // The fade plays from the second frame on; the same split twice, then
+      // the still pixels are made, and drawn from after.
+      if (frames >= 6) {
+        EXPECT_TRUE(ui::holds_backdrop(ui, window)) << "frame " << frames;
+        for (const NodeId still : {l.base, l.layer1, l.layer3, l.plain}) {
+          EXPECT_FALSE(ui.node(still)->painted) << "frame " << frames << ": a layer painted again";
+        }
+      }
+      EXPECT_EQ(node_of(l.plain).opacity, c.plain ? 1 : 0) << "the layers hold their end state";
+      EXPECT_TRUE(dori_ui::testing::same_pixels(shown, whole())) << "frame " << frames;
+      if (plain_end && c.asked.size() == 1 && over > 0.2 && over < 0.8) {
+        // The mix of the end pictures, to the rounding of a blend.
+        const dori_canvas::gfx::Image& from = c.plain ? scene : *plain_end;
+        const dori_canvas::gfx::Image& to = c.plain ? *plain_end : scene;
+        const double o = node_of(l.fade).opacity;
+        for (int y = 0; y < 700; y += 7) {
+          for (int x = 0; x < 1000; x += 7) {
+            const std::uint32_t a = dori_ui::testing::pixel(from, x, y), b = dori_ui::testing::pixel(to, x, y);
+            const std::uint32_t p = dori_ui::testing::pixel(shown, x, y);
+            for (const int shift : {0, 8, 16}) {
+              const double want = o * dori_ui::testing::channel(a, shift) + (1 - o) * dori_ui::testing::channel(b, shift);
+              ASSERT_NEAR(dori_ui::testing::channel(p, shift), want, 2.0) << x << ", " << y;
+            }
+          }
+        }
+        ++mixed;
+      }
+    }
+    EXPECT_FALSE(switching()) << "the switch ends";
+    EXPECT_GT(frames, 10);
+    if (plain_end && c.asked.size() == 1) {
+      EXPECT_GT(mixed, 0);
+    }
+    EXPECT_FALSE(fade_picture()) << "the picture of before goes with it";
+    EXPECT_EQ(node_of(l.plain).opacity, c.plain ? 1 : 0);
+    // The frames after the end repaint nothing more and show a whole paint.
+    const dori_canvas::gfx::Image end = frame();
+    EXPECT_TRUE(dori_ui::testing::same_pixels(end, whole()));
+    if (!c.plain) {
+      EXPECT_TRUE(dori_ui::testing::same_pixels(end, scene)) << "as it was before the switch";
+    } else {
+      plain_end = end;
+    }
+  }
 }
 
 TEST_F(BackdropOnWindow, ThePlainTopCutsARoundedWindow) {

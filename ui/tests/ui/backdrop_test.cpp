@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -186,13 +187,26 @@ TEST(Backdrop, AGlassFrostStaysInTheStillPixelsWhileTheSameGlassIsPublished) {
   publish(0xFF10C040u, 0xFFC04010u);
   EXPECT_TRUE(shade_painted_again(p, 63, 32));
   EXPECT_FALSE(shade_painted_again(p, 64, 33)) << "kept anew with the new glass";
-  // While a switch fades the old glass out, the frost changes with time.
-  p.ui.glass().previous = PreviousGlass{*p.ui.glass().image, {4, 0, 0, 1}, 0.5, dori::clock::steady_now()};
-  p.ui.windows()[p.window].full_repaint = true;
-  for (int step = 0; step < 3; ++step) {
-    p.ui.relocate(p.figure, 63 + step % 2, 32 + step % 2);
-    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
-    EXPECT_FALSE(holds_backdrop(p.ui, p.window)) << step;
+  // While a switch fades the old glass out, a frost made before it mixes
+  // that glass in and changes with time; one made after shows the new glass
+  // alone and stays in the kept pixels.
+  const struct {
+    const char* name;
+    dori::clock::SteadyTime switched_at;
+    bool kept;
+  } switches[] = {
+      {"a switch before the frost was made", dori::clock::steady_now() - std::chrono::hours(1), true},
+      {"a switch after", dori::clock::steady_now(), false},
+  };
+  for (const auto& c : switches) {
+    p.ui.glass().previous = PreviousGlass{*p.ui.glass().image, {4, 0, 0, 1}, 0.5, c.switched_at};
+    ++p.ui.glass().version;
+    p.ui.windows()[p.window].full_repaint = true;
+    for (int step = 0; step < 4; ++step) {
+      p.ui.relocate(p.figure, 63 + step % 2, 32 + step % 2);
+      EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << c.name << " " << step;
+    }
+    EXPECT_EQ(holds_backdrop(p.ui, p.window), c.kept) << c.name;
   }
 }
 
