@@ -63,6 +63,24 @@ TEST_F(Pages, AnotherPageCrossFadesAndTheOldOneGoesWithin140Ms) {
   EXPECT_FALSE(app_->state().borrow()->leaving_page);
 }
 
+// The page left fades out as it stands: the page coming in does not style
+// it anew, however many nodes it holds.
+TEST_F(Pages, ThePageLeftKeepsItsStylesWhileTheNextComesIn) {
+  const NodeId a = page("Library");
+  app_->set_content(ui(), a);
+  ui().layout();
+  const NodeId label = ui().children(a).front();
+  const dori_ui::style::Style* styled = ui().node(label)->computed.get();
+  const NodeId b = page("Store");
+  app_->set_content(ui(), b);
+  EXPECT_FALSE(ui().node(a)->css_dirty || ui().node(label)->css_dirty);
+  ui().layout();
+  EXPECT_EQ(shown(), (std::vector<NodeId>{b, a}));
+  EXPECT_EQ(ui().node(label)->computed.get(), styled) << "not styled again";
+  world_.pulses(2 + 140 / 16 + 1);
+  EXPECT_EQ(shown(), std::vector<NodeId>{b});
+}
+
 TEST_F(Pages, TwoChangesWithin140MsLeaveOneLeavingPage) {
   const NodeId a = page("Library");
   app_->set_content(ui(), a);

@@ -124,7 +124,9 @@ void Ui::set_spacing(NodeId id, double spacing) {
 
 void Ui::set_padding(NodeId id, css::Insets padding) {
   node::Node* n = node(id);
-  if (!n) return;
+  // The padding it has: a restyle would style the whole subtree anew for
+  // nothing (a page host given its padding again holds every page).
+  if (!n || (n->style.has_value() && n->style.get().padding == padding)) return;
   n->style.edit().padding = padding;
   restyle(id);
 }

@@ -2,6 +2,8 @@
 // and child lists.
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -57,6 +59,10 @@ bool above_or_self(const Ui& ui, NodeId target, NodeId from) {
   return false;
 }
 
+// The node `set_children` puts back into the parent it was just taken
+// from, for the insertion that does it.
+thread_local std::optional<NodeId> t_moved_within;
+
 }  // namespace
 
 void Ui::insert_child(NodeId parent, std::uint64_t position, NodeId child) {
@@ -69,7 +75,14 @@ void Ui::insert_child(NodeId parent, std::uint64_t position, NodeId child) {
   const auto at = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(position, p->children.size()));
   p->children.insert(p->children.begin() + at, child);
   c->parent = parent;
-  mark_restyle(child);
+  // A style depends on the node and the nodes above it, never on its place
+  // among its siblings: a node moved within its parent keeps its style (a
+  // page fading out over the next one is not styled anew whole).
+  if (t_moved_within != child) {
+    mark_restyle(child);
+  } else {
+    t_moved_within.reset();
+  }
   // The parent and the nodes above it are laid out again; of what they
   // show only the child changed, and only the child is repainted.
   request_layout(child);
@@ -246,8 +259,11 @@ void Ui::set_children(NodeId parent, const std::vector<NodeId>& list) {
   }
   for (NodeId child : list) {
     const node::Node* c = node(child);
-    if (c && c->parent == parent) detach(child);
+    const bool moved = c && c->parent == parent;
+    if (moved) detach(child);
+    const std::optional<NodeId> outer = std::exchange(t_moved_within, moved ? std::optional<NodeId>(child) : std::nullopt);
     insert_child(parent, kEnd, child);
+    t_moved_within = outer;
   }
 }
 

@@ -57,6 +57,42 @@ TEST(StylePass, OnlyTheChangedNodeAndItsSubtreeAreRestyled) {
   for (NodeId n : t.all) EXPECT_FALSE(t.ui.node(n)->css_subtree_dirty || t.ui.node(n)->css_dirty);
 }
 
+// A padding set from code restyles the node and its subtree when it
+// changes; the padding it already has restyles nothing (a page host given
+// its padding on every page change would style every page under it anew).
+TEST(StylePass, APaddingRestylesTheSubtreeOnlyWhenItChanges) {
+  Tree t;
+  const css::Insets padding{4, 8, 4, 8};
+  t.ui.set_padding(t.a, padding);
+  t.ui.restyle_subtree(t.root, false);
+  EXPECT_EQ(t.restyled(), (std::vector<NodeId>{t.a, t.a1, t.a2}));
+  EXPECT_EQ(t.ui.node(t.a)->computed->padding, padding);
+  t.snapshot();
+  t.ui.set_padding(t.a, padding);
+  t.ui.restyle_subtree(t.root, false);
+  EXPECT_TRUE(t.restyled().empty());
+  t.ui.set_padding(t.a, {2, 2, 2, 2});
+  t.ui.restyle_subtree(t.root, false);
+  EXPECT_EQ(t.restyled(), (std::vector<NodeId>{t.a, t.a1, t.a2}));
+  EXPECT_EQ(t.ui.node(t.a)->computed->padding, (css::Insets{2, 2, 2, 2}));
+}
+
+// A style depends on the node and the nodes above it, not on its place
+// among its siblings: children put in another order are not styled again;
+// a child new to the parent is.
+TEST(StylePass, ChildrenMovedWithinTheirParentKeepTheirStyles) {
+  Tree t;
+  t.ui.set_children(t.root, {t.b, t.a});
+  EXPECT_EQ(t.ui.children(t.root), (std::vector<NodeId>{t.b, t.a}));
+  t.ui.restyle_subtree(t.root, false);
+  EXPECT_TRUE(t.restyled().empty());
+  const NodeId c = t.add("Region", {"a"});
+  t.ui.set_children(t.root, {c, t.a, t.b});
+  t.ui.restyle_subtree(t.root, false);
+  EXPECT_TRUE(t.restyled().empty()) << "the others moved";
+  EXPECT_TRUE(t.ui.node(c)->computed->declared->find("x")) << "the new child is styled";
+}
+
 TEST(StylePass, ARestyledNodeForcesItsHiddenChildrenAndItsClip) {
   Tree t;
   const NodeId clip = t.ui.rectangle(1, 1);
