@@ -216,6 +216,50 @@ TEST(LockerPage, AKindSwitchSlidesTheSectionInAndARebuildKeepsTheKind) {
   locker::rebuild(w.ui(), NodeId{});  // a stale page: nothing
 }
 
+// A kind switch keeps the page's frame: the body, the kind column with its
+// tabs and the title stay the same nodes, only the active tab's mark moves;
+// and the window shows what a whole rebuild of that kind shows.
+TEST(LockerPage, AKindSwitchKeepsTheFrameAndShowsWhatARebuildShows) {
+  LockerWorld w;
+  locker::state()->selected_kind = 11;
+  const NodeId page = w.open("locker");
+  const auto description = [&] {
+    w.ui().layout();
+    return without_hidden_layout(without_breathing(w.ui().window_info(w.shell.handles.window))).dump(1);
+  };
+  const auto frame = [&] {
+    std::vector<NodeId> kept{w.ui().children(page).front()};
+    for (const char* part : {".locker-kinds", ".page-title"}) {
+      for (const NodeId n : w.ui().lookup_all(page, part)) kept.push_back(n);
+    }
+    for (const NodeId kinds : w.ui().lookup_all(page, ".locker-kinds")) {
+      for (const NodeId tab : w.ui().children(kinds)) kept.push_back(tab);
+    }
+    return kept;
+  };
+  const struct {
+    std::uint8_t kind;
+    const char* tab;
+  } cases[] = {{locker::kNameStyle, "Name style"}, {9, "Pets"},         {locker::kEmotes, "Emotes"},
+               {10, "Shield"},                     {2, "Wings"},        {locker::kSkin, "Skin"},
+               {locker::kBadges, "Badges"}};
+  for (const auto& c : cases) {
+    const std::vector<NodeId> before = frame();
+    locker::select_kind(w.ui(), page, c.kind);
+    // What the section reads on its way (the SKIN library) may build the
+    // page again once it lands; the switch itself does not.
+    EXPECT_EQ(frame(), before) << c.tab << ": the frame is kept";
+    ASSERT_TRUE(w.shell.settle_motion()) << c.tab;
+    EXPECT_EQ(w.active_tab(), c.tab);
+    EXPECT_EQ(w.ui().lookup_all(page, ".locker-kind-active").size(), 1u) << c.tab;
+    const std::string switched = description();
+    locker::rebuild(w.ui(), page);
+    ASSERT_TRUE(w.shell.settle_motion()) << c.tab;
+    EXPECT_NE(frame(), before) << c.tab << ": a rebuild makes it anew";
+    EXPECT_EQ(description(), switched) << c.tab;
+  }
+}
+
 // A kind tab's tooltip "{shown}: {summary}" comes after the pointer has
 // rested on the tab for a second, not before.
 TEST(LockerPage, AKindTabsSummaryShowsAfterASecondsRest) {

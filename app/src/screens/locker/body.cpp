@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/cape_library/library.hpp"
@@ -222,6 +225,94 @@ void slide_in(Ui& ui, NodeId section, std::int32_t direction) {
   widgets::play_together_once(ui, {fade, move});
 }
 
+// The parts of the last body built that a kind switch keeps: the kind
+// column's tabs by kind, the left column with its title and loadout card,
+// and the catalogue column; whether the catalogue was in memory for it.
+struct Frame {
+  NodeId page, body, left, title, loadouts, catalog;
+  std::vector<std::pair<std::uint8_t, NodeId>> tabs;
+  bool ready = false;
+};
+thread_local std::optional<Frame> t_frame;
+
+// The selected kind and the direction it came from, with the one-shot
+// fields of the record a build consumes; ends a try-on the kind does not
+// show and starts the name style's load.
+std::pair<std::uint8_t, std::int32_t> begin_build(Ui& ui, NodeId page) {
+  std::uint8_t kind = kSkin;
+  std::int32_t direction = 0;
+  {
+    auto s = state();
+    s->action_bar_point = std::exchange(s->pending_click, std::nullopt);
+    s->built_after_click = std::exchange(s->cell_clicked, false);
+    s->built_at_change = app::cosmetics_changes();  // what the build reads shows them
+    s->action_menu_anchor.reset();
+    kind = s->selected_kind;
+    direction = std::exchange(s->kind_direction, 0);
+  }
+  // Only a try-on that is there is cleared: clearing notifies the worn-item
+  // builds, which would otherwise start on every click.
+  if (kind != kHeadwear && kind != kBodywear && data::wear::try_on()) data::wear::clear_try_on();
+
+  if (!name_style_editor::loaded()) {
+    name_style_editor::ensure_loaded(ui, std::make_shared<const std::function<void(Ui&)>>([page](Ui& u) { rebuild(u, page); }));
+  }
+  return {kind, direction};
+}
+
+// The left column's showcase of the kind: NAME STYLE shows the name preview
+// panel in the preview stage's place. The action bar's menu opens in it.
+NodeId kind_preview(Ui& ui, NodeId page, std::uint8_t kind) {
+  const NodeId preview = kind == kNameStyle ? name_preview_panel(ui) : stage(ui, page);
+  ui.set_vgrow(preview, 2);
+  ui.set_hgrow(preview, 0);
+  ui.set_min_height(preview, 220);
+  state()->action_menu_anchor = preview;
+  return preview;
+}
+
+// The kind's section, sliding in from the direction of the change.
+NodeId kind_section(Ui& ui, NodeId page, std::uint8_t kind, bool ready, std::int32_t direction) {
+  const NodeId section = ready ? section_for(ui, page, kind) : placeholder_section(ui, kind);
+  ui.set_vgrow(section, 2);
+  ui.set_max_width(section, kUnbounded);
+  slide_in(ui, section, direction);
+  return section;
+}
+
+void mark_tab(Ui& ui, NodeId tab, bool active) {
+  std::vector<std::string> classes = ui.classes(tab);
+  for (std::string& c : classes) {
+    if (c == "locker-kind" || c == "locker-kind-active") c = active ? "locker-kind-active" : "locker-kind";
+  }
+  ui.set_classes(tab, std::move(classes));
+}
+
+// A kind switch in the body the page shows: the tabs' marks follow, the
+// showcase and the section are built anew, the rest stays as it is (nothing
+// else it shows depends on the kind). False, with nothing changed, when the
+// body is not the last one built or what it read has changed since.
+bool switch_in_place(Ui& ui, NodeId page) {
+  if (!t_frame || t_frame->page != page || !ui.live(t_frame->body)) return false;
+  const std::vector<NodeId> shown = ui.children(page);
+  if (shown.empty() || shown.front() != t_frame->body) return false;
+  if (catalogue_ready(app::app()->env()) != t_frame->ready) return false;
+  if (state()->built_at_change != app::cosmetics_changes()) return false;
+  const Frame frame = *t_frame;
+  release_kept_viewers(ui);
+  const auto [kind, direction] = begin_build(ui, page);
+  for (const auto& [index, tab] : frame.tabs) mark_tab(ui, tab, index == kind);
+  const NodeId preview = kind_preview(ui, page, kind);
+  const NodeId section = kind_section(ui, page, kind, frame.ready, direction);
+  ui.replace_children(frame.left, {frame.title, preview, frame.loadouts});
+  ui.replace_children(frame.catalog, {section});
+  // At their depths below the body: left 1, its showcase 2; right 1, the
+  // catalogue 2, its section 3.
+  dori_ui::glass::refresh_glass(ui, preview, 2);
+  dori_ui::glass::refresh_glass(ui, section, 3);
+  return true;
+}
+
 }  // namespace
 
 std::string_view effect_title(std::size_t index) { return index < kEffects.size() ? kEffects[index] : kEffects[0]; }
@@ -321,29 +412,12 @@ void select_kind(Ui& ui, NodeId page, std::uint8_t kind) {
   }
   if (dori_ui::ui_sounds::enabled()) dori_ui::ui_sounds::play("tab");
   shell::scroll_keeper::restore(ui, page);
-  rebuild(ui, page);
+  if (!ui.live(page) || !switch_in_place(ui, page)) rebuild(ui, page);
 }
 
 NodeId build(Ui& ui, NodeId page) {
   const app::AppPtr app = app::app();
-  std::uint8_t kind = kSkin;
-  std::int32_t direction = 0;
-  {
-    auto s = state();
-    s->action_bar_point = std::exchange(s->pending_click, std::nullopt);
-    s->built_after_click = std::exchange(s->cell_clicked, false);
-    s->built_at_change = app::cosmetics_changes();  // what it reads below shows them
-    s->action_menu_anchor.reset();
-    kind = s->selected_kind;
-    direction = std::exchange(s->kind_direction, 0);
-  }
-  // Only a try-on that is there is cleared: clearing notifies the worn-item
-  // builds, which would otherwise start on every click.
-  if (kind != kHeadwear && kind != kBodywear && data::wear::try_on()) data::wear::clear_try_on();
-
-  if (!name_style_editor::loaded()) {
-    name_style_editor::ensure_loaded(ui, std::make_shared<const std::function<void(Ui&)>>([page](Ui& u) { rebuild(u, page); }));
-  }
+  const auto [kind, direction] = begin_build(ui, page);
   // Until the catalogue is in memory the tabs show only what needs no file
   // and the section its empty state.
   const bool ready = catalogue_ready(app->env());
@@ -354,12 +428,14 @@ NodeId build(Ui& ui, NodeId page) {
   } else if (const auto account = app->account()) {
     worn.player_name = account->username;
   }
+  Frame frame{page, {}, {}, {}, {}, {}, {}, ready};
   std::vector<NodeId> tabs;
   for (const std::uint8_t index : tab_order()) {
     const NodeId tab = kind_tab(ui, page, index, kLabels[index], kind_summary(index, worn),
                                 kind_picture(ui, app, index, worn, art));
     ui.set_max_width(tab, kUnbounded);
     tabs.push_back(tab);
+    frame.tabs.emplace_back(index, tab);
   }
   const NodeId kinds = ui.vbox(tabs, 2);
   ui.add_class(kinds, "locker-kinds");
@@ -369,21 +445,13 @@ NodeId build(Ui& ui, NodeId page) {
   ui.set_max_width(kinds, 186);
   dori_ui::glass::glass_panel(ui, kinds, 24);
 
-  // NAME STYLE shows the name preview panel in the preview stage's place.
-  const NodeId preview = kind == kNameStyle ? name_preview_panel(ui) : stage(ui, page);
-  ui.set_vgrow(preview, 2);
-  ui.set_hgrow(preview, 0);
-  ui.set_min_height(preview, 220);
+  const NodeId preview = kind_preview(ui, page, kind);
+  const NodeId section = kind_section(ui, page, kind, ready, direction);
 
-  // The action bar's menu opens in the stage's window.
-  state()->action_menu_anchor = preview;
-  const NodeId section = ready ? section_for(ui, page, kind) : placeholder_section(ui, kind);
-  ui.set_vgrow(section, 2);
-  ui.set_max_width(section, kUnbounded);
-  slide_in(ui, section, direction);
-
-  const NodeId title = widgets::classed_label(ui, {"page-title"}, "Locker");
-  const NodeId left = ui.vbox({title, preview, loadout_card(ui, page)}, 14);
+  frame.title = widgets::classed_label(ui, {"page-title"}, "Locker");
+  frame.loadouts = loadout_card(ui, page);
+  const NodeId left = ui.vbox({frame.title, preview, frame.loadouts}, 14);
+  frame.left = left;
   ui.set_min_width(left, 320);
   ui.set_pref_width(left, 380);
   ui.set_max_width(left, 420);
@@ -393,6 +461,7 @@ NodeId build(Ui& ui, NodeId page) {
   ui.set_padding(catalog, {20, 20, 20, 0});
   ui.set_hgrow(catalog, kGrowAlways);
   dori_ui::glass::glass_panel(ui, catalog, 24);
+  frame.catalog = catalog;
 
   const NodeId right = ui.hbox({kinds, catalog}, 14);
   ui.set_padding(right, {50, 0, 0, 0});
@@ -401,6 +470,8 @@ NodeId build(Ui& ui, NodeId page) {
   const NodeId body = ui.hbox({left, right}, 22);
   ui.add_class(body, "page");
   ui.set_vgrow(body, kGrowAlways);
+  frame.body = body;
+  t_frame = std::move(frame);
   return body;
 }
 
