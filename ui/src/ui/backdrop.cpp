@@ -217,6 +217,9 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   const bool held_still = same_split(*levels, b.seen);
   if (!held_still) b.live = false;
   if (!kept) b.pixels.reset();
+  // The still part painted for this repaint but not kept (it changes with
+  // time): this repaint still shows it, instead of painting it again.
+  std::optional<dori_canvas::gfx::Image> painted_once;
   if (!kept && held_still && !b.live) {
     // The still part painted on its own over the area, as the window would.
     std::unique_ptr<dori_canvas::gfx::Surface> surface =
@@ -231,8 +234,13 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
       const bool outer_placed = paint::exchange_placed_picture(false);
       paint_part(ui, off, *levels, 0, Part::Still);
       b.live = ui.exchange_live_picture(outer);
-      (void)paint::exchange_placed_picture(outer_placed);
-      if (!b.live) {
+      const bool placed = paint::exchange_placed_picture(outer_placed);
+      if (b.live) {
+        // Painted as the window paints it, with what that notes.
+        ui.note_live_picture();
+        if (placed) (void)paint::exchange_placed_picture(true);
+        painted_once = dori_canvas::gfx::Surface::into_image(std::move(surface));
+      } else {
         b.pixels = dori_canvas::gfx::Surface::into_image(std::move(surface));
         b.area = area;
         b.held = *levels;
@@ -240,14 +248,16 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
       }
     }
   }
-  if (b.pixels) {
+  if (b.pixels || painted_once) {
+    const dori_canvas::gfx::Image& still = b.pixels ? *b.pixels : *painted_once;
+    const Rect& at = b.pixels ? b.area : area;
     dori_canvas::gfx::Paint copy;
     copy.color.a = 1;
     copy.blend = dori_canvas::gfx::BlendMode::Src;
     canvas.save();
     canvas.reset_matrix();
-    const Rect from = Rect::xywh(area.left - b.area.left, area.top - b.area.top, area.width(), area.height());
-    canvas.draw_image_rect(*b.pixels, from, area, dori_canvas::gfx::Sampling::Nearest, copy);
+    const Rect from = Rect::xywh(area.left - at.left, area.top - at.top, area.width(), area.height());
+    canvas.draw_image_rect(still, from, area, dori_canvas::gfx::Sampling::Nearest, copy);
     canvas.restore();
     paint_part(ui, canvas, *levels, 0, Part::Rest);
   } else {

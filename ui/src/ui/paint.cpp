@@ -306,10 +306,12 @@ LayerCacheEntry picture_key(const node::Node& n, const Matrix& m, const DeviceBo
 }
 
 // The node and its subtree through the filter, as a picture of the box;
-// `live` tells whether anything in it changes with time.
+// `live` tells whether anything in it changes with time, `placed` whether
+// it shows what lies at its place in the window.
 struct Made {
   dori_canvas::gfx::Image image;
   bool live = false;
+  bool placed = false;
 };
 
 // What a cached picture of an effect node holds.
@@ -365,7 +367,7 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
   // The enclosing picture changes with time, or with its place, too.
   if (changes) ui.note_live_picture();
   if (placed) (void)paint::exchange_placed_picture(true);
-  return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), changes || placed};
+  return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), changes, placed};
 }
 
 // True when a running animation with an end (an entrance, an exit) moves,
@@ -492,22 +494,34 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effe
   const std::pair<double, double> scale{m.xx, m.yy};
   LayerCacheEntry* entry = cache.get_mut(id, layer);
   if (n.still_picture && layer == Layer::Effect) return paint_still(ui, id, m, *box, extent, effect, filter, key, draw);
+  // A picture of what lies at its place in the window holds there only
+  // (where the node's origin falls in the window, also when it is drawn
+  // into a picture of an ancestor), while the glass it shows is the
+  // published one.
+  const GlassSource& glass = ui.glass();
+  const Matrix to_window = ui.local_to_window(id);
+  const std::pair<double, double> in_window{to_window.x0, to_window.y0};
+  const bool placement_holds =
+      !entry || !entry->placed_at ||
+      (*entry->placed_at == in_window && entry->glass_version == glass.version && !glass.previous);
   // Made again in place: held still for a paint after moving or scaling,
   // or drawn into a picture being made.
   const bool held_after_moving =
       entry && ((entry->moved_to == origin && entry->moved_scale == scale) || pictures_being_made > 0) &&
       entry->matches_but_placement_and_scale(key);
-  if (entry && entry->matches(key) && entry->image) {
+  if (entry && entry->matches(key) && entry->image && placement_holds) {
     entry->last_used = key.last_used;
     entry->moved_to.reset();
     entry->moved_scale.reset();
+    // A picture being made around it follows its place too.
+    if (entry->placed_at) (void)paint::exchange_placed_picture(true);
     draw(entry->image, Rect::xywh(box->left, box->top, box->width, box->height), dori_canvas::gfx::Sampling::Nearest);
     return true;
   }
   // The picture's size at this scale against the one it was made at.
   const double grown_x = m.xx / static_cast<double>(entry ? entry->scale_x : 1.0f);
   const double grown_y = m.yy / static_cast<double>(entry ? entry->scale_y : 1.0f);
-  if (entry && entry->image && !entry->gpu && layer == Layer::Effect && !held_after_moving &&
+  if (entry && entry->image && !entry->gpu && !entry->placed_at && layer == Layer::Effect && !held_after_moving &&
       entry->matches_but_placement_and_scale(key) && grown_x > 0 && grown_y > 0 && std::isfinite(grown_x) &&
       std::isfinite(grown_y)) {
     // Moving or growing (an entrance sliding in, a glow spreading out): the
@@ -535,6 +549,14 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effe
     cache.insert(id, std::move(key), layer);
     return false;
   }
+  if (entry && !placement_holds && !held_after_moving) {
+    // Moved, or over new glass: painted live, and made once its place and
+    // the glass held for a paint.
+    key.placed_at = in_window;
+    key.glass_version = glass.version;
+    cache.insert(id, std::move(key), layer);
+    return false;
+  }
   if (layer == Layer::WithChildren) {
     // Made on a later paint that shows at least half of it: the first
     // paint of the node (a page's first frame) and a repaint of a small
@@ -556,6 +578,10 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effe
   if (!made) return false;
   key.live = made->live;
   if (!made->live) key.image = made->image;
+  if (made->placed) {
+    key.placed_at = in_window;
+    key.glass_version = glass.version;
+  }
   cache.insert(id, std::move(key), layer);
   draw(made->image, Rect::xywh(box->left, box->top, box->width, box->height), dori_canvas::gfx::Sampling::Nearest);
   return true;

@@ -122,6 +122,36 @@ TEST(Backdrop, AStillPartThatChangesWithTimeIsNotKept) {
   }
 }
 
+TEST(Backdrop, AStillPartThatChangesWithTimeIsPaintedOnceARepaint) {
+  // A sketch among the still cards that draws what it likes (changing with
+  // time), counting its paints.
+  Page p;
+  auto paints = std::make_shared<int>(0);
+  node::CanvasData sketch;
+  sketch.width = 30;
+  sketch.height = 20;
+  sketch.painter = std::make_shared<const std::function<void(dori_canvas::gfx::Canvas&, double, double)>>(
+      [paints](dori_canvas::gfx::Canvas& canvas, double w, double h) {
+        ++*paints;
+        dori_canvas::gfx::Paint fill;
+        fill.color = {0.9f, 0.6f, 0.1f, 1.0f};
+        canvas.draw_rect(dori_canvas::gfx::Rect{0, 0, w, h}, fill);
+      });
+  const NodeId canvas = p.ui.create(node::Kind(std::move(sketch)), "Canvas");
+  p.ui.insert_child(p.column, Ui::kEnd, canvas);
+  p.ui.relocate(canvas, 10, 100);
+  p.repaint();
+  for (int step = 1; step <= 4; ++step) {
+    p.ui.relocate(p.figure, 60 + step, 30);
+    p.ui.windows()[p.window].full_repaint = true;
+    const int before = *paints;
+    const dori_canvas::gfx::Image repainted = p.repaint();
+    EXPECT_EQ(*paints - before, 1) << step;
+    EXPECT_FALSE(holds_backdrop(p.ui, p.window)) << step;
+    EXPECT_TRUE(testing::same_pixels(repainted, p.whole())) << step;
+  }
+}
+
 // Moves the figure a step each repaint until the still part's pixels are
 // kept, each repaint showing what a whole paint shows.
 void move_until_kept(Page& p, const char* what) {

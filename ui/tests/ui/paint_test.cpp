@@ -9,10 +9,12 @@
 #include <unordered_map>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/clock.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/controls/labelled.hpp"
+#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/paint/shape.hpp"
 #include "paint/paint_fixture.hpp"
 
@@ -921,6 +923,83 @@ TEST(LayerCache, ASubtreeChangingAtEveryPaintIsPaintedLiveUntilItHoldsStill) {
   }
   s.frame();
   EXPECT_TRUE(s.kept()) << "still for a paint";
+}
+
+// A published glass of two colours side by side, as a backdrop publishes
+// it: every window repaints whole.
+void publish_glass(Scene& s, std::uint32_t left, std::uint32_t right) {
+  if (!s.ui.glass().root) {
+    const NodeId glass_root = s.ui.region();
+    s.ui.insert_child(s.root, 0, glass_root);
+    s.ui.resize(glass_root, s.ui.windows()[s.window].width, s.ui.windows()[s.window].height);
+    s.ui.glass().root = glass_root;
+  }
+  std::vector<std::uint32_t> pixels(60 * 50);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 60) < 30 ? left : right;
+  s.ui.glass().image = *image::Image::from_argb(60, 50, pixels);
+  s.ui.glass().transform = {4, 0, 0, 1};
+  ++s.ui.glass().version;
+  s.ui.windows()[s.window].full_repaint = true;
+}
+
+TEST(LayerCache, AFrostedCardIsKeptWhereItStandsWhileTheSameGlassIsPublished) {
+  // Its frost shows the glass under its place in the window: the picture
+  // holds at that place only, and only over the glass it was made with.
+  CardScene cached;
+  CardScene live(0);
+  // A box painted before the card that changes at every paint: the card is
+  // painted each time, not kept among the window's still pixels.
+  std::unordered_map<CardScene*, NodeId> ticker;
+  for (CardScene* s : {&cached, &live}) {
+    publish_glass(*s, 0xFF2060A0u, 0xFF603020u);
+    glass::glass_panel(s->ui, s->card, 8);
+    ticker[s] = s->place("", 2, 2, 12, 12);
+    s->ui.set_view_order(ticker[s], -1);
+  }
+  int tick = 0;
+  struct Step {
+    const char* name;
+    std::function<void(CardScene&)> change;
+    bool kept;  // drawn from a picture after the paint
+    bool made;  // a new picture
+  };
+  const auto move = [](double x) { return [x](CardScene& s) { s.ui.relocate(s.card, x, 20); }; };
+  const auto previous = [](CardScene& s) {
+    s.ui.glass().previous = PreviousGlass{*s.ui.glass().image, {4, 0, 0, 1}, 0.5, dori::clock::steady_now()};
+    s.ui.windows()[s.window].full_repaint = true;
+  };
+  const auto settled = [](CardScene& s) {
+    s.ui.glass().previous.reset();
+    s.ui.windows()[s.window].full_repaint = true;
+  };
+  const Step steps[] = {
+      {"the first paint", [](CardScene&) {}, true, true},
+      {"nothing changed", [](CardScene&) {}, true, false},
+      {"moved over the other colour", move(70), false, false},
+      {"still there for a paint", [](CardScene&) {}, true, true},
+      {"and again", [](CardScene&) {}, true, false},
+      {"new glass", [](CardScene& s) { publish_glass(s, 0xFF10C040u, 0xFFC04010u); }, false, false},
+      {"the same glass for a paint", [](CardScene&) {}, true, true},
+      {"the old glass fading out", previous, false, false},
+      {"and still fading", [](CardScene&) {}, false, false},
+      {"faded out: the same glass as at the last paint", settled, true, true},
+      {"held", [](CardScene&) {}, true, false},
+  };
+  const cairo_surface_t* picture = nullptr;
+  for (const Step& step : steps) {
+    ++tick;
+    for (CardScene* s : {&cached, &live}) {
+      step.change(*s);
+      s->ui.set_style(ticker[s], "-fx-background-color: #" + std::to_string(100000 + tick) + ";");
+    }
+    const auto want = live.frame();
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), want)) << step.name;
+    EXPECT_EQ(cached.kept(), step.kept) << step.name;
+    const LayerCacheEntry* e = cached.ui.layer_cache().get(cached.card);
+    const cairo_surface_t* now = e && e->image ? e->image.surface() : nullptr;
+    if (step.kept) EXPECT_EQ(now != picture, step.made) << step.name;
+    picture = now;
+  }
 }
 
 TEST(LayerCache, PartialRepaintsWithKeptPicturesMatchWholePaints) {

@@ -45,6 +45,11 @@ struct LayerCacheEntry {
   bool gpu = false;
   // The picture changes with time: painted live while the key holds.
   bool live = false;
+  // Set for a picture that shows what lies at its place in the window (a
+  // glass frost): the device point its node's origin was at and the
+  // published glass it shows. It holds there only, while that glass does.
+  std::optional<std::pair<double, double>> placed_at;
+  std::uint64_t glass_version = 0;
 
   // Set while the picture is drawn moved or scaled: the device point its
   // node's origin was last drawn at and the scale it was drawn at. A place
