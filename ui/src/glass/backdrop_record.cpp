@@ -42,6 +42,7 @@ constexpr double kPlainFirstRow = 200;
 class BackdropNode final : public node::Custom {
  public:
   std::type_index type_identity() const override { return typeid(BackdropNode); }
+  bool draws_with_time() const override { return false; }  // nothing of its own
   void layout_children(ui::Ui&, NodeId) override {}
   std::optional<double> min_width(ui::Ui&, NodeId, double) override { return 0.0; }
   std::optional<double> min_height(ui::Ui&, NodeId, double) override { return 0.0; }
