@@ -143,6 +143,7 @@ void set_painter(Ui &ui, NodeId canvas, Painter painter) {
   if (!data)
     return;
   data->painter = std::make_shared<const Painter>(std::move(painter));
+  data->painter_draws_with_time = false;  // a value drawn; a new one comes with a new painter
   ui.request_paint(canvas);
 }
 

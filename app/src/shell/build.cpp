@@ -60,6 +60,7 @@ class RailLayout final : public node::Custom {
  public:
   RailLayout(NodeId column, NodeId tip) : column_(column), tip_(tip) {}
   std::type_index type_identity() const override { return typeid(RailLayout); }
+  bool draws_with_time() const override { return false; }  // nothing of its own
   void layout_children(Ui& ui, NodeId node) override {
     ui.resize(column_, kRailWidth, ui.node_bounds(node).height);
     ui.relocate(column_, 0, 0);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cairo_ptr.hpp"
+#include "dori/canvas/gfx/target.hpp"
 
 namespace dori_canvas::gfx {
 
@@ -391,6 +392,18 @@ void Canvas::update_clip_bounds() {
 }
 
 Rect Canvas::device_clip_bounds() const { return ready() ? clip_bounds_ : Rect{}; }
+
+Rect target_bounds(const Canvas& canvas) {
+  cairo_t* cr = canvas.native();
+  if (!cr) return {};
+  cairo_save(cr);
+  cairo_reset_clip(cr);
+  cairo_identity_matrix(cr);
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_restore(cr);
+  return {x1, y1, x2, y2};
+}
 
 Rect Canvas::clamp_box(double outset) const {
   const auto inverse = matrix_.inverse();

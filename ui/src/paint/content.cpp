@@ -264,7 +264,9 @@ void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
       paint_shape(canvas, *n->kind.get<node::Shape>(), *style, ui.paint_frames());
       return;
     case node::KindTag::Canvas:
-      if (n->kind.get<node::CanvasData>()->painter) ui.note_live_picture();  // draws what it likes
+      if (const auto* data = n->kind.get<node::CanvasData>(); data->painter && data->painter_draws_with_time) {
+        ui.note_live_picture();
+      }
       paint_canvas(canvas, *n->kind.get<node::CanvasData>());
       return;
     default:
@@ -278,7 +280,7 @@ void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
       return;
     case node::KindTag::Custom: {
       const std::shared_ptr<node::Custom> custom = *n->kind.custom();
-      ui.note_live_picture();  // draws what it likes
+      if (custom->draws_with_time()) ui.note_live_picture();
       custom->paint(canvas, width, height);
       return;
     }

@@ -14,6 +14,7 @@ void Ui::set_smooth(NodeId id, bool smooth) {
   node::Node* n = node(id);
   auto* data = n ? n->kind.get<node::ImageViewData>() : nullptr;
   if (!data || data->smooth == smooth) return;
+  invalidate_bounds(id);
   data->smooth = smooth;
   request_layout(id);
 }

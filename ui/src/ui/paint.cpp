@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/canvas/gfx/target.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/paint/background.hpp"
@@ -55,6 +56,14 @@ bool cacheable_kind(node::KindTag tag) {
     default:
       return false;
   }
+}
+
+// An image view showing a still picture: it draws the same pixels until one
+// of its setters raises its paint version. An animated one's frame follows
+// the time.
+bool still_image_view(const node::Node& n) {
+  const auto* view = n.kind.get<node::ImageViewData>();
+  return view && view->image && view->image->frames().size() == 1;
 }
 
 // How far the effect's pixels reach beyond the node.
@@ -148,8 +157,10 @@ std::optional<Extent> measure_extent(const Ui& ui, NodeId id) {
   }
   Rect picture = drawn;
   // A shape draws its outline, wherever that lies against its layout box
-  // (a circle's box is empty).
-  if (n.kind.tag() == node::KindTag::Shape) picture = unite(picture, *box);
+  // (a circle's box is empty); an image view its fitted picture.
+  if (n.kind.tag() == node::KindTag::Shape || n.kind.tag() == node::KindTag::ImageView) {
+    picture = unite(picture, *box);
+  }
   for (NodeId c : n.children) {
     const node::Node* child = ui.node(c);
     if (!child || !child->visible) continue;
@@ -411,13 +422,29 @@ bool mostly_within(const DeviceBox& box, const Rect& clip) {
   return width > 0 && height > 0 && 2 * width * height >= static_cast<double>(box.width) * box.height;
 }
 
+// A live paint's filter reads what the node draws inside the pixels drawn
+// into now (the window's surface, or a layer's); a picture's reads all of
+// it. True when the two read the same for an image view, whose picture is
+// kept only then: one reaching out of the window (a cover at its edge) is
+// blurred live.
+bool reads_within_target(const Canvas& canvas, const node::Node& n, const Extent& extent) {
+  if (n.kind.tag() != node::KindTag::ImageView) return true;
+  const Rect read = canvas.total_matrix().map_rect(extent.content.sorted());
+  const Rect target = dori_canvas::gfx::target_bounds(canvas);
+  return std::floor(read.left) >= target.left && std::floor(read.top) >= target.top &&
+         std::ceil(read.right) <= target.right && std::ceil(read.bottom) <= target.bottom;
+}
+
 // The device box of a cached picture of the node under the matrix, with
 // its effect or none (a fading node); none when the cache cannot keep one
 // (a kind it does not keep, a rotation or warp, a box over the side limit
 // or the budget).
 std::optional<DeviceBox> cache_box(Ui& ui, const node::Node& n, const Matrix& m, const css::Effect* effect,
                                    const Extent& extent) {
-  if (!cacheable_kind(n.kind.tag()) || (effect && std::holds_alternative<css::PerspectiveTransform>(effect->value))) {
+  // An image view of a still picture is kept through its effect too (a
+  // blur made once).
+  const bool kept_kind = cacheable_kind(n.kind.tag()) || (effect && still_image_view(n));
+  if (!kept_kind || (effect && std::holds_alternative<css::PerspectiveTransform>(effect->value))) {
     return std::nullopt;
   }
   if (m.xy != 0 || m.yx != 0 || !std::isfinite(m.xx) || !std::isfinite(m.yy) || !std::isfinite(m.x0) ||
@@ -574,6 +601,7 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effe
     cache.insert(id, std::move(key), layer);
     return false;
   }
+  if (filter && !reads_within_target(canvas, n, extent)) return false;
   std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, effect, filter, holds);
   if (!made) return false;
   key.live = made->live;

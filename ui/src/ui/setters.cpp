@@ -233,7 +233,7 @@ void Ui::set_image(NodeId id, std::optional<image::Image> image) {
              : std::nullopt;
   };
   const bool changed = shown(view->image) != shown(image);
-  if (changed) add_dirty_bounds(id);  // what it covered
+  if (changed) invalidate_bounds(id);  // what it covered; a kept picture of it is made again
   view->image = std::move(image);
   if (changed) request_layout(id);
 }
@@ -241,7 +241,7 @@ void Ui::set_image(NodeId id, std::optional<image::Image> image) {
 void Ui::set_viewport(NodeId id, std::optional<node::Viewport> viewport) {
   node::ImageViewData* view = image_view_of(*this, id);
   if (!view || view->viewport == viewport) return;
-  add_dirty_bounds(id);  // what it covered
+  invalidate_bounds(id);  // what it covered; a kept picture of it is made again
   view->viewport = viewport;
   request_layout(id);
 }
@@ -249,7 +249,7 @@ void Ui::set_viewport(NodeId id, std::optional<node::Viewport> viewport) {
 void Ui::set_preserve_ratio(NodeId id, bool preserve) {
   node::ImageViewData* view = image_view_of(*this, id);
   if (!view || view->preserve_ratio == preserve) return;
-  add_dirty_bounds(id);  // what it covered
+  invalidate_bounds(id);  // what it covered; a kept picture of it is made again
   view->preserve_ratio = preserve;
   request_layout(id);
 }
@@ -261,7 +261,7 @@ void Ui::set_fit_height(NodeId id, double height) { set_fit_field(id, &node::Ima
 void Ui::set_fit_field(NodeId id, double node::ImageViewData::*field, double value) {
   node::ImageViewData* view = image_view_of(*this, id);
   if (!view || view->*field == value) return;
-  add_dirty_bounds(id);  // what it covered
+  invalidate_bounds(id);  // what it covered; a kept picture of it is made again
   view->*field = value;
   request_layout(id);
 }

@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <typeindex>
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/clock.hpp"
 #include "dori/ui/app/purge.hpp"
 #include "dori/ui/glass/glass.hpp"
+#include "dori/ui/node/custom.hpp"
+#include "dori/ui/ui/canvas_handle.hpp"
 #include "paint/paint_fixture.hpp"
 #include "ui/backdrop.hpp"
 
@@ -237,6 +240,98 @@ TEST(Backdrop, AGlassFrostStaysInTheStillPixelsWhileTheSameGlassIsPublished) {
       EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << c.name << " " << step;
     }
     EXPECT_EQ(holds_backdrop(p.ui, p.window), c.kept) << c.name;
+  }
+}
+
+// A drawing of a node's own: a bar, and how many paints drew it.
+struct OwnDrawing {
+  int paints = 0;
+  void draw(dori_canvas::gfx::Canvas& canvas, double width, double height) {
+    ++paints;
+    dori_canvas::gfx::Paint paint;
+    paint.color = {0.9f, 0.5f, 0.2f, 0.8f};
+    canvas.draw_rect(dori_canvas::gfx::Rect{3, 3, width - 3, height / 2}, paint);
+  }
+};
+
+class DrawingKind final : public node::Custom {
+ public:
+  DrawingKind(std::shared_ptr<OwnDrawing> drawing, bool with_time)
+      : drawing_(std::move(drawing)), with_time_(with_time) {}
+  std::type_index type_identity() const override { return typeid(DrawingKind); }
+  void layout_children(Ui&, NodeId) override {}
+  void paint(dori_canvas::gfx::Canvas& canvas, double width, double height) override {
+    drawing_->draw(canvas, width, height);
+  }
+  bool draws_with_time() const override { return with_time_; }
+
+ private:
+  std::shared_ptr<OwnDrawing> drawing_;
+  bool with_time_;
+};
+
+// A node that draws on its own (a Custom kind, or a canvas with a painter)
+// lies on the stage under the moving figure, before it in paint order. One
+// whose drawing changes only with a paint request is part of the still
+// pixels once the split held: a repaint draws only the figure's box over
+// them, and the node's drawing is not painted again however many repaints
+// follow. One that draws with time keeps the window from keeping them and
+// is drawn afresh at every repaint. Each repaint shows what a whole paint
+// shows.
+TEST(Backdrop, ANodeThatDrawsOnItsOwnStaysInTheStillPixelsUnlessItDrawsWithTime) {
+  struct Case {
+    const char* name;
+    bool custom;  // else a canvas with a painter
+    bool with_time;
+  };
+  const Case cases[] = {
+      {"a still custom kind", true, false},
+      {"a custom kind that draws with time", true, true},
+      {"a still canvas painter", false, false},
+      {"a canvas painter that draws with time", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    const auto drawing = std::make_shared<OwnDrawing>();
+    NodeId node{};
+    if (c.custom) {
+      node = p.ui.create(node::Kind(std::make_shared<DrawingKind>(drawing, c.with_time)), "DrawingKind");
+      p.ui.set_style(node, "-fx-background-color: rgba(40, 200, 120, 0.4);");
+    } else {
+      node = p.ui.canvas(60, 100).node;
+      auto* data = p.ui.node(node)->kind.get<node::CanvasData>();
+      data->painter = std::make_shared<const std::function<void(dori_canvas::gfx::Canvas&, double, double)>>(
+          [drawing](dori_canvas::gfx::Canvas& canvas, double width, double height) {
+            drawing->draw(canvas, width, height);
+          });
+      data->painter_draws_with_time = c.with_time;
+    }
+    p.ui.insert_child(p.stage, 1, node);  // over the shade, under the figure
+    p.ui.relocate(node, 50, 20);
+    p.ui.resize(node, 60, 100);
+    p.ui.windows()[p.window].full_repaint = true;
+    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole()));
+    for (int step = 0; step < 6; ++step) {
+      p.ui.relocate(p.figure, 61 + step % 2, 30 + step % 2);  // to and fro, inside the kept area
+      const int before = drawing->paints;
+      p.ui.restyle_subtree(p.root, false);
+      const std::optional<dori_canvas::gfx::Rect> area = p.ui.repaint_window(p.window, p.window_surface->canvas());
+      const int painted = drawing->paints - before;
+      EXPECT_TRUE(testing::same_pixels(p.window_surface->snapshot(), p.whole())) << step;
+      ASSERT_TRUE(area) << step;
+      // The figure (30 x 70) at its two places, widened for edges.
+      EXPECT_LE(area->width(), 44) << "only the figure's box is repainted " << step;
+      EXPECT_LE(area->height(), 84) << step;
+      // The split is found at the first repaint and held at the second.
+      const bool kept = !c.with_time && step >= 1;
+      EXPECT_EQ(holds_backdrop(p.ui, p.window), kept) << step;
+      if (c.with_time) {
+        EXPECT_GE(painted, 1) << "drawn afresh at every repaint " << step;
+      } else if (step >= 2) {
+        EXPECT_EQ(painted, 0) << "drawn from the kept pixels " << step;
+      }
+    }
   }
 }
 

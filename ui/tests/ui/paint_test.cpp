@@ -865,6 +865,116 @@ TEST(LayerCache, WhatAClipCutsOffAChildDoesNotShapeTheCardsShadow) {
   EXPECT_EQ(cached.ui.layer_cache().get(cached.card)->image.surface(), picture) << "the card's own box casts it";
 }
 
+// A picture of noise, so that a blur changes every pixel.
+image::Image noise(std::uint32_t seed) {
+  std::vector<std::uint32_t> pixels(60 * 40);
+  for (std::uint32_t& p : pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    p = 0xFF000000u | (seed >> 8);
+  }
+  return *image::Image::from_argb(60, 40, pixels);
+}
+
+// An image view through a blur at a fraction of a pixel; `cached` false:
+// no picture kept, so every paint is live.
+struct BlurredView : Scene {
+  NodeId view;
+  explicit BlurredView(bool cached, double x = 20.5, double y = 10) : Scene(120, 80) {
+    if (!cached) ui.layer_cache().set_budget(0);
+    view = ui.image_view(noise(1));
+    ui.insert_child(root, Ui::kEnd, view);
+    ui.relocate(view, x, y);
+    ui.set_fit_width(view, 80);
+    ui.set_fit_height(view, 50);
+    ui.set_smooth(view, true);
+    ui.set_effect(view, std::make_shared<const css::Effect>(css::Effect{css::GaussianBlur{6}}));
+  }
+  const cairo_surface_t* kept() {
+    const LayerCacheEntry* e = ui.layer_cache().get(view);
+    return e && e->image ? e->image.surface() : nullptr;
+  }
+};
+
+// A blurred image view of a still picture is kept as its picture while what
+// it shows holds: painted again, it is not blurred again; another picture
+// of the same size, another part of it or a change of the node's look makes
+// it again; an animated picture is painted live, frame after frame. Each
+// paint shows what a live paint shows.
+TEST(LayerCache, ABlurredStillPictureIsKeptWhileWhatItShowsHolds) {
+  BlurredView cached(true);
+  BlurredView live(false);
+  const auto both = [&](const std::function<void(BlurredView&)>& change) {
+    change(cached);
+    change(live);
+  };
+  EXPECT_TRUE(testing::same_pixels(cached.paint(), live.paint()));
+  const cairo_surface_t* first = cached.kept();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(live.kept(), nullptr);
+  EXPECT_TRUE(testing::same_pixels(cached.paint(), live.paint()));
+  EXPECT_EQ(cached.kept(), first) << "painted again without blurring again";
+
+  const struct {
+    const char* name;
+    std::function<void(BlurredView&)> change;
+  } changes[] = {
+      {"another picture of the same size", [](BlurredView& s) { s.ui.set_image(s.view, noise(2)); }},
+      {"another part of it", [](BlurredView& s) { s.ui.set_viewport(s.view, node::Viewport{10, 5, 40, 30}); }},
+      {"another blur", [](BlurredView& s) {
+         s.ui.set_effect(s.view, std::make_shared<const css::Effect>(css::Effect{css::GaussianBlur{3}}));
+       }},
+  };
+  for (const auto& c : changes) {
+    const cairo_surface_t* before = cached.kept();
+    both(c.change);
+    EXPECT_TRUE(testing::same_pixels(cached.paint(), live.paint())) << c.name;
+    (void)cached.paint();
+    EXPECT_NE(cached.kept(), nullptr) << c.name;
+    EXPECT_NE(cached.kept(), before) << c.name;
+  }
+
+  const image::Image a = noise(3);
+  const image::Image b = noise(4);
+  const image::Image animated = image::Image::from_frames({{a.frames().front().image, 100}, {b.frames().front().image, 100}});
+  both([&](BlurredView& s) {
+    s.ui.set_fixed_clock(0);
+    s.ui.set_image(s.view, animated);
+  });
+  const auto shown = live.paint();
+  EXPECT_TRUE(testing::same_pixels(cached.paint(), shown));
+  both([](BlurredView& s) { s.ui.set_fixed_clock(150); });
+  const auto next = live.paint();
+  ASSERT_FALSE(testing::same_pixels(next, shown)) << "the next frame";
+  EXPECT_TRUE(testing::same_pixels(cached.paint(), next)) << "an animated picture is painted live";
+}
+
+// A live paint's blur reads only the window's pixels (or those of the
+// layer it is drawn into); a picture of the view would read all of the
+// view. So one whose blur would read past the window's sides is blurred
+// live, paint after paint, and only one wholly inside is kept.
+TEST(LayerCache, ABlurredImageViewIsKeptOnlyWhereItsBlurReadsWithinTheWindow) {
+  const struct {
+    const char* name;
+    double x, y;  // the 80 x 50 view's place in the 120 x 80 window
+    bool kept;
+  } cases[] = {
+      {"inside", 20.5, 10, true},
+      {"its reach just inside the left side", 4, 10, true},
+      {"over the left side", -6, 10, false},
+      {"its reach past the top", 20, 3, false},
+      {"over the bottom", 20, 40, false},
+      {"past the right side", 45, 10, false},
+  };
+  for (const auto& c : cases) {
+    BlurredView cached(true, c.x, c.y);
+    BlurredView live(false, c.x, c.y);
+    for (int paint = 0; paint < 2; ++paint) {
+      EXPECT_TRUE(testing::same_pixels(cached.paint(), live.paint())) << c.name << " " << paint;
+      EXPECT_EQ(cached.kept() != nullptr, c.kept) << c.name << " " << paint;
+    }
+  }
+}
+
 TEST(LayerCache, SubtreesThatChangeWithTimeArePaintedLive) {
   dori::testsupport::FakeClock fake;
   struct Case {

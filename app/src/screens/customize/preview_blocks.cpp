@@ -23,7 +23,6 @@ using dori_ui::image::Image;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
-constexpr std::string_view kPanoramaKey = "$pano";
 constexpr std::string_view kPanoramaAsset = "panorama.jpg";
 
 // A user picture: read up to 40 MiB; an animation keeps its frames (the
@@ -90,8 +89,7 @@ void store_user_picture(PageState& page, const std::string& key, Image picture) 
 // The user picture from the cache; on a miss it is read and decoded on the
 // picture thread, and the preview is drawn again when it arrives. Nothing
 // meanwhile, and nothing (with nothing cached) when it cannot be read.
-PictureWithSize user_picture(Ui& ui, const PagePtr& page, const std::filesystem::path& path) {
-  std::string key = res::file_key(path, kFitWidth, kFitHeight);
+PictureWithSize user_picture(Ui& ui, const PagePtr& page, const std::filesystem::path& path, std::string key) {
   if (const auto hit = page->pictures.find(key); hit != page->pictures.end()) return hit->second;
   page->pictures.emplace(key, PictureWithSize{});  // asked for: not asked again while it is read
   widgets::art_task(
@@ -109,10 +107,9 @@ PictureWithSize user_picture(Ui& ui, const PagePtr& page, const std::filesystem:
   return {};
 }
 
-}  // namespace
-
-void clear_children(Ui& ui, NodeId container) {
-  std::vector<NodeId> removed = ui.children(container);
+// Takes the nodes out of the tree now and destroys them at the next
+// animation step.
+void take_out(Ui& ui, std::vector<NodeId> removed) {
   if (removed.empty()) return;
   for (const NodeId child : removed) ui.detach(child);
   const std::size_t step = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, 0);
@@ -124,6 +121,52 @@ void clear_children(Ui& ui, NodeId container) {
     }
   }));
   ui.play(step);
+}
+
+bool in_preview(const Ui& ui, const PagePtr& page, NodeId view) {
+  const dori_ui::node::Node* n = ui.node(view);
+  return n && n->parent == page->preview;
+}
+
+}  // namespace
+
+void clear_children(Ui& ui, NodeId container, std::optional<NodeId> spared) {
+  std::vector<NodeId> removed = ui.children(container);
+  if (spared && !removed.empty() && removed.front() == *spared) removed.erase(removed.begin());
+  take_out(ui, std::move(removed));
+}
+
+void begin_redraw(Ui& ui, const PagePtr& page) {
+  page->drawn_backdrop = {};
+  clear_children(ui, page->preview, page->backdrop.view);
+}
+
+void end_redraw(Ui& ui, const PagePtr& page) {
+  const NodeId last = page->backdrop.view;
+  if (last != page->drawn_backdrop.view && in_preview(ui, page, last)) take_out(ui, {last});
+  page->backdrop = std::move(page->drawn_backdrop);
+  page->drawn_backdrop = {};
+}
+
+NodeId blurred_cover(Ui& ui, const PagePtr& page, const PictureWithSize& picture, std::string_view key,
+                     double radius) {
+  const NodeId last = page->backdrop.view;
+  const std::vector<NodeId> drawn = ui.children(page->preview);
+  // Only a first layer is kept: what is drawn over it follows the values.
+  const bool first = drawn.empty() || (drawn.size() == 1 && drawn.front() == last);
+  const bool kept = first && radius > 0 && !key.empty() && picture.image && picture.image->frames().size() == 1;
+  if (kept && !drawn.empty() && page->backdrop.picture == key && page->backdrop.radius == radius) {
+    page->drawn_backdrop = page->backdrop;
+    return last;
+  }
+  const NodeId view = cover_image(ui, picture);
+  if (radius > 0) {
+    ui.set_effect(view, std::make_shared<const dori_ui::css::Effect>(
+                            dori_ui::css::Effect{dori_ui::css::GaussianBlur{radius}}));
+  }
+  ui.insert_child(page->preview, Ui::kEnd, view);
+  if (kept) page->drawn_backdrop = {std::string(key), radius, view};
+  return view;
 }
 
 NodeId cover_image(Ui& ui, const PictureWithSize& picture) {
@@ -186,12 +229,9 @@ void background_layer(Ui& ui, const PagePtr& page, const std::optional<std::file
     ui.insert_child(page->preview, Ui::kEnd, sky);
     return;
   }
-  const NodeId view = cover_image(ui, picture ? user_picture(ui, page, *picture) : panorama(page));
-  if (blur > 0) {
-    ui.set_effect(view, std::make_shared<const dori_ui::css::Effect>(dori_ui::css::Effect{
-                            dori_ui::css::GaussianBlur{std::min(blur / 100.0 * 24, 63.0)}}));
-  }
-  ui.insert_child(page->preview, Ui::kEnd, view);
+  std::string key = picture ? res::file_key(*picture, kFitWidth, kFitHeight) : std::string(kPanoramaKey);
+  const PictureWithSize shown = picture ? user_picture(ui, page, *picture, key) : panorama(page);
+  blurred_cover(ui, page, shown, key, blur > 0 ? std::min(blur / 100.0 * 24, 63.0) : 0);
 }
 
 }  // namespace dori_launcher::screens::customize

@@ -23,13 +23,7 @@ namespace look = customize_file;
 
 // The panorama covering the pane, blurred with that radius (none at 0).
 dori_ui::node::NodeId blurred_panorama(Ui& ui, const PagePtr& page, double radius) {
-  const dori_ui::node::NodeId view = cover_image(ui, panorama(page));
-  if (radius > 0) {
-    ui.set_effect(view, std::make_shared<const dori_ui::css::Effect>(
-                            dori_ui::css::Effect{dori_ui::css::GaussianBlur{radius}}));
-  }
-  ui.insert_child(page->preview, Ui::kEnd, view);
-  return view;
+  return blurred_cover(ui, page, panorama(page), kPanoramaKey, radius);
 }
 
 struct ListEntry {

@@ -25,10 +25,8 @@ namespace look = customize_file;
 
 Font inter(double size) { return font_face("Inter", size); }
 
-}  // namespace
-
-void content(Ui& ui, const PagePtr& page) {
-  clear_children(ui, page->preview);
+// The selected screen's preview, into the emptied pane.
+void draw_screen(Ui& ui, const PagePtr& page) {
   const std::string screen = selected_screen();
   if (screen == "loading") {
     draw_loading(ui, page);
@@ -41,6 +39,14 @@ void content(Ui& ui, const PagePtr& page) {
   } else {
     draw_title(ui, page);
   }
+}
+
+}  // namespace
+
+void content(Ui& ui, const PagePtr& page) {
+  begin_redraw(ui, page);
+  draw_screen(ui, page);
+  end_redraw(ui, page);
 }
 
 void draw_title(Ui& ui, const PagePtr& page) {

@@ -157,13 +157,16 @@ struct Preview : dori_ui::testing::Scene {
   launcher_test::InstalledApp app{home.data_dir()};
   dori::testsupport::ScopedEnv look{dori_system::properties::env_name("dori.screenLook"), std::nullopt};
   PagePtr page = std::make_shared<PageState>();
+  NodeId pane;  // the window's root, or placed on it `margin` in from each side, as on the page
 
-  explicit Preview(std::string_view screen) : Scene(kPreviewWidth, kPreviewHeight) {
+  explicit Preview(std::string_view screen, double margin = 0)
+      : Scene(kPreviewWidth + 2 * margin, kPreviewHeight + 2 * margin) {
     register_preview_fonts();
     look::forget_documents();
     selected_screen() = std::string(screen);
     page->data_dir = home.data_dir();
-    page->preview = root;
+    pane = margin > 0 ? place("", margin, margin, kPreviewWidth, kPreviewHeight) : root;
+    page->preview = pane;
     ui.set_fixed_clock(0);
   }
   ~Preview() {
@@ -181,7 +184,7 @@ struct Preview : dori_ui::testing::Scene {
   Json draw() {
     content(ui, page);
     dori_ui::anim::pulse(ui, true);
-    return describe_pane(ui, root);
+    return describe_pane(ui, pane);
   }
   // A picture file in the data folder's backgrounds.
   fs::path picture(std::string_view name, const std::vector<std::uint8_t>& bytes) {
@@ -364,6 +367,95 @@ TEST(PreviewBlocks, ThePanoramaIsDecodedOncePerPageAndKept) {
   EXPECT_EQ(first.height, 540);
   EXPECT_TRUE(p.page->pictures.contains("$pano"));
   EXPECT_EQ(*panorama(p.page).image, *first.image) << "the cached picture, not a new decode";
+}
+
+// How far in from the window's sides a pane lies whose blur the window may
+// keep: as on the page, the blur reads no pixel outside the window.
+constexpr double kInset = 40;
+
+// The window's picture of the pane's first layer (its blur): where its
+// pixels are, or none.
+const std::uint32_t* first_layer_picture(Preview& p) {
+  const std::vector<NodeId> layers = p.ui.children(p.pane);
+  const dori_ui::ui::LayerCacheEntry* entry = layers.empty() ? nullptr : p.ui.layer_cache().get(layers.front());
+  return entry && entry->image ? entry->image.pixels() : nullptr;
+}
+
+// A redraw that keeps the blurred background's picture and radius keeps its
+// node and the window's picture of its blur, and paints what a preview drawn
+// anew with the same values and blurred live paints; another picture or
+// radius, or none, takes the old node away.
+TEST(PreviewBlocks, ABlurredBackgroundKeepsItsBlurWhileItsPictureAndRadiusHold) {
+  struct Change {
+    const char* name;
+    const char* screen;
+    const char* key;
+    Json value;
+    bool kept;
+  };
+  const Change changes[] = {
+      {"loading dim", "loading", "dim", 60, true},
+      {"loading caption", "loading", "caption", "Welcome back", true},
+      {"loading colour background", "loading", "background", "color", false},
+      {"pause dim", "pause", "dim", 40, true},
+      {"pause accent", "pause", "accent", "#22AA44", true},
+      {"pause blur", "pause", "blur", 2, false},
+      {"title dim", "title", "dim", 50, true},
+      {"title blur", "title", "blur", 60, false},
+  };
+  // The title screen's own background is blurred only when asked.
+  const auto prepare = [](Preview& p, const char* screen) {
+    if (std::string_view(screen) == "title") p.set("title", "blur", 40);
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    Preview p(c.screen, kInset);
+    prepare(p, c.screen);
+    p.draw();
+    (void)p.paint();
+    const NodeId background = p.ui.children(p.pane).front();
+    const std::uint32_t* blurred = first_layer_picture(p);
+    ASSERT_NE(blurred, nullptr) << "the blur is kept as the window's picture";
+
+    p.set(c.screen, c.key, c.value);
+    p.draw();
+    const dori_canvas::gfx::Image redrawn = p.paint();
+    EXPECT_EQ(p.ui.children(p.pane).front() == background, c.kept);
+    EXPECT_EQ(first_layer_picture(p) == blurred, c.kept) << "the blur made again only for another picture or radius";
+    EXPECT_EQ(p.ui.live(background), c.kept) << "a background not kept is gone after the step";
+
+    Preview anew(c.screen, kInset);
+    anew.ui.layer_cache().set_budget(0);  // no picture kept: blurred live
+    prepare(anew, c.screen);
+    anew.set(c.screen, c.key, c.value);
+    const Json drawn = anew.draw();
+    EXPECT_EQ(describe_pane(p.ui, p.pane), drawn);
+    EXPECT_TRUE(dori_ui::testing::same_pixels(redrawn, anew.paint()));
+  }
+}
+
+// However many redraws, the page keeps one background: each one it does
+// not keep is destroyed, and a kept one still blurs what it blurred.
+TEST(PreviewBlocks, RedrawsKeepOneBackgroundAtTheMost) {
+  Preview p("pause", kInset);
+  p.draw();
+  std::vector<NodeId> backgrounds;
+  for (int round = 0; round < 12; ++round) {
+    p.set("pause", "blur", round % 4);
+    p.set("pause", "dim", 10 * round);
+    p.draw();
+    (void)p.paint();
+    backgrounds.push_back(p.ui.children(p.pane).front());
+  }
+  const auto live = std::count_if(backgrounds.begin(), backgrounds.end(), [&](NodeId b) { return p.ui.live(b); });
+  EXPECT_EQ(live, 1);
+  EXPECT_EQ(p.page->backdrop.view, backgrounds.back());
+  EXPECT_EQ(p.page->backdrop.radius, 3 * 10 / 100.0 * 24);
+  EXPECT_EQ(p.page->backdrop.picture, "$pano");
+  p.set("pause", "blur", 0);
+  p.draw();
+  EXPECT_FALSE(p.ui.live(backgrounds.back())) << "an unblurred background is not kept";
+  EXPECT_EQ(p.page->backdrop.view, NodeId{});
 }
 
 // A user picture is read and decoded on the picture thread: the first draw

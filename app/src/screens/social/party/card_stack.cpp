@@ -28,6 +28,7 @@ class CardStack final : public dori_ui::node::Custom {
   CardStack(NodeId voice, NodeId chat) : voice_(voice), chat_(chat) {}
 
   std::type_index type_identity() const override { return typeid(CardStack); }
+  bool draws_with_time() const override { return false; }  // nothing of its own
   std::uint8_t content_bias() const override { return dori_ui::node::kBiasHorizontal; }
 
   void layout_children(Ui& ui, NodeId node) override {

@@ -109,6 +109,7 @@ class PaneLayout final : public node::Custom {
       : header_(header), graphic_(graphic), header_panel_(header_panel), content_(content), button_bar_(button_bar) {}
 
   std::type_index type_identity() const override { return typeid(PaneLayout); }
+  bool draws_with_time() const override { return false; }  // nothing of its own
   void layout_children(ui::Ui& ui, NodeId node) override;
   std::optional<double> min_width(ui::Ui& ui, NodeId node, double height) override;
   std::optional<double> min_height(ui::Ui& ui, NodeId node, double width) override;
@@ -135,6 +136,7 @@ class ButtonBarLayout final : public node::Custom {
   explicit ButtonBarLayout(NodeId row) : row_(row) {}
 
   std::type_index type_identity() const override { return typeid(ButtonBarLayout); }
+  bool draws_with_time() const override { return false; }  // nothing of its own
   void layout_children(ui::Ui& ui, NodeId node) override;
   std::optional<double> min_width(ui::Ui& ui, NodeId node, double height) override;
   std::optional<double> min_height(ui::Ui& ui, NodeId node, double width) override;

@@ -38,6 +38,11 @@ class Custom {
   virtual std::uint8_t content_bias() const { return kBiasNone; }
   // Paints the node's own content into its box.
   virtual void paint(dori_canvas::gfx::Canvas& /*canvas*/, double /*width*/, double /*height*/) {}
+  // Whether what paint() draws may change without a paint request of the
+  // node (with time, or with state read while painting): then every paint
+  // draws it afresh and nothing holding it is kept as a picture. A kind
+  // whose drawing changes only with a request says false.
+  virtual bool draws_with_time() const { return true; }
 };
 
 }  // namespace dori_ui::node

@@ -164,6 +164,9 @@ struct CanvasData {
   std::optional<image::Image> image;  // its first frame is shown
   std::uint64_t version = 0;          // changes whenever the raster changes
   std::shared_ptr<const std::function<void(dori_canvas::gfx::Canvas&, double, double)>> painter;
+  // As a Custom kind's: false for a painter whose drawing changes only with
+  // a paint request of the node (a new painter set with one).
+  bool painter_draws_with_time = true;
   double width = 0;
   double height = 0;
 };

@@ -28,6 +28,7 @@ class FieldWithArrow : public node::Custom {
  public:
   FieldWithArrow(NodeId field, NodeId arrow) : field_(field), arrow_(arrow) {}
 
+  bool draws_with_time() const override { return false; }  // nothing of its own
   void layout_children(ui::Ui& ui, NodeId node) override;
   std::optional<double> min_height(ui::Ui& ui, NodeId node, double width) override;
   std::optional<double> pref_height(ui::Ui& ui, NodeId node, double width) override;

@@ -64,6 +64,7 @@ class View : public node::Custom {
   static void update_gate(const std::shared_ptr<ViewState>& state, ui::Ui& ui);
 
   std::type_index type_identity() const override { return typeid(View); }
+  bool draws_with_time() const override { return false; }  // nothing of its own
   void layout_children(ui::Ui& ui, node::NodeId node) override;
 
  private:

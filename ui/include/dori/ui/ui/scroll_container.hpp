@@ -11,6 +11,7 @@ namespace dori_ui::ui {
 class ScrollContainer final : public node::Custom {
  public:
   std::type_index type_identity() const override { return typeid(ScrollContainer); }
+  bool draws_with_time() const override { return false; }  // nothing of its own
   void layout_children(Ui& /*ui*/, node::NodeId /*node*/) override {}
 };
 

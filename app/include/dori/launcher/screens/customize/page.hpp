@@ -28,6 +28,14 @@ struct PictureWithSize {
   double height = 0;
 };
 
+// A blurred background picture the preview drew: its picture's cache key,
+// the blur radius and its node.
+struct KeptBackdrop {
+  std::string picture;
+  double radius = 0;
+  dori_ui::node::NodeId view{};
+};
+
 // One per built page, shared by its handlers (UI thread only).
 struct PageState {
   std::filesystem::path data_dir;          // where the documents and pictures live
@@ -37,6 +45,11 @@ struct PageState {
   // Decoded pictures by key (a user picture's key holds its path and
   // modification time); kept while the page lives.
   std::unordered_map<std::string, PictureWithSize> pictures;
+  // The last redraw's blurred background, and the one of the redraw under
+  // way: a redraw with the same picture and radius keeps the node, so the
+  // window's picture of its blur is not made again.
+  KeptBackdrop backdrop;
+  KeptBackdrop drawn_backdrop;
 };
 using PagePtr = std::shared_ptr<PageState>;
 
@@ -58,7 +71,9 @@ void cards(dori_ui::ui::Ui& ui, const PagePtr& page);
 // The text under the preview for a screen key; empty for any other key.
 std::string_view screen_caption(std::string_view key);
 
-// Empties the preview pane and draws the selected screen's preview into it.
+// Empties the preview pane and draws the selected screen's preview into it
+// (a blurred background of the same picture and radius stays, with its
+// blur).
 void content(dori_ui::ui::Ui& ui, const PagePtr& page);
 
 }  // namespace dori_launcher::screens::customize

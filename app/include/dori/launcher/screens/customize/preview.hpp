@@ -21,10 +21,24 @@ namespace dori_launcher::screens::customize {
 inline constexpr double kPreviewWidth = 480;
 inline constexpr double kPreviewHeight = 270;
 
-// Takes every child out of the container at once; they are destroyed at the
-// next animation step (so a child whose click started the rebuild outlives
-// its own handler).
-void clear_children(dori_ui::ui::Ui& ui, dori_ui::node::NodeId container);
+// Takes every child out of the container at once, but `spared` when it is
+// the first child; they are destroyed at the next animation step (so a
+// child whose click started the rebuild outlives its own handler).
+void clear_children(dori_ui::ui::Ui& ui, dori_ui::node::NodeId container,
+                    std::optional<dori_ui::node::NodeId> spared = std::nullopt);
+
+// Begins a redraw of the preview: the pane emptied but for the last
+// redraw's blurred background, which the redraw may keep.
+void begin_redraw(dori_ui::ui::Ui& ui, const PagePtr& page);
+// Ends it: that background goes unless the redraw kept it.
+void end_redraw(dori_ui::ui::Ui& ui, const PagePtr& page);
+
+// Appends the picture covering the pane, blurred with that radius (none at
+// 0). As the first layer of a redraw, a still picture with the cache key
+// and radius of the last redraw's blurred background is that node, kept:
+// the window's picture of its blur is not made again.
+dori_ui::node::NodeId blurred_cover(dori_ui::ui::Ui& ui, const PagePtr& page, const PictureWithSize& picture,
+                                    std::string_view key, double radius);
 
 // Appends a screen preview's background to the preview pane: for kind
 // "vanilla" the sky-to-grass gradient (path and blur not read); else the
@@ -47,8 +61,9 @@ dori_ui::node::NodeId text_at(dori_ui::ui::Ui& ui, std::string_view text, const 
 dori_ui::css::Font font_face(std::string_view key, double size);
 
 // The built-in 960 x 540 panorama from the page's picture cache (key
-// "$pano"); no picture when it cannot be decoded, and then nothing is
-// cached.
+// `kPanoramaKey`); no picture when it cannot be decoded, and then nothing
+// is cached.
+inline constexpr std::string_view kPanoramaKey = "$pano";
 PictureWithSize panorama(const PagePtr& page);
 
 // The most bytes of decoded user pictures the page's cache keeps; a

@@ -27,6 +27,7 @@ class FlowCard final : public dori_ui::node::Custom {
       : top_(top), lower_(lower), content_(content), picture_(picture), outline_(picture_outline), edge_(edge) {}
 
   std::type_index type_identity() const override { return typeid(FlowCard); }
+  bool draws_with_time() const override { return false; }  // nothing of its own
   void layout_children(dori_ui::ui::Ui& ui, NodeId node) override;
   std::optional<double> min_height(dori_ui::ui::Ui& ui, NodeId node, double width) override;
   std::optional<double> pref_width(dori_ui::ui::Ui& ui, NodeId node, double height) override;
