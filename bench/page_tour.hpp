@@ -152,10 +152,13 @@ class PageTour {
     return visit;
   }
 
-  // The median of full repaints of what the main window shows.
+  // The median of full repaints of what the main window shows: the still
+  // pixels the window keeps between repaints are let go first, so every
+  // node is painted (kept pictures of single nodes stay, as in a frame).
   double repaint_ms(int count = 7) {
     std::vector<double> times;
     for (int i = 0; i < count; ++i) {
+      ui().windows()[window()].backdrop.reset();
       const Clock::time_point start = Clock::now();
       paint(window(), true);
       times.push_back(ms_between(start, Clock::now()));
