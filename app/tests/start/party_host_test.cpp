@@ -161,10 +161,14 @@ TEST_F(PartyHost, WithoutFollowingALaunchOnlyRefreshesTheLaunchBar) {
 }
 
 TEST_F(PartyHost, NotThisTimeStopsTheCountdown) {
-  party_event("party_launch", Json{{"leaderName", "Ann"}, {"server", "  mc.example.net "}});
-  ASSERT_EQ(dialogs(), 1u);
+  // The countdown runs on the pulses' clock: its first text is read as the
+  // dialog comes, before a settle's pulses could tick it on.
+  dori_net::social::party::apply_event(w_.social(), "party_launch",
+                                       Json{{"leaderName", "Ann"}, {"server", "  mc.example.net "}});
+  ASSERT_TRUE(shows("Launching \"Survival\" in 8s..."));
   EXPECT_TRUE(w_.find("Ann is launching - joining mc.example.net"));
-  EXPECT_TRUE(w_.find("Launching \"Survival\" in 8s..."));
+  settle();
+  ASSERT_EQ(dialogs(), 1u);
   ASSERT_TRUE(shows("Launching \"Survival\" in 5s..."));
   w_.press("Not this time");
   settle();

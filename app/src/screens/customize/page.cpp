@@ -67,24 +67,6 @@ bool is_screen_key(std::string_view key) {
   return false;
 }
 
-// The fonts the preview draws the game's texts in, once per UI thread.
-void register_game_fonts() {
-  thread_local bool registered = false;
-  if (registered) return;
-  registered = true;
-  namespace embedded = dori_ui::text::embedded;
-  const std::pair<const char*, std::string_view (*)()> fonts[] = {
-      {"Sora Bold", embedded::Sora_Bold_otf},
-      {"Inter SemiBold", embedded::Inter_SemiBold_otf},
-      {"Poppins Regular", embedded::Poppins_Regular_woff2},
-      {"Space Grotesk Bold", embedded::SpaceGrotesk_Bold_woff2},
-      {"JetBrains Mono Medium", embedded::JetBrainsMono_Medium_ttf},
-  };
-  for (const auto& [family, bytes] : fonts) {
-    const std::string_view file = bytes();
-    dori_ui::text::register_font({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, family, family);
-  }
-}
 
 // The save delay of the thread's pages: one record in the Ui's animation
 // list, made by the first page and taken over by every later one, so a
@@ -191,6 +173,25 @@ NodeId screen_tabs(Ui& ui, const PagePtr& page, NodeId caption) {
 
 }  // namespace
 
+// The fonts the preview draws the game's texts in, once per UI thread.
+void register_game_fonts() {
+  thread_local bool registered = false;
+  if (registered) return;
+  registered = true;
+  namespace embedded = dori_ui::text::embedded;
+  const std::pair<const char*, std::string_view (*)()> fonts[] = {
+      {"Sora Bold", embedded::Sora_Bold_otf},
+      {"Inter SemiBold", embedded::Inter_SemiBold_otf},
+      {"Poppins Regular", embedded::Poppins_Regular_woff2},
+      {"Space Grotesk Bold", embedded::SpaceGrotesk_Bold_woff2},
+      {"JetBrains Mono Medium", embedded::JetBrainsMono_Medium_ttf},
+  };
+  for (const auto& [family, bytes] : fonts) {
+    const std::string_view file = bytes();
+    dori_ui::text::register_font({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, family, family);
+  }
+}
+
 std::string& selected_screen() {
   thread_local std::string key;
   return key;
@@ -204,6 +205,7 @@ std::string_view screen_caption(std::string_view key) {
 }
 
 PagePtr make_page(Ui& ui, const fs::path& data_dir) {
+  register_game_fonts();  // before any preview draws a game text
   auto page = std::make_shared<PageState>();
   page->data_dir = data_dir;
   page->preview = design_pane(ui);
@@ -215,7 +217,6 @@ PagePtr make_page(Ui& ui, const fs::path& data_dir) {
 void show(const app::AppPtr& app, Ui& ui) {
   app->set_page_fn(&show);
   shell::nav_rail::set_active(app, ui, "customize");
-  register_game_fonts();
 
   const PagePtr page = make_page(ui, app->env().data_dir);
 

@@ -36,7 +36,6 @@
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
-#include "dori/ui/text/embedded_fonts.hpp"
 #include "dori/ui/text/font.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
@@ -50,25 +49,6 @@ namespace look = customize_file;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 using Json = nlohmann::ordered_json;
-
-// The five faces the page registers for the in-game fonts.
-void register_preview_fonts() {
-  namespace embedded = dori_ui::text::embedded;
-  static const std::pair<const char*, std::string_view (*)()> kFaces[] = {
-      {"Sora Bold", embedded::Sora_Bold_otf},
-      {"Inter SemiBold", embedded::Inter_SemiBold_otf},
-      {"Poppins Regular", embedded::Poppins_Regular_woff2},
-      {"Space Grotesk Bold", embedded::SpaceGrotesk_Bold_woff2},
-      {"JetBrains Mono Medium", embedded::JetBrainsMono_Medium_ttf},
-  };
-  thread_local bool done = false;
-  if (done) return;
-  done = true;
-  for (const auto& [family, bytes] : kFaces) {
-    const std::string_view file = bytes();
-    dori_ui::text::register_font({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()}, family, family);
-  }
-}
 
 std::string number(double v) {
   const double r = std::round(v * 1000) / 1000;
@@ -161,7 +141,7 @@ struct Preview : dori_ui::testing::Scene {
 
   explicit Preview(std::string_view screen, double margin = 0)
       : Scene(kPreviewWidth + 2 * margin, kPreviewHeight + 2 * margin) {
-    register_preview_fonts();
+    register_game_fonts();
     look::forget_documents();
     selected_screen() = std::string(screen);
     page->data_dir = home.data_dir();

@@ -64,6 +64,11 @@ PagePtr make_page(dori_ui::ui::Ui& ui, const std::filesystem::path& data_dir);
 // Builds the page and makes it the shell's content.
 void show(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 
+// Registers the fonts the preview draws the game's texts in, once per UI
+// thread (every page record does so as it is made: a text measured before
+// its family is registered keeps that measure).
+void register_game_fonts();
+
 // Empties the settings column and the preview pane and fills them for the
 // selected screen.
 void cards(dori_ui::ui::Ui& ui, const PagePtr& page);
