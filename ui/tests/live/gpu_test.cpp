@@ -310,7 +310,9 @@ TEST(LiveGpu, AViewersFrameIsPreparedAndDrawnOnTheRenderWorker) {
   EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
   ASSERT_TRUE(picture && cpu && held && on_ui_thread) << printed;
   EXPECT_EQ(held->programs_built, 1u) << "drawn on the GPU";
-  EXPECT_EQ(held->canvas_buffers, 1u);
+  // One resolve buffer for the one canvas, or none once the worker let its
+  // objects go after 3 s without a frame (a slow machine reads it late).
+  EXPECT_LE(held->canvas_buffers, 1u);
   EXPECT_NE(held->drawn_on, std::thread::id{});
   EXPECT_NE(held->drawn_on, ui_thread) << "drawn on the render worker";
   EXPECT_EQ(on_ui_thread->programs_built, 0u) << "the UI thread drew nothing";
