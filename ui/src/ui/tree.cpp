@@ -2,8 +2,6 @@
 // and child lists.
 
 #include <algorithm>
-#include <optional>
-#include <utility>
 
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -59,13 +57,13 @@ bool above_or_self(const Ui& ui, NodeId target, NodeId from) {
   return false;
 }
 
-// The node `set_children` puts back into the parent it was just taken
-// from, for the insertion that does it.
-thread_local std::optional<NodeId> t_moved_within;
-
 }  // namespace
 
 void Ui::insert_child(NodeId parent, std::uint64_t position, NodeId child) {
+  place_child(parent, position, child, true);
+}
+
+void Ui::place_child(NodeId parent, std::uint64_t position, NodeId child, bool restyle) {
   if (!live(parent) || !live(child) || above_or_self(*this, child, parent)) return;
   detach(child);
   // Listeners of the detach may have freed either node.
@@ -78,11 +76,7 @@ void Ui::insert_child(NodeId parent, std::uint64_t position, NodeId child) {
   // A style depends on the node and the nodes above it, never on its place
   // among its siblings: a node moved within its parent keeps its style (a
   // page fading out over the next one is not styled anew whole).
-  if (t_moved_within != child) {
-    mark_restyle(child);
-  } else {
-    t_moved_within.reset();
-  }
+  if (restyle) mark_restyle(child);
   // The parent and the nodes above it are laid out again; of what they
   // show only the child changed, and only the child is repainted.
   request_layout(child);
@@ -261,9 +255,7 @@ void Ui::set_children(NodeId parent, const std::vector<NodeId>& list) {
     const node::Node* c = node(child);
     const bool moved = c && c->parent == parent;
     if (moved) detach(child);
-    const std::optional<NodeId> outer = std::exchange(t_moved_within, moved ? std::optional<NodeId>(child) : std::nullopt);
-    insert_child(parent, kEnd, child);
-    t_moved_within = outer;
+    place_child(parent, kEnd, child, !moved);
   }
 }
 

@@ -941,6 +941,9 @@ class Ui {
   const PointerState& pointer() const { return pointer_; }
 
  private:
+  // insert_child, marking the child for a restyle or not (set_children's
+  // children moved within their parent keep their style).
+  void place_child(NodeId parent, std::uint64_t position, NodeId child, bool restyle);
   // paint_window; with `area` (a repaint of those device pixels, the canvas
   // clipped to them), the root through the window's kept still part.
   void paint_window_over(std::size_t window, dori_canvas::gfx::Canvas& canvas,
