@@ -1,13 +1,16 @@
 #include "dori/thread.hpp"
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -30,6 +33,8 @@ thread_local ThreadName t_name;
 // Where the failure being reported was caught: the caller's text, for as
 // long as the report runs.
 thread_local const std::string* t_place = nullptr;
+// The niceness this thread was lowered to, once it was.
+thread_local std::optional<int> t_behind;
 
 std::string describe_current_exception() {
   try {
@@ -93,6 +98,20 @@ void set_current_name(const std::string& name) {
   t_name.set = true;
   std::string system_name = name.substr(0, 15);
   pthread_setname_np(pthread_self(), system_name.c_str());
+}
+
+int run_behind_interactive() {
+  constexpr int kSteps = 10;
+  constexpr int kNicest = 19;
+  if (t_behind) return *t_behind;
+  // On Linux the niceness of a thread id is that thread's alone.
+  const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+  errno = 0;
+  const int now = getpriority(PRIO_PROCESS, tid);
+  if (now == -1 && errno != 0) return 0;
+  const int behind = std::min(now + kSteps, kNicest);
+  t_behind = setpriority(PRIO_PROCESS, tid, behind) == 0 ? behind : now;
+  return *t_behind;
 }
 
 std::string current_name() {

@@ -34,6 +34,8 @@ struct Queue {
 };
 
 void serve(const std::shared_ptr<Queue>& queue) {
+  // Decoding pictures waits for the cores a frame leaves.
+  (void)dori::thread::run_behind_interactive();
   for (;;) {
     std::optional<Job> next;
     {

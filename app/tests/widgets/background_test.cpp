@@ -1,6 +1,9 @@
 #include "dori/launcher/widgets/background.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "dori/launcher/widgets/art_task.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "pump_tasks.hpp"
 
 namespace dori_launcher::widgets {
@@ -100,6 +105,50 @@ TEST(Background, AResultNobodyWaitsForIsDropped) {
   completions::deliver<int>(ui, id, 2);  // already taken: nothing runs twice
   completions::deliver<int>(ui, id + 1000, 3);
   EXPECT_TRUE(ran);
+}
+
+// The calling thread's own niceness.
+int own_niceness() { return getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid))); }
+
+TEST(Background, WorkRunsBehindTheUiThreadWhereverItIsSent) {
+  // A burst of decodes on a small machine must leave the frame its cores:
+  // every worker runs ten levels nicer than the UI thread (at most the
+  // nicest), a thread that runs many jobs no nicer for the second.
+  Ui ui;
+  const int ui_niceness = own_niceness();
+  const int behind = std::min(ui_niceness + 10, 19);
+  WorkerPool pool("dori-test-pool", 1);
+  struct Way {
+    const char* name;
+    std::function<void(std::function<void(int)>)> send;
+  };
+  const Way ways[] = {
+      {"background", [&](std::function<void(int)> seen) { background(ui, [] { return own_niceness(); }, [seen](Ui&, int n) { seen(n); }); }},
+      {"pool", [&](std::function<void(int)> seen) { pooled(ui, pool, [] { return own_niceness(); }, [seen](Ui&, int n) { seen(n); }); }},
+      {"pictures", [&](std::function<void(int)> seen) {
+         art_task(ui, [seen, &ui]() -> std::optional<dori_ui::image::Image> {
+           const int n = own_niceness();
+           ui.waker().post([seen, n](Ui&) { seen(n); });
+           return std::nullopt;
+         }, [](Ui&, std::optional<dori_ui::image::Image>) {});
+       }},
+  };
+  for (const Way& way : ways) {
+    for (int job = 0; job < 2; ++job) {
+      std::optional<int> seen;
+      way.send([&seen](int n) { seen = n; });
+      pump_until(ui, [&] { return seen.has_value(); });
+      ASSERT_TRUE(seen) << way.name;
+      EXPECT_EQ(*seen, behind) << way.name << ", job " << job;
+    }
+  }
+  EXPECT_EQ(own_niceness(), ui_niceness) << "the UI thread keeps its place";
+  // A thread of its own: lowered once, not again.
+  std::thread([behind] {
+    EXPECT_EQ(dori::thread::run_behind_interactive(), behind);
+    EXPECT_EQ(dori::thread::run_behind_interactive(), behind);
+    EXPECT_EQ(own_niceness(), behind);
+  }).join();
 }
 
 }  // namespace

@@ -22,6 +22,13 @@ PanicHandler panic_handler();
 // only that thread. Fails when the thread cannot be created.
 Status spawn_detached(std::string name, std::function<void()> work);
 
+// Runs the calling thread behind the interactive ones: background work
+// (reading files, decoding pictures) takes the cores the UI thread leaves,
+// so a frame is not held up by a burst of such threads on a small machine.
+// Ten levels nicer than it was, at most the nicest; once per thread (a
+// second call changes nothing). Returns the niceness it runs at now.
+int run_behind_interactive();
+
 // Reports the exception now being handled to the panic handler; call it
 // only inside a catch block. `place` names where it was caught (an event
 // loop step or the task that was running); the handler reads it through

@@ -106,7 +106,8 @@ void paint_text_input(ui::Ui& ui, Canvas& canvas, node::NodeId id, const InputVi
                     make_paint(selected, text_bounds));
   }
   if (input->anchor == input->caret && focused && input->editable) {
-    ui.note_live_picture();  // the caret blinks
+    // A picture holding the field is kept between blinks: each turn of
+    // the blink draws the field again (`Ui::mark_due_repaints`).
     if (caret_visible(ui)) paint_caret(canvas, *input, style, view, text_paint);
   }
   canvas.restore();

@@ -18,6 +18,7 @@
 #include "dori/ui/paint/effects.hpp"
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/perf.hpp"
+#include "dori/ui/textinput/model.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/turned_fill.hpp"
 #include "ui/backdrop.hpp"
@@ -202,11 +203,10 @@ std::optional<Rect> paint_extent(const Ui& ui, NodeId id) {
   return spread(e->content, effect);
 }
 
-// Where the node and its subtree draw, in window coordinates: its paint
-// extent carried up through its ancestors, each effect above widening it;
-// none when a warp can put its pixels anywhere.
-std::optional<Rect> drawn_in_window(const Ui& ui, NodeId id) {
-  std::optional<Rect> drawn = paint_extent(ui, id);
+// A box the node draws in, in its own units (its own effect's spread
+// included), carried up to window coordinates through its ancestors, each
+// effect above widening it; none when a warp can put its pixels anywhere.
+std::optional<Rect> carried_to_window(const Ui& ui, NodeId id, std::optional<Rect> drawn) {
   for (const node::Node* n = ui.node(id); drawn;) {
     drawn = ui.local_transform(id).map_rect(*drawn);
     const std::optional<NodeId> up = n->parent ? n->parent : n->owner;
@@ -220,12 +220,15 @@ std::optional<Rect> drawn_in_window(const Ui& ui, NodeId id) {
   return drawn;
 }
 
+// Where the node and its subtree draw, in window coordinates.
+std::optional<Rect> drawn_in_window(const Ui& ui, NodeId id) { return carried_to_window(ui, id, paint_extent(ui, id)); }
+
 // The nodes a window holds for its next repaint before it paints all of it.
 constexpr std::size_t kMostUnpainted = 1 << 14;
 
-// Adds where the node draws now, inside the window, to its changed area.
-void add_drawn(const Ui& ui, Window& w, NodeId id) {
-  const std::optional<Rect> drawn = drawn_in_window(ui, id);
+// Adds a box in window coordinates, inside the window, to its changed
+// area; all of the window for none (a warp above).
+void add_in_window(Window& w, const std::optional<Rect>& drawn) {
   if (!drawn) {
     w.full_repaint = true;
     return;
@@ -234,6 +237,25 @@ void add_drawn(const Ui& ui, Window& w, NodeId id) {
   const Rect inside = meet(drawn->sorted(), Rect{0, 0, w.width, w.height});
   if (inside.empty()) return;
   w.dirty.add(inside);
+}
+
+// Adds where the node draws now, inside the window, to its changed area.
+void add_drawn(const Ui& ui, Window& w, NodeId id) { add_in_window(w, drawn_in_window(ui, id)); }
+
+// Where the caret of a text input draws, in its own units with edge slack
+// and its own effect's spread; none while a selection or a composition
+// shows (what changes then is more than the caret).
+std::optional<Rect> caret_box(const Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  const auto* input = n ? n->kind.get<node::TextInputData>() : nullptr;
+  if (!input || !input->preedit.empty() || input->anchor != input->caret || warps(n->computed->effect)) {
+    return std::nullopt;
+  }
+  const dori::Result<textinput::CaretPosition> caret = textinput::caret_position(ui, id);
+  if (!caret) return std::nullopt;
+  const double x = std::floor(caret->x);
+  const Rect box = Rect{x, caret->top, x + 1, caret->top + caret->height}.outset(kEdgeSlack, kEdgeSlack);
+  return spread(box, n->computed->effect);
 }
 
 }  // namespace
@@ -908,7 +930,18 @@ void Ui::mark_due_repaints(std::size_t index) {
   w.timed_repaints = std::move(ahead);
 
   const std::optional<std::int64_t> phase = caret_phase_now(index);
-  if (phase && phase != windows_[index].caret_phase) invalidate_bounds(*focused_node(index));
+  if (phase && phase != windows_[index].caret_phase) {
+    // The blink turned: what holds the field is drawn again, and only the
+    // caret's box (with what the effects above spread) is repainted.
+    const NodeId field = *focused_node(index);
+    const std::optional<Rect> caret = node(field)->painted ? caret_box(*this, field) : std::nullopt;
+    if (caret && !windows_[index].full_repaint) {
+      raise_paint_versions(field);
+      add_in_window(windows_[index], carried_to_window(*this, field, caret));
+    } else {
+      invalidate_bounds(field);
+    }
+  }
   windows_[index].caret_phase = phase;
 }
 

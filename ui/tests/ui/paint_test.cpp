@@ -16,6 +16,7 @@
 #include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/paint/shape.hpp"
+#include "dori/ui/textinput/model.hpp"
 #include "paint/paint_fixture.hpp"
 
 namespace dori_ui::ui {
@@ -982,6 +983,9 @@ TEST(LayerCache, SubtreesThatChangeWithTimeArePaintedLive) {
     std::function<void(CardScene&)> set_up;
     // Moves the time on for both scenes.
     std::function<void(CardScene&, CardScene&)> later;
+    // Painted live while it holds; a caret's blink is not: the card is kept
+    // between its turns, each of which draws the field again.
+    bool live;
   };
   const Case cases[] = {
       {"spinner",
@@ -994,7 +998,8 @@ TEST(LayerCache, SubtreesThatChangeWithTimeArePaintedLive) {
        [](CardScene& a, CardScene& b) {
          a.ui.set_fixed_clock(1700);
          b.ui.set_fixed_clock(1700);
-       }},
+       },
+       true},
       {"caret",
        [](CardScene& s) {
          const NodeId field = s.ui.text_field("Hello", false, "text-field", "TextField");
@@ -1003,7 +1008,8 @@ TEST(LayerCache, SubtreesThatChangeWithTimeArePaintedLive) {
          s.ui.windows()[s.window].system_focus = true;
          s.ui.focus(field);
        },
-       [&fake](CardScene&, CardScene&) { fake.advance(std::chrono::milliseconds(500)); }},
+       [&fake](CardScene&, CardScene&) { fake.advance(std::chrono::milliseconds(500)); },
+       false},
   };
   for (const Case& c : cases) {
     CardScene cached;
@@ -1013,12 +1019,13 @@ TEST(LayerCache, SubtreesThatChangeWithTimeArePaintedLive) {
     const auto before = live.frame();
     EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name;
     EXPECT_TRUE(testing::same_pixels(cached.frame(), before)) << c.name;
-    EXPECT_FALSE(cached.kept()) << c.name;
+    EXPECT_EQ(cached.kept(), !c.live) << c.name;
     c.later(cached, live);
     const auto after = live.frame();
     ASSERT_FALSE(testing::same_pixels(after, before)) << c.name << " moves on";
     EXPECT_TRUE(testing::same_pixels(cached.frame(), after)) << c.name;
-    EXPECT_FALSE(cached.kept()) << c.name;
+    if (c.live) EXPECT_FALSE(cached.kept()) << c.name;
+    EXPECT_TRUE(testing::same_pixels(cached.frame(), after)) << c.name << ", from the picture made again";
   }
 }
 
@@ -1701,10 +1708,77 @@ TEST(Repaint, TheFocusedCaretRepaintsWhenItsBlinkTurns) {
     const auto area = due_repaint(s, *surface);
     ASSERT_EQ(area.has_value(), step.repaints) << step.advance.count();
     if (!area) continue;
-    EXPECT_LE(area->left, 100);
-    EXPECT_GE(area->right, 180);
-    EXPECT_GT(area->left, 80) << "only the field";
+    // The caret's box, a pixel wide with edge slack: not the whole field.
+    const double caret = 100 + std::floor(textinput::caret_position(s.ui, input)->x);
+    EXPECT_LE(area->left, caret);
+    EXPECT_GE(area->right, caret + 1);
+    EXPECT_LE(area->right - area->left, 12) << "only the caret";
   }
+}
+
+TEST(Repaint, ABlinkRepaintsTheCaretsBoxAndACardAroundItKeepsItsShadowedPicture) {
+  // A see-through card casting a wide shadow (its picture holds the shadow
+  // with its children) with a focused field on it, as a dialog shows one.
+  dori::testsupport::FakeClock clock;
+  struct Dialog {
+    Scene s{400, 240};
+    NodeId card, input;
+    explicit Dialog(std::size_t budget) {
+      s.ui.layer_cache().set_budget(budget);
+      card = s.place("-fx-background-color: rgba(240, 240, 250, 0.6); -fx-background-radius: 16; "
+                     "-fx-effect: dropshadow(gaussian, rgba(0, 0, 0, 0.55), 40, 0, 0, 16);",
+                     70, 40, 260, 140);
+      input = s.ui.text_field("abc", false, "text-field", "TextField");
+      s.ui.insert_child(card, Ui::kEnd, input);
+      s.ui.relocate(input, 30, 50);
+      s.ui.resize(input, 200, 26);
+      s.ui.windows()[s.window].system_focus = true;
+      s.ui.focus(input);
+    }
+    const cairo_surface_t* picture() {
+      const LayerCacheEntry* e = s.ui.layer_cache().get(card);
+      return e && e->image ? e->image.surface() : nullptr;
+    }
+  };
+  Dialog kept(LayerCache::kDefaultBudget);
+  Dialog live(0);
+  auto surface = kept.s.surface();
+  EXPECT_TRUE(testing::same_pixels(surface->snapshot(), live.s.paint()));
+  const cairo_surface_t* made = kept.picture();
+  ASSERT_NE(made, nullptr) << "a focused caret does not keep the card from its picture";
+  // Another change over the card: drawn from the same picture, the shadow
+  // not blurred again.
+  const NodeId spot = kept.s.place("-fx-background-color: #30a060;", 90, 150, 20, 10);
+  const NodeId live_spot = live.s.place("-fx-background-color: #30a060;", 90, 150, 20, 10);
+  (void)live_spot;
+  kept.s.ui.restyle_subtree(kept.s.root, false);
+  ASSERT_TRUE(kept.s.ui.repaint_window(kept.s.window, surface->canvas()));
+  EXPECT_TRUE(testing::same_pixels(surface->snapshot(), live.s.paint()));
+  EXPECT_EQ(kept.picture(), made);
+  (void)spot;
+
+  // The blink turns twice: each time only the caret's box (grown by what
+  // the card's shadow spreads) is repainted, with the pixels of a whole
+  // paint, and the card is drawn live inside it alone: its picture is
+  // not made again for a box that small.
+  const double caret = 70 + 30 + std::floor(textinput::caret_position(kept.s.ui, kept.input)->x);
+  for (int turn = 0; turn < 2; ++turn) {
+    clock.advance(500ms);
+    const auto area = due_repaint(kept.s, *surface);
+    ASSERT_TRUE(area) << turn;
+    EXPECT_LE(area->left, caret) << turn;
+    EXPECT_GE(area->right, caret + 1) << turn;
+    EXPECT_LE(area->right - area->left, 2 * (16 + 40 + 4) + 1 + 2 * 4 + 2) << turn << ": the caret and the shadow's reach";
+    EXPECT_TRUE(testing::same_pixels(surface->snapshot(), live.s.paint())) << turn;
+    EXPECT_EQ(kept.picture(), nullptr) << turn << ": no picture of the whole card for the caret's box";
+  }
+  // Once the card holds still for a paint of it, its picture is made again.
+  kept.s.ui.windows()[kept.s.window].full_repaint = true;
+  kept.s.ui.repaint_window(kept.s.window, surface->canvas());
+  kept.s.ui.windows()[kept.s.window].full_repaint = true;
+  kept.s.ui.repaint_window(kept.s.window, surface->canvas());
+  EXPECT_TRUE(testing::same_pixels(surface->snapshot(), live.s.paint()));
+  EXPECT_NE(kept.picture(), nullptr);
 }
 
 }  // namespace

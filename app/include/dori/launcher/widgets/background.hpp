@@ -81,6 +81,8 @@ std::function<void()> delivering(dori_ui::ui::Ui& ui, F work, G done) {
   const std::uint64_t id = park_for<T>(std::move(done));
   auto job = std::make_shared<F>(std::move(work));
   return [job, id, wake = ui.waker()]() mutable {
+    // Behind the UI thread: a burst of jobs never takes a frame's cores.
+    (void)dori::thread::run_behind_interactive();
     std::shared_ptr<F> mine = std::exchange(job, nullptr);
     T result = (*mine)();
     mine.reset();
