@@ -47,6 +47,8 @@ std::size_t WorkerPool::threads() const {
 }
 
 void WorkerPool::serve(const std::shared_ptr<Queue>& q) {
+  // Every job of a pool waits for the cores a frame leaves.
+  (void)dori::thread::run_behind_interactive();
   for (;;) {
     std::function<void()> job;
     {

@@ -118,19 +118,37 @@ TEST(Background, WorkRunsBehindTheUiThreadWhereverItIsSent) {
   const int ui_niceness = own_niceness();
   const int behind = std::min(ui_niceness + 10, 19);
   WorkerPool pool("dori-test-pool", 1);
+  WorkerPool raw("dori-test-raw", 1);
   struct Way {
     const char* name;
     std::function<void(std::function<void(int)>)> send;
   };
   const Way ways[] = {
-      {"background", [&](std::function<void(int)> seen) { background(ui, [] { return own_niceness(); }, [seen](Ui&, int n) { seen(n); }); }},
-      {"pool", [&](std::function<void(int)> seen) { pooled(ui, pool, [] { return own_niceness(); }, [seen](Ui&, int n) { seen(n); }); }},
-      {"pictures", [&](std::function<void(int)> seen) {
-         art_task(ui, [seen, &ui]() -> std::optional<dori_ui::image::Image> {
+      {"background",
+       [&](std::function<void(int)> seen) {
+         background(ui, [] { return own_niceness(); }, [seen](Ui&, int n) { seen(n); });
+       }},
+      {"pool",
+       [&](std::function<void(int)> seen) {
+         pooled(ui, pool, [] { return own_niceness(); }, [seen](Ui&, int n) { seen(n); });
+       }},
+      {"a pool's own job",
+       [&](std::function<void(int)> seen) {
+         raw.submit([seen, wake = ui.waker()] {
            const int n = own_niceness();
-           ui.waker().post([seen, n](Ui&) { seen(n); });
-           return std::nullopt;
-         }, [](Ui&, std::optional<dori_ui::image::Image>) {});
+           wake.post([seen, n](Ui&) { seen(n); });
+         });
+       }},
+      {"pictures",
+       [&](std::function<void(int)> seen) {
+         art_task(
+             ui,
+             [seen, wake = ui.waker()]() -> std::optional<dori_ui::image::Image> {
+               const int n = own_niceness();
+               wake.post([seen, n](Ui&) { seen(n); });
+               return std::nullopt;
+             },
+             [](Ui&, std::optional<dori_ui::image::Image>) {});
        }},
   };
   for (const Way& way : ways) {

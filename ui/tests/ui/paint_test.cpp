@@ -1748,14 +1748,11 @@ TEST(Repaint, ABlinkRepaintsTheCaretsBoxAndACardAroundItKeepsItsShadowedPicture)
   ASSERT_NE(made, nullptr) << "a focused caret does not keep the card from its picture";
   // Another change over the card: drawn from the same picture, the shadow
   // not blurred again.
-  const NodeId spot = kept.s.place("-fx-background-color: #30a060;", 90, 150, 20, 10);
-  const NodeId live_spot = live.s.place("-fx-background-color: #30a060;", 90, 150, 20, 10);
-  (void)live_spot;
+  for (Dialog* d : {&kept, &live}) d->s.place("-fx-background-color: #30a060;", 90, 150, 20, 10);
   kept.s.ui.restyle_subtree(kept.s.root, false);
   ASSERT_TRUE(kept.s.ui.repaint_window(kept.s.window, surface->canvas()));
   EXPECT_TRUE(testing::same_pixels(surface->snapshot(), live.s.paint()));
   EXPECT_EQ(kept.picture(), made);
-  (void)spot;
 
   // The blink turns twice: each time only the caret's box (grown by what
   // the card's shadow spreads) is repainted, with the pixels of a whole
@@ -1768,7 +1765,8 @@ TEST(Repaint, ABlinkRepaintsTheCaretsBoxAndACardAroundItKeepsItsShadowedPicture)
     ASSERT_TRUE(area) << turn;
     EXPECT_LE(area->left, caret) << turn;
     EXPECT_GE(area->right, caret + 1) << turn;
-    EXPECT_LE(area->right - area->left, 2 * (16 + 40 + 4) + 1 + 2 * 4 + 2) << turn << ": the caret and the shadow's reach";
+    EXPECT_LE(area->right - area->left, 2 * (16 + 40 + 4) + 1 + 2 * 4 + 2)
+        << turn << ": the caret and the shadow's reach";
     EXPECT_TRUE(testing::same_pixels(surface->snapshot(), live.s.paint())) << turn;
     EXPECT_EQ(kept.picture(), nullptr) << turn << ": no picture of the whole card for the caret's box";
   }
