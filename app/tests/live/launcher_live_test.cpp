@@ -334,6 +334,13 @@ TEST(LiveLauncher, AnIdleWindowTakesAlmostNoCpu) {
               repainted);
   EXPECT_LT(percent, 2.0);
   EXPECT_EQ(repainted, 0u);
+  // The clip libraries (FFmpeg and the codecs it brings, most of the idle
+  // window's mapped libraries) come with the first clip, not with Home.
+  const std::string maps = read_or_empty("/proc/" + std::to_string(launcher.pid()) + "/maps");
+  ASSERT_FALSE(maps.empty());
+  for (const char* library : {"libavcodec", "libavformat", "libswscale"}) {
+    EXPECT_EQ(maps.find(library), std::string::npos) << library;
+  }
 
   ASSERT_TRUE(ask_window_to_close(kTitle));
   ASSERT_TRUE(launcher.ended());

@@ -361,7 +361,10 @@ TEST(BugBoard, TheGroupedView) {
   w.choose("All");
   w.choose("Grouped by cause");
   EXPECT_EQ(w.rows().size(), 3u) << "the opened group stays open across choices";
+  // The groups come back over frames: the test clock moves with other
+  // threads' sleeps, so the frame's budget may end after the first row.
   w.ui().fire_action(w.ui().lookup_all(w.board->list, ".back-arrow").at(0));
+  w.rows_built();
   EXPECT_FALSE(w.board->open_group);
   EXPECT_EQ(w.rows().size(), 4u);
   w.click(w.rows().at(3));

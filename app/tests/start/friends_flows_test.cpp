@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <unordered_set>
@@ -19,11 +20,13 @@
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/select.hpp"
 #include "dori/net/social/presence.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/player_text.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "start/friends_world.hpp"
 #include "start/home_cards_fixture.hpp"
 
@@ -332,6 +335,28 @@ TEST(FriendsFill, ALongListsRowsComeOverTheFramesAfterTheFirst) {
   EXPECT_EQ(w.ui().lookup_all(w.host(), ".friend-row").size(), 200u + 5 + 10) << "the requests and the blocked";
   blocked_expanded() = false;
   EXPECT_TRUE(w.shell.world.settle());
+}
+
+// The first frame of a long list builds the rows it shows, not as many as
+// its budget would allow: with the clock held still (a budget that never
+// runs out) the rows out of sight still come over the frames after.
+TEST(FriendsFill, TheFirstFrameBuildsOnlyTheRowsInSight) {
+  dori::testsupport::FakeClock clock;
+  clock.drive_from_this_thread();
+  FriendsWorld w;
+  w.set_state(testing::crowd(200, 100, 5, 10, dori::clock::now_millis()));
+  w.shell.app->navigate(w.ui(), "friends");
+  w.ui().layout();
+  const auto first = friend_rows(w.ui(), w.host());
+  const auto in_sight = std::count_if(first.begin(), first.end(), [&](const auto& row) {
+    return dori_ui::render_gate::node_in_view(w.ui(), row.second);
+  });
+  EXPECT_GE(in_sight, 4);
+  // The filler builds as many again as a list holds while its last row is
+  // in sight, and four rows into the OFFLINE group before the layout.
+  EXPECT_LE(first.size(), static_cast<std::size_t>(2 * in_sight + 4));
+  w.settle();
+  EXPECT_EQ(friend_rows(w.ui(), w.host()).size(), 200u);
 }
 
 // A rebuild keeps every row whose friend shows the same, builds the one

@@ -1,14 +1,5 @@
 #include "dori/core/media/av.hpp"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/mem.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +13,7 @@ extern "C" {
 #include <utility>
 #include <vector>
 
+#include "av_library.hpp"
 #include "dori/core/folder_io.hpp"
 
 namespace dori_core::media::av {
@@ -34,20 +26,23 @@ constexpr int kIoBufferBytes = 64 << 10;
 constexpr const char* kDemuxers = "mov,mp4,matroska,webm,avi";
 constexpr const char* kWebProtocols = "http,https,tcp,tls";
 
+// The library's functions: every call comes after Input::open found them.
+const Library& lib() { return *library(); }
+
 struct FrameFree {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
+  void operator()(AVFrame* f) const { lib().av_frame_free(&f); }
 };
 struct PacketFree {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
+  void operator()(AVPacket* p) const { lib().av_packet_free(&p); }
 };
 struct CodecFree {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+  void operator()(AVCodecContext* c) const { lib().avcodec_free_context(&c); }
 };
 struct SwsFree {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
+  void operator()(SwsContext* s) const { lib().sws_freeContext(s); }
 };
 struct SwrFree {
-  void operator()(SwrContext* s) const { swr_free(&s); }
+  void operator()(SwrContext* s) const { lib().swr_free(&s); }
 };
 using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
@@ -68,7 +63,7 @@ namespace {
 // caller as values.
 void quiet_library() {
   static const bool quiet = [] {
-    av_log_set_level(AV_LOG_FATAL);
+    lib().av_log_set_level(AV_LOG_FATAL);
     return true;
   }();
   (void)quiet;
@@ -83,6 +78,7 @@ bool is_address(std::string_view clip) { return clip.starts_with("http://") || c
 class Input {
  public:
   static dori::Result<std::unique_ptr<Input>> open(const std::string& clip, const std::atomic<bool>* stop) {
+    if (!library()) return dori::Error(std::string(kNotVideo));
     quiet_library();
     std::unique_ptr<Input> in(new Input(stop));
     if (const dori::Status opened = in->open_format(clip); !opened) return opened.error();
@@ -92,15 +88,15 @@ class Input {
       const AVCodecParameters* par = in->fmt_->streams[i]->codecpar;
       if (par->width > kMaxPictureSide || par->height > kMaxPictureSide) return dori::Error(std::string(kNotVideo));
     }
-    if (avformat_find_stream_info(in->fmt_, nullptr) < 0) return dori::Error(std::string(kNotVideo));
+    if (lib().avformat_find_stream_info(in->fmt_, nullptr) < 0) return dori::Error(std::string(kNotVideo));
     return in;
   }
 
   ~Input() {
-    if (fmt_) avformat_close_input(&fmt_);
+    if (fmt_) lib().avformat_close_input(&fmt_);
     if (io_) {
-      av_freep(&io_->buffer);
-      avio_context_free(&io_);
+      lib().av_freep(&io_->buffer);
+      lib().avio_context_free(&io_);
     }
   }
   Input(const Input&) = delete;
@@ -111,13 +107,13 @@ class Input {
   // The best stream of the kind with its decoder opened; null without one.
   CodecPtr decoder(AVMediaType type, int& index, int threads) const {
     const AVCodec* codec = nullptr;
-    index = av_find_best_stream(fmt_, type, -1, -1, &codec, 0);
+    index = lib().av_find_best_stream(fmt_, type, -1, -1, &codec, 0);
     if (index < 0 || !codec) return nullptr;
-    CodecPtr ctx(avcodec_alloc_context3(codec));
-    if (!ctx || avcodec_parameters_to_context(ctx.get(), fmt_->streams[index]->codecpar) < 0) return nullptr;
+    CodecPtr ctx(lib().avcodec_alloc_context3(codec));
+    if (!ctx || lib().avcodec_parameters_to_context(ctx.get(), fmt_->streams[index]->codecpar) < 0) return nullptr;
     ctx->thread_count = threads;
     ctx->pkt_timebase = fmt_->streams[index]->time_base;
-    if (avcodec_open2(ctx.get(), codec, nullptr) < 0) return nullptr;
+    if (lib().avcodec_open2(ctx.get(), codec, nullptr) < 0) return nullptr;
     return ctx;
   }
 
@@ -136,57 +132,57 @@ class Input {
     if (tb <= 0) return;
     const std::int64_t origin = s->start_time != AV_NOPTS_VALUE ? s->start_time : 0;
     const auto ts = static_cast<std::int64_t>(std::floor(at / tb)) + origin;
-    av_seek_frame(fmt_, stream, ts, AVSEEK_FLAG_BACKWARD);
+    lib().av_seek_frame(fmt_, stream, ts, AVSEEK_FLAG_BACKWARD);
   }
 
  private:
   explicit Input(const std::atomic<bool>* stop) : stop_(stop) {}
 
   dori::Status open_format(const std::string& clip) {
-    fmt_ = avformat_alloc_context();
+    fmt_ = lib().avformat_alloc_context();
     if (!fmt_) return dori::Error(std::string(kNotVideo));
     fmt_->interrupt_callback = {&Input::interrupted, this};
     fmt_->io_open = &refuse_open;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", kDemuxers, 0);
-    av_dict_set_int(&options, "probesize", kProbeBytes, 0);
-    av_dict_set_int(&options, "analyzeduration", 10'000'000, 0);
-    av_dict_set_int(&options, "max_streams", 32, 0);
+    lib().av_dict_set(&options, "format_whitelist", kDemuxers, 0);
+    lib().av_dict_set_int(&options, "probesize", kProbeBytes, 0);
+    lib().av_dict_set_int(&options, "analyzeduration", 10'000'000, 0);
+    lib().av_dict_set_int(&options, "max_streams", 32, 0);
     const char* url = nullptr;
     if (is_address(clip)) {
       url = clip.c_str();
       // Web reads open their connection through the library's own opener.
       fmt_->io_open = nullptr;
-      av_dict_set(&options, "protocol_whitelist", kWebProtocols, 0);
-      av_dict_set(&options, "reconnect", "1", 0);
-      av_dict_set(&options, "reconnect_streamed", "1", 0);
-      av_dict_set(&options, "reconnect_delay_max", "4", 0);
-      av_dict_set(&options, "rw_timeout", "15000000", 0);
+      lib().av_dict_set(&options, "protocol_whitelist", kWebProtocols, 0);
+      lib().av_dict_set(&options, "reconnect", "1", 0);
+      lib().av_dict_set(&options, "reconnect_streamed", "1", 0);
+      lib().av_dict_set(&options, "reconnect_delay_max", "4", 0);
+      lib().av_dict_set(&options, "rw_timeout", "15000000", 0);
     } else {
       dori::Result<folder_io::RegularFile> file = folder_io::open_regular_in_last_step(clip);
       if (!file) {
-        av_dict_free(&options);
-        avformat_free_context(std::exchange(fmt_, nullptr));
+        lib().av_dict_free(&options);
+        lib().avformat_free_context(std::exchange(fmt_, nullptr));
         if (file.error().code == std::errc::no_such_file_or_directory) return dori::Error(std::string(kMissing));
         return dori::Error(std::string(kNotVideo));
       }
       fd_ = std::move(file->fd);
-      auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
-      io_ = buffer ? avio_alloc_context(buffer, kIoBufferBytes, 0, this, &Input::read_packet, nullptr, &Input::seek_to)
+      auto* buffer = static_cast<unsigned char*>(lib().av_malloc(kIoBufferBytes));
+      io_ = buffer ? lib().avio_alloc_context(buffer, kIoBufferBytes, 0, this, &Input::read_packet, nullptr, &Input::seek_to)
                    : nullptr;
       if (!io_) {
-        av_free(buffer);
-        av_dict_free(&options);
-        avformat_free_context(std::exchange(fmt_, nullptr));
+        lib().av_free(buffer);
+        lib().av_dict_free(&options);
+        lib().avformat_free_context(std::exchange(fmt_, nullptr));
         return dori::Error(std::string(kNotVideo));
       }
       fmt_->pb = io_;
       fmt_->flags |= AVFMT_FLAG_CUSTOM_IO;
-      av_dict_set(&options, "protocol_whitelist", "file", 0);
+      lib().av_dict_set(&options, "protocol_whitelist", "file", 0);
     }
     // A failed open frees the context.
-    const int opened = avformat_open_input(&fmt_, url, nullptr, &options);
-    av_dict_free(&options);
+    const int opened = lib().avformat_open_input(&fmt_, url, nullptr, &options);
+    lib().av_dict_free(&options);
     if (opened < 0) {
       fmt_ = nullptr;
       return dori::Error(std::string(opened == AVERROR(ENOENT) ? kMissing : kNotVideo));
@@ -246,26 +242,26 @@ namespace detail {
 // Decoded frames of one stream, in order, then the decoder's flush.
 class Frames {
  public:
-  Frames(const Input& in, AVCodecContext* ctx, int stream) : in_(in), ctx_(ctx), stream_(stream), packet_(av_packet_alloc()) {}
+  Frames(const Input& in, AVCodecContext* ctx, int stream) : in_(in), ctx_(ctx), stream_(stream), packet_(lib().av_packet_alloc()) {}
 
   // 0 with a frame, AVERROR_EOF at the end, another error on a failure.
   int next(AVFrame* frame) {
     if (!packet_) return AVERROR(ENOMEM);
     for (;;) {
-      const int got = avcodec_receive_frame(ctx_, frame);
+      const int got = lib().avcodec_receive_frame(ctx_, frame);
       if (got == 0 || got == AVERROR_EOF) return got;
       if (got != AVERROR(EAGAIN)) return got;
       if (flushed_) return AVERROR_EOF;
-      const int read = av_read_frame(in_.fmt(), packet_.get());
+      const int read = lib().av_read_frame(in_.fmt(), packet_.get());
       if (read < 0) {
         if (read == AVERROR_EXIT) return read;
-        avcodec_send_packet(ctx_, nullptr);
+        lib().avcodec_send_packet(ctx_, nullptr);
         flushed_ = true;
         continue;
       }
       // A broken packet is left out; the next key picture mends it.
-      if (packet_->stream_index == stream_) avcodec_send_packet(ctx_, packet_.get());
-      av_packet_unref(packet_.get());
+      if (packet_->stream_index == stream_) lib().avcodec_send_packet(ctx_, packet_.get());
+      lib().av_packet_unref(packet_.get());
     }
   }
 
@@ -340,8 +336,8 @@ dori::Result<clip_tools::Info> probe(const std::string& clip) {
 struct Pictures::State {
   Stream stream;
   std::unique_ptr<SwsContext, SwsFree> scale;
-  FramePtr current{av_frame_alloc()};
-  FramePtr pending{av_frame_alloc()};
+  FramePtr current{lib().av_frame_alloc()};
+  FramePtr pending{lib().av_frame_alloc()};
   bool have_current = false;
   bool have_pending = false;
   bool ended = false;
@@ -399,7 +395,7 @@ bool Pictures::next(std::span<std::uint8_t> out) {
     }
     if (s.have_current && s.pending_time >= due - 1e-6) break;
     std::swap(s.current, s.pending);
-    av_frame_unref(s.pending.get());
+    lib().av_frame_unref(s.pending.get());
     s.have_current = true;
     s.have_pending = false;
     s.current_time = s.pending_time;
@@ -408,12 +404,12 @@ bool Pictures::next(std::span<std::uint8_t> out) {
   if (s.ended && target >= s.current_time + s.source_step - 1e-9) return false;
   const AVFrame* f = s.current.get();
   if (!valid_side(f->width) || !valid_side(f->height)) return false;
-  s.scale.reset(sws_getCachedContext(s.scale.release(), f->width, f->height, static_cast<AVPixelFormat>(f->format),
+  s.scale.reset(lib().sws_getCachedContext(s.scale.release(), f->width, f->height, static_cast<AVPixelFormat>(f->format),
                                      s.width, s.height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
   if (!s.scale) return false;
   std::uint8_t* planes[4] = {out.data(), nullptr, nullptr, nullptr};
   int strides[4] = {s.width * 4, 0, 0, 0};
-  if (sws_scale(s.scale.get(), f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
+  if (lib().sws_scale(s.scale.get(), f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
   ++s.index;
   return true;
 }
@@ -423,7 +419,7 @@ bool Pictures::next(std::span<std::uint8_t> out) {
 struct Sound::State {
   Stream stream;
   std::unique_ptr<SwrContext, SwrFree> resample;
-  FramePtr frame{av_frame_alloc()};
+  FramePtr frame{lib().av_frame_alloc()};
   std::vector<std::uint8_t> ready;  // converted bytes not handed out yet
   std::size_t offset = 0;
   double start = 0;
@@ -444,17 +440,17 @@ dori::Result<std::unique_ptr<Sound>> Sound::open(const std::string& clip, double
   AVCodecContext* ctx = state->stream.ctx.get();
   AVChannelLayout source{};
   if (ctx->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || ctx->ch_layout.nb_channels <= 0) {
-    av_channel_layout_default(&source, std::max(ctx->ch_layout.nb_channels, 1));
-  } else if (av_channel_layout_copy(&source, &ctx->ch_layout) < 0) {
+    lib().av_channel_layout_default(&source, std::max(ctx->ch_layout.nb_channels, 1));
+  } else if (lib().av_channel_layout_copy(&source, &ctx->ch_layout) < 0) {
     return dori::Error("out of memory");
   }
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
   SwrContext* swr = nullptr;
-  const int made = swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, kSoundRate, &source, ctx->sample_fmt,
+  const int made = lib().swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_S16, kSoundRate, &source, ctx->sample_fmt,
                                        ctx->sample_rate, 0, nullptr);
-  av_channel_layout_uninit(&source);
+  lib().av_channel_layout_uninit(&source);
   state->resample.reset(swr);
-  if (made < 0 || !swr || swr_init(swr) < 0) return dori::Error("the clip's sound can't be converted");
+  if (made < 0 || !swr || lib().swr_init(swr) < 0) return dori::Error("the clip's sound can't be converted");
   state->start = from;
   return std::unique_ptr<Sound>(new Sound(std::move(state)));
 }
@@ -477,11 +473,11 @@ std::size_t Sound::read(std::span<std::uint8_t> out) {
     s.offset = 0;
     const int got = s.stream.frames->next(s.frame.get());
     const AVFrame* f = got == 0 ? s.frame.get() : nullptr;
-    const int room = swr_get_out_samples(s.resample.get(), f ? f->nb_samples : 0);
+    const int room = lib().swr_get_out_samples(s.resample.get(), f ? f->nb_samples : 0);
     if (room > 0) {
       s.ready.resize(static_cast<std::size_t>(room) * kFrameBytes);
       std::uint8_t* planes[1] = {s.ready.data()};
-      const int converted = swr_convert(s.resample.get(), planes, room,
+      const int converted = lib().swr_convert(s.resample.get(), planes, room,
                                         f ? const_cast<const std::uint8_t**>(f->extended_data) : nullptr,
                                         f ? f->nb_samples : 0);
       s.ready.resize(converted > 0 ? static_cast<std::size_t>(converted) * kFrameBytes : 0);
@@ -497,7 +493,7 @@ std::size_t Sound::read(std::span<std::uint8_t> out) {
       }
       if (s.offset < s.ready.size()) s.reached_start = true;
     }
-    if (f) av_frame_unref(s.frame.get());
+    if (f) lib().av_frame_unref(s.frame.get());
     if (!f) s.ended = true;
   }
   return written;

@@ -188,13 +188,25 @@ std::uint64_t hash_of(const KeyView& k) {
   return h ^ (h >> 32);
 }
 
+// The bytes a layout holds: its record, lines, glyphs and fallback list,
+// each vector at its capacity.
+std::size_t layout_bytes(const TextLayout& layout) {
+  std::size_t bytes = sizeof(TextLayout) + layout.lines.capacity() * sizeof(Line) +
+                      layout.fallbacks.capacity() * sizeof(FacePtr);
+  for (const Line& line : layout.lines) bytes += line.glyphs.capacity() * sizeof(Glyph);
+  return bytes;
+}
+
 // The per-thread layout cache: open addressing over a power-of-two table
 // of hashes, entries of one cache line each, the texts in one buffer and
 // the few family texts in a list, so that a hit touches little memory.
-// More than kLimit entries empty it whole.
+// More than kLimit entries, or more than kBytes held by its entries (their
+// records, texts and layouts), empty it whole; a layout larger than kBytes
+// alone is not kept.
 class Cache {
  public:
   static constexpr std::size_t kLimit = 4000;
+  static constexpr std::size_t kBytes = std::size_t{4} << 20;
 
   const TextLayoutPtr* find(const KeyView& key, std::uint64_t hash) const {
     const auto high = static_cast<std::uint32_t>(hash >> 32);
@@ -206,17 +218,14 @@ class Cache {
     return nullptr;
   }
 
+  // The caller found no entry for the key.
   void insert(const KeyView& key, std::uint64_t hash, TextLayoutPtr layout) {
-    if (entries_.size() > kLimit) clear();
+    const std::size_t bytes = sizeof(Entry) + key.text.size() + layout_bytes(*layout);
+    if (bytes > kBytes) return;
+    if (entries_.size() >= kLimit || bytes_ + bytes > kBytes) clear();
     const auto high = static_cast<std::uint32_t>(hash >> 32);
     std::size_t i = hash & kMask;
-    for (; slots_[i].entry != 0; i = (i + 1) & kMask) {
-      Entry& e = entries_[slots_[i].entry - 1];
-      if (slots_[i].hash == high && matches(e, key)) {
-        e.layout = std::move(layout);
-        return;
-      }
-    }
+    while (slots_[i].entry != 0) i = (i + 1) & kMask;
     Entry e;
     e.layout = std::move(layout);
     e.scalars = key.scalars;
@@ -226,9 +235,11 @@ class Cache {
     texts_ += key.text;
     entries_.push_back(std::move(e));
     slots_[i] = Slot{high, static_cast<std::uint32_t>(entries_.size())};
+    bytes_ += bytes;
   }
 
   std::size_t size() const { return entries_.size(); }
+  std::size_t bytes() const { return bytes_; }
 
  private:
   // Twice the limit, so that probes stay short.
@@ -266,12 +277,14 @@ class Cache {
     texts_.clear();
     families_.clear();
     std::fill(slots_.begin(), slots_.end(), Slot{});
+    bytes_ = 0;
   }
 
   std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
   std::vector<Entry> entries_;
   std::string texts_;
   std::vector<std::string> families_;
+  std::size_t bytes_ = 0;
 };
 
 Cache& cache() {
@@ -367,6 +380,8 @@ TextLayoutPtr layout_text(const css::Font& font, std::string_view text, bool sna
 }
 
 std::size_t layout_cache_size() { return cache().size(); }
+std::size_t layout_cache_bytes() { return cache().bytes(); }
+std::size_t layout_cache_byte_limit() { return Cache::kBytes; }
 
 std::string clip_text(const css::Font& font, std::string_view text, OverrunStyle style, double max_width) {
   if (layout_text(font, text, true, 0, 0)->width - max_width < 0.001) return std::string(text);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,7 +166,40 @@ TEST(TextLayout, CacheKeysAndLimit) {
   EXPECT_NE(layout_text(css::Font::make("geist", 13.0), "cached", true, 0, 0), a);  // family text as written
 
   for (int i = 0; i < 4100; ++i) layout_text(kGeist, "entry " + std::to_string(i), true, 0, 0);
-  EXPECT_LE(layout_cache_size(), 4001u);
+  EXPECT_LE(layout_cache_size(), 4000u);
+  EXPECT_LE(layout_cache_bytes(), layout_cache_byte_limit());
+}
+
+TEST(TextLayout, CacheOfLargeTextsStaysWithinItsBytes) {
+  // Texts of 20,000 characters: a glyph each, so a few hundred kilobytes a
+  // layout, and far fewer of them than the entry limit fill the bytes.
+  const std::size_t limit = layout_cache_byte_limit();
+  const auto large = [](int i) { return std::to_string(i) + std::string(20'000, 'w'); };
+  const std::size_t earlier = layout_cache_bytes();
+  const TextLayoutPtr first = layout_text(kGeist, large(0), true, 0, 0);
+  const std::size_t one = layout_cache_bytes() - earlier;
+  EXPECT_GT(one, 20'000 * sizeof(Glyph)) << "an entry counts its glyphs";
+  EXPECT_EQ(layout_text(kGeist, large(0), true, 0, 0), first) << "a large text is a hit";
+  std::size_t most = 0;
+  for (int i = 1; i < 200; ++i) {
+    const TextLayoutPtr layout = layout_text(kGeist, large(i), true, 0, 0);
+    EXPECT_EQ(layout_text(kGeist, large(i), true, 0, 0), layout) << "the text just laid out is a hit: " << i;
+    most = std::max(most, layout_cache_bytes());
+  }
+  EXPECT_LE(most, limit);
+  EXPECT_GE(most, limit - 2 * one) << "the bytes are used before the cache empties";
+  EXPECT_LT(layout_cache_size(), 200u);
+
+  // A text larger than the whole bound is laid out each time, kept nowhere.
+  const std::size_t before = layout_cache_bytes();
+  const std::string huge(limit / sizeof(Glyph) + 1, 'w');
+  const TextLayoutPtr a = layout_text(kGeist, huge, true, 0, 0);
+  EXPECT_EQ(a->lines.front().glyphs.size(), huge.size());
+  EXPECT_NE(layout_text(kGeist, huge, true, 0, 0), a);
+  EXPECT_EQ(layout_cache_bytes(), before);
+  // Short texts still hit alongside.
+  const TextLayoutPtr play = layout_text(kGeist, "Play", true, 0, 0);
+  EXPECT_EQ(layout_text(kGeist, "Play", true, 0, 0), play);
 }
 
 TEST(TextOverrun, EachStyleCutsTheLineAsItSays) {

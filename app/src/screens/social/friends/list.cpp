@@ -95,11 +95,16 @@ void add_group(Ui& ui, NodeId box, NodeId group) {
   ui.insert_child(box, Ui::kEnd, group);
 }
 
-// The rows into the group: over the frames after the build when `spread`,
-// else now.
-void fill_group(Ui& ui, NodeId group, std::vector<kit::RowBuilder> rows, bool spread) {
-  if (spread) {
-    kit::fill(ui, group, std::move(rows), kit::Entrance::none);
+// How a group's rows come in: all now, or over the frames after the build.
+// A first build's frame makes only the rows it shows (a long list's rows out
+// of sight cost it nothing); a rebuild's takes its kept rows while its budget
+// lasts, before the earlier build they are taken from goes.
+enum class Spread { none, shown_first, budget };
+
+void fill_group(Ui& ui, NodeId group, std::vector<kit::RowBuilder> rows, Spread spread) {
+  if (spread != Spread::none) {
+    kit::fill(ui, group, std::move(rows), kit::Entrance::none,
+              spread == Spread::shown_first ? kit::FirstRows::shown : kit::FirstRows::budget);
     return;
   }
   for (const kit::RowBuilder& build : rows) {
@@ -108,7 +113,7 @@ void fill_group(Ui& ui, NodeId group, std::vector<kit::RowBuilder> rows, bool sp
 }
 
 NodeId friends_group(Ui& ui, NodeId root, std::vector<Friend> friends, bool online, const ShownPtr& shown,
-                     bool spread) {
+                     Spread spread) {
   std::vector<std::string> dot{"status-square"};
   if (!online) dot.emplace_back("status-square-off");
   const NodeId header = group_header(ui, dot, online ? "ONLINE" : "OFFLINE", std::to_string(friends.size()));
@@ -194,7 +199,7 @@ NodeId blocked_row(Ui& ui, NodeId root, const dori_net::social::PlayerRef& p) {
 }
 
 NodeId blocked_group(Ui& ui, NodeId root, std::vector<dori_net::social::PlayerRef> blocked, bool after_other,
-                     bool spread) {
+                     Spread spread) {
   const bool expanded = blocked_expanded();
   const NodeId header = group_header(ui, {"status-square", "status-square-off"}, "BLOCKED", std::to_string(blocked.size()));
   const NodeId spacer = ui.region();
@@ -335,6 +340,7 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
   bool error = false;
   std::optional<std::string> selected;
   double scrolled = 0;
+  bool rebuilt = false;
   if (const std::shared_ptr<ViewCell> view = view_of(ui, root)) {
     auto v = view->borrow_mut();
     notice = v->notice;
@@ -342,6 +348,7 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
     selected = v->selected;
     scrolled = v->list_scroll;
     std::erase_if(v->rows, [&](const auto& kept) { return !ui.live(kept.second.second); });
+    rebuilt = !v->rows.empty();
   }
   const NodeId column = ui.vbox({}, 12);
   ui.set_max_width(column, kUnbounded);
@@ -370,7 +377,7 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
     shown->party = dori_net::social::party::party_record(*social);
   }
   // Rows filled in below a list at its top move nothing in sight.
-  const bool spread = scrolled == 0;
+  const Spread spread = scrolled != 0 ? Spread::none : rebuilt ? Spread::budget : Spread::shown_first;
   std::vector<Friend> online;
   std::vector<Friend> offline;
   for (const Friend& f : snapshot.friends) (f.online ? online : offline).push_back(f);

@@ -77,7 +77,10 @@ inline std::string overrun_text(const css::Font& font, std::string_view text, Ov
 std::vector<std::string> clip_lines(const css::Font& font, std::string_view text, OverrunStyle style,
                                     double max_width);
 
-// Entries in the calling thread's layout cache.
+// Entries in the calling thread's layout cache, the bytes they hold and the
+// most it holds.
 std::size_t layout_cache_size();
+std::size_t layout_cache_bytes();
+std::size_t layout_cache_byte_limit();
 
 }  // namespace dori_ui::text
