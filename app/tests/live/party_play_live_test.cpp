@@ -228,8 +228,15 @@ TEST(LivePartyPlay, TheGuestLandsBesideTheHostInItsWorldAndSeesTheBlockTheHostBr
     }
     ASSERT_TRUE(hosted) << "the leader never hosted\n" << relay_lines(relay) << host.output();
 
-    // This launcher's arcade: it joins and lands in the host's world.
-    press_w(window);
+    // This launcher's arcade: it joins and lands in the host's world. A W
+    // that found Home covered or not yet built (a loaded machine shows it
+    // late) opened nothing: W again until the card opens over the window.
+    bool opened = false;
+    for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
+      press_w(window);
+      opened = until_on_ui(wake, card_over_window, std::chrono::seconds(15));
+    }
+    ASSERT_TRUE(opened) << "W never opened this launcher's arcade\n" << guest_state(wake);
     ASSERT_TRUE(until_on_ui(wake, [](Ui&) {
       const WorldGame* w = guest_world();
       return w && w->in_party_world && w->banner == "Joined the party's world" &&

@@ -520,7 +520,9 @@ void AppHandler::paint(NativeWindow& w) {
   std::chrono::microseconds swapping{0};
   if (band || w.presenter->full_pending()) {
     const auto start = tracing ? dori::clock::steady_now() : Instant{};
-    w.presenter->present_frame(band);
+    // The boxes the repaint painted: what lies between them kept its pixels.
+    w.presenter->present_frame(band ? std::span<const dori_canvas::gfx::Rect>(ui_.windows()[w.index].repainted)
+                                    : std::span<const dori_canvas::gfx::Rect>());
     // The buffer swap is timed; a software present is not.
     if (tracing && !software_) swapping = whole_us(dori::clock::steady_now() - start);
   }
@@ -599,8 +601,9 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   NativeWindow native = std::move(*opened);
   ui_.windows()[index].see_through = native.see_through;
   if (rec.spec.icon) set_window_icon(native.window.get(), *rec.spec.icon);
-  // A swap that cannot wait for the display is paced like a software present.
-  if (!software_) native.paced = SDL_GL_SetSwapInterval(1) != 0;
+  // A swap that cannot wait for the display is paced like a software
+  // present, and so is a frame shown without a swap.
+  if (!software_) native.paced = SDL_GL_SetSwapInterval(1) != 0 || native.presenter->shows_parts();
   native.index = index;
   native.serial = rec.serial;
   ui_.set_window_scale(index, scale_of(native));

@@ -3,6 +3,9 @@
 #include <SDL.h>
 #include <SDL_opengl.h>
 
+#include <string_view>
+
+#include "dori/ui/app/graphics.hpp"
 #include "present/see_through.hpp"
 
 namespace dori_ui::present {
@@ -19,6 +22,10 @@ struct GlFunctions {
   decltype(&::glTexImage2D) TexImage2D = nullptr;
   decltype(&::glTexSubImage2D) TexSubImage2D = nullptr;
   decltype(&::glDrawArrays) DrawArrays = nullptr;
+  decltype(&::glPixelStorei) PixelStorei = nullptr;
+  decltype(&::glEnable) Enable = nullptr;
+  decltype(&::glDisable) Disable = nullptr;
+  decltype(&::glScissor) Scissor = nullptr;
   PFNGLCREATESHADERPROC CreateShader = nullptr;
   PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
   PFNGLCOMPILESHADERPROC CompileShader = nullptr;
@@ -56,6 +63,8 @@ bool load_all(GlFunctions& f, bool core) {
             load(f.DeleteTextures, "glDeleteTextures") && load(f.BindTexture, "glBindTexture") &&
             load(f.TexParameteri, "glTexParameteri") && load(f.TexImage2D, "glTexImage2D") &&
             load(f.TexSubImage2D, "glTexSubImage2D") && load(f.DrawArrays, "glDrawArrays") &&
+            load(f.PixelStorei, "glPixelStorei") && load(f.Enable, "glEnable") && load(f.Disable, "glDisable") &&
+            load(f.Scissor, "glScissor") &&
             load(f.CreateShader, "glCreateShader") && load(f.ShaderSource, "glShaderSource") &&
             load(f.CompileShader, "glCompileShader") && load(f.GetShaderiv, "glGetShaderiv") &&
             load(f.DeleteShader, "glDeleteShader") && load(f.CreateProgram, "glCreateProgram") &&
@@ -90,6 +99,15 @@ constexpr const char* kFragmentClassic =
     "#ifdef GL_ES\nprecision mediump float;\n#endif\n"
     "varying vec2 uv; uniform sampler2D frame; uniform float opaque;\n"
     "void main() { vec4 c = texture2D(frame, uv); gl_FragColor = vec4(c.bgr, max(c.a, opaque)); }\n";
+
+// Desktop OpenGL unpacks rows longer than the upload; OpenGL ES from 3.0.
+bool unpacks_row_length(const GlFunctions& f, ContextKind kind) {
+  if (kind != ContextKind::Es) return true;
+  const auto* version = reinterpret_cast<const char*>(f.GetString(GL_VERSION));
+  const std::string_view text = version ? version : "";
+  constexpr std::string_view kEs = "OpenGL ES ";
+  return text.starts_with(kEs) && text.size() > kEs.size() && text[kEs.size()] >= '3' && text[kEs.size()] <= '9';
+}
 
 GLuint compile(const GlFunctions& f, GLenum type, const char* version, const char* body) {
   const GLuint shader = f.CreateShader(type);
@@ -251,6 +269,7 @@ struct GlSearch {
     }
     if (const GLubyte* renderer = f.GetString(GL_RENDERER)) c->renderer_ = reinterpret_cast<const char*>(renderer);
     c->opaque_uniform_ = f.GetUniformLocation(c->program_, "opaque");
+    c->unpacks_row_length_ = unpacks_row_length(f, attempt.kind);
     static constexpr GLfloat kCorners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
     if (f.GenVertexArrays) {
       f.GenVertexArrays(1, &c->vertex_array_);
@@ -310,6 +329,15 @@ std::optional<GlWindow> search_gl(const MakeWindow& make_window, const GlSearchO
   return std::nullopt;
 }
 
+GlPresenter::GlPresenter(SDL_Window* window, std::shared_ptr<GlContext> context, bool see_through)
+    : window_(window), context_(std::move(context)), opaque_(see_through ? 0.0f : 1.0f) {
+  // A graphics card draws the whole window for next to nothing; a
+  // software rasteriser pays for every pixel, on this thread's watch.
+  if (app::software_rasteriser(context_->renderer()) && context_->make_current(window_)) {
+    parts_ = SubBufferCopy::find(window_);
+  }
+}
+
 GlPresenter::~GlPresenter() {
   if (texture_ != 0 && context_->make_current(window_)) context_->gl().DeleteTextures(1, &texture_);
 }
@@ -337,20 +365,50 @@ bool GlPresenter::resize_target(int width, int height) {
   return texture_ != 0;
 }
 
-bool GlPresenter::show(const dori_canvas::gfx::Surface& surface, int top, int bottom) {
+namespace {
+
+// Uploads the boxes of the surface into the bound texture: each box alone
+// where rows longer than it unpack, else the whole rows it covers.
+void upload(const GlFunctions& f, const dori_canvas::gfx::Surface& surface, std::span<const PixelBox> boxes,
+            bool row_length) {
+  // Cairo's pixels are 4 bytes, its rows a whole number of them.
+  if (row_length) f.PixelStorei(GL_UNPACK_ROW_LENGTH, surface.stride() / 4);
+  for (const PixelBox& box : boxes) {
+    const int left = row_length ? box.left : 0;
+    const int width = row_length ? box.width() : surface.width();
+    const std::uint8_t* pixels =
+        surface.rows() + static_cast<std::ptrdiff_t>(box.top) * surface.stride() + static_cast<std::ptrdiff_t>(left) * 4;
+    f.TexSubImage2D(GL_TEXTURE_2D, 0, left, box.top, width, box.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  }
+  // The plain unpacking the 3-D pass expects.
+  if (row_length) f.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+}  // namespace
+
+bool GlPresenter::show(const dori_canvas::gfx::Surface& surface, std::span<const PixelBox> boxes) {
   if (texture_ == 0 || !context_->make_current(window_)) return false;
   const GlFunctions& f = context_->gl();
   f.BindTexture(GL_TEXTURE_2D, texture_);
-  if (bottom > top) {
-    // Cairo's rows are packed (4 bytes a pixel), as GL unpacks them.
-    const std::uint8_t* pixels = surface.rows() + static_cast<std::ptrdiff_t>(top) * surface.stride();
-    f.TexSubImage2D(GL_TEXTURE_2D, 0, 0, top, surface.width(), bottom - top, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  }
+  upload(f, surface, boxes, context_->unpacks_row_length());
   const auto [w, h] = output_size();
   f.Viewport(0, 0, w, h);
   f.UseProgram(context_->program());
   f.Uniform1f(context_->opaque_uniform(), opaque_);
   if (f.BindVertexArray) f.BindVertexArray(context_->vertex_array());
+  const bool whole = boxes.size() == 1 && boxes.front() == PixelBox{0, 0, surface.width(), surface.height()};
+  if (parts_ && !whole && w == surface.width() && h == surface.height()) {
+    // The window shows the last frame: the boxes are drawn into the back
+    // buffer and copied over it, and the rest of it stays as it is.
+    f.Enable(GL_SCISSOR_TEST);
+    for (const PixelBox& box : boxes) {
+      f.Scissor(box.left, h - box.bottom, box.width(), box.height());
+      f.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+    f.Disable(GL_SCISSOR_TEST);
+    for (const PixelBox& box : boxes) parts_->copy(box.left, h - box.bottom, box.width(), box.height());
+    return true;
+  }
   f.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
   SDL_GL_SwapWindow(window_);
   return true;

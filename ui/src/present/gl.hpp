@@ -1,8 +1,11 @@
 #pragma once
 // OpenGL presenting: the frame painted on the CPU is uploaded into a
-// texture (only the rows that changed) and drawn over the window by one
+// texture (only the boxes that changed) and drawn over the window by one
 // context that every window of the process shares. The context is found
 // by trying three pixel formats, each with up to three context kinds.
+// Where a software rasteriser draws (every drawn pixel costs the CPU) and
+// GLX can copy part of the back buffer to the window, a frame draws and
+// shows its changed boxes alone.
 
 #include <array>
 #include <functional>
@@ -14,6 +17,7 @@
 #include "dori/result.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
 #include "present/presenter.hpp"
+#include "present/sub_buffer.hpp"
 #include "present/window_ptr.hpp"
 
 namespace dori_ui::present {
@@ -90,6 +94,9 @@ class GlContext {
   unsigned program() const { return program_; }
   unsigned vertex_array() const { return vertex_array_; }
   int opaque_uniform() const { return opaque_uniform_; }
+  // Whether pixels are unpacked from rows longer than the upload
+  // (GL_UNPACK_ROW_LENGTH: desktop OpenGL and OpenGL ES 3).
+  bool unpacks_row_length() const { return unpacks_row_length_; }
 
  private:
   friend struct GlSearch;
@@ -104,6 +111,7 @@ class GlContext {
   unsigned vertex_array_ = 0;
   unsigned vertices_ = 0;
   int opaque_uniform_ = -1;
+  bool unpacks_row_length_ = false;
   std::optional<unsigned long> visual_;
   bool see_through_ = false;
   std::string renderer_;
@@ -132,20 +140,23 @@ class GlPresenter final : public Presenter {
  public:
   // A see-through presenter keeps the frame's alpha; otherwise the frame
   // shows over black.
-  GlPresenter(SDL_Window* window, std::shared_ptr<GlContext> context, bool see_through)
-      : window_(window), context_(std::move(context)), opaque_(see_through ? 0.0f : 1.0f) {}
+  GlPresenter(SDL_Window* window, std::shared_ptr<GlContext> context, bool see_through);
   ~GlPresenter() override;
 
   std::pair<int, int> output_size() const override;
+  bool shows_parts() const override { return parts_.has_value(); }
+  // The frame texture, for tests that read it back.
+  unsigned texture() const { return texture_; }
 
  private:
   bool resize_target(int width, int height) override;
-  bool show(const dori_canvas::gfx::Surface& surface, int top, int bottom) override;
+  bool show(const dori_canvas::gfx::Surface& surface, std::span<const PixelBox> boxes) override;
 
   SDL_Window* window_;
   std::shared_ptr<GlContext> context_;
   float opaque_;
   unsigned texture_ = 0;
+  std::optional<SubBufferCopy> parts_;
 };
 
 }  // namespace dori_ui::present

@@ -34,17 +34,23 @@ dori_canvas::gfx::Surface* Presenter::ensure_raster_surface(int width, int heigh
   return surface_.get();
 }
 
-bool Presenter::present_frame(std::optional<dori_canvas::gfx::Rect> band) {
+bool Presenter::present_frame(std::span<const dori_canvas::gfx::Rect> boxes) {
   if (!surface_) return false;
-  const int height = surface_->height();
-  int top = 0;
-  int bottom = height;
-  if (!full_present_ && band) {
-    top = std::clamp(static_cast<int>(std::floor(band->top)), 0, height);
-    bottom = std::clamp(static_cast<int>(std::ceil(band->bottom)), top, height);
+  const PixelBox whole{0, 0, surface_->width(), surface_->height()};
+  std::vector<PixelBox> upload;
+  if (!full_present_) {
+    for (const dori_canvas::gfx::Rect& b : boxes) {
+      // Whole pixels around the box, inside the frame.
+      const PixelBox box{std::clamp(static_cast<int>(std::floor(b.left)), 0, whole.right),
+                         std::clamp(static_cast<int>(std::floor(b.top)), 0, whole.bottom),
+                         std::clamp(static_cast<int>(std::ceil(b.right)), 0, whole.right),
+                         std::clamp(static_cast<int>(std::ceil(b.bottom)), 0, whole.bottom)};
+      if (box.width() > 0 && box.height() > 0) upload.push_back(box);
+    }
   }
-  if (!show(*surface_, top, bottom)) return false;
-  last_upload_ = {top, bottom - top};
+  if (upload.empty()) upload.push_back(whole);
+  if (!show(*surface_, upload)) return false;
+  last_upload_ = std::move(upload);
   full_present_ = false;
   return true;
 }

@@ -2,11 +2,12 @@
 // A window's presenter: the frame is painted by the canvas layer into a
 // raster surface in memory and reaches the screen through the window's
 // target (the window's own framebuffer or an OpenGL texture); only the
-// rows that changed are uploaded.
+// boxes that changed are uploaded.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -14,6 +15,17 @@
 #include "dori/canvas/gfx/surface.hpp"
 
 namespace dori_ui::present {
+
+// A box of whole pixels of the frame, [left, right) x [top, bottom).
+struct PixelBox {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+  bool operator==(const PixelBox&) const = default;
+};
 
 class Presenter {
  public:
@@ -26,9 +38,10 @@ class Presenter {
   // full); none for a zero size. Over the target's own pixels where it
   // offers them, else in memory of its own.
   dori_canvas::gfx::Surface* ensure_raster_surface(int width, int height);
-  // Uploads the rows the band covers (all of them after a remake or when
-  // forced) and shows the frame. False when presenting failed.
-  bool present_frame(std::optional<dori_canvas::gfx::Rect> band);
+  // Uploads the changed boxes (device pixels; all of the frame after a
+  // remake, when forced or for none) and shows the frame. False when
+  // presenting failed.
+  bool present_frame(std::span<const dori_canvas::gfx::Rect> boxes);
   // The next present uploads the whole frame (the window was exposed).
   void force_full() { full_present_ = true; }
   bool full_pending() const { return full_present_; }
@@ -36,8 +49,11 @@ class Presenter {
   virtual std::pair<int, int> output_size() const = 0;
   // The current frame as PNG; none before the first paint.
   std::optional<std::vector<std::uint8_t>> snapshot_png();
-  // The rows uploaded by the last present (top, count), for the trace.
-  std::pair<int, int> last_upload() const { return last_upload_; }
+  // The boxes the last present uploaded.
+  std::span<const PixelBox> last_upload() const { return last_upload_; }
+  // Whether a frame is shown by copying its changed boxes alone to the
+  // window, with no swap that waits for the display: the loop paces it.
+  virtual bool shows_parts() const { return false; }
 
  protected:
   Presenter() = default;
@@ -51,15 +67,15 @@ class Presenter {
     int stride = 0;
   };
   virtual std::optional<FrameMemory> frame_memory(int width, int height);
-  // Uploads rows [top, bottom) of the surface and shows the frame, where the
-  // target keeps the other rows.
-  virtual bool show(const dori_canvas::gfx::Surface& surface, int top, int bottom) = 0;
+  // Uploads the boxes of the surface (inside it, at least one) and shows
+  // the frame, where the target keeps the other pixels.
+  virtual bool show(const dori_canvas::gfx::Surface& surface, std::span<const PixelBox> boxes) = 0;
 
  private:
   std::unique_ptr<dori_canvas::gfx::Surface> surface_;
   const std::uint8_t* borrowed_ = nullptr;  // the target's pixels the surface lies over
   bool full_present_ = false;
-  std::pair<int, int> last_upload_{0, 0};
+  std::vector<PixelBox> last_upload_;
 };
 
 }  // namespace dori_ui::present

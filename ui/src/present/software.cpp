@@ -46,9 +46,16 @@ std::optional<Presenter::FrameMemory> SoftwarePresenter::frame_memory(int width,
   return FrameMemory{static_cast<std::uint8_t*>(target->pixels), target->pitch};
 }
 
-bool SoftwarePresenter::show(const dori_canvas::gfx::Surface& surface, int top, int bottom) {
+bool SoftwarePresenter::show(const dori_canvas::gfx::Surface& surface, std::span<const PixelBox> boxes) {
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   if (!target) return false;
+  // The rows the boxes cover, whole: a copy of whole rows costs no more.
+  int top = surface.height();
+  int bottom = 0;
+  for (const PixelBox& box : boxes) {
+    top = std::min(top, box.top);
+    bottom = std::max(bottom, box.bottom);
+  }
   if (target != shown_on_ || shown_size_ != std::pair{target->w, target->h}) {
     top = 0;
     bottom = surface.height();

@@ -1,7 +1,7 @@
 #pragma once
 // Software presenting: the frame is painted straight into the window's own
 // framebuffer (shared memory on X11) where its pixels are the raster's words,
-// else its changed rows are copied there; only those rows are shown. No
+// else the rows of its changed boxes are copied there; only those rows are shown. No
 // OpenGL is loaded.
 
 #include <memory>
@@ -23,7 +23,7 @@ class SoftwarePresenter final : public Presenter {
  private:
   explicit SoftwarePresenter(SDL_Window* window) : window_(window) {}
   bool resize_target(int width, int height) override;
-  bool show(const dori_canvas::gfx::Surface& surface, int top, int bottom) override;
+  bool show(const dori_canvas::gfx::Surface& surface, std::span<const PixelBox> boxes) override;
   std::optional<FrameMemory> frame_memory(int width, int height) override;
 
   SDL_Window* window_;

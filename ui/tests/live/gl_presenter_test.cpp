@@ -1,0 +1,151 @@
+// The OpenGL presenter on a real window under Xvfb: what a frame uploads
+// into its texture and what the window shows after it.
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dori/canvas/gfx/surface.hpp"
+#include "live/x_screen.hpp"
+#include "present/gl.hpp"
+
+namespace dori_ui::present {
+namespace {
+
+using dori_canvas::gfx::Rect;
+
+constexpr int kX = 300;
+constexpr int kY = 200;
+constexpr int kWidth = 200;
+constexpr int kHeight = 120;
+
+struct VideoUp {
+  const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  ~VideoUp() {
+    if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+// The texture's texels as RGBA bytes, row 0 first, read through a
+// framebuffer of the current context.
+std::vector<std::uint8_t> texture_bytes(unsigned texture) {
+  const auto gen = reinterpret_cast<PFNGLGENFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glGenFramebuffers"));
+  const auto bind = reinterpret_cast<PFNGLBINDFRAMEBUFFERPROC>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+  const auto attach = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(SDL_GL_GetProcAddress("glFramebufferTexture2D"));
+  const auto remove = reinterpret_cast<PFNGLDELETEFRAMEBUFFERSPROC>(SDL_GL_GetProcAddress("glDeleteFramebuffers"));
+  const auto read = reinterpret_cast<decltype(&::glReadPixels)>(SDL_GL_GetProcAddress("glReadPixels"));
+  std::vector<std::uint8_t> bytes;
+  if (!gen || !bind || !attach || !remove || !read) return bytes;
+  GLuint framebuffer = 0;
+  gen(1, &framebuffer);
+  bind(GL_FRAMEBUFFER, framebuffer);
+  attach(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  bytes.resize(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  read(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  bind(GL_FRAMEBUFFER, 0);
+  remove(1, &framebuffer);
+  return bytes;
+}
+
+// The pixel's 4 bytes in the surface and in the texture's bytes.
+std::uint32_t surface_word(const dori_canvas::gfx::Surface& s, int x, int y) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, s.rows() + static_cast<std::ptrdiff_t>(y) * s.stride() + x * 4, 4);
+  return word;
+}
+std::uint32_t texture_word(const std::vector<std::uint8_t>& bytes, int x, int y) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, bytes.data() + (static_cast<std::size_t>(y) * kWidth + x) * 4, 4);
+  return word;
+}
+
+std::vector<PixelBox> uploaded(const GlPresenter& p) { return {p.last_upload().begin(), p.last_upload().end()}; }
+
+// Waits until SDL reports the window mapped, so that what is drawn on it stays.
+void wait_until_shown(SDL_Window* window) {
+  SDL_ShowWindow(window);
+  const std::uint32_t id = SDL_GetWindowID(window);
+  SDL_Event e;
+  while (SDL_WaitEventTimeout(&e, 60'000) == 1) {
+    if (e.type == SDL_WINDOWEVENT && e.window.windowID == id &&
+        (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)) {
+      return;
+    }
+  }
+}
+
+// A frame whose one box changed uploads that box alone, not the rows it
+// spans: a pixel beside it that changed in the surface unannounced stays
+// as it was in the texture and on the screen, and every other texel is
+// the surface's. The window shows the box and keeps the rest.
+TEST(LiveGlPresenter, AChangedBoxUploadsItselfAloneAndTheWindowShowsItOverTheRest) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const VideoUp video;
+  ASSERT_TRUE(video.up) << SDL_GetError();
+  std::vector<std::string> failures;
+  const MakeWindow make = [](std::uint32_t extra) {
+    return SDL_CreateWindow("dori-gl-presenter", kX, kY, kWidth, kHeight, SDL_WINDOW_HIDDEN | extra);
+  };
+  std::optional<GlWindow> found = search_gl(make, {}, failures);
+  if (!found) GTEST_SKIP() << "no OpenGL here";
+  wait_until_shown(found->window.get());
+  GlPresenter presenter(found->window.get(), found->context, false);
+  ASSERT_EQ(presenter.output_size(), (std::pair{kWidth, kHeight})) << "a window of whole pixels";
+  dori_canvas::gfx::Surface* surface = presenter.ensure_raster_surface(kWidth, kHeight);
+  ASSERT_NE(surface, nullptr);
+  surface->canvas().clear({1, 0, 0, 1});
+  ASSERT_TRUE(presenter.present_frame({}));
+  const std::vector<PixelBox> whole{{0, 0, kWidth, kHeight}};
+  EXPECT_EQ(uploaded(presenter), whole);
+  EXPECT_TRUE(testing::shows(kX + 5, kY + 50, 0xFF0000));
+
+  // The box turns blue; a pixel on its rows turns green but is not named.
+  const Rect box{20, 30, 80, 70};
+  auto& canvas = surface->canvas();
+  canvas.save();
+  const Rect boxes[] = {box};
+  canvas.clip_boxes(boxes);
+  canvas.clear({0, 0, 1, 1});
+  canvas.restore();
+  canvas.save();
+  const Rect stray[] = {Rect{150, 50, 151, 51}};
+  canvas.clip_boxes(stray);
+  canvas.clear({0, 1, 0, 1});
+  canvas.restore();
+  // A box of fractions is uploaded as the whole pixels around it.
+  const Rect named[] = {Rect{20.5, 30.25, 79.5, 69.75}};
+  ASSERT_TRUE(presenter.present_frame(named));
+  const std::vector<PixelBox> around{{20, 30, 80, 70}};
+  EXPECT_EQ(uploaded(presenter), around);
+
+  ASSERT_TRUE(found->context->make_current(found->window.get()));
+  const std::vector<std::uint8_t> texels = texture_bytes(presenter.texture());
+  ASSERT_EQ(texels.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
+  const std::uint32_t red = surface_word(*surface, 5, 5);
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (x == 150 && y == 50) {
+        EXPECT_EQ(texture_word(texels, x, y), red) << "the pixel beside the box was uploaded";
+      } else if (texture_word(texels, x, y) != surface_word(*surface, x, y)) {
+        ++differing;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0) << "texels that are not the surface's";
+
+  EXPECT_TRUE(testing::shows(kX + 50, kY + 50, 0x0000FF)) << "the box shows";
+  EXPECT_TRUE(testing::shows(kX + 5, kY + 50, 0xFF0000) && testing::shows(kX + 150, kY + 50, 0xFF0000) &&
+              testing::shows(kX + 100, kY + 100, 0xFF0000))
+      << "the rest of the window kept what it showed";
+}
+
+}  // namespace
+}  // namespace dori_ui::present
