@@ -205,8 +205,10 @@ std::optional<Rect> paint_extent(const Ui& ui, NodeId id) {
 // Where the node and its subtree draw, in window coordinates: its paint
 // extent carried up through its ancestors, each effect above widening it;
 // none when a warp can put its pixels anywhere.
-std::optional<Rect> drawn_in_window(const Ui& ui, NodeId id) {
+std::optional<Rect> drawn_in_window(const Ui& ui, NodeId id, const std::optional<Rect>& part = std::nullopt) {
   std::optional<Rect> drawn = paint_extent(ui, id);
+  // Of the node's own drawing only the part, spread by its own effect.
+  if (drawn && part) drawn = spread(*part, ui.node(id)->computed->effect);
   for (const node::Node* n = ui.node(id); drawn;) {
     drawn = ui.local_transform(id).map_rect(*drawn);
     const std::optional<NodeId> up = n->parent ? n->parent : n->owner;
@@ -224,8 +226,8 @@ std::optional<Rect> drawn_in_window(const Ui& ui, NodeId id) {
 constexpr std::size_t kMostUnpainted = 1 << 14;
 
 // Adds where the node draws now, inside the window, to its changed area.
-void add_drawn(const Ui& ui, Window& w, NodeId id) {
-  const std::optional<Rect> drawn = drawn_in_window(ui, id);
+void add_drawn(const Ui& ui, Window& w, NodeId id, const std::optional<Rect>& part = std::nullopt) {
+  const std::optional<Rect> drawn = drawn_in_window(ui, id, part);
   if (!drawn) {
     w.full_repaint = true;
     return;
@@ -938,6 +940,18 @@ void Ui::add_dirty_bounds_in(std::size_t index, NodeId id) {
     w.full_repaint = true;
     place_unpainted(index);
   }
+}
+
+void Ui::add_dirty_part_in(std::size_t index, NodeId id, const Rect& local) {
+  Window& w = windows_[index];
+  if (w.full_repaint) return;
+  const node::Node* n = node(id);
+  if (!n) return;
+  if (!n->painted) {
+    add_dirty_bounds_in(index, id);
+    return;
+  }
+  add_drawn(*this, w, id, local);
 }
 
 void Ui::place_unpainted(std::size_t index) {
