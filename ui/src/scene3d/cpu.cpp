@@ -81,13 +81,38 @@ BandPlan plan_bands(std::uint64_t height, std::size_t hardware, std::size_t limi
   return plan;
 }
 
+PixelBox drawn_box(std::span<const std::uint32_t> pixels, std::uint64_t width, std::uint32_t fill) {
+  PixelBox box;
+  if (width == 0) return box;
+  bool any = false;
+  const std::uint64_t rows = pixels.size() / width;
+  for (std::uint64_t y = 0; y < rows; ++y) {
+    const auto row = pixels.subspan(y * width, width);
+    const auto first = std::find_if(row.begin(), row.end(), [fill](std::uint32_t p) { return p != fill; });
+    if (first == row.end()) continue;
+    const auto last = std::find_if(row.rbegin(), row.rend(), [fill](std::uint32_t p) { return p != fill; });
+    const auto left = static_cast<std::uint64_t>(first - row.begin());
+    const auto right = width - static_cast<std::uint64_t>(last - row.rbegin());
+    box = any ? PixelBox{std::min(box.left, left), box.top, std::max(box.right, right), y + 1}
+              : PixelBox{left, y, right, y + 1};
+    any = true;
+  }
+  return box;
+}
+
+PixelBox unite(const PixelBox& a, const PixelBox& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 CpuPixels render_cpu(PreparedFrame frame) {
   CpuPixels out;
   out.width = frame.pixel_width;
   out.height = frame.pixel_height;
   const std::size_t count = out.width * out.height;
   out.pixels.assign(count, 0);
-  if (frame.triangles.empty() && frame.samples == 0) return out;
+  if (frame.triangles.empty() && frame.samples == 0) return out;  // all of the fill 0
 
   KeptBuffers buffers = std::move(kept());
   buffers.samples.resize(count * 4);
@@ -135,6 +160,8 @@ CpuPixels render_cpu(PreparedFrame frame) {
   kept() = std::move(buffers);
   frame = PreparedFrame{};
   if (failure) std::rethrow_exception(failure);
+  out.fill = shared.fill_argb;
+  out.drawn = drawn_box(out.pixels, out.width, out.fill);
   return out;
 }
 

@@ -221,7 +221,7 @@ void SubScene::render_now(ui::Ui& ui) {
     ui.request_paint(canvas);
     return;
   }
-  ui.set_canvas_image(canvas, render_picture(source, false));
+  show_rastered(ui, *this, render_picture(source, false));
 }
 
 ViewerState SubScene::set_camera(std::shared_ptr<SubScene> sub, SceneNodeId model_root, SceneNodeId turntable,

@@ -9,10 +9,12 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "dori/immortal.hpp"
 #include "dori/thread.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
@@ -70,13 +72,15 @@ void end_frame(ui::Ui& ui, node::NodeId host, Deliver&& deliver) {
 
 // Delivers a worker's picture.
 struct RenderCompletion {
-  std::optional<image::Image> picture;
+  Rastered rastered;
   node::NodeId host;
   node::NodeId canvas;
 
   void operator()(ui::Ui& ui) {
     end_frame(ui, host, [&] {
-      ui.set_canvas_image(canvas, std::move(picture));
+      if (const std::shared_ptr<SubScene> sub = ui.data_of<SubScene>(host)) {
+        show_rastered(ui, *sub, std::move(rastered));
+      }
       return false;
     });
   }
@@ -102,13 +106,14 @@ struct GpuCompletion {
 
 // Prepares the source's frame and draws it with the worker's OpenGL
 // context, rastering it where that path is off.
-std::optional<image::Image> draw_picture(const FrameSource& source, node::NodeId canvas) {
+Rastered draw_picture(const FrameSource& source, node::NodeId canvas) {
   const dori::clock::SteadyTime t0 = dori::clock::steady_now();
   PreparedFrame frame = mesh::prepare_frame(source);
-  std::optional<image::Image> picture = gpu::draw_on_worker(canvas, frame);
-  if (!picture) picture = raster_picture(std::move(frame));
+  Rastered out;
+  out.picture = gpu::draw_on_worker(canvas, frame);
+  if (!out.picture) out = raster_picture(std::move(frame));
   mark_worker_frame(t0);
-  return picture;
+  return out;
 }
 
 void render_worker() {
@@ -147,10 +152,10 @@ void render_worker() {
       job.wake.post(GpuCompletion{std::move(frame), job.host, job.canvas});
       continue;
     }
-    std::optional<image::Image> picture = job.path == gpu::Path::Worker ? draw_picture(job.source, job.canvas)
-                                                                        : render_picture(job.source, true);
+    Rastered rastered = job.path == gpu::Path::Worker ? draw_picture(job.source, job.canvas)
+                                                      : render_picture(job.source, true);
     job.source = {};  // the shared meshes and materials go here, not on the UI thread
-    job.wake.post(RenderCompletion{std::move(picture), job.host, job.canvas});
+    job.wake.post(RenderCompletion{std::move(rastered), job.host, job.canvas});
   }
 }
 
@@ -198,16 +203,45 @@ void refuse_render_jobs_for_tests() {
   q.receiving = false;
 }
 
-std::optional<image::Image> raster_picture(PreparedFrame frame) {
+Rastered raster_picture(PreparedFrame frame) {
   const CpuPixels pixels = render_cpu(std::move(frame));
-  return frame_to_image(pixels.width, pixels.height, pixels.pixels);
+  return {frame_to_image(pixels.width, pixels.height, pixels.pixels), pixels.fill, pixels.drawn};
 }
 
-std::optional<image::Image> render_picture(const FrameSource& source, bool on_worker) {
+Rastered render_picture(const FrameSource& source, bool on_worker) {
   const dori::clock::SteadyTime t0 = dori::clock::steady_now();
-  std::optional<image::Image> picture = raster_picture(mesh::prepare_frame(source));
+  Rastered rastered = raster_picture(mesh::prepare_frame(source));
   if (on_worker) mark_worker_frame(t0);
-  return picture;
+  return rastered;
+}
+
+void show_rastered(ui::Ui& ui, SubScene& sub, Rastered rastered) {
+  std::optional<SubSceneState::Shown> before;
+  {
+    const SubScene::Borrow state = sub.borrow();
+    before = std::exchange(state->shown, std::nullopt);
+  }
+  const node::Node* n = ui.node(sub.canvas);
+  const auto* data = n ? n->kind.get<node::CanvasData>() : nullptr;
+  if (!data || !rastered.picture || !rastered.drawn) {
+    ui.set_canvas_image(sub.canvas, std::move(rastered.picture));
+    return;
+  }
+  SubSceneState::Shown now{0, rastered.picture->width(), rastered.picture->height(), rastered.fill, *rastered.drawn};
+  // Still the picture shown last (nobody put another meanwhile), of the same size and fill.
+  if (before && before->version == data->version && before->width == now.width && before->height == now.height &&
+      before->fill == now.fill) {
+    const PixelBox changed = unite(before->drawn, now.drawn);
+    ui.set_canvas_image_within(sub.canvas, std::move(*rastered.picture),
+                               dori_canvas::gfx::Rect{static_cast<double>(changed.left), static_cast<double>(changed.top),
+                                                      static_cast<double>(changed.right),
+                                                      static_cast<double>(changed.bottom)});
+  } else {
+    ui.set_canvas_image(sub.canvas, std::move(rastered.picture));
+  }
+  const auto* shown = ui.node(sub.canvas)->kind.get<node::CanvasData>();
+  now.version = shown->version;
+  sub.borrow()->shown = now;
 }
 
 }  // namespace dori_ui::scene3d::view

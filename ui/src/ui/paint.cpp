@@ -973,6 +973,20 @@ void Ui::add_dirty_bounds_in(std::size_t index, NodeId id) {
   }
 }
 
+void Ui::add_dirty_part_in(std::size_t index, NodeId id, const Rect& local) {
+  Window& w = windows_[index];
+  if (w.full_repaint) return;
+  const node::Node* n = node(id);
+  if (!n) return;
+  if (!n->painted) {
+    add_dirty_bounds_in(index, id);
+    return;
+  }
+  // Of the node's own drawing only the part, spread by its own effect.
+  const css::EffectPtr& effect = n->computed->effect;
+  add_in_window(w, warps(effect) ? std::optional<Rect>{} : carried_to_window(*this, id, spread(local, effect)));
+}
+
 void Ui::place_unpainted(std::size_t index) {
   for (const NodeId id : std::exchange(windows_[index].unpainted, {})) {
     node::Node* n = node(id);

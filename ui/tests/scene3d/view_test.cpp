@@ -13,6 +13,7 @@
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
 #include "layout/layout_fixture.hpp"
+#include "paint/paint_fixture.hpp"
 #include "scene3d/scene_fixture.hpp"
 
 namespace dori_ui::scene3d::view {
@@ -437,6 +438,90 @@ TEST(CanvasImage, OnlyALiveCanvasTakesThePicture) {
   t.ui.set_canvas_image(canvas, std::nullopt);
   EXPECT_FALSE(data->image) << "replaced by no picture";
   EXPECT_EQ(t.ui.node(region)->kind.get<node::CanvasData>(), nullptr);
+}
+
+// A lit cube that moves a little between two frames of a 300 x 200 viewer:
+// the second frame repaints only where either frame drew (the rest of both
+// pictures is the same clear fill), and the window then shows what a whole
+// paint shows. A new background, or a picture put in the canvas by anyone
+// else meanwhile, repaints all of the viewer.
+TEST(CanvasImage, ANewFrameRepaintsOnlyWhereEitherFrameDrew) {
+  struct Case {
+    const char* what;
+    std::function<void(Hosted&)> also;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"the cube moved", [](Hosted&) {}, false},
+      {"and the background", [](Hosted& h) { h.sub->borrow()->fill = {0, 0, 1, 1}; }, true},
+      {"and another picture shown meanwhile",
+       [](Hosted& h) {
+         const auto* shown = h.t.ui.node(h.sub->canvas)->kind.get<node::CanvasData>();
+         const auto w = static_cast<std::uint32_t>(shown->image->width());
+         const auto high = static_cast<std::uint32_t>(shown->image->height());
+         h.t.ui.set_canvas_image(h.sub->canvas,
+                                 image::Image::from_argb(w, high, std::vector<std::uint32_t>(w * high, 0xFF00FF00)));
+       },
+       true},
+  };
+  for (const double scale : {1.0, 2.0}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", scale " + std::to_string(scale));
+      Hosted h;
+      h.sub = SubScene::create(h.t.ui, testing::cube_scene(4, true), 0, 3);
+      h.t.ui.replace_children(h.pane, {h.sub->host});
+      h.t.show(h.pane, 300, 200, scale);
+      ASSERT_TRUE(h.rendered());
+      const auto surface = testing::paint_surface(h.t.ui, 0);
+      ASSERT_EQ(h.t.ui.changed_area(0), std::nullopt);
+      const PixelBox first = h.sub->borrow()->shown->drawn;
+      h.sub->borrow()->scene.node(1).translate[0] += 0.1;
+      c.also(h);
+      h.t.ui.repaint_window(0, surface->canvas());
+      SubScene::invalidate(h.sub, h.t.ui);
+      ASSERT_TRUE(h.rendered());
+      const std::optional<dori_canvas::gfx::Rect> area = h.t.ui.changed_area(0);
+      ASSERT_TRUE(area);
+      if (c.whole) {
+        EXPECT_LE(area->left, 0);
+        EXPECT_LE(area->top, 0);
+        EXPECT_GE(area->right, 300);
+        EXPECT_GE(area->bottom, 200);
+      } else {
+        const PixelBox both = unite(first, h.sub->borrow()->shown->drawn);
+        ASSERT_FALSE(both.empty());
+        EXPECT_LT(both.right - both.left, static_cast<std::uint64_t>(150 * scale)) << "the cube is small";
+        // In window units, at most a few pixels around both boxes.
+        const auto units = [scale](std::uint64_t pixels) { return static_cast<double>(pixels) / scale; };
+        EXPECT_LE(area->left, units(both.left));
+        EXPECT_LE(area->top, units(both.top));
+        EXPECT_GE(area->right, units(both.right));
+        EXPECT_GE(area->bottom, units(both.bottom));
+        EXPECT_GE(area->left, units(both.left) - 4);
+        EXPECT_GE(area->top, units(both.top) - 4);
+        EXPECT_LE(area->right, units(both.right) + 4);
+        EXPECT_LE(area->bottom, units(both.bottom) + 4);
+      }
+      h.t.ui.repaint_window(0, surface->canvas());
+      EXPECT_TRUE(testing::same_pixels(surface->snapshot(), testing::paint_surface(h.t.ui, 0)->snapshot()));
+    }
+  }
+}
+
+// Where a picture differs from its fill: the least box of the other pixels,
+// none for a picture all of the fill.
+TEST(CanvasImage, TheDrawnBoxHoldsEveryPixelThatIsNotTheFill) {
+  constexpr std::uint32_t kFill = 0x11223344;
+  std::vector<std::uint32_t> pixels(6 * 4, kFill);
+  EXPECT_TRUE(drawn_box(pixels, 6, kFill).empty());
+  pixels[1 * 6 + 4] = 0;
+  const PixelBox one = drawn_box(pixels, 6, kFill);
+  EXPECT_EQ((std::array{one.left, one.top, one.right, one.bottom}), (std::array<std::uint64_t, 4>{4, 1, 5, 2}));
+  pixels[3 * 6 + 1] = 0xFF000000;
+  const PixelBox two = drawn_box(pixels, 6, kFill);
+  EXPECT_EQ((std::array{two.left, two.top, two.right, two.bottom}), (std::array<std::uint64_t, 4>{1, 1, 5, 4}));
+  const PixelBox united = unite(PixelBox{}, one);
+  EXPECT_EQ(united.right, one.right);
 }
 
 }  // namespace

@@ -14,10 +14,21 @@
 
 namespace dori_ui::scene3d {
 
+// A box of pixels, its right and bottom edges out; empty when either side
+// is 0.
+struct PixelBox {
+  std::uint64_t left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
 struct CpuPixels {
   std::vector<std::uint32_t> pixels;  // premultiplied ARGB, rows from the top
   std::uint64_t width = 0;
   std::uint64_t height = 0;
+  // Every pixel outside `drawn` (the least box that holds all others) is
+  // `fill`.
+  std::uint32_t fill = 0;
+  PixelBox drawn;
 };
 
 // The bands and threads of one frame.
@@ -32,6 +43,11 @@ struct BandPlan {
 BandPlan plan_bands(std::uint64_t height, std::size_t hardware_threads, std::size_t limit);
 // The processors this process may run on; 2 when the system cannot tell.
 std::size_t hardware_threads();
+
+// The least box holding every pixel of the picture that is not `fill`.
+PixelBox drawn_box(std::span<const std::uint32_t> pixels, std::uint64_t width, std::uint32_t fill);
+// The smallest box holding both.
+PixelBox unite(const PixelBox& a, const PixelBox& b);
 
 // Draws the frame, which it releases before returning. The sample and
 // depth buffers stay with the calling thread for its next frame.

@@ -13,6 +13,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/ui/node/node_id.hpp"
+#include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/frame.hpp"
 #include "dori/ui/scene3d/scene.hpp"
 
@@ -44,6 +45,15 @@ struct SubSceneState {
   // out the same is not drawn.
   std::optional<FrameSource> last_source;
   std::uint64_t frames = 0;  // frames drawn or sent to be drawn
+  // The picture the canvas shows, as of the canvas's version after it was
+  // put there: its size, its fill and the box outside which it is all fill.
+  struct Shown {
+    std::uint64_t version = 0;
+    double width = 0, height = 0;
+    std::uint32_t fill = 0;
+    PixelBox drawn;
+  };
+  std::optional<Shown> shown;
 };
 
 // Milliseconds between the frames of an idle animation (breathing, a slow

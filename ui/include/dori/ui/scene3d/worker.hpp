@@ -13,10 +13,13 @@
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
+#include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/frame.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
 
 namespace dori_ui::scene3d::view {
+
+class SubScene;
 
 struct RenderJob {
   app::Wake wake;  // the UI mailbox and its waker
@@ -52,10 +55,22 @@ struct DrawingJob {
 // job left as it was, when the worker could not be started.
 bool send_drawing_job(DrawingJob&& job);
 
+// A frame's picture, with its fill and the box outside which every pixel
+// is the fill; none for a picture drawn otherwise (with OpenGL).
+struct Rastered {
+  std::optional<image::Image> picture;
+  std::uint32_t fill = 0;
+  std::optional<PixelBox> drawn;
+};
+
 // Rasters the frame and makes its picture.
-std::optional<image::Image> raster_picture(PreparedFrame frame);
+Rastered raster_picture(PreparedFrame frame);
 // Prepares and rasters the source's frame and makes its picture, writing
 // the trace line of the time both took on the worker.
-std::optional<image::Image> render_picture(const FrameSource& source, bool on_worker);
+Rastered render_picture(const FrameSource& source, bool on_worker);
+// Shows the picture in the viewer's canvas. Where the last picture shown
+// there had the same size and fill, only the union of both drawn boxes is
+// repainted: outside it the two are the same fill.
+void show_rastered(ui::Ui& ui, SubScene& sub, Rastered rastered);
 
 }  // namespace dori_ui::scene3d::view

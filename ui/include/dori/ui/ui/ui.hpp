@@ -201,6 +201,11 @@ class Ui {
   // picture. The trace counts "image <w>x<h> " and the style classes of the
   // node, its parent and grandparent, each joined with "." and ended by "/".
   void set_canvas_image(NodeId canvas, std::optional<image::Image> picture);
+  // The same for a picture of the size of the one shown whose pixels differ
+  // from it only inside `changed` (picture pixels, right and bottom edges
+  // out): only where those pixels show is repainted. Anything else (no
+  // picture shown, another size, a node never painted) repaints the node.
+  void set_canvas_image_within(NodeId canvas, image::Image picture, const dori_canvas::gfx::Rect& changed);
   // Sets or clears a node's clip node (its overlay slot).
   void set_clip(NodeId node, std::optional<NodeId> clip);
   void set_overlay(NodeId anchor, std::optional<NodeId> overlay) { set_clip(anchor, overlay); }
@@ -967,6 +972,11 @@ class Ui {
   // The same for a node known to be shown in that window; a node never
   // painted waits for the next repaint, where its place is known.
   void add_dirty_bounds_in(std::size_t window, NodeId node);
+  // The same for the part of a painted node's drawing inside `local` (its
+  // own units).
+  void add_dirty_part_in(std::size_t window, NodeId node, const dori_canvas::gfx::Rect& local);
+  // The trace's count of a picture put into a Canvas node.
+  void count_canvas_image(NodeId canvas, const image::Image* picture);
   // Adds the waiting nodes' parts to the window's changed area.
   void place_unpainted(std::size_t window);
   // Marks the nodes whose timed repaint fell due, and the focused text
