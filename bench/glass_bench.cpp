@@ -108,6 +108,29 @@ void glass_cards(benchmark::State& state) {
 }
 BENCHMARK(glass_cards)->Unit(benchmark::kMillisecond);
 
+// The walk a layout with edits runs over the whole window: a page of 200
+// tiles of a dozen nodes each, every tile a panel already, walked again.
+void walk_made_page(benchmark::State& state) {
+  Window w(true);
+  const NodeId grid = w.ui.flow_pane({}, 8, 8);
+  for (int i = 0; i < 200; ++i) {
+    std::vector<NodeId> rows;
+    for (int r = 0; r < 4; ++r) {
+      rows.push_back(w.ui.hbox({w.ui.label(dori_ui::node::kLabel, "Label", {"label"}, "name"),
+                                w.ui.label(dori_ui::node::kLabel, "Label", {"label"}, "price")},
+                               4));
+    }
+    const NodeId tile = w.ui.vbox(rows, 4);
+    w.ui.add_class(tile, "card");
+    w.ui.insert_child(grid, dori_ui::ui::Ui::kEnd, tile);
+  }
+  const NodeId root = w.ui.windows()[0].root;
+  w.ui.insert_child(root, dori_ui::ui::Ui::kEnd, grid);
+  dori_ui::glass::refresh_glass(w.ui, root, 0);
+  for (auto _ : state) dori_ui::glass::refresh_glass(w.ui, root, 0);
+}
+BENCHMARK(walk_made_page)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -13,6 +13,8 @@
 #include <string_view>
 
 #include "dori/core/data/catalog/catalog.hpp"
+#include "dori/guards.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/event/key.hpp"
@@ -45,8 +47,21 @@ std::string big_bundle() {
 }
 
 struct ScrollWorld : StoreWorld {
+  // The cloaks are this world's catalogue on disk as well as in memory: the
+  // cache is filled again whenever anything reads it for another data folder
+  // (an earlier test's worker still finishing), and the fill reads the file.
+  // One such read is made here, so the world never depends on when it comes.
   ScrollWorld() : StoreWorld(false) {
-    dori_core::data::catalog::install(shell.app->env(), many_cloaks());
+    const dori::thread::AllowBlocking allow;
+    const dori_core::Env& env = shell.app->env();
+    dori::testsupport::write_file(env.data_dir / "cache" / "cosmetics" / "launcher-catalog.json", many_cloaks().dump());
+    dori_core::data::catalog::install(env, many_cloaks());
+    const std::size_t offers = dori_core::data::catalog::load(env).size();
+    EXPECT_GE(offers, static_cast<std::size_t>(kCloaks));
+    dori_core::Env elsewhere = env;
+    elsewhere.data_dir = env.data_dir / "another-world";
+    (void)dori_core::data::catalog::lock_cache(elsewhere);
+    EXPECT_EQ(dori_core::data::catalog::load(env).size(), offers) << "the cloaks outlived a fill for another folder";
     server().route("GET", "/v1/store/catalog", Reply::json(big_bundle()));
   }
   // The row filler's state lasts the run: its next step is not left queued

@@ -170,12 +170,19 @@ void refresh_glass(ui::Ui& ui, NodeId id, int depth) {
   if (!frosting(ui) || depth > kDeepest) return;
   const node::Node* n = ui.node(id);
   if (!n) return;
-  const std::vector<NodeId> children = n->children;
+  // The children are read in place, one at a time: a panel made here or
+  // below creates nodes (the node store may move) and appends its two
+  // layers, which are no panels and are left out of the walk.
+  const std::size_t count = n->children.size();
   if (container(n->kind.tag()) && has_glass_class(*n) && !ui.has_property(id, kGlassKey)) {
     ui.apply_css(id);
     glass_panel(ui, id, corner_radius(ui, id, kDefaultRadius));
   }
-  for (const NodeId child : children) refresh_glass(ui, child, depth + 1);
+  for (std::size_t i = 0; i < count; ++i) {
+    n = ui.node(id);
+    if (!n || i >= n->children.size()) return;
+    refresh_glass(ui, n->children[i], depth + 1);
+  }
 }
 
 }  // namespace dori_ui::glass

@@ -112,6 +112,34 @@ TEST(GlassPanel, TheWalkStopsAtLevelFortyAndGoesThroughLabels) {
   EXPECT_TRUE(p.is_panel(inside)) << "but what it holds is walked";
 }
 
+// Many panels made in one walk move the node store under it; each panel is
+// made once, with two layers, nested panels too, and the layers are left
+// out of the walk. A walk over a tree that is all made edits nothing.
+TEST(GlassPanel, OneWalkMakesEveryPanelOnceAndAnotherEditsNothing) {
+  Panels p;
+  constexpr int kTiles = 300;
+  const NodeId grid = p.box({"card"});
+  std::vector<NodeId> tiles, inner;
+  for (int i = 0; i < kTiles; ++i) {
+    tiles.push_back(p.box({"tile"}, grid));
+    const NodeId row = p.box({}, tiles.back());
+    inner.push_back(p.box({"card-2"}, row));
+    p.ui.insert_child(tiles.back(), ui::Ui::kEnd, p.ui.label(0, "Label", {}, "name"));
+  }
+  refresh_glass(p.ui, p.root, 0);
+  EXPECT_TRUE(p.is_panel(grid));
+  EXPECT_EQ(p.raw_children(grid), static_cast<std::size_t>(kTiles) + 2);
+  for (int i = 0; i < kTiles; ++i) {
+    ASSERT_TRUE(p.is_panel(tiles[i])) << i;
+    ASSERT_TRUE(p.is_panel(inner[i])) << i;
+    EXPECT_EQ(p.raw_children(tiles[i]), 4u) << "a row, a label and the two layers";
+    EXPECT_EQ(p.raw_children(inner[i]), 2u);
+  }
+  const std::uint64_t edits = p.ui.tree_edits();
+  refresh_glass(p.ui, p.root, 0);
+  EXPECT_EQ(p.ui.tree_edits(), edits) << "a walk over made panels changes nothing";
+}
+
 TEST(GlassPanel, TheRadiusComesFromTheStyle) {
   const struct {
     std::vector<std::string> classes;
