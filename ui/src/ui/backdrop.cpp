@@ -283,11 +283,17 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   std::optional<dori_canvas::gfx::Image> painted_once;
   Rect painted_at = area;
   if (!kept && (held_still || grown_from) && !b.live) {
-    const Rect over = grown_from ? grown_over : area;
+    Rect over = grown_from ? grown_over : area;
     bool placed = false;
     std::unique_ptr<dori_canvas::gfx::Surface> surface =
         grown_from ? paint_still_over(ui, w, *levels, over, around(over, b.area), &*grown_from, b.area, b.live, placed)
                    : paint_still_over(ui, w, *levels, over, {}, nullptr, over, b.live, placed);
+    if (surface && grown_from && b.live) {
+      // It changes with time after all: what was kept of it may not show
+      // it as it is now.
+      over = area;
+      surface = paint_still_over(ui, w, *levels, over, {}, nullptr, over, b.live, placed);
+    }
     if (surface) {
       if (b.live) {
         // Painted as the window paints it, with what that notes.
