@@ -524,7 +524,11 @@ void Backdrop::set_plain(ui::Ui& ui, bool on) {
 void Backdrop::show_plain_layers(ui::Ui& ui) {
   layers_pending_ = false;
   const std::weak_ptr<Backdrop> weak = weak_from_this();
-  if (previous_fade_anim_) ui.play(*previous_fade_anim_);
+  // The frosts' mix of the glass left starts with the layers' own.
+  if (const anim::Animation* mix = previous_fade_anim_ ? ui.animation(*previous_fade_anim_) : nullptr;
+      mix && mix->state != anim::State::Running) {
+    ui.play(*previous_fade_anim_);
+  }
   const double to = plain_mode_ ? 1.0 : 0.0;
   const node::Node* plain = ui.node(layers_.plain);
   if (plain && plain->opacity == to) return;  // switched there and back before it showed
