@@ -502,7 +502,22 @@ TEST(NewsPage, TheFeedDescribedAndPictured) {
   w.cache(feed);
   w.server().route("GET", "/v1/news", Reply::json(feed.dump()));
   w.open();
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shell.app->news_feed().has_value(); }));
+  // The carousel's turn to its next slide after 7 s of pulses held from
+  // the frame it comes in: every wait below pulses while other threads
+  // work, as many times as a loaded machine needs, so that turn would come
+  // in some runs and not in others.
+  const auto carousel_held = [&] {
+    for (const NodeId shown : w.ui().lookup_all(w.root, ".news-carousel")) {
+      const carousel::CarouselPtr c = carousel::of(w.ui(), shown);
+      if (c && c->timer) w.ui().stop_animation(*c->timer);
+    }
+    return true;
+  };
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return carousel_held() && w.shell.app->news_feed().has_value(); }));
+  ASSERT_TRUE(w.settle());
+  // Past the turn's 7 s, as the waits of a loaded machine run: the page
+  // stays as it came.
+  w.shell.world.pulses(450);
   ASSERT_TRUE(w.settle());
   testing::expect_description(w.ui().window_info(w.window), "news_page_1180x760");
   EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(w.ui(), w.window)->snapshot(),

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "dori/ui/ui/ui.hpp"
 
@@ -64,18 +67,24 @@ double picture_wait_ms(const FrameTimer& timer, dori::clock::SteadyTime now) {
   return std::max(1.0, left.count());
 }
 
-void after_first_frame(ui::Ui& ui, std::function<void(ui::Ui&)> payload) {
+namespace {
+
+// Runs the payload once, in the first pulse for which `due` holds, given
+// the Ui and the pulse's number from 1 on.
+void run_once_when(ui::Ui& ui, const char* name, std::function<bool(ui::Ui&, std::uint32_t)> due,
+                   std::function<void(ui::Ui&)> payload) {
   struct Cell {
     std::size_t timer = 0;
     std::uint32_t calls = 0;
+    std::function<bool(ui::Ui&, std::uint32_t)> due;
     std::function<void(ui::Ui&)> payload;
   };
-  const auto cell = std::make_shared<Cell>(Cell{0, 0, std::move(payload)});
+  const auto cell = std::make_shared<Cell>(Cell{0, 0, std::move(due), std::move(payload)});
   FrameTimer timer;
-  timer.name = "dori_ui::anim::after_first_frame";
+  timer.name = name;
   timer.handler = std::make_shared<const std::function<void(ui::Ui&, std::uint64_t)>>(
       [cell](ui::Ui& u, std::uint64_t) {
-        if (++cell->calls < 2) return;
+        if (!cell->due(u, ++cell->calls)) return;
         u.free_frame_timer(cell->timer);
         // Taken out first: it runs once even if the timer were called again.
         std::function<void(ui::Ui&)> run = std::exchange(cell->payload, nullptr);
@@ -83,6 +92,21 @@ void after_first_frame(ui::Ui& ui, std::function<void(ui::Ui&)> payload) {
       });
   cell->timer = ui.add_frame_timer(std::move(timer));
   ui.start_timer(cell->timer);
+}
+
+}  // namespace
+
+void after_first_frame(ui::Ui& ui, std::function<void(ui::Ui&)> payload) {
+  run_once_when(
+      ui, "dori_ui::anim::after_first_frame", [](ui::Ui&, std::uint32_t calls) { return calls >= 2; },
+      std::move(payload));
+}
+
+void after_painted(ui::Ui& ui, std::function<void(ui::Ui&)> payload) {
+  run_once_when(
+      ui, "dori_ui::anim::after_painted",
+      [paints = ui.paint_frames()](ui::Ui& u, std::uint32_t calls) { return calls >= 2 || u.paint_frames() != paints; },
+      std::move(payload));
 }
 
 }  // namespace dori_ui::anim

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "dori/thread.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -487,29 +488,10 @@ void Backdrop::set_plain(ui::Ui& ui, bool on) {
   plain_mode_ = on;
   const dori::clock::SteadyTime now = dori::clock::steady_now();
   plain_switched_at_ = now;
-  // The surface takes its end state at once, under a picture of the
-  // backdrop as it looks now that fades out: each frame of the switch is
-  // the two still pictures mixed, not the layers painted again.
-  free_animation(ui, fade_anim_);
-  const std::weak_ptr<Backdrop> weak = weak_from_this();
-  const std::optional<std::size_t> fade =
-      fade_out_look(ui, layers_, plain_fade_anim_, kPlainFadeMs, [weak](ui::Ui&, std::size_t done) {
-        const std::shared_ptr<Backdrop> b = weak.lock();
-        if (b && b->plain_fade_anim_ == done) b->plain_fade_anim_.reset();
-      });
-  const double to = on ? 1.0 : 0.0;
-  set_opacity_if(ui, layers_.plain, to);
-  set_opacity_if(ui, layers_.plain_edge, to);
-  if (fade) {
-    anim::after_first_frame(ui, [weak, index = *fade](ui::Ui& u) {
-      const std::shared_ptr<Backdrop> b = weak.lock();
-      if (b && b->plain_fade_anim_ == index) u.play(index);
-    });
-  }
   mark_all_windows(ui);
+  const std::weak_ptr<Backdrop> weak = weak_from_this();
   if (leaving) {
     ui.glass().previous = ui::PreviousGlass{*leaving, leaving_transform, 1.0, now};
-    free_animation(ui, previous_fade_anim_);
     const Target alpha = custom_target(
         [](ui::Ui& u, double v) {
           if (u.glass().previous) u.glass().previous->alpha = v;
@@ -518,6 +500,7 @@ void Backdrop::set_plain(ui::Ui& ui, bool on) {
           for (ui::Window& w : u.windows()) w.full_repaint = true;
         },
         [](ui::Ui& u) { return u.glass().previous ? u.glass().previous->alpha : 0.0; });
+    free_animation(ui, previous_fade_anim_);
     const std::size_t index =
         ui.timeline({KeyFrame{kPlainFadeMs, {KeyValue{0.0, Interpolator::ease_both(), alpha}}, {}}});
     previous_fade_anim_ = index;
@@ -527,12 +510,41 @@ void Backdrop::set_plain(ui::Ui& ui, bool on) {
       if (b && b->previous_fade_anim_ == index) b->previous_fade_anim_.reset();
       u.remove_animation(index);
     }));
-    anim::after_first_frame(ui, [weak, index](ui::Ui& u) {
-      const std::shared_ptr<Backdrop> b = weak.lock();
-      if (b && b->previous_fade_anim_ == index) u.play(index);
-    });
   }
   publish_glass(ui);
+  // The layers change once the frame that opens the page (and builds it)
+  // is on screen: that frame shows them as they are, and the picture of
+  // the look they leave is made in a frame of its own.
+  if (std::exchange(layers_pending_, true)) return;
+  anim::after_painted(ui, [weak](ui::Ui& u) {
+    if (const std::shared_ptr<Backdrop> b = weak.lock()) b->show_plain_layers(u);
+  });
+}
+
+void Backdrop::show_plain_layers(ui::Ui& ui) {
+  layers_pending_ = false;
+  const std::weak_ptr<Backdrop> weak = weak_from_this();
+  // The frosts' mix of the glass left starts with the layers' own.
+  if (const anim::Animation* mix = previous_fade_anim_ ? ui.animation(*previous_fade_anim_) : nullptr;
+      mix && mix->state != anim::State::Running) {
+    ui.play(*previous_fade_anim_);
+  }
+  const double to = plain_mode_ ? 1.0 : 0.0;
+  const node::Node* plain = ui.node(layers_.plain);
+  if (plain && plain->opacity == to) return;  // switched there and back before it showed
+  // The surface takes its end state at once, under a picture of the
+  // backdrop as it looks now that fades out: each frame of the switch is
+  // the two still pictures mixed, not the layers painted again.
+  free_animation(ui, fade_anim_);
+  const std::optional<std::size_t> fade =
+      fade_out_look(ui, layers_, plain_fade_anim_, kPlainFadeMs, [weak](ui::Ui&, std::size_t done) {
+        const std::shared_ptr<Backdrop> b = weak.lock();
+        if (b && b->plain_fade_anim_ == done) b->plain_fade_anim_.reset();
+      });
+  set_opacity_if(ui, layers_.plain, to);
+  set_opacity_if(ui, layers_.plain_edge, to);
+  if (fade) ui.play(*fade);
+  mark_all_windows(ui);
 }
 
 void Backdrop::set_plain_top(ui::Ui& ui, double top) {

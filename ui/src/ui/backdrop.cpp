@@ -176,6 +176,56 @@ bool covers(const Rect& outer, const Rect& inner) {
          outer.bottom >= inner.bottom;
 }
 
+// The parts of `outer` outside `inner`, which it covers: up to four boxes.
+std::vector<Rect> around(const Rect& outer, const Rect& inner) {
+  std::vector<Rect> out;
+  const auto add = [&out](const Rect& r) {
+    if (!r.empty()) out.push_back(r);
+  };
+  add({outer.left, outer.top, outer.right, inner.top});
+  add({outer.left, inner.bottom, outer.right, outer.bottom});
+  add({outer.left, inner.top, inner.left, inner.bottom});
+  add({inner.right, inner.top, outer.right, inner.bottom});
+  return out;
+}
+
+// The still part painted on its own over `area` of the window, as the
+// window would paint it there: within `boxes` only when there are any,
+// over the pixels `keep` holds of `kept` (which they were painted over
+// before). Whether the still part changes with time, or shows what lies at
+// its place, comes back through `live` and `placed`.
+std::unique_ptr<dori_canvas::gfx::Surface> paint_still_over(Ui& ui, const Window& w, const std::vector<Level>& levels,
+                                                             const Rect& area, const std::vector<Rect>& boxes,
+                                                             const dori_canvas::gfx::Image* keep, const Rect& kept,
+                                                             bool& live, bool& placed) {
+  std::unique_ptr<dori_canvas::gfx::Surface> surface =
+      dori_canvas::gfx::Surface::make(static_cast<int>(area.width()), static_cast<int>(area.height()));
+  if (!surface) return nullptr;
+  Canvas& off = surface->canvas();
+  if (keep) {
+    // The pixels kept before, where they lie.
+    dori_canvas::gfx::Paint copy;
+    copy.color.a = 1;
+    copy.blend = dori_canvas::gfx::BlendMode::Src;
+    off.draw_image(*keep, kept.left - area.left, kept.top - area.top, dori_canvas::gfx::Sampling::Nearest, copy);
+  }
+  std::vector<Rect> local;
+  for (const Rect& box : boxes) {
+    local.push_back(Rect{box.left - area.left, box.top - area.top, box.right - area.left, box.bottom - area.top});
+  }
+  if (!local.empty()) off.clip_boxes(local);
+  off.translate(-area.left, -area.top);
+  off.scale(w.scale, w.scale);
+  const bool outer = ui.exchange_live_picture(false);
+  // Pixels kept where they were painted: a part that follows its place
+  // in the window is right in them.
+  const bool outer_placed = paint::exchange_placed_picture(false);
+  paint_part(ui, off, levels, 0, Part::Still);
+  live = ui.exchange_live_picture(outer);
+  placed = paint::exchange_placed_picture(outer_placed);
+  return surface;
+}
+
 }  // namespace
 
 struct Backdrop {
@@ -213,36 +263,47 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   // Frosts show the published glass; one that mixes in the glass a switch
   // leaves changes with time, and so is never kept.
   const bool same_glass = b.glass_version == ui.glass().version;
-  const bool kept = b.pixels && covers(b.area, area) && same_glass && same_still_part(*levels, b.held);
+  const bool still_held = b.pixels && same_glass && same_still_part(*levels, b.held);
+  const bool kept = still_held && covers(b.area, area);
   const bool held_still = same_split(*levels, b.seen);
   if (!held_still) b.live = false;
+  // Kept pixels that hold but do not reach over all of the area grow to
+  // the box around both: the still part is painted only where they did
+  // not reach.
+  std::optional<dori_canvas::gfx::Image> grown_from;
+  Rect grown_over;
+  if (still_held && !kept) {
+    grown_over = Rect{std::min(b.area.left, area.left), std::min(b.area.top, area.top),
+                      std::max(b.area.right, area.right), std::max(b.area.bottom, area.bottom)};
+    grown_from = std::move(b.pixels);
+  }
   if (!kept) b.pixels.reset();
   // The still part painted for this repaint but not kept (it changes with
   // time): this repaint still shows it, instead of painting it again.
   std::optional<dori_canvas::gfx::Image> painted_once;
-  if (!kept && held_still && !b.live) {
-    // The still part painted on its own over the area, as the window would.
+  Rect painted_at = area;
+  if (!kept && (held_still || grown_from) && !b.live) {
+    Rect over = grown_from ? grown_over : area;
+    bool placed = false;
     std::unique_ptr<dori_canvas::gfx::Surface> surface =
-        dori_canvas::gfx::Surface::make(static_cast<int>(area.width()), static_cast<int>(area.height()));
+        grown_from ? paint_still_over(ui, w, *levels, over, around(over, b.area), &*grown_from, b.area, b.live, placed)
+                   : paint_still_over(ui, w, *levels, over, {}, nullptr, over, b.live, placed);
+    if (surface && grown_from && b.live) {
+      // It changes with time after all: what was kept of it may not show
+      // it as it is now.
+      over = area;
+      surface = paint_still_over(ui, w, *levels, over, {}, nullptr, over, b.live, placed);
+    }
     if (surface) {
-      Canvas& off = surface->canvas();
-      off.translate(-area.left, -area.top);
-      off.scale(w.scale, w.scale);
-      const bool outer = ui.exchange_live_picture(false);
-      // Pixels kept where they were painted: a part that follows its place
-      // in the window is right in them.
-      const bool outer_placed = paint::exchange_placed_picture(false);
-      paint_part(ui, off, *levels, 0, Part::Still);
-      b.live = ui.exchange_live_picture(outer);
-      const bool placed = paint::exchange_placed_picture(outer_placed);
       if (b.live) {
         // Painted as the window paints it, with what that notes.
         ui.note_live_picture();
         if (placed) (void)paint::exchange_placed_picture(true);
         painted_once = dori_canvas::gfx::Surface::into_image(std::move(surface));
+        painted_at = over;
       } else {
         b.pixels = dori_canvas::gfx::Surface::into_image(std::move(surface));
-        b.area = area;
+        b.area = over;
         b.held = *levels;
         b.glass_version = ui.glass().version;
       }
@@ -250,7 +311,7 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   }
   if (b.pixels || painted_once) {
     const dori_canvas::gfx::Image& still = b.pixels ? *b.pixels : *painted_once;
-    const Rect& at = b.pixels ? b.area : area;
+    const Rect& at = b.pixels ? b.area : painted_at;
     dori_canvas::gfx::Paint copy;
     copy.color.a = 1;
     copy.blend = dori_canvas::gfx::BlendMode::Src;

@@ -13,7 +13,9 @@
 // clipped one is, its clip over both parts. The pixels are kept once the
 // same split held for two paints in a row, and not when something in them
 // changes with time; a glass frost among them holds while the published
-// glass does.
+// glass does. A repaint reaching past them while the still part holds
+// grows them to the box around both, painting the still part only where
+// they did not reach.
 
 #include <cstddef>
 

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/gfx/surface.hpp"
@@ -94,7 +96,8 @@ std::optional<image::Image> Ui::snapshot(NodeId id) {
     if (const std::optional<dori_canvas::gfx::Matrix> inverse = local_transform(id).inverse()) canvas.concat(*inverse);
   }
   paint_node(canvas, id);
-  return image::Image::from_raster(surface->snapshot());
+  // The surface's own pixels, not a copy of them.
+  return image::Image::from_raster(dori_canvas::gfx::Surface::into_image(std::move(surface)));
 }
 
 void Ui::set_window_size(std::size_t index, double width, double height) {

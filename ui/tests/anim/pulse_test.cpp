@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -103,6 +104,39 @@ TEST(FrameTimers, AfterFirstFrameRunsOnceInTheSecondPulse) {
   }
   EXPECT_EQ(ui.pulse_wake_delay(), std::nullopt);  // both timers freed
   EXPECT_EQ(ui.frame_timers().size(), 1u);         // the second took the first's slot
+}
+
+// The payload waits for the frame that shows the call's changes: the first
+// pulse after a window painted, or the second pulse when none painted.
+TEST(FrameTimers, AfterPaintedRunsOnceInThePulseAfterAPaint) {
+  dori::testsupport::FakeClock clock;
+  ui::Ui ui;
+  ui::WindowSpec spec;
+  spec.width = 40;
+  spec.height = 30;
+  const std::size_t window = ui.open_window(spec, ui.region());
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(40, 30);
+  const struct {
+    const char* name;
+    bool paint_before, paint_after;  // a paint before the call, after it
+    std::size_t runs_in;             // the pulse it runs in, from 1
+  } cases[] = {
+      {"a paint after the call", false, true, 1},
+      {"a paint only before the call", true, false, 2},
+      {"no paint", false, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int runs = 0;
+    if (c.paint_before) ui.paint_window(window, surface->canvas());
+    after_painted(ui, [&](ui::Ui&) { ++runs; });
+    if (c.paint_after) ui.paint_window(window, surface->canvas());
+    for (std::size_t p = 1; p <= 3; ++p) {
+      pulse(ui, false);
+      EXPECT_EQ(runs, p >= c.runs_in ? 1 : 0) << "pulse " << p;
+    }
+  }
+  EXPECT_EQ(ui.pulse_wake_delay(), std::nullopt);  // every timer freed
 }
 
 // A 400 x 300 window with a button carrying a tooltip at (10, 10).

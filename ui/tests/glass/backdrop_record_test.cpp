@@ -234,12 +234,14 @@ TEST_F(BackdropOnWindow, SwitchingPlainOnTwiceStartsOneFadeAndPublishesThePlainG
   EXPECT_DOUBLE_EQ(whole.height, 40);
 }
 
-// The switch to plain mode and back: each frame is the backdrop as it was
-// before, a picture made once, fading out over the layers in their end
-// state, which the window keeps as still pixels; so each frame shows the
-// two end pictures mixed and paints neither again, and the last one is a
-// whole paint of the end state. A switch turned back halfway ends as
-// the backdrop was before it.
+// The switch to plain mode and back: the frame that asks for it (the one
+// that builds a page) shows the layers as they are and makes no picture;
+// from the next one on, each frame is the backdrop as it was then, a
+// picture made once, fading out over the layers in their end state, which
+// the window keeps as still pixels; so each frame shows the two end
+// pictures mixed and paints neither again, and the last one is a whole
+// paint of the end state. A switch turned back halfway ends as the
+// backdrop was before it.
 TEST_F(BackdropOnWindow, ASwitchMixesTwoStillPicturesAndEndsExact) {
   ui.add_stylesheet("plain.css", ".backdrop-plain { -fx-background-color: linear-gradient(#302818, #101418); }");
   show_flat("a");
@@ -281,12 +283,33 @@ TEST_F(BackdropOnWindow, ASwitchMixesTwoStillPicturesAndEndsExact) {
         ASSERT_TRUE(switching());
       }
       before = surface->snapshot();
+      const bool was_switching = switching();
+      const std::optional<image::Image> was_picture = fade_picture();
+      const double plain_was = node_of(l.plain).opacity;
       backdrop->set_plain(ui, c.asked[i]);
+      // The asking frame: the layers as they were, no picture made.
+      const dori_canvas::gfx::Image asking = frame();
+      EXPECT_EQ(switching(), was_switching);
+      EXPECT_EQ(fade_picture().has_value(), was_picture.has_value());
+      if (was_picture) {
+        EXPECT_EQ(fade_picture()->frames().front().image.pixels(), was_picture->frames().front().image.pixels());
+      }
+      EXPECT_EQ(node_of(l.plain).opacity, plain_was) << "the layers wait for the next frame";
+      if (!was_switching) {
+        EXPECT_TRUE(dori_ui::testing::same_pixels(asking, *before)) << "the asking frame shows the backdrop as it was";
+      }
+      before = asking;
     }
+    // The next frame makes the picture of the look the layers leave.
+    const bool still_before = c.asked.size() == 1;
+    const dori_canvas::gfx::Image next = frame();
     ASSERT_TRUE(switching());
     ASSERT_TRUE(fade_picture());
-    EXPECT_TRUE(dori_ui::testing::same_pixels(fade_picture()->frames().front().image, *before))
-        << "the picture of before is what the window showed";
+    EXPECT_TRUE(dori_ui::testing::same_pixels(fade_picture()->frames().front().image, next))
+        << "the picture of before is what the window shows";
+    if (still_before) {
+      EXPECT_TRUE(dori_ui::testing::same_pixels(next, *before)) << "the look before the switch";
+    }
     const void* made = fade_picture()->frames().front().image.pixels();
     int frames = 0, mixed = 0;
     while (switching() && frames < 100) {

@@ -90,6 +90,46 @@ TEST(Backdrop, APartThatChangesEveryPaintIsPaintedOverThePixelsOfWhatStaysStill)
   }
 }
 
+// A repaint reaching past the kept pixels while the still part holds: the
+// still part is painted only where they did not reach, and they grow to the
+// box around both; a repaint inside that box paints none of it.
+TEST(Backdrop, KeptPixelsGrowOverARepaintOutsideThem) {
+  Page p;
+  // A still mark on the stage, under the figure's first places.
+  const NodeId mark = p.ui.create(node::Kind(), "Region");
+  p.ui.insert_child(p.stage, 1, mark);
+  p.ui.set_style(mark, "-fx-background-color: #ffee00;");
+  p.ui.relocate(mark, 66, 40);
+  p.ui.resize(mark, 8, 8);
+  p.ui.restyle_subtree(p.root, false);
+  p.window_surface = testing::paint_surface(p.ui, p.window);
+  for (int step = 1; step <= 3; ++step) {
+    p.ui.relocate(p.figure, 60 + step, 30);
+    p.repaint();
+  }
+  ASSERT_TRUE(holds_backdrop(p.ui, p.window));
+  const struct {
+    const char* name;
+    double x, y;         // where the figure goes
+    bool mark_painted;   // the still mark painted again
+  } steps[] = {
+      {"far from the kept pixels", 4, 4, false},
+      {"back, inside the grown box", 62, 30, false},
+      {"inside it still", 10, 60, false},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    p.ui.node(mark)->painted = false;
+    p.ui.node(p.column)->painted = false;
+    p.ui.relocate(p.figure, step.x, step.y);
+    const dori_canvas::gfx::Image repainted = p.repaint();
+    EXPECT_TRUE(holds_backdrop(p.ui, p.window));
+    EXPECT_EQ(p.ui.node(mark)->painted, step.mark_painted) << "the still part painted again";
+    EXPECT_FALSE(p.ui.node(p.column)->painted) << "outside every repaint";
+    EXPECT_TRUE(testing::same_pixels(repainted, p.whole()));
+  }
+}
+
 TEST(Backdrop, ThePurgeOfTheRenderCachesLetsGoOfTheKeptPixels) {
   Page p;
   for (int step = 1; step <= 3; ++step) {

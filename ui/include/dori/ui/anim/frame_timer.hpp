@@ -62,4 +62,9 @@ inline bool runs(const FrameTimer& timer, const std::weak_ptr<const void>& handl
 // frame has been produced.
 void after_first_frame(ui::Ui& ui, std::function<void(ui::Ui&)> payload);
 
+// Runs the payload once, in the first pulse after a window painted since
+// the call (the frame that shows the call's changes is on screen then);
+// in the second pulse when none painted (a hidden or headless window).
+void after_painted(ui::Ui& ui, std::function<void(ui::Ui&)> payload);
+
 }  // namespace dori_ui::anim

@@ -194,6 +194,9 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   void start_scene_worker(ui::Ui& ui, std::string scene);
   void start_picture_worker(ui::Ui& ui, std::filesystem::path path);
   void cross_fade(ui::Ui& ui);
+  // The plain layers in the mode's end state under a fading picture of the
+  // look they leave.
+  void show_plain_layers(ui::Ui& ui);
   // The tint (false when it is the one held), then the frost and the
   // layers, then the tint listeners when it changed.
   bool store_tint(const Tint& tint);
@@ -232,6 +235,8 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   std::array<CroppedLayer, 4> boxes_{};
   Tint tint_{24.0 / 255, 10.0 / 255, 16.0 / 255, 1.0};
   bool plain_mode_ = false;
+  // The plain layers wait for the frame that asked for the mode to show.
+  bool layers_pending_ = false;
   double streak_ = 0;
   double fall_ = 0;
   std::array<std::size_t, 4> scene_anims_{};
