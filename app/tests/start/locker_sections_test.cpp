@@ -86,10 +86,11 @@ struct Bar {
 };
 
 struct SectionsWorld {
-  BuiltShell shell{true};
+  BuiltShell shell;
   std::shared_ptr<Owned> backend = std::make_shared<Owned>();
 
-  explicit SectionsWorld(bool signed_in = true) {
+  // Scripted unless asked otherwise: every motion and fill at once.
+  explicit SectionsWorld(bool signed_in = true, bool scripted = true) : shell(scripted) {
     *locker::state() = locker::LockerState{};
     editor::forget_remembered_style();
     if (signed_in) shell.sign_in();
@@ -587,7 +588,7 @@ TEST(LockerWear, TheCurrentItemsCardPriceOrBar) {
 }
 
 TEST(LockerWear, ALongGridFillsInSlicesInItsOrderKeepingThePick) {
-  SectionsWorld w;
+  SectionsWorld w(true, false);
   Json items = Json::array();
   std::vector<std::string> names{"None"};
   for (int i = 0; i < 300; ++i) {

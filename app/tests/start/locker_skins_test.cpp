@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,9 +51,10 @@ std::string painted_png(std::uint32_t height, std::uint32_t colour) {
 }
 
 struct SkinsWorld {
-  BuiltShell shell{true};
+  BuiltShell shell;
 
-  explicit SkinsWorld(bool signed_in = true) {
+  // Scripted unless asked otherwise: every motion and fill at once.
+  explicit SkinsWorld(bool signed_in = true, bool scripted = true) : shell(scripted) {
     *locker::state() = locker::LockerState{};
     locker::forget_skin_pictures();
     if (signed_in) shell.sign_in();
@@ -241,6 +243,80 @@ TEST(LockerSkins, TileGridGolden) {
       dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "locker_skins_x1"));
 }
 
+// The tile pictures of a saved skin are drawn once and kept across Locker
+// visits; a file written since shows its new picture, drawn once more.
+TEST(LockerSkins, TilePicturesStayAcrossVisitsUntilTheirFileChanges) {
+  SkinsWorld w(false);
+  const library::Skin ann = w.add("Ann", false, 64, 0xff3a7bd5u);
+  w.add("Bob", false, 64, 0xffd5733au);
+  w.add("Cid", true, 32, 0xff2e9e5bu);
+  const std::uint64_t before = locker::skin_pictures_started();
+  w.open();
+  ASSERT_EQ(w.cells().size(), 3u);
+  EXPECT_EQ(locker::skin_pictures_started() - before, 3u) << "each tile's picture drawn once";
+  const auto picture_of = [&](const std::string& name) -> std::vector<std::uint32_t> {
+    for (const NodeId cell : w.cells()) {
+      if (w.cell_name(cell) != name) continue;
+      for (const NodeId view : w.ui().lookup_all(cell, "ImageView")) {
+        const dori_ui::node::Node* n = w.ui().node(view);
+        const auto* data = n ? n->kind.get<dori_ui::node::ImageViewData>() : nullptr;
+        if (data && data->image) return data->image->to_argb();
+      }
+    }
+    return {};
+  };
+  const std::vector<std::uint32_t> first = picture_of("Ann");
+  ASSERT_FALSE(first.empty());
+
+  for (int visit = 0; visit < 2; ++visit) {
+    w.shell.app->navigate(w.ui(), "home");
+    ASSERT_TRUE(w.settle());
+    w.open();
+    EXPECT_EQ(w.cells().size(), 3u);
+    EXPECT_EQ(locker::skin_pictures_started() - before, 3u) << "visit " << visit << ": no picture drawn again";
+    EXPECT_EQ(picture_of("Ann"), first);
+  }
+
+  // Written anew with other colours (and a later time, as a save makes).
+  const fs::path file = library::skin_file(w.data_dir(), ann);
+  {
+    const dori::thread::AllowBlocking allow;
+    const fs::file_time_type written = fs::last_write_time(file);
+    dori::testsupport::write_file(file, painted_png(64, 0xffaa2266u));
+    fs::last_write_time(file, written + std::chrono::seconds(2));
+  }
+  w.shell.app->navigate(w.ui(), "home");
+  ASSERT_TRUE(w.settle());
+  w.open();
+  EXPECT_EQ(locker::skin_pictures_started() - before, 4u) << "only the changed file drawn again";
+  const std::vector<std::uint32_t> changed = picture_of("Ann");
+  ASSERT_FALSE(changed.empty());
+  EXPECT_NE(changed, first);
+  const auto expected = locker::skin_tile_picture(file, false);
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(changed, expected->to_argb()) << "the tile shows the file as it is now";
+}
+
+// The grid's first frame builds the cells it shows, not the whole library;
+// the others follow over the next frames.
+TEST(LockerSkins, TheFirstFrameBuildsTheCellsItShows) {
+  SkinsWorld w(false, false);
+  constexpr std::size_t kSaved = 60;
+  for (std::size_t i = 0; i < kSaved; ++i) w.add("Skin " + std::to_string(i), i % 2 == 0, 64, 0xff000000u + i * 997u);
+  w.open();
+  ASSERT_EQ(w.cells().size(), kSaved);
+  locker::rebuild(w.ui(), w.page());
+  w.ui().layout();
+  const std::size_t first = w.cells().size();
+  EXPECT_GE(first, 1u);
+  // The tile area shows a few rows of a few tiles at this window size.
+  EXPECT_LT(first, kSaved / 2) << "cells built in the section's first frame";
+  ASSERT_TRUE(w.settle());
+  std::vector<std::string> names, saved;
+  for (const NodeId cell : w.cells()) names.push_back(w.cell_name(cell));
+  for (const library::Skin& skin : w.saved()) saved.push_back(skin.name.value_or(""));
+  EXPECT_EQ(names, saved) << "every cell, in the library's order";
+}
 
 constexpr const char* kPlayerId = "00112233445566778899aabbccddeeff";
 

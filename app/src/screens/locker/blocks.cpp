@@ -3,14 +3,17 @@
 // grid with its column and scroll pane, and the action-bar hook.
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/locker/action_menu.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
-#include "dori/launcher/widgets/slices.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
@@ -119,19 +122,19 @@ NodeId tile_grid(Ui& ui) {
   return grid;
 }
 
-void fill_in_slices(Ui& ui, NodeId grid, std::size_t count, std::function<void(Ui&, std::size_t)> make,
-                    const char* name) {
-  constexpr std::size_t kCellsAtOnce = 24;
-  constexpr std::chrono::milliseconds kCellSlice{2};
-  const std::size_t now = std::min(count, kCellsAtOnce);
-  for (std::size_t i = 0; i < now; ++i) make(ui, i);
-  if (now == count) return;
-  auto slices = std::make_shared<widgets::Slices>();
-  for (std::size_t i = now; i < count; ++i) slices->steps.push_back([make, i](Ui& u) { make(u, i); });
-  slices->slice = kCellSlice;
-  slices->current = [grid](Ui& u) { return u.live(grid); };
-  slices->name = name;
-  widgets::run_in_slices(ui, std::move(slices));
+void fill_cells(Ui& ui, NodeId grid, std::size_t count, std::function<void(Ui&, std::size_t)> make) {
+  std::vector<kit::RowBuilder> cells;
+  cells.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    cells.push_back([make, grid, i](Ui& u) -> std::optional<NodeId> {
+      make(u, i);
+      const dori_ui::node::Node* g = u.node(grid);
+      if (!g || g->children.empty()) return std::nullopt;
+      return g->children.back();
+    });
+  }
+  // The cell is in the grid already: the filler only counts it.
+  kit::fill(ui, grid, std::move(cells), kit::Entrance::none, kit::FirstRows::shown, [](Ui&, NodeId) {});
 }
 
 NodeId scroll_of(Ui& ui, NodeId content) {

@@ -5,10 +5,13 @@
 // place.
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
-#include <utility>
 #include <memory>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/image/skin.hpp"
@@ -19,6 +22,7 @@
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/lru_bytes.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/skin3d/skin_sheet.hpp"
@@ -41,25 +45,64 @@ Action skin_action(F f) {
   return std::make_shared<const std::function<void(Ui&)>>(std::move(f));
 }
 
-// The tile pictures made so far this visit, by file and arm width: none
-// when the file gives no picture. UI thread.
+// The tile pictures made so far, by file, arm width and the file's version
+// (its size and modification time as the last library read found them), so
+// a file written since gives a new picture; none when the file gives no
+// picture. Kept across visits within a budget. UI thread.
 using TilePicture = std::optional<dori_ui::image::Image>;
-std::map<std::string, TilePicture>& made_pictures() {
-  thread_local std::map<std::string, TilePicture> made;
+constexpr std::uint64_t kTilePictureBytes = std::uint64_t{8} << 20;
+constexpr std::uint64_t kNoPictureBytes = 64;
+dori::LruBytes<std::string, TilePicture>& made_pictures() {
+  thread_local dori::LruBytes<std::string, TilePicture> made(kTilePictureBytes);
   return made;
 }
+thread_local std::uint64_t t_pictures_started = 0;
+// The tile pictures on the picture thread, with the views waiting for each
+// and the Ui they are of: a build while one is drawn waits for it too.
+struct Drawing {
+  std::uint64_t ui = 0;
+  std::vector<NodeId> views;
+};
+std::map<std::string, Drawing>& drawing() {
+  thread_local std::map<std::string, Drawing> pictures;
+  return pictures;
+}
 
-// The library as the last read off the UI thread found it; none until
-// then. UI thread.
+std::uint64_t picture_bytes(const TilePicture& picture) {
+  return picture ? std::uint64_t{4} * picture->width() * picture->height() : kNoPictureBytes;
+}
+
+// The version of a skin's file: its size and modification time, empty
+// when it cannot be read. Worker threads.
+std::string file_version(const fs::path& file) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(file, error);
+  if (error) return {};
+  const fs::file_time_type written = fs::last_write_time(file, error);
+  if (error) return {};
+  return std::to_string(size) + "@" + std::to_string(written.time_since_epoch().count());
+}
+
+// The library as the last read off the UI thread found it, with the
+// version of each skin's file; none until then. UI thread.
 struct Shelf {
   std::vector<library::Skin> skins;
+  std::vector<std::string> versions;  // one per skin
   std::optional<std::string> equipped;
   fs::path data_dir;  // whose library it is
   bool operator==(const Shelf&) const = default;
 };
+
+Shelf read_shelf(const fs::path& dir) {
+  Shelf shelf{library::skins(dir), {}, library::equipped_id(dir), dir};
+  shelf.versions.reserve(shelf.skins.size());
+  for (const library::Skin& skin : shelf.skins) shelf.versions.push_back(file_version(library::skin_file(dir, skin)));
+  return shelf;
+}
 thread_local std::optional<Shelf> t_shelf;
 thread_local bool t_shelf_loading = false;
-// Set when the Locker opens: the next build reads the library again.
+// Set when what was read is forgotten: the next build reads the library
+// again.
 thread_local bool t_shelf_stale = false;
 // The newest page that built the section: a read that lands with a change
 // builds it again, whichever page started the read (the Locker opened again
@@ -73,7 +116,7 @@ void load_shelf(Ui& ui) {
   t_shelf_loading = true;
   const std::uint64_t read = ++t_shelf_reads;
   widgets::background(
-      ui, [dir = app::app()->env().data_dir] { return Shelf{library::skins(dir), library::equipped_id(dir), dir}; },
+      ui, [dir = app::app()->env().data_dir] { return read_shelf(dir); },
       [read](Ui& u, Shelf shelf) {
         // A read started after this one (a change landed meanwhile) brings
         // the library as it is now.
@@ -111,19 +154,31 @@ void show_tile_picture(Ui& ui, NodeId view, const TilePicture& picture) {
   ui.insert_child(parent, Ui::kEnd, skin_icon(ui));
 }
 
-// The tile's picture: known ones at once, the others empty until the
-// picture thread has read and drawn the file.
-NodeId tile_picture(Ui& ui, const fs::path& file, bool slim) {
-  std::string slot = file.string() + (slim ? "|slim" : "|classic");
-  if (const auto known = made_pictures().find(slot); known != made_pictures().end()) {
-    return known->second ? picture_view(ui, known->second) : skin_icon(ui);
+// The tile's picture: known ones of the file's version at once, the others
+// empty until the picture thread has read and drawn the file.
+NodeId tile_picture(Ui& ui, const fs::path& file, bool slim, const std::string& version) {
+  std::string slot = file.string() + (slim ? "|slim|" : "|classic|") + version;
+  if (const TilePicture* known = made_pictures().find(slot)) {
+    return *known ? picture_view(ui, *known) : skin_icon(ui);
   }
   const NodeId view = picture_view(ui, std::nullopt);
+  if (const auto it = drawing().find(slot); it != drawing().end() && it->second.ui == ui.serial()) {
+    it->second.views.push_back(view);
+    return view;
+  }
+  drawing()[slot] = Drawing{ui.serial(), {view}};
+  ++t_pictures_started;
   widgets::art_task(
       ui, [file, slim] { return skin_tile_picture(file, slim); },
-      [view, slot = std::move(slot)](Ui& u, TilePicture picture) {
-        made_pictures()[slot] = picture;
-        show_tile_picture(u, view, picture);
+      [slot = std::move(slot)](Ui& u, TilePicture picture) {
+        const std::uint64_t bytes = picture_bytes(picture);
+        (void)made_pictures().insert(slot, picture, bytes);
+        std::vector<NodeId> views;
+        if (const auto it = drawing().find(slot); it != drawing().end() && it->second.ui == u.serial()) {
+          views = std::move(it->second.views);
+          drawing().erase(it);
+        }
+        for (const NodeId waiting : views) show_tile_picture(u, waiting, picture);
       });
   return view;
 }
@@ -179,11 +234,23 @@ std::optional<library::Skin> saved_skin(std::string_view id) {
   return std::nullopt;
 }
 
+void skins_opened(Ui& ui) {
+  forget_stage_skin();
+  // No section of the new page shows the library yet: the read builds
+  // nothing again when it lands before one does.
+  t_section_page = NodeId{};
+  t_shelf_stale = false;
+  load_shelf(ui);
+}
+
 void forget_skin_pictures() {
-  made_pictures().clear();
+  (void)made_pictures().clear();
+  drawing().clear();
   forget_stage_skin();
   t_shelf_stale = true;
 }
+
+std::uint64_t skin_pictures_started() { return t_pictures_started; }
 
 std::string skin_title(const library::Skin& skin) {
   return skin.name.value_or("") + (skin.slim ? "  \u00b7  slim" : "  \u00b7  classic");
@@ -208,6 +275,7 @@ NodeId skins_panel(Ui& ui, NodeId page) {
   if (stale || (!t_shelf && !t_shelf_loading)) load_shelf(ui);
   const Shelf shelf = t_shelf.value_or(Shelf{});
   const std::vector<library::Skin>& skins = shelf.skins;
+  const auto versions = std::make_shared<const std::vector<std::string>>(shelf.versions);
   const std::optional<std::string>& equipped = shelf.equipped;
   const NodeId panel = section_panel(ui, "Skins", static_cast<std::uint32_t>(skins.size()), {});
 
@@ -224,20 +292,18 @@ NodeId skins_panel(Ui& ui, NodeId page) {
     if (!chosen && selected && skin.id == selected) chosen = &skin;
   }
   const auto listed = std::make_shared<const std::vector<library::Skin>>(skins);
-  fill_in_slices(
-      ui, grid, listed->size(),
-      [listed, equipped, grid, page, data_dir](Ui& u, std::size_t i) {
-        const library::Skin& skin = (*listed)[i];
-        const bool worn = skin.id && equipped && *skin.id == *equipped;
-        const CellLook look{std::nullopt, "#bca6ff", skin.name.value_or(""), worn};
-        const Action select = skin_action([id = skin.id, page](Ui& v) {
-          state()->picked_skin = id;
-          if (v.live(page)) rebuild(v, page);
-        });
-        const NodeId picture = tile_picture(u, library::skin_file(data_dir, skin), skin.slim);
-        u.insert_child(grid, Ui::kEnd, item_cell(u, picture, look, select));
-      },
-      "dori_launcher::locker::skin_cells");
+  fill_cells(ui, grid, listed->size(), [listed, versions, equipped, grid, page, data_dir](Ui& u, std::size_t i) {
+    const library::Skin& skin = (*listed)[i];
+    const bool worn = skin.id && equipped && *skin.id == *equipped;
+    const CellLook look{std::nullopt, "#bca6ff", skin.name.value_or(""), worn};
+    const Action select = skin_action([id = skin.id, page](Ui& v) {
+      state()->picked_skin = id;
+      if (v.live(page)) rebuild(v, page);
+    });
+    const std::string version = i < versions->size() ? (*versions)[i] : std::string();
+    const NodeId picture = tile_picture(u, library::skin_file(data_dir, skin), skin.slim, version);
+    u.insert_child(grid, Ui::kEnd, item_cell(u, picture, look, select));
+  });
   for (const NodeId child : {input_row(ui, handles), scroll_of(ui, grid), hint}) ui.insert_child(panel, Ui::kEnd, child);
 
   if (chosen) {

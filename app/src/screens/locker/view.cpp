@@ -245,7 +245,7 @@ void show(const app::AppPtr& app, Ui& ui) {
   app->set_page_fn(&show);
   if (!reopened) {
     forget_pet_pictures();
-    forget_skin_pictures();
+    skins_opened(ui);
   }
   install_loadout_sync(ui);
   release_kept_viewers(ui);

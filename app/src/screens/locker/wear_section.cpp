@@ -134,12 +134,9 @@ std::vector<wear::WearItem> offered_wear(bool owner) {
 
 void fill_grid(Ui& ui, NodeId grid, std::shared_ptr<const CellMaker> cell,
                std::shared_ptr<const std::vector<wear::WearItem>> shown) {
-  fill_in_slices(
-      ui, grid, shown->size(),
-      [cell, shown](Ui& u, std::size_t i) {
-        (*cell)(u, (*shown)[i].key, screens::store::art::catalog_image_view(u, (*shown)[i], 150), 150);
-      },
-      "dori_launcher::locker::wear_cells");
+  fill_cells(ui, grid, shown->size(), [cell, shown](Ui& u, std::size_t i) {
+    (*cell)(u, (*shown)[i].key, screens::store::art::catalog_image_view(u, (*shown)[i], 150), 150);
+  });
 }
 
 }  // namespace

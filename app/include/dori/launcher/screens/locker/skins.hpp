@@ -38,9 +38,15 @@ std::optional<dori_ui::image::Image> skin_tile_picture(const std::filesystem::pa
 // The saved skin of that id in the library as last read; none before the
 // first read. UI thread.
 std::optional<dori_core::data::skin_library::Skin> saved_skin(std::string_view id);
-// Forgets the tile pictures and the stage's skin read so far (the Locker
-// opened anew).
+// The Locker opened anew: the stage's skin is read again and the library
+// read starts at once, off the UI thread; the tile pictures made before
+// stay while their files keep their version.
+void skins_opened(dori_ui::ui::Ui& ui);
+// Forgets the tile pictures and the stage's skin; the next section build
+// reads the library again.
 void forget_skin_pictures();
+// How many tile pictures were handed to the picture thread so far.
+std::uint64_t skin_pictures_started();
 // "{name}  ·  slim" or "{name}  ·  classic".
 std::string skin_title(const dori_core::data::skin_library::Skin& skin);
 

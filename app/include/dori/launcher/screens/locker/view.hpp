@@ -225,10 +225,11 @@ NodeId muted_label(dori_ui::ui::Ui& ui, std::string_view text);
 std::string coin_price(const std::string& key, std::int64_t fallback);
 // The tile grid (gap 10, tiles of 118 at least), its column and scroll pane.
 NodeId tile_grid(dori_ui::ui::Ui& ui);
-// Makes a grid's `count` cells in order: a screenful with the section, the
-// rest in 2 ms slices, one a frame, while the grid lives.
-void fill_in_slices(dori_ui::ui::Ui& ui, NodeId grid, std::size_t count,
-                    std::function<void(dori_ui::ui::Ui&, std::size_t)> make, const char* name);
+// Makes a grid's `count` cells in order, each appended to the grid by
+// `make`: the cells the section's first frame shows with it, the rest over
+// the next frames within the row filler's budget, while the grid lives.
+void fill_cells(dori_ui::ui::Ui& ui, NodeId grid, std::size_t count,
+                std::function<void(dori_ui::ui::Ui&, std::size_t)> make);
 NodeId section_scroll(dori_ui::ui::Ui& ui, NodeId panel, const std::vector<NodeId>& column);
 // The sections' scroll pane around its content: fitted to the width, no
 // horizontal bar, growing down.
