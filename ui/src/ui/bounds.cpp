@@ -1,6 +1,11 @@
 // The visual bounds of a node in its own coordinates.
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -10,6 +15,7 @@
 
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/text_flow.hpp"
+#include "dori/ui/ui/stroked_bounds.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "layout/text_measure.hpp"
 
@@ -164,13 +170,79 @@ struct OutlineHash {
 // More distinct outline texts than this empty the cache and start it again.
 constexpr std::size_t kMaxOutlines = 1024;
 
+thread_local std::uint64_t stroke_bounds_measured = 0;
+
+// A stroked figure of numbers only (a rectangle, circle, ellipse, line or
+// arc): its shape tag and numbers, bit for bit, with the look of its stroke.
+struct FigureKey {
+  std::array<std::uint64_t, 8> numbers{};
+  OutlineLook look;
+  bool operator==(const FigureKey&) const = default;
+};
+
+struct FigureHash {
+  std::size_t operator()(const FigureKey& key) const {
+    std::size_t h = std::hash<double>{}(key.look.width);
+    for (const std::uint64_t n : key.numbers) h = h * 1099511628211u ^ std::hash<std::uint64_t>{}(n);
+    return h;
+  }
+};
+
+std::optional<FigureKey> figure_key(const node::Shape& shape, const OutlineLook& look) {
+  const auto numbers = [&](std::initializer_list<double> values) {
+    FigureKey key{{}, look};
+    key.numbers[0] = shape.geometry.index();
+    std::size_t i = 1;
+    for (const double v : values) key.numbers[i++] = std::bit_cast<std::uint64_t>(v);
+    return key;
+  };
+  if (const auto* r = std::get_if<node::Rectangle>(&shape.geometry)) {
+    return numbers({r->x, r->y, r->width, r->height, r->arc_width, r->arc_height});
+  }
+  if (const auto* c = std::get_if<node::Circle>(&shape.geometry)) return numbers({c->center_x, c->center_y, c->radius});
+  if (const auto* e = std::get_if<node::Ellipse>(&shape.geometry)) {
+    return numbers({e->center_x, e->center_y, e->radius_x, e->radius_y});
+  }
+  if (const auto* l = std::get_if<node::Line>(&shape.geometry)) return numbers({l->start_x, l->start_y, l->end_x, l->end_y});
+  if (const auto* a = std::get_if<node::Arc>(&shape.geometry)) {
+    return numbers({a->center_x, a->center_y, a->radius_x, a->radius_y, a->start_angle, a->length,
+                    static_cast<double>(a->type)});
+  }
+  return std::nullopt;
+}
+
+// More distinct stroked figures than this empty the cache and start it
+// again (each entry a fixed 150 bytes or so).
+constexpr std::size_t kMaxFigures = 1024;
+
+// A stroked figure's bounds, kept per figure and look: a row of swatches
+// repeats one circle, and a layout asks each for its size many times.
+Bounds figure_bounds(const node::Shape& shape, const style::Style& style, const OutlineLook& look) {
+  const std::optional<FigureKey> key = figure_key(shape, look);
+  if (!key) {
+    ++stroke_bounds_measured;
+    return measure_shape_bounds(shape, style);
+  }
+  thread_local std::unordered_map<FigureKey, Bounds, FigureHash> kept;
+  if (const auto it = kept.find(*key); it != kept.end()) return it->second;
+  if (kept.size() >= kMaxFigures) kept.clear();
+  ++stroke_bounds_measured;
+  const Bounds bounds = measure_shape_bounds(shape, style);
+  kept.emplace(*key, bounds);
+  return bounds;
+}
+
 // An SVG outline's bounds, kept per text and look: an icon repeats one
-// outline many times, and finding a stroke's extent is costly.
+// outline many times, and finding a stroke's extent is costly; so are
+// other stroked figures'.
 Bounds shape_bounds(const node::Shape& shape, const style::Style& style) {
   const auto* svg = std::get_if<node::SvgPath>(&shape.geometry);
-  if (!svg || !svg->path || !std::isfinite(style.stroke_width)) return measure_shape_bounds(shape, style);
+  const bool stroked = style.stroke && style.stroke_type != style::StrokePlacement::Inside;
+  if (!std::isfinite(style.stroke_width) || (!svg && !stroked)) return measure_shape_bounds(shape, style);
   const OutlineLook look{style.stroke.has_value(), style.stroke_width, style.stroke_line_cap, style.stroke_line_join,
                          style.stroke_type};
+  if (!svg) return figure_bounds(shape, style, look);
+  if (!svg->path) return measure_shape_bounds(shape, style);
   thread_local std::unordered_map<std::string, std::vector<std::pair<OutlineLook, Bounds>>, OutlineHash,
                                   std::equal_to<>>
       kept;
@@ -182,12 +254,15 @@ Bounds shape_bounds(const node::Shape& shape, const style::Style& style) {
   for (const auto& [seen, bounds] : it->second) {
     if (seen == look) return bounds;
   }
+  ++stroke_bounds_measured;
   const Bounds bounds = measure_shape_bounds(shape, style);
   it->second.emplace_back(look, bounds);
   return bounds;
 }
 
 }  // namespace
+
+std::uint64_t stroked_bounds_measured() { return stroke_bounds_measured; }
 
 Bounds Ui::bounds_in_local(NodeId id) const {
   const node::Node* n = node(id);

@@ -8,6 +8,7 @@
 
 #include "css/styled_fixture.hpp"
 #include "dori/ui/node/custom.hpp"
+#include "dori/ui/ui/stroked_bounds.hpp"
 #include "ui_fixture.hpp"
 
 namespace dori_ui::ui {
@@ -191,6 +192,55 @@ TEST(Bounds, OneOutlineUnderEveryStrokeItIsDrawnWith) {
       EXPECT_NEAR(b.width, 10 + 2 * c.reach, 0.1) << c.style;
     }
   }
+}
+
+TEST(Bounds, AStrokedFigureIsMeasuredOncePerFigureAndStroke) {
+  // Numbers no other test draws, so that this thread has not measured them.
+  const node::Shape figures[] = {
+      {node::Circle{0.25, 0.5, 7.3125}},
+      {node::Rectangle{1.5, 2.5, 13.0625, 9.1875, 4, 4}},
+      {node::Ellipse{3, 4, 6.4375, 2.5625}},
+      {node::Line{0.5, 0.5, 11.6875, 3.0625}},
+      {node::Arc{2, 2, 5.8125, 5.8125, 15, 230.5, node::ArcType::Round}},
+  };
+  Styled s;
+  for (const node::Shape& figure : figures) {
+    const auto measured = [&](const NodeId shape) {
+      const std::uint64_t before = stroked_bounds_measured();
+      const Bounds b = s.ui.bounds_in_local(shape);
+      return std::pair{b, stroked_bounds_measured() - before};
+    };
+    const NodeId first = s.ui.create(node::Kind(figure), "Shape");
+    const NodeId second = s.ui.create(node::Kind(figure), "Shape");
+    for (const NodeId n : {first, second}) {
+      s.ui.set_style(n, "-fx-stroke: black; -fx-stroke-width: 3.375");
+      s.restyle(n);
+    }
+    const auto [bounds, once] = measured(first);
+    EXPECT_EQ(once, 1u) << figure.geometry.index();
+    EXPECT_EQ(measured(first), std::pair(bounds, std::uint64_t{0})) << "asked again";
+    EXPECT_EQ(measured(second), std::pair(bounds, std::uint64_t{0})) << "the same figure in another node";
+    // A wider stroke reaches further, and is measured for itself.
+    s.ui.set_style(second, "-fx-stroke: black; -fx-stroke-width: 9.375");
+    s.restyle(second);
+    const auto [wider, again] = measured(second);
+    EXPECT_EQ(again, 1u) << figure.geometry.index();
+    EXPECT_LT(wider.x, bounds.x) << figure.geometry.index();
+    EXPECT_GT(wider.width, bounds.width) << figure.geometry.index();
+    // The kept bounds are those a fresh measure finds.
+    s.ui.node(first)->kind.get<node::Shape>()->geometry = figure.geometry;
+    EXPECT_EQ(s.ui.bounds_in_local(first), bounds);
+  }
+  // A grown circle is a figure of its own.
+  const NodeId circle = s.ui.create(node::Kind(node::Shape{node::Circle{0.25, 0.5, 7.3125}}), "Shape");
+  s.ui.set_style(circle, "-fx-stroke: black; -fx-stroke-width: 3.375");
+  s.restyle(circle);
+  const Bounds small = s.ui.bounds_in_local(circle);
+  std::get<node::Circle>(s.ui.node(circle)->kind.get<node::Shape>()->geometry).radius = 10.3125;
+  const std::uint64_t before = stroked_bounds_measured();
+  const Bounds grown = s.ui.bounds_in_local(circle);
+  EXPECT_EQ(stroked_bounds_measured() - before, 1u);
+  EXPECT_NEAR(grown.width - small.width, 6, 0.1);
 }
 
 TEST(Bounds, ImageViewsFitTheirPicture) {

@@ -37,15 +37,10 @@ void scene_thumb(Ui& ui, std::string_view id, NodeId view) {
       [scene, view](Ui& u, const std::vector<std::uint32_t>& pixels) { store_thumb(scene, view, u, pixels); });
 }
 
+// Only the thumbnail's samples of the scene are painted.
 std::vector<std::uint32_t> thumb_pixels(std::string_view id) {
-  const std::vector<std::uint32_t> base = scenes::paint_scene(id).base;
-  std::vector<std::uint32_t> thumb(std::size_t{kThumbWidth} * kThumbHeight);
-  if (base.size() < scenes::kScenePixels) return thumb;
-  for (std::size_t r = 0; r < kThumbHeight; ++r) {
-    for (std::size_t c = 0; c < kThumbWidth; ++c) {
-      thumb[r * kThumbWidth + c] = base[kStep * r * scenes::kSceneWidth + kStep * c];
-    }
-  }
+  std::vector<std::uint32_t> thumb = scenes::paint_scene(id, static_cast<std::int32_t>(kStep)).base;
+  thumb.resize(std::size_t{kThumbWidth} * kThumbHeight);
   return thumb;
 }
 

@@ -15,18 +15,23 @@ std::uint32_t channel(std::uint32_t color, int shift) { return (color >> shift) 
 std::uint32_t* layer_pixels(ScenePixels& pixels, std::uint8_t layer) {
   if (layer == 0) return pixels.base.data();
   auto& overlay = pixels.overlays[layer - 1];
-  if (!overlay) overlay.emplace(kScenePixels, 0u);
+  if (!overlay) overlay.emplace(pixels.base.size(), 0u);
   return overlay->data();
 }
 
+// The first sample at or after the whole picture's coordinate v (v >= 0).
+std::int64_t first_sample(std::int64_t v, std::int32_t step) { return (v + step - 1) / step; }
+
+// Blends the samples inside the rectangle, of a surface of `columns` samples
+// a row.
 template <class Blend>
-void fill(std::uint32_t* pixels, const Rect& r, Blend blend) {
-  const auto x0 = std::max<std::int64_t>(r.x, 0);
-  const auto x1 = std::min<std::int64_t>(std::int64_t{r.x} + r.width, kSceneWidth);
-  const auto y0 = std::max<std::int64_t>(r.y, 0);
-  const auto y1 = std::min<std::int64_t>(std::int64_t{r.y} + r.height, kSceneHeight);
+void fill(std::uint32_t* pixels, const Rect& r, std::int32_t step, std::int32_t columns, Blend blend) {
+  const auto x0 = first_sample(std::max<std::int64_t>(r.x, 0), step);
+  const auto x1 = first_sample(std::min<std::int64_t>(std::int64_t{r.x} + r.width, kSceneWidth), step);
+  const auto y0 = first_sample(std::max<std::int64_t>(r.y, 0), step);
+  const auto y1 = first_sample(std::min<std::int64_t>(std::int64_t{r.y} + r.height, kSceneHeight), step);
   for (std::int64_t y = y0; y < y1; ++y) {
-    std::uint32_t* row = pixels + y * kSceneWidth;
+    std::uint32_t* row = pixels + y * columns;
     for (std::int64_t x = x0; x < x1; ++x) row[x] = blend(row[x]);
   }
 }
@@ -74,9 +79,9 @@ ScenePixels SceneCanvas::compose() && {
     const std::uint32_t color = style.color;
     for (const Rect& r : it->second) {
       if (style.layer == 0) {
-        fill(target, r, [&](std::uint32_t dst) { return blend_opaque(dst, color, a); });
+        fill(target, r, step_, columns(), [&](std::uint32_t dst) { return blend_opaque(dst, color, a); });
       } else {
-        fill(target, r, [&](std::uint32_t dst) { return blend_straight(dst, color, a); });
+        fill(target, r, step_, columns(), [&](std::uint32_t dst) { return blend_straight(dst, color, a); });
       }
     }
   }
@@ -118,16 +123,21 @@ std::uint32_t mix_colors(std::uint32_t a, double wa, std::uint32_t b, double wb)
   return out;
 }
 
-void radial_gradient(std::span<std::uint32_t> pixels, std::span<const Stop> stops, double cx, double cy, double scale) {
-  if (pixels.size() < kScenePixels || stops.empty()) return;
+std::int32_t sample_step(std::int32_t step) { return step > 0 && 160 % step == 0 ? step : 1; }
+
+void radial_gradient(std::span<std::uint32_t> pixels, std::span<const Stop> stops, double cx, double cy, double scale,
+                     std::int32_t step) {
+  step = sample_step(step);
+  const std::int32_t columns = kSceneWidth / step;
+  if (pixels.size() < std::size_t(columns) * std::size_t(kSceneHeight / step) || stops.empty()) return;
   const double reach = std::hypot(1280.0, 800.0) * scale / std::sqrt(2.0);
   const double ox = cx * 1280;
   const double oy = cy * 800;
   const std::size_t last = stops.size() - 1;
-  for (std::int32_t y = 0; y < kSceneHeight; ++y) {
-    std::uint32_t* row = pixels.data() + std::size_t(y) * kSceneWidth;
+  for (std::int32_t y = 0; y < kSceneHeight; y += step) {
+    std::uint32_t* row = pixels.data() + std::size_t(y / step) * std::size_t(columns);
     const double ry = y - oy;
-    for (std::int32_t x = 0; x < kSceneWidth; ++x) {
+    for (std::int32_t x = 0; x < kSceneWidth; x += step) {
       const double t = std::min(1.0, std::hypot(x - ox, ry) / reach);
       std::uint32_t color = stops[last].color;
       for (std::size_t k = 0; k < last; ++k) {
@@ -139,7 +149,7 @@ void radial_gradient(std::span<std::uint32_t> pixels, std::span<const Stop> stop
           break;
         }
       }
-      row[x] = 0xFF000000u | (color & 0xFFFFFFu);
+      row[x / step] = 0xFF000000u | (color & 0xFFFFFFu);
     }
   }
 }

@@ -42,7 +42,16 @@ struct StyleSpec {
 
 class SceneCanvas {
  public:
-  SceneCanvas() : base(kScenePixels, 0) {}
+  // The surface sampled at every step-th pixel of every step-th row
+  // (sample_step's steps): shapes are recorded in the whole picture's
+  // coordinates, and painted where they cover a sample.
+  explicit SceneCanvas(std::int32_t step = 1)
+      : step_(sample_step(step)), base(std::size_t(kSceneWidth / step_) * std::size_t(kSceneHeight / step_), 0) {}
+
+  std::int32_t step() const { return step_; }
+  // The samples across and down.
+  std::int32_t columns() const { return kSceneWidth / step_; }
+  std::int32_t rows() const { return kSceneHeight / step_; }
 
   // Appends a rectangle to the name's list. A name that never gets a style
   // paints nothing.
@@ -65,7 +74,11 @@ class SceneCanvas {
   // order, and hands over the pixels.
   ScenePixels compose() &&;
 
-  // 1280 x 800 pixels, all 0 at the start.
+ private:
+  std::int32_t step_ = 1;  // first: the base is sized from it
+
+ public:
+  // columns() x rows() pixels (1280 x 800 unsampled), all 0 at the start.
   std::vector<std::uint32_t> base;
 
  private:
@@ -100,7 +113,9 @@ struct Stop {
 
 // Fills all 1280 x 800 pixels opaque with a radial gradient of ascending
 // stops around (cx, cy), given as fractions of the surface; the last stop
-// is reached at hypot(1280, 800) x scale / sqrt(2).
-void radial_gradient(std::span<std::uint32_t> pixels, std::span<const Stop> stops, double cx, double cy, double scale);
+// is reached at hypot(1280, 800) x scale / sqrt(2). With a step, the pixels
+// are the samples of a canvas of that step.
+void radial_gradient(std::span<std::uint32_t> pixels, std::span<const Stop> stops, double cx, double cy, double scale,
+                     std::int32_t step = 1);
 
 }  // namespace dori_ui::glass::pixel_scenes

@@ -5,15 +5,15 @@
 
 namespace dori_ui::glass::pixel_scenes {
 
-ScenePixels paint_scene(std::string_view id) {
-  if (id == "nether") return paint_fort(kNetherPalette);
-  if (id == "amethyst") return paint_fort(kAmethystPalette);
-  if (id == "snow") return paint_sky(kSnowPalette);
-  if (id == "aurora") return paint_sky(kAuroraPalette);
-  if (id == "sakura") return paint_sky(kSakuraPalette);
-  if (id == "sunset") return paint_sky(kSunsetPalette);
-  if (id == "ocean") return paint_space(kOceanPalette);
-  return paint_space(kSpacePalette);
+ScenePixels paint_scene(std::string_view id, std::int32_t step) {
+  if (id == "nether") return paint_fort(kNetherPalette, step);
+  if (id == "amethyst") return paint_fort(kAmethystPalette, step);
+  if (id == "snow") return paint_sky(kSnowPalette, step);
+  if (id == "aurora") return paint_sky(kAuroraPalette, step);
+  if (id == "sakura") return paint_sky(kSakuraPalette, step);
+  if (id == "sunset") return paint_sky(kSunsetPalette, step);
+  if (id == "ocean") return paint_space(kOceanPalette, step);
+  return paint_space(kSpacePalette, step);
 }
 
 }  // namespace dori_ui::glass::pixel_scenes

@@ -192,7 +192,7 @@ const FortPalette kAmethystPalette{
 void draw_fort(SceneCanvas& canvas, const FortPalette& palette) {
   SceneRandom random(palette.seed);
   const NoiseTable table(random);
-  radial_gradient(canvas.base, palette.stops, 0.55, 1.05, 1.05);
+  radial_gradient(canvas.base, palette.stops, 0.55, 1.05, 1.05, canvas.step());
   far_ridges(canvas, table);
   haze(canvas);
   fortress(canvas);
@@ -219,8 +219,8 @@ void draw_fort(SceneCanvas& canvas, const FortPalette& palette) {
   canvas.set_styles(kFortStyles, palette.colors);
 }
 
-ScenePixels paint_fort(const FortPalette& palette) {
-  SceneCanvas canvas;
+ScenePixels paint_fort(const FortPalette& palette, std::int32_t step) {
+  SceneCanvas canvas(step);
   draw_fort(canvas, palette);
   return std::move(canvas).compose();
 }

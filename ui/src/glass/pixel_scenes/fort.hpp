@@ -24,6 +24,6 @@ extern const FortPalette kAmethystPalette;
 // Records every shape and style of the scene on the canvas.
 void draw_fort(SceneCanvas& canvas, const FortPalette& palette);
 // draw_fort on a new canvas, composed.
-ScenePixels paint_fort(const FortPalette& palette);
+ScenePixels paint_fort(const FortPalette& palette, std::int32_t step = 1);
 
 }  // namespace dori_ui::glass::pixel_scenes

@@ -35,9 +35,10 @@ std::array<std::uint32_t, 28> sky_style_colors(const SkyPalette& p) {
 }
 
 void sky_bands(SceneCanvas& canvas, const SkyPalette& p) {
-  for (std::int32_t y = 0; y < kSceneHeight; ++y) {
+  for (std::int32_t row = 0; row < canvas.rows(); ++row) {
+    const std::int32_t y = row * canvas.step();
     const std::uint32_t color = 0xFF000000u | (p.bands[std::size_t(sky_band(y / 799.0))] & 0xFFFFFFu);
-    std::fill_n(canvas.base.begin() + std::ptrdiff_t(y) * kSceneWidth, kSceneWidth, color);
+    std::fill_n(canvas.base.begin() + std::ptrdiff_t(row) * canvas.columns(), canvas.columns(), color);
   }
 }
 
@@ -315,8 +316,8 @@ void draw_sky(SceneCanvas& canvas, const SkyPalette& p) {
   canvas.set_styles(kSkyStyles, sky_style_colors(p));
 }
 
-ScenePixels paint_sky(const SkyPalette& palette) {
-  SceneCanvas canvas;
+ScenePixels paint_sky(const SkyPalette& palette, std::int32_t step) {
+  SceneCanvas canvas(step);
   draw_sky(canvas, palette);
   return std::move(canvas).compose();
 }

@@ -67,6 +67,6 @@ void plant_trees(SceneCanvas& canvas, std::string_view style, const RidgeProfile
 // Records every shape and style of the scene on the canvas.
 void draw_sky(SceneCanvas& canvas, const SkyPalette& palette);
 // draw_sky on a new canvas, composed.
-ScenePixels paint_sky(const SkyPalette& palette);
+ScenePixels paint_sky(const SkyPalette& palette, std::int32_t step = 1);
 
 }  // namespace dori_ui::glass::pixel_scenes

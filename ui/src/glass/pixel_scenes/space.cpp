@@ -235,7 +235,7 @@ void draw_space(SceneCanvas& canvas, const SpacePalette& palette) {
   const Side side = side_of(palette);
   SceneRandom random(palette.seed);
   const NoiseTable table(random);
-  radial_gradient(canvas.base, palette.stops, side.gradient_x, 0.36, 0.85);
+  radial_gradient(canvas.base, palette.stops, side.gradient_x, 0.36, 0.85, canvas.step());
   nebula(canvas, table, side);
   scatter(canvas, random, "dust", 240, 170);
   scatter(canvas, random, "star", 60, 160);
@@ -249,8 +249,8 @@ void draw_space(SceneCanvas& canvas, const SpacePalette& palette) {
   canvas.set_styles(kSpaceStyles, colors);
 }
 
-ScenePixels paint_space(const SpacePalette& palette) {
-  SceneCanvas canvas;
+ScenePixels paint_space(const SpacePalette& palette, std::int32_t step) {
+  SceneCanvas canvas(step);
   draw_space(canvas, palette);
   return std::move(canvas).compose();
 }

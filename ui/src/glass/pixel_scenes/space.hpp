@@ -28,6 +28,6 @@ extern const SpacePalette kOceanPalette;
 // Records every shape and style of the scene on the canvas.
 void draw_space(SceneCanvas& canvas, const SpacePalette& palette);
 // draw_space on a new canvas, composed.
-ScenePixels paint_space(const SpacePalette& palette);
+ScenePixels paint_space(const SpacePalette& palette, std::int32_t step = 1);
 
 }  // namespace dori_ui::glass::pixel_scenes

@@ -91,6 +91,38 @@ TEST(PixelSceneCatalogue, PaintingRepeatsBitForBitAlsoOnTwoThreadsAtOnce) {
   EXPECT_TRUE(same_scene_pixels(b, painted_scene("snow")));
 }
 
+// Every step-th pixel of every step-th row of a whole buffer.
+std::vector<std::uint32_t> samples_of(const std::vector<std::uint32_t>& whole, std::int32_t step) {
+  std::vector<std::uint32_t> out;
+  for (std::int32_t y = 0; y < kSceneHeight; y += step) {
+    for (std::int32_t x = 0; x < kSceneWidth; x += step) out.push_back(whole[std::size_t(y) * kSceneWidth + std::size_t(x)]);
+  }
+  return out;
+}
+
+TEST(PixelSceneCatalogue, ASampledPaintingHasTheWholePicturesPixelsAtItsSamples) {
+  // Steps that fall on and between the scenes' 4- and 8-pixel cells, and
+  // shapes that start between samples.
+  for (const std::int32_t step : {2, 5, 8, 32}) {
+    for (const std::string_view id : kSceneIds) {
+      const ScenePixels& whole = painted_scene(id);
+      const ScenePixels sampled = paint_scene(id, step);
+      EXPECT_EQ(sampled.base, samples_of(whole.base, step)) << id << " step " << step;
+      for (std::size_t i = 0; i < whole.overlays.size(); ++i) {
+        ASSERT_EQ(sampled.overlays[i].has_value(), whole.overlays[i].has_value()) << id << " overlay " << i + 1;
+        if (whole.overlays[i]) {
+          EXPECT_EQ(*sampled.overlays[i], samples_of(*whole.overlays[i], step)) << id << " overlay " << i + 1;
+        }
+      }
+    }
+  }
+  // A step that divides neither side paints the whole picture.
+  for (const std::int32_t step : {0, -8, 3, 7}) {
+    EXPECT_EQ(sample_step(step), 1) << step;
+    EXPECT_TRUE(same_scene_pixels(paint_scene("sunset", step), painted_scene("sunset"))) << step;
+  }
+}
+
 TEST(PixelSceneCatalogue, BuffersAndCropBoxesKeepTheirDigests) {
   std::string text;
   for (const std::string_view id : kSceneIds) text += digest_lines(id, painted_scene(id));

@@ -29,7 +29,14 @@ struct ScenePixels {
 
 // "nether", "amethyst", "snow", "aurora", "sakura", "sunset" and "ocean"
 // paint their scenes (ids compared byte for byte); any other id paints
-// "space".
-ScenePixels paint_scene(std::string_view id);
+// "space". With a step (a divisor of 160: 1280 and 800 both), only every
+// step-th pixel of every step-th row is painted: the base and overlays are
+// (1280 / step) x (800 / step) pixels, each the one the whole picture has
+// there, bit for bit, for about 1 / step^2 of the work. Any other step
+// paints the whole picture.
+ScenePixels paint_scene(std::string_view id, std::int32_t step = 1);
+
+// The sampling step paint_scene uses for `step`: it, or 1.
+std::int32_t sample_step(std::int32_t step);
 
 }  // namespace dori_ui::glass::pixel_scenes
