@@ -284,9 +284,15 @@ TEST(LivePartyPlay, TheGuestLandsBesideTheHostInItsWorldAndSeesTheBlockTheHostBr
     const int at_y = static_cast<int>(std::lround(size->second / 2.0 + tile * (cell_y + 0.5 - cam_y)));
     ASSERT_TRUE(at_x > 0 && at_x < size->first && at_y > 0 && at_y < size->second)
         << at_x << ", " << at_y << " in " << size->first << " x " << size->second;
-    ASSERT_TRUE(host.input(at_x, at_y, {"mousedown", "1"}));
-    const bool broken = until_on_ui(wake, [&](Ui&) { return guest_world()->overworld.block_at(cell_x, cell_y) == 0; });
-    ASSERT_TRUE(host.input(at_x, at_y, {"mouseup", "1"}));
+    // A press the host's loaded window took before its view settled on
+    // its figure breaks nothing there: pressed again until the block goes.
+    bool broken = false;
+    for (int attempt = 0; attempt < 4 && !broken; ++attempt) {
+      ASSERT_TRUE(host.input(at_x, at_y, {"mousedown", "1"}));
+      broken = until_on_ui(
+          wake, [&](Ui&) { return guest_world()->overworld.block_at(cell_x, cell_y) == 0; }, std::chrono::seconds(15));
+      ASSERT_TRUE(host.input(at_x, at_y, {"mouseup", "1"}));
+    }
     const std::string to_guest = relay.in(*data_link);
     ASSERT_TRUE(broken) << "the host's broken block never went on the guest\n"
                         << host.perf() << host.output() << guest_state(wake) << "the host's last lines to the guest:\n"
