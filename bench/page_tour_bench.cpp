@@ -1,17 +1,19 @@
 // One table of every page's frames with large data (page_tour.hpp says
 // which): the start (the splash, then its change to Home), every page of
 // the rail and the pages behind them, the profile page with 300 mods, each
-// kind of the Locker, each tab of the Store and the main dialogs, each
-// visited twice (the first visit builds what later ones find made). Each
-// row: the frames of a visit up to the page standing still, the slowest of
-// them (the pulse with what it runs, and the painting) on the first visit
-// and on the next, against a full repaint of what the window shows then,
-// measured in the same run. A row whose slowest frame passes 16 ms is
-// marked; --benchmark_filter picks rows by name (the start always runs).
+// kind of the Locker, each tab of the Store, a sale's page and the main
+// dialogs, each visited twice (the first visit builds what later ones find
+// made). Each row: the frames of a visit up to the page standing still, the
+// slowest of them (the pulse with what it runs, and the painting) on the
+// first visit and on the next, against a full repaint of what the window
+// shows then, measured in the same run. A row whose slowest frame passes
+// 16 ms is marked; --benchmark_filter picks rows by name (the start always
+// runs).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -19,11 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "dori/clock.hpp"
+#include "dori/core/json.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/dori_color_picker/page.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_settings.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/store/sale/page.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/ui/event/key.hpp"
 #include "page_tour.hpp"
@@ -98,6 +103,18 @@ dori_core::instance::Instance mods_profile() {
   return p;
 }
 
+// A catalogue whose current sale, the `n`th, halves its coin packs.
+dori_core::Json sale_catalogue(int n) {
+  constexpr std::int64_t kHour = 3'600'000;
+  const std::int64_t now = dori::clock::now_millis();
+  dori_core::Json catalogue = dori_core::Json::parse(R"({"currency":"USD","items":[],"coinPacks":[
+    {"id":"p1","coins":500,"bonus":0,"price":4.99,"fullPrice":9.98},
+    {"id":"p2","coins":1000,"bonus":250,"price":19.99,"fullPrice":39.98}]})");
+  catalogue["sale"] = {{"id", "tour-sale-" + std::to_string(n)}, {"name", "Summer sale"}, {"percent", 50},
+                       {"active", true}, {"coins", true}, {"from", now - kHour}, {"until", now + 50 * kHour}};
+  return catalogue;
+}
+
 std::vector<Stop> stops() {
   std::vector<Stop> out;
   const auto nothing = [](PageTour&) {};
@@ -109,6 +126,13 @@ std::vector<Stop> stops() {
     navigate(t, "servers");
     t.settle();
   };
+  // A coin sale's page over Home, as it opens once for each new sale: a new
+  // sale id each visit, so the seen-sales file lets it open.
+  out.push_back({"page sale", to_home,
+                 [sales = std::make_shared<int>(0)](PageTour& t) {
+                   dori_launcher::screens::store::sale::page(t.app(), t.ui(), sale_catalogue(++*sales));
+                 },
+                 escape});
   // The Themes page, and the rebuild that ends each of its actions.
   out.push_back({"page themes", to_home, go("themes"), nothing});
   out.push_back({"themes rebuild",
