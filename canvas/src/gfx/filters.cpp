@@ -52,10 +52,11 @@ const std::uint32_t* row_of(const Image& img, int y) {
                                                 static_cast<std::ptrdiff_t>(y) * img.stride());
 }
 
-// Per-pixel map of an image into a new one of the same size.
+// Per-pixel map of an image into a new one of the same size, or into the
+// image itself when `in_place` (one no one else holds).
 template <class F>
-Placed map_pixels(const Placed& in, F&& f) {
-  Placed out{Image::create(in.image.width(), in.image.height()), in.x, in.y};
+Placed map_pixels(const Placed& in, F&& f, bool in_place = false) {
+  Placed out = in_place ? in : Placed{Image::create(in.image.width(), in.image.height()), in.x, in.y};
   if (!out.image) return out;
   const int w = in.image.width();  // read once: each call goes into Cairo
   const int h = in.image.height();
@@ -217,9 +218,26 @@ void kernel_line(const Fixed* in, Fixed* out, int n, const std::vector<std::uint
   }
 }
 
-// Horizontal blur of rows [y0, y1) of a w-pixel-wide buffer, in place.
+// Rows alike: `same[y]` tells that row y holds what row y - 1 holds (never
+// for row 0). A shadow's silhouette is one row over and over between its
+// corners; a blur pass gives alike rows alike results, so it reuses the row
+// above instead of summing again.
+using Alike = std::vector<std::uint8_t>;
+
+// Which rows of an h-row buffer (`row` samples each) hold what the row
+// above holds.
+void mark_alike(const Fixed* data, std::size_t row, int h, Alike& same) {
+  same.assign(static_cast<std::size_t>(h), 0);
+  for (int y = 1; y < h; ++y) {
+    const Fixed* line = data + static_cast<std::size_t>(y) * row;
+    same[static_cast<std::size_t>(y)] = std::memcmp(line, line - row, row * sizeof(Fixed)) == 0 ? 1 : 0;
+  }
+}
+
+// Horizontal blur of rows [y0, y1) of a w-pixel-wide buffer, in place;
+// `same` as `mark_alike` tells.
 template <int CH>
-void blur_rows(Fixed* data, int w, int y0, int y1, double sigma) {
+void blur_rows(Fixed* data, int w, int y0, int y1, double sigma, const Alike& same) {
   const auto row = static_cast<std::size_t>(w) * CH;
   const bool exact = sigma < 2.0;
   thread_local scratch::Slot<std::uint32_t> kernel_slot;
@@ -242,6 +260,10 @@ void blur_rows(Fixed* data, int w, int y0, int y1, double sigma) {
   Fixed* bm = b.data() + margin;
   for (int y = y0; y < y1; ++y) {
     Fixed* line = data + static_cast<std::size_t>(y) * row;
+    if (y > y0 && same[static_cast<std::size_t>(y)] != 0) {
+      std::memcpy(line, line - row, row * sizeof(Fixed));
+      continue;
+    }
     std::memcpy(am, line, row * sizeof(Fixed));
     if (exact) {
       kernel_line<CH>(am, line, w, kernel);
@@ -254,17 +276,35 @@ void blur_rows(Fixed* data, int w, int y0, int y1, double sigma) {
 }
 
 // One vertical box pass from `src` to `dst` (w * CH samples a row), with
-// running sums kept per column so rows are read in order.
-void box_columns(const Fixed* src, Fixed* dst, std::size_t row, int h, int w, std::vector<std::uint32_t>& acc) {
+// running sums kept per column so rows are read in order. `same` tells
+// which rows of `src` are alike, and is left telling it of `dst`: where the
+// row entering the sums is alike the one leaving them, the sums hold and
+// the row is the one above.
+void box_columns(const Fixed* src, Fixed* dst, std::size_t row, int h, int w, std::vector<std::uint32_t>& acc,
+                 Alike& same) {
   const int r = (w - 1) / 2;
   const Divider div(w);
   acc.assign(row, 0);
   auto line = [&](int y) { return src + static_cast<std::size_t>(y) * row; };
+  // Where the run of alike rows that holds each row starts.
+  thread_local scratch::Slot<int> run_slot;
+  scratch::Lease<int> run_lease(run_slot);
+  std::vector<int>& run = *run_lease;
+  run.resize(static_cast<std::size_t>(h));
+  const auto at = [](int y) { return static_cast<std::size_t>(y); };
+  for (int y = 0; y < h; ++y) run[at(y)] = y > 0 && same[at(y)] != 0 ? run[at(y - 1)] : y;
   for (int y = 0; y < std::min(r, h); ++y) {
     const Fixed* s = line(y);
     for (std::size_t i = 0; i < row; ++i) acc[i] += s[i];
   }
   for (int y = 0; y < h; ++y) {
+    Fixed* d = dst + static_cast<std::size_t>(y) * row;
+    if (y + r < h && y - r - 1 >= 0 && run[at(y + r)] == run[at(y - r - 1)]) {
+      std::memcpy(d, d - row, row * sizeof(Fixed));
+      same[at(y)] = 1;
+      continue;
+    }
+    same[at(y)] = 0;
     if (y + r < h) {
       const Fixed* s = line(y + r);
       for (std::size_t i = 0; i < row; ++i) acc[i] += s[i];
@@ -273,7 +313,6 @@ void box_columns(const Fixed* src, Fixed* dst, std::size_t row, int h, int w, st
       const Fixed* s = line(y - r - 1);
       for (std::size_t i = 0; i < row; ++i) acc[i] -= s[i];
     }
-    Fixed* d = dst + static_cast<std::size_t>(y) * row;
     for (std::size_t i = 0; i < row; ++i) d[i] = div(acc[i]);
   }
 }
@@ -296,7 +335,7 @@ void kernel_columns(const Fixed* src, Fixed* dst, std::size_t row, int h, const 
 
 // Vertical blur of a w x h buffer; returns the buffer holding the result
 // (`data` or `spare`).
-Fixed* blur_columns(Fixed* data, Fixed* spare, std::size_t row, int h, double sigma) {
+Fixed* blur_columns(Fixed* data, Fixed* spare, std::size_t row, int h, double sigma, Alike& same) {
   thread_local scratch::Slot<std::uint32_t> acc_slot;
   scratch::Lease<std::uint32_t> acc(acc_slot);
   if (sigma < 2.0) {
@@ -307,9 +346,9 @@ Fixed* blur_columns(Fixed* data, Fixed* spare, std::size_t row, int h, double si
     return spare;
   }
   const std::array<int, 3> boxes = box_sizes(sigma);
-  box_columns(data, spare, row, h, boxes[0], *acc);
-  box_columns(spare, data, row, h, boxes[1], *acc);
-  box_columns(data, spare, row, h, boxes[2], *acc);
+  box_columns(data, spare, row, h, boxes[0], *acc, same);
+  box_columns(spare, data, row, h, boxes[1], *acc, same);
+  box_columns(data, spare, row, h, boxes[2], *acc, same);
   return spare;
 }
 
@@ -346,13 +385,18 @@ Image blur_image(const Image& src, double sigma_x, double sigma_y, int gx, int g
       }
     }
   }
-  if (sigma_x > 0) blur_rows<CH>(data.data(), w, gy, h - gy, sigma_x);
+  thread_local scratch::Slot<std::uint8_t> same_slot;
+  scratch::Lease<std::uint8_t> same_lease(same_slot);
+  Alike& same = *same_lease;
+  mark_alike(data.data(), row, h, same);
+  // Alike rows come out of the horizontal pass alike.
+  if (sigma_x > 0) blur_rows<CH>(data.data(), w, gy, h - gy, sigma_x, same);
   const Fixed* result = data.data();
   std::vector<Fixed>& spare = *spare_lease;
   if (sigma_y > 0) {
     // Every pass writes all of its output.
     spare.resize(data.size());
-    result = blur_columns(data.data(), spare.data(), row, h, sigma_y);
+    result = blur_columns(data.data(), spare.data(), row, h, sigma_y, same);
   }
   for (int y = 0; y < h; ++y) {
     std::uint32_t* d = row_of(out, y);
@@ -661,16 +705,19 @@ Placed ImageFilter::apply(const Placed& source, const Matrix& ctm) const {
         for (std::uint32_t k = 0; k < 256; ++k) alphas[k] = matrix_pixel(feed->values_, k << 24) >> 24;
         feed = feed->inputs_.empty() ? nullptr : feed->inputs_[0].get();
       }
-      const Placed in = !feed                     ? source
-                        : feed->kind_ == Kind::Blur ? feed->run_blur(source, ctm, true)
-                                                    : feed->apply(source, ctm);
+      // A blur's result is a new picture of its own: tinted where it lies.
+      const bool blurred = feed && feed->kind_ == Kind::Blur;
+      const Placed in = !feed      ? source
+                        : blurred ? feed->run_blur(source, ctm, true)
+                                  : feed->apply(source, ctm);
       // store({a k, r k, g k, b k}) for every alpha k, as tables.
       std::array<std::uint32_t, 256> table{};
       for (std::uint32_t k = 0; k < 256; ++k) {
         const auto f = static_cast<float>(alphas[k]);
         table[k] = store({a * f, r * f, g * f, b * f});
       }
-      return map_pixels(in, [&table](std::uint32_t word) { return table[word >> 24]; });
+      const bool own = blurred && in.image && (!source.image || in.image.pixels() != source.image.pixels());
+      return map_pixels(in, [&table](std::uint32_t word) { return table[word >> 24]; }, own);
     }
   }
   return source;

@@ -149,6 +149,46 @@ void expect_same_pixels(const Image& a, const Image& b, const std::string& what)
   }
 }
 
+
+// The blur reuses a row alike the one above (a shadow's silhouette between
+// its corners) instead of summing it again. The same picture with a column
+// of its own colour on each row, too far off to reach the rest, has no two
+// rows alike: the rest of its blur shows what the picture's blur shows.
+TEST(Filters, AlikeRowsBlurAsRowsWorkedOutOneByOne) {
+  // Rows in runs (a rounded box's silhouette, bands, zeros) of 40 x 30.
+  const auto silhouette = [](int x, int y) -> std::uint32_t {
+    if (y < 3 || y >= 27) return 0;
+    if (y < 6 && (x < 6 - y || x > 33 + y)) return 0;
+    if (y >= 12 && y < 20) return 0x80402010;
+    return x >= 2 && x < 38 ? 0xffc08040 : 0x40201008;
+  };
+  constexpr int kWidth = 40, kHeight = 30, kApart = 160;
+  Image plain = Image::create(kWidth, kHeight);
+  Image marked = Image::create(kWidth + kApart, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth + kApart; ++x) {
+      const std::uint32_t p = x < kWidth ? silhouette(x, y) : x == kWidth + kApart - 1 ? 0xff000000u | (y * 8u) : 0;
+      if (x < kWidth) plain.pixels()[y * plain.stride() / 4 + x] = p;
+      marked.pixels()[y * marked.stride() / 4 + x] = p;
+    }
+  }
+  plain.mark_dirty();
+  marked.mark_dirty();
+  for (const double sigma : {2.0, 3.3, 12.0}) {
+    for (const bool alpha_only : {false, true}) {
+      int gx = 0, gy = 0;
+      const Image got = filters::gaussian_blur(plain, sigma, sigma * 1.5, gx, gy, alpha_only);
+      const Image each = filters::gaussian_blur(marked, sigma, sigma * 1.5, gx, gy, alpha_only);
+      ASSERT_LT(2 * (gx + 3 * static_cast<int>(std::ceil(sigma))), kApart);
+      for (int y = 0; y < got.height(); ++y) {
+        for (int x = 0; x < got.width(); ++x) {
+          ASSERT_EQ(pixel_at(got, x, y), pixel_at(each, x, y)) << sigma << (alpha_only ? " alpha" : " colour") << " at "
+                                                               << x << "," << y;
+        }
+      }
+    }
+  }
+}
 // The blur and the layer filters reuse their working memory from call to
 // call: what an earlier, larger and brighter call left in it never shows.
 TEST(Filters, AnEarlierLargerCallLeavesNothingInTheNextOnesPixels) {
