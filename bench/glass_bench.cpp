@@ -30,7 +30,7 @@ const backdrop::PreparedScene& sunset() {
 }
 
 void copy_sample(benchmark::State& state) {
-  const std::vector<std::uint32_t>& sample = sunset().sample;
+  const std::vector<std::uint32_t>& sample = *sunset().sample;
   for (auto _ : state) {
     std::vector<std::uint32_t> copy(sample.begin(), sample.end());
     benchmark::DoNotOptimize(copy.data());
@@ -39,7 +39,7 @@ void copy_sample(benchmark::State& state) {
 BENCHMARK(copy_sample)->Unit(benchmark::kMillisecond);
 
 void frost_sample(benchmark::State& state) {
-  const std::vector<std::uint32_t>& sample = sunset().sample;
+  const std::vector<std::uint32_t>& sample = *sunset().sample;
   const backdrop::Tint tint = backdrop::average_tint(sample);
   for (auto _ : state) {
     std::vector<std::uint32_t> frosted = backdrop::frost_pixels(sample, kSampleWidth, kSampleHeight, tint, 0.45);

@@ -19,6 +19,8 @@ namespace dori_launcher {
 namespace {
 
 constexpr auto kSocialWait = std::chrono::seconds(3);
+// Voice's part of it: the service session is ended after it, within the rest.
+constexpr auto kVoiceWait = std::chrono::seconds(2);
 
 // The social client of the App, when there is one on this thread.
 std::shared_ptr<dori_net::social::Social> app_social() {
@@ -34,8 +36,9 @@ std::shared_ptr<dori_net::social::Social> app_social() {
 
 void shutdown_social(const std::shared_ptr<dori_net::social::Social>& social, const std::function<void()>& done) {
   if (const auto voice_state = voice::current()) {
-    voice_state->stop.store(true);
-    voice::leave(voice_state, true);
+    if (!voice::end(voice_state, std::chrono::steady_clock::now() + kVoiceWait)) {
+      log_info("[voice] a voice thread still ran at the exit");
+    }
   }
   if (social) dori_net::social::end_session(*social);
   done();

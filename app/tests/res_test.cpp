@@ -96,7 +96,8 @@ TEST_F(Res, EmbeddedPicturesByExactNameAtTheirSizes) {
     double width, height;
   };
   const Case cases[] = {
-      {"logo.png", 500, 500},        {"logo-dev.png", 500, 500},   {"badge_og.png", 512, 256},
+      {"logo.png", 500, 500},        {"logo-dev.png", 500, 500},   {"logo-256.png", 256, 256},
+      {"logo-dev-256.png", 256, 256}, {"badge_og.png", 512, 256},
       {"badges/og.png", 512, 256},   {"badges/dori.png", 128, 128}, {"dori-coin.png", 96, 96},
       {"icons/star.png", 1024, 1024}, {"icons/book.png", 1024, 1024}, {"icons/sword.png", 1024, 1024},
       {"icons/flame.png", 1024, 1024}, {"icons/anvil.png", 1024, 1024}, {"icons/skull.png", 1024, 1024},

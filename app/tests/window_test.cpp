@@ -11,6 +11,7 @@
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/app/placement.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/image.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher {
@@ -28,6 +29,16 @@ TEST(MainWindow, IsPlacedFromTheSavedStateOrCentred) {
   std::ofstream(config / "launcher-window.json") << R"({"x":300,"y":200,"width":1240,"height":790})";
   std::ofstream(config / "launcher-window-grown-v2") << "1";
   EXPECT_EQ((*spec.placement)({kFullHd}), (Placement{300, 200, 1240, 790, 1240, 790}));
+}
+
+TEST(MainWindow, ItsIconIsTheLogoAt256Pixels) {
+  const dori::testsupport::TempDir config;
+  const dori_ui::ui::WindowSpec spec = shell::window_spec(config.path(), std::nullopt);
+  ASSERT_TRUE(spec.icon);
+  const auto icon = dori_ui::image::decode(*spec.icon, dori_canvas::codec::kOwnPicture);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->width(), 256);
+  EXPECT_EQ(icon->height(), 256);
 }
 
 // The main window with its state kept.

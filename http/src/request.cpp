@@ -13,6 +13,7 @@
 #include "dori/immortal.hpp"
 #include "dori/net/http.hpp"
 #include "failure.hpp"
+#include "openssl_start.hpp"
 #include "send.hpp"
 #include "url.hpp"
 
@@ -26,6 +27,8 @@ std::mutex g_user_agent_mutex;
 dori::Immortal<std::optional<std::string>> g_user_agent;
 
 void global_init() {
+  // libcurl starts OpenSSL too, with the exit handler unless it was started before.
+  detail::start_openssl();
   static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
   (void)init;
 }

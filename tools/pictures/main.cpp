@@ -201,6 +201,9 @@ int main(int argc, char** argv) {
   std::vector<std::pair<std::string, std::string>> pictures;
   pictures.emplace_back("logo.png", logo_png(500, false));
   pictures.emplace_back("logo-dev.png", logo_png(500, true));
+  // The window's icon: what a desktop shows of it, and what the window keeps.
+  pictures.emplace_back("logo-256.png", logo_png(256, false));
+  pictures.emplace_back("logo-dev-256.png", logo_png(256, true));
   const std::string og = png_of(512, 256, draw_og_badge);
   pictures.emplace_back("badge_og.png", og);
   pictures.emplace_back("badges/og.png", og);

@@ -103,7 +103,7 @@ void start_voice(const App& app) {
   state->audio = voice::sdl_audio();
   if (!voice::install(state)) return;
   // Without the thread voice is off for this run, silently.
-  (void)dori::thread::spawn_detached("dori-voice", [state] { voice::session_thread(state); });
+  (void)voice::start_loop(state);
 }
 
 }  // namespace

@@ -239,7 +239,9 @@ dori_ui::ui::WindowSpec window_spec(const std::filesystem::path& config_dir,
   spec.min_width = 1240;
   spec.min_height = 790;
   spec.undecorated = true;
-  if (const auto logo = res::asset_bytes(tester ? "logo-dev.png" : "logo.png")) {
+  // 256 pixels, the largest size a desktop shows: SDL keeps the icon's
+  // pixels for as long as the window lives.
+  if (const auto logo = res::asset_bytes(tester ? "logo-dev-256.png" : "logo-256.png")) {
     spec.icon = std::make_shared<const std::vector<std::uint8_t>>(logo->begin(), logo->end());
   }
   spec.placement = std::make_shared<const dori_ui::ui::WindowPlacement>(

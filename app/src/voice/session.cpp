@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 
 #include "dori/core/files/text.hpp"
 #include "dori/launcher/voice/audio.hpp"
@@ -307,11 +308,76 @@ void leave(const std::shared_ptr<VoiceShared>& shared, bool tell_service) {
   if (tell_service && shared->social) (void)shared->social->request("/v1/voice/leave", kind_only());
 }
 
+namespace {
+
+// Which of the counts in VoiceShared a thread is in.
+enum class Counted { Loop, Session };
+
+// A voice thread's place in its count, from before it starts until its body
+// has returned (or thrown).
+class Running {
+ public:
+  Running(std::shared_ptr<VoiceShared> shared, Counted kind) : shared_(std::move(shared)), kind_(kind) {
+    const std::lock_guard lock(shared_->threads_mutex);
+    if (kind_ == Counted::Loop) {
+      shared_->loop_running = true;
+    } else {
+      ++shared_->session_threads;
+    }
+  }
+  ~Running() {
+    {
+      const std::lock_guard lock(shared_->threads_mutex);
+      if (kind_ == Counted::Loop) {
+        shared_->loop_running = false;
+      } else {
+        --shared_->session_threads;
+      }
+    }
+    shared_->threads_ended.notify_all();
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  std::shared_ptr<VoiceShared> shared_;
+  Counted kind_;
+};
+
+bool spawn_counted(const std::shared_ptr<VoiceShared>& shared, std::string name, Counted kind,
+                   std::function<void()> body) {
+  auto running = std::make_shared<Running>(shared, kind);
+  return dori::thread::spawn_detached(std::move(name), [running, body = std::move(body)]() mutable {
+           const std::shared_ptr<Running> held = std::move(running);
+           body();
+         })
+      .ok();
+}
+
+}  // namespace
+
 void start_threads(const std::shared_ptr<VoiceShared>& shared) {
   const std::uint64_t generation = shared->generation.fetch_add(1) + 1;
   // Without the threads there is no audio until the next start; nothing to report.
-  (void)dori::thread::spawn_detached("dori-voice-audio", [shared, generation] { audio_thread(shared, generation); });
-  (void)dori::thread::spawn_detached("dori-voice-send", [shared, generation] { send_thread(shared, generation); });
+  (void)spawn_counted(shared, "dori-voice-audio", Counted::Session,
+                      [shared, generation] { audio_thread(shared, generation); });
+  (void)spawn_counted(shared, "dori-voice-send", Counted::Session,
+                      [shared, generation] { send_thread(shared, generation); });
+}
+
+bool start_loop(const std::shared_ptr<VoiceShared>& shared) {
+  return spawn_counted(shared, "dori-voice", Counted::Loop, [shared] { session_thread(shared); });
+}
+
+bool end(const std::shared_ptr<VoiceShared>& shared, std::chrono::steady_clock::time_point deadline) {
+  shared->stop.store(true);
+  {
+    std::unique_lock lock(shared->threads_mutex);
+    if (!shared->threads_ended.wait_until(lock, deadline, [&] { return !shared->loop_running; })) return false;
+  }
+  leave(shared, true);
+  std::unique_lock lock(shared->threads_mutex);
+  return shared->threads_ended.wait_until(lock, deadline, [&] { return shared->session_threads == 0; });
 }
 
 }  // namespace dori_launcher::voice

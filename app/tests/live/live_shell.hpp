@@ -37,8 +37,10 @@
 #include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
+#include "dori/launcher/voice/voice.hpp"
 #include "dori/spawn.hpp"
 #include "dori/system/connectivity.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/unique_fd.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/css/sheets.hpp"
@@ -281,6 +283,12 @@ class LiveShell {
     res::register_fonts();
   }
   ~LiveShell() {
+    // Voice ends with the window, as the launcher's exit ends it: no voice
+    // thread of this start runs into a later test or past the process's exit.
+    if (const std::shared_ptr<voice::VoiceShared> voice_state = voice::current()) {
+      EXPECT_TRUE(voice::end(voice_state, std::chrono::steady_clock::now() + dori::testsupport::kGenerousWait))
+          << "a voice thread still ran";
+    }
     stop_presence(app_);
     app_.reset();
     app::detail::forget_app();

@@ -509,5 +509,92 @@ TEST_F(VoiceSession, AfterTheShutdownsLeaveTheLoopJoinsNoMore) {
   EXPECT_EQ(relay_.joins().size(), 1u);
 }
 
+// The exit's end of voice on the process's own clock, with the control loop
+// on "dori-voice" as the launcher starts it: when `end` returns no voice
+// thread runs any more, so none outlives the process's exit handlers.
+class VoiceExit : public ::testing::Test {
+ protected:
+  VoiceExit() {
+    audio_->default_input = device("Mic");
+    audio_->default_output = device("Out");
+    relay_.set_others(1);
+  }
+  ~VoiceExit() override {
+    // A failed check still ends the threads before the relay goes.
+    (void)end(stack_.voice, std::chrono::steady_clock::now() + dori::testsupport::kGenerousWait);
+  }
+
+  // Ends voice; whether every voice thread had returned, read as it returns.
+  bool ended_with_no_thread() {
+    const bool ended = end(stack_.voice, std::chrono::steady_clock::now() + dori::testsupport::kGenerousWait);
+    const std::lock_guard lock(stack_.voice->threads_mutex);
+    return ended && !stack_.voice->loop_running && stack_.voice->session_threads == 0;
+  }
+  std::size_t leave_posts() { return world_.server().count("POST", "/v1/voice/leave"); }
+  bool streams_closed() {
+    return audio_->open_stream(Direction::Input) == nullptr && audio_->open_stream(Direction::Output) == nullptr;
+  }
+
+  dori::testsupport::ServiceWorld world_;
+  VoiceRelay relay_{world_.server(), 60000};
+  std::shared_ptr<FakeAudio> audio_ = std::make_shared<FakeAudio>();
+  VoiceStack stack_{world_.data_dir(), "token-a", audio_};
+};
+
+TEST_F(VoiceExit, TheLoopAndTheSessionsThreadsHaveEndedAndTheSessionIsLeftOnce) {
+  world_.server().route("POST", "/v1/voice/join", [this](const RecordedRequest& r) { return relay_.join(r); });
+  ASSERT_TRUE(start_loop(stack_.voice));
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return stack_.status().starts_with("In voice"); }));
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return audio_->open_stream(Direction::Input) != nullptr; }));
+
+  EXPECT_TRUE(ended_with_no_thread()) << "a voice thread outlived the exit's end of voice";
+  EXPECT_TRUE(streams_closed()) << "the devices' streams are closed before the exit goes on";
+  EXPECT_FALSE(stack_.connected());
+  EXPECT_EQ(leave_posts(), 1u);
+  EXPECT_TRUE(dori::testsupport::eventually([&] { return relay_.count(crypto::kLeave) == 1; }));
+  EXPECT_EQ(relay_.joins().size(), 1u);
+}
+
+TEST_F(VoiceExit, AJoinUnderWayAtTheExitLandsAndIsLeftBeforeEndReturns) {
+  // The service answers the join only once the exit has begun.
+  const auto asked = std::make_shared<std::atomic<bool>>(false);
+  world_.server().route("POST", "/v1/voice/join", [this, asked](const RecordedRequest& r) {
+    asked->store(true);
+    EXPECT_TRUE(dori::testsupport::eventually([&] { return stack_.voice->stop.load(); }));
+    return relay_.join(r);
+  });
+  ASSERT_TRUE(start_loop(stack_.voice));
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return asked->load(); }));
+
+  EXPECT_TRUE(ended_with_no_thread()) << "a voice thread outlived the exit's end of voice";
+  EXPECT_FALSE(stack_.connected()) << "the session joined after the stop was left";
+  EXPECT_TRUE(streams_closed());
+  EXPECT_EQ(leave_posts(), 1u);
+}
+
+TEST_F(VoiceExit, WithoutALoopTheSessionIsStillLeftAndALoopStuckPastTheDeadlineIsReported) {
+  EXPECT_TRUE(ended_with_no_thread());
+  EXPECT_EQ(leave_posts(), 1u);
+
+  // A loop held in a join past the deadline: `end` says so, and leaves
+  // nothing behind the loop's back.
+  const auto asked = std::make_shared<std::atomic<bool>>(false);
+  const auto answer = std::make_shared<std::atomic<bool>>(false);
+  VoiceStack held(world_.data_dir(), "token-b", audio_);
+  world_.server().route("POST", "/v1/voice/join", [this, asked, answer](const RecordedRequest& r) {
+    asked->store(true);
+    EXPECT_TRUE(dori::testsupport::eventually([&] { return answer->load(); }));
+    return relay_.join(r);
+  });
+  ASSERT_TRUE(start_loop(held.voice));
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return asked->load(); }));
+  EXPECT_FALSE(end(held.voice, std::chrono::steady_clock::now() + 50ms));
+  EXPECT_EQ(leave_posts(), 1u) << "no leave while the loop still runs";
+  answer->store(true);
+  EXPECT_TRUE(end(held.voice, std::chrono::steady_clock::now() + dori::testsupport::kGenerousWait));
+  EXPECT_FALSE(held.connected());
+  EXPECT_EQ(leave_posts(), 2u);
+}
+
 }  // namespace
 }  // namespace dori_launcher::voice

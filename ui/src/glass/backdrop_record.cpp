@@ -306,8 +306,8 @@ void Backdrop::apply_scene(ui::Ui& ui, PreparedScene prepared) {
     ui.set_image(overlays[i], std::move(o.picture));
   }
   ui.set_image(layers_.layer4_copy, image_of(ui, layers_.layer4));
-  const Tint tint = average_tint(prepared.sample);
-  sample_ = std::move(prepared.sample);
+  sample_ = prepared.sample ? std::move(prepared.sample) : std::make_shared<const std::vector<std::uint32_t>>();
+  const Tint tint = average_tint(*sample_);
   sample_w_ = 640;
   sample_h_ = 400;
   tint_ = Tint{0, 0, 0, 0};  // so that the listeners always hear of a new scene
@@ -341,7 +341,7 @@ void Backdrop::picture_arrived(ui::Ui& ui, LoadedPicture loaded) {
   const Tint tint = average_tint(sample.pixels);
   source_w_ = width;
   source_h_ = height;
-  sample_ = std::move(sample.pixels);
+  sample_ = std::make_shared<const std::vector<std::uint32_t>>(std::move(sample.pixels));
   sample_w_ = sample.width;
   sample_h_ = sample.height;
   show_new_content(ui, tint);
@@ -382,8 +382,8 @@ void Backdrop::tell_tint_listeners(ui::Ui& ui) {
 }
 
 void Backdrop::refrost(ui::Ui& ui) {
-  if (sample_.empty()) return;
-  const std::vector<std::uint32_t> pixels = frost_pixels(sample_, sample_w_, sample_h_, tint_, shade_);
+  if (!sample_ || sample_->empty()) return;
+  const std::vector<std::uint32_t> pixels = frost_pixels(*sample_, sample_w_, sample_h_, tint_, shade_);
   frosted_ = image::Image::from_argb(static_cast<std::uint32_t>(sample_w_), static_cast<std::uint32_t>(sample_h_),
                                      pixels);
   publish_glass(ui);

@@ -302,7 +302,7 @@ PreparedScene paint_prepared(std::string scene) {
   pixel_scenes::ScenePixels pixels = pixel_scenes::paint_scene(scene);
   PreparedScene out;
   out.scene = std::move(scene);
-  out.sample = half_sample(pixels.base);
+  out.sample = std::make_shared<const std::vector<std::uint32_t>>(half_sample(pixels.base));
   if (pixels.base.size() == pixel_scenes::kScenePixels) {
     out.base = image::Image::from_argb(pixel_scenes::kSceneWidth, pixel_scenes::kSceneHeight, pixels.base);
   }

@@ -34,7 +34,7 @@ std::vector<std::uint32_t> solid(std::size_t count, std::uint32_t colour) { retu
 PreparedScene flat_scene(std::string id, std::uint32_t colour) {
   PreparedScene s;
   s.scene = std::move(id);
-  s.sample = solid(640 * 400, colour);
+  s.sample = std::make_shared<const std::vector<std::uint32_t>>(solid(640 * 400, colour));
   s.base = image::Image::from_argb(1280, 800, solid(1280 * 800, colour));
   s.overlays[0] = {100, 50, 10, 10, image::Image::from_argb(10, 10, solid(100, 0xFFFFFFFF))};
   s.overlays[1] = {0, 0, 1280, 800, std::nullopt};

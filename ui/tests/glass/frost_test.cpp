@@ -103,5 +103,21 @@ TEST(Frost, SamplesOfScenesAndPictures) {
   EXPECT_EQ(sample.pixels.at(320), 0xFF000000u | (0x33 * 184 / 255) << 16 | (0x66 * 184 / 255) << 8 | (0x99 * 184 / 255));
 }
 
+TEST(Frost, AScenePreparedAgainIsTheKeptOneWithItsPixelsHeldOnce) {
+  // A worker left behind by an earlier test may prepare another scene
+  // between the two: the kept one then changed, and the pair is asked again.
+  bool shared = false;
+  for (int attempt = 0; attempt < 3 && !shared; ++attempt) {
+    const PreparedScene first = prepare_scene("sunset");
+    const PreparedScene again = prepare_scene("sunset");
+    ASSERT_TRUE(first.sample && again.sample);
+    ASSERT_EQ(first.sample->size(), 640u * 400u);
+    ASSERT_TRUE(first.base && again.base);
+    shared = first.sample == again.sample && first.base->frames().front().image.pixels() ==
+                                                       again.base->frames().front().image.pixels();
+  }
+  EXPECT_TRUE(shared) << "the kept scene's sample and base are not copied for each request";
+}
+
 }  // namespace
 }  // namespace dori_ui::glass::backdrop

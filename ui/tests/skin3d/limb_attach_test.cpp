@@ -33,12 +33,17 @@ struct OnPage : testing::ShownViewer {
           return attach(ui, host, testing::bytes_of(testing::test_skin_png()), slim, w.env, std::move(page));
         }) {}
   std::shared_ptr<Attached> attached() { return t.ui.data_of<Attached>(*viewer); }
-  // Pulses until the worker's answer has been taken in.
+  // Pulses until the worker's answer has been taken in, then one frame more:
+  // an answer that lands after a pulse's frame timers ran is taken in by the
+  // tasks run at its end, and the limb step puts it on the figure only in
+  // the next frame.
   bool settled() {
-    return dori::testsupport::eventually([&] {
+    const bool decided = dori::testsupport::eventually([&] {
       pulse(30ms);
       return attached() && attached()->decided;
     });
+    if (decided) pulse(30ms);
+    return decided;
   }
   bool effect_shown() {
     const auto& node = attached()->effect_node;

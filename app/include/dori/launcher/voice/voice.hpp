@@ -97,6 +97,13 @@ struct VoiceShared {
   // How long a receive on the session's socket waits before the receive
   // thread looks at `alive` again.
   std::chrono::milliseconds receive_timeout{1000};
+
+  // The voice threads that run now: the control loop, and each session's
+  // audio and send threads. The exit waits for their end.
+  std::mutex threads_mutex;
+  std::condition_variable threads_ended;
+  bool loop_running = false;        // under threads_mutex
+  std::size_t session_threads = 0;  // under threads_mutex
 };
 
 // The process's voice state: put in once, empty until then. Any thread.
@@ -130,6 +137,13 @@ std::string status_text(VoiceShared& shared);
 // The body of "dori-voice": the control loop until `stop` is set.
 void session_thread(const std::shared_ptr<VoiceShared>& shared);
 void run(const std::shared_ptr<VoiceShared>& shared);
+// Starts "dori-voice"; false when the thread could not start.
+bool start_loop(const std::shared_ptr<VoiceShared>& shared);
+// Ends voice on the way out: sets `stop`, waits for the control loop to
+// return (a join under way lands first), leaves the session (the service
+// hears of it) and waits for the session's threads. False when a voice
+// thread still ran at `deadline`.
+bool end(const std::shared_ptr<VoiceShared>& shared, std::chrono::steady_clock::time_point deadline);
 // Ends the current session, if any: its audio and send threads stop, the
 // member table and the capture queue are emptied, the relay gets a leave
 // packet while the session is alive, and the receive thread is waited for;

@@ -90,10 +90,13 @@ void darken(Sample& sample, double darkness);
 
 // ---- The backdrop ----------------------------------------------------------
 
+// The pixels of a sample, shared by every copy of a prepared scene.
+using SharedPixels = std::shared_ptr<const std::vector<std::uint32_t>>;
+
 // A scene painted by a worker, ready for the UI thread.
 struct PreparedScene {
   std::string scene;
-  std::vector<std::uint32_t> sample;  // 640 x 400
+  SharedPixels sample;  // 640 x 400
   std::optional<image::Image> base;
   std::array<CroppedLayer, 4> overlays;
 };
@@ -215,7 +218,7 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   std::optional<std::size_t> previous_fade_anim_;
   std::optional<std::size_t> fade_anim_;
   std::string scene_;
-  std::vector<std::uint32_t> sample_;
+  SharedPixels sample_;
   std::size_t sample_w_ = 0;
   std::size_t sample_h_ = 0;
   std::vector<TintListener> tint_listeners_;
