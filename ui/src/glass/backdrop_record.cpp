@@ -187,11 +187,24 @@ std::shared_ptr<Backdrop> Backdrop::create(ui::Ui& ui) {
   ui.glass().current = self;
 
   const std::weak_ptr<Backdrop> weak = self;
-  auto blink = [&](NodeId layer, double half, double delay) {
+  // An overlay's opacity reaches its layer only while the layer shows a
+  // picture (see set_overlay_opacity).
+  const auto overlay_opacity = [&weak](std::size_t overlay) {
+    return custom_target(
+        [weak, overlay](ui::Ui& u, double v) {
+          if (const std::shared_ptr<Backdrop> b = weak.lock()) b->set_overlay_opacity(u, overlay, v);
+        },
+        [weak, overlay](ui::Ui&) {
+          const std::shared_ptr<Backdrop> b = weak.lock();
+          return b ? b->overlay_opacity_[overlay] : 1.0;
+        });
+  };
+  auto blink = [&](std::size_t overlay, double half, double delay) {
+    const Target opacity = overlay_opacity(overlay);
     std::vector<KeyFrame> frames(3);
-    frames[0] = {0, {KeyValue{1.0, Interpolator::discrete(), Target::of(Target::Kind::Opacity, layer)}}, {}};
-    frames[1] = {half, {KeyValue{0.2, Interpolator::discrete(), Target::of(Target::Kind::Opacity, layer)}}, {}};
-    frames[2] = {2 * half, {KeyValue{1.0, Interpolator::discrete(), Target::of(Target::Kind::Opacity, layer)}}, {}};
+    frames[0] = {0, {KeyValue{1.0, Interpolator::discrete(), opacity}}, {}};
+    frames[1] = {half, {KeyValue{0.2, Interpolator::discrete(), opacity}}, {}};
+    frames[2] = {2 * half, {KeyValue{1.0, Interpolator::discrete(), opacity}}, {}};
     const std::size_t index = ui.timeline(std::move(frames));
     ui.animation(index)->set_cycle_count(-1);
     ui.animation(index)->set_delay(delay);
@@ -208,7 +221,7 @@ std::shared_ptr<Backdrop> Backdrop::create(ui::Ui& ui) {
         const std::shared_ptr<Backdrop> b = weak.lock();
         return b ? b->streak_ : 0.0;
       });
-  const Target streak_opacity = Target::of(Target::Kind::Opacity, l.layer3);
+  const Target streak_opacity = overlay_opacity(2);
   std::vector<KeyFrame> streak_frames{
       {0, {KeyValue{0.0, Interpolator::linear(), streak_opacity}, KeyValue{0.0, Interpolator::linear(), streak}}, {}},
       {7000, {KeyValue{0.0, Interpolator::linear(), streak_opacity}, KeyValue{0.0, Interpolator::linear(), streak}}, {}},
@@ -232,7 +245,7 @@ std::shared_ptr<Backdrop> Backdrop::create(ui::Ui& ui) {
                                     {48000, {KeyValue{1.0, Interpolator::linear(), fall}}, {}}};
   const std::size_t fall_anim = ui.timeline(std::move(fall_frames));
   ui.animation(fall_anim)->set_cycle_count(-1);
-  self->scene_anims_ = {blink(l.layer1, 1700, 0), blink(l.layer2, 2300, 1700), streak_anim, fall_anim};
+  self->scene_anims_ = {blink(0, 1700, 0), blink(1, 2300, 1700), streak_anim, fall_anim};
   self->has_scene_anims_ = true;  // the render gate takes them when they play
   return self;
 }
@@ -304,6 +317,7 @@ void Backdrop::apply_scene(ui::Ui& ui, PreparedScene prepared) {
     CroppedLayer& o = prepared.overlays[i];
     boxes_[i] = CroppedLayer{o.x, o.y, o.width, o.height, std::nullopt};
     ui.set_image(overlays[i], std::move(o.picture));
+    if (i < overlay_opacity_.size()) set_overlay_opacity(ui, i, overlay_opacity_[i]);
   }
   ui.set_image(layers_.layer4_copy, image_of(ui, layers_.layer4));
   sample_ = prepared.sample ? std::move(prepared.sample) : std::make_shared<const std::vector<std::uint32_t>>();
@@ -474,9 +488,18 @@ void Backdrop::set_animated(ui::Ui& ui, bool animate) {
     }
   }
   if (animate) return;
-  set_opacity_if(ui, layers_.layer1, 1.0);
-  set_opacity_if(ui, layers_.layer2, 1.0);
-  set_opacity_if(ui, layers_.layer3, 0.0);
+  set_overlay_opacity(ui, 0, 1.0);
+  set_overlay_opacity(ui, 1, 1.0);
+  set_overlay_opacity(ui, 2, 0.0);
+}
+
+void Backdrop::set_overlay_opacity(ui::Ui& ui, std::size_t overlay, double value) {
+  overlay_opacity_[overlay] = value;
+  // A layer without a picture draws nothing at any opacity: writing it
+  // would only repaint all it covers (a whole window for a scene that has
+  // no shooting star) at every step of its animation.
+  const std::array<NodeId, 3> layers{layers_.layer1, layers_.layer2, layers_.layer3};
+  if (shows_image(ui, layers[overlay])) set_opacity_if(ui, layers[overlay], value);
 }
 
 // ---- Plain mode ----------------------------------------------------------------

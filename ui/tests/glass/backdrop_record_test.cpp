@@ -428,6 +428,55 @@ TEST_F(BackdropOnWindow, TheCoverFitAndTheMovingLayers) {
   for (const std::size_t a : backdrop->scene_animations()) EXPECT_NE(ui.animation(a)->state, anim::State::Running);
 }
 
+// A layer without a picture draws nothing at any opacity (the sky and fort
+// scenes have no shooting star, the player's picture no overlay at all):
+// its animations step without a pixel to repaint, and a picture that comes
+// later shows at the opacity its animation has reached.
+TEST_F(BackdropOnWindow, AnOverlayWithoutAPictureRepaintsNothingWhileItsAnimationStepsOn) {
+  PreparedScene no_streak = flat_scene("no-streak", 0xFF204060);
+  no_streak.overlays[2] = {0, 0, 1280, 800, std::nullopt};
+  backdrop->note_scene("no-streak");
+  backdrop->apply_scene(ui, std::move(no_streak));
+  const Layers& l = backdrop->layers();
+  backdrop->set_animated(ui, true);
+  const auto [blink1, blink2, streak, fall] = backdrop->scene_animations();
+  (void)blink1;
+  (void)fall;
+  const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_ui::testing::paint_surface(ui, window);
+  const auto step = [&](std::size_t animation, double ms) {
+    std::vector<anim::Action> actions;
+    anim::apply_at(ui, animation, anim::AnimationKind::Timeline, false, actions, ms);
+  };
+  const struct {
+    const char* name;
+    std::size_t animation;
+    double ms;
+  } steps[] = {{"the streak fading in", streak, 7100},
+               {"the streak shown", streak, 7600},
+               {"the streak fading out", streak, 8000},
+               {"layer 2 dimmed", blink2, 2300},
+               {"layer 2 back", blink2, 4600}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    step(s.animation, s.ms);
+    EXPECT_FALSE(ui.changed_area(window)) << "nothing on the window changed";
+    EXPECT_FALSE(ui.repaint_window(window, surface->canvas()));
+  }
+  EXPECT_EQ(node_of(l.layer3).opacity, 1.0) << "its own opacity untouched";
+  // The streak at 8000 ms: 800 of the 1100 ms from full to none, eased in.
+  step(streak, 8000);
+  show_flat("with-streak");
+  const double expected = 1 - anim::interpolate(anim::Interpolator::ease_in(), 800.0 / 1100);
+  EXPECT_NEAR(node_of(l.layer3).opacity, expected, 1e-9) << "the new streak shows as far as its fade went";
+  (void)ui.repaint_window(window, surface->canvas());
+  // With a picture the streak's steps repaint the streak's box, not the window.
+  step(streak, 8100);
+  const std::optional<dori_canvas::gfx::Rect> changed = ui.changed_area(window);
+  ASSERT_TRUE(changed);
+  EXPECT_LT(changed->width(), 200);
+  EXPECT_LT(changed->height(), 200);
+}
+
 TEST_F(BackdropOnWindow, TheGlassInAnImageViewLinesUpWithTheAnchor) {
   show_flat("a");
   const NodeId anchor = ui.region();

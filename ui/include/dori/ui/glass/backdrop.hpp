@@ -210,6 +210,9 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   void apply_plain_top(ui::Ui& ui);
   void place_streak(ui::Ui& ui);
   void place_fall(ui::Ui& ui);
+  // The opacity of overlay 0 to 2 (layer 1 to 3) as its animation gives
+  // it, kept, and given to the layer while the layer shows a picture.
+  void set_overlay_opacity(ui::Ui& ui, std::size_t overlay, double value);
   void set_plain_top_now(ui::Ui& ui, double top);
 
   Layers layers_;
@@ -242,6 +245,7 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   bool layers_pending_ = false;
   double streak_ = 0;
   double fall_ = 0;
+  std::array<double, 3> overlay_opacity_{1, 1, 1};
   std::array<std::size_t, 4> scene_anims_{};
   bool has_scene_anims_ = false;
   std::size_t workers_ = 0;
