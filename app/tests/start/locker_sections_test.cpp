@@ -614,6 +614,50 @@ TEST(LockerWear, ALongGridFillsInSlicesInItsOrderKeepingThePick) {
   EXPECT_TRUE(w.shell.world.pulse_until(all_built)) << "the menu's rebuild fills its grid too";
 }
 
+// The long grids of the wings, the emotes and the shields fill in as the
+// headwear's does: the first build makes the cells its frame shows, later
+// frames the rest in the catalogue's order; the pick keeps its bar.
+TEST(LockerGrids, LongGridsFillInSlicesInTheirOrderKeepingThePick) {
+  const struct {
+    std::uint8_t kind;
+    const char* type;
+    const char* prefix;
+    std::optional<std::string> locker::LockerState::* chosen;
+    bool none_cell;
+    std::optional<Bar> bar;
+  } cases[] = {
+      {2, "wings", "wings_", &locker::LockerState::chosen_wings, true, Bar{"Item 007", false}},
+      {5, "emote", "emote_", &locker::LockerState::chosen_emote, false, std::nullopt},
+      {locker::kShield, "shield", "shield_", &locker::LockerState::chosen_shield, true, Bar{"Item 007", false}},
+  };
+  for (const auto& c : cases) {
+    SectionsWorld w(true, false);
+    Json items = Json::array();
+    std::vector<std::string> names;
+    if (c.none_cell) names.emplace_back("None");
+    for (int i = 0; i < 80; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "Item %03d", i);
+      const std::string id = "i" + std::to_string(i);
+      items.push_back({{"id", c.prefix + id}, {"type", c.type}, {"name", name}, {"price", 500}});
+      names.emplace_back(name);
+      w.backend->ids.push_back(c.prefix + id);
+    }
+    write_file(w.data_dir() / "cache" / "cosmetics" / "launcher-catalog.json", Json{{"items", items}}.dump());
+    (*locker::state()).*c.chosen = "i7";
+    w.open(c.kind);
+    const auto all_built = [&] { return w.cell_count() == names.size(); };
+    for (int build = 0; build < 2; ++build) {
+      w.rebuild();
+      EXPECT_LT(w.cell_count(), names.size()) << c.type << ": the build's own task made every cell";
+      // The second round: the first's slices were dropped with its grid.
+    }
+    ASSERT_TRUE(w.shell.world.pulse_until(all_built)) << c.type;
+    EXPECT_EQ(w.cell_names(), names) << c.type;
+    EXPECT_EQ(w.bar(), c.bar) << c.type;
+  }
+}
+
 TEST(LockerWear, ARebuildThatChangesNothingSendsNoWearNotice) {
   SectionsWorld w;
   static std::size_t notices = 0;
