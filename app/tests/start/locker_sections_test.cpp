@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/key_press.hpp"
+#include "dori/canvas/font/look_up.hpp"
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/guards.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/wear.hpp"
@@ -719,6 +721,22 @@ std::pair<std::vector<std::vector<std::uint32_t>>, std::vector<std::vector<std::
     w.ui().destroy(same);
   }
   return {shown, expected};
+}
+
+// The characters the editor shows beyond the interface's fonts (its icons,
+// dots and signal bars) have their system fonts asked with the style's read,
+// off the UI thread: opening the kind asks the system for none of them.
+TEST(LockerNameStyle, ItsCharactersFontsAreAskedOffTheUiThread) {
+  SectionsWorld w;
+  w.open(locker::kSkin);
+  ASSERT_TRUE(w.shell.world.pulse_until([] { return editor::loaded(); }));
+  const std::size_t before = dori_canvas::font::character_matches();
+  locker::select_kind(w.ui(), w.page(), locker::kNameStyle);
+  ASSERT_TRUE(w.settle());
+  const auto surface = dori_canvas::gfx::Surface::make(1240, 790);
+  w.ui().windows()[w.shell.handles.window].full_repaint = true;
+  w.ui().repaint_window(w.shell.handles.window, surface->canvas());
+  EXPECT_EQ(dori_canvas::font::character_matches(), before);
 }
 
 TEST(LockerNameStyle, SignedOutEveryPreviewSaysSteve) {
