@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/app/root_input.hpp"
@@ -27,6 +28,7 @@
 #include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/popup.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui/window.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/shell_fixture.hpp"
@@ -257,6 +259,47 @@ TEST(LockerPage, AKindSwitchKeepsTheFrameAndShowsWhatARebuildShows) {
     ASSERT_TRUE(w.shell.settle_motion()) << c.tab;
     EXPECT_NE(frame(), before) << c.tab << ": a rebuild makes it anew";
     EXPECT_EQ(description(), switched) << c.tab;
+  }
+}
+
+// A kind switch styles and paints again only the two tabs whose mark
+// changes: the other tabs of the column stay as they are.
+TEST(LockerPage, AKindSwitchRepaintsOnlyTheTabsWhoseMarkChanges) {
+  LockerWorld w;
+  const NodeId page = w.open("locker");
+  ASSERT_TRUE(w.shell.settle_motion());
+  const std::vector<NodeId> kinds = w.ui().lookup_all(page, ".locker-kinds");
+  ASSERT_EQ(kinds.size(), 1u);
+  const std::vector<NodeId> tabs = w.ui().children(kinds.front());
+  ASSERT_EQ(tabs.size(), std::size_t{locker::kKindCount});
+  const std::size_t index = w.shell.handles.window;
+  const auto surface = dori_canvas::gfx::Surface::make(1240, 790);
+  // Tabs in the column's order, Skin first; kinds whose showcase keeps the
+  // left column's width (the tabs stay where they stand).
+  const struct {
+    std::uint8_t kind;
+    std::size_t from, to;
+  } cases[] = {{8, 0, 7}, {2, 7, 2}, {9, 2, 8}};
+  for (const auto& c : cases) {
+    w.ui().layout();
+    w.ui().windows()[index].full_repaint = true;
+    w.ui().repaint_window(index, surface->canvas());
+    locker::select_kind(w.ui(), page, c.kind);
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+      EXPECT_EQ(w.ui().node(tabs[i])->css_dirty, i == c.from || i == c.to) << int(c.kind) << " tab " << i;
+    }
+    w.ui().layout();
+    ASSERT_TRUE(w.ui().changed_area(index));
+    ASSERT_FALSE(w.ui().windows()[index].full_repaint);
+    for (std::size_t i = 0; i < tabs.size(); ++i) {
+      const auto near = [&](std::size_t t) { return i + 1 >= t && i <= t + 1; };
+      if (near(c.from) || near(c.to)) continue;
+      const dori_ui::ui::Bounds b = w.ui().bounds_in_window(tabs[i]);
+      const auto box = dori_canvas::gfx::Rect::xywh(b.x, b.y, b.width, b.height);
+      for (const dori_canvas::gfx::Rect& dirty : w.ui().windows()[index].dirty.boxes()) {
+        EXPECT_FALSE(dirty.intersects(box)) << int(c.kind) << " tab " << i;
+      }
+    }
   }
 }
 

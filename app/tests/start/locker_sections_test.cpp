@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "app/key_press.hpp"
+#include "dori/canvas/font/look_up.hpp"
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/guards.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/wear.hpp"
@@ -614,6 +616,50 @@ TEST(LockerWear, ALongGridFillsInSlicesInItsOrderKeepingThePick) {
   EXPECT_TRUE(w.shell.world.pulse_until(all_built)) << "the menu's rebuild fills its grid too";
 }
 
+// The long grids of the wings, the emotes and the shields fill in as the
+// headwear's does: the first build makes the cells its frame shows, later
+// frames the rest in the catalogue's order; the pick keeps its bar.
+TEST(LockerGrids, LongGridsFillInSlicesInTheirOrderKeepingThePick) {
+  const struct {
+    std::uint8_t kind;
+    const char* type;
+    const char* prefix;
+    std::optional<std::string> locker::LockerState::* chosen;
+    bool none_cell;
+    std::optional<Bar> bar;
+  } cases[] = {
+      {2, "wings", "wings_", &locker::LockerState::chosen_wings, true, Bar{"Item 007", false}},
+      {5, "emote", "emote_", &locker::LockerState::chosen_emote, false, std::nullopt},
+      {locker::kShield, "shield", "shield_", &locker::LockerState::chosen_shield, true, Bar{"Item 007", false}},
+  };
+  for (const auto& c : cases) {
+    SectionsWorld w(true, false);
+    Json items = Json::array();
+    std::vector<std::string> names;
+    if (c.none_cell) names.emplace_back("None");
+    for (int i = 0; i < 80; ++i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "Item %03d", i);
+      const std::string id = "i" + std::to_string(i);
+      items.push_back({{"id", c.prefix + id}, {"type", c.type}, {"name", name}, {"price", 500}});
+      names.emplace_back(name);
+      w.backend->ids.push_back(c.prefix + id);
+    }
+    write_file(w.data_dir() / "cache" / "cosmetics" / "launcher-catalog.json", Json{{"items", items}}.dump());
+    (*locker::state()).*c.chosen = "i7";
+    w.open(c.kind);
+    const auto all_built = [&] { return w.cell_count() == names.size(); };
+    for (int build = 0; build < 2; ++build) {
+      w.rebuild();
+      EXPECT_LT(w.cell_count(), names.size()) << c.type << ": the build's own task made every cell";
+      // The second round: the first's slices were dropped with its grid.
+    }
+    ASSERT_TRUE(w.shell.world.pulse_until(all_built)) << c.type;
+    EXPECT_EQ(w.cell_names(), names) << c.type;
+    EXPECT_EQ(w.bar(), c.bar) << c.type;
+  }
+}
+
 TEST(LockerWear, ARebuildThatChangesNothingSendsNoWearNotice) {
   SectionsWorld w;
   static std::size_t notices = 0;
@@ -675,6 +721,22 @@ std::pair<std::vector<std::vector<std::uint32_t>>, std::vector<std::vector<std::
     w.ui().destroy(same);
   }
   return {shown, expected};
+}
+
+// The characters the editor shows beyond the interface's fonts (its icons,
+// dots and signal bars) have their system fonts asked with the style's read,
+// off the UI thread: opening the kind asks the system for none of them.
+TEST(LockerNameStyle, ItsCharactersFontsAreAskedOffTheUiThread) {
+  SectionsWorld w;
+  w.open(locker::kSkin);
+  ASSERT_TRUE(w.shell.world.pulse_until([] { return editor::loaded(); }));
+  const std::size_t before = dori_canvas::font::character_matches();
+  locker::select_kind(w.ui(), w.page(), locker::kNameStyle);
+  ASSERT_TRUE(w.settle());
+  const auto surface = dori_canvas::gfx::Surface::make(1240, 790);
+  w.ui().windows()[w.shell.handles.window].full_repaint = true;
+  w.ui().repaint_window(w.shell.handles.window, surface->canvas());
+  EXPECT_EQ(dori_canvas::font::character_matches(), before);
 }
 
 TEST(LockerNameStyle, SignedOutEveryPreviewSaysSteve) {

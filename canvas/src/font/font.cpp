@@ -9,6 +9,7 @@
 // filled as paths.
 
 #include "dori/canvas/font/font.hpp"
+#include "dori/canvas/font/look_up.hpp"
 
 #include <cairo.h>
 
@@ -168,6 +169,12 @@ std::optional<Typeface> match_character(char32_t character, Style style) {
     if (auto face = default_face(bold); face && face->glyph(character) != 0) return face;
   }
   return std::nullopt;
+}
+
+void look_up_characters(std::string_view text, Style style) {
+  for_each_char(text, [&](char32_t c, std::size_t, std::size_t) {
+    if (c >= 0x80) (void)detail::system_font_for(c, style.weight);
+  });
 }
 
 std::optional<Typeface> open_memory(std::shared_ptr<const std::vector<std::uint8_t>> bytes) {

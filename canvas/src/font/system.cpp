@@ -2,9 +2,15 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <atomic>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <utility>
 
 #include "dori/ascii.hpp"
+#include "dori/canvas/font/look_up.hpp"
+#include "dori/immortal.hpp"
 
 namespace dori_canvas::font::detail {
 
@@ -71,7 +77,27 @@ std::optional<FontFile> system_family(const std::string& family, int weight, boo
   return named ? file_of(match.get()) : std::nullopt;
 }
 
-std::optional<FontFile> system_font_for(char32_t character, int weight) {
+namespace {
+
+// The answers of the character matches, for the whole process: one match
+// costs fontconfig about a quarter of a millisecond, and the fonts it knows
+// stay as they are while the program runs. Remembered up to 4,096 answers
+// (about 400 KB); later ones are asked each time.
+constexpr std::size_t kMostAnswers = 4096;
+
+struct Answers {
+  std::mutex lock;
+  std::map<std::pair<char32_t, int>, std::optional<FontFile>> by_character;
+  std::atomic<std::size_t> asked{0};
+};
+
+// Kept through the exit: threads still running then may ask.
+dori::Immortal<Answers> g_answers;
+
+Answers& answers() { return *g_answers; }
+
+std::optional<FontFile> match_for(char32_t character, int weight) {
+  answers().asked.fetch_add(1, std::memory_order_relaxed);
   Pattern p = request(weight, false);
   CharSet wanted(FcCharSetCreate());
   if (!p || !wanted) return std::nullopt;
@@ -86,4 +112,27 @@ std::optional<FontFile> system_font_for(char32_t character, int weight) {
   return file_of(match.get());
 }
 
+}  // namespace
+
+std::optional<FontFile> system_font_for(char32_t character, int weight) {
+  Answers& known = answers();
+  const std::pair key{character, weight};
+  {
+    const std::lock_guard hold(known.lock);
+    if (const auto it = known.by_character.find(key); it != known.by_character.end()) return it->second;
+  }
+  // Asked without the lock: a thread asking another character meanwhile
+  // does not wait for this one.
+  std::optional<FontFile> file = match_for(character, weight);
+  const std::lock_guard hold(known.lock);
+  if (known.by_character.size() < kMostAnswers) known.by_character.emplace(key, file);
+  return file;
+}
+
 }  // namespace dori_canvas::font::detail
+
+namespace dori_canvas::font {
+
+std::size_t character_matches() { return detail::answers().asked.load(std::memory_order_relaxed); }
+
+}  // namespace dori_canvas::font

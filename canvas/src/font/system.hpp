@@ -16,7 +16,9 @@ struct FontFile {
 // font, so the answer counts only when its family is the one asked for, or
 // when the name is a generic one ("sans-serif", "monospace", ...).
 std::optional<FontFile> system_family(const std::string& family, int weight, bool italic = false);
-// A file of that weight, upright, that has the character.
+// A file of that weight, upright, that has the character. Answers are
+// remembered for the process (misses too), so that a character met again on
+// any thread costs no fontconfig match.
 std::optional<FontFile> system_font_for(char32_t character, int weight = 400);
 
 }  // namespace dori_canvas::font::detail

@@ -11,12 +11,14 @@
 #include <fstream>
 #include <iterator>
 #include <latch>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "codec_fixtures.hpp"
 #include "dori/canvas/gfx/image.hpp"
+#include "dori/canvas/font/look_up.hpp"
 #include "font/glyph_cache.hpp"
 
 // fontconfig keeps a block from its first initialisation that only FcFini
@@ -232,6 +234,23 @@ TEST(FontRuns, MissingCharactersGoToAFallbackFont) {
   EXPECT_NE(runs[1].font.typeface.glyph(U'\u05D0'), 0);
   EXPECT_NEAR(mono.measure("ab" + alef + "cd"),
               runs[0].font.measure("ab") + runs[1].font.measure(alef) + runs[2].font.measure("cd"), 1e-9);
+}
+
+// Characters asked ahead on a worker are matched on another thread without
+// asking fontconfig again, misses too; ASCII is never asked.
+TEST(FontRuns, CharactersAskedAheadAreMatchedFromTheAnswers) {
+  const std::string umbrella = "\u2602", snowman = "\u2603", clef = "\xF0\x9D\x84\x9E";
+  const std::size_t before = character_matches();
+  std::thread([&] { look_up_characters("ab" + umbrella + snowman + clef, {700}); }).join();
+  EXPECT_EQ(character_matches(), before + 3) << "one match for each character beyond ASCII";
+  const std::optional<Typeface> found = match_character(U'\u2602', {700});
+  ASSERT_TRUE(found);
+  EXPECT_NE(found->glyph(U'\u2602'), 0);
+  (void)match_character(U'\u2603', {700});
+  (void)match_character(U'\U0001D11E', {700});
+  EXPECT_EQ(character_matches(), before + 3) << "the answers were remembered";
+  (void)match_character(U'\u2602', {400});
+  EXPECT_EQ(character_matches(), before + 4) << "another weight is another question";
 }
 
 struct Drawn {

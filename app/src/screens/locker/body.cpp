@@ -280,7 +280,9 @@ NodeId kind_section(Ui& ui, NodeId page, std::uint8_t kind, bool ready, std::int
   return section;
 }
 
+// Only a tab whose mark changes is styled and painted again.
 void mark_tab(Ui& ui, NodeId tab, bool active) {
+  if (ui.has_class(tab, active ? "locker-kind-active" : "locker-kind")) return;
   std::vector<std::string> classes = ui.classes(tab);
   for (std::string& c : classes) {
     if (c == "locker-kind" || c == "locker-kind-active") c = active ? "locker-kind-active" : "locker-kind";

@@ -2,6 +2,8 @@
 // selected slot, and the owned emotes below; an emote clicked goes on the
 // selected slot.
 
+#include <memory>
+
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/launcher/screens/locker/picks.hpp"
@@ -64,14 +66,17 @@ NodeId emotes_section(Ui& ui, NodeId page) {
   // One read of the wheel serves the buttons and the cells.
   const emotes::Wheel wheel = emotes::owned_slots(dir);
   const std::uint32_t selected = state()->chosen_wheel_slot;
+  // The cells the first frame shows with it, the rest over the next frames.
   const NodeId grid = tile_grid(ui);
-  for (const emotes::EmoteOffer& offer : owned) {
+  const auto offers = std::make_shared<const std::vector<emotes::EmoteOffer>>(owned);
+  fill_cells(ui, grid, offers->size(), [offers, wheel, dir, grid, page](Ui& u, std::size_t i) {
+    const emotes::EmoteOffer& offer = (*offers)[i];
     const std::optional<std::size_t> on = first_slot(wheel, offer.id);
     const std::string name = on ? std::to_string(*on + 1) + " \u00B7 " + offer.name : offer.name;
-    const NodeId figure = dori_ui::emote_figure::create_with(ui, dir, offer, false, 150, 104);
-    ui.insert_child(grid, Ui::kEnd, item_cell(ui, figure, CellLook{std::nullopt, offer.accent, name, on.has_value()},
-                                              emote_to_slot(page, offer.id, offer.name)));
-  }
+    const NodeId figure = dori_ui::emote_figure::create_with(u, dir, offer, false, 150, 104);
+    u.insert_child(grid, Ui::kEnd, item_cell(u, figure, CellLook{std::nullopt, offer.accent, name, on.has_value()},
+                                             emote_to_slot(page, offer.id, offer.name)));
+  });
   const NodeId hint = widgets::text_label(ui, "t-muted",
                                           "Your emote wheel (hold B in game) - pick a slot, then an emote.", true);
   section_scroll(ui, panel, {hint, slot_row(ui, page, wheel, owned, selected), grid});

@@ -4,6 +4,7 @@
 // change.
 
 #include <algorithm>
+#include <memory>
 
 #include "dori/core/data/pets.hpp"
 #include "dori/core/data/shields.hpp"
@@ -106,18 +107,21 @@ NodeId shields_section(Ui& ui, NodeId page) {
   const NodeId panel = section_panel(ui, "Shields", static_cast<std::uint32_t>(visible.size()), {});
   const NodeId grid = tile_grid(ui);
   ui.insert_child(grid, Ui::kEnd, none_cell(ui, !equipped, shield_choice(page, "")));
-  for (const data::shields::Shield& shield : visible) {
+  // The cells the first frame shows with it, the rest over the next frames.
+  const auto shown = std::make_shared<const std::vector<data::shields::Shield>>(std::move(visible));
+  fill_cells(ui, grid, shown->size(), [shown, equipped, grid, page](Ui& u, std::size_t i) {
+    const data::shields::Shield& shield = (*shown)[i];
     // The "preview" file's picture, loaded off the UI thread; a shield
     // without one keeps the empty view.
-    const NodeId picture = ui.image_view(std::nullopt);
-    ui.set_fit_width(picture, 96);
-    ui.set_preserve_ratio(picture, true);
-    ui.set_smooth(picture, true);
-    screens::store::art::load_catalog_image(ui, picture, data::shields::file(shield, "preview"));
+    const NodeId picture = u.image_view(std::nullopt);
+    u.set_fit_width(picture, 96);
+    u.set_preserve_ratio(picture, true);
+    u.set_smooth(picture, true);
+    screens::store::art::load_catalog_image(u, picture, data::shields::file(shield, "preview"));
     const CellLook look{96, shield.accent, shield.name, shield.id == equipped.value_or("")};
-    ui.insert_child(grid, Ui::kEnd,
-                    offer_cell(ui, picture, look, data::shields::is_owned(shield.id), shield_choice(page, shield.id)));
-  }
+    u.insert_child(grid, Ui::kEnd,
+                   offer_cell(u, picture, look, data::shields::is_owned(shield.id), shield_choice(page, shield.id)));
+  });
   section_scroll(ui, panel, {grid, hint_label(ui, shield_hint(current))});
   equip_bar(ui, page, panel, current, !current.empty() && data::shields::is_owned(current), equipped,
             data::shields::display_name(cosmetics(), current.empty() ? std::nullopt : std::optional(current)),

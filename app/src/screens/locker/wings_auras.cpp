@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/wings/wings.hpp"
@@ -98,10 +99,12 @@ struct LookTexts {
 };
 
 // The frame both kinds share: the panel, the grid of the owned records
-// after "None" (or the empty state), the picked record's card and its bar,
-// which wears it or takes it off when it is worn.
+// after "None" (or the empty state; the cells the first frame shows with
+// it, the rest over the next frames), the picked record's card and its bar,
+// which wears it or takes it off when it is worn. `cell` makes a record's
+// cell in a later frame too: it keeps what it needs.
 template <class Record, class Cell, class Card, class Equip>
-NodeId look_section(Ui& ui, NodeId page, const LookTexts& texts, const std::vector<Record>& owned,
+NodeId look_section(Ui& ui, NodeId page, const LookTexts& texts, std::vector<Record> owned,
                     const std::optional<std::string>& equipped, const std::string& current, Action none, Cell cell,
                     Card card, Equip equip) {
   const NodeId panel = section_panel(ui, texts.title, static_cast<std::uint32_t>(owned.size()), {get_more_button(ui)});
@@ -111,12 +114,17 @@ NodeId look_section(Ui& ui, NodeId page, const LookTexts& texts, const std::vect
   }
   const NodeId grid = tile_grid(ui);
   ui.insert_child(grid, Ui::kEnd, none_cell(ui, !equipped, std::move(none)));
-  for (const Record& record : owned) ui.insert_child(grid, Ui::kEnd, cell(record, record.id == equipped));
-  const auto picked = std::find_if(owned.begin(), owned.end(), [&](const Record& r) { return r.id == current; });
+  const auto records = std::make_shared<const std::vector<Record>>(std::move(owned));
+  fill_cells(ui, grid, records->size(), [records, equipped, cell, grid](Ui& u, std::size_t i) {
+    const Record& record = (*records)[i];
+    u.insert_child(grid, Ui::kEnd, cell(u, record, record.id == equipped));
+  });
+  const std::vector<Record>& listed = *records;
+  const auto picked = std::find_if(listed.begin(), listed.end(), [&](const Record& r) { return r.id == current; });
   std::vector<NodeId> column{grid};
-  if (picked != owned.end()) column.push_back(card(picked->id));
+  if (picked != listed.end()) column.push_back(card(picked->id));
   section_scroll(ui, panel, column);
-  if (picked != owned.end()) {
+  if (picked != listed.end()) {
     const bool worn = picked->id == equipped;
     ui.insert_child(panel, Ui::kEnd, action_bar_with(ui, page, picked->name, worn, equip(picked->id, worn), nullptr, {}));
   }
@@ -131,20 +139,20 @@ NodeId wings_section(Ui& ui, NodeId page) {
   for (const data::wings::Wing& wing : *data::wings::list(cosmetics())) {
     if (std::find(ids.begin(), ids.end(), wing.id) != ids.end()) owned.push_back(wing);
   }
-  const auto cell = [&](const data::wings::Wing& wing, bool worn) {
-    const NodeId still = screens::store::art::wing_image_view(ui, wing.id, 92);
-    const NodeId picture = ui.stack_pane({still});
-    const NodeId made = item_cell(ui, picture, CellLook{std::nullopt, wing.accent, wing.name, worn},
+  const auto cell = [page](Ui& u, const data::wings::Wing& wing, bool worn) {
+    const NodeId still = screens::store::art::wing_image_view(u, wing.id, 92);
+    const NodeId picture = u.stack_pane({still});
+    const NodeId made = item_cell(u, picture, CellLook{std::nullopt, wing.accent, wing.name, worn},
                                   wings_choice(page, wing.id));
-    ui.add_event_handler(made, dori_ui::event::EventType::Entered,
-                         [id = wing.id](Ui&, dori_ui::event::InputEvent&) { prewarm_wings(id); });
-    screens::store::art::wings_on_hover(ui, picture, still, made, wing.id);
+    u.add_event_handler(made, dori_ui::event::EventType::Entered,
+                        [id = wing.id](Ui&, dori_ui::event::InputEvent&) { prewarm_wings(id); });
+    screens::store::art::wings_on_hover(u, picture, still, made, wing.id);
     return made;
   };
   const LookTexts texts{"Wings", "No wings yet", "Every pair is animated and everyone with Dori sees them.",
                         "Browse wings"};
   return look_section(
-      ui, page, texts, owned, data::wings::equipped(cosmetics().data_dir), wings_pick(), wings_choice(page, ""), cell,
+      ui, page, texts, std::move(owned), data::wings::equipped(cosmetics().data_dir), wings_pick(), wings_choice(page, ""), cell,
       [&](const std::string& id) { return look_card(ui, page, id); },
       [page](const std::string& id, bool worn) { return wings_equip(page, id, worn); });
 }
@@ -152,8 +160,8 @@ NodeId wings_section(Ui& ui, NodeId page) {
 NodeId auras_section(Ui& ui, NodeId page) {
   std::vector<data::auras::Aura> owned = data::auras::all(cosmetics());
   std::erase_if(owned, [](const data::auras::Aura& aura) { return !data::auras::is_owned(aura.id); });
-  const auto cell = [&](const data::auras::Aura& aura, bool worn) {
-    return item_cell(ui, screens::store::art::aura_art(ui, aura.id, 150, 104), CellLook{150, aura.accent, aura.name, worn},
+  const auto cell = [page](Ui& u, const data::auras::Aura& aura, bool worn) {
+    return item_cell(u, screens::store::art::aura_art(u, aura.id, 150, 104), CellLook{150, aura.accent, aura.name, worn},
                      aura_choice(page, aura.id));
   };
   const auto card = [&](const std::string& id) {
@@ -164,7 +172,7 @@ NodeId auras_section(Ui& ui, NodeId page) {
   };
   const LookTexts texts{"Auras", "No auras yet", "Animated effects around you - your colour, size and speed.",
                         "Browse auras"};
-  return look_section(ui, page, texts, owned, data::auras::equipped(cosmetics().data_dir), aura_pick(),
+  return look_section(ui, page, texts, std::move(owned), data::auras::equipped(cosmetics().data_dir), aura_pick(),
                       aura_choice(page, ""), cell, card,
                       [page](const std::string& id, bool worn) { return aura_equip(page, id, worn); });
 }

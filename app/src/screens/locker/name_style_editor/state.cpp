@@ -6,12 +6,15 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
+#include "dori/canvas/font/look_up.hpp"
 #include "dori/clock.hpp"
 #include "dori/core/data/name_style.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/locker/effects.hpp"
 #include "dori/launcher/screens/locker/name_preview.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -155,6 +158,20 @@ struct Loaded {
 
 }  // namespace
 
+namespace {
+
+// The characters the editor and its previews show beyond the interface's
+// fonts (the icons, the toggles' dots, the signal bars): the system's fonts
+// for them are asked with the style's read, so that the UI thread finds
+// the answers when it first lays them out.
+void look_up_glyphs() {
+  std::string text = "\u25cf\u25cb\u2013\u00b7\u2582\u2584\u2586\u2588";
+  for (std::int32_t icon = 1; !effects::icon_glyph(icon).empty(); ++icon) text += effects::icon_glyph(icon);
+  for (const int weight : {400, 700}) dori_canvas::font::look_up_characters(text, {weight});
+}
+
+}  // namespace
+
 void ensure_loaded(Ui& ui, Refresh when_loaded) {
   State& s = state();
   if (s.cache) return;
@@ -164,6 +181,7 @@ void ensure_loaded(Ui& ui, Refresh when_loaded) {
   widgets::background(
       ui,
       [dir = data_dir()] {
+        look_up_glyphs();
         return Loaded{dori_core::data::name_style::style(dir), dori_core::data::name_style::enabled(dir)};
       },
       [generation = s.generation](Ui& u, Loaded loaded) {

@@ -1,0 +1,20 @@
+#pragma once
+// The system's fonts of characters asked ahead, off the UI thread.
+
+#include <cstddef>
+#include <string_view>
+
+#include "dori/canvas/font/font.hpp"
+
+namespace dori_canvas::font {
+
+// Asks the system, on the calling thread (one that may wait), which fonts
+// of the style have the text's characters beyond ASCII, so that matching
+// them later on any thread finds the answers remembered.
+void look_up_characters(std::string_view text, Style style);
+
+// How many character matches the process has asked the system for so far
+// (answers remembered not counted).
+std::size_t character_matches();
+
+}  // namespace dori_canvas::font
