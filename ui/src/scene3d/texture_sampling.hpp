@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "dori/ui/scene3d/texture.hpp"
 #include "dori/ui/scene3d/vec.hpp"
 
@@ -47,13 +49,16 @@ inline const std::uint8_t* texel(const Level& level, std::uint64_t x, std::uint6
   return &level.texels[(y * level.width + x) * 4];
 }
 
-// A texel's four channels as floats, in one vector.
+// A texel's four channels as floats, in one vector: its bytes widened to
+// 32-bit lanes (a conversion of four bytes at once would be made one byte
+// at a time) and converted, each exactly.
 using Channels = float __attribute__((vector_size(16)));
-using TexelBytes = std::uint8_t __attribute__((vector_size(4)));
 inline Channels channels(const std::uint8_t* t) {
-  TexelBytes bytes;
-  std::memcpy(&bytes, t, sizeof bytes);
-  return __builtin_convertvector(bytes, Channels);
+  std::int32_t bits = 0;
+  std::memcpy(&bits, t, sizeof bits);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bits), zero);
+  return reinterpret_cast<Channels>(_mm_cvtepi32_ps(_mm_unpacklo_epi16(words, zero)));
 }
 
 inline Rgba32 sample_level(const std::vector<Level>& levels, std::size_t n, double u, double v) {

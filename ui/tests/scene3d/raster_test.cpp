@@ -212,7 +212,9 @@ std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random) {
 // by the one for AVX2. A sample on an edge and a centre outside the
 // triangle come up too; so do, for the shading four pixels side by side,
 // rows of every length, lights out of reach for some pixels of a triangle,
-// and light vectors whose length is not finite.
+// and light vectors whose length is not finite; so do corners from a few
+// pixels to millions of pixels away and texture coordinates billions of
+// texels out, past where whole numbers step exactly in lanes.
 TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
   struct Case {
     const char* what;
@@ -221,6 +223,7 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
     bool attenuated;      // the lights fade with distance
     double range = 1e300;  // of lights that do not fade
     bool odd_vectors = false;  // some light vectors infinite or not a number
+    bool far = false;          // some corners and texture coordinates far away
   };
   const Case cases[] = {
       {"plain colours, no light", false, false, false, false, 0, false},
@@ -230,6 +233,8 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
       {"a glow map, one fading light", false, false, true, false, 1, true},
       {"textured, lights that do not fade but reach 45", true, false, false, false, 3, false, 45},
       {"plain colours, two lights, odd light vectors", false, false, false, true, 2, false, 1e300, true},
+      {"textured, two lights, corners and texture coordinates far away", true, false, false, false, 2, false, 1e300,
+       false, true},
   };
   std::mt19937 random(11);
   const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
@@ -267,6 +272,11 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
           v.v = uniform(-1.5, 2.5);
           v.eye = vec(40);
           for (Vec3& l : v.lights) l = vec(50);
+          if (c.far && random() % 3 == 0) {
+            v.x = uniform(-1, 1) * std::pow(10.0, uniform(2, 6.5));
+            v.y = uniform(-1, 1) * std::pow(10.0, uniform(2, 6.5));
+          }
+          if (c.far && random() % 3 == 0) v.u = uniform(-1, 1) * std::pow(10.0, uniform(0, 12));
           if (c.odd_vectors && random() % 4 == 0) {
             v.lights[0][random() % 3] = random() % 2 == 0 ? std::numeric_limits<double>::infinity()
                                                           : std::numeric_limits<double>::quiet_NaN();
