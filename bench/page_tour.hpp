@@ -116,6 +116,7 @@ class PageTour {
     write_fixtures();
     world_.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
     dori_launcher::res::register_fonts();
+    dori_launcher::res::read_system_fonts_ahead();
     dori_launcher::screens::figure::set_maker(dori_launcher::screens::figure::viewer_maker());
     route_services();
   }

@@ -202,6 +202,7 @@ int run(int argc, char** argv) {
   ui->set_base_sheet(dori_ui::css::default_stylesheet());
   ui->add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
   res::register_fonts();
+  res::read_system_fonts_ahead();
   auto hooks = std::make_shared<UiHooks>(ui->waker());
   const auto net = make_service_context(env, hooks, service_options(args));
   const auto shared = dori_net::auth::make_shared_handle(*net);

@@ -14,9 +14,12 @@
 #include <utility>
 
 #include "dori/canvas/font/font.hpp"
+#include "dori/canvas/font/look_up.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/folder_io.hpp"
+#include "dori/launcher/log.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
+#include "dori/thread.hpp"
 #include "dori/ui/text/embedded_fonts.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "res_pictures.hpp"
@@ -276,6 +279,18 @@ void register_fonts() {
       const std::string_view file = bytes();
       dori_canvas::font::register_font(family, false, {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
     }
+  });
+}
+
+void read_system_fonts_ahead() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const auto read = [] {
+      (void)dori::thread::run_behind_interactive();
+      dori_canvas::font::warm_system_fonts();
+    };
+    if (auto st = dori::thread::spawn_detached("dori-fonts", read); !st)
+      log_warn("Couldn't start reading the system's fonts ahead", st.error());
   });
 }
 

@@ -133,6 +133,12 @@ std::optional<FontFile> system_font_for(char32_t character, int weight) {
 
 namespace dori_canvas::font {
 
+void warm_system_fonts() {
+  (void)FcInit();
+  // The first match maps the caches; the interface asks these two first.
+  for (const int weight : {400, 700}) (void)detail::system_family("sans-serif", weight);
+}
+
 std::size_t character_matches() { return detail::answers().asked.load(std::memory_order_relaxed); }
 
 }  // namespace dori_canvas::font

@@ -86,5 +86,9 @@ void clear_cache();
 // "dori-ns-5" JetBrains Mono Bold, "dori-ns-6" Audiowide Regular,
 // "dori-ns-7" Inter SemiBold.
 void register_fonts();
+// Starts reading the system's font configuration on a thread behind the UI
+// thread: fontconfig reads it at its first match, which would otherwise be
+// the frame of the first page that asks. Once a process.
+void read_system_fonts_ahead();
 
 }  // namespace dori_launcher::res

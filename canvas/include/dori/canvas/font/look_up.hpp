@@ -13,6 +13,11 @@ namespace dori_canvas::font {
 // them later on any thread finds the answers remembered.
 void look_up_characters(std::string_view text, Style style);
 
+// Reads the system's font configuration and its caches on the calling
+// thread (one that may wait): fontconfig does it at its first match, which
+// would otherwise be a page's frame on the UI thread.
+void warm_system_fonts();
+
 // How many character matches the process has asked the system for so far
 // (answers remembered not counted).
 std::size_t character_matches();
