@@ -110,8 +110,11 @@ Rastered draw_picture(const FrameSource& source, node::NodeId canvas) {
   const dori::clock::SteadyTime t0 = dori::clock::steady_now();
   PreparedFrame frame = mesh::prepare_frame(source);
   Rastered out;
-  out.picture = gpu::draw_on_worker(canvas, frame);
-  if (!out.picture) out = raster_picture(std::move(frame));
+  if (std::optional<gpu::Drawn> drawn = gpu::draw_on_worker(canvas, frame)) {
+    out = {std::move(drawn->picture), drawn->fill, drawn->drawn};
+  } else {
+    out = raster_picture(std::move(frame));
+  }
   mark_worker_frame(t0);
   return out;
 }
