@@ -722,6 +722,10 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
   // A desktop window or an error: SDL's last resort, the offscreen driver,
   // would run the launcher with windows nobody sees. SDL_VIDEODRIVER wins.
   if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  // Every press reaches the window, also one read within 10 ms of the window
+  // gaining focus, which SDL would drop: a busy loop reads a press together
+  // with a focus change that came long before it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const dori::Status no_video = dori::Error(std::string("no video: ") + SDL_GetError());
     run_exit_hook();
