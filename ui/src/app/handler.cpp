@@ -35,6 +35,7 @@
 #include "dori/ui/perf.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
 
@@ -180,10 +181,14 @@ dori::Status AppHandler::run() {
           if (NativeWindow* w = find(id)) paint(*w);
         }
       });
+      // The 3-D frames the turn asked for are drawn once the windows
+      // are presented.
+      scene3d::view::send_held_frames();
       handle_queued();
       if (exit_) break;
       if (!guarded("about_to_wait", [&] { about_to_wait(); })) break;
     }
+    scene3d::view::send_held_frames();
   }
   // The loop is exiting, also on an error: the windows go out of sight,
   // then the exit steps run.
@@ -722,6 +727,10 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
   // A desktop window or an error: SDL's last resort, the offscreen driver,
   // would run the launcher with windows nobody sees. SDL_VIDEODRIVER wins.
   if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
+  // Every press reaches the window, also one read within 10 ms of the window
+  // gaining focus, which SDL would drop: a busy loop reads a press together
+  // with a focus change that came long before it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     const dori::Status no_video = dori::Error(std::string("no video: ") + SDL_GetError());
     run_exit_hook();
@@ -733,6 +742,7 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
     AppHandler handler(ui);
     // From here on the pulse renders the 3-D frames asked for.
     scene3d::view::set_defer_to_pulse(true);
+    scene3d::view::hold_worker_frames(true);
     {
       // The thread runs the interface from the setup to the loop's end.
       const auto ui_thread = dori::thread::mark_ui_thread();
@@ -761,6 +771,7 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
       if (const char* folder = std::getenv("DORI_UI_SMOKE")) handler.start_smoke(folder);
       result = handler.run();
     }
+    scene3d::view::hold_worker_frames(false);
     // Written once the loop is over: the report reads a file.
     handler.write_smoke_report();
   }

@@ -22,6 +22,7 @@
 #include "dori/ui/app/graphics.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
+#include "dori/ui/scene3d/raster.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "scene3d/gpu_gl.hpp"
 
@@ -223,7 +224,7 @@ void append_vertices(std::vector<float>& out, const PreparedFrame& frame) {
 }
 
 // Draws the frame into a picture; the failure's message otherwise.
-dori::Result<image::Image> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, const PreparedFrame& frame) {
+dori::Result<Drawn> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, const PreparedFrame& frame) {
   const GlTable& gl = g.gl;
   const std::uint64_t w = frame.pixel_width;
   const std::uint64_t h = frame.pixel_height;
@@ -346,12 +347,16 @@ dori::Result<image::Image> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& bu
   if (!packed) return dori::Error("no texture for the 3D frame");
   // GL's bytes are R, G, B, A; the picture's words are ARGB (B, G, R, A).
   std::uint32_t* px = raster.pixels();
-  for (std::size_t i = 0, n = static_cast<std::size_t>(w * h); i < n; ++i) {
+  const std::size_t n = static_cast<std::size_t>(w * h);
+  for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t p = px[i];
     px[i] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
   }
+  // What no triangle covered is still the fill the framebuffer was cleared to.
+  const std::uint32_t fill_argb = raster::rgba_to_argb(frame.fill);
+  const PixelBox drawn = drawn_box(std::span<const std::uint32_t>(px, n), w, fill_argb);
   raster.mark_dirty();
-  return image::Image::from_raster(std::move(raster));
+  return Drawn{image::Image::from_raster(std::move(raster)), fill_argb, drawn};
 }
 
 void drop_renderer(GpuState& g) {
@@ -362,10 +367,10 @@ void drop_renderer(GpuState& g) {
 // Draws one frame with the thread's context, building the program with the
 // first; none when the path is or went off (the reason written). `touched`
 // becomes true once the drawing changed the GL state.
-std::optional<image::Image> draw_job(GpuState& g, NodeId canvas, const PreparedFrame& frame, SteadyTime t0,
-                                     bool& touched) {
+std::optional<Drawn> draw_job(GpuState& g, NodeId canvas, const PreparedFrame& frame, SteadyTime t0,
+                              bool& touched) {
   const SteadyTime start = dori::clock::steady_now();
-  dori::Result<image::Image> picture = dori::Error("the GPU path is off");
+  dori::Result<Drawn> picture = dori::Error("the GPU path is off");
   if (g.state == State::Loaded) {
     dori::Result<Renderer> built = build_program(g.gl, broken_shader.load());
     if (built) {
@@ -601,8 +606,10 @@ void draw_subscene(ui::Ui& ui) {
   bool touched = false;  // a frame was drawn: the GL state changed
   for (Job& job : jobs) {
     if (!ui.live(job.canvas)) continue;
-    std::optional<image::Image> picture = draw_job(g, job.canvas, job.frame, t0, touched);
-    if (!picture) {
+    std::optional<image::Image> picture;
+    if (std::optional<Drawn> drawn = draw_job(g, job.canvas, job.frame, t0, touched)) {
+      picture = std::move(drawn->picture);
+    } else {
       const CpuPixels pixels = render_cpu(std::move(job.frame));
       picture = frame_to_image(pixels.width, pixels.height, pixels.pixels);
     }
@@ -635,14 +642,14 @@ Path frame_path() {
   return takes_jobs() ? Path::Window : Path::Cpu;
 }
 
-std::optional<image::Image> draw_on_worker(NodeId canvas, const PreparedFrame& frame) {
+std::optional<Drawn> draw_on_worker(NodeId canvas, const PreparedFrame& frame) {
   Handed& h = handed();
   Lease& l = lease();
   if (!take_context(h, l)) return std::nullopt;
   GpuState& g = gpu();
   const SteadyTime t0 = dori::clock::steady_now();
   g.last_gpu_frame = t0;
-  std::optional<image::Image> picture;
+  std::optional<Drawn> picture;
   bool touched = false;  // the worker's context serves nothing else
   if (takes_jobs()) picture = draw_job(g, canvas, frame, t0, touched);
   // Its canvases are not known here: a buffer goes 3 s after its last frame.

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "dori/immortal.hpp"
 #include "dori/thread.hpp"
@@ -110,8 +111,11 @@ Rastered draw_picture(const FrameSource& source, node::NodeId canvas) {
   const dori::clock::SteadyTime t0 = dori::clock::steady_now();
   PreparedFrame frame = mesh::prepare_frame(source);
   Rastered out;
-  out.picture = gpu::draw_on_worker(canvas, frame);
-  if (!out.picture) out = raster_picture(std::move(frame));
+  if (std::optional<gpu::Drawn> drawn = gpu::draw_on_worker(canvas, frame)) {
+    out = {std::move(drawn->picture), drawn->fill, drawn->drawn};
+  } else {
+    out = raster_picture(std::move(frame));
+  }
   mark_worker_frame(t0);
   return out;
 }
@@ -192,7 +196,50 @@ bool send_job(Job& job) {
 
 }  // namespace
 
-bool send_render_job(RenderJob&& job) { return send_job(job); }
+namespace {
+
+// The frames held for the loop's present (UI thread only).
+struct HeldFrames {
+  bool on = false;
+  std::vector<RenderJob> jobs;
+};
+
+HeldFrames& held_frames() {
+  static dori::Immortal<HeldFrames> h;
+  return *h;
+}
+
+bool worker_receiving() {
+  JobQueue& q = queue();
+  const std::lock_guard<std::mutex> hold(q.lock);
+  return q.started && q.receiving;
+}
+
+}  // namespace
+
+bool send_render_job(RenderJob&& job) {
+  HeldFrames& held = held_frames();
+  if (held.on && job.path == gpu::Path::Worker && worker_receiving()) {
+    held.jobs.push_back(std::move(job));
+    return true;
+  }
+  return send_job(job);
+}
+
+void hold_worker_frames(bool on) {
+  held_frames().on = on;
+  if (!on) send_held_frames();
+}
+
+std::size_t send_held_frames() {
+  std::vector<RenderJob> jobs = std::exchange(held_frames().jobs, {});
+  for (RenderJob& job : jobs) {
+    // Held only while the worker took jobs; one that stopped meanwhile
+    // leaves the frame to this thread, as a missing worker does.
+    if (!send_job(job)) job.wake.post(RenderCompletion{render_picture(job.source, false), job.host, job.canvas});
+  }
+  return jobs.size();
+}
 
 bool send_drawing_job(DrawingJob&& job) { return send_job(job); }
 

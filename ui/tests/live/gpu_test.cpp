@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <span>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "dori/testsupport/scoped_env.hpp"
@@ -345,6 +347,7 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
   const std::vector<std::uint8_t> skin = plain_skin();
   std::vector<std::shared_ptr<scene3d::view::SubScene>> subs;
   std::vector<image::Image> pictures, cpu, by_window;
+  std::vector<std::optional<scene3d::view::SubSceneState::Shown>> shown(5);
   std::vector<scene3d::PreparedFrame> frames;
   std::optional<gpu::Held> held, on_ui_thread;
   std::optional<gpu::Path> path;
@@ -380,6 +383,7 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
           continue;
         }
         seen[i].emplace(*image, scene3d::mesh::prepare_frame(*state->last_source));
+        shown[i] = state->shown;
       }
       if (!all) return false;
       for (auto& both : seen) {
@@ -420,6 +424,22 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
         testing::picture_gap(pictures[i].to_argb(), cpu[i].to_argb(), kFigureWidth, kFigureHeight);
     ASSERT_TRUE(gap) << "figure " << i << ": sizes differ";
     EXPECT_TRUE(gap->counts_hold()) << "figure " << i << ": " << gap->text();
+  }
+  // Each picture tells the box outside which it is all fill, as a CPU
+  // picture does: its next frame repaints the two frames' boxes alone.
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    ASSERT_TRUE(shown[i]) << "figure " << i;
+    // The premultiplied words as drawn: a glow may add colour where alpha stays 0.
+    const dori_canvas::gfx::Image& raster = pictures[i].frames().front().image;
+    ASSERT_EQ(raster.stride(), kFigureWidth * 4);
+    const scene3d::PixelBox box = scene3d::drawn_box(
+        std::span(raster.pixels(), std::size_t{kFigureWidth * kFigureHeight}), kFigureWidth, shown[i]->fill);
+    EXPECT_EQ(std::tie(box.left, box.top, box.right, box.bottom),
+              std::tie(shown[i]->drawn.left, shown[i]->drawn.top, shown[i]->drawn.right, shown[i]->drawn.bottom))
+        << "figure " << i;
+    const std::uint64_t area = (box.right - box.left) * (box.bottom - box.top);
+    EXPECT_GT(area, 0u) << "figure " << i;
+    EXPECT_LT(area, std::uint64_t{kFigureWidth * kFigureHeight}) << "figure " << i << ": fill around the figure";
   }
   ASSERT_TRUE(held && on_ui_thread);
   EXPECT_EQ(held->programs_built, 1u);

@@ -111,6 +111,52 @@ TEST(LiveWindow, PresentsItsPixelsAndTakesAnXClickAndTypedText) {
   EXPECT_EQ(page.ui.node(page.field)->kind.get<node::TextInputData>()->text, "hij");
 }
 
+// A press is kept when the loop reads it in one batch with the focus
+// coming back to the window (a busy loop reads them together, however long
+// after the focus it came): SDL alone drops a press read within 10 ms of a
+// focus event.
+TEST(LiveWindow, APressReadTogetherWithTheFocusComingBackIsKept) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const testing::SoftwarePresenting software;
+  Page page;
+  std::vector<std::string> seen;  // UI thread
+  page.ui.add_event_handler(page.field, event::EventType::Clicked,
+                            [&](ui::Ui&, event::InputEvent& e) { seen.push_back("click " + std::to_string(e.click_count)); });
+  std::atomic<bool> focus_lost = false, clicked = false;
+  std::thread x_side([&, wake = page.ui.waker()] {
+    unsigned long ours = 0;
+    const bool focused = shows_the_page() && testing::until_on_ui(wake, [&](ui::Ui& ui) {
+      const std::vector<SDL_Window*> windows = testing::native_windows();
+      ours = windows.size() == 1 ? testing::x_window_of(windows[0]) : 0;
+      return ours != 0 && ui.windows()[page.window].system_focus;
+    });
+    // Another window takes the focus, and the loop sees it go.
+    testing::FocusTaker other;
+    if (focused && other.took()) {
+      focus_lost = testing::until_on_ui(wake, [&](ui::Ui& ui) { return !ui.windows()[page.window].system_focus; });
+      // The loop is held while the focus comes back and the field is
+      // pressed: it reads both in its next batch.
+      std::atomic<bool> held = false, go = false;
+      wake.post([&](ui::Ui&) {
+        held = true;
+        while (!go) std::this_thread::sleep_for(5ms);
+      });
+      while (!held) std::this_thread::sleep_for(5ms);
+      other.give_to(ours);
+      testing::xdotool({"mousemove", "150", "150", "click", "1"});
+      go = true;
+      clicked = testing::until_on_ui(wake, [&](ui::Ui&) { return !seen.empty(); });
+    }
+    close_main(wake);
+  });
+  const dori::Status st = run(page.ui);
+  x_side.join();
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_TRUE(focus_lost);
+  EXPECT_TRUE(clicked);
+  EXPECT_EQ(seen, (std::vector<std::string>{"click 1"}));
+}
+
 // Runs the window's loop while the X side runs on its own thread; the
 // X side closes the window when it is done.
 void run_with_x_side(ui::Ui& ui, const std::function<void(const Wake&)>& x_side) {

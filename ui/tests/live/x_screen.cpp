@@ -1,6 +1,7 @@
 #include "live/x_screen.hpp"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -67,6 +68,43 @@ std::optional<WindowPixel> window_pixel(const std::string& title, int x, int y) 
   const WindowPixel pixel{attributes.depth, XGetPixel(image, 0, 0)};
   XDestroyImage(image);
   return pixel;
+}
+
+FocusTaker::FocusTaker() : display_(open_x_display()) {
+  auto* d = static_cast<Display*>(display_);
+  if (!d) return;
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 400, 400, 50, 50, 0, 0, 0);
+  XSelectInput(d, w, StructureNotifyMask);
+  XMapWindow(d, w);
+  // The focus only goes to a window once it is mapped.
+  XEvent e;
+  do {
+    XWindowEvent(d, w, StructureNotifyMask, &e);
+  } while (e.type != MapNotify);
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XSync(d, False);
+  window_ = w;
+}
+
+FocusTaker::~FocusTaker() {
+  auto* d = static_cast<Display*>(display_);
+  if (!d) return;
+  if (window_ != 0) XDestroyWindow(d, window_);
+  XCloseDisplay(d);
+}
+
+void FocusTaker::give_to(unsigned long window) {
+  auto* d = static_cast<Display*>(display_);
+  if (!d || window == 0) return;
+  XSetInputFocus(d, window, RevertToParent, CurrentTime);
+  XSync(d, False);
+}
+
+unsigned long x_window_of(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return 0;
+  return info.info.x11.window;
 }
 
 int xdotool(const dori::spawn::Command& args) {

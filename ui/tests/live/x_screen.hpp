@@ -39,6 +39,26 @@ struct WindowPixel {
 };
 std::optional<WindowPixel> window_pixel(const std::string& title, int x, int y);
 
+// A small window of another client that takes the input focus while it
+// lives (none without a display: `took` is false).
+class FocusTaker {
+ public:
+  FocusTaker();
+  ~FocusTaker();
+  FocusTaker(const FocusTaker&) = delete;
+  FocusTaker& operator=(const FocusTaker&) = delete;
+  bool took() const { return window_ != 0; }
+  // The focus goes to that X window.
+  void give_to(unsigned long window);
+
+ private:
+  void* display_;
+  unsigned long window_ = 0;
+};
+
+// The X window of an SDL window (UI thread); 0 off X11.
+unsigned long x_window_of(SDL_Window* window);
+
 // Runs xdotool with the arguments; its exit code, -1 when it did not run.
 int xdotool(const dori::spawn::Command& args);
 

@@ -137,6 +137,42 @@ TEST(RenderWorker, AsyncRunsRenderOnTheWorker) {
   EXPECT_EQ(pixels[8 * 16 + 8], 0xFFFFFFFFu);
 }
 
+// While the loop holds them, frames for the worker's OpenGL context wait
+// for its present and go in the order they came; other frames go at once.
+TEST(RenderWorker, HeldFramesForTheWorkersContextGoAfterThePresent) {
+  const testing::RenderSwitches worker(true);
+  Viewer v(16, 16);
+  ASSERT_TRUE(v.delivered()) << "the worker runs";
+  const auto job = [&](gpu::Path path) {
+    const SubScene::Borrow state = v.sub->borrow();
+    ViewParams params;
+    params.width = 16;
+    params.height = 16;
+    params.camera = state->camera;
+    state->in_flight = true;
+    return RenderJob{v.t.ui.waker(), mesh::take_frame_source(state->scene, state->root, params, true), v.sub->host,
+                     v.sub->canvas, path};
+  };
+  const auto version = [&] { return v.t.ui.node(v.sub->canvas)->kind.get<node::CanvasData>()->version; };
+  hold_worker_frames(true);
+  ASSERT_TRUE(send_render_job(job(gpu::Path::Cpu)));
+  EXPECT_EQ(send_held_frames(), 0u) << "a frame for the processor went at once";
+  ASSERT_TRUE(v.delivered());
+  const std::uint64_t before = version();
+  ASSERT_TRUE(send_render_job(job(gpu::Path::Worker)));
+  v.t.ui.run_posted_tasks();
+  EXPECT_TRUE(v.in_flight());
+  EXPECT_EQ(send_held_frames(), 1u) << "held for the present";
+  EXPECT_EQ(send_held_frames(), 0u);
+  // Without a context of its own the worker rasters it.
+  ASSERT_TRUE(v.delivered());
+  EXPECT_NE(version(), before);
+  ASSERT_TRUE(send_render_job(job(gpu::Path::Worker)));
+  hold_worker_frames(false);
+  EXPECT_EQ(send_held_frames(), 0u) << "sent when the hold ended";
+  EXPECT_TRUE(v.delivered());
+}
+
 // The worker prepares the frame from what the scene was when it was
 // asked for: the picture is the one rendered in place, whatever the UI
 // thread changes meanwhile; the change makes one more frame.

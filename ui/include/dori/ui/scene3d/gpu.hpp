@@ -19,6 +19,7 @@
 
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
+#include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/frame.hpp"
 
 namespace dori_ui::ui {
@@ -97,9 +98,17 @@ void hand_to_worker(std::unique_ptr<WorkerContext> context);
 // UI thread: the worker's context when it was handed one and its path did
 // not go off (then the CPU), else the window's when it takes jobs.
 Path frame_path();
+// A frame's picture drawn with OpenGL: every pixel outside `drawn` is
+// `fill` (premultiplied ARGB), so a canvas showing the frame before only
+// repaints the two frames' drawn boxes.
+struct Drawn {
+  image::Image picture;
+  std::uint32_t fill = 0;
+  PixelBox drawn;
+};
 // Render worker: the frame drawn with the handed context; none when there
 // is none or the path went off, and the caller rasters the frame.
-std::optional<image::Image> draw_on_worker(node::NodeId canvas, const PreparedFrame& frame);
+std::optional<Drawn> draw_on_worker(node::NodeId canvas, const PreparedFrame& frame);
 // Render worker, its queue empty: the context is no longer current there,
 // and the caches go when a purge was asked for.
 void worker_idle();

@@ -7,6 +7,7 @@
 // thread only takes each frame's detached source from its scene. Flat animated
 // pictures (the emote figures) are drawn there too, in the same turn.
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 
@@ -41,6 +42,14 @@ void reset_render_in_place_for_tests();
 bool send_render_job(RenderJob&& job);
 // From now on the worker takes no job, as when it could not be started.
 void refuse_render_jobs_for_tests();
+// UI thread, while the window loop runs: a frame for the worker's OpenGL
+// context waits until the loop has presented its windows, so that the
+// present does not wait behind the frame's drawing where both contexts
+// draw in turn (Mesa's llvmpipe rasterises them one after the other).
+// Off sends the frames held.
+void hold_worker_frames(bool on);
+// Sends the held frames in the order they came; how many.
+std::size_t send_held_frames();
 
 // A flat picture's drawing for the UI thread, done by the worker in turn
 // with the frames: `draw` runs there, then `done` is posted to the UI
