@@ -43,6 +43,7 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/loopback_endpoints.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "late_night_note.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/pulse.hpp"
@@ -236,6 +237,7 @@ struct StartWorld {
   dori::testsupport::TempHome home;
   dori::testsupport::TempDir resources;
   dori::testsupport::ScopedEnv headless{"DORI_UI_HEADLESS", "1"};
+  testing::LateNightNote no_late_night_note;
   dori::testsupport::FixtureServer server;
   dori_ui::ui::Ui ui;
   // Background jobs of this world have larger ids: completions that earlier

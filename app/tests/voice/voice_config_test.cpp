@@ -84,7 +84,7 @@ TEST(VoiceConfig, LoadsFromTheConfigFolder) {
 TEST(VoiceConfig, AFreshFileHoldsTheElevenKeysInOrder) {
   dori::testsupport::TempDir dir;
   const auto path = voice_config_path(dir.path());
-  save_settings(path, VoiceConfig{});
+  EXPECT_TRUE(save_settings(path, VoiceConfig{}));
   EXPECT_EQ(dori::testsupport::read_file(path),
             "{\n"
             "  \"enabled\": true,\n"
@@ -142,20 +142,20 @@ TEST(VoiceConfig, ASaveGoesThroughItsOwnTemporaryFileAndFailsQuietly) {
   const auto temp = dir.path() / "config" / ("launcher-voice.json." + std::to_string(::getpid()) + ".tmp");
   VoiceConfig muted;
   muted.muted = true;
-  save_settings(path, muted);  // the folder is made
+  EXPECT_TRUE(save_settings(path, muted));  // the folder is made
   EXPECT_TRUE(load_voice_config(dir.path()).muted);
   EXPECT_FALSE(std::filesystem::exists(temp));
 
   // The temporary name taken by a folder: the old file stays.
   std::filesystem::create_directories(temp / "inside");
-  save_settings(path, VoiceConfig{});
+  EXPECT_FALSE(save_settings(path, VoiceConfig{}));
   EXPECT_TRUE(load_voice_config(dir.path()).muted);
   std::filesystem::remove_all(temp);
 
   // The file's own name taken by a folder: the rename fails, the temporary goes.
   std::filesystem::remove(path);
   std::filesystem::create_directories(path / "inside");
-  save_settings(path, VoiceConfig{});
+  EXPECT_FALSE(save_settings(path, VoiceConfig{}));
   EXPECT_TRUE(std::filesystem::is_directory(path));
   EXPECT_FALSE(std::filesystem::exists(temp));
 }

@@ -106,6 +106,13 @@ bool late_night(dori::clock::WallTime now) {
   return since_midnight - 10'800 >= 0 && since_midnight - 10'800 < 3'600;
 }
 
+bool shows_late_night_note() {
+  const std::optional<std::string> gate = dori_system::properties::get("dori.gateLateNight");
+  if (gate == "true") return true;
+  if (gate == "false") return false;
+  return late_night(dori::clock::wall_now());
+}
+
 std::pair<NodeId, NodeId> player_stage(const app::AppPtr& app, Ui& ui) {
   const NodeId stage = ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::StackPane), "StackPane",
                                  {"home-stage"});
@@ -138,9 +145,7 @@ std::pair<NodeId, NodeId> player_stage(const app::AppPtr& app, Ui& ui) {
   ui.insert_child(stage, Ui::kEnd, shadow);
   ui.insert_child(stage, Ui::kEnd, column);
 
-  if (late_night(dori::clock::wall_now()) || dori_system::properties::get("dori.gateLateNight") == "true") {
-    ui.insert_child(stage, Ui::kEnd, late_night_note(ui));
-  }
+  if (shows_late_night_note()) ui.insert_child(stage, Ui::kEnd, late_night_note(ui));
 
   auto breath = std::make_shared<std::optional<std::size_t>>(breathing(ui, shadow));
   ui.play(**breath);

@@ -19,6 +19,7 @@
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "late_night_note.hpp"
 
 namespace dori_launcher::screens::home {
 namespace {
@@ -30,6 +31,7 @@ using namespace std::chrono_literals;
 constexpr auto kMidnightUtc = dori::clock::WallTime(std::chrono::seconds(1'741'305'600));
 
 struct Stage {
+  testing::LateNightNote by_the_clock{""};
   dori::testsupport::ScopedEnv zone;
   dori::testsupport::FakeClock clock;
   dori::testsupport::TempDir data;
@@ -46,7 +48,6 @@ struct Stage {
   }
   ~Stage() {
     app::detail::forget_app();
-    dori_system::properties::set("dori.gateLateNight", "");
     tzset();
   }
   Stage(const Stage&) = delete;
@@ -89,15 +90,20 @@ TEST(PlayerStage, LateNightIsTheFourthHourOfLocalTime) {
   }
 }
 
-TEST(PlayerStage, GateShowsTheNoteOnlyForExactlyTrue) {
-  Stage s;  // noon
+TEST(PlayerStage, GateShowsTheNoteForExactlyTrueAndHidesItForExactlyFalse) {
+  Stage s;
   const struct {
     const char* value;
-    bool note;
-  } cases[] = {{"true", true}, {"TRUE", false}, {"yes", false}, {"", false}};
+    bool at_noon;
+    bool at_three;
+  } cases[] = {{"true", true, true},  {"false", false, false}, {"TRUE", false, true},
+               {"yes", false, true},  {"", false, true}};
   for (const auto& c : cases) {
     dori_system::properties::set("dori.gateLateNight", c.value);
-    EXPECT_EQ(s.note_shown(), c.note) << c.value;
+    s.clock.set_wall(kMidnightUtc + 12h);
+    EXPECT_EQ(s.note_shown(), c.at_noon) << c.value << " at noon";
+    s.clock.set_wall(kMidnightUtc + 3h + 10min);
+    EXPECT_EQ(s.note_shown(), c.at_three) << c.value << " at 03:10";
   }
 }
 

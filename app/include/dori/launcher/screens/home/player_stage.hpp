@@ -23,6 +23,10 @@ std::pair<NodeId, NodeId> player_stage(const app::AppPtr& app, dori_ui::ui::Ui& 
 
 // Local time from 03:00:00 up to 03:59:59 (the time zone of the process).
 bool late_night(dori::clock::WallTime now);
+// Whether the stage shows its moon note: "dori.gateLateNight" exactly
+// "true" shows it and "false" never does (pictures the same at any hour);
+// otherwise `late_night` now.
+bool shows_late_night_note();
 
 // The Home page's remembered stage name (none: no name shown).
 void remember_name(std::optional<std::string> name);
