@@ -866,6 +866,13 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
     canvas.restore_to_count(saved);
     return;
   }
+  // The same for a picture shown at its own pixels (a still picture of the
+  // window fading out over what changed under it).
+  if (!effect && opacity < 1 && leaf && tag == node::KindTag::ImageView && !n->clip &&
+      paint::paint_faded_image(*this, canvas, id, opacity)) {
+    canvas.restore_to_count(saved);
+    return;
+  }
   const FilterPtr filter = effect ? paint::effect_filter(*effect) : nullptr;
   const std::optional<Extent> own =
       filter && extent && paint::paint_cache_enabled() && casts_from_own_box(*this, *n, *effect)

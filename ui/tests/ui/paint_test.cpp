@@ -1233,6 +1233,57 @@ TEST(Paint, WhatAnOpaqueBoxCoversOfAllTheCanvasShowsIsNotPaintedUnderIt) {
   }
 }
 
+TEST(Paint, AFadingPictureShowsWhatALayerOfItShows) {
+  // A picture with see-through pixels over a striped ground, at an opacity,
+  // against the same picture at full opacity in a fading box painted
+  // through a layer of its own.
+  std::vector<std::uint32_t> pixels(60 * 40);
+  std::uint32_t seed = 7;
+  for (std::uint32_t& p : pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    p = seed;
+  }
+  const image::Image picture = *image::Image::from_argb(60, 40, pixels);
+  struct Case {
+    const char* name;
+    double x, y, width, height;
+    bool smooth;
+    double scale;
+  };
+  const Case cases[] = {
+      {"at its own pixels", 10, 6, 60, 40, false, 1},
+      {"at its own pixels, smoothed", 10, 6, 60, 40, true, 1},
+      {"at its own pixels at a scale", 10, 6, 40, 80.0 / 3, false, 1.5},
+      {"half a pixel over", 10.5, 6, 60, 40, true, 1},
+      {"scaled", 10, 6, 80, 50, true, 1},
+  };
+  for (const Case& c : cases) {
+    for (const double opacity : {0.37, 0.81}) {
+      Scene faded(100, 60, c.scale);
+      Scene layered(100, 60, c.scale);
+      layered.ui.layer_cache().set_budget(0);
+      for (Scene* s : {&faded, &layered}) {
+        for (int i = 0; i < 5; ++i) s->place("-fx-background-color: #" + std::string(i % 2 ? "20a060" : "d04030") + ";", 20 * i, 0, 20, 60);
+      }
+      const auto view_in = [&](Scene& s, NodeId parent) {
+        const NodeId view = s.ui.image_view(picture);
+        s.ui.insert_child(parent, Ui::kEnd, view);
+        s.ui.set_fit_width(view, c.width);
+        s.ui.set_fit_height(view, c.height);
+        s.ui.set_smooth(view, c.smooth);
+        return view;
+      };
+      const NodeId view = view_in(faded, faded.root);
+      faded.ui.relocate(view, c.x, c.y);
+      faded.ui.set_opacity(view, opacity);
+      const NodeId box = layered.place("", c.x, c.y, c.width, c.height);
+      (void)view_in(layered, box);
+      layered.ui.set_opacity(box, opacity);
+      EXPECT_TRUE(testing::same_pixels(faded.paint(), layered.paint())) << c.name << " at " << opacity;
+    }
+  }
+}
+
 TEST(Repaint, AHoverRepaintsOnlyThatButton) {
   Scene s(300, 200);
   s.ui.add_stylesheet("test.css", ".button { -fx-background-color: #ccc; } .button:hover { -fx-background-color: red; }");
