@@ -405,6 +405,24 @@ Rect target_bounds(const Canvas& canvas) {
   return {x1, y1, x2, y2};
 }
 
+bool clip_on_whole_pixels(const Canvas& canvas) {
+  cairo_t* cr = canvas.native();
+  if (!cr) return false;
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  // Cairo lists the clip as boxes only when it is a region of whole pixels.
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  bool whole = list->status == CAIRO_STATUS_SUCCESS;
+  for (int i = 0; whole && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.width == std::floor(r.width) &&
+            r.height == std::floor(r.height);
+  }
+  cairo_rectangle_list_destroy(list);
+  return whole;
+}
+
 Rect Canvas::clamp_box(double outset) const {
   const auto inverse = matrix_.inverse();
   if (!inverse) return {};

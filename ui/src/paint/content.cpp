@@ -44,7 +44,7 @@ const image::Frame& current_frame(ui::Ui& ui, NodeId id, const image::Image& pic
   return frames.front();
 }
 
-void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id) {
+void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id, double alpha = 1) {
   const node::ImageViewData* view = ui.node(id)->kind.get<node::ImageViewData>();
   if (!view->image || view->image->frames().empty()) return;
   const ui::Bounds local = ui.bounds_in_local(id);
@@ -55,6 +55,7 @@ void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id) {
   const image::Frame& frame = current_frame(ui, id, picture);
   Paint paint;
   paint.anti_alias = true;
+  paint.color.a = static_cast<float>(alpha);
   if (viewport) {
     canvas.draw_image_rect(frame.image, Rect::xywh(viewport->x, viewport->y, viewport->width, viewport->height), dst,
                            sampling, paint, true);
@@ -238,6 +239,23 @@ void paint_frost(ui::Ui& ui, Canvas& canvas, NodeId id, double width, double hei
 }
 
 }  // namespace
+
+bool paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id, double opacity) {
+  const node::Node* n = ui.node(id);
+  const node::ImageViewData* view = n ? n->kind.get<node::ImageViewData>() : nullptr;
+  if (!view || !view->image || view->image->frames().size() != 1 || view->viewport) return false;
+  const dori_canvas::gfx::Image& raster = view->image->frames().front().image;
+  const ui::Bounds local = ui.bounds_in_local(id);
+  const dori_canvas::gfx::Matrix& m = canvas.total_matrix();
+  // Every pixel of the picture on one device pixel: the layer would hold
+  // the picture's own pixels, put back at the opacity as this draws them.
+  const bool own_pixels = m.xy == 0 && m.yx == 0 && m.xx * local.width == raster.width() &&
+                          m.yy * local.height == raster.height() && m.x0 == std::floor(m.x0) &&
+                          m.y0 == std::floor(m.y0);
+  if (!own_pixels) return false;
+  paint_image_view(ui, canvas, id, opacity);
+  return true;
+}
 
 bool exchange_placed_picture(bool noted) { return std::exchange(placed_picture, noted); }
 

@@ -160,7 +160,11 @@ void paint_part(Ui& ui, Canvas& canvas, const std::vector<Level>& levels, std::s
   if (part == Part::Still) {
     ui.node(level.own.id)->painted = true;
     paint::paint_content(ui, canvas, level.own.id);
-    for (std::size_t c = 0; c < level.split; ++c) ui.paint_node(canvas, level.children[c].id);
+    std::vector<NodeId> still;
+    for (std::size_t c = 0; c < level.split; ++c) still.push_back(level.children[c].id);
+    for (std::size_t c = first_shown_child(ui, canvas, still); c < still.size(); ++c) {
+      ui.paint_node(canvas, still[c]);
+    }
     if (deeper) paint_part(ui, canvas, levels, i + 1, part);
   } else {
     if (deeper) paint_part(ui, canvas, levels, i + 1, part);

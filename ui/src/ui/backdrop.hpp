@@ -20,6 +20,7 @@
 #include <cstddef>
 
 #include <optional>
+#include <span>
 
 #include "dori/canvas/gfx/canvas.hpp"
 #include "dori/canvas/gfx/geometry.hpp"
@@ -32,6 +33,12 @@ class Ui;
 
 // The clip node's outline in the clipped node's coordinates.
 std::optional<dori_canvas::gfx::Path> clip_outline(const Ui& ui, node::NodeId clip);
+
+// The first of the children (in paint order) the canvas shows anything of:
+// the last one whose opaque box covers every pixel the canvas can draw
+// into now, whole pixels only, hides all before it (0 when none does).
+std::size_t first_shown_child(const Ui& ui, const dori_canvas::gfx::Canvas& canvas,
+                              std::span<const node::NodeId> children);
 
 // Paints the window's root for a repaint of `area` (device pixels, whole),
 // the canvas clipped to it and scaled to the window: through the kept

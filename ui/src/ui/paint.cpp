@@ -274,6 +274,71 @@ std::shared_ptr<const dori_canvas::gfx::ImageFilter> Ui::make_image_filter(const
 
 namespace {
 
+bool opaque_paint(const css::Paint& paint) {
+  if (const auto* colour = std::get_if<color::Color>(&paint)) return colour->alpha >= 1;
+  const auto all_opaque = [](const std::vector<css::Stop>& stops) {
+    return !stops.empty() &&
+           std::all_of(stops.begin(), stops.end(), [](const css::Stop& s) { return s.color.alpha >= 1; });
+  };
+  if (const auto* linear = std::get_if<std::shared_ptr<const css::LinearGradient>>(&paint)) {
+    return *linear && all_opaque((*linear)->stops);
+  }
+  if (const auto* radial = std::get_if<std::shared_ptr<const css::RadialGradient>>(&paint)) {
+    return *radial && all_opaque((*radial)->stops);
+  }
+  return false;
+}
+
+// A box painted as it is (no effect, layer or picture) whose first fill is
+// opaque and square over all of its box: every pixel of the box it covers
+// whole takes the fill's colour, whatever lay there.
+bool opaque_box(const node::Node& n) {
+  switch (n.kind.tag()) {
+    case node::KindTag::Region:
+    case node::KindTag::Pane:
+    case node::KindTag::StackPane:
+      break;
+    default:
+      return false;
+  }
+  const style::Style& style = *n.computed;
+  if (!n.visible || style.visibility_hidden || style.effect || style.shape || n.still_picture ||
+      style.backgrounds.empty() || !(n.width > 0) || !(n.height > 0)) {
+    return false;
+  }
+  if (std::clamp(style.opacity.value_or(n.opacity), 0.0, 1.0) != 1.0) return false;
+  const style::BackgroundLayer& fill = style.backgrounds.front();
+  const css::Insets& in = fill.insets;
+  if (in.top > 0 || in.right > 0 || in.bottom > 0 || in.left > 0) return false;
+  if (std::any_of(fill.radii.corners.begin(), fill.radii.corners.end(),
+                  [](const value::Dimension& d) { return d.number != 0; })) {
+    return false;
+  }
+  return opaque_paint(fill.paint);
+}
+
+}  // namespace
+
+std::size_t first_shown_child(const Ui& ui, const Canvas& canvas, std::span<const NodeId> children) {
+  if (!paint::paint_cache_enabled()) return 0;
+  for (std::size_t i = children.size(); i-- > 0;) {
+    const node::Node* n = ui.node(children[i]);
+    if (!n || !opaque_box(*n)) continue;
+    const Matrix m = canvas.total_matrix() * ui.local_transform(children[i]);
+    if (m.xy != 0 || m.yx != 0) continue;
+    const Rect box = m.map_rect(Rect{0, 0, n->width, n->height}).sorted();
+    const Rect clip = canvas.device_clip_bounds();
+    if (clip.empty() || !(box.left <= clip.left && box.top <= clip.top && box.right >= clip.right &&
+                          box.bottom >= clip.bottom)) {
+      continue;
+    }
+    if (dori_canvas::gfx::clip_on_whole_pixels(canvas)) return i;
+  }
+  return 0;
+}
+
+namespace {
+
 void paint_children(Ui& ui, Canvas& canvas, NodeId id);
 
 // The clip node's clip, the node's own content and its children in paint
@@ -297,7 +362,11 @@ void paint_children(Ui& ui, Canvas& canvas, NodeId id) {
     return child && !(child->view_order == 0);
   });
   if (ordered) sort_by_paint_order(ui, children);
-  for (NodeId child : children) ui.paint_node(canvas, child);
+  // What an opaque child covers of all the canvas shows needs no painting
+  // under it (the backdrop below a page's plain surface).
+  for (std::size_t i = first_shown_child(ui, canvas, children); i < children.size(); ++i) {
+    ui.paint_node(canvas, children[i]);
+  }
 }
 
 // A cached picture's box in whole device pixels.
@@ -794,6 +863,13 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
 
   n->painted = true;
   if (!effect && opacity < 1 && leaf && plain_box && !n->clip && paint_faded_fill(canvas, *n, opacity)) {
+    canvas.restore_to_count(saved);
+    return;
+  }
+  // The same for a picture shown at its own pixels (a still picture of the
+  // window fading out over what changed under it).
+  if (!effect && opacity < 1 && leaf && tag == node::KindTag::ImageView && !n->clip &&
+      paint::paint_faded_image(*this, canvas, id, opacity)) {
     canvas.restore_to_count(saved);
     return;
   }

@@ -1161,6 +1161,129 @@ TEST(LayerCache, PartialRepaintsWithKeptPicturesMatchWholePaints) {
   EXPECT_TRUE(cached.kept());
 }
 
+// A window whose root holds a drawing, an opaque box over it and a small
+// box over that; a second scene holds the same without the drawing.
+struct CoveredScene {
+  Scene scene;
+  NodeId under, cover, top;
+  CoveredScene(const std::string& cover_style, double x, double y, double w, double h, double scale, bool rounded,
+               bool with_under)
+      : scene(60, 40, scale) {
+    if (rounded) {
+      const NodeId clip = scene.ui.rectangle(60, 40);
+      scene.ui.set_arc_size(clip, 16, 16);
+      scene.ui.set_clip(scene.root, clip);
+    }
+    under = scene.place("-fx-background-color: #e02020; -fx-background-radius: 6;", 4, 4, 40, 24);
+    const NodeId label = scene.ui.label(node::kLabel, "Label", {}, "Hidden");
+    scene.ui.set_style(label, "-fx-font-family: Geist; -fx-text-fill: white;");
+    scene.ui.insert_child(under, ui::Ui::kEnd, label);
+    scene.ui.set_visible(under, with_under);
+    cover = scene.place(cover_style, x, y, w, h);
+    top = scene.place("-fx-background-color: #2050e0;", 30, 20, 12, 8);
+  }
+};
+
+TEST(Paint, WhatAnOpaqueBoxCoversOfAllTheCanvasShowsIsNotPaintedUnderIt) {
+  struct Case {
+    const char* name;
+    std::string style;
+    double x, y, w, h;
+    double scale;
+    bool rounded;  // the root clipped to a rounded box
+    bool hidden;   // the drawing under it is left out
+  };
+  const std::string flat = "-fx-background-color: #303036;";
+  const Case cases[] = {
+      {"an opaque colour over all of the window", flat, 0, 0, 60, 40, 1, false, true},
+      {"an opaque gradient reaching past the window", "-fx-background-color: linear-gradient(to bottom, #1b191e, #121115);",
+       -3, -2, 70, 50, 1, false, true},
+      {"at a scale that puts its edges on whole pixels", flat, 0, 0, 60, 40, 1.5, false, true},
+      {"a colour let through in part", "-fx-background-color: rgba(48,48,54,0.9);", 0, 0, 60, 40, 1, false, false},
+      {"a gradient with a see-through end", "-fx-background-color: linear-gradient(to bottom, #1b191e, transparent);",
+       0, 0, 60, 40, 1, false, false},
+      {"rounded corners", flat + " -fx-background-radius: 4;", 0, 0, 60, 40, 1, false, false},
+      {"inset from its box", flat + " -fx-background-insets: 1;", 0, 0, 60, 40, 1, false, false},
+      {"a pixel short of the window", flat, 0, 0, 59, 40, 1, false, false},
+      {"half a pixel off the window's edge", flat, 0.5, 0, 60, 40, 1, false, false},
+      {"over a rounded clip whose corners are drawn in part", flat, 0, 0, 60, 40, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    CoveredScene with(c.style, c.x, c.y, c.w, c.h, c.scale, c.rounded, true);
+    CoveredScene without(c.style, c.x, c.y, c.w, c.h, c.scale, c.rounded, false);
+    const auto painted = with.scene.paint();
+    EXPECT_EQ(with.scene.ui.node(with.under)->painted, !c.hidden) << c.name;
+    if (!c.hidden) continue;
+    // Drawn or left out, it never shows.
+    EXPECT_TRUE(testing::same_pixels(painted, without.scene.paint())) << c.name;
+    // Repaints of a part changing over it: what the window keeps of the
+    // still part is painted without the drawing too.
+    auto surface = with.scene.surface();
+    auto reference = without.scene.surface();
+    for (int step = 0; step < 3; ++step) {
+      const std::string colour = "-fx-background-color: #2050" + std::to_string(10 + step) + ";";
+      for (CoveredScene* s : {&with, &without}) s->scene.ui.set_style(s->top, colour);
+      with.scene.ui.restyle_subtree(with.scene.root, false);
+      without.scene.ui.restyle_subtree(without.scene.root, false);
+      with.scene.ui.repaint_window(with.scene.window, surface->canvas());
+      without.scene.ui.repaint_window(without.scene.window, reference->canvas());
+      EXPECT_TRUE(testing::same_pixels(surface->snapshot(), reference->snapshot())) << c.name << " " << step;
+    }
+    EXPECT_FALSE(with.scene.ui.node(with.under)->painted) << c.name;
+  }
+}
+
+TEST(Paint, AFadingPictureShowsWhatALayerOfItShows) {
+  // A picture with see-through pixels over a striped ground, at an opacity,
+  // against the same picture at full opacity in a fading box painted
+  // through a layer of its own.
+  std::vector<std::uint32_t> pixels(60 * 40);
+  std::uint32_t seed = 7;
+  for (std::uint32_t& p : pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    p = seed;
+  }
+  const image::Image picture = *image::Image::from_argb(60, 40, pixels);
+  struct Case {
+    const char* name;
+    double x, y, width, height;
+    bool smooth;
+    double scale;
+  };
+  const Case cases[] = {
+      {"at its own pixels", 10, 6, 60, 40, false, 1},
+      {"at its own pixels, smoothed", 10, 6, 60, 40, true, 1},
+      {"at its own pixels at a scale", 10, 6, 40, 80.0 / 3, false, 1.5},
+      {"half a pixel over", 10.5, 6, 60, 40, true, 1},
+      {"scaled", 10, 6, 80, 50, true, 1},
+  };
+  for (const Case& c : cases) {
+    for (const double opacity : {0.37, 0.81}) {
+      Scene faded(100, 60, c.scale);
+      Scene layered(100, 60, c.scale);
+      layered.ui.layer_cache().set_budget(0);
+      for (Scene* s : {&faded, &layered}) {
+        for (int i = 0; i < 5; ++i) s->place("-fx-background-color: #" + std::string(i % 2 ? "20a060" : "d04030") + ";", 20 * i, 0, 20, 60);
+      }
+      const auto view_in = [&](Scene& s, NodeId parent) {
+        const NodeId view = s.ui.image_view(picture);
+        s.ui.insert_child(parent, Ui::kEnd, view);
+        s.ui.set_fit_width(view, c.width);
+        s.ui.set_fit_height(view, c.height);
+        s.ui.set_smooth(view, c.smooth);
+        return view;
+      };
+      const NodeId view = view_in(faded, faded.root);
+      faded.ui.relocate(view, c.x, c.y);
+      faded.ui.set_opacity(view, opacity);
+      const NodeId box = layered.place("", c.x, c.y, c.width, c.height);
+      (void)view_in(layered, box);
+      layered.ui.set_opacity(box, opacity);
+      EXPECT_TRUE(testing::same_pixels(faded.paint(), layered.paint())) << c.name << " at " << opacity;
+    }
+  }
+}
+
 TEST(Repaint, AHoverRepaintsOnlyThatButton) {
   Scene s(300, 200);
   s.ui.add_stylesheet("test.css", ".button { -fx-background-color: #ccc; } .button:hover { -fx-background-color: red; }");

@@ -11,4 +11,9 @@ namespace dori_canvas::gfx {
 // opened now can read.
 Rect target_bounds(const Canvas& canvas);
 
+// True when the clip is a union of whole device pixels: every pixel it
+// lets through is drawn whole, none in part (no anti-aliased or
+// fractional edge).
+bool clip_on_whole_pixels(const Canvas& canvas);
+
 }  // namespace dori_canvas::gfx

@@ -14,6 +14,11 @@ namespace dori_ui::paint {
 
 void paint_content(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId node);
 
+// An image view of one still picture shown at its own pixels (unscaled, on
+// whole device pixels) drawn at the opacity: the pixels a layer of it shows
+// at that opacity, without the layer. False, drawing nothing, for any other.
+bool paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId node, double opacity);
+
 // Whether content painted on this thread since the last exchange draws what
 // follows where its node lies in the window (a glass frost): a kept picture
 // of it that moves would show the old place, so it is painted live; pixels
