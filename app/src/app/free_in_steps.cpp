@@ -101,6 +101,14 @@ void free_in_steps(Ui& ui, NodeId node) {
   ui.wake();
 }
 
+namespace {
+thread_local bool t_free_replaced = false;
+}  // namespace
+
+void free_replaced_page_in_steps() { t_free_replaced = true; }
+
+bool take_free_in_steps() { return std::exchange(t_free_replaced, false); }
+
 std::size_t subtrees_to_free(const Ui& ui) {
   const Freeing& f = freeing();
   return f.ui == ui.serial() ? f.walks.size() : 0;
