@@ -4,6 +4,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/account/profile.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
@@ -92,6 +93,7 @@ void start_leaving(Ui& ui, const AppPtr& app, NodeId previous) {
 
 void App::set_content(Ui& ui, NodeId page) {
   const NodeId host = shell();
+  const bool in_steps = take_free_in_steps();
   std::optional<LeavingPage> leaving;
   std::optional<NodeId> previous;
   {
@@ -140,7 +142,18 @@ void App::set_content(Ui& ui, NodeId page) {
     for (const NodeId child : ui.children(host)) {
       if (child != page) park_kept_nodes(ui, child);
     }
-    ui.replace_children(host, {page});
+    if (in_steps) {
+      // The page replaced goes over the next frames: freeing a large one
+      // would take a good part of the frame that shows its successor.
+      const std::vector<NodeId> old = ui.children(host);
+      ui.set_children(host, {page});
+      for (const NodeId child : old) {
+        const node::Node* c = child != page ? ui.node(child) : nullptr;
+        if (c && !c->parent) free_in_steps(ui, child);
+      }
+    } else {
+      ui.replace_children(host, {page});
+    }
   } else {
     for (const NodeId child : ui.children(host)) {
       if (child != page && child != *previous) park_kept_nodes(ui, child);

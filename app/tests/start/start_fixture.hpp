@@ -24,6 +24,7 @@
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/customize_file/documents.hpp"
 #include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
 #include "dori/launcher/shell/build.hpp"
@@ -319,11 +320,12 @@ struct StartWorld {
   void pulses(int n) {
     for (int i = 0; i < n; ++i) pulse();
   }
-  // Pulses until every background completion of this world has run and
-  // every row a fill spread over the frames is in.
+  // Pulses until every background completion of this world has run, every
+  // row a fill spread over the frames is in and every page replaced is freed.
   bool settle() {
     return pulse_until([this] {
-      return widgets::completions::waiting_after(first_job) == 0 && screens::kit::rows_waiting(ui) == 0;
+      return widgets::completions::waiting_after(first_job) == 0 && screens::kit::rows_waiting(ui) == 0 &&
+             app::subtrees_to_free(ui) == 0;
     });
   }
   // Waits, without a pulse, until the condition holds; false after 60 s.

@@ -19,6 +19,7 @@
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/screens/store/view/banner.hpp"
@@ -79,6 +80,17 @@ struct StoreWorld {
   ~StoreWorld() {
     // A prefetch of this test never runs into the next one's.
     EXPECT_TRUE(StartWorld::wait_for([] { return !view::catalog_prefetch_running(); }));
+  }
+
+  // Makes `catalogue` the world's cosmetics catalogue on disk as well as in
+  // memory: the cache is filled again whenever anything reads it for another
+  // data folder (an earlier test's worker still finishing), and that fill
+  // reads the file, so a catalogue only in memory could go in mid-test.
+  void use_catalogue(const Json& catalogue) {
+    const dori::thread::AllowBlocking allow;
+    const dori_core::Env& env = shell.app->env();
+    dori::testsupport::write_file(env.data_dir / "cache" / "cosmetics" / "launcher-catalog.json", catalogue.dump());
+    dori_core::data::catalog::install(env, catalogue);
   }
 
   Ui& ui() { return shell.ui(); }
@@ -200,7 +212,7 @@ inline Json kinds_catalogue() {
 }
 
 struct FeaturedWorld : StoreWorld {
-  FeaturedWorld() { dori_core::data::catalog::install(shell.app->env(), kinds_catalogue()); }
+  FeaturedWorld() { use_catalogue(kinds_catalogue()); }
   NodeId content() {
     const NodeId scroll = ui().children(page()).at(1);
     return *ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;

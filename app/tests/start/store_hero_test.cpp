@@ -71,7 +71,7 @@ view::HeroWings list_of(std::vector<data::wings::Wing> wings) {
 struct HeroWorld : StoreWorld {
   explicit HeroWorld(Json catalogue = six_catalogue()) {
     screens::cosmetic_ui::forget_cached_skin();
-    dori_core::data::catalog::install(shell.app->env(), std::move(catalogue));
+    use_catalogue(catalogue);
   }
   ~HeroWorld() {
     (void)shell.world.settle();

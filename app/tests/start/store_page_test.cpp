@@ -198,8 +198,7 @@ TEST(StoreRecords, BundlesOfTheCatalogueReply) {
 
 TEST(StoreRecords, DerivedBundlesPricesAndTheWishlist) {
   StoreWorld w;
-  const dori_core::Env& env = w.shell.app->env();
-  dori_core::data::catalog::install(env, wings_catalogue());
+  w.use_catalogue(wings_catalogue());
   EXPECT_EQ(view::store_bundles(),
             (std::vector<view::StoreBundle>{{"duo", "Duo", "Two of a kind", {"wings_a", "wings_b"}, -1}}))
       << "a one-wing collection gives none";
@@ -493,7 +492,7 @@ TEST(StoreDailyPicksSection, TheServicesItemsWithTheirCountdown) {
   dori::testsupport::FakeClock clock;
   clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(now)));
   clock.drive_from_this_thread();
-  dori_core::data::catalog::install(w.shell.app->env(), wings_catalogue());
+  w.use_catalogue(wings_catalogue());
   const std::int64_t ends = now + (5 * 60 + 7) * 60'000;
   w.server().route("GET", "/v1/store/catalog",
                    Reply::json(R"({"daily":{"items":["wings_b",5,"aura_zz","wings_a"],"endsAt":)" +
@@ -682,8 +681,9 @@ TEST(StoreFeaturedRows, TheTabBuildsThemAfterItsFirstFrameOnly) {
 // The tab's parts (the category counts, the daily picks' pool and tiles,
 // the bundle cards with their previews and summed prices, the rows after the
 // first frame) share one walk over the catalogue per list and build; the
-// next build reads again.
-TEST(StoreFeaturedRows, ABuildWalksTheCatalogueOncePerList) {
+// builds after it share those lists (a tab switch walks nothing) until the
+// catalogue or the owned items change.
+TEST(StoreFeaturedRows, ABuildWalksTheCatalogueOncePerListAndLaterBuildsShareIt) {
   FeaturedWorld w;
   Json reply{{"bundles", Json::array()}};
   for (const int price : {100, 200}) {
@@ -693,19 +693,35 @@ TEST(StoreFeaturedRows, ABuildWalksTheCatalogueOncePerList) {
   w.server().route("GET", "/v1/store/catalog", Reply::json(reply.dump()));
   ASSERT_TRUE(social_store::fetch_catalog(w.store()));
   w.open();
-  for (int build = 0; build < 2; ++build) {
+  const auto reads_of_a_build = [&](std::uint8_t tab) {
     const std::uint64_t before = dori_core::data::catalog::item_reads();
-    view::select_tab(w.ui(), view::kFeatured);
+    view::select_tab(w.ui(), tab);
     const NodeId page = w.page();
     w.settle();
-    ASSERT_EQ(w.page(), page) << "one build in the count";
-    ASSERT_TRUE(w.find("Dori Coins")) << "the rows after the first frame are counted too";
-    ASSERT_EQ(w.ui().lookup_all(*w.section_of(w.content(), "Whole sets for less"), ".card-hover").size(), 2u);
-    const NodeId picks = *w.section_of(w.content(), "Daily picks");
-    EXPECT_FALSE(w.ui().children(w.ui().children(picks).at(1)).empty());
-    EXPECT_EQ(dori_core::data::catalog::item_reads() - before, 6u)
-        << "auras, emotes, kill effects, cloaks, wear and shields, each once (build " << build << ")";
-  }
+    EXPECT_EQ(w.page(), page) << "one build in the count";
+    if (tab == view::kFeatured) {
+      EXPECT_TRUE(w.find("Dori Coins")) << "the rows after the first frame are counted too";
+      EXPECT_EQ(w.ui().lookup_all(*w.section_of(w.content(), "Whole sets for less"), ".card-hover").size(), 2u);
+      const NodeId picks = *w.section_of(w.content(), "Daily picks");
+      EXPECT_FALSE(w.ui().children(w.ui().children(picks).at(1)).empty());
+    }
+    return dori_core::data::catalog::item_reads() - before;
+  };
+  constexpr std::uint64_t kEveryList = 6;  // auras, emotes, kill effects, cloaks, wear and shields
+  // The same catalogue again, as a new document: the lists are read anew.
+  w.use_catalogue(kinds_catalogue());
+  EXPECT_EQ(reads_of_a_build(view::kFeatured), kEveryList) << "each list once";
+  EXPECT_EQ(reads_of_a_build(view::kFeatured), 0u) << "the next build shares the lists";
+  EXPECT_EQ(reads_of_a_build(2), 0u) << "the Cloaks tab too";
+  EXPECT_EQ(reads_of_a_build(view::kFeatured), 0u);
+
+  // An owned item: a hidden item may show for its owner, so the lists are
+  // read again.
+  constexpr const char* kOwning = R"({"balance":120,"owned":["aura_frost"]})";
+  w.server().route("GET", "/v1/store/wallet", Reply::json(kOwning));
+  ASSERT_TRUE(social_store::apply_wallet(w.store(), Json::parse(kOwning)));
+  EXPECT_EQ(reads_of_a_build(view::kFeatured), kEveryList);
+  EXPECT_EQ(reads_of_a_build(view::kFeatured), 0u);
 }
 
 TEST(StoreBundleCard, PreviewsCountsAndPrices) {

@@ -47,15 +47,13 @@ std::string big_bundle() {
 }
 
 struct ScrollWorld : StoreWorld {
-  // The cloaks are this world's catalogue on disk as well as in memory: the
-  // cache is filled again whenever anything reads it for another data folder
-  // (an earlier test's worker still finishing), and the fill reads the file.
-  // One such read is made here, so the world never depends on when it comes.
+  // The cloaks are this world's catalogue on disk as well as in memory; one
+  // fill for another folder is made here, so the world never depends on
+  // when such a fill comes.
   ScrollWorld() : StoreWorld(false) {
     const dori::thread::AllowBlocking allow;
     const dori_core::Env& env = shell.app->env();
-    dori::testsupport::write_file(env.data_dir / "cache" / "cosmetics" / "launcher-catalog.json", many_cloaks().dump());
-    dori_core::data::catalog::install(env, many_cloaks());
+    use_catalogue(many_cloaks());
     const std::size_t offers = dori_core::data::catalog::load(env).size();
     EXPECT_GE(offers, static_cast<std::size_t>(kCloaks));
     dori_core::Env elsewhere = env;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/launcher/app/free_in_steps.hpp"
 #include "start/store_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -61,7 +62,7 @@ struct TabsWorld : FeaturedWorld {
   explicit TabsWorld(Json catalogue = every_kind(), const char* wallet = R"({"balance":5000,"owned":[]})") {
     server().route("GET", "/v1/store/wallet", Reply::json(wallet));
     EXPECT_TRUE(social_store::apply_wallet(store(), Json::parse(wallet)));
-    dori_core::data::catalog::install(shell.app->env(), std::move(catalogue));
+    use_catalogue(catalogue);
   }
   void tab(std::uint8_t index) {
     if (shell.app->state().borrow()->page != "store") open();
@@ -209,10 +210,36 @@ TEST(StoreTabs, EmptyKindsAndTheWearSlots) {
        {{"Hands", subtitle, {"glove_red"}}, {"Hand FX", "", {"fx_spark"}}}},
   };
   for (const auto& c : slots) {
-    dori_core::data::catalog::install(w.shell.app->env(), c.catalog);
+    w.use_catalogue(c.catalog);
     w.tab(c.tab);
     EXPECT_EQ(w.shown(), c.shown) << c.catalog.dump();
   }
+}
+
+// A tab switch takes the old tab out of the window in its frame and frees
+// it over the frames after: the new tab's first frame pays for none of it.
+TEST(StoreTabs, ASwitchTakesTheOldTabOutAtOnceAndFreesItAfter) {
+  TabsWorld w;
+  w.tab(2);
+  const NodeId old = w.page();
+  const std::vector<NodeId> tiles = w.ui().lookup_all(old, ".tile");
+  ASSERT_FALSE(tiles.empty());
+  const std::size_t live = w.ui().live_count();
+  view::select_tab(w.ui(), 3);
+  EXPECT_NE(w.page(), old);
+  EXPECT_FALSE(w.ui().window_of(old)) << "out of the window in the switch";
+  EXPECT_TRUE(w.ui().live(tiles.front())) << "not freed in the switch's frame";
+  EXPECT_EQ(app::subtrees_to_free(w.ui()), 1u);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return app::subtrees_to_free(w.ui()) == 0; }));
+  for (const NodeId tile : tiles) EXPECT_FALSE(w.ui().live(tile));
+  EXPECT_FALSE(w.ui().live(old));
+
+  // Back and forth: each tab's nodes go, none stay behind.
+  w.settle();
+  w.tab(2);
+  for (int i = 0; i < 4; ++i) w.tab(i % 2 == 0 ? 3 : 2);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return app::subtrees_to_free(w.ui()) == 0; }));
+  EXPECT_LE(w.ui().live_count(), live + 20);
 }
 
 TEST(StoreTabs, GridsFitTheirColumns) {

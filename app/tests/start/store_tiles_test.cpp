@@ -62,7 +62,7 @@ Json tiles_catalogue() {
 }
 
 struct TilesWorld : FeaturedWorld {
-  TilesWorld() { data::catalog::install(shell.app->env(), tiles_catalogue()); }
+  TilesWorld() { use_catalogue(tiles_catalogue()); }
   const dori_core::Env& env() { return shell.app->env(); }
   // The wallet now and in the service's later replies.
   void own(const std::string& owned) {

@@ -152,8 +152,13 @@ void refresh_panel(ui::Ui& ui, NodeId id) {
     ui.resize(layer, b.width, b.height);
     ui.relocate(layer, b.x, b.y);
   }
-  ui.apply_css(id);
-  const double radius = corner_radius(ui, id, record->made_with);
+  // A panel made as it is built, before it joins a window, is styled with
+  // the window's next restyle: styling it here, out of its place, would be
+  // work done twice. It keeps the radius it was made with until then.
+  const node::Node* n = ui.node(id);
+  const bool placed = n && n->parent;
+  if (placed) ui.apply_css(id);
+  const double radius = placed ? corner_radius(ui, id, record->made_with) : record->made_with;
   if (radius != *record->radius) {
     *record->radius = radius;
     ui.set_style(record->edge, edge_style(radius));

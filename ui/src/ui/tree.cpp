@@ -133,15 +133,7 @@ void Ui::remove(NodeId id) {
   n->occupied = false;
   for (NodeId child : below) remove(child);
 
-  std::erase(pointer_.under_pointer, id);
-  if (pointer_.pressed == id) pointer_.pressed.reset();
-  if (pointer_.target == id) pointer_.target.reset();
-  pointer_.popup_closed_at.erase(id);
-  slider_tracks_.erase(id);
-  for (Window& w : windows_) {
-    if (w.focused == id) w.focused.reset();
-  }
-
+  forget_held(id);
   node::Node& slot = nodes_[id.index];
   slot.children.clear();
   slot.input_handlers.clear();
@@ -151,6 +143,26 @@ void Ui::remove(NodeId id) {
   slot.kind = node::Kind();
   slot.computed = style::Style::initial();
   free_slots_.push_back(id.index);
+}
+
+void Ui::forget_held(NodeId id) {
+  std::erase(pointer_.under_pointer, id);
+  if (pointer_.pressed == id) pointer_.pressed.reset();
+  if (pointer_.target == id) pointer_.target.reset();
+  pointer_.popup_closed_at.erase(id);
+  slider_tracks_.erase(id);
+  for (Window& w : windows_) {
+    if (w.focused == id) w.focused.reset();
+  }
+}
+
+void Ui::let_go(NodeId id) {
+  const node::Node* n = node(id);
+  if (!n) return;
+  forget_held(id);
+  // Dropping what the Ui holds changes no node: the links stay as read.
+  for (const NodeId child : n->children) let_go(child);
+  if (n->clip) let_go(*n->clip);
 }
 
 void Ui::destroy(NodeId id) {

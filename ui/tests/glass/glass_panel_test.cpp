@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "dori/ui/node/kind.hpp"
@@ -206,6 +208,45 @@ TEST(GlassFrost, APanelShowsTheGlassUnderItThroughItsCorners) {
   EXPECT_EQ(dori_ui::testing::alpha(dori_ui::testing::pixel(picture, 101, 91)), 128)
       << "the corner is cut: only the panel's own tint";
   EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "glass_card_over_stripes_x1"));
+}
+
+// A card made a panel as it is built, before it joins a tree, is not
+// styled out of its place (the window's restyle styles it once, with its
+// layers); placed, it takes its radius from the style and paints what a
+// panel made in place paints.
+TEST(GlassFrost, APanelMadeAsItIsBuiltPaintsAsOneMadeInPlace) {
+  for (const std::vector<std::string>& classes : {std::vector<std::string>{"card"}, {"card", "r12"}}) {
+    SCOPED_TRACE(classes.back());
+    FrostScene in_place;
+    const NodeId made_there = in_place.place("", 100, 90, 200, 120, std::nullopt, node::Kind::vbox(true), "VBox");
+    for (const std::string& c : classes) in_place.ui.add_class(made_there, c);
+    in_place.ui.set_pref_size(made_there, 200, 120);
+    glass_panel(in_place.ui, made_there, 18);
+    in_place.ui.layout();
+
+    FrostScene built;
+    const NodeId card = built.ui.create(node::Kind::vbox(true), "VBox", classes);
+    glass_panel(built.ui, card, 18);
+    EXPECT_TRUE(built.ui.node(card)->computed->backgrounds.empty()) << "not styled before it is placed";
+    built.ui.insert_child(built.root, ui::Ui::kEnd, card);
+    built.ui.relocate(card, 100, 90);
+    built.ui.set_pref_size(card, 200, 120);
+    built.ui.layout();
+
+    const dori_canvas::gfx::Image expected = in_place.paint();
+    const dori_canvas::gfx::Image picture = built.paint();
+    const auto layers = [](const FrostScene& s, NodeId panel) {
+      const std::vector<NodeId>& all = s.ui.node(panel)->children;
+      const node::Node& frost = *s.ui.node(all.at(all.size() - 2));
+      return std::tuple{frost.kind.get<node::GlassData>()->value, frost.width, frost.height,
+                        *s.ui.node(all.back())->inline_style};
+    };
+    EXPECT_EQ(layers(built, card), layers(in_place, made_there));
+    ASSERT_EQ(picture.stride(), expected.stride());
+    ASSERT_EQ(picture.height(), expected.height());
+    const std::size_t count = static_cast<std::size_t>(picture.stride() / 4) * static_cast<std::size_t>(picture.height());
+    EXPECT_TRUE(std::equal(picture.pixels(), picture.pixels() + count, expected.pixels())) << "the same pixels";
+  }
 }
 
 TEST(GlassFrost, OnlyPanelsMadeBeforeASwitchShowTheGlassThatFadesOut) {

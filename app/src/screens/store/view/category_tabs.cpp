@@ -89,9 +89,9 @@ constexpr std::array<std::string_view, 11> kWearSections = {"Hats",      "Ears",
                                                             "Neck",      "Hands", "Hand FX", "Shoes",  "Foot FX",
                                                             "Back"};
 
-void wear_tab(Ui& ui, NodeId box, const dori_core::Env& env, bool head, bool staff) {
-  std::vector<data::wear::WearItem> items = visible(
-      data::wear::catalog_items(env), [](const data::wear::WearItem& i) { return data::wear::is_owned(i.key); }, staff);
+void wear_tab(Ui& ui, NodeId box, KindLists& lists, bool head, bool staff) {
+  std::vector<data::wear::WearItem> items =
+      visible(lists.wear(), [](const data::wear::WearItem& i) { return data::wear::is_owned(i.key); }, staff);
   std::erase_if(items, [&](const data::wear::WearItem& i) { return data::wear::is_head_slot(i.slot) != head; });
   if (items.empty()) return muted(ui, box, nothing_of(head ? "headwear" : "bodywear"));
   std::array<std::vector<data::wear::WearItem>, kWearSections.size()> groups;
@@ -110,9 +110,8 @@ void wear_tab(Ui& ui, NodeId box, const dori_core::Env& env, bool head, bool sta
   }
 }
 
-void bundles_tab(Ui& ui, NodeId box) {
+void bundles_tab(Ui& ui, NodeId box, KindLists& lists) {
   const NodeId grid = bundle_card_grid(ui);
-  KindLists lists;
   for (const StoreBundle& bundle : lists.bundles()) ui.insert_child(grid, Ui::kEnd, bundle_card(ui, bundle, lists));
   if (ui.children(grid).empty()) {
     ui.destroy(grid);
@@ -127,28 +126,27 @@ void tab_content(Ui& ui, NodeId box, std::uint8_t tab) {
   const dori_core::Env& env = app::app()->env();
   const auto state = store_state();
   const bool staff = state && dori_net::social::store::is_owner(*state);
+  KindLists lists;
   switch (tab) {
     case 1:
       return wings_tab(ui, box, env);
     case 2: {
       const auto backend = dori_core::network::backend();
       std::vector<data::catalog::CapeOffer> capes = visible(
-          data::catalog::load(env),
-          [&](const data::catalog::CapeOffer& c) { return backend && backend->is_owned(c.id); }, false);
+          lists.capes(), [&](const data::catalog::CapeOffer& c) { return backend && backend->is_owned(c.id); }, false);
       const std::string subtitle = std::to_string(capes.size()) + " cloaks";
       return append(ui, box, "Animated cloaks", subtitle, cloak_grid(ui, std::move(capes), kTileWidth));
     }
     case 3: {
-      std::vector<data::auras::Aura> auras = visible(
-          data::auras::all(env), [](const data::auras::Aura& a) { return data::auras::is_owned(a.id); }, staff);
+      std::vector<data::auras::Aura> auras =
+          visible(lists.auras(), [](const data::auras::Aura& a) { return data::auras::is_owned(a.id); }, staff);
       if (auras.empty()) return muted(ui, box, nothing_of("auras"));
       return append(ui, box, "Auras", "Animated effects around you \u00b7 your colour, size and speed",
                     aura_grid(ui, std::move(auras), kTileWidth));
     }
     case 4: {
       std::vector<data::emotes::EmoteOffer> emotes =
-          visible(data::emotes::catalog(env),
-                  [](const data::emotes::EmoteOffer& e) { return data::emotes::is_owned(e.id); }, false);
+          visible(lists.emotes(), [](const data::emotes::EmoteOffer& e) { return data::emotes::is_owned(e.id); }, false);
       if (emotes.empty()) return muted(ui, box, nothing_of("emotes"));
       return append(ui, box, "Emotes", "Hold B in game for your emote wheel \u00b7 particles and sounds included",
                     emote_row(ui, std::move(emotes), kTileWidth));
@@ -156,24 +154,23 @@ void tab_content(Ui& ui, NodeId box, std::uint8_t tab) {
     case 5:
       return kind_section(
           ui, box,
-          visible(data::kill_fx::all(env),
-                  [](const data::kill_fx::KillEffect& k) { return data::kill_fx::is_owned(k.id); }, staff),
+          visible(lists.effects(), [](const data::kill_fx::KillEffect& k) { return data::kill_fx::is_owned(k.id); },
+                  staff),
           "kill effects", "Kill effects", "Custom particles and sounds where your kills fall \u00b7 your colour");
     case 6:
     case 7:
-      return wear_tab(ui, box, env, tab == 6, staff);
+      return wear_tab(ui, box, lists, tab == 6, staff);
     case 8:
       return kind_section(
-          ui, box, visible(data::pets::all(env), [](const data::pets::Pet& p) { return data::pets::is_owned(p.key); }, staff),
+          ui, box, visible(lists.pets(), [](const data::pets::Pet& p) { return data::pets::is_owned(p.key); }, staff),
           "pets", "Pets", "They follow you everywhere, do tricks and ride on your shoulder \u00b7 hover to see them move");
     case 9:
       return kind_section(
           ui, box,
-          visible(data::shields::all(env), [](const data::shields::Shield& s) { return data::shields::is_owned(s.id); },
-                  staff),
+          visible(lists.shields(), [](const data::shields::Shield& s) { return data::shields::is_owned(s.id); }, staff),
           "shields", "Shields", "A new look for the shield you hold and block with \u00b7 hover to see both sides");
     case kBundlesTab:
-      return bundles_tab(ui, box);
+      return bundles_tab(ui, box, lists);
     default:
       return;
   }

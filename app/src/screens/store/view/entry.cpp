@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "dori/core/data/catalog/refresh.hpp"
+#include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/screens/store/catalog_refresh.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
@@ -64,6 +65,9 @@ void show(const app::AppPtr& app, Ui& ui) {
   // The page puts its own scroll positions back, place by place: the
   // content swap leaves them alone.
   app->state().borrow_mut()->reset_scroll_once = true;
+  // The tab or wallet rebuilt: the old page, 200 tiles and more, is freed
+  // over the frames after the new one's first.
+  app::free_replaced_page_in_steps();
   app->set_content(ui, page);
   if (focus) widgets::refocus(ui, page, *focus);
   shell::nav_rail::set_active(app, ui, "store");

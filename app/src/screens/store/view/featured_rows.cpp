@@ -36,6 +36,7 @@
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "parts.hpp"
@@ -272,6 +273,7 @@ NodeId coins_row(Ui& ui, KindLists& lists) {
   ui.set_padding(card, {18, 20, 18, 20});
   ui.set_min_width(card, 380);
   ui.set_max_width(card, 420);
+  dori_ui::glass::glass_panel(ui, card, kCardRadius);
 
   const auto state = store_state();
   const std::optional<Json>& cached = lists.service();
@@ -321,6 +323,7 @@ NodeId bundle_card(Ui& ui, const StoreBundle& bundle, KindLists& lists) {
                        [id = bundle.id, card](Ui& u, dori_ui::event::InputEvent& e) {
                          if (!widgets::inside_button(u, e.target, card)) open_bundle(u, id);
                        });
+  dori_ui::glass::glass_panel(ui, card, kCardRadius);
   return card;
 }
 

@@ -25,6 +25,7 @@
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -96,6 +97,7 @@ NodeId category_card(Ui& ui, const Category& category, std::optional<std::size_t
   ui.set_max_width(card, dori_ui::layout::kUnbounded);
   ui.set_event_handler(card, dori_ui::event::EventType::Clicked,
                        [tab = category.tab](Ui& u, dori_ui::event::InputEvent&) { select_tab(u, tab); });
+  dori_ui::glass::glass_panel(ui, card, kTileRadius);
   return card;
 }
 
@@ -140,6 +142,7 @@ NodeId welcome_gift_card(Ui& ui, std::int64_t until) {
   ui.add_class(card, "card");
   ui.set_style(card, "-fx-border-color: rgba(247,192,74,0.5); -fx-background-color: -dori-glass-tint;");
   ui.set_padding(card, {16, 18, 16, 16});
+  dori_ui::glass::glass_panel(ui, card, kCardRadius);
   return card;
 }
 

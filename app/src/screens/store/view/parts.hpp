@@ -23,6 +23,11 @@ namespace dori_launcher::screens::store::view {
 
 // The width of a tile in the kind tabs' and the wishlist's grids.
 inline constexpr double kTileWidth = 200;
+// The corner radii store.css and the shared sheets give a "card" and a tile
+// or category card: the radius such a card is made a glass panel with as it
+// is built, so that the layout styles and places it once, with its frost.
+inline constexpr double kCardRadius = 22;
+inline constexpr double kTileRadius = 14;
 
 // The App's store state; none while the service client is off.
 std::shared_ptr<dori_net::social::store::StoreState> store_state();

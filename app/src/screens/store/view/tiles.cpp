@@ -37,10 +37,12 @@
 #include "dori/ui/emote_figure/figure.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
+#include "parts.hpp"
 
 namespace dori_launcher::screens::store::view {
 namespace {
@@ -175,6 +177,7 @@ Card build(Ui& ui, TileSpec spec) {
   attach_try_on_hint(ui, card, stage);
   ui.set_event_handler(card, dori_ui::event::EventType::Clicked,
                        [open = std::move(spec.open)](Ui& u, dori_ui::event::InputEvent&) { open(u); });
+  dori_ui::glass::glass_panel(ui, card, kTileRadius);
   return {card, stage};
 }
 

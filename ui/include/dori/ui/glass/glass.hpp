@@ -30,7 +30,9 @@ struct GlassRecord {
 // Makes the node a glass panel with that starting corner radius; nothing
 // for a stale node or one that is a panel already, and nothing at all while
 // no backdrop has published its glass root to the Ui (the window then keeps
-// the look it had without glass).
+// the look it had without glass). A node not yet in a tree may be made a
+// panel as it is built: it keeps that radius, unstyled, until it is placed
+// and laid out, and is styled and laid out once, with its layers.
 void glass_panel(ui::Ui& ui, node::NodeId node, double radius);
 
 // Walks the subtree (at most 40 levels below `root`, `depth` being the
@@ -40,7 +42,7 @@ void glass_panel(ui::Ui& ui, node::NodeId node, double radius);
 void refresh_glass(ui::Ui& ui, node::NodeId root, int depth);
 
 // Places the two layers of one panel over its bounds again and takes up a
-// changed corner radius.
+// changed corner radius (once the panel is in a tree).
 void refresh_panel(ui::Ui& ui, node::NodeId node);
 
 // The edge layer's inline style for a radius: "-fx-border-radius: 12.0;

@@ -191,6 +191,11 @@ class Ui {
   void remove(NodeId node);
   // Detaches, then removes.
   void destroy(NodeId node);
+  // Lets go of what the Ui holds of a detached node and its subtree as
+  // `remove` does (the focus, the pointer's nodes, a slider's track), the
+  // nodes staying alive: a subtree freed over later frames is out of the
+  // input's way from the frame it left.
+  void let_go(NodeId node);
   // Detaches `child` only while `parent` is its parent.
   void detach_from(NodeId parent, NodeId child);
   // A 0 x 0 drawing context and a new parentless "Canvas" node of class
@@ -946,6 +951,8 @@ class Ui {
   const PointerState& pointer() const { return pointer_; }
 
  private:
+  // What `remove` and `let_go` drop of one node.
+  void forget_held(NodeId node);
   // insert_child, marking the child for a restyle or not (set_children's
   // children moved within their parent keep their style).
   void place_child(NodeId parent, std::uint64_t position, NodeId child, bool restyle);
