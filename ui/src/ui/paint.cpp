@@ -301,6 +301,7 @@ bool opaque_box(const node::Node& n) {
     default:
       return false;
   }
+  if (!n.computed || n.clip) return false;
   const style::Style& style = *n.computed;
   if (!n.visible || style.visibility_hidden || style.effect || style.shape || n.still_picture ||
       style.backgrounds.empty() || !(n.width > 0) || !(n.height > 0)) {
