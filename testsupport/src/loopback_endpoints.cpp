@@ -7,7 +7,8 @@
 namespace dori::testsupport {
 
 void write_loopback_endpoints(const std::filesystem::path& data_dir, const std::string& base,
-                              const std::vector<std::pair<std::string, std::string>>& overrides) {
+                              const std::vector<std::pair<std::string, std::string>>& overrides,
+                              const std::string& probe) {
   nlohmann::json file = nlohmann::json::object();
   for (const char* key : {"microsoftLogin", "microsoftDeviceLogin", "xboxUserAuth", "xsts", "minecraftServices",
                           "sessionServer", "mojangApi", "skinTextures", "gameMetadata", "libraries", "assets",
@@ -21,7 +22,7 @@ void write_loopback_endpoints(const std::filesystem::path& data_dir, const std::
   file["staffPanelSite"] = scheme_end == std::string::npos ? base : base.substr(scheme_end + 3);
   // A host alone: the partner server is pinged at the default port.
   file["partnerServerHost"] = "127.0.0.1";
-  file["connectivityProbes"] = nlohmann::json::array({kRefusingAddress});
+  file["connectivityProbes"] = nlohmann::json::array({probe});
   for (const auto& [key, value] : overrides) file[key] = value;
   write_file(data_dir / "config/endpoints.json", file.dump());
 }

@@ -79,13 +79,17 @@ std::optional<std::string> xdotool_on(const std::string& display, const std::vec
 }
 
 // The leader's launcher: the program in a home of its own on `display`,
-// signed in as the service's second player, with the relay's address.
+// signed in as the service's second player, with the relay's address and
+// the reachability probe at `probe`: a listening one, as this test's own
+// launcher has (a refused probe turns a launcher offline now and then, and
+// the host's world link with it).
 class LeaderLauncher {
  public:
-  LeaderLauncher(ServiceWorld& service, const dori_world::coop::RelayAddress& relay, const std::string& display)
+  LeaderLauncher(ServiceWorld& service, const dori_world::coop::RelayAddress& relay, const std::string& display,
+                 const std::string& probe)
       : display_(display) {
     const std::filesystem::path data = home_.path() / ".dado-divovu";
-    dori::testsupport::write_loopback_endpoints(data, service.base_url());
+    dori::testsupport::write_loopback_endpoints(data, service.base_url(), {}, probe);
     dori::testsupport::write_file(data / "config/network.json", R"({"serverUrl": ")" + service.base_url() + "\"}");
     write_returning_home(data);
     save_signed_in_player(data, ServiceWorld::kSecondPlayer, ServiceWorld::kSecondName);
@@ -207,7 +211,7 @@ TEST(LivePartyPlay, TheGuestLandsBesideTheHostInItsWorldAndSeesTheBlockTheHostBr
   // This launcher's relay, read as its service starts.
   const dori::testsupport::ScopedEnv relay_host("DORI_ARCADE_RELAY", relay.address().host);
   const dori::testsupport::ScopedEnv relay_port("DORI_ARCADE_RELAY_PORT", std::to_string(relay.address().port));
-  LeaderLauncher host(service, relay.address(), display.name());
+  LeaderLauncher host(service, relay.address(), display.name(), probe.address());
   ASSERT_TRUE(host.started());
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     ASSERT_TRUE(on_ui(wake, [&](Ui&) {

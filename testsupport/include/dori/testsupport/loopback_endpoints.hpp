@@ -15,10 +15,12 @@ inline constexpr const char* kRefusingAddress = "127.0.0.1:1";
 // {data}/config/endpoints.json with every service the launcher reaches (sign-in,
 // the game's files, the catalogue, releases, the service, the market, skins)
 // at `base`, the client downloads at `base`/dl, the staff panel at its host,
-// the partner server on 127.0.0.1 and the one reachability probe on a
-// refusing loopback port. `overrides` (key, text) replace members: a path of the fixture
-// server for one service, the sign-in client id.
+// the partner server on 127.0.0.1 and the one reachability probe at `probe`
+// (a refusing loopback port unless a test listens on one). `overrides`
+// (key, text) replace members: a path of the fixture server for one service,
+// the sign-in client id.
 void write_loopback_endpoints(const std::filesystem::path& data_dir, const std::string& base,
-                              const std::vector<std::pair<std::string, std::string>>& overrides = {});
+                              const std::vector<std::pair<std::string, std::string>>& overrides = {},
+                              const std::string& probe = kRefusingAddress);
 
 }  // namespace dori::testsupport
