@@ -152,7 +152,8 @@ NodeId wings_section(Ui& ui, NodeId page) {
   const LookTexts texts{"Wings", "No wings yet", "Every pair is animated and everyone with Dori sees them.",
                         "Browse wings"};
   return look_section(
-      ui, page, texts, std::move(owned), data::wings::equipped(cosmetics().data_dir), wings_pick(), wings_choice(page, ""), cell,
+      ui, page, texts, std::move(owned), data::wings::equipped(cosmetics().data_dir), wings_pick(),
+      wings_choice(page, ""), cell,
       [&](const std::string& id) { return look_card(ui, page, id); },
       [page](const std::string& id, bool worn) { return wings_equip(page, id, worn); });
 }
