@@ -180,6 +180,49 @@ TEST(LockerPage, TheWalletIsAskedTwiceWithoutOneAndOnceWithOne) {
   EXPECT_EQ(w.page(), first) << "the same owned set leaves the page as it is";
 }
 
+// A first visit's owned-items refresh, which finds no earlier wallet and
+// so always reports a change, builds the body inside the page it shows:
+// the page stays the same node (opening it anew cut its entrance short).
+TEST(LockerPage, AFirstVisitsOwnedRefreshKeepsThePage) {
+  LockerWorld w;
+  w.shell.app->navigate(w.ui(), "locker");
+  const NodeId page = w.page();
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(w.page(), page);
+  EXPECT_EQ(w.wallet_gets(), 2u) << "the wallet load and the owned-items refresh, no visit after";
+  EXPECT_TRUE(dori_net::social::store::wallet_loaded(*w.shell.app->net()->store));
+}
+
+// Builds asked for after a frame's tasks: however many in one frame, the
+// next frame builds the body once; a build made meanwhile stands for them;
+// a stale page is left alone.
+TEST(LockerPage, BuildsAskedForInOneFrameBuildTheBodyOnceInTheNext) {
+  LockerWorld w;
+  const NodeId page = w.open("locker");
+  ASSERT_TRUE(w.shell.settle_motion());
+  const auto body = [&] { return w.ui().children(page).front(); };
+  const NodeId first = body();
+  for (int i = 0; i < 3; ++i) locker::rebuild_soon(w.ui(), page);
+  EXPECT_EQ(body(), first) << "nothing is built before the next frame";
+  w.shell.world.pulse();
+  const NodeId second = body();
+  EXPECT_NE(second, first);
+  w.shell.world.pulses(2);
+  EXPECT_EQ(body(), second) << "one build for the three asked";
+
+  locker::rebuild_soon(w.ui(), page);
+  locker::rebuild(w.ui(), page);
+  const NodeId third = body();
+  EXPECT_NE(third, second);
+  w.shell.world.pulses(2);
+  EXPECT_EQ(body(), third) << "the build made meanwhile stood for the one asked";
+
+  locker::rebuild_soon(w.ui(), NodeId{});
+  w.shell.world.pulses(2);
+  EXPECT_EQ(body(), third);
+  EXPECT_EQ(w.ui().children(page).size(), 1u);
+}
+
 TEST(LockerPage, AWalletArrivingAfterLeavingRebuildsNothing) {
   LockerWorld w;
   auto held = std::make_shared<HeldWallet>();

@@ -394,15 +394,22 @@ TEST(LockerPicks, PetShieldAndKillEffectPicksOverTheFiles) {
   EXPECT_EQ(locker::kill_fx_pick(), "vortex") << "a stored pick wins";
 }
 
-TEST(LockerCompletions, AnOwnedChangeReopensThePageOnlyWhileItIsShown) {
+// A new owned set builds the shown page's body again, in the same page;
+// once the Locker is left, it builds nothing.
+TEST(LockerCompletions, AnOwnedChangeBuildsThePageAgainOnlyWhileItIsShown) {
   WardrobeWorld w;
   w.open(locker::kPets);
   w.shell.world.server.route("GET", "/v1/store/wallet",
                              dori::testsupport::Reply::json(R"({"balance":500,"owned":["pet_ember","pet_frost"]})"));
-  NodeId page = w.page();
+  const NodeId page = w.page();
+  const NodeId body = w.body();
+  EXPECT_DOUBLE_EQ(w.ui().node(w.cells().at(2))->opacity, 0.45) << "Frost Drake is not owned yet";
   locker::refresh_owned(w.ui());
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.page() != page; })) << "a new owned set opens the page again";
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.body() != body; })) << "a new owned set builds the body again";
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(w.page(), page) << "in the page shown";
   EXPECT_TRUE(w.ui().lookup_all(w.page(), ".locker-kinds").size() == 1);
+  EXPECT_EQ(w.ui().node(w.cells().at(2))->opacity, 1) << "Frost Drake is owned now";
 
   w.shell.world.server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(kOwnedPets));
   locker::refresh_owned(w.ui());

@@ -255,7 +255,7 @@ std::pair<std::uint8_t, std::int32_t> begin_build(Ui& ui, NodeId page) {
   if (kind != kHeadwear && kind != kBodywear && data::wear::try_on()) data::wear::clear_try_on();
 
   if (!name_style_editor::loaded()) {
-    name_style_editor::ensure_loaded(ui, std::make_shared<const std::function<void(Ui&)>>([page](Ui& u) { rebuild(u, page); }));
+    name_style_editor::ensure_loaded(ui, std::make_shared<const std::function<void(Ui&)>>([page](Ui& u) { rebuild_soon(u, page); }));
   }
   return {kind, direction};
 }

@@ -60,6 +60,11 @@ thread_local std::uint64_t t_catalogue_job = 0;
 // once the load lands, not the one that started it.
 thread_local NodeId t_catalogue_page{};
 thread_local std::function<void(Ui&, NodeId)> t_catalogue_loaded;
+// The newest Locker page shown, and the ticket of the latest build asked
+// for after a frame's tasks: only the task holding it builds, and a build
+// made meanwhile ends them all.
+thread_local NodeId t_shown_page{};
+thread_local std::uint64_t t_build_ticket = 0;
 
 std::shared_ptr<store::StoreState> store_of(const app::AppPtr& app) {
   return app->net() ? app->net()->store : nullptr;
@@ -85,7 +90,7 @@ void ensure_wallet(Ui& ui, const std::shared_ptr<store::StoreState>& state, Node
   widgets::background(
       ui, [state] { return load_wallet(*state); },
       [page](Ui& u, bool applied) {
-        if (applied && u.live(page)) rebuild(u, page);
+        if (applied) rebuild_soon(u, page);
       });
 }
 
@@ -179,10 +184,24 @@ void release_kept_viewers(Ui& ui) {
 }
 
 void rebuild(Ui& ui, NodeId page) {
+  ++t_build_ticket;
   if (!ui.live(page)) return;
   release_kept_viewers(ui);
   const NodeId body = build(ui, page);
   shell::scroll_keeper::keep(ui, page, body);
+}
+
+void rebuild_soon(Ui& ui, NodeId page) {
+  if (!ui.live(page)) return;
+  ui.post_task(
+      [page, ticket = ++t_build_ticket](Ui& u) {
+        if (ticket != t_build_ticket) return;
+        rebuild(u, page);
+        // Laid out at once: an entrance starting in this frame (a first
+        // visit's data lands with it) finds the new parts at their places.
+        u.layout();
+      },
+      "dori_launcher::screens::locker::view::rebuild_soon");
 }
 
 void refresh_owned(Ui& ui) {
@@ -204,7 +223,15 @@ void refresh_owned(Ui& ui) {
         return true;
       },
       [back = current_back(app)](Ui& u, bool changed) {
-        if (changed) reopen(u, back);
+        if (!changed) return;
+        // The Locker page the App shows builds its body again; any other
+        // page is opened again.
+        const app::AppPtr now = app::app();
+        if (back && back == current_back(now) && now->state().borrow()->last_page == t_shown_page) {
+          rebuild_soon(u, t_shown_page);
+        } else {
+          reopen(u, back);
+        }
       });
 }
 
@@ -234,7 +261,7 @@ void load_catalogue(Ui& ui, NodeId page, std::function<void(Ui&, NodeId)> loaded
         if (auto then = std::exchange(t_catalogue_loaded, {})) {
           then(u, waiting);
         } else {
-          rebuild(u, waiting);
+          rebuild_soon(u, waiting);
         }
       });
   t_catalogue_job = widgets::completions::last_id();
@@ -250,6 +277,7 @@ void show(const app::AppPtr& app, Ui& ui) {
   install_loadout_sync(ui);
   release_kept_viewers(ui);
   const NodeId page = ui.stack_pane({});
+  t_shown_page = page;
   ui.insert_child(page, 0, build(ui, page));
   load_catalogue(ui, page);
   ui.on(page, dori_ui::event::kSceneChanged, [](Ui& u, NodeId node) { on_page_moved(u, node); });

@@ -155,6 +155,10 @@ void load_catalogue(dori_ui::ui::Ui& ui, NodeId page,
 // Builds the body again inside a live page, keeping its scroll offsets; a
 // stale page does nothing.
 void rebuild(dori_ui::ui::Ui& ui, NodeId page);
+// The same once this frame's tasks have run, in a task of the next frame:
+// what lands together (the catalogue, the wallet, the owned items, the name
+// style) builds the body once. A rebuild made before then stands for it.
+void rebuild_soon(dori_ui::ui::Ui& ui, NodeId page);
 // Selects a kind (tab click): direction, sound, scroll reset, rebuild.
 void select_kind(dori_ui::ui::Ui& ui, NodeId page, std::uint8_t kind);
 
