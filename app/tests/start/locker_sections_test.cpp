@@ -16,6 +16,7 @@
 #include "dori/canvas/font/look_up.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/guards.hpp"
+#include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
@@ -182,6 +183,32 @@ struct SectionsWorld {
 void run_action(Ui& ui, const locker::Action& action) { (*action)(ui); }
 
 // ---- Value texts --------------------------------------------------------------
+
+// A kind switch reads the catalogue's lists once: the emotes and kill
+// effects of its section, its stage and each of its cells come from the
+// lists shared between builds while the catalogue and the owned items stay.
+TEST(LockerSections, AKindSwitchReadsTheCatalogueListsOnce) {
+  SectionsWorld w;
+  const NodeId page = w.open(locker::kSkin);
+  const auto reads_of_a_switch = [&](std::uint8_t kind) {
+    const std::uint64_t before = data::catalog::item_reads();
+    locker::select_kind(w.ui(), page, kind);
+    EXPECT_TRUE(w.shell.settle_motion());
+    return data::catalog::item_reads() - before;
+  };
+  const struct {
+    std::uint8_t kind;
+    const char* name;
+    const char* shown;
+  } cases[] = {{locker::kEmotes, "Emotes", "Wave"}, {locker::kKillEffect, "Kill effect", "Shatter"}};
+  for (const auto& c : cases) {
+    EXPECT_LE(reads_of_a_switch(c.kind), 1u) << c.name << ": its list once";
+    EXPECT_TRUE(w.shows(c.shown)) << c.name;
+    (void)reads_of_a_switch(locker::kSkin);
+    EXPECT_EQ(reads_of_a_switch(c.kind), 0u) << c.name << ": again, none";
+    EXPECT_TRUE(w.shows(c.shown)) << c.name;
+  }
+}
 
 TEST(LockerLookText, SliderValuesReadAsTheCardShowsThem) {
   using locker::ValueText;

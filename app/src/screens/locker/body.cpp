@@ -23,6 +23,7 @@
 #include "dori/ui/skin3d/limb_fx.hpp"
 #include "dori/launcher/screens/locker/name_preview.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
+#include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
@@ -123,9 +124,10 @@ Worn read_worn(const app::AppPtr& app, WornArt& art) {
   for (std::size_t slot = 0; slot < data::emotes::kWheelSlots; ++slot) {
     const std::optional<std::string> emote = data::emotes::slot(dir, slot);
     if (!emote) continue;
-    if (worn.wheel_filled++ == 0) art.emote = data::emotes::find(env, *emote);
+    if (worn.wheel_filled++ == 0) art.emote = find_emote(*emote);
   }
-  worn.kill_effect = data::kill_fx::display_name(env, data::kill_fx::equipped(dir));
+  const std::optional<std::string> kill_effect = data::kill_fx::equipped(dir);
+  worn.kill_effect = kill_effect ? kill_effect_name(*kill_effect) : "None";
   for (const std::string_view slot : data::wear::kSlots) {
     const auto item = data::wear::slot_value(dir, slot);
     if (!item || !counts_as_worn(*item)) continue;
@@ -168,7 +170,7 @@ NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Wor
     case 6: {
       const auto equipped = data::kill_fx::equipped(dir);
       if (equipped && catalogue_ready(env)) {
-        const auto all = data::kill_fx::all(env);
+        const auto all = kill_effects();
         const bool listed = std::any_of(all.begin(), all.end(), [&](const auto& fx) { return fx.id == *equipped; });
         if (listed) {
           const NodeId view = ui.image_view(std::nullopt);

@@ -8,6 +8,7 @@
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/pets.hpp"
 #include "dori/core/data/shields.hpp"
+#include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event.hpp"
@@ -131,9 +132,8 @@ CellMaker kill_effect_cell_maker(std::optional<std::string> equipped, NodeId gri
              Ui& ui, const std::string& id, NodeId picture, std::optional<double> fit_cap) {
     CellLook look = look_of(id, equipped, fit_cap);
     if (!id.empty()) {
-      const dori_core::Env& env = app::app()->env();
-      look.name = data::kill_fx::display_name(env, id);
-      if (const auto record = data::kill_fx::find(env, id)) look.colour = record->accent;
+      look.name = kill_effect_name(id);
+      if (const auto record = find_kill_effect(id)) look.colour = record->accent;
     }
     append_cell(ui, grid, picture, look, action_for, id);
   };

@@ -53,7 +53,7 @@ NodeId slot_row(Ui& ui, NodeId page, const emotes::Wheel& wheel, const std::vect
 
 NodeId emotes_section(Ui& ui, NodeId page) {
   (void)emote_pick();
-  const std::vector<emotes::EmoteOffer> owned = emotes::owned(cosmetics());
+  const std::vector<emotes::EmoteOffer> owned = owned_emotes();
   const std::filesystem::path& dir = cosmetics().data_dir;
   const NodeId panel = section_panel(ui, "Emotes", static_cast<std::uint32_t>(owned.size()), {get_more_button(ui)});
   if (owned.empty()) {

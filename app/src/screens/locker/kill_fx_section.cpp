@@ -96,7 +96,7 @@ NodeId kill_fx_settings(Ui& ui, const std::string& current, bool listed) {
 NodeId kill_fx_section(Ui& ui, NodeId page) {
   const auto equipped = kill_fx::equipped(cosmetics().data_dir);
   const std::string current = kill_fx_pick();
-  std::vector<kill_fx::KillEffect> owned = kill_fx::all(cosmetics());
+  std::vector<kill_fx::KillEffect> owned = kill_effects();
   const bool listed =
       std::any_of(owned.begin(), owned.end(), [&](const kill_fx::KillEffect& fx) { return fx.id == current; });
   std::erase_if(owned, [](const kill_fx::KillEffect& fx) { return !kill_fx::is_owned(fx.id); });
@@ -113,7 +113,7 @@ NodeId kill_fx_section(Ui& ui, NodeId page) {
   if (!current.empty()) {
     const bool worn = current == equipped;
     ui.insert_child(panel, Ui::kEnd,
-                    action_bar_with(ui, page, kill_fx::display_name(cosmetics(), current), worn,
+                    action_bar_with(ui, page, kill_effect_name(current), worn,
                                     kill_fx_equip(page, current, worn), nullptr, {}));
   } else if (equipped) {
     ui.insert_child(panel, Ui::kEnd,

@@ -13,6 +13,7 @@
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/store/view/kind_lists.hpp"
 #include "screens/locker/cosmetics.hpp"
 
 namespace dori_launcher::screens::locker::view {
@@ -62,6 +63,42 @@ std::vector<std::string> owned_aura_ids(const dori_core::Env& environment) {
   return ids;
 }
 
+std::vector<data::emotes::EmoteOffer> owned_emotes() {
+  screens::store::view::KindLists lists;
+  std::vector<data::emotes::EmoteOffer> out;
+  for (const data::emotes::EmoteOffer& offer : lists.emotes()) {
+    if (data::emotes::is_owned(offer.id)) out.push_back(offer);
+  }
+  return out;
+}
+
+std::optional<data::emotes::EmoteOffer> find_emote(std::string_view id) {
+  screens::store::view::KindLists lists;
+  for (const data::emotes::EmoteOffer& offer : lists.emotes()) {
+    if (offer.id == id) return offer;
+  }
+  return std::nullopt;
+}
+
+std::vector<data::kill_fx::KillEffect> kill_effects() {
+  screens::store::view::KindLists lists;
+  return lists.effects();
+}
+
+std::optional<data::kill_fx::KillEffect> find_kill_effect(std::string_view id) {
+  screens::store::view::KindLists lists;
+  for (const data::kill_fx::KillEffect& effect : lists.effects()) {
+    if (effect.id == id) return effect;
+  }
+  return std::nullopt;
+}
+
+std::string kill_effect_name(std::string_view id) {
+  if (auto name = data::kill_fx::free_effect_name(id)) return *name;
+  if (auto effect = find_kill_effect(id)) return effect->name;
+  return std::string(id);
+}
+
 std::string wings_pick() {
   const auto equipped = data::wings::equipped(cosmetics().data_dir);
   const std::vector<std::string> owned = owned_wing_ids(cosmetics());
@@ -86,7 +123,7 @@ std::string emote_pick() {
   if (chosen && data::emotes::is_owned(*chosen)) return *chosen;
   std::optional<std::string> shown = data::emotes::slot(dir, slot);
   if (!shown) {
-    const std::vector<data::emotes::EmoteOffer> owned = data::emotes::owned(cosmetics());
+    const std::vector<data::emotes::EmoteOffer> owned = owned_emotes();
     if (!owned.empty()) shown = owned.front().id;
   }
   state()->chosen_emote = shown;

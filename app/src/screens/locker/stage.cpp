@@ -214,7 +214,7 @@ void fill(Ui& ui, NodeId host, NodeId caption, std::uint8_t kind, bool full, con
     case kPets: return put_alone(ui, host, pet_showcase(ui));
     case kEmotes: {
       const std::string pick = emote_pick();
-      if (const auto emote = pick.empty() ? std::nullopt : data::emotes::find(env, pick)) {
+      if (const auto emote = pick.empty() ? std::nullopt : find_emote(pick)) {
         const NodeId node = item_pages::emote_stage(ui, account, *emote, kShowcase, 420);
         plain_stage(ui, node);
         below_name_tag(ui, node);
@@ -306,11 +306,11 @@ std::string stage_accent(std::uint8_t kind) {
       break;
     case kEmotes:
       if (const auto pick = emote_pick(); !pick.empty())
-        if (const auto e = data::emotes::find(env, pick)) colour = e->accent;
+        if (const auto e = find_emote(pick)) colour = e->accent;
       break;
     case kKillEffect:
       if (const auto pick = kill_fx_pick(); !pick.empty())
-        if (const auto k = data::kill_fx::find(env, pick)) colour = k->accent;
+        if (const auto k = find_kill_effect(pick)) colour = k->accent;
       break;
     case kPets:
       if (const auto pick = pet_pick(); !pick.empty())

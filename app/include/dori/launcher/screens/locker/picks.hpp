@@ -6,7 +6,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/kill_fx.hpp"
 
 namespace dori_core {
 struct Env;
@@ -22,6 +26,18 @@ std::string resolve_pick(std::optional<std::string>& pick, const std::optional<s
 // The ids of the owned wings and auras, in list order.
 std::vector<std::string> owned_wing_ids(const dori_core::Env& env);
 std::vector<std::string> owned_aura_ids(const dori_core::Env& env);
+
+// The catalogue's emotes the player owns and the emote of an id, the kill
+// effect of an id and the name a cell shows for it: from the lists the
+// Store's builds share, read once while the cached catalogue and the owned
+// items stay what they were, so a kind switch or a grid of cells walks no
+// catalogue.
+std::vector<dori_core::data::emotes::EmoteOffer> owned_emotes();
+std::optional<dori_core::data::emotes::EmoteOffer> find_emote(std::string_view id);
+std::vector<dori_core::data::kill_fx::KillEffect> kill_effects();
+std::optional<dori_core::data::kill_fx::KillEffect> find_kill_effect(std::string_view id);
+// As `kill_fx::display_name` of an id.
+std::string kill_effect_name(std::string_view id);
 
 std::string wings_pick();
 std::string aura_pick();
