@@ -152,13 +152,11 @@ PreparedFrame cape_picture_frame(skin3d::RgbaFrame picture, double width, double
 }
 
 std::optional<image::Image> render_cape_picture(skin3d::RgbaFrame picture, double width, double height) {
-  const CpuPixels pixels = render_cpu(cape_picture_frame(picture, width, height));
-  return frame_to_image(pixels.width, pixels.height, pixels.pixels);
+  return render_cpu_picture(cape_picture_frame(picture, width, height)).picture;
 }
 
 std::optional<image::Image> render_scene_picture(Scene3D& scene, SceneNodeId root, const ViewParams& view) {
-  const CpuPixels pixels = render_cpu(mesh::prepare_frame(scene, root, view));
-  return frame_to_image(pixels.width, pixels.height, pixels.pixels);
+  return render_cpu_picture(mesh::prepare_frame(scene, root, view)).picture;
 }
 
 }  // namespace dori_ui::scene3d

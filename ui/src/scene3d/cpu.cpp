@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <thread>
 
 #include "dori/canvas/gfx/image.hpp"
@@ -82,22 +84,52 @@ BandPlan plan_bands(std::uint64_t height, std::size_t hardware, std::size_t limi
 }
 
 PixelBox drawn_box(std::span<const std::uint32_t> pixels, std::uint64_t width, std::uint32_t fill) {
+  return drawn_box(pixels, width, fill, {0, 0, width, width == 0 ? 0 : pixels.size() / width});
+}
+
+PixelBox drawn_box(std::span<const std::uint32_t> pixels, std::uint64_t width, std::uint32_t fill,
+                   const PixelBox& within) {
   PixelBox box;
   if (width == 0) return box;
+  const std::uint64_t rows = std::min<std::uint64_t>(pixels.size() / width, within.bottom);
+  const std::uint64_t from = std::min(within.left, width), to = std::min(within.right, width);
+  if (to <= from) return box;
   bool any = false;
-  const std::uint64_t rows = pixels.size() / width;
-  for (std::uint64_t y = 0; y < rows; ++y) {
-    const auto row = pixels.subspan(y * width, width);
+  for (std::uint64_t y = within.top; y < rows; ++y) {
+    const auto row = pixels.subspan(y * width + from, to - from);
     const auto first = std::find_if(row.begin(), row.end(), [fill](std::uint32_t p) { return p != fill; });
     if (first == row.end()) continue;
     const auto last = std::find_if(row.rbegin(), row.rend(), [fill](std::uint32_t p) { return p != fill; });
-    const auto left = static_cast<std::uint64_t>(first - row.begin());
-    const auto right = width - static_cast<std::uint64_t>(last - row.rbegin());
+    const std::uint64_t left = from + static_cast<std::uint64_t>(first - row.begin());
+    const std::uint64_t right = to - static_cast<std::uint64_t>(last - row.rbegin());
     box = any ? PixelBox{std::min(box.left, left), box.top, std::max(box.right, right), y + 1}
               : PixelBox{left, y, right, y + 1};
     any = true;
   }
   return box;
+}
+
+PixelBox reach_of(const PreparedFrame& frame) {
+  const PixelBox whole{0, 0, frame.pixel_width, frame.pixel_height};
+  if (frame.triangles.empty()) return {};
+  double left = std::numeric_limits<double>::infinity(), top = left;
+  double right = -left, bottom = -left;
+  for (const FrameTriangle& tri : frame.triangles) {
+    for (const FrameVertex& v : tri.vertices) {
+      if (!std::isfinite(v.x) || !std::isfinite(v.y)) return whole;
+      left = std::min(left, v.x);
+      right = std::max(right, v.x);
+      top = std::min(top, v.y);
+      bottom = std::max(bottom, v.y);
+    }
+  }
+  // A pixel to spare on each side: corners are drawn snapped to 1/256 of a
+  // pixel.
+  const auto within = [](double at, std::uint64_t size) {
+    return at <= 0 ? 0 : at >= static_cast<double>(size) ? size : static_cast<std::uint64_t>(at);
+  };
+  return {within(std::floor(left) - 1, whole.right), within(std::floor(top) - 1, whole.bottom),
+          within(std::floor(right) + 2, whole.right), within(std::floor(bottom) + 2, whole.bottom)};
 }
 
 PixelBox unite(const PixelBox& a, const PixelBox& b) {
@@ -106,31 +138,39 @@ PixelBox unite(const PixelBox& a, const PixelBox& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
-CpuPixels render_cpu(PreparedFrame frame) {
-  CpuPixels out;
-  out.width = frame.pixel_width;
-  out.height = frame.pixel_height;
-  const std::size_t count = out.width * out.height;
-  out.pixels.assign(count, 0);
-  if (frame.triangles.empty() && frame.samples == 0) return out;  // all of the fill 0
+namespace {
 
+struct DrawnFrame {
+  std::uint32_t fill = 0;
+  PixelBox drawn;
+};
+
+// Draws the frame into the pixels (its width times its height, rows from
+// the top), every one of them written, and releases the frame.
+DrawnFrame draw_frame(PreparedFrame& frame, std::span<std::uint32_t> pixels) {
+  if (frame.triangles.empty() && frame.samples == 0) {
+    std::fill(pixels.begin(), pixels.end(), 0u);  // all of the fill 0
+    return {};
+  }
+  const std::uint64_t width = frame.pixel_width, height = frame.pixel_height;
+  const std::size_t count = width * height;
   KeptBuffers buffers = std::move(kept());
   buffers.samples.resize(count * 4);
   buffers.depth.resize(count * 4);
-  const BandPlan plan = plan_bands(out.height, hardware_threads(), view::render_threads());
+  const BandPlan plan = plan_bands(height, hardware_threads(), view::render_threads());
 
   raster::RasterShared shared;
   shared.frame = &frame;
   shared.fill_argb = raster::rgba_to_argb(frame.fill);
-  const std::size_t row = out.width;
+  const std::size_t row = width;
   for (std::size_t i = 0; i < plan.bands; ++i) {
     const std::uint64_t first = i * plan.rows_per_band;
-    const std::uint64_t rows = std::min<std::uint64_t>(plan.rows_per_band, out.height - first);
+    const std::uint64_t rows = std::min<std::uint64_t>(plan.rows_per_band, height - first);
     raster::Band band;
     band.samples = std::span(buffers.samples).subspan(first * row * 4, rows * row * 4);
     band.depth = std::span(buffers.depth).subspan(first * row * 4, rows * row * 4);
     band.first_row = first;
-    band.output = std::span(out.pixels).subspan(first * row, rows * row);
+    band.output = pixels.subspan(first * row, rows * row);
     shared.bands.push_back(band);
   }
 
@@ -158,11 +198,40 @@ CpuPixels render_cpu(PreparedFrame frame) {
     }
   }
   kept() = std::move(buffers);
+  // Outside what the triangles reach every pixel is the fill.
+  const PixelBox reach = reach_of(frame);
   frame = PreparedFrame{};
   if (failure) std::rethrow_exception(failure);
-  out.fill = shared.fill_argb;
-  out.drawn = drawn_box(out.pixels, out.width, out.fill);
+  return {shared.fill_argb, drawn_box(pixels, width, shared.fill_argb, reach)};
+}
+
+}  // namespace
+
+CpuPixels render_cpu(PreparedFrame frame) {
+  CpuPixels out;
+  out.width = frame.pixel_width;
+  out.height = frame.pixel_height;
+  out.pixels.resize(out.width * out.height);
+  const DrawnFrame drawn = draw_frame(frame, out.pixels);
+  out.fill = drawn.fill;
+  out.drawn = drawn.drawn;
   return out;
+}
+
+CpuPicture render_cpu_picture(PreparedFrame frame) {
+  const std::uint64_t width = frame.pixel_width, height = frame.pixel_height;
+  if (width == 0 || height == 0 || width > 1u << 20 || height > 1u << 20) return {};
+  dori_canvas::gfx::Image raster =
+      dori_canvas::gfx::Image::create(static_cast<int>(width), static_cast<int>(height));
+  if (!raster) return {};
+  if (static_cast<std::uint64_t>(raster.stride()) != width * 4) {
+    // Rows with a gap between them: drawn apart and copied.
+    const CpuPixels pixels = render_cpu(std::move(frame));
+    return {frame_to_image(width, height, pixels.pixels), pixels.fill, pixels.drawn};
+  }
+  const DrawnFrame drawn = draw_frame(frame, std::span(raster.pixels(), width * height));
+  raster.mark_dirty();
+  return {image::Image::from_raster(std::move(raster)), drawn.fill, drawn.drawn};
 }
 
 void release_render_buffers() { kept() = KeptBuffers{}; }

@@ -610,8 +610,7 @@ void draw_subscene(ui::Ui& ui) {
     if (std::optional<Drawn> drawn = draw_job(g, job.canvas, job.frame, t0, touched)) {
       picture = std::move(drawn->picture);
     } else {
-      const CpuPixels pixels = render_cpu(std::move(job.frame));
-      picture = frame_to_image(pixels.width, pixels.height, pixels.pixels);
+      picture = render_cpu_picture(std::move(job.frame)).picture;
     }
     ui.set_canvas_image(job.canvas, std::move(picture));
   }

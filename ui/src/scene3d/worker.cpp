@@ -251,8 +251,8 @@ void refuse_render_jobs_for_tests() {
 }
 
 Rastered raster_picture(PreparedFrame frame) {
-  const CpuPixels pixels = render_cpu(std::move(frame));
-  return {frame_to_image(pixels.width, pixels.height, pixels.pixels), pixels.fill, pixels.drawn};
+  CpuPicture drawn = render_cpu_picture(std::move(frame));
+  return {std::move(drawn.picture), drawn.fill, drawn.drawn};
 }
 
 Rastered render_picture(const FrameSource& source, bool on_worker) {

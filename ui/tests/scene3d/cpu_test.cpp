@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/scene3d/texture.hpp"
@@ -135,6 +143,139 @@ TEST(CpuRender, FrameToImageKeepsPremultipliedPixels) {
   EXPECT_EQ(picture->to_argb(), (std::vector<std::uint32_t>{0xFF0000FF, 0x80FF0000}));
   EXPECT_NE(frame_to_image(2, 1, pixels)->id(), picture->id());
   EXPECT_FALSE(frame_to_image(0, 1, pixels));
+}
+
+// A frame of flat-coloured triangles, half opaque, at their corners' pixels.
+struct Corner {
+  double x, y;
+};
+PreparedFrame flat_frame(std::uint64_t width, std::uint64_t height, std::uint64_t samples, std::uint32_t fill,
+                         const std::vector<std::array<Corner, 3>>& triangles) {
+  PreparedFrame frame;
+  frame.pixel_width = width;
+  frame.pixel_height = height;
+  frame.samples = samples;
+  frame.near = 1;
+  frame.depth_scale = 100.0 / 99.0;
+  frame.ambient = {1, 1, 1};
+  frame.fill = fill;
+  PhongMaterial material;
+  material.diffuse = {0.9, 0.3, 0.1, 1};
+  material.opacity = 0.5;
+  frame.materials.push_back(std::make_shared<const PhongMaterial>(material));
+  for (const std::array<Corner, 3>& corners : triangles) {
+    FrameTriangle t;
+    for (std::size_t k = 0; k < 3; ++k) {
+      t.vertices[k].x = corners[k].x;
+      t.vertices[k].y = corners[k].y;
+      t.vertices[k].inv_z = 0.1;
+      t.vertices[k].eye = {0, 0, 1};
+    }
+    t.min_y = static_cast<float>(std::min({corners[0].y, corners[1].y, corners[2].y}));
+    t.max_y = static_cast<float>(std::max({corners[0].y, corners[1].y, corners[2].y}));
+    frame.triangles.push_back(t);
+  }
+  return frame;
+}
+
+// The picture's premultiplied pixels, row by row.
+std::vector<std::uint32_t> raw_pixels(const image::Image& picture) {
+  const dori_canvas::gfx::Image& raster = picture.frames().front().image;
+  std::vector<std::uint32_t> out;
+  const auto stride = static_cast<std::size_t>(raster.stride()) / 4;
+  for (int y = 0; y < raster.height(); ++y) {
+    const std::uint32_t* row = raster.pixels() + static_cast<std::size_t>(y) * stride;
+    out.insert(out.end(), row, row + raster.width());
+  }
+  return out;
+}
+
+// The drawn box is looked for only where the triangles reach, a pixel to
+// spare around their corners: it is still the least box of every pixel
+// that is not the fill, found by a scan of the whole picture, for slivers
+// that cover a single sample by a pixel's edge, corners a hair before a
+// whole pixel, triangles past each edge of the frame or wholly outside
+// it, with one and four samples; so are pictures of random triangles. The
+// frame drawn straight into a picture has the same pixels, fill and box.
+TEST(CpuRender, TheDrawnBoxLookedForWhereTrianglesReachIsTheWholePicturesBox) {
+  struct Case {
+    const char* what;
+    std::vector<std::array<Corner, 3>> triangles;
+    std::optional<bool> four_samples_draw = true;  // something, with four samples (none: not known)
+  };
+  std::vector<Case> cases = {
+      {"a sliver along a pixel's left edge", {{{{10.87, 5}, {10.9, 30}, {10.87, 30}}}}},
+      {"a sliver along a pixel's right edge", {{{{21.1, 4}, {21.13, 4}, {21.13, 33}}}}},
+      {"corners a hair before whole pixels", {{{{4.999, 3.999}, {30.999, 3.999}, {4.999, 20.999}}}}},
+      {"corners on whole pixels", {{{{5, 6}, {31, 6}, {5, 22}}}}},
+      {"past the left and top edges", {{{{-40, -30}, {40, -30}, {-40, 50}}}}},
+      {"past the right and bottom edges", {{{{47, 39}, {90, 20}, {60, 70}}}}},
+      {"across the whole frame", {{{{-100, -100}, {300, -100}, {-100, 300}}}}},
+      {"wholly outside the frame", {{{{-30, 5}, {-2, 5}, {-30, 20}}}}, false},
+      {"a corner far away", {{{{-2e6, 20}, {30, 10}, {30, 30}}}}},
+  };
+  std::mt19937 random(5);
+  for (int k = 0; k < 12; ++k) {
+    std::vector<std::array<Corner, 3>> triangles;
+    const std::size_t count = 1 + random() % 4;
+    for (std::size_t i = 0; i < count; ++i) {
+      std::array<Corner, 3> t{};
+      for (Corner& c : t) {
+        c = {std::uniform_real_distribution<double>(-8, 56)(random), std::uniform_real_distribution<double>(-8, 48)(random)};
+      }
+      triangles.push_back(t);
+    }
+    cases.push_back({"random triangles", triangles, std::nullopt});
+  }
+  for (const Case& c : cases) {
+    for (const std::uint64_t samples : {1u, 4u}) {
+      for (const std::uint32_t fill : {0u, 0xFF203040u}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(samples) + " samples, fill " + std::to_string(fill));
+        const PreparedFrame frame = flat_frame(48, 40, samples, fill, c.triangles);
+        const CpuPixels pixels = render_cpu(frame);
+        const PixelBox whole = drawn_box(pixels.pixels, pixels.width, pixels.fill);
+        if (samples == 4 && c.four_samples_draw) EXPECT_EQ(!whole.empty(), *c.four_samples_draw);
+        EXPECT_EQ(pixels.drawn.left, whole.left);
+        EXPECT_EQ(pixels.drawn.top, whole.top);
+        EXPECT_EQ(pixels.drawn.right, whole.right);
+        EXPECT_EQ(pixels.drawn.bottom, whole.bottom);
+        const CpuPicture picture = render_cpu_picture(frame);
+        ASSERT_TRUE(picture.picture);
+        EXPECT_EQ(raw_pixels(*picture.picture), pixels.pixels);
+        EXPECT_EQ(picture.fill, pixels.fill);
+        EXPECT_EQ(picture.drawn.left, whole.left);
+        EXPECT_EQ(picture.drawn.top, whole.top);
+        EXPECT_EQ(picture.drawn.right, whole.right);
+        EXPECT_EQ(picture.drawn.bottom, whole.bottom);
+      }
+    }
+  }
+}
+
+TEST(CpuRender, WhatTrianglesReach) {
+  const auto box = [](const PreparedFrame& f) {
+    const PixelBox b = reach_of(f);
+    return std::array<std::uint64_t, 4>{b.left, b.top, b.right, b.bottom};
+  };
+  using Box = std::array<std::uint64_t, 4>;
+  EXPECT_EQ(box(flat_frame(48, 40, 4, 0, {{{{10.5, 5.5}, {20, 5.5}, {10.5, 30.25}}}})), (Box{9, 4, 22, 32}));
+  EXPECT_EQ(box(flat_frame(48, 40, 4, 0, {{{{-5, -5}, {100, -5}, {-5, 100}}}})), (Box{0, 0, 48, 40}));
+  EXPECT_EQ(box(flat_frame(48, 40, 4, 0, {{{{-50, 5}, {-10, 5}, {-50, 9}}}})), (Box{0, 4, 0, 11})) << "none wide";
+  EXPECT_TRUE(reach_of(flat_frame(48, 40, 4, 0, {})).empty());
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(box(flat_frame(48, 40, 4, 0, {{{{nan, 5}, {20, 5}, {10, 9}}}})), (Box{0, 0, 48, 40}));
+}
+
+TEST(CpuRender, APictureOfAFrameWithoutACameraIsTransparent) {
+  PreparedFrame frame;
+  frame.pixel_width = 3;
+  frame.pixel_height = 2;
+  frame.samples = 0;
+  frame.fill = 0xFFFFFFFF;
+  const CpuPicture picture = render_cpu_picture(std::move(frame));
+  ASSERT_TRUE(picture.picture);
+  EXPECT_EQ(raw_pixels(*picture.picture), std::vector<std::uint32_t>(6, 0));
+  EXPECT_TRUE(picture.drawn.empty());
 }
 
 }  // namespace

@@ -44,14 +44,29 @@ BandPlan plan_bands(std::uint64_t height, std::size_t hardware_threads, std::siz
 // The processors this process may run on; 2 when the system cannot tell.
 std::size_t hardware_threads();
 
-// The least box holding every pixel of the picture that is not `fill`.
+// The least box holding every pixel of the picture that is not `fill`;
+// with a box, of those inside it (all others known to be `fill`).
 PixelBox drawn_box(std::span<const std::uint32_t> pixels, std::uint64_t width, std::uint32_t fill);
+PixelBox drawn_box(std::span<const std::uint32_t> pixels, std::uint64_t width, std::uint32_t fill,
+                   const PixelBox& within);
+// The pixels of the frame some triangle may cover a sample of, with a
+// pixel to spare on each side; the whole frame when a corner is not
+// finite, none without triangles. Every pixel outside keeps the fill.
+PixelBox reach_of(const PreparedFrame& frame);
 // The smallest box holding both.
 PixelBox unite(const PixelBox& a, const PixelBox& b);
 
 // Draws the frame, which it releases before returning. The sample and
 // depth buffers stay with the calling thread for its next frame.
 CpuPixels render_cpu(PreparedFrame frame);
+// The same drawn straight into a picture of the frame's size; no picture
+// when none can be made.
+struct CpuPicture {
+  std::optional<image::Image> picture;
+  std::uint32_t fill = 0;
+  PixelBox drawn;
+};
+CpuPicture render_cpu_picture(PreparedFrame frame);
 // Frees the calling thread's kept buffers.
 void release_render_buffers();
 // The capacity of the calling thread's kept sample buffer, in entries.
