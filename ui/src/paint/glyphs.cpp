@@ -1,6 +1,11 @@
 #include "dori/ui/paint/glyphs.hpp"
 
+#include <cairo.h>
+
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "dori/canvas/font/font.hpp"
@@ -19,7 +24,39 @@ double line_top(const text::TextLayout& layout, std::size_t i) {
   return static_cast<double>(i) * (layout.line_advance + layout.line_spacing);
 }
 
+thread_local std::optional<GrowingNode> growing_node;
+
+// The matrix a run of glyphs under the matrix `now` is drawn with while a
+// node grows: its matrix at rest, moved by the whole device pixels nearest
+// to the grown place of the run's origin (x, y); none when it draws at the
+// matrix itself.
+std::optional<cairo_matrix_t> at_rest(const cairo_matrix_t& now, double x, double y) {
+  const std::optional<GrowingNode>& growing = growing_node;
+  if (!growing) return std::nullopt;
+  const dori_canvas::gfx::Matrix m{now.xx, now.yx, now.xy, now.yy, now.x0, now.y0};
+  const std::optional<dori_canvas::gfx::Matrix> back = growing->grown.inverse();
+  if (!back) return std::nullopt;
+  // Below the growing node: a move only (a node scaled inside ends the hold).
+  const dori_canvas::gfx::Matrix below = *back * m;
+  const dori_canvas::gfx::Matrix rest = growing->rest * below;
+  const dori_canvas::gfx::Point grown = m.map({x, y});
+  const dori_canvas::gfx::Point resting = rest.map({x, y});
+  const double dx = std::round(grown.x - resting.x);
+  const double dy = std::round(grown.y - resting.y);
+  if (!std::isfinite(dx) || !std::isfinite(dy)) return std::nullopt;
+  cairo_matrix_t out;
+  cairo_matrix_init(&out, rest.xx, rest.yx, rest.xy, rest.yy, rest.x0 + dx, rest.y0 + dy);
+  return out;
+}
+
 }  // namespace
+
+GlyphsAtRest::GlyphsAtRest(std::optional<GrowingNode> growing)
+    : outer_(std::exchange(growing_node, std::move(growing))) {}
+
+GlyphsAtRest::~GlyphsAtRest() { growing_node = outer_; }
+
+const std::optional<GrowingNode>& GlyphsAtRest::held() { return growing_node; }
 
 double align_offset(double line_width, double width, css::TextAlignment alignment) {
   switch (alignment) {
@@ -44,6 +81,12 @@ void draw_glyphs(const text::TextLayout& layout, Canvas& canvas, double x, doubl
     const Rect box{ox - slack, y + line_top(layout, i) - slack, ox + line.advance + slack,
                    y + line_top(layout, i) + layout.line_advance + slack};
     canvas.draw_glyphs(paint, box, [&](cairo_t* cr) {
+      // Drawn as at rest while a node above grows (the device points move
+      // by whole pixels).
+      cairo_matrix_t m;
+      cairo_get_matrix(cr, &m);
+      const std::optional<cairo_matrix_t> rest = at_rest(m, ox, baseline);
+      if (rest) cairo_set_matrix(cr, &*rest);
       for (auto g = line.glyphs.begin(); g != line.glyphs.end();) {
         const text::Glyph& first = *g;
         run.clear();
@@ -57,6 +100,7 @@ void draw_glyphs(const text::TextLayout& layout, Canvas& canvas, double x, doubl
           font.draw_glyphs(cr, run, ox, baseline);
         }
       }
+      if (rest) cairo_set_matrix(cr, &m);
     });
   }
 }

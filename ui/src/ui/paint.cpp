@@ -16,6 +16,7 @@
 #include "dori/ui/paint/content.hpp"
 #include "dori/ui/paint/conversions.hpp"
 #include "dori/ui/paint/effects.hpp"
+#include "dori/ui/paint/glyphs.hpp"
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/textinput/model.hpp"
@@ -473,19 +474,10 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
   return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), changes, placed};
 }
 
-// True when a running animation with an end (an entrance, an exit) moves,
-// turns or fades a node strictly below `id` now (past its delay): a
-// picture of `id` made now would not hold at the next paint.
-bool motion_below(const Ui& ui, NodeId id) {
-  const auto below = [&ui, id](NodeId target) {
-    const node::Node* n = ui.node(target);
-    for (std::optional<NodeId> up = n ? n->parent : std::nullopt; up;) {
-      if (*up == id) return true;
-      const node::Node* above = ui.node(*up);
-      up = above ? above->parent : std::nullopt;
-    }
-    return false;
-  };
+// True when `found` holds for the target of a value of a running animation
+// with an end (an entrance, an exit) now past its delay.
+template <class Found>
+bool running_target(const Ui& ui, const Found& found) {
   for (std::size_t i = 0; i < ui.animation_count(); ++i) {
     const anim::Animation* a = ui.animation(i);
     if (!a || a->kind != anim::AnimationKind::Timeline || a->elapsed < a->delay || a->cycle_count < 0) continue;
@@ -500,11 +492,27 @@ bool motion_below(const Ui& ui, NodeId id) {
     const std::vector<anim::KeyFrame>& frames = a->resolved ? *a->resolved : a->key_frames;
     for (const anim::KeyFrame& frame : frames) {
       for (const anim::KeyValue& value : frame.values) {
-        if (value.target.is_node() && below(value.target.node)) return true;
+        if (value.target.is_node() && found(value.target)) return true;
       }
     }
   }
   return false;
+}
+
+// True when a running animation with an end (an entrance, an exit) moves,
+// turns or fades a node strictly below `id` now (past its delay): a
+// picture of `id` made now would not hold at the next paint.
+bool motion_below(const Ui& ui, NodeId id) {
+  const auto below = [&ui, id](NodeId target) {
+    const node::Node* n = ui.node(target);
+    for (std::optional<NodeId> up = n ? n->parent : std::nullopt; up;) {
+      if (*up == id) return true;
+      const node::Node* above = ui.node(*up);
+      up = above ? above->parent : std::nullopt;
+    }
+    return false;
+  };
+  return running_target(ui, [&below](const anim::Target& target) { return below(target.node); });
 }
 
 // True when the clip shows at least half of the box.
@@ -816,6 +824,45 @@ void paint_own_box_and_children(Ui& ui, Canvas& canvas, NodeId id, const css::Ef
   paint_children(ui, canvas, id);
 }
 
+// True when a running animation with an end scales the node now (past
+// its delay).
+bool scale_in_motion(const Ui& ui, NodeId id) {
+  return running_target(ui, [id](const anim::Target& target) {
+    return target.node == id && (target.kind == anim::Target::Kind::ScaleX || target.kind == anim::Target::Kind::ScaleY);
+  });
+}
+
+// An entrance grows a node from a little under its size (0.985 at the
+// least) to it.
+constexpr double kLeastGrowingScale = 0.98;
+
+// The growing node whose rest the text of the node's subtree is drawn at:
+// the node itself while an entrance grows it to its size (`outer` the
+// matrix above it, `grown` its own with its scale; its rest also that of a
+// growing node above), the one held above it otherwise, none below a node
+// scaled otherwise.
+std::optional<paint::GrowingNode> growing_node(const Ui& ui, NodeId id, const node::Node& n, const Matrix& outer,
+                                               const Matrix& grown) {
+  const std::optional<paint::GrowingNode>& held = paint::GlyphsAtRest::held();
+  const double sx = n.computed->scale_x.value_or(n.scale_x);
+  const double sy = n.computed->scale_y.value_or(n.scale_y);
+  if (sx == 1 && sy == 1) return held;
+  const bool growing = sx == sy && sx >= kLeastGrowingScale && sx < 1 && n.computed->rotate.value_or(n.rotate) == 0 &&
+                       outer.xy == 0 && outer.yx == 0 && scale_in_motion(ui, id);
+  if (!growing) return std::nullopt;
+  // Inside a node growing too: at the rest of both.
+  Matrix outer_at_rest = outer;
+  if (held) {
+    const std::optional<Matrix> back = held->grown.inverse();
+    if (!back) return std::nullopt;
+    outer_at_rest = held->rest * (*back * outer);
+  }
+  const Matrix rest =
+      outer_at_rest * Matrix::translate(n.layout_x + n.computed->translate_x.value_or(n.translate_x),
+                                        n.layout_y + n.computed->translate_y.value_or(n.translate_y));
+  return paint::GrowingNode{grown, rest};
+}
+
 }  // namespace
 
 void Ui::paint_node(Canvas& canvas, NodeId id) {
@@ -830,7 +877,9 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   if ((!(n->width > 0) || !(n->height > 0)) && leaf && plain_box && effect) return;
 
   const int saved = canvas.save();
+  const Matrix outer = canvas.total_matrix();
   canvas.concat(local_transform(id));
+  const paint::GlyphsAtRest glyphs(growing_node(*this, id, *n, outer, canvas.total_matrix()));
   if (effect) {
     if (const auto* p = std::get_if<css::PerspectiveTransform>(&effect->value)) {
       const Bounds b = bounds_in_local(id);

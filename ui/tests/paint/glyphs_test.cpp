@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/anim/animation.hpp"
 #include "dori/ui/controls/labelled.hpp"
 #include "paint/paint_fixture.hpp"
 
@@ -206,6 +210,84 @@ TEST(LabelText, AHyperlinkIsUnderlinedWhileHovered) {
   LabelScene s(node::kLabel, style + " -fx-underline: true;", 100, 20);
   const auto rows = inked_rows(s.paint_laid_out(), 0, 120);
   EXPECT_GT(rows.back(), 5 + static_cast<int>(s.placed().text_y + s.placed().text_layout->ascent));
+}
+
+
+// A panel of one line of text, its scale set and, when `growing`, driven
+// to 1 by a running animation (as an entrance grows a page).
+struct GrowingScene : Scene {
+  NodeId panel;
+  NodeId label;
+
+  GrowingScene() : Scene(220, 60) {
+    panel = place("", 10, 5, 190, 44, std::nullopt, node::Kind::plain(node::KindTag::Pane), "Pane");
+    label = ui.label(node::kLabel, "Label", {"label"}, "Profiles grow in");
+    ui.insert_child(panel, ui::Ui::kEnd, label);
+    ui.set_style(label, "-fx-font-family: Geist; -fx-font-size: 17; -fx-text-fill: black;");
+    ui.relocate(label, 12, 9);
+    ui.resize(label, 170, 24);
+  }
+  dori_canvas::gfx::Image paint_at(double scale, bool growing) {
+    ui.set_transform_field(panel, &node::Node::scale_x, scale);
+    ui.set_transform_field(panel, &node::Node::scale_y, scale);
+    if (growing && animation == 0) {
+      const anim::KeyValue x{1.0, anim::Interpolator::linear(), anim::Target::of(anim::Target::Kind::ScaleX, panel)};
+      const anim::KeyValue y{1.0, anim::Interpolator::linear(), anim::Target::of(anim::Target::Kind::ScaleY, panel)};
+      animation = ui.add_animation(anim::AnimationKind::Timeline, {}, {{10'000, {x, y}, nullptr}}, 10'000);
+      ui.play(animation);
+    }
+    restyle(root);
+    ui.layout_labelled(label, css::Pos::TopLeft, 0, 0, ui.node(label)->width, ui.node(label)->height);
+    return paint();
+  }
+  std::size_t animation = 0;
+};
+
+// The whole-pixel move within `reach` that takes `from` onto `to` exactly
+// (every pixel, the ones moved in from outside clear); none if there is none.
+std::optional<std::pair<int, int>> whole_pixel_move(const dori_canvas::gfx::Image& from,
+                                                    const dori_canvas::gfx::Image& to, int reach) {
+  for (int dy = -reach; dy <= reach; ++dy) {
+    for (int dx = -reach; dx <= reach; ++dx) {
+      bool same = true;
+      for (int y = 0; y < to.height() && same; ++y) {
+        for (int x = 0; x < to.width() && same; ++x) {
+          const int fx = x - dx, fy = y - dy;
+          const bool inside = fx >= 0 && fy >= 0 && fx < from.width() && fy < from.height();
+          same = inside ? pixel(to, x, y) == pixel(from, fx, fy) : alpha(pixel(to, x, y)) == 0;
+        }
+      }
+      if (same) return std::pair{dx, dy};
+    }
+  }
+  return std::nullopt;
+}
+
+// While an entrance grows a panel to its size, its text is its text at
+// rest moved by whole pixels: the same glyphs at the same places within the
+// pixel, which the glyph cache holds, not glyphs of a new size and place
+// each frame. A panel scaled and held there draws its text at that scale;
+// once the growth ends the text is exactly as before it.
+TEST(GrowingText, IsItsTextAtRestMovedByWholePixelsWhileAnEntranceGrowsIt) {
+  GrowingScene s;
+  const dori_canvas::gfx::Image rest = s.paint_at(1, false);
+  ASSERT_FALSE(blank(rest));
+  struct Case {
+    double scale;
+    bool growing;
+    bool moved_whole;
+  };
+  for (const Case c : {Case{0.985, true, true}, Case{0.992, true, true}, Case{0.9971, true, true},
+                       Case{0.985, false, false}, Case{0.992, false, false}, Case{0.95, true, false}}) {
+    GrowingScene g;
+    const dori_canvas::gfx::Image image = g.paint_at(c.scale, c.growing);
+    ASSERT_FALSE(blank(image));
+    EXPECT_EQ(whole_pixel_move(rest, image, 3).has_value(), c.moved_whole)
+        << "scale " << c.scale << (c.growing ? ", growing" : ", held");
+    if (c.growing) {
+      EXPECT_TRUE(testing::same_pixels(g.paint_at(1, false), rest)) << "at rest again after " << c.scale;
+    }
+  }
 }
 
 }  // namespace
