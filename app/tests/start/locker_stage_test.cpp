@@ -88,7 +88,14 @@ struct StageWorld {
   explicit StageWorld(bool signed_in = true) {
     *locker::state() = locker::LockerState{};
     screens::cosmetic_ui::forget_cached_skin();
-    if (signed_in) shell.sign_in();
+    if (signed_in) {
+      shell.sign_in();
+      // The App's own prefetch of the player's skin (on the first change of
+      // the heads) is held off: its request, on a thread of its own, would
+      // land at any point between the counts.
+      const std::string player = shell.app->account()->uuid;
+      shell.app->state().borrow_mut()->skin_prefetch_times[player] = dori::clock::SteadyTime::max();
+    }
     shell.app->net()->core->token->set("session-1");
     auto& server = shell.world.server;
     server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":0,"owned":[]})"));
@@ -115,6 +122,19 @@ struct StageWorld {
 
   Ui& ui() { return shell.ui(); }
   NodeId open(std::uint8_t kind) { return open_locker(shell, kind); }
+  // Opens the page while the services hold the profile answer: waits for
+  // the page's rows, its motion and the profile request, never for the
+  // answer (that wait would end only at the request's time limit, its
+  // fetch failed and sent again by the builds after it).
+  void open_held(std::uint8_t kind) {
+    locker::state()->selected_kind = kind;
+    shell.app->navigate(ui(), "locker");
+    EXPECT_TRUE(shell.world.pulse_until([&] {
+      return fetches() >= 1 && dori_launcher::screens::kit::rows_waiting(ui()) == 0 &&
+             app::subtrees_to_free(ui()) == 0 && !shell.in_motion();
+    }));
+    ui().layout();
+  }
   NodeId page() { return shell.shown_page(); }
   void rebuild() {
     locker::rebuild(ui(), page());
@@ -552,7 +572,7 @@ TEST(LockerStage, TheNameTagNeverCoversTheFigure) {
 TEST(LockerStage, TheOwnSkinShowsAfterSkeletonsAndAgainAtOnce) {
   StageWorld w;
   w.gate->close();
-  w.open(locker::kSkin);
+  w.open_held(locker::kSkin);
   EXPECT_FALSE(w.figure());
   ASSERT_EQ(w.ui().children(w.host()).size(), 1u);
   EXPECT_EQ(w.ui().children(w.ui().children(w.host()).front()).size(), 2u) << "a head and a body wait for the skin";
@@ -560,6 +580,9 @@ TEST(LockerStage, TheOwnSkinShowsAfterSkeletonsAndAgainAtOnce) {
   w.gate->release();
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr; }));
   EXPECT_DOUBLE_EQ(*w.figure()->yaw, 25);
+  ASSERT_TRUE(w.settle());
+  EXPECT_EQ(w.fetches(), 2u) << "the stage's fetch and the first visit's copy of the account's skin, none for the "
+                                "builds during them";
 
   const std::size_t shown = w.fetches();
   w.rebuild();
@@ -790,7 +813,7 @@ TEST(LockerStage, TheFullLookBuildsTheOutfitOnceAndAGoneHostBuildsNothing) {
   StageWorld w;
   locker::state()->full_look = true;
   w.gate->close();
-  w.open(locker::kSkin);
+  w.open_held(locker::kSkin);
   w.rebuild();  // the first build's host is gone when the skin comes
   w.gate->release();
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.figure() != nullptr; }));

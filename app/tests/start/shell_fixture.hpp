@@ -85,16 +85,17 @@ struct BuiltShell {
   bool settle_motion() {
     if (!world.settle()) return false;
     world.pulses(2);
-    const auto moving = [this] {
-      if (finite_motion_under(ui(), handles.window_root)) return true;
-      for (const auto layer : ui().windows()[handles.window].layers) {
-        if (finite_motion_under(ui(), layer)) return true;
-      }
-      return false;
-    };
-    if (!world.pulse_until([&] { return !moving(); })) return false;
+    if (!world.pulse_until([&] { return !in_motion(); })) return false;
     ui().layout();
     return true;
+  }
+  // Whether a finite animation runs in the window or its popup layers.
+  bool in_motion() {
+    if (finite_motion_under(ui(), handles.window_root)) return true;
+    for (const auto layer : ui().windows()[handles.window].layers) {
+      if (finite_motion_under(ui(), layer)) return true;
+    }
+    return false;
   }
 
   // Stores the profile and its mods folder's files, and reads the Play data

@@ -360,6 +360,13 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
     testing::on_ui(wake, [&](ui::Ui& u) {
       ui_thread = std::this_thread::get_id();
       path = gpu::frame_path();
+      // Each figure stands in the same pose on every run: its clock offset
+      // and pace come from a known sequence, and its clock stands still.
+      // The two rasterisers part at a few edge pixels in every pose, at
+      // many more in some (a long edge near the samples' places): a pose
+      // drawn by chance made the counts below hold in most runs only.
+      u.set_fixed_clock(0);
+      seed_ui_random(1);
       for (int i = 0; i < 5; ++i) {
         const NodeId host = *skin3d::idle::create_idle_viewer(u, skin, false, std::nullopt, nullptr);
         u.set_pref_size(host, kFigureWidth, kFigureHeight);
@@ -378,7 +385,8 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
         if (seen[i]) continue;
         const auto& image = u.node(subs[i]->canvas)->kind.get<node::CanvasData>()->image;
         const auto state = subs[i]->borrow();
-        if (!image || state->in_flight || !state->last_source) {
+        // No frame asked for either: the picture is of the last pose.
+        if (!image || state->in_flight || state->pending || !state->last_source) {
           all = false;
           continue;
         }
