@@ -65,6 +65,16 @@ bool same_page(const Ui& ui, NodeId previous, NodeId page, bool same_fn) {
   return before && after && *before == *after;
 }
 
+// A page that left the window goes: over the next frames when it asked
+// for it, else at once.
+void let_go_of_page(Ui& ui, const LeavingPage& page) {
+  if (page.in_steps) {
+    free_in_steps(ui, page.node);
+  } else if (ui.live(page.node)) {
+    ui.destroy(page.node);
+  }
+}
+
 // After a frame with both pages drawn, the previous page fades out and goes.
 void start_leaving(Ui& ui, const AppPtr& app, NodeId previous) {
   {
@@ -78,13 +88,14 @@ void start_leaving(Ui& ui, const AppPtr& app, NodeId previous) {
     u.remove_animation(fade);
     const AppPtr owner = weak.lock();
     if (!owner) return;
+    LeavingPage left;
     {
       auto state = owner->state().borrow_mut();
       if (!state->leaving_page || state->leaving_page->node != previous) return;
-      state->leaving_page.reset();
+      left = *std::exchange(state->leaving_page, std::nullopt);
     }
     owner->park_kept_nodes(u, previous);
-    u.destroy(previous);
+    let_go_of_page(u, left);
   }));
   ui.play(fade);
 }
@@ -96,9 +107,11 @@ void App::set_content(Ui& ui, NodeId page) {
   const bool in_steps = take_free_in_steps();
   std::optional<LeavingPage> leaving;
   std::optional<NodeId> previous;
+  bool previous_in_steps = false;
   {
     auto state = state_.borrow_mut();
     if (state->last_page && attached_to(ui, *state->last_page, host)) previous = state->last_page;
+    previous_in_steps = state->page_in_steps;
     leaving = std::exchange(state->leaving_page, std::nullopt);
     if (previous && *previous == page) {
       state->leaving_page = std::move(leaving);
@@ -108,7 +121,7 @@ void App::set_content(Ui& ui, NodeId page) {
   if (leaving) {
     if (leaving->fade && ui.animation(*leaving->fade)) ui.remove_animation(*leaving->fade);
     park_kept_nodes(ui, leaving->node);
-    if (ui.live(leaving->node)) ui.destroy(leaving->node);
+    let_go_of_page(ui, *leaving);
   }
   set_page_header(ui, std::nullopt);
   ui.set_padding(host, {24, 32, 22, 32});
@@ -133,6 +146,7 @@ void App::set_content(Ui& ui, NodeId page) {
     state->seen_page_fn = state->page_fn;
     reset_scroll = std::exchange(state->reset_scroll_once, false);
     state->last_page = page;
+    state->page_in_steps = in_steps;
   }
   shell::ScrollOffsets offsets;
   if (rebuild && !reset_scroll) offsets = shell::scroll_keeper::measure(ui, *previous);
@@ -164,7 +178,7 @@ void App::set_content(Ui& ui, NodeId page) {
       n->still_picture = true;
     }
     ui.set_children(host, {page, *previous});
-    state_.borrow_mut()->leaving_page = LeavingPage{*previous, std::nullopt};
+    state_.borrow_mut()->leaving_page = LeavingPage{*previous, std::nullopt, previous_in_steps};
     dori_ui::anim::after_first_frame(ui, [app = shared_from_this(), leaving_node = *previous](Ui& u) {
       start_leaving(u, app, leaving_node);
     });

@@ -10,6 +10,7 @@
 #include "dori/core/data/badges.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/settings/playtime.hpp"
+#include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/screens/account/profile.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/net/core/context.hpp"
@@ -208,6 +209,38 @@ TEST(AccountPage, SigningOutOfTheStaffPanel) {
   EXPECT_TRUE(w.shows("Set up \u00b7 last sign-in Mar 5, 14:07"));
   EXPECT_TRUE(w.shows("Sign out of staff panel"));
   EXPECT_EQ(server.count("POST", "/v1/staffpanel/launcher-signout"), 2u);
+}
+
+// A page left for another fades out; at the fade's end it is out of the
+// window. The Account and Servers pages asked: they are freed over the
+// frames after, every node of theirs; a page that did not ask goes at once.
+TEST(AccountPage, APageThatAskedIsFreedOverTheFramesAfterItsFade) {
+  AccountWorld w;
+  w.sign_in({player("0123456789abcdef0123456789abcdef", "Steve")});
+  struct Case {
+    const char* from;
+    const char* to;
+    bool in_steps;
+  };
+  for (const Case& c : {Case{"account", "servers", true}, Case{"servers", "account", true},
+                        Case{"coins", "account", false}}) {
+    w.shell.app->navigate(w.ui(), c.from);
+    ASSERT_TRUE(w.shell.settle_motion()) << c.from;
+    const NodeId old = w.shell.shown_page();
+    std::vector<NodeId> nodes{old};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      for (const NodeId child : w.ui().node(nodes[i])->children) nodes.push_back(child);
+    }
+    ASSERT_GT(nodes.size(), 1u) << c.from;
+    w.shell.app->navigate(w.ui(), c.to);
+    EXPECT_EQ(w.shell.app->state().borrow()->leaving_page->node, old) << c.from;
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.shell.app->state().borrow()->leaving_page; }));
+    EXPECT_FALSE(w.ui().window_of(old)) << c.from << ": out of the window at the fade's end";
+    EXPECT_EQ(w.ui().live(old), c.in_steps) << c.from;
+    EXPECT_EQ(app::subtrees_to_free(w.ui()), c.in_steps ? 1u : 0u) << c.from;
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return app::subtrees_to_free(w.ui()) == 0; }));
+    for (const NodeId id : nodes) EXPECT_FALSE(w.ui().live(id)) << c.from << " " << id;
+  }
 }
 
 // Sign out: the confirmation's OK removes the account; the other saved one

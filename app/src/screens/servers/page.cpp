@@ -11,6 +11,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/server.hpp"
 #include "dori/core/unicode_case.hpp"
+#include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/screens/discover/section.hpp"
 #include "dori/launcher/screens/home/panels.hpp"
 #include "dori/launcher/screens/instance/tabs.hpp"
@@ -250,7 +251,8 @@ void build(const app::AppPtr& app, Ui& ui, std::optional<std::vector<SavedServer
         ui, [data_dir = app->env().data_dir] { return SavedServer::load_all(data_dir); },
         [weak = std::weak_ptr<app::App>(app), slots](Ui& u, std::vector<SavedServer> read) {
           const app::AppPtr a = weak.lock();
-          if (a && u.live(slots.list)) fill_servers(a, u, slots, read);
+          // A page out of the window (left, or replaced) is not filled.
+          if (a && u.window_of(slots.list)) fill_servers(a, u, slots, read);
         });
   }
   ui.on(search, dori_ui::event::kTextChanged,
@@ -269,6 +271,9 @@ void build(const app::AppPtr& app, Ui& ui, std::optional<std::vector<SavedServer
 
   const NodeId page = ui.vbox({header(ui, search, refresh, add), body}, 18);
   ui.add_class(page, "page");
+  // The pings, reads and joins only change nodes of this page: the page it
+  // replaces, and this one once it leaves, are freed over frames.
+  app::free_replaced_page_in_steps();
   app->set_content(ui, page);
 }
 

@@ -79,6 +79,8 @@ struct PlayData;
 struct LeavingPage {
   NodeId node;
   std::optional<std::size_t> fade;
+  // Its page asked to be freed over frames (`free_replaced_page_in_steps`).
+  bool in_steps = false;
 };
 
 // Home's swappable parts, once Home has built them.
@@ -122,6 +124,8 @@ struct Services {
 
 struct AppState {
   std::optional<LeavingPage> leaving_page;
+  // Whether the page shown (`last_page`) asked to be freed over frames.
+  bool page_in_steps = false;
   std::string page = "home";
   std::vector<std::pair<NodeId, UiAction>> running_listeners;
   std::vector<std::pair<NodeId, UiAction>> party_chat_listeners;

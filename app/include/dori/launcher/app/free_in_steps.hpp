@@ -24,10 +24,12 @@ void free_in_steps(dori_ui::ui::Ui& ui, dori_ui::node::NodeId node);
 std::size_t subtrees_to_free(const dori_ui::ui::Ui& ui);
 
 // Asks that the next content swap of the App free the page it replaces by a
-// rebuild with `free_in_steps`. A page asks for it when none of its code
-// takes a node of the page it replaced for one still shown while it is
-// alive (the Store's parts ask `on_shown_page`); other pages' replaced
-// pages go at once.
+// rebuild with `free_in_steps`, and the page it shows too once that leaves
+// (after its fade, when another page replaces it). A page asks for it when
+// none of its code takes a node of a page out of the window for one still
+// shown while it is alive (the Store's parts ask `on_shown_page`; the
+// answers the Servers and Account pages fill in only change nodes of their
+// own page); other pages go at once.
 void free_replaced_page_in_steps();
 // Whether that was asked since the last call; the ask is used up.
 bool take_free_in_steps();

@@ -9,6 +9,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/settings/playtime.hpp"
 #include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/account/profile.hpp"
@@ -195,7 +196,11 @@ void show(const app::AppPtr& app, Ui& ui) {
     home::show(app, ui);
     return;
   }
-  app->set_content(ui, build(ui, *account));
+  const NodeId page = build(ui, *account);
+  // Its answers (the totals, the connections, the showcase) only fill in
+  // nodes of this page: once it leaves it is freed over frames.
+  app::free_replaced_page_in_steps();
+  app->set_content(ui, page);
   shell::nav_rail::set_active(app, ui, "account");
 }
 
