@@ -4,6 +4,7 @@
 // once and resolves the samples into ARGB pixels. Any number of threads
 // draw the bands of one frame at once.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -29,6 +30,7 @@ struct RasterShared {
   std::vector<Band> bands;  // taken from the end
   const PreparedFrame* frame = nullptr;
   std::uint32_t fill_argb = 0;
+  std::atomic<std::uint64_t> shaded{0};  // pixels shaded by this rasteriser (not the reference)
 };
 
 // The frame's fill bytes R, G, B, A as an ARGB value.
