@@ -56,9 +56,9 @@ void rasterize(RasterShared& shared) {
       band = shared.bands.back();
       shared.bands.pop_back();
     }
-    const std::uint64_t shaded =
-        avx2 ? avx2::draw_band(shared, band, reference) : sse2::draw_band(shared, band, reference);
-    shared.shaded.fetch_add(shaded, std::memory_order_relaxed);
+    const auto counts = avx2 ? avx2::draw_band(shared, band, reference) : sse2::draw_band(shared, band, reference);
+    shared.tested.fetch_add(counts.tested, std::memory_order_relaxed);
+    shared.shaded.fetch_add(counts.shaded, std::memory_order_relaxed);
   }
 }
 

@@ -325,8 +325,12 @@ TEST(Rasteriser, RowSpansDrawWhatTheWholeBoundsDraw) {
   }
 }
 
-// How many pixels this rasteriser shades drawing the frame in one band.
-std::uint64_t pixels_shaded(const PreparedFrame& frame) {
+// How many pixels this rasteriser tests and shades drawing the frame in
+// one band.
+struct Counts {
+  std::uint64_t tested, shaded;
+};
+Counts pixels_counted(const PreparedFrame& frame) {
   const std::size_t n = frame.pixel_width * frame.pixel_height;
   std::vector<std::uint32_t> samples(n * 4), depth(n * 4), output(n);
   RasterShared shared;
@@ -334,13 +338,13 @@ std::uint64_t pixels_shaded(const PreparedFrame& frame) {
   shared.fill_argb = rgba_to_argb(frame.fill);
   shared.bands.push_back({samples, depth, 0, output});
   rasterize(shared);
-  return shared.shaded;
+  return {shared.tested, shared.shaded};
 }
 
 // A triangle covering the frame behind one covering it too, drawn before
-// or after it: what an opaque triangle hides is not shaded, what a
-// half-opaque one or one of clear texels leaves seen is, and every pixel
-// is what the reference draws.
+// or after it: what an opaque triangle hides is neither tested nor shaded
+// (its rows are passed over), what a half-opaque one or one of clear
+// texels leaves seen is, and every pixel is what the reference draws.
 TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
   const std::uint32_t clear[] = {0x00FFFFFF};
   // Opaque but for one clear texel: half clear around it, bilinearly.
@@ -351,14 +355,14 @@ TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
     double opacity;
     std::span<const std::uint32_t> texels;  // of an 8 x 8 texture, 1 x 1 for one texel; none: plain
     bool front_first;                      // the front triangle drawn before the one behind
-    std::uint64_t shaded;                  // pixels, 0: not counted
+    std::uint64_t tested, shaded;          // pixels, 0: not counted
   };
   const Case cases[] = {
-      {"opaque, drawn after", 1, {}, false, 256},
-      {"opaque, drawn before", 1, {}, true, 256},
-      {"half opaque, drawn after", 0.5, {}, false, 512},
-      {"clear texels, drawn after", 1, std::span<const std::uint32_t>(clear), false, 0},
-      {"a clear texel among opaque ones, drawn after", 1, std::span<const std::uint32_t>(holed), false, 0},
+      {"opaque, drawn after", 1, {}, false, 256, 256},
+      {"opaque, drawn before", 1, {}, true, 256, 256},
+      {"half opaque, drawn after", 0.5, {}, false, 512, 512},
+      {"clear texels, drawn after", 1, std::span<const std::uint32_t>(clear), false, 0, 0},
+      {"a clear texel among opaque ones, drawn after", 1, std::span<const std::uint32_t>(holed), false, 0, 0},
   };
   for (const Case& c : cases) {
     for (const std::uint64_t samples : {1u, 4u}) {
@@ -380,7 +384,11 @@ TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
       }
       if (c.front_first) add_triangle(frame, back, a, b, d, 40);
       expect_as_reference(frame, kFrameSize);
-      if (c.shaded != 0) EXPECT_EQ(pixels_shaded(frame), c.shaded);
+      if (c.shaded != 0) {
+        const Counts counts = pixels_counted(frame);
+        EXPECT_EQ(counts.tested, c.tested);
+        EXPECT_EQ(counts.shaded, c.shaded);
+      }
     }
   }
 }
