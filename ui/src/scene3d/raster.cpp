@@ -56,11 +56,9 @@ void rasterize(RasterShared& shared) {
       band = shared.bands.back();
       shared.bands.pop_back();
     }
-    if (avx2) {
-      avx2::draw_band(shared, band, reference);
-    } else {
-      sse2::draw_band(shared, band, reference);
-    }
+    const auto counts = avx2 ? avx2::draw_band(shared, band, reference) : sse2::draw_band(shared, band, reference);
+    shared.tested.fetch_add(counts.tested, std::memory_order_relaxed);
+    shared.shaded.fetch_add(counts.shaded, std::memory_order_relaxed);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 
 #include "dori/ui/scene3d/cpu.hpp"
@@ -193,12 +194,13 @@ void expect_as_reference(const PreparedFrame& frame, std::uint64_t width) {
   }
 }
 
-// An 8 x 8 texture of random colours, a third of its texels clear and some
-// half clear.
-std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random) {
+// An 8 x 8 texture of random colours, one in `clear_one_in` of its texels
+// clear and one in `half_one_in` of the others half clear.
+std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random, std::uint32_t clear_one_in = 3,
+                                                       std::uint32_t half_one_in = 4) {
   std::vector<std::uint32_t> argb(64);
   for (std::uint32_t& p : argb) {
-    const std::uint32_t alpha = random() % 3 == 0 ? 0 : random() % 4 == 0 ? 0x80 : 0xFF;
+    const std::uint32_t alpha = random() % clear_one_in == 0 ? 0 : random() % half_one_in == 0 ? 0x80 : 0xFF;
     p = alpha << 24 | (random() & 0xFFFFFF);
   }
   return texture::from_image(8, 8, argb);
@@ -214,7 +216,10 @@ std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random) {
 // rows of every length, lights out of reach for some pixels of a triangle,
 // and light vectors whose length is not finite; so do corners from a few
 // pixels to millions of pixels away and texture coordinates billions of
-// texels out, past where whole numbers step exactly in lanes.
+// texels out, past where whole numbers step exactly in lanes. Opaque
+// materials over each other with a few clear and half-clear texels make
+// the front-first drawing draw some pixels again, many of them make it
+// draw whole bands again.
 TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
   struct Case {
     const char* what;
@@ -224,6 +229,7 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
     double range = 1e300;  // of lights that do not fade
     bool odd_vectors = false;  // some light vectors infinite or not a number
     bool far = false;          // some corners and texture coordinates far away
+    std::uint32_t clear_one_in = 3, half_one_in = 4;  // the textures' clear and half-clear texels
   };
   const Case cases[] = {
       {"plain colours, no light", false, false, false, false, 0, false},
@@ -235,6 +241,10 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
       {"plain colours, two lights, odd light vectors", false, false, false, true, 2, false, 1e300, true},
       {"textured, two lights, corners and texture coordinates far away", true, false, false, false, 2, false, 1e300,
        false, true},
+      {"textured, a few clear and half-clear texels, one light", true, false, false, false, 1, false, 1e300, false,
+       false, 150, 150},
+      {"textured, opaque texels, a highlight", true, true, false, false, 1, false, 1e300, false, false, 1u << 30,
+       1u << 30},
   };
   std::mt19937 random(11);
   const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
@@ -257,7 +267,7 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
       }
       for (int m = 0; m < 4; ++m) {
         PhongMaterial material = colour(uniform(0, 1), uniform(0, 1), uniform(0, 1), c.translucent ? 0.6 : 1);
-        if (c.textured) material.diffuse_map = random_texture(random);
+        if (c.textured) material.diffuse_map = random_texture(random, c.clear_one_in, c.half_one_in);
         if (c.specular) material.specular = Rgba{uniform(0, 1), uniform(0, 1), uniform(0, 1), 1};
         if (c.glow) material.self_illumination_map = random_texture(random);
         add_material(frame, std::move(material));
@@ -312,6 +322,74 @@ TEST(Rasteriser, RowSpansDrawWhatTheWholeBoundsDraw) {
     expect_as_reference(frame, kFrameSize);
     const std::vector<std::uint32_t> spans = draw(frame);
     EXPECT_GT(std::count_if(spans.begin(), spans.end(), [](std::uint32_t p) { return p != 0; }), 200);
+  }
+}
+
+// How many pixels this rasteriser tests and shades drawing the frame in
+// one band.
+struct Counts {
+  std::uint64_t tested, shaded;
+};
+Counts pixels_counted(const PreparedFrame& frame) {
+  const std::size_t n = frame.pixel_width * frame.pixel_height;
+  std::vector<std::uint32_t> samples(n * 4), depth(n * 4), output(n);
+  RasterShared shared;
+  shared.frame = &frame;
+  shared.fill_argb = rgba_to_argb(frame.fill);
+  shared.bands.push_back({samples, depth, 0, output});
+  rasterize(shared);
+  return {shared.tested, shared.shaded};
+}
+
+// A triangle covering the frame behind one covering it too, drawn before
+// or after it: what an opaque triangle hides is neither tested nor shaded
+// (its rows are passed over), what a half-opaque one or one of clear
+// texels leaves seen is, and every pixel is what the reference draws.
+TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
+  const std::uint32_t clear[] = {0x00FFFFFF};
+  // Opaque but for one clear texel: half clear around it, bilinearly.
+  std::vector<std::uint32_t> holed(64, 0xFF00FF00);
+  holed[53] = 0;
+  struct Case {
+    const char* what;
+    double opacity;
+    std::span<const std::uint32_t> texels;  // of an 8 x 8 texture, 1 x 1 for one texel; none: plain
+    bool front_first;                      // the front triangle drawn before the one behind
+    std::uint64_t tested, shaded;          // pixels, 0: not counted
+  };
+  const Case cases[] = {
+      {"opaque, drawn after", 1, {}, false, 256, 256},
+      {"opaque, drawn before", 1, {}, true, 256, 256},
+      {"half opaque, drawn after", 0.5, {}, false, 512, 512},
+      {"clear texels, drawn after", 1, std::span<const std::uint32_t>(clear), false, 0, 0},
+      {"a clear texel among opaque ones, drawn after", 1, std::span<const std::uint32_t>(holed), false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint64_t samples : {1u, 4u}) {
+      SCOPED_TRACE(std::string(c.what) + (samples == 1 ? ", one sample" : ", four samples"));
+      PreparedFrame frame = unlit_frame(samples, 0xFF402010);
+      PhongMaterial front = colour(1, 0.5, 0.25, c.opacity);
+      if (!c.texels.empty()) {
+        const std::uint64_t side = c.texels.size() == 1 ? 1 : 8;
+        front.diffuse_map = texture::from_image(side, side, c.texels);
+      }
+      const std::uint32_t back = add_material(frame, colour(0, 0.5, 1));
+      const std::uint32_t near = add_material(frame, std::move(front));
+      const P a{-20, -20}, b{60, -20}, d{-20, 60};
+      if (!c.front_first) add_triangle(frame, back, a, b, d, 40);
+      add_triangle(frame, near, a, b, d, 10);
+      for (FrameVertex& v : frame.triangles.back().vertices) {
+        v.u = (v.x + 20) / 8;
+        v.v = (v.y + 20) / 8;
+      }
+      if (c.front_first) add_triangle(frame, back, a, b, d, 40);
+      expect_as_reference(frame, kFrameSize);
+      if (c.shaded != 0) {
+        const Counts counts = pixels_counted(frame);
+        EXPECT_EQ(counts.tested, c.tested);
+        EXPECT_EQ(counts.shaded, c.shaded);
+      }
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 // once and resolves the samples into ARGB pixels. Any number of threads
 // draw the bands of one frame at once.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -23,12 +24,22 @@ struct Band {
   std::span<std::uint32_t> output;  // 1 per pixel, ARGB
 };
 
+// The pixels of a band whose samples this rasteriser tested, and of those
+// the pixels it shaded.
+struct BandCounts {
+  std::uint64_t tested = 0, shaded = 0;
+};
+
 // What the threads drawing one frame share.
 struct RasterShared {
   std::mutex lock;
   std::vector<Band> bands;  // taken from the end
   const PreparedFrame* frame = nullptr;
   std::uint32_t fill_argb = 0;
+  // Pixels whose samples this rasteriser (not the reference) tested, and
+  // of those the pixels it shaded.
+  std::atomic<std::uint64_t> tested{0};
+  std::atomic<std::uint64_t> shaded{0};
 };
 
 // The frame's fill bytes R, G, B, A as an ARGB value.
