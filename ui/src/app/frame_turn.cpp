@@ -24,7 +24,10 @@ TurnChoice choose_turn(const TurnState& s) {
 }
 
 std::optional<Instant> paced_frame_time(bool busy, std::optional<milliseconds> wake_delay, Instant now) {
-  if (busy && wake_delay && *wake_delay >= milliseconds(30)) return now + *wake_delay - milliseconds(2);
+  // Any wait longer than a display frame plans the next pulse: nothing runs
+  // at the display's rate, so the turn after a paint (or a picture coming
+  // back early) waits for it instead of pulsing again at once.
+  if (busy && wake_delay && *wake_delay > milliseconds(16)) return now + *wake_delay - milliseconds(2);
   return std::nullopt;
 }
 

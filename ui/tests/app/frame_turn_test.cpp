@@ -68,7 +68,13 @@ TEST(FrameTurn, WakeRuleAndPacedFrameTime) {
     EXPECT_EQ(wake_rule(c.redraw, c.busy, c.delay, c.deadline, c.smoke, t0), c.flow) << c.name;
   }
   EXPECT_EQ(paced_frame_time(true, milliseconds(33), t0), at(31));
-  EXPECT_EQ(paced_frame_time(true, milliseconds(29), t0), std::nullopt);
+  // A paced loop part way to its next frame plans the pulse too; a wait of
+  // a display frame or less (something runs at the display's rate) does not.
+  EXPECT_EQ(paced_frame_time(true, milliseconds(21), t0), at(19));
+  EXPECT_EQ(paced_frame_time(true, milliseconds(17), t0), at(15));
+  EXPECT_EQ(paced_frame_time(true, milliseconds(16), t0), std::nullopt);
+  EXPECT_EQ(paced_frame_time(true, milliseconds(0), t0), std::nullopt);
+  EXPECT_EQ(paced_frame_time(true, std::nullopt, t0), std::nullopt);
   EXPECT_EQ(paced_frame_time(false, milliseconds(33), t0), std::nullopt);
 }
 

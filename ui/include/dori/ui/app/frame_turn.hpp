@@ -47,7 +47,7 @@ std::optional<Instant> earlier(const std::optional<Instant>& a, const std::optio
 TurnChoice choose_turn(const TurnState& state);
 
 // The paced-frame time after a pulse: now + delay - 2 ms while the pulse is
-// busy with a wake delay of 30 ms or more, else none.
+// busy with a wake delay longer than a display frame (over 16 ms), else none.
 std::optional<Instant> paced_frame_time(bool busy, std::optional<std::chrono::milliseconds> wake_delay, Instant now);
 
 // The wake-up rule at the end of a full turn.
