@@ -31,6 +31,14 @@ std::optional<Instant> paced_frame_time(bool busy, std::optional<milliseconds> w
   return std::nullopt;
 }
 
+std::optional<Instant> paint_held_until(bool input, std::uint64_t sent_before, std::uint64_t sent_after,
+                                        const std::optional<Instant>& last_present, Instant now) {
+  if (input || sent_after == sent_before || !last_present) return std::nullopt;
+  const Instant latest = *last_present + 2 * kPictureWait;
+  if (now >= latest) return std::nullopt;
+  return std::min(now + kPictureWait, latest);
+}
+
 ControlFlow wake_rule(bool redraw_requested, bool busy, std::optional<milliseconds> wake_delay,
                       const std::optional<Instant>& wait_deadline, bool smoke, Instant now) {
   if (redraw_requested) return {};

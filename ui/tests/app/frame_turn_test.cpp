@@ -86,6 +86,30 @@ TEST(FrameTurn, AnEarlyWakeWithAQueuedTaskWaitsForThePacedFrame) {
   EXPECT_EQ(choice.flow.until, at(31));
 }
 
+// A pulse that sent a paced 3-D frame off to be drawn holds the paint for
+// the picture a pace at most, and never past two paces after the last
+// present; input in the turn, or no frame sent, paints as usual.
+TEST(FrameTurn, APaintWaitsForThePicturesItsPulseSentOffWithoutInput) {
+  const struct {
+    const char* name;
+    bool input;
+    std::uint64_t before, after;
+    std::optional<Instant> last_present;
+    std::optional<Instant> held;
+  } cases[] = {
+      {"a paced frame sent", false, 4, 5, at(-21), at(33)},
+      {"two sent", false, 4, 6, at(-21), at(33)},
+      {"near two paces after the present", false, 4, 5, at(-50), at(16)},
+      {"two paces after the present", false, 4, 5, at(-66), {}},
+      {"never presented", false, 4, 5, {}, {}},
+      {"none sent", false, 5, 5, at(-21), {}},
+      {"input came", true, 4, 5, at(-21), {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(paint_held_until(c.input, c.before, c.after, c.last_present, t0), c.held) << c.name;
+  }
+}
+
 TEST(FrameTurn, WaitTimeoutsRoundUp) {
   EXPECT_EQ(wait_timeout_ms({}, t0), -1);
   EXPECT_EQ(wait_timeout_ms({t0 + std::chrono::microseconds(1)}, t0), 1);
