@@ -24,8 +24,19 @@ TurnChoice choose_turn(const TurnState& s) {
 }
 
 std::optional<Instant> paced_frame_time(bool busy, std::optional<milliseconds> wake_delay, Instant now) {
-  if (busy && wake_delay && *wake_delay >= milliseconds(30)) return now + *wake_delay - milliseconds(2);
+  // Any wait longer than a display frame plans the next pulse: nothing runs
+  // at the display's rate, so the turn after a paint (or a picture coming
+  // back early) waits for it instead of pulsing again at once.
+  if (busy && wake_delay && *wake_delay > milliseconds(16)) return now + *wake_delay - milliseconds(2);
   return std::nullopt;
+}
+
+std::optional<Instant> paint_held_until(bool input, std::uint64_t sent_before, std::uint64_t sent_after,
+                                        const std::optional<Instant>& last_present, Instant now) {
+  if (input || sent_after == sent_before || !last_present) return std::nullopt;
+  const Instant latest = *last_present + 2 * kPictureWait;
+  if (now >= latest) return std::nullopt;
+  return std::min(now + kPictureWait, latest);
 }
 
 ControlFlow wake_rule(bool redraw_requested, bool busy, std::optional<milliseconds> wake_delay,

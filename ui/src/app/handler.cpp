@@ -407,7 +407,7 @@ void AppHandler::about_to_wait() {
   } else if (choice.turn == Turn::Light) {
     light_turn(now);
   } else {
-    full_turn(now);
+    full_turn(now, state.events_pending);
   }
 }
 
@@ -420,7 +420,7 @@ void AppHandler::light_turn(Instant now) {
   if (exit_) return;
   wait_deadline_ = earlier(wait_deadline_, ui_.take_wake_deadline());
   if (ui_.local_task_count() > 0 || due(wait_deadline_, now)) {
-    full_turn(now);
+    full_turn(now, false);
     return;
   }
   for (const auto& [id, w] : windows_) {
@@ -430,12 +430,14 @@ void AppHandler::light_turn(Instant now) {
   flow_ = {earlier(paced_frame_, wait_deadline_)};
 }
 
-void AppHandler::full_turn(Instant now) {
+void AppHandler::full_turn(Instant now, bool input) {
   deliver_dropped_files();
   if (wait_deadline_ && now >= *wait_deadline_) wait_deadline_.reset();
   const bool tracing = perf::open();
   const auto pulse_start = tracing ? dori::clock::steady_now() : Instant{};
+  const std::uint64_t sent_before = scene3d::view::paced_frames_sent();
   const bool busy = anim::pulse(ui_, false);
+  const std::uint64_t sent_after = scene3d::view::paced_frames_sent();
   if (take_render_purge()) {
     purge_render_caches(ui_);
     gpu_purge_ = true;
@@ -471,7 +473,10 @@ void AppHandler::full_turn(Instant now) {
     ui::Window& rec = ui_.windows()[w.index];
     if (ui_.window_wake_due(w.index)) rec.needs_repaint = true;
     if (rec.open && rec.needs_repaint) {
-      if (w.last_present && now - *w.last_present < milliseconds(16)) {
+      if (const std::optional<Instant> held =
+              paint_held_until(input, sent_before, sent_after, w.last_present, now)) {
+        next_wake = earlier(next_wake, *held);
+      } else if (w.last_present && now - *w.last_present < milliseconds(16)) {
         next_wake = earlier(next_wake, *w.last_present + milliseconds(16));
       } else {
         redraw_.push_back(id);

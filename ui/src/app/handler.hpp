@@ -90,7 +90,8 @@ class AppHandler {
   void handle_queued();
   void window_event(const SDL_Event& e);
   void about_to_wait();
-  void full_turn(Instant now);
+  // `input`: the turn handles events (input, window changes).
+  void full_turn(Instant now, bool input);
   void light_turn(Instant now);
   void deliver_dropped_files();
   void paint(NativeWindow& w);

@@ -137,12 +137,19 @@ std::optional<NodeId> hit_test_node(const ui::Ui& ui, NodeId id, double x, doubl
   if (!inverse) return std::nullopt;
   const Point p = inverse->map({x, y});
   if (n->clip && !inside_clip(ui, *n->clip, p)) return std::nullopt;
-  std::vector<NodeId> children = n->children;
-  const bool ordered = std::any_of(children.begin(), children.end(), [&](NodeId c) {
+  // The children in paint order: their own order unless one has a view
+  // order (then a sorted copy; a test walks many nodes, few of them sorted).
+  const std::vector<NodeId>& own = n->children;
+  const bool ordered = std::any_of(own.begin(), own.end(), [&](NodeId c) {
     const node::Node* child = ui.node(c);
     return child && child->view_order != 0;
   });
-  if (ordered) ui::sort_by_paint_order(ui, children);
+  std::vector<NodeId> sorted;
+  if (ordered) {
+    sorted = own;
+    ui::sort_by_paint_order(ui, sorted);
+  }
+  const std::vector<NodeId>& children = ordered ? sorted : own;
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     if (std::optional<NodeId> hit = hit_test_node(ui, *it, p.x, p.y)) return hit;
   }

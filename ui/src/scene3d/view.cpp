@@ -27,6 +27,7 @@ struct Invalidated {
   std::vector<std::weak_ptr<SubScene>> unseen;  // asked for a frame while their host did not show
   bool defer_to_pulse = false;
   int paced = 0;
+  std::uint64_t paced_sent = 0;  // paced frames sent to the worker
 };
 
 bool same_material(const PhongMaterial& a, const PhongMaterial& b) {
@@ -163,6 +164,7 @@ void SubScene::render_now(ui::Ui& ui) {
   FrameSource source;
   dori::clock::SteadyTime started{};
   bool on_worker = false;
+  bool paced = false;
   gpu::Path path = gpu::Path::Cpu;
   {
     const Borrow state = borrow();
@@ -175,6 +177,7 @@ void SubScene::render_now(ui::Ui& ui) {
       state->again = true;
       return;
     }
+    paced = !state->direct;
     state->direct = false;
     // The worker prepares every frame out of place; it rasters the CPU's
     // and draws the GPU's with its own context, or hands them back for the
@@ -209,7 +212,10 @@ void SubScene::render_now(ui::Ui& ui) {
   mark_prepared();
   if (on_worker) {
     RenderJob job{ui.waker(), std::move(source), host, canvas, path};
-    if (send_render_job(std::move(job))) return;
+    if (send_render_job(std::move(job))) {
+      if (paced) ++invalidated().paced_sent;
+      return;
+    }
     // A missing worker must not freeze the viewer: this frame is prepared here.
     warn_worker_unavailable();
     source = std::move(job.source);
@@ -258,5 +264,7 @@ std::size_t render_pending_with(ui::Ui& ui, const Render& render) {
 void set_defer_to_pulse(bool on) { invalidated().defer_to_pulse = on; }
 
 bool defer_to_pulse() { return invalidated().defer_to_pulse; }
+
+std::uint64_t paced_frames_sent() { return invalidated().paced_sent; }
 
 }  // namespace dori_ui::scene3d::view

@@ -68,7 +68,13 @@ TEST(FrameTurn, WakeRuleAndPacedFrameTime) {
     EXPECT_EQ(wake_rule(c.redraw, c.busy, c.delay, c.deadline, c.smoke, t0), c.flow) << c.name;
   }
   EXPECT_EQ(paced_frame_time(true, milliseconds(33), t0), at(31));
-  EXPECT_EQ(paced_frame_time(true, milliseconds(29), t0), std::nullopt);
+  // A paced loop part way to its next frame plans the pulse too; a wait of
+  // a display frame or less (something runs at the display's rate) does not.
+  EXPECT_EQ(paced_frame_time(true, milliseconds(21), t0), at(19));
+  EXPECT_EQ(paced_frame_time(true, milliseconds(17), t0), at(15));
+  EXPECT_EQ(paced_frame_time(true, milliseconds(16), t0), std::nullopt);
+  EXPECT_EQ(paced_frame_time(true, milliseconds(0), t0), std::nullopt);
+  EXPECT_EQ(paced_frame_time(true, std::nullopt, t0), std::nullopt);
   EXPECT_EQ(paced_frame_time(false, milliseconds(33), t0), std::nullopt);
 }
 
@@ -78,6 +84,30 @@ TEST(FrameTurn, AnEarlyWakeWithAQueuedTaskWaitsForThePacedFrame) {
   const TurnChoice choice = choose_turn(state(at(10), false, false, paced));
   EXPECT_EQ(choice.turn, Turn::None);
   EXPECT_EQ(choice.flow.until, at(31));
+}
+
+// A pulse that sent a paced 3-D frame off to be drawn holds the paint for
+// the picture a pace at most, and never past two paces after the last
+// present; input in the turn, or no frame sent, paints as usual.
+TEST(FrameTurn, APaintWaitsForThePicturesItsPulseSentOffWithoutInput) {
+  const struct {
+    const char* name;
+    bool input;
+    std::uint64_t before, after;
+    std::optional<Instant> last_present;
+    std::optional<Instant> held;
+  } cases[] = {
+      {"a paced frame sent", false, 4, 5, at(-21), at(33)},
+      {"two sent", false, 4, 6, at(-21), at(33)},
+      {"near two paces after the present", false, 4, 5, at(-50), at(16)},
+      {"two paces after the present", false, 4, 5, at(-66), {}},
+      {"never presented", false, 4, 5, {}, {}},
+      {"none sent", false, 5, 5, at(-21), {}},
+      {"input came", true, 4, 5, at(-21), {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(paint_held_until(c.input, c.before, c.after, c.last_present, t0), c.held) << c.name;
+  }
 }
 
 TEST(FrameTurn, WaitTimeoutsRoundUp) {

@@ -237,6 +237,42 @@ TEST(RenderWorker, TheWorkerBuildsTheTangentFramesAndTheNextFramesKeepThem) {
   EXPECT_EQ(*after.items[0].frames, mesh::build_corner_frames(v.sub->borrow()->scene.mesh(cube)));
 }
 
+// Only paced frames sent to the worker are counted (the event loop holds a
+// paint for their pictures): a frame asked for directly is not, nor one
+// drawn in place, nor one that shows nothing new.
+TEST(RenderWorker, PacedFramesSentToTheWorkerAreCounted) {
+  const auto ask = [](Viewer& v, bool paced, double x) {
+    v.sub->borrow()->scene.node(1).translate = {x, 0, 4};
+    if (paced) {
+      const PacedFrame frame;
+      SubScene::invalidate(v.sub, v.t.ui);
+    } else {
+      SubScene::invalidate(v.sub, v.t.ui);
+    }
+    const std::uint64_t before = paced_frames_sent();
+    render_pending(v.t.ui);
+    return paced_frames_sent() - before;
+  };
+  {
+    const testing::RenderSwitches in_place(false);
+    set_defer_to_pulse(true);
+    Viewer v(16, 16);
+    EXPECT_EQ(ask(v, true, 0.25), 0u) << "drawn in place";
+    set_defer_to_pulse(false);
+  }
+  const testing::RenderSwitches worker(true);
+  set_defer_to_pulse(true);
+  Viewer v(16, 16);
+  render_pending(v.t.ui);  // the first frame
+  ASSERT_TRUE(v.settled());
+  EXPECT_EQ(ask(v, true, 0.25), 1u) << "a paced frame";
+  ASSERT_TRUE(v.settled());
+  EXPECT_EQ(ask(v, false, 0.5), 0u) << "asked for directly";
+  ASSERT_TRUE(v.settled());
+  EXPECT_EQ(ask(v, true, 0.5), 0u) << "nothing moved";
+  set_defer_to_pulse(false);
+}
+
 TEST(RenderWorker, RequestsDuringAFrameGiveExactlyOneMore) {
   const testing::RenderSwitches worker(true);
   set_defer_to_pulse(true);

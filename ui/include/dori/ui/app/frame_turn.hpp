@@ -4,6 +4,7 @@
 // long the loop may then sleep.
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -47,8 +48,21 @@ std::optional<Instant> earlier(const std::optional<Instant>& a, const std::optio
 TurnChoice choose_turn(const TurnState& state);
 
 // The paced-frame time after a pulse: now + delay - 2 ms while the pulse is
-// busy with a wake delay of 30 ms or more, else none.
+// busy with a wake delay longer than a display frame (over 16 ms), else none.
 std::optional<Instant> paced_frame_time(bool busy, std::optional<std::chrono::milliseconds> wake_delay, Instant now);
+
+// How long a window's paint in a full turn waits for the 3-D pictures the
+// turn's pulse sent off to be drawn (the counts of paced frames sent before
+// and after the pulse), so that what else the pulse changed (an idle
+// animation's step) shows with them in one paint: until the instant
+// returned, at the latest, a picture's coming back bringing the next turn.
+// None paints as usual: input came in the turn, no frame was sent, or the
+// window was never presented or not for two paces (viewers whose frames
+// come in turn would hold every paint).
+std::optional<Instant> paint_held_until(bool input, std::uint64_t sent_before, std::uint64_t sent_after,
+                                        const std::optional<Instant>& last_present, Instant now);
+// The longest such a wait: a pace of the processor's idle animations.
+inline constexpr std::chrono::milliseconds kPictureWait{33};
 
 // The wake-up rule at the end of a full turn.
 ControlFlow wake_rule(bool redraw_requested, bool busy, std::optional<std::chrono::milliseconds> wake_delay,

@@ -156,6 +156,10 @@ std::size_t render_pending_with(ui::Ui& ui, const Render& render);
 void set_defer_to_pulse(bool on);
 bool defer_to_pulse();
 
+// How many paced frames this thread has sent off to be drawn on the render
+// worker (their pictures come back in a later turn).
+std::uint64_t paced_frames_sent();
+
 // While one lives, the frames this thread asks for are paced frames (the
 // paced loop below holds one around its frame function).
 class PacedFrame {
