@@ -143,6 +143,22 @@ std::optional<std::vector<Level>> way_down(const Ui& ui, NodeId root, const std:
   return levels;
 }
 
+// Whether a split seen for the first time is one that holds on the next
+// paints as a rule: at the deepest level, a node gone into before as it is,
+// the first changed child is one just added (a dialog, an overlay coming
+// in), or no child changed at all while the window shows popups over the
+// root (one of them changed). Its still part is kept from this paint on,
+// not painted once more at the next.
+bool opens_over_still_part(const std::vector<Level>& now, const std::vector<Level>& seen, bool popups_over) {
+  const std::size_t depth = now.size() - 1;
+  const Level& level = now[depth];
+  if (depth >= seen.size() || !level.own.same_own(seen[depth].own)) return false;
+  if (level.split >= level.children.size()) return popups_over;
+  const NodeId changed = level.children[level.split].id;
+  const std::vector<Mark>& was = seen[depth].children;
+  return std::none_of(was.begin(), was.end(), [changed](const Mark& m) { return m.id == changed; });
+}
+
 enum class Part : std::uint8_t { Still, Rest };
 
 // The still part of the way down from level `i` (each node's own drawing
@@ -271,6 +287,7 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   const bool kept = still_held && covers(b.area, area);
   const bool held_still = same_split(*levels, b.seen);
   if (!held_still) b.live = false;
+  const bool keep_now = held_still || (!b.seen.empty() && opens_over_still_part(*levels, b.seen, !w.layers.empty()));
   // Kept pixels that hold but do not reach over all of the area grow to
   // the box around both: the still part is painted only where they did
   // not reach.
@@ -286,7 +303,7 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   // time): this repaint still shows it, instead of painting it again.
   std::optional<dori_canvas::gfx::Image> painted_once;
   Rect painted_at = area;
-  if (!kept && (held_still || grown_from) && !b.live) {
+  if (!kept && (keep_now || grown_from) && !b.live) {
     Rect over = grown_from ? grown_over : area;
     bool placed = false;
     std::unique_ptr<dori_canvas::gfx::Surface> surface =
