@@ -17,7 +17,9 @@
 // changes with time; a glass frost among them holds while the published
 // glass does. A repaint reaching past them while the still part holds
 // grows them to the box around both, painting the still part only where
-// they did not reach.
+// they did not reach. When the way down goes one node further (a dialog
+// whose fade ended while it still moves), the node's own drawing and its
+// still children are painted over them, not the whole still part again.
 
 #include <cstddef>
 

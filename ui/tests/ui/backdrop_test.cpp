@@ -183,6 +183,43 @@ TEST(Backdrop, ANodeJustAddedKeepsTheStillPartFromItsFirstRepaint) {
   }
 }
 
+// A dialog fades in over the page while its card moves: the way down stops
+// at the fading dialog, the page kept under it. Once the fade ends while the
+// card still moves, the way goes on into the dialog: the page's kept pixels
+// stay under the dialog's own scrim, and the page is not painted again.
+TEST(Backdrop, AFadeThatEndsUnderAMovingPartKeepsThePageUnderIt) {
+  Page p;
+  p.ui.relocate(p.figure, 61, 30);
+  p.repaint();
+  const NodeId dialog = p.place("-fx-background-color: rgba(0, 0, 0, 0.4);", 0, 0, 240, 160);
+  const NodeId card = p.place("-fx-background-color: #e0d0c0; -fx-background-radius: 8;", 60, 40, 120, 80, dialog);
+  p.ui.set_opacity(dialog, 0.5);
+  for (int step = 0; step < 3; ++step) {
+    p.ui.relocate(card, 60, 40 - step);
+    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
+  }
+  ASSERT_TRUE(holds_backdrop(p.ui, p.window));
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"the fade ends as the card moves", [&] {
+         p.ui.set_opacity(dialog, 1);
+         p.ui.relocate(card, 60, 36);
+       }},
+      {"the card moves on", [&] { p.ui.relocate(card, 60, 35); }},
+  };
+  for (const auto& step : steps) {
+    for (const NodeId n : {p.column, p.card, p.shade}) p.ui.node(n)->painted = false;
+    step.change();
+    const dori_canvas::gfx::Image repainted = p.repaint();
+    EXPECT_TRUE(holds_backdrop(p.ui, p.window)) << step.name;
+    EXPECT_FALSE(p.ui.node(p.column)->painted) << "the page painted again: " << step.name;
+    EXPECT_FALSE(p.ui.node(p.shade)->painted) << step.name;
+    EXPECT_TRUE(testing::same_pixels(repainted, p.whole())) << step.name;
+  }
+}
+
 TEST(Backdrop, ThePurgeOfTheRenderCachesLetsGoOfTheKeptPixels) {
   Page p;
   for (int step = 1; step <= 3; ++step) {
