@@ -276,6 +276,26 @@ TEST_F(ProfileSettings, OpenFolderRefusesAnIdThatIsNoPlainName) {
   }
 }
 
+// The card's shadow, a blur as large as the card, is left out of the frame
+// that builds the card and keeps the page under it, and shows from the
+// next frame on: the settled card is the one pictured.
+TEST_F(ProfileSettings, TheShadowShowsFromTheFrameAfterTheBuild) {
+  Instance p = testing::survival_profile();
+  w_.add_profile(p);
+  show(ui(), p, nullptr);
+  ASSERT_TRUE(w_.world.pulse_until([&] { return card().has_value(); }));
+  const NodeId framed = *ui().node(*card())->parent;
+  const NodeId shadow = ui().children(framed).front();
+  ASSERT_NE(shadow, *card());
+  EXPECT_EQ(ui().node(shadow)->opacity, 0.0) << "left out of the build's frame";
+  (void)dori_ui::testing::paint_surface(ui(), w_.handles.window);
+  w_.world.pulse();
+  EXPECT_EQ(ui().node(shadow)->opacity, 1.0) << "shown from the next frame";
+  settle();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(), "profile_settings_general_x1"));
+}
+
 TEST_F(ProfileSettings, TheThreeSectionsAndGeneral) {
   Instance p = testing::survival_profile();
   w_.add_profile(p);

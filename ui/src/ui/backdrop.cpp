@@ -143,6 +143,35 @@ std::optional<std::vector<Level>> way_down(const Ui& ui, NodeId root, const std:
   return levels;
 }
 
+// Whether a split seen for the first time is one that holds on the next
+// paints as a rule: at the deepest level, a node gone into before as it is,
+// the first changed child is one just added (a dialog, an overlay coming
+// in), or no child changed at all while the window shows popups over the
+// root (one of them changed). Its still part is kept from this paint on,
+// not painted once more at the next.
+bool opens_over_still_part(const std::vector<Level>& now, const std::vector<Level>& seen, bool popups_over) {
+  const std::size_t depth = now.size() - 1;
+  const Level& level = now[depth];
+  if (depth >= seen.size() || !level.own.same_own(seen[depth].own)) return false;
+  if (level.split >= level.children.size()) return popups_over;
+  const NodeId changed = level.children[level.split].id;
+  const std::vector<Mark>& was = seen[depth].children;
+  return std::none_of(was.begin(), was.end(), [changed](const Mark& m) { return m.id == changed; });
+}
+
+// Whether the way down now goes one level further than the one `held`
+// keeps the still part of, into the node that changed there (a dialog whose
+// fade ended while it still moves), the way above unchanged: the still part
+// now is the held one with that node's own drawing and its still children
+// over it.
+bool deepens(const std::vector<Level>& now, const std::vector<Level>& held) {
+  if (held.empty() || now.size() != held.size() + 1) return false;
+  const std::vector<Level> above(now.begin(), now.end() - 1);
+  if (!same_still_part(above, held)) return false;
+  const Level& last = held.back();
+  return last.split < last.children.size() && last.children[last.split].id == now.back().own.id;
+}
+
 enum class Part : std::uint8_t { Still, Rest };
 
 // The still part of the way down from level `i` (each node's own drawing
@@ -196,12 +225,13 @@ std::vector<Rect> around(const Rect& outer, const Rect& inner) {
 // The still part painted on its own over `area` of the window, as the
 // window would paint it there: within `boxes` only when there are any,
 // over the pixels `keep` holds of `kept` (which they were painted over
-// before). Whether the still part changes with time, or shows what lies at
-// its place, comes back through `live` and `placed`.
+// before), from level `from` down only (the levels above in `keep`, their
+// places and clips kept). Whether the still part changes with time, or
+// shows what lies at its place, comes back through `live` and `placed`.
 std::unique_ptr<dori_canvas::gfx::Surface> paint_still_over(Ui& ui, const Window& w, const std::vector<Level>& levels,
                                                              const Rect& area, const std::vector<Rect>& boxes,
                                                              const dori_canvas::gfx::Image* keep, const Rect& kept,
-                                                             bool& live, bool& placed) {
+                                                             bool& live, bool& placed, std::size_t from = 0) {
   std::unique_ptr<dori_canvas::gfx::Surface> surface =
       dori_canvas::gfx::Surface::make(static_cast<int>(area.width()), static_cast<int>(area.height()));
   if (!surface) return nullptr;
@@ -224,7 +254,13 @@ std::unique_ptr<dori_canvas::gfx::Surface> paint_still_over(Ui& ui, const Window
   // Pixels kept where they were painted: a part that follows its place
   // in the window is right in them.
   const bool outer_placed = paint::exchange_placed_picture(false);
-  paint_part(ui, off, levels, 0, Part::Still);
+  for (std::size_t i = 0; i < from; ++i) {
+    off.concat(ui.local_transform(levels[i].own.id));
+    if (const std::optional<NodeId> clip = ui.node(levels[i].own.id)->clip; clip && ui.live(*clip)) {
+      if (std::optional<dori_canvas::gfx::Path> outline = clip_outline(ui, *clip)) off.clip_path(*outline);
+    }
+  }
+  paint_part(ui, off, levels, from, Part::Still);
   live = ui.exchange_live_picture(outer);
   placed = paint::exchange_placed_picture(outer_placed);
   return surface;
@@ -271,6 +307,7 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   const bool kept = still_held && covers(b.area, area);
   const bool held_still = same_split(*levels, b.seen);
   if (!held_still) b.live = false;
+  const bool keep_now = held_still || (!b.seen.empty() && opens_over_still_part(*levels, b.seen, !w.layers.empty()));
   // Kept pixels that hold but do not reach over all of the area grow to
   // the box around both: the still part is painted only where they did
   // not reach.
@@ -281,18 +318,25 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
                       std::max(b.area.right, area.right), std::max(b.area.bottom, area.bottom)};
     grown_from = std::move(b.pixels);
   }
+  // Kept pixels the new still part begins with, painted on over them.
+  std::optional<dori_canvas::gfx::Image> deepened_from;
+  if (!still_held && b.pixels && same_glass && covers(b.area, area) && deepens(*levels, b.held)) {
+    deepened_from = std::move(b.pixels);
+  }
   if (!kept) b.pixels.reset();
   // The still part painted for this repaint but not kept (it changes with
   // time): this repaint still shows it, instead of painting it again.
   std::optional<dori_canvas::gfx::Image> painted_once;
   Rect painted_at = area;
-  if (!kept && (held_still || grown_from) && !b.live) {
-    Rect over = grown_from ? grown_over : area;
+  if (!kept && (keep_now || grown_from || deepened_from) && !b.live) {
+    Rect over = grown_from ? grown_over : deepened_from ? b.area : area;
     bool placed = false;
     std::unique_ptr<dori_canvas::gfx::Surface> surface =
-        grown_from ? paint_still_over(ui, w, *levels, over, around(over, b.area), &*grown_from, b.area, b.live, placed)
-                   : paint_still_over(ui, w, *levels, over, {}, nullptr, over, b.live, placed);
-    if (surface && grown_from && b.live) {
+        grown_from      ? paint_still_over(ui, w, *levels, over, around(over, b.area), &*grown_from, b.area, b.live, placed)
+        : deepened_from ? paint_still_over(ui, w, *levels, over, {}, &*deepened_from, b.area, b.live, placed,
+                                           b.held.size())
+                        : paint_still_over(ui, w, *levels, over, {}, nullptr, over, b.live, placed);
+    if (surface && (grown_from || deepened_from) && b.live) {
       // It changes with time after all: what was kept of it may not show
       // it as it is now.
       over = area;

@@ -11,11 +11,15 @@
 // changed: its children before the first changed one, in paint order, are
 // still. A node with an effect or an opacity below 1 is not gone into; a
 // clipped one is, its clip over both parts. The pixels are kept once the
-// same split held for two paints in a row, and not when something in them
+// same split held for two paints in a row, or at once where the split lies
+// at a node just added or past every child while popups show over the
+// root, and not when something in them
 // changes with time; a glass frost among them holds while the published
 // glass does. A repaint reaching past them while the still part holds
 // grows them to the box around both, painting the still part only where
-// they did not reach.
+// they did not reach. When the way down goes one node further (a dialog
+// whose fade ended while it still moves), the node's own drawing and its
+// still children are painted over them, not the whole still part again.
 
 #include <cstddef>
 

@@ -130,6 +130,96 @@ TEST(Backdrop, KeptPixelsGrowOverARepaintOutsideThem) {
   }
 }
 
+// A node just added over the still part (a dialog coming in over the page,
+// a mark put on the stage, a popup over the window) splits the window where
+// it stands: the still part is kept from that first repaint on, so the next
+// repaint, the node entering further, paints none of it. Each repaint shows
+// what a whole paint shows.
+TEST(Backdrop, ANodeJustAddedKeepsTheStillPartFromItsFirstRepaint) {
+  enum class Where : std::uint8_t { OverPage, OnStage, Popup };
+  const struct {
+    const char* name;
+    Where where;
+  } cases[] = {
+      {"a dialog over the page, last of the root's children", Where::OverPage},
+      {"a mark over the stage's shade", Where::OnStage},
+      {"a popup over the window", Where::Popup},
+  };
+  constexpr const char* kPane = "-fx-background-color: rgba(0, 0, 0, 0.5); -fx-background-radius: 12;";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    p.ui.relocate(p.figure, 61, 30);
+    p.repaint();
+    NodeId added{};
+    if (c.where == Where::OnStage) {
+      added = p.place("-fx-background-color: #ffee00;", 60, 95, 20, 20, p.stage);
+    } else if (c.where == Where::OverPage) {
+      added = p.place(kPane, 20, 20, 200, 120);
+    } else {
+      added = p.ui.create(node::Kind(), "Region");
+      p.ui.set_style(added, kPane);
+      p.ui.resize(added, 200, 120);
+      p.ui.show_popup(p.window, added, {}, 20, 20);
+    }
+    p.ui.restyle_subtree(p.root, false);
+    p.ui.restyle_subtree(added, false);
+    p.ui.windows()[p.window].full_repaint = true;
+    const dori_canvas::gfx::Image first = p.repaint();
+    EXPECT_TRUE(holds_backdrop(p.ui, p.window)) << "kept at once";
+    EXPECT_TRUE(testing::same_pixels(first, p.whole())) << "its first repaint";
+    for (int step = 1; step <= 2; ++step) {
+      for (const NodeId n : {p.column, p.card, p.shade}) p.ui.node(n)->painted = false;
+      p.ui.set_style(added, step == 1 ? "-fx-background-color: rgba(20, 0, 40, 0.6); -fx-background-radius: 12;"
+                                      : "-fx-background-color: rgba(40, 0, 20, 0.7); -fx-background-radius: 12;");
+      p.ui.restyle_subtree(added, false);
+      const dori_canvas::gfx::Image repainted = p.repaint();
+      EXPECT_TRUE(holds_backdrop(p.ui, p.window)) << step;
+      EXPECT_FALSE(p.ui.node(p.column)->painted) << "the page painted again " << step;
+      EXPECT_FALSE(p.ui.node(p.card)->painted) << step;
+      if (c.where == Where::OnStage) EXPECT_FALSE(p.ui.node(p.shade)->painted) << "the stage's children before it " << step;
+      EXPECT_TRUE(testing::same_pixels(repainted, p.whole())) << step;
+    }
+  }
+}
+
+// A dialog fades in over the page while its card moves: the way down stops
+// at the fading dialog, the page kept under it. Once the fade ends while the
+// card still moves, the way goes on into the dialog: the page's kept pixels
+// stay under the dialog's own scrim, and the page is not painted again.
+TEST(Backdrop, AFadeThatEndsUnderAMovingPartKeepsThePageUnderIt) {
+  Page p;
+  p.ui.relocate(p.figure, 61, 30);
+  p.repaint();
+  const NodeId dialog = p.place("-fx-background-color: rgba(0, 0, 0, 0.4);", 0, 0, 240, 160);
+  const NodeId card = p.place("-fx-background-color: #e0d0c0; -fx-background-radius: 8;", 60, 40, 120, 80, dialog);
+  p.ui.set_opacity(dialog, 0.5);
+  for (int step = 0; step < 3; ++step) {
+    p.ui.relocate(card, 60, 40 - step);
+    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
+  }
+  ASSERT_TRUE(holds_backdrop(p.ui, p.window));
+  const struct {
+    const char* name;
+    std::function<void()> change;
+  } steps[] = {
+      {"the fade ends as the card moves", [&] {
+         p.ui.set_opacity(dialog, 1);
+         p.ui.relocate(card, 60, 36);
+       }},
+      {"the card moves on", [&] { p.ui.relocate(card, 60, 35); }},
+  };
+  for (const auto& step : steps) {
+    for (const NodeId n : {p.column, p.card, p.shade}) p.ui.node(n)->painted = false;
+    step.change();
+    const dori_canvas::gfx::Image repainted = p.repaint();
+    EXPECT_TRUE(holds_backdrop(p.ui, p.window)) << step.name;
+    EXPECT_FALSE(p.ui.node(p.column)->painted) << "the page painted again: " << step.name;
+    EXPECT_FALSE(p.ui.node(p.shade)->painted) << step.name;
+    EXPECT_TRUE(testing::same_pixels(repainted, p.whole())) << step.name;
+  }
+}
+
 TEST(Backdrop, ThePurgeOfTheRenderCachesLetsGoOfTheKeptPixels) {
   Page p;
   for (int step = 1; step <= 3; ++step) {

@@ -25,6 +25,7 @@
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/release.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
@@ -300,7 +301,16 @@ void open_card(Ui& ui, const Records& records, const app::UiAction& on_changed) 
                        });
   ui.insert_child(host, Ui::kEnd, backdrop);
   ui.focus(close_button);
-  if (!owner->scripted()) play_entrance(ui, backdrop, framed);
+  if (owner->scripted()) return;
+  play_entrance(ui, backdrop, framed);
+  // The shadow's picture (a blur as large as the card) is made from the
+  // entrance's next frame on: this one holds the card's build and the page
+  // under it kept as still pixels, and shows the dialog barely, if at all (a
+  // window's first step of an animation just played is none).
+  ui.set_opacity(shadow, 0);
+  anim::after_painted(ui, [shadow](Ui& u) {
+    if (u.live(shadow)) u.set_opacity(shadow, 1);
+  });
 }
 
 }  // namespace
