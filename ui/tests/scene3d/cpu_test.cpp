@@ -123,13 +123,18 @@ TEST(CpuRender, BuffersAreKeptAndReused) {
   EXPECT_EQ(kept_buffer_capacity(), 0u);
 }
 
-TEST(CpuRender, AFrameWithoutACameraIsTransparent) {
+// A 3 x 2 frame with a white fill and no camera (no samples).
+PreparedFrame camera_less_frame() {
   PreparedFrame frame;
   frame.pixel_width = 3;
   frame.pixel_height = 2;
   frame.samples = 0;
   frame.fill = 0xFFFFFFFF;
-  const CpuPixels pixels = render_cpu(std::move(frame));
+  return frame;
+}
+
+TEST(CpuRender, AFrameWithoutACameraIsTransparent) {
+  const CpuPixels pixels = render_cpu(camera_less_frame());
   EXPECT_EQ(pixels.pixels, std::vector<std::uint32_t>(6, 0));
 }
 
@@ -267,12 +272,7 @@ TEST(CpuRender, WhatTrianglesReach) {
 }
 
 TEST(CpuRender, APictureOfAFrameWithoutACameraIsTransparent) {
-  PreparedFrame frame;
-  frame.pixel_width = 3;
-  frame.pixel_height = 2;
-  frame.samples = 0;
-  frame.fill = 0xFFFFFFFF;
-  const CpuPicture picture = render_cpu_picture(std::move(frame));
+  const CpuPicture picture = render_cpu_picture(camera_less_frame());
   ASSERT_TRUE(picture.picture);
   EXPECT_EQ(raw_pixels(*picture.picture), std::vector<std::uint32_t>(6, 0));
   EXPECT_TRUE(picture.drawn.empty());
