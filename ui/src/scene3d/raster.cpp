@@ -8,7 +8,9 @@
 // (the library's templates stay as the first built them), and neither
 // fuses a multiply with an add, so both draw the same pixels.
 #define DORI_RASTER_VARIANT sse2
+#define DORI_RASTER_AVX2 0
 #include "scene3d/raster_bands.inc"
+#undef DORI_RASTER_AVX2
 #undef DORI_RASTER_VARIANT
 #if defined(__clang__)
 #pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
@@ -17,7 +19,9 @@
 #pragma GCC target("avx2")
 #endif
 #define DORI_RASTER_VARIANT avx2
+#define DORI_RASTER_AVX2 1
 #include "scene3d/raster_bands.inc"  // NOLINT(bugprone-suspicious-include)
+#undef DORI_RASTER_AVX2
 #undef DORI_RASTER_VARIANT
 #if defined(__clang__)
 #pragma clang attribute pop

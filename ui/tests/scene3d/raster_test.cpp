@@ -194,16 +194,17 @@ void expect_as_reference(const PreparedFrame& frame, std::uint64_t width) {
   }
 }
 
-// An 8 x 8 texture of random colours, one in `clear_one_in` of its texels
-// clear and one in `half_one_in` of the others half clear.
+// A texture of random colours (8 x 8 unless given), one in `clear_one_in`
+// of its texels clear and one in `half_one_in` of the others half clear.
 std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random, std::uint32_t clear_one_in = 3,
-                                                       std::uint32_t half_one_in = 4) {
-  std::vector<std::uint32_t> argb(64);
+                                                       std::uint32_t half_one_in = 4, std::uint64_t width = 8,
+                                                       std::uint64_t height = 8) {
+  std::vector<std::uint32_t> argb(width * height);
   for (std::uint32_t& p : argb) {
     const std::uint32_t alpha = random() % clear_one_in == 0 ? 0 : random() % half_one_in == 0 ? 0x80 : 0xFF;
     p = alpha << 24 | (random() & 0xFFFFFF);
   }
-  return texture::from_image(8, 8, argb);
+  return texture::from_image(width, height, argb);
 }
 
 // Triangles at random over and past a 48 x 40 frame, their corners each at
@@ -219,7 +220,11 @@ std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random, std
 // texels out, past where whole numbers step exactly in lanes. Opaque
 // materials over each other with a few clear and half-clear texels make
 // the front-first drawing draw some pixels again, many of them make it
-// draw whole bands again.
+// draw whole bands again. Textures of odd sizes (levels whose sides halve
+// unevenly) with coordinates stretched over many texels put neighbouring
+// pixels of the texture fetches side by side on different levels, some
+// blending two and some near where the blend starts; a texture too wide
+// for those fetches takes the scalar way.
 TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
   struct Case {
     const char* what;
@@ -230,6 +235,8 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
     bool odd_vectors = false;  // some light vectors infinite or not a number
     bool far = false;          // some corners and texture coordinates far away
     std::uint32_t clear_one_in = 3, half_one_in = 4;  // the textures' clear and half-clear texels
+    std::uint64_t texture_width = 8, texture_height = 8;
+    double stretch = 1;  // of some triangles' texture coordinates
   };
   const Case cases[] = {
       {"plain colours, no light", false, false, false, false, 0, false},
@@ -245,6 +252,9 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
        false, 150, 150},
       {"textured, opaque texels, a highlight", true, true, false, false, 1, false, 1e300, false, false, 1u << 30,
        1u << 30},
+      {"textured, odd sizes, coordinates stretched, two lights", true, false, false, false, 2, false, 1e300, false,
+       false, 8, 4, 13, 7, 5},
+      {"textured, wide, one light", true, false, false, true, 1, false, 1e300, false, false, 3, 4, 16385, 3},
   };
   std::mt19937 random(11);
   const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
@@ -267,7 +277,10 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
       }
       for (int m = 0; m < 4; ++m) {
         PhongMaterial material = colour(uniform(0, 1), uniform(0, 1), uniform(0, 1), c.translucent ? 0.6 : 1);
-        if (c.textured) material.diffuse_map = random_texture(random, c.clear_one_in, c.half_one_in);
+        if (c.textured) {
+          material.diffuse_map =
+              random_texture(random, c.clear_one_in, c.half_one_in, c.texture_width, c.texture_height);
+        }
         if (c.specular) material.specular = Rgba{uniform(0, 1), uniform(0, 1), uniform(0, 1), 1};
         if (c.glow) material.self_illumination_map = random_texture(random);
         add_material(frame, std::move(material));
@@ -278,8 +291,8 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
           v.x = std::round(uniform(-12, 60) * 4) / 4 + (random() % 3 == 0 ? 0.375 : 0);
           v.y = std::round(uniform(-12, 52) * 4) / 4;
           v.inv_z = 1 / uniform(2, 60);
-          v.u = uniform(-1.5, 2.5) * (i % 3 == 0 ? 8 : 1);
-          v.v = uniform(-1.5, 2.5);
+          v.u = uniform(-1.5, 2.5) * (i % 3 == 0 ? 8 : 1) * (i % 2 == 0 ? c.stretch : 1);
+          v.v = uniform(-1.5, 2.5) * (i % 2 == 0 ? c.stretch : 1);
           v.eye = vec(40);
           for (Vec3& l : v.lights) l = vec(50);
           if (c.far && random() % 3 == 0) {
