@@ -13,7 +13,9 @@
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/wear.hpp"
+#include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/app/root_input.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
@@ -303,6 +305,46 @@ TEST(LockerPage, AKindSwitchKeepsTheFrameAndShowsWhatARebuildShows) {
     EXPECT_NE(frame(), before) << c.tab << ": a rebuild makes it anew";
     EXPECT_EQ(description(), switched) << c.tab;
   }
+}
+
+// A kind switch takes the old section out of the window at once and frees
+// it over the next frames; a grid whose section a later one replaced
+// builds no more cells, while the newest section's grid gets all of its.
+TEST(LockerPage, AKindSwitchFreesTheOldSectionOverFramesAndEndsItsGridsFill) {
+  {
+    LockerWorld w;
+    locker::state()->selected_kind = 2;
+    const NodeId page = w.open("locker");
+    const NodeId old = w.section();
+    locker::select_kind(w.ui(), page, 3);
+    EXPECT_NE(w.section(), old);
+    ASSERT_TRUE(w.ui().live(old));
+    EXPECT_FALSE(w.ui().node(old)->parent) << "out of the window at once";
+    EXPECT_GT(app::subtrees_to_free(w.ui()), 0u);
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.ui().live(old); }));
+  }
+  // A world whose lists fill over frames, as a player's window does.
+  BuiltShell shell;
+  Ui& ui = shell.ui();
+  constexpr std::size_t kCells = 400;
+  const auto fill = [&ui, &shell] {
+    const NodeId grid = locker::tile_grid(ui);
+    ui.insert_child(shell.handles.content_host, Ui::kEnd, grid);
+    locker::begin_section();
+    locker::fill_cells(ui, grid, kCells, [grid](Ui& u, std::size_t) { u.insert_child(grid, Ui::kEnd, u.region()); });
+    return grid;
+  };
+  const NodeId newest = fill();
+  EXPECT_LT(ui.children(newest).size(), kCells) << "the rest come over the next frames";
+  ASSERT_TRUE(shell.world.pulse_until([&] { return screens::kit::rows_waiting(ui) == 0; }));
+  EXPECT_EQ(ui.children(newest).size(), kCells);
+
+  const NodeId replaced = fill();
+  const std::size_t built = ui.children(replaced).size();
+  ASSERT_LT(built, kCells);
+  locker::begin_section();
+  ASSERT_TRUE(shell.world.pulse_until([&] { return screens::kit::rows_waiting(ui) == 0; }));
+  EXPECT_EQ(ui.children(replaced).size(), built);
 }
 
 // A kind switch styles and paints again only the two tabs whose mark

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/paint/background.hpp"
+#include "dori/ui/paint/glyphs.hpp"
 #include "paint/kept_pictures.hpp"
 
 namespace dori_ui::paint {
@@ -31,6 +33,34 @@ bool same_box(const RRect& a, const RRect& b) {
                     [](const auto& p, const auto& q) { return p.x == q.x && p.y == q.y; });
 }
 
+// Scales and places within the pixel that tell apart no pixel drawn: the
+// matrix at rest worked out through a grow's inverse differs from the one
+// painted at rest in the last bits only.
+bool same_place(double a, double b) { return std::abs(a - b) <= 1e-9; }
+
+bool axis_aligned(const Matrix& m) { return m.xy == 0 && m.yx == 0 && m.finite() && m.xx > 0 && m.yy > 0; }
+
+// The matrix the canvas's matrix `now` has at rest while a node above grows
+// to its size (an entrance's scale on its way to 1); none when nothing
+// grows above or the grow leaves the scale as it is.
+std::optional<Matrix> at_rest(const Matrix& now) {
+  const std::optional<GrowingNode>& growing = GlyphsAtRest::held();
+  if (!growing) return std::nullopt;
+  const std::optional<Matrix> back = growing->grown.inverse();
+  if (!back) return std::nullopt;
+  const Matrix rest = growing->rest * (*back * now);
+  if (!axis_aligned(rest) || (rest.xx == now.xx && rest.yy == now.yy)) return std::nullopt;
+  return rest;
+}
+
+// A device box under the matrix `from` where it lies under `to`.
+Rect on_device(const Matrix& to, const Matrix& from, const Rect& box) {
+  const double sx = to.xx / from.xx;
+  const double sy = to.yy / from.yy;
+  return Rect::xywh(to.x0 + sx * (box.left - from.x0), to.y0 + sy * (box.top - from.y0), sx * box.width(),
+                    sy * box.height());
+}
+
 }  // namespace
 
 std::size_t FillCache::Entry::bytes() const {
@@ -40,8 +70,12 @@ std::size_t FillCache::Entry::bytes() const {
 bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, const RRect& box,
                      std::uint64_t frame) {
   if (!gradient(paint)) return false;
-  const Matrix& m = canvas.total_matrix();
-  if (m.xy != 0 || m.yx != 0 || !m.finite() || !(m.xx > 0) || !(m.yy > 0)) return false;
+  const Matrix now = canvas.total_matrix();
+  if (!axis_aligned(now)) return false;
+  // While a node above grows to its size, the picture is the one its paint
+  // at rest makes, drawn resampled at the size the grow gives now.
+  const std::optional<Matrix> rest = at_rest(now);
+  const Matrix m = rest ? *rest : now;
   const Rect& r = box.rect();
   if (!r.finite() || r.empty() || m.xx * r.width() * m.yy * r.height() < kMinPixels) return false;
 
@@ -49,8 +83,9 @@ bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, 
   const double whole_y = std::floor(m.y0);
   Entry key{paint, box, m.xx, m.yy, m.x0 - whole_x, m.y0 - whole_y, {}, 0, 0, frame};
   auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-    return e.scale_x == key.scale_x && e.scale_y == key.scale_y && e.fraction_x == key.fraction_x &&
-           e.fraction_y == key.fraction_y && same_box(e.box, key.box) && css::same_paint(e.paint, key.paint);
+    return same_place(e.scale_x, key.scale_x) && same_place(e.scale_y, key.scale_y) &&
+           same_place(e.fraction_x, key.fraction_x) && same_place(e.fraction_y, key.fraction_y) &&
+           same_box(e.box, key.box) && css::same_paint(e.paint, key.paint);
   });
   if (found == entries_.end()) {
     // Noted; drawn directly this time.
@@ -75,7 +110,7 @@ bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, 
     if (picture_bytes > budget_) return false;
     // Made only where the clip shows at least half of it: a repaint of a
     // small part of the box draws that part alone.
-    const Rect device = Rect::xywh(whole_x + left, whole_y + top, right - left, bottom - top);
+    const Rect device = on_device(now, m, Rect::xywh(whole_x + left, whole_y + top, right - left, bottom - top));
     const Rect clip = canvas.device_clip_bounds();
     const double shown_w = std::min(device.right, clip.right) - std::max(device.left, clip.left);
     const double shown_h = std::min(device.bottom, clip.bottom) - std::max(device.top, clip.top);
@@ -97,8 +132,15 @@ bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, 
   copy.anti_alias = false;
   canvas.save();
   canvas.reset_matrix();
-  canvas.draw_image(found->image, whole_x + found->offset_x, whole_y + found->offset_y,
-                    dori_canvas::gfx::Sampling::Nearest, copy);
+  const Rect at = Rect::xywh(whole_x + found->offset_x, whole_y + found->offset_y, found->image.width(),
+                             found->image.height());
+  if (rest) {
+    const Rect whole{0, 0, at.width(), at.height()};
+    canvas.draw_image_rect(found->image, whole, on_device(now, m, at), dori_canvas::gfx::Sampling::Linear, copy,
+                           false);
+  } else {
+    canvas.draw_image(found->image, at.left, at.top, dori_canvas::gfx::Sampling::Nearest, copy);
+  }
   canvas.restore();
   return true;
 }

@@ -2,7 +2,8 @@
 // gradient drawn in place, one picture for a fill drawn again (also by a
 // node built anew), another one after a size or colour change, none for a
 // gradient that moves every frame, a small fill or a repaint of a small part,
-// and the byte budget and the unused keys' sweep.
+// the byte budget and the unused keys' sweep, and a gradient under a node
+// an entrance grows.
 
 #include "dori/ui/paint/fill_cache.hpp"
 
@@ -12,6 +13,7 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/paint/background.hpp"
+#include "dori/ui/paint/glyphs.hpp"
 #include "paint_fixture.hpp"
 
 namespace dori_ui::testing {
@@ -145,6 +147,65 @@ TEST(FillCache, AMovingGradientASmallFillAndAPartlyShownOneMakeNoPicture) {
     EXPECT_EQ(cache.pictures_made(), 1u);
     EXPECT_FALSE(cache.draw(canvas, css::Paint{color::Color::parse("#102030")}, box, 4)) << "a colour is drawn in place";
   }
+}
+
+// The cell glow of the Locker's grids and the stage's: a radial tint that
+// fades out before the rounded box's edge.
+css::Paint glow() {
+  auto g = std::make_shared<css::RadialGradient>();
+  color::Color tint = color::Color::parse("#bca6ff");
+  color::Color clear = tint;
+  tint.alpha = 0.25;
+  clear.alpha = 0;
+  g->stops = {{tint, 0}, {clear, 1}};
+  g->focus_distance = 0.5;
+  return std::shared_ptr<const css::RadialGradient>(g);
+}
+
+TEST(FillCache, UnderAGrowingNodeTheGradientIsItsPictureAtRestGrownWithIt) {
+  using dori_canvas::gfx::Matrix;
+  const css::Paint paint = glow();
+  const auto box = dori_canvas::gfx::RRect::make({0, 0, 351, 531}, 24, 24);
+  // The box at rest, between device pixels as a column's cell lies.
+  const Matrix rest = Matrix::translate(20.25, 14.5);
+  const auto direct = [&](const Matrix& m) {
+    auto surface = dori_canvas::gfx::Surface::make(400, 580);
+    surface->canvas().clear({0.85, 0.88, 0.92, 1});
+    surface->canvas().set_matrix(m);
+    surface->canvas().draw_rrect(box, paint::make_paint(paint, box.rect()));
+    return surface->snapshot();
+  };
+  paint::FillCache cache;
+  std::uint64_t frame = 0;
+  const auto cached = [&](const Matrix& m, bool drawn_from_picture) {
+    auto surface = dori_canvas::gfx::Surface::make(400, 580);
+    surface->canvas().clear({0.85, 0.88, 0.92, 1});
+    surface->canvas().set_matrix(m);
+    const bool drawn = cache.draw(surface->canvas(), paint, box, ++frame);
+    EXPECT_EQ(drawn, drawn_from_picture);
+    if (!drawn) surface->canvas().draw_rrect(box, paint::make_paint(paint, box.rect()));
+    return surface->snapshot();
+  };
+  // An entrance's grow from 0.985 about the box's centre, frame by frame.
+  for (const double scale : {0.985, 0.99, 0.994, 0.998}) {
+    SCOPED_TRACE(scale);
+    const Matrix grown =
+        rest * Matrix::translate(175.5, 265.5) * Matrix::scale(scale, scale) * Matrix::translate(-175.5, -265.5);
+    const paint::GlyphsAtRest growing(paint::GrowingNode{grown, rest});
+    // Noted at the first frame, its picture at rest made at the second and
+    // grown from then on; a smooth tint looks the same resampled.
+    EXPECT_TRUE(same_pixels(cached(grown, scale != 0.985), direct(grown), 1));
+    EXPECT_EQ(cache.pictures_made(), scale == 0.985 ? 0u : 1u);
+  }
+  // At rest the same picture gives the pixels of the gradient drawn there.
+  EXPECT_TRUE(same_pixels(cached(rest, true), direct(rest)));
+  EXPECT_EQ(cache.pictures_made(), 1u);
+
+  // A node scaled otherwise inside the growing one draws as before: a
+  // key of its own, noted first.
+  const Matrix half = rest * Matrix::scale(0.5, 0.5);
+  const paint::GlyphsAtRest none(std::nullopt);
+  EXPECT_TRUE(same_pixels(cached(half, false), direct(half)));
 }
 
 }  // namespace

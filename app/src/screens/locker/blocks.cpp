@@ -34,6 +34,9 @@ using widgets::text_label;
 
 constexpr double kTileGap = 10;
 constexpr double kMinTile = 118;
+// The sections begun on this thread: a grid fills while its own is the
+// newest.
+thread_local std::uint64_t t_sections_begun = 0;
 
 // The section titles of the kinds, by index.
 constexpr std::string_view kTitles[kKindCount] = {"Skins",       "Cloaks",   "Wings",    "Auras", "Name style", "Emotes",
@@ -122,11 +125,14 @@ NodeId tile_grid(Ui& ui) {
   return grid;
 }
 
+void begin_section() { ++t_sections_begun; }
+
 void fill_cells(Ui& ui, NodeId grid, std::size_t count, std::function<void(Ui&, std::size_t)> make) {
   std::vector<kit::RowBuilder> cells;
   cells.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
-    cells.push_back([make, grid, i](Ui& u) -> std::optional<NodeId> {
+    cells.push_back([make, grid, i, section = t_sections_begun](Ui& u) -> std::optional<NodeId> {
+      if (section != t_sections_begun) return std::nullopt;
       make(u, i);
       const dori_ui::node::Node* g = u.node(grid);
       if (!g || g->children.empty()) return std::nullopt;

@@ -19,6 +19,7 @@
 #include "dori/core/data/shields.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
+#include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/app/listeners.hpp"
 #include "dori/ui/skin3d/limb_fx.hpp"
 #include "dori/launcher/screens/locker/name_preview.hpp"
@@ -275,6 +276,7 @@ NodeId kind_preview(Ui& ui, NodeId page, std::uint8_t kind) {
 
 // The kind's section, sliding in from the direction of the change.
 NodeId kind_section(Ui& ui, NodeId page, std::uint8_t kind, bool ready, std::int32_t direction) {
+  begin_section();
   const NodeId section = ready ? section_for(ui, page, kind) : placeholder_section(ui, kind);
   ui.set_vgrow(section, 2);
   ui.set_max_width(section, kUnbounded);
@@ -309,7 +311,16 @@ bool switch_in_place(Ui& ui, NodeId page) {
   const NodeId preview = kind_preview(ui, page, kind);
   const NodeId section = kind_section(ui, page, kind, frame.ready, direction);
   ui.replace_children(frame.left, {frame.title, preview, frame.loadouts});
-  ui.replace_children(frame.catalog, {section});
+  // The old section goes over the next frames: a grid of 200 cells takes
+  // about a millisecond to free, which the frame showing the new one
+  // cannot spare. Nothing of it acts once it has left the window: its
+  // grid fills no more cells and its completions find it detached.
+  const std::vector<NodeId> old = ui.children(frame.catalog);
+  ui.set_children(frame.catalog, {section});
+  for (const NodeId child : old) {
+    const dori_ui::node::Node* c = child != section ? ui.node(child) : nullptr;
+    if (c && !c->parent) app::free_in_steps(ui, child);
+  }
   // At their depths below the body: left 1, its showcase 2; right 1, the
   // catalogue 2, its section 3.
   dori_ui::glass::refresh_glass(ui, preview, 2);

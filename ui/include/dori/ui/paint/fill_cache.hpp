@@ -6,6 +6,9 @@
 // them from one picture instead of evaluating the gradient per pixel again.
 // A key is first only noted; the picture is made when it is drawn again,
 // so a gradient that moves or changes from frame to frame never makes one.
+// While a node above grows to its size (an entrance's scale on its way to
+// 1), the picture is the one its paint at rest makes, resampled at the size
+// the grow gives: made once, and drawn as it is once the grow ends.
 // The pictures share a byte budget (the least recently used pictures go
 // first, their keys stay noted); keys unused for 240 paint frames go. A theme or size change gives other
 // keys: the old pictures are no longer asked for and leave in their turn.
@@ -25,7 +28,7 @@ class FillCache {
  public:
   static constexpr std::size_t kDefaultBudget = std::size_t{16} << 20;
   // Fills smaller than this many device pixels are drawn directly.
-  static constexpr double kMinPixels = 16'384;
+  static constexpr double kMinPixels = 8192;
   // Keys noted without a picture, at most.
   static constexpr std::size_t kMaxKeys = 128;
 

@@ -231,9 +231,13 @@ std::string coin_price(const std::string& key, std::int64_t fallback);
 NodeId tile_grid(dori_ui::ui::Ui& ui);
 // Makes a grid's `count` cells in order, each appended to the grid by
 // `make`: the cells the section's first frame shows with it, the rest over
-// the next frames within the row filler's budget, while the grid lives.
+// the next frames within the row filler's budget, while the grid lives and
+// no later section has begun.
 void fill_cells(dori_ui::ui::Ui& ui, NodeId grid, std::size_t count,
                 std::function<void(dori_ui::ui::Ui&, std::size_t)> make);
+// A kind's section is about to be built: the grids of the sections built
+// before it (on their way out) fill no more cells.
+void begin_section();
 NodeId section_scroll(dori_ui::ui::Ui& ui, NodeId panel, const std::vector<NodeId>& column);
 // The sections' scroll pane around its content: fitted to the width, no
 // horizontal bar, growing down.
