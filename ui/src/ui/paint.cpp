@@ -1025,12 +1025,14 @@ std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
   const dori::clock::SteadyTime started = dori::clock::steady_now();
   canvas.save();
   canvas.reset_matrix();
+  take_still_part_from_last_paint(*this, index, canvas, area);
   // Each changed box alone: what lies between them keeps its pixels.
   canvas.clip_boxes(w.repainted);
   canvas.clear({0, 0, 0, 0});
   canvas.scale(scale, scale);
   paint_window_over(index, canvas, area);
   canvas.restore();
+  note_window_painted(*this, index, canvas);
   const auto took = dori::clock::steady_now() - started;
   if (took.count() > 0) paint_time_ += std::chrono::duration_cast<std::chrono::nanoseconds>(took);
   return area;
