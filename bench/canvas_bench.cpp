@@ -127,6 +127,24 @@ void card_with_spread_shadow(benchmark::State& state) {
 }
 BENCHMARK(card_with_spread_shadow)->Unit(benchmark::kMicrosecond);
 
+// The profile settings dialog's shadow plate: 940 x 650, radius 18, a
+// shadow of radius 36 (sigma 12), spread 0.2, 10 down, in a layer as large
+// as the plate with the shadow's reach.
+void settings_plate(benchmark::State& state) {
+  gfx::Canvas& canvas = *page->context.canvas();
+  const gfx::FilterPtr shadow = gfx::ImageFilter::drop_shadow({0, 0, 0, 0.55f}, 12, 0.2, 0, 10);
+  gfx::Paint fill;
+  fill.color = {0.08f, 0.07f, 0.09f, 1};
+  for (auto _ : state) {
+    canvas.clear({0, 0, 0, 0});
+    canvas.save_layer({1.0, shadow, gfx::BlendMode::SrcOver}, gfx::Rect{0, 0, 1044, 754});
+    canvas.draw_rrect(gfx::RRect::make(gfx::Rect{52, 52, 992, 702}, 18, 18), fill);
+    canvas.restore();
+    benchmark::DoNotOptimize(canvas.generation());
+  }
+}
+BENCHMARK(settings_plate)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -405,6 +405,41 @@ Rect target_bounds(const Canvas& canvas) {
   return {x1, y1, x2, y2};
 }
 
+Image copy_of_surface(const Canvas& canvas, const Rect& box) {
+  cairo_t* cr = canvas.native();
+  cairo_surface_t* target = cr ? cairo_get_target(cr) : nullptr;
+  if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
+    return {};
+  }
+  double ox = 0;
+  double oy = 0;
+  cairo_surface_get_device_offset(target, &ox, &oy);
+  const int width = cairo_image_surface_get_width(target);
+  const int height = cairo_image_surface_get_height(target);
+  if (ox != 0 || oy != 0 || !(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height) ||
+      box.left != std::floor(box.left) || box.top != std::floor(box.top) || box.right != std::floor(box.right) ||
+      box.bottom != std::floor(box.bottom)) {
+    return {};
+  }
+  const int left = static_cast<int>(box.left);
+  const int top = static_cast<int>(box.top);
+  Image out = Image::create(static_cast<int>(box.right) - left, static_cast<int>(box.bottom) - top);
+  if (!out) return out;
+  cairo_surface_flush(target);
+  const unsigned char* from = cairo_image_surface_get_data(target);
+  if (!from) return {};
+  const int stride = cairo_image_surface_get_stride(target);
+  auto* to = reinterpret_cast<unsigned char*>(out.pixels());
+  for (int y = 0; y < out.height(); ++y) {
+    std::memcpy(to + static_cast<std::ptrdiff_t>(y) * out.stride(),
+                from + static_cast<std::ptrdiff_t>(y + top) * stride + static_cast<std::ptrdiff_t>(left) * 4,
+                static_cast<std::size_t>(out.width()) * 4);
+  }
+  out.mark_dirty();
+  return out;
+}
+
 bool clip_on_whole_pixels(const Canvas& canvas) {
   cairo_t* cr = canvas.native();
   if (!cr) return false;

@@ -144,6 +144,41 @@ Placed composite(const Placed& bg, const Placed& fg, BlendMode mode) {
   return out;
 }
 
+// `fg` drawn over `bg` in bg's own pixels, which hold all of fg's box: the
+// pixels composite() gives over the union, without a picture of it.
+void composite_over_in_place(Placed& bg, const Placed& fg) {
+  const int dx = fg.x - bg.x;
+  const int dy = fg.y - bg.y;
+  const int w = fg.image.width();  // read once: each call goes into Cairo
+  const int h = fg.image.height();
+  auto div255 = [](std::uint32_t n) { return (n + 127) / 255; };
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* f = row_of(fg.image, y);
+    std::uint32_t* d = row_of(bg.image, y + dy) + dx;
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t fw = f[x];
+      const std::uint32_t bw = d[x];
+      const std::uint32_t sa = fw >> 24;
+      if (sa == 255 || bw == 0) {
+        d[x] = fw;
+      } else if (fw != 0) {
+        std::uint32_t o = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+          o |= (((fw >> shift) & 0xff) + div255(((bw >> shift) & 0xff) * (255 - sa))) << shift;
+        }
+        d[x] = o;
+      }
+    }
+  }
+  bg.image.mark_dirty();
+}
+
+// Whether `fg` lies inside `bg`'s box.
+bool holds_box(const Placed& bg, const Placed& fg) {
+  return fg.x >= bg.x && fg.y >= bg.y && fg.x + fg.image.width() <= bg.x + bg.image.width() &&
+         fg.y + fg.image.height() <= bg.y + bg.image.height();
+}
+
 // Box widths of three passes that approximate a Gaussian of `sigma`.
 std::array<int, 3> box_sizes(double sigma) {
   const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
@@ -686,7 +721,17 @@ Placed ImageFilter::apply(const Placed& source, const Matrix& ctm) const {
     }
     case Kind::Merge: {
       Placed acc;
-      for (std::size_t i = 0; i < inputs_.size(); ++i) acc = composite(acc, input(i), BlendMode::SrcOver);
+      for (std::size_t i = 0; i < inputs_.size(); ++i) {
+        const Placed next = input(i);
+        // A picture this merge made (a shadow under the source) that holds
+        // the next one takes it in its own pixels.
+        if (acc.image && next.image && acc.image.pixels() != source.image.pixels() &&
+            acc.image.pixels() != next.image.pixels() && holds_box(acc, next)) {
+          composite_over_in_place(acc, next);
+        } else {
+          acc = composite(acc, next, BlendMode::SrcOver);
+        }
+      }
       return acc;
     }
     case Kind::Blend: return composite(input(0), input(1), mode_);

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/canvas/gfx/target.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/ui/paint/content.hpp"
+#include "dori/ui/paint/conversions.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::ui {
@@ -270,6 +273,12 @@ std::unique_ptr<dori_canvas::gfx::Surface> paint_still_over(Ui& ui, const Window
 
 struct Backdrop {
   std::vector<Level> seen;  // the way down at the last paint
+  // Where the last paint went: the canvas, its count of drawings after it,
+  // whether popups were painted over the root, and the published glass.
+  const Canvas* painted_on = nullptr;
+  std::uint64_t painted_generation = 0;
+  bool painted_over_root = false;
+  std::uint64_t painted_glass = 0;
   // The kept pixels, where they lie in the window, and the way down they
   // hold the still part of.
   std::optional<dori_canvas::gfx::Image> pixels;
@@ -373,6 +382,97 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     ui.paint_node(canvas, root);
   }
   b.seen = std::move(*levels);
+}
+
+namespace {
+
+// Whether the last paint's way down `seen` shows what the still part of
+// `now` shows and nothing more: each node along the way the same, with the
+// same still children and nothing painted after them (the node gone into
+// next the last): what comes after the split now was added since.
+bool last_paint_is_still_part(const std::vector<Level>& now, const std::vector<Level>& seen) {
+  if (seen.size() < now.size()) return false;
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const Level& level = now[i];
+    const Level& then = seen[i];
+    const bool deeper = i + 1 < now.size();
+    const std::size_t painted = level.split + (deeper ? 1 : 0);
+    if (!level.own.same_own(then.own) || then.children.size() != painted) return false;
+    for (std::size_t c = 0; c < level.split; ++c) {
+      if (!level.children[c].same(then.children[c])) return false;
+    }
+    if (deeper && then.children[level.split].id != now[i + 1].own.id) return false;
+  }
+  return true;
+}
+
+// Whether anything shown in the subtree may draw anew with time alone (a
+// painter that draws with time, a frost while a glass switch mixes): a
+// copy of what it showed does not hold.
+bool own_drawing_with_time(const node::Node& n, bool glass_mixes) {
+  if (const auto* canvas = n.kind.get<node::CanvasData>(); canvas && canvas->painter && canvas->painter_draws_with_time) {
+    return true;
+  }
+  if (const auto* custom = n.kind.custom(); custom && *custom && (*custom)->draws_with_time()) return true;
+  return glass_mixes && n.kind.tag() == node::KindTag::Glass;
+}
+
+bool draws_with_time(const Ui& ui, NodeId id, bool glass_mixes) {
+  const node::Node* n = ui.node(id);
+  if (!n || !n->visible || (n->computed && n->computed->visibility_hidden)) return false;
+  return own_drawing_with_time(*n, glass_mixes) ||
+         std::any_of(n->children.begin(), n->children.end(),
+                     [&](NodeId c) { return draws_with_time(ui, c, glass_mixes); });
+}
+
+// The same for the still part of the way down: each node's own drawing
+// and its still children.
+bool still_part_draws_with_time(const Ui& ui, const std::vector<Level>& levels) {
+  const bool glass_mixes = ui.glass().previous.has_value();
+  for (const Level& level : levels) {
+    const node::Node* n = ui.node(level.own.id);
+    if (!n || own_drawing_with_time(*n, glass_mixes)) return true;
+    for (std::size_t c = 0; c < level.split; ++c) {
+      if (draws_with_time(ui, level.children[c].id, glass_mixes)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void take_still_part_from_last_paint(Ui& ui, std::size_t index, const Canvas& canvas, const Rect& area) {
+  Window& w = ui.windows()[index];
+  if (!paint::paint_cache_enabled() || !w.backdrop) return;
+  Backdrop& b = *w.backdrop;
+  if (b.painted_on != &canvas || b.painted_generation != canvas.generation() || b.painted_over_root ||
+      b.painted_glass != ui.glass().version || b.width != w.width || b.height != w.height || b.scale != w.scale ||
+      b.seen.empty()) {
+    return;
+  }
+  const std::optional<std::vector<Level>> levels = way_down(ui, w.root, b.seen);
+  if (!levels || !opens_over_still_part(*levels, b.seen, !w.layers.empty()) ||
+      !last_paint_is_still_part(*levels, b.seen) || still_part_draws_with_time(ui, *levels)) {
+    return;
+  }
+  dori_canvas::gfx::Image pixels = dori_canvas::gfx::copy_of_surface(canvas, area);
+  if (!pixels) return;
+  b.pixels = std::move(pixels);
+  b.area = area;
+  b.held = *levels;
+  b.glass_version = ui.glass().version;
+  b.live = false;
+}
+
+void note_window_painted(Ui& ui, std::size_t index, const Canvas& canvas) {
+  Window& w = ui.windows()[index];
+  if (!w.backdrop) return;
+  Backdrop& b = *w.backdrop;
+  // Only a paint through the backdrop leaves the way down it showed.
+  b.painted_on = paint::paint_cache_enabled() ? &canvas : nullptr;
+  b.painted_generation = canvas.generation();
+  b.painted_over_root = !w.layers.empty();
+  b.painted_glass = ui.glass().version;
 }
 
 bool holds_backdrop(const Ui& ui, std::size_t index) {

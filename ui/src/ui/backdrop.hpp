@@ -20,6 +20,9 @@
 // they did not reach. When the way down goes one node further (a dialog
 // whose fade ended while it still moves), the node's own drawing and its
 // still children are painted over them, not the whole still part again.
+// Where the last paint showed just the still part of now (a dialog or a
+// popup opening over a page standing still), its pixels are taken from the
+// window's own canvas before the repaint.
 
 #include <cstddef>
 
@@ -49,6 +52,17 @@ std::size_t first_shown_child(const Ui& ui, const dori_canvas::gfx::Canvas& canv
 // pixels when they still hold, else whole (and kept when the split held).
 void paint_root_through_backdrop(Ui& ui, std::size_t index, dori_canvas::gfx::Canvas& canvas,
                                  const dori_canvas::gfx::Rect& area);
+
+// Before a repaint of `area` clears it: when everything the window's last
+// paint showed there, on this canvas with nothing drawn on it since, is the
+// still part of the way down now (what follows it at each node was added
+// since, no popup lay over the root, nothing in it draws with time), its
+// pixels are kept from the canvas instead of painted again.
+void take_still_part_from_last_paint(Ui& ui, std::size_t index, const dori_canvas::gfx::Canvas& canvas,
+                                     const dori_canvas::gfx::Rect& area);
+
+// After a repaint of the window on `canvas`: where its pixels now lie.
+void note_window_painted(Ui& ui, std::size_t index, const dori_canvas::gfx::Canvas& canvas);
 
 // Whether the window keeps the pixels of a still part now.
 bool holds_backdrop(const Ui& ui, std::size_t index);

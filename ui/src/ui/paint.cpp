@@ -474,21 +474,27 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
   return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), changes, placed};
 }
 
+// True for a timeline with an end (an entrance, an exit) running now, past
+// its delay.
+bool running_with_end(const Ui& ui, const anim::Animation* a) {
+  if (!a || a->kind != anim::AnimationKind::Timeline || a->elapsed < a->delay || a->cycle_count < 0) return false;
+  bool running = a->state == anim::State::Running;
+  bool endless = false;
+  for (const anim::Animation* up = a; up && up->parent;) {
+    up = ui.animation(*up->parent);
+    running = running || (up && up->state == anim::State::Running);
+    endless = endless || (up && up->cycle_count < 0);
+  }
+  return running && !endless;
+}
+
 // True when `found` holds for the target of a value of a running animation
 // with an end (an entrance, an exit) now past its delay.
 template <class Found>
 bool running_target(const Ui& ui, const Found& found) {
   for (std::size_t i = 0; i < ui.animation_count(); ++i) {
     const anim::Animation* a = ui.animation(i);
-    if (!a || a->kind != anim::AnimationKind::Timeline || a->elapsed < a->delay || a->cycle_count < 0) continue;
-    bool running = a->state == anim::State::Running;
-    bool endless = false;
-    for (const anim::Animation* up = a; up && up->parent;) {
-      up = ui.animation(*up->parent);
-      running = running || (up && up->state == anim::State::Running);
-      endless = endless || (up && up->cycle_count < 0);
-    }
-    if (!running || endless) continue;
+    if (!running_with_end(ui, a)) continue;
     const std::vector<anim::KeyFrame>& frames = a->resolved ? *a->resolved : a->key_frames;
     for (const anim::KeyFrame& frame : frames) {
       for (const anim::KeyValue& value : frame.values) {
@@ -513,6 +519,106 @@ bool motion_below(const Ui& ui, NodeId id) {
     return false;
   };
   return running_target(ui, [&below](const anim::Target& target) { return below(target.node); });
+}
+
+// The scale and place a running animation with an end leaves a node at,
+// each none where no such animation drives it. False when one drives
+// another of its transform's values, plays other than once forward, or
+// two drive one value.
+struct EndOfMotion {
+  std::optional<double> scale_x, scale_y, translate_x, translate_y;
+};
+
+bool end_of_motion(const Ui& ui, NodeId id, EndOfMotion& out) {
+  const auto once_forward = [](const anim::Animation* a) {
+    return a->cycle_count <= 1 && !a->auto_reverse && a->rate > 0;
+  };
+  for (std::size_t i = 0; i < ui.animation_count(); ++i) {
+    const anim::Animation* a = ui.animation(i);
+    if (!running_with_end(ui, a)) continue;
+    const std::vector<anim::KeyFrame>& frames = a->resolved ? *a->resolved : a->key_frames;
+    const anim::KeyFrame* last = nullptr;
+    for (const anim::KeyFrame& frame : frames) {
+      const bool drives = std::any_of(frame.values.begin(), frame.values.end(), [id](const anim::KeyValue& v) {
+        return v.target.is_node() && v.target.node == id;
+      });
+      if (drives && (!last || frame.time >= last->time)) last = &frame;
+    }
+    if (!last) continue;
+    bool forward = once_forward(a);
+    for (const anim::Animation* up = a; forward && up->parent;) {
+      up = ui.animation(*up->parent);
+      forward = up && once_forward(up);
+    }
+    if (!forward) return false;
+    for (const anim::KeyValue& v : last->values) {
+      if (!v.target.is_node() || v.target.node != id) continue;
+      const double* value = std::get_if<double>(&v.value);
+      std::optional<double>* slot = nullptr;
+      switch (v.target.kind) {
+        case anim::Target::Kind::ScaleX: slot = &out.scale_x; break;
+        case anim::Target::Kind::ScaleY: slot = &out.scale_y; break;
+        case anim::Target::Kind::TranslateX: slot = &out.translate_x; break;
+        case anim::Target::Kind::TranslateY: slot = &out.translate_y; break;
+        case anim::Target::Kind::Opacity: continue;
+        default: return false;
+      }
+      if (!value || (*slot && **slot != *value)) return false;
+      *slot = *value;
+    }
+  }
+  return true;
+}
+
+bool same_matrix(const Matrix& a, const Matrix& b) {
+  return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0;
+}
+
+// The matrix the window paints the node with once the entrance growing it
+// (an ancestor's or its own scale running to 1) ends, the window's chain of
+// transforms with the motion's end in place of where it stands now; none
+// while no such growth runs, or when `m` is not the window's own chain for
+// the node (drawn into a picture of something around it).
+std::optional<Matrix> matrix_at_rest(const Ui& ui, NodeId id, const Matrix& m) {
+  const std::optional<std::size_t> index = ui.window_of(id);
+  if (!index) return std::nullopt;
+  const Window& w = ui.windows()[*index];
+  std::vector<NodeId> chain;
+  for (std::optional<NodeId> at = id; at;) {
+    const node::Node* n = ui.node(*at);
+    if (!n) return std::nullopt;
+    chain.push_back(*at);
+    at = n->parent;
+  }
+  if (chain.back() != w.root && std::find(w.layers.begin(), w.layers.end(), chain.back()) == w.layers.end()) {
+    return std::nullopt;
+  }
+  Matrix now = Matrix::scale(w.scale, w.scale);
+  Matrix rest = now;
+  bool grows = false;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const Matrix local = ui.local_transform(*it);
+    now = now * local;
+    EndOfMotion end;
+    if (!end_of_motion(ui, *it, end)) return std::nullopt;
+    if (!end.scale_x && !end.scale_y && !end.translate_x && !end.translate_y) {
+      rest = rest * local;
+      continue;
+    }
+    // At rest its transform is a move alone, as the window computes it.
+    const node::Node& n = *ui.node(*it);
+    const style::Style& style = *n.computed;
+    if (style.scale_x || style.scale_y || style.rotate.value_or(n.rotate) != 0 ||
+        end.scale_x.value_or(n.scale_x) != 1 || end.scale_y.value_or(n.scale_y) != 1) {
+      return std::nullopt;
+    }
+    const double tx = style.translate_x.value_or(end.translate_x.value_or(n.translate_x));
+    const double ty = style.translate_y.value_or(end.translate_y.value_or(n.translate_y));
+    rest = rest * Matrix::translate(n.layout_x + tx, n.layout_y + ty);
+    grows = grows || end.scale_x || end.scale_y;
+  }
+  if (!grows || !same_matrix(now, m) || same_matrix(rest, m) || rest.xy != 0 || rest.yx != 0) return std::nullopt;
+  return rest;
 }
 
 // True when the clip shows at least half of the box.
@@ -702,6 +808,32 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effe
     return false;
   }
   if (filter && !reads_within_target(canvas, n, extent)) return false;
+  // Made while an entrance grows it: made as it will stand at rest and
+  // drawn resampled till then, so that it is not made again once the
+  // growth ends.
+  if (const std::optional<Matrix> rest =
+          effect && layer == Layer::Effect && !entry && pictures_being_made == 0 ? matrix_at_rest(ui, id, m)
+                                                                                : std::nullopt) {
+    const std::optional<DeviceBox> rest_box = cache_box(ui, n, *rest, effect, extent);
+    std::optional<Made> made =
+        rest_box ? make_picture(ui, id, *rest, *rest_box, extent.content, effect, filter, holds) : std::nullopt;
+    if (made && !made->live && !made->placed) {
+      LayerCacheEntry at_rest = picture_key(n, *rest, *rest_box);
+      at_rest.subtree_version = key.subtree_version;
+      at_rest.last_used = key.last_used;
+      at_rest.image = made->image;
+      at_rest.moved_to = origin;
+      at_rest.moved_scale = scale;
+      const double now_x = m.xx / static_cast<double>(at_rest.scale_x);
+      const double now_y = m.yy / static_cast<double>(at_rest.scale_y);
+      const Rect to = Rect::xywh(m.x0 - now_x * at_rest.translate_x, m.y0 - now_y * at_rest.translate_y,
+                                 now_x * at_rest.width, now_y * at_rest.height);
+      cache.insert(id, std::move(at_rest), layer);
+      ui.request_placement_paint(id);
+      draw(made->image, to, dori_canvas::gfx::Sampling::Linear);
+      return true;
+    }
+  }
   std::optional<Made> made = make_picture(ui, id, m, *box, extent.content, effect, filter, holds);
   if (!made) return false;
   key.live = made->live;
@@ -1025,12 +1157,14 @@ std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
   const dori::clock::SteadyTime started = dori::clock::steady_now();
   canvas.save();
   canvas.reset_matrix();
+  take_still_part_from_last_paint(*this, index, canvas, area);
   // Each changed box alone: what lies between them keeps its pixels.
   canvas.clip_boxes(w.repainted);
   canvas.clear({0, 0, 0, 0});
   canvas.scale(scale, scale);
   paint_window_over(index, canvas, area);
   canvas.restore();
+  note_window_painted(*this, index, canvas);
   const auto took = dori::clock::steady_now() - started;
   if (took.count() > 0) paint_time_ += std::chrono::duration_cast<std::chrono::nanoseconds>(took);
   return area;

@@ -465,5 +465,86 @@ TEST(Backdrop, ANodeThatDrawsOnItsOwnStaysInTheStillPixelsUnlessItDrawsWithTime)
   }
 }
 
+// A node added over a page standing still, the whole window repainted for
+// it: where the window's last paint, on the surface it keeps with nothing
+// drawn on it since, showed just the still part (what comes after the new
+// node at each level was added since, no popup lay over the page, nothing
+// in it draws with time), the still part is kept from those pixels and not
+// painted again; otherwise it is painted. Each repaint shows what a whole
+// paint shows.
+TEST(Backdrop, ANodeOpeningOverTheLastPaintKeepsItsPixelsWhereTheyShowJustTheStillPart) {
+  enum class Added : std::uint8_t { Dialog, Popup, OnStage };
+  struct Case {
+    const char* name;
+    Added added;
+    std::function<void(Page&)> before_last_paint;
+    std::function<void(Page&)> after_last_paint;
+    bool taken;
+  };
+  const auto no_bar = [](Page& q) { q.ui.destroy(q.bar); };
+  const auto nothing = [](Page&) {};
+  const Case cases[] = {
+      {"a dialog painted after all of the page", Added::Dialog, no_bar, nothing, true},
+      {"a popup over the window", Added::Popup, nothing, nothing, true},
+      {"a mark on the stage, the bar painted over the stage after it", Added::OnStage, nothing, nothing, false},
+      {"a mark on the stage, nothing after it", Added::OnStage, no_bar, nothing, true},
+      {"a dialog coming as the bar goes", Added::Dialog, nothing, no_bar, false},
+      {"a popup lay over the window at the last paint", Added::Dialog, [](Page& q) {
+         q.ui.destroy(q.bar);
+         const NodeId tip = q.ui.create(node::Kind(), "Region");
+         q.ui.set_style(tip, "-fx-background-color: #f0f0a0;");
+         q.ui.resize(tip, 40, 16);
+         q.ui.show_popup(q.window, tip, {}, 180, 8);
+         q.ui.restyle_subtree(tip, false);
+       }, nothing, false},
+      {"something drawn on the window's surface since", Added::Dialog, no_bar, [](Page& q) {
+         dori_canvas::gfx::Paint red;
+         red.color = {1, 0, 0, 1};
+         q.window_surface->canvas().draw_rect(dori_canvas::gfx::Rect{8, 20, 50, 60}, red);
+       }, false},
+      {"a card that draws with time", Added::Dialog, [](Page& q) {
+         q.ui.destroy(q.bar);
+         const NodeId sketch =
+             q.ui.create(node::Kind(std::make_shared<DrawingKind>(std::make_shared<OwnDrawing>(), true)), "DrawingKind");
+         q.ui.insert_child(q.column, Ui::kEnd, sketch);
+         q.ui.relocate(sketch, 6, 90);
+         q.ui.resize(sketch, 48, 30);
+       }, nothing, false},
+  };
+  constexpr const char* kPane = "-fx-background-color: rgba(0, 0, 0, 0.5); -fx-background-radius: 12;";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    c.before_last_paint(p);
+    p.ui.windows()[p.window].full_repaint = true;
+    p.repaint();
+    p.ui.relocate(p.figure, 61, 30);
+    p.repaint();
+    c.after_last_paint(p);
+    NodeId added{};
+    if (c.added == Added::Popup) {
+      added = p.ui.create(node::Kind(), "Region");
+      p.ui.set_style(added, kPane);
+      p.ui.resize(added, 200, 120);
+      p.ui.show_popup(p.window, added, {}, 20, 20);
+    } else {
+      added = c.added == Added::Dialog ? p.place(kPane, 20, 20, 200, 120)
+                                       : p.place("-fx-background-color: #ffee00;", 60, 95, 20, 20, p.stage);
+    }
+    p.ui.restyle_subtree(added, false);
+    for (const NodeId n : {p.column, p.card, p.shade}) p.ui.node(n)->painted = false;
+    p.ui.windows()[p.window].full_repaint = true;
+    const dori_canvas::gfx::Image first = p.repaint();
+    EXPECT_EQ(!p.ui.node(p.column)->painted, c.taken) << "the page painted again";
+    EXPECT_EQ(!p.ui.node(p.card)->painted, c.taken);
+    if (c.taken) EXPECT_TRUE(holds_backdrop(p.ui, p.window));
+    EXPECT_TRUE(testing::same_pixels(first, p.whole()));
+    // And the repaint after, the node changing over the kept pixels.
+    p.ui.set_style(added, "-fx-background-color: rgba(20, 0, 40, 0.6); -fx-background-radius: 12;");
+    p.ui.restyle_subtree(added, false);
+    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << "the next repaint";
+  }
+}
+
 }  // namespace
 }  // namespace dori_ui::ui

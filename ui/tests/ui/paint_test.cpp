@@ -12,6 +12,7 @@
 #include "dori/clock.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/builders.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/glass/glass.hpp"
@@ -844,6 +845,58 @@ TEST(LayerCache, AGlowGrowingAfterItsLookChangedIsMadeOnceAndFollowed) {
   (void)s.paint();
   EXPECT_NE(s.picture(), made);
   EXPECT_TRUE(testing::same_pixels(s.paint(), rest.paint()));
+}
+
+// A dialog's shadowed plate growing in, as an entrance grows it (its frame
+// scaled from 0.94 to 1, rising or not): the plate's picture is made at its
+// first paint as the plate will stand at rest, each frame of the growth
+// draws that picture, and at rest it is shown as made, the same pixels as
+// the plate painted live there: a blur as large as the plate made once.
+TEST(LayerCache, AShadowGrowingInIsMadeOnceAsItWillStandAtRest) {
+  const struct {
+    const char* name;
+    bool rises;
+  } cases[] = {{"growing", false}, {"growing and rising", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Dialog : Scene {
+      NodeId frame, plate;
+      explicit Dialog(bool rises) : Scene(300, 240) {
+        ui.layer_cache().set_budget(LayerCache::kDefaultBudget);
+        frame = place("", 40, 30, 200, 150, {}, node::Kind::plain(node::KindTag::StackPane), "StackPane");
+        plate = place("-fx-background-color: #151317; -fx-background-radius: 18; "
+                      "-fx-effect: dropshadow(gaussian, rgba(0, 0, 0, 0.55), 36, 0.2, 0, 10);",
+                      0, 0, 200, 150, frame);
+        ui.set_pref_size(plate, 200, 150);
+        std::vector<std::size_t> motion{ui.scale_to(frame, {0.94, 0.94}, {1.0, 1.0}, 320)};
+        if (rises) motion.push_back(ui.translate_to(frame, {std::nullopt, 18.0}, {std::nullopt, 0.0}, 320));
+        for (const std::size_t a : motion) {
+          ui.animation(a)->set_interpolator(anim::Interpolator::spline_of(0.16, 1, 0.3, 1));
+          ui.play(a);
+        }
+      }
+      const LayerCacheEntry* picture() { return ui.layer_cache().get(plate); }
+    };
+    Dialog cached(c.rises);
+    Dialog live(c.rises);
+    live.ui.layer_cache().set_budget(0);
+    anim::pulse(cached.ui, true);
+    (void)cached.paint();
+    ASSERT_NE(cached.picture(), nullptr);
+    ASSERT_TRUE(cached.picture()->image);
+    EXPECT_EQ(cached.picture()->scale_x, 1.0f) << "made at its size at rest";
+    const cairo_surface_t* made = cached.picture()->image.surface();
+    for (int frame = 1; frame <= 24; ++frame) {
+      anim::pulse(cached.ui, true);
+      (void)cached.paint();
+      ASSERT_NE(cached.picture(), nullptr) << frame;
+      EXPECT_EQ(cached.picture()->image.surface(), made) << "drawn from it, not made again, frame " << frame;
+    }
+    EXPECT_EQ(cached.ui.node(cached.frame)->scale_x, 1.0) << "the growth ended";
+    for (int frame = 0; frame < 24; ++frame) anim::pulse(live.ui, true);
+    EXPECT_TRUE(testing::same_pixels(cached.paint(), live.paint()));
+    EXPECT_EQ(cached.picture()->image.surface(), made) << "at rest";
+  }
 }
 
 TEST(LayerCache, WhatAClipCutsOffAChildDoesNotShapeTheCardsShadow) {

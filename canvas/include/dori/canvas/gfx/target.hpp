@@ -3,6 +3,7 @@
 
 #include "dori/canvas/gfx/canvas.hpp"
 #include "dori/canvas/gfx/geometry.hpp"
+#include "dori/canvas/gfx/image.hpp"
 
 namespace dori_canvas::gfx {
 
@@ -15,5 +16,10 @@ Rect target_bounds(const Canvas& canvas);
 // lets through is drawn whole, none in part (no anti-aliased or
 // fractional edge).
 bool clip_on_whole_pixels(const Canvas& canvas);
+
+// A copy of what the canvas's own surface holds in the device box (whole
+// pixels), whatever the clip and the layers open now; none when the box
+// does not lie inside it or its pixels are not kept in memory.
+Image copy_of_surface(const Canvas& canvas, const Rect& box);
 
 }  // namespace dori_canvas::gfx
