@@ -116,7 +116,7 @@ struct FriendsWorld {
       ui().stage_posted_tasks();
       return ui().local_task_count() == 0 &&
              widgets::completions::waiting_after(shell.world.first_job) == 0 && screens::kit::rows_waiting(ui()) == 0 &&
-             !finite_motion_under(ui(), shell.handles.window_root);
+             !shell.in_motion();
     }));
     ui().layout();
   }
