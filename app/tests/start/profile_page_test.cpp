@@ -1,8 +1,8 @@
 // The profile page in the started shell over a real data folder: the tab
 // counts and their one-second watch, the remembered tab, the deferred and
-// cached tab contents, the header's buttons and "profile" navigation; the
-// page on its Mods tab described and pictured (DORI_UPDATE_GOLDEN=1 writes
-// both anew).
+// cached tab contents and their entrances, the header's buttons and
+// "profile" navigation; the page on its Mods tab described and pictured
+// (DORI_UPDATE_GOLDEN=1 writes both anew).
 
 #include "dori/launcher/screens/instance/page.hpp"
 
@@ -202,6 +202,41 @@ TEST_F(ProfilePage, OpensOnModsThenOnTheTabSelectedLastForTheProfile) {
   settle();
   open();
   EXPECT_TRUE(active("Shaders")) << "remembered for the run";
+}
+
+// The first tab comes in with the page (its entrance and stagger), a tab
+// picked later with an entrance of its own; the installed list always with
+// its tab. A fade of their own under the page's would hide them longer and
+// paint every frame through one more layer.
+TEST_F(ProfilePage, TheFirstTabComesInWithThePageAndAPickedTabOnItsOwn) {
+  add_survival({"a.jar"});
+  const auto faded = [&](NodeId n) { return ui().node(n)->opacity < 1; };
+  // The list's own node: the one around its column of toolbar and rows.
+  const auto list_root = [&](NodeId body) {
+    const std::vector<NodeId> toolbars = ui().lookup_all(body, ".pack-toolbar");
+    EXPECT_EQ(toolbars.size(), 1u);
+    return *ui().node(*ui().node(toolbars.at(0))->parent)->parent;
+  };
+  const auto built = [&] { return ui().lookup_all(w_.handles.content_host, ".skeleton-card").empty(); };
+  w_.app->navigate(ui(), "profile");
+  ASSERT_TRUE(w_.world.pulse_until(built));
+  const NodeId mods = shown();
+  bool page_faded = false;
+  for (std::optional<NodeId> at = ui().node(mods)->parent; at; at = ui().node(*at)->parent) {
+    page_faded = page_faded || faded(*at);
+  }
+  ASSERT_TRUE(page_faded) << "the page still enters";
+  EXPECT_FALSE(faded(mods));
+  EXPECT_FALSE(faded(list_root(mods)));
+  settle();
+
+  ui().fire_action(tab("Shaders"));
+  ASSERT_TRUE(w_.world.pulse_until(built));
+  const NodeId shaders = shown();
+  EXPECT_TRUE(faded(shaders)) << "it enters on its own";
+  EXPECT_FALSE(faded(list_root(shaders)));
+  settle();
+  EXPECT_FALSE(faded(shaders));
 }
 
 TEST_F(ProfilePage, ABuiltTabIsShownAgainWithoutARebuild) {

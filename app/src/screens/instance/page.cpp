@@ -68,8 +68,20 @@ NodeId icon_button(Ui& ui, std::string_view icon, double size, double stroke, st
   return button;
 }
 
+// True while the page around the node still comes in: an ancestor is
+// faded (the page's entrance hides it at once and fades it in).
+bool page_entering(const Ui& ui, NodeId node) {
+  for (const dori_ui::node::Node* n = ui.node(node); n && n->parent;) {
+    n = ui.node(*n->parent);
+    if (n && n->opacity < 1) return true;
+  }
+  return false;
+}
+
 // Makes the node the holder's one child. The child it replaces stays
-// alive while the cache holds it.
+// alive while the cache holds it. It enters on its own unless the page
+// still enters: the page's entrance and its stagger bring it in, and a
+// fade of its own under theirs would only hide it longer.
 void show_entered(Ui& ui, const TabCache& cache, NodeId holder, NodeId node) {
   const std::vector<NodeId> previous = ui.children(holder);
   ui.set_children(holder, {node});
@@ -77,7 +89,7 @@ void show_entered(Ui& ui, const TabCache& cache, NodeId holder, NodeId node) {
     const bool cached = std::any_of(cache->begin(), cache->end(), [&](const auto& e) { return e.second == child; });
     if (child != node && !cached) ui.destroy(child);
   }
-  if (!widgets::reduced_motion()) dori_ui::ui_motion::enter(ui, node);
+  if (!widgets::reduced_motion() && !page_entering(ui, holder)) dori_ui::ui_motion::enter(ui, node);
 }
 
 // The tab content as shown: wrapped in a glass section panel unless it

@@ -118,7 +118,6 @@ void show_installed(Ui& ui, const PackTabPtr& tab) {
   const NodeId root = (*tab->list)->first;
   ui.set_children(tab->body_host, {root});
   ui.set_visible(root, true);
-  enter_unless_reduced(ui, root);
 }
 
 NodeId add_panel(Ui& ui, const dori_core::instance::Instance& profile, ContentKind kind, NodeId overlay) {

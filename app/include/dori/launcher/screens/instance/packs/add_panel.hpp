@@ -26,7 +26,8 @@ dori_ui::node::NodeId add_panel(dori_ui::ui::Ui& ui, const dori_core::instance::
                                 dori_core::instance::ContentKind kind, dori_ui::node::NodeId overlay);
 
 // Shows the installed list in the tab's body host, building it the first
-// time and refreshing it after that.
+// time and refreshing it after that. It comes in with the tab around it,
+// without an entrance of its own.
 void show_installed(dori_ui::ui::Ui& ui, const PackTabPtr& tab);
 
 // The panel's search: only the search holding the current generation may
