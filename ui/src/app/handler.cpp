@@ -154,8 +154,11 @@ dori::Status AppHandler::run() {
   guarded("resumed", [&] { open_missing_windows(); });
   while (!exit_) {
     SDL_Event e;
-    // Nothing due: what the frames kept of their buffers goes back.
-    if (!flow_.until && std::exchange(painted_, false)) give_back_frame_buffers();
+    // No frame on its way: what the frames kept of their buffers goes back.
+    if (painted_ && quiet_wait(flow_, dori::clock::steady_now())) {
+      painted_ = false;
+      give_back_frame_buffers();
+    }
     if (wait_for_event(e, flow_)) {
       handle(e);
       handle_queued();
