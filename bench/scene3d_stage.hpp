@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/app/purge.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/frame.hpp"
@@ -113,9 +114,11 @@ struct PictureWindow {
 
 // For its lifetime, frames and flat pictures go to the render worker and
 // wait for the next pulse, as inside the window's event loop (a test shell
-// otherwise renders them in place).
+// otherwise renders them in place); the frames keep their buffers as the
+// loop has them kept.
 struct WindowLoopRendering {
   WindowLoopRendering() {
+    dori_ui::app::keep_frame_buffers();
     ::setenv("DORI_3D_ASYNC", "1", 1);
     scene3d::view::reset_render_in_place_for_tests();
     scene3d::view::set_defer_to_pulse(true);

@@ -62,4 +62,6 @@ int wait_timeout_ms(const ControlFlow& flow, Instant now) {
   return static_cast<int>(std::min<long long>(ms, INT_MAX));
 }
 
+bool quiet_wait(const ControlFlow& flow, Instant now) { return !flow.until || *flow.until - now >= kQuietWait; }
+
 }  // namespace dori_ui::app

@@ -154,6 +154,11 @@ dori::Status AppHandler::run() {
   guarded("resumed", [&] { open_missing_windows(); });
   while (!exit_) {
     SDL_Event e;
+    // No frame on its way: what the frames kept of their buffers goes back.
+    if (painted_ && quiet_wait(flow_, dori::clock::steady_now())) {
+      painted_ = false;
+      give_back_frame_buffers();
+    }
     if (wait_for_event(e, flow_)) {
       handle(e);
       handle_queued();
@@ -180,6 +185,7 @@ dori::Status AppHandler::run() {
         for (Uint32 id : ids) {
           if (NativeWindow* w = find(id)) paint(*w);
         }
+        painted_ = true;
       });
       // The 3-D frames the turn asked for are drawn once the windows
       // are presented.
@@ -744,6 +750,7 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
   perf::mark("event_loop_built");
   dori::Status result = dori::ok();
   {
+    keep_frame_buffers();
     AppHandler handler(ui);
     // From here on the pulse renders the 3-D frames asked for.
     scene3d::view::set_defer_to_pulse(true);

@@ -28,4 +28,12 @@ void purge_render_caches(ui::Ui& ui) {
   malloc_trim(0);
 }
 
+void keep_frame_buffers() {
+  // Both set: the first one set turns glibc's own choice of them off.
+  mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
+  mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
+}
+
+void give_back_frame_buffers() { malloc_trim(0); }
+
 }  // namespace dori_ui::app

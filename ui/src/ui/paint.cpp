@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <span>
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/canvas/gfx/target.hpp"
@@ -457,8 +458,18 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
       // Drawn as a live paint draws them, the filter kept to the own box.
       paint_own_box_and_children(ui, off, id, *effect, filter);
     } else {
-      // As big as the subtree's drawing, as the layer of a live paint.
-      off.save_layer({1.0, filter}, content);
+      // As big as the subtree's drawing, as the layer of a live paint. A
+      // layer without a filter or an effect would be put back as it is over
+      // the clear picture: the drawing goes straight into the picture,
+      // inside the layer's bounds (whole device pixels), without a second
+      // buffer of its size.
+      if (filter || effect) {
+        off.save_layer({1.0, filter}, content);
+      } else if (const Rect device = off.total_matrix().map_rect(content.sorted()); device.finite()) {
+        const Rect whole{std::floor(device.left), std::floor(device.top), std::ceil(device.right),
+                         std::ceil(device.bottom)};
+        off.clip_boxes(std::span(&whole, 1));
+      }
       if (holds == Holds::Subtree) {
         paint_inside(ui, off, id);
       } else {

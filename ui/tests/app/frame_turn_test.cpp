@@ -118,6 +118,26 @@ TEST(FrameTurn, WaitTimeoutsRoundUp) {
 }
 
 // Nanoseconds decide: 500,001 ns is over 500 µs though it prints as 500.
+// The frames' buffers go back in a sleep that no frame of an animation
+// (33 ms apart at the slowest) interrupts.
+TEST(FrameTurn, AQuietWaitIsOneWithoutAFrameWithinAQuarterSecond) {
+  struct Case {
+    const char* name;
+    ControlFlow flow;
+    bool quiet;
+  };
+  const Case cases[] = {
+      {"waiting for an event", {}, true},
+      {"the next display frame", {at(16)}, false},
+      {"a paced 30 fps frame", {at(33)}, false},
+      {"just short of the quarter second", {at(249)}, false},
+      {"a quarter second", {at(250)}, true},
+      {"a timer minutes away", {at(180'000)}, true},
+      {"already due", {at(-5)}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(quiet_wait(c.flow, t0), c.quiet) << c.name;
+}
+
 TEST(FrameTurn, SlowPulseLineFromJustOver500Microseconds) {
   using std::chrono::nanoseconds;
   const struct {

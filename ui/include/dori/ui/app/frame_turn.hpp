@@ -76,4 +76,10 @@ std::optional<std::string> slow_pulse_line(std::chrono::nanoseconds took);
 // the loop never wakes before the instant; -1 waits for an event.
 int wait_timeout_ms(const ControlFlow& flow, Instant now);
 
+// Whether the loop's sleep is a quiet one: no frame on its way (none asked
+// for within `kQuietWait`, or none at all; an animation's frames come at
+// least every 33 ms). The frames' kept buffers are given back then.
+inline constexpr std::chrono::milliseconds kQuietWait{250};
+bool quiet_wait(const ControlFlow& flow, Instant now);
+
 }  // namespace dori_ui::app

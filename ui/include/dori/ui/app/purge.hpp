@@ -16,4 +16,19 @@ bool take_render_purge();
 // What the loop does for a taken request: the Ui's paint caches go.
 void purge_render_caches(ui::Ui& ui);
 
+// Frames make and drop buffers as large as the window: the groups of
+// fading layers, still parts, pictures. glibc hands the top of its heap
+// back once more than twice the largest block it ever mapped lies free
+// there, so a frame whose buffers add up to more than that (the splash
+// fading out over Home fading in) finds fresh pages again, each one faulted
+// in and cleared by the system. Kept for the frames: blocks up to
+// `kHeapBlockBytes` come from the heap, and up to `kKeptFreeBytes` freed
+// at its top stay there for the next frame's buffers.
+// `give_back_frame_buffers` hands them back once no frame is on its way
+// (`quiet_wait`).
+inline constexpr int kHeapBlockBytes = 32 << 20;
+inline constexpr int kKeptFreeBytes = 32 << 20;
+void keep_frame_buffers();
+void give_back_frame_buffers();
+
 }  // namespace dori_ui::app
