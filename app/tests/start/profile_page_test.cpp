@@ -51,6 +51,7 @@ class ProfilePage : public ::testing::Test {
   }
   void settle() {
     ASSERT_TRUE(w_.world.pulse_until([&] { return !w_.app->state().borrow()->leaving_page; }));
+    ASSERT_TRUE(w_.world.settle());  // the tabs are counted on a worker
     w_.world.pulses(2);
     ASSERT_TRUE(w_.world.pulse_until([&] { return !testing::finite_motion_under(ui(), w_.handles.window_root); }));
     ui().layout();

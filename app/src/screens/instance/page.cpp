@@ -167,25 +167,27 @@ void start_folder_poll(Ui& ui, NodeId bar, std::vector<FolderWatch> entries, Tab
       if (u.live(node) && !u.node(node)->parent) u.destroy(node);
     }
   };
-  // The folders are read on a worker, one scan at a time.
+  // The folders are read on a worker, one scan at a time: the first at once
+  // (it gives the tabs their counts), then one a poll step.
   auto scanning = std::make_shared<bool>(false);
-  *index = ui.timeline({dori_ui::anim::KeyFrame{
-      kPollMs, {}, dori_ui::anim::make_action([bar, watch, end_if_gone, scanning](Ui& u) {
-        if (!u.live(bar)) {
-          u.post_task(end_if_gone, "dori_launcher::screens::instance::refresh_counts");
-          return;
-        }
-        if (*scanning) return;
-        *scanning = true;
-        widgets::background(
-            u, [folders = *watch] { return scan_folders(folders); },
-            [bar, watch, scanning](Ui& done, std::vector<FolderScan> scans) {
-              *scanning = false;
-              if (done.live(bar)) apply_scans(done, *watch, scans);
-            });
-      })}});
+  const auto scan = [bar, watch, scanning](Ui& u) {
+    if (*scanning) return;
+    *scanning = true;
+    widgets::background(
+        u, [folders = *watch] { return scan_folders(folders); },
+        [bar, watch, scanning](Ui& done, std::vector<FolderScan> scans) {
+          *scanning = false;
+          if (done.live(bar)) apply_scans(done, *watch, scans);
+        });
+  };
+  const auto step = [bar, end_if_gone, scan](Ui& u) {
+    if (u.live(bar)) return scan(u);
+    u.post_task(end_if_gone, "dori_launcher::screens::instance::refresh_counts");
+  };
+  *index = ui.timeline({dori_ui::anim::KeyFrame{kPollMs, {}, dori_ui::anim::make_action(step)}});
   ui.animation(**index)->set_cycle_count(-1);
   ui.play(**index);
+  scan(ui);
 }
 
 void open_profile_folder(Ui& ui, const std::string& id) {
@@ -264,8 +266,8 @@ Page build(Ui& ui, const Instance& profile, app::UiAction back) {
                                       [&](const CountedTab& c) { return c.tab == name; });
     if (counted != counted_tabs.end()) {
       count = ui.label(dori_ui::node::kLabel, "Label", {"label", "snav-count"}, "");
-      const FolderWatch entry{counted->folder, *count, counted->files, 0, counted->mods};
-      ui.set_text(*count, std::to_string(count_watched(entry)));
+      // Counted by the poll's first scan, off the UI thread.
+      const FolderWatch entry{counted->folder, *count, counted->files, std::nullopt, counted->mods};
       ui.set_graphic(button, *count);
       ui.set_content_display(button, dori_ui::css::ContentDisplay::Right);
       ui.set_graphic_text_gap(button, 7);
@@ -275,9 +277,8 @@ Page build(Ui& ui, const Instance& profile, app::UiAction back) {
     buttons.push_back(button);
   }
   ui.set_children(pill, buttons);
-  for (FolderWatch& entry : watch) {
+  for (const FolderWatch& entry : watch) {
     if (entry.files) folder_counters()[entry.folder] = count_refresher(entry);
-    entry.stamp = folder_stamp(entry.folder);
   }
   start_folder_poll(ui, bar, watch, cache);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "dori/launcher/screens/instance/packs/pack_tab.hpp"
@@ -30,13 +31,14 @@ std::size_t count_dirs(const std::filesystem::path& folder);
 void set_count_text(dori_ui::ui::Ui& ui, dori_ui::node::NodeId label, std::size_t count);
 
 // One watched folder: its tab's count label, whether files (else
-// sub-folders) are counted, and the stamp seen last; the mods folder's
-// files are counted as Home counts them (`player_mod_count`).
+// sub-folders) are counted, and the stamp seen last (none before the first
+// scan, which counts it whatever its stamp); the mods folder's files are
+// counted as Home counts them (`player_mod_count`).
 struct FolderWatch {
   std::filesystem::path folder;
   dori_ui::node::NodeId label;
   bool files = true;
-  std::uint64_t stamp = 0;
+  std::optional<std::uint64_t> stamp;
   bool mods = false;
 };
 
