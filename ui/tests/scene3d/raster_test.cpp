@@ -328,7 +328,7 @@ TEST(Rasteriser, RowSpansDrawWhatTheWholeBoundsDraw) {
 // What this rasteriser draws of the frame in bands of so many rows (all in
 // one by default), and how many pixels it tests and shades.
 struct Counts {
-  std::uint64_t tested, shaded;
+  std::uint64_t tested, shaded, passed_over;
   std::vector<std::uint32_t> pixels;
 };
 Counts pixels_counted(const PreparedFrame& frame, std::uint64_t band_rows = 0) {
@@ -344,7 +344,7 @@ Counts pixels_counted(const PreparedFrame& frame, std::uint64_t band_rows = 0) {
                             first, std::span(output).subspan(at, count)});
   }
   rasterize(shared);
-  return {shared.tested, shared.shaded, std::move(output)};
+  return {shared.tested, shared.shaded, shared.passed_over, std::move(output)};
 }
 
 // The columns each row visits are stepped from the band's first row on:
@@ -442,6 +442,53 @@ TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
         EXPECT_EQ(counts.tested, c.tested + both);
         EXPECT_EQ(counts.shaded, c.shaded + both);
       }
+    }
+  }
+}
+
+// Small triangles drawn before and after an opaque one covering the frame:
+// those wholly behind it are passed over whole (none of their pixels
+// tested), those before it or reaching before it are drawn, and every
+// pixel is what the reference draws.
+TEST(Rasteriser, TrianglesWhollyBehindWhatIsDrawnAreNotVisited) {
+  struct Case {
+    const char* what;
+    double near_z, far_z;        // the small triangles' corners' depths
+    std::uint64_t passed_over;  // of the 20
+    std::uint64_t shaded;        // pixels, 0: not counted
+  };
+  const Case cases[] = {
+      {"behind", 30, 40, 20, 256},
+      {"in front", 4, 6, 0, 0},
+      {"reaching through it", 5, 40, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint64_t samples : {1u, 4u}) {
+      SCOPED_TRACE(std::string(c.what) + (samples == 1 ? ", one sample" : ", four samples"));
+      PreparedFrame frame = unlit_frame(samples, 0xFF402010);
+      const std::uint32_t small = add_material(frame, colour(0, 0.5, 1));
+      const std::uint32_t cover = add_material(frame, colour(1, 0.5, 0.25));
+      const auto add_small = [&](int i) {
+        const double x = 1 + (i % 5) * 3, y = 1 + (i / 5 % 2) * 7;
+        FrameTriangle t;
+        const P corners[] = {{x, y}, {x + 3, y}, {x, y + 4}};
+        for (std::size_t k = 0; k < 3; ++k) {
+          t.vertices[k].x = corners[k].x;
+          t.vertices[k].y = corners[k].y;
+          t.vertices[k].inv_z = 1 / (k == 0 ? c.near_z : c.far_z);
+        }
+        t.material = small;
+        t.min_y = static_cast<float>(y);
+        t.max_y = static_cast<float>(y + 4);
+        frame.triangles.push_back(t);
+      };
+      for (int i = 0; i < 10; ++i) add_small(i);
+      add_triangle(frame, cover, {-20, -20}, {60, -20}, {-20, 60}, 10);
+      for (int i = 10; i < 20; ++i) add_small(i);
+      expect_as_reference(frame, kFrameSize);
+      const Counts counts = pixels_counted(frame);
+      EXPECT_EQ(counts.passed_over, c.passed_over);
+      if (c.shaded != 0) EXPECT_EQ(counts.shaded, c.shaded);
     }
   }
 }
