@@ -446,19 +446,20 @@ TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
   }
 }
 
-// Small triangles drawn before and after an opaque one covering the frame:
-// those wholly behind it are passed over whole (none of their pixels
-// tested), those before it or reaching before it are drawn, and every
-// pixel is what the reference draws.
+// Small triangles turned away from the eye, drawn before and after an
+// opaque one facing it that covers the frame: those wholly behind it are
+// passed over whole in both passes (none of their pixels tested), those
+// before it or reaching before it are drawn, and every pixel is what the
+// reference draws.
 TEST(Rasteriser, TrianglesWhollyBehindWhatIsDrawnAreNotVisited) {
   struct Case {
     const char* what;
     double near_z, far_z;        // the small triangles' corners' depths
-    std::uint64_t passed_over;  // of the 20
+    std::uint64_t passed_over;  // of the 20 in each pass
     std::uint64_t shaded;        // pixels, 0: not counted
   };
   const Case cases[] = {
-      {"behind", 30, 40, 20, 256},
+      {"behind", 30, 40, 40, 256},
       {"in front", 4, 6, 0, 0},
       {"reaching through it", 5, 40, 0, 0},
   };
@@ -483,7 +484,7 @@ TEST(Rasteriser, TrianglesWhollyBehindWhatIsDrawnAreNotVisited) {
         frame.triangles.push_back(t);
       };
       for (int i = 0; i < 10; ++i) add_small(i);
-      add_triangle(frame, cover, {-20, -20}, {60, -20}, {-20, 60}, 10);
+      add_triangle(frame, cover, {-20, -20}, {-20, 60}, {60, -20}, 10);
       for (int i = 10; i < 20; ++i) add_small(i);
       expect_as_reference(frame, kFrameSize);
       const Counts counts = pixels_counted(frame);
