@@ -63,6 +63,7 @@ void rasterize(RasterShared& shared) {
     const auto counts = avx2 ? avx2::draw_band(shared, band, reference) : sse2::draw_band(shared, band, reference);
     shared.tested.fetch_add(counts.tested, std::memory_order_relaxed);
     shared.shaded.fetch_add(counts.shaded, std::memory_order_relaxed);
+    shared.passed_over.fetch_add(counts.passed_over, std::memory_order_relaxed);
   }
 }
 

@@ -338,26 +338,65 @@ TEST(Rasteriser, RowSpansDrawWhatTheWholeBoundsDraw) {
   }
 }
 
-// How many pixels this rasteriser tests and shades drawing the frame in
-// one band.
+// What this rasteriser draws of the frame in bands of so many rows (all in
+// one by default), and how many pixels it tests and shades.
 struct Counts {
-  std::uint64_t tested, shaded;
+  std::uint64_t tested, shaded, passed_over;
+  std::vector<std::uint32_t> pixels;
 };
-Counts pixels_counted(const PreparedFrame& frame) {
-  const std::size_t n = frame.pixel_width * frame.pixel_height;
+Counts pixels_counted(const PreparedFrame& frame, std::uint64_t band_rows = 0) {
+  const std::size_t width = frame.pixel_width, n = width * frame.pixel_height;
   std::vector<std::uint32_t> samples(n * 4), depth(n * 4), output(n);
   RasterShared shared;
   shared.frame = &frame;
   shared.fill_argb = rgba_to_argb(frame.fill);
-  shared.bands.push_back({samples, depth, 0, output});
+  const std::uint64_t rows = band_rows == 0 ? frame.pixel_height : band_rows;
+  for (std::uint64_t first = 0; first < frame.pixel_height; first += rows) {
+    const std::size_t at = first * width, count = std::min(rows, frame.pixel_height - first) * width;
+    shared.bands.push_back({std::span(samples).subspan(at * 4, count * 4), std::span(depth).subspan(at * 4, count * 4),
+                            first, std::span(output).subspan(at, count)});
+  }
   rasterize(shared);
-  return {shared.tested, shared.shaded};
+  return {shared.tested, shared.shaded, shared.passed_over, std::move(output)};
+}
+
+// The columns each row visits are stepped from the band's first row on:
+// drawn in one band of 300 rows and in bands of 7, steep, shallow and
+// sliver triangles visit the same pixels (as many tested) and draw what
+// the reference draws.
+TEST(Rasteriser, RowSpansStepAlikeOverTallAndShortBands) {
+  std::mt19937 random(23);
+  const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  for (const std::uint64_t samples : {1u, 4u}) {
+    SCOPED_TRACE(samples == 1 ? "one sample" : "four samples");
+    PreparedFrame frame = unlit_frame(samples);
+    frame.pixel_width = 64;
+    frame.pixel_height = 300;
+    const std::uint32_t half = add_material(frame, colour(1, 0.5, 0, 0.5));
+    for (int i = 0; i < 60; ++i) {
+      const P top{uniform(-20, 84), uniform(-40, 150)};
+      const P bottom{uniform(-20, 84), uniform(150, 340)};
+      // Every third a sliver along the long side, the others wide.
+      const P side = i % 3 == 0 ? P{(top.x + bottom.x) / 2 + uniform(-0.7, 0.7), (top.y + bottom.y) / 2}
+                                : P{uniform(-20, 84), uniform(-40, 340)};
+      add_triangle(frame, half, top, bottom, side, uniform(2, 60));
+    }
+    const Counts tall = pixels_counted(frame);
+    const Counts short_bands = pixels_counted(frame, 7);
+    EXPECT_EQ(tall.tested, short_bands.tested);
+    EXPECT_EQ(tall.shaded, short_bands.shaded);
+    EXPECT_EQ(tall.pixels, short_bands.pixels);
+    EXPECT_EQ(tall.pixels, draw_as_reference(frame));
+    EXPECT_GT(tall.tested, 10000u);
+  }
 }
 
 // A triangle covering the frame behind one covering it too, drawn before
 // or after it: what an opaque triangle hides is neither tested nor shaded
-// (its rows are passed over), what a half-opaque one or one of clear
-// texels leaves seen is, and every pixel is what the reference draws.
+// (its rows are passed over), also where the front is two triangles whose
+// edge crosses pixels (each hides the samples it covers), what a
+// half-opaque one or one of clear texels leaves seen is, and every pixel
+// is what the reference draws.
 TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
   const std::uint32_t clear[] = {0x00FFFFFF};
   // Opaque but for one clear texel: half clear around it, bilinearly.
@@ -369,10 +408,15 @@ TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
     std::span<const std::uint32_t> texels;  // of an 8 x 8 texture, 1 x 1 for one texel; none: plain
     bool front_first;                      // the front triangle drawn before the one behind
     std::uint64_t tested, shaded;          // pixels, 0: not counted
+    bool halves = false;                   // the front two triangles meeting on the frame's diagonal
+    // Pixels tested and shaded by both halves with four samples: the 16 on
+    // the diagonal hold two samples of each.
+    std::uint64_t crossed = 0;
   };
   const Case cases[] = {
       {"opaque, drawn after", 1, {}, false, 256, 256},
       {"opaque, drawn before", 1, {}, true, 256, 256},
+      {"opaque in two halves, drawn after", 1, {}, false, 256, 256, true, 16},
       {"half opaque, drawn after", 0.5, {}, false, 512, 512},
       {"clear texels, drawn after", 1, std::span<const std::uint32_t>(clear), false, 0, 0},
       {"a clear texel among opaque ones, drawn after", 1, std::span<const std::uint32_t>(holed), false, 0, 0},
@@ -390,18 +434,75 @@ TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
       const std::uint32_t near = add_material(frame, std::move(front));
       const P a{-20, -20}, b{60, -20}, d{-20, 60};
       if (!c.front_first) add_triangle(frame, back, a, b, d, 40);
-      add_triangle(frame, near, a, b, d, 10);
-      for (FrameVertex& v : frame.triangles.back().vertices) {
-        v.u = (v.x + 20) / 8;
-        v.v = (v.y + 20) / 8;
+      const auto add_front = [&](P p, P q, P r) {
+        add_triangle(frame, near, p, q, r, 10);
+        for (FrameVertex& v : frame.triangles.back().vertices) {
+          v.u = (v.x + 20) / 8;
+          v.v = (v.y + 20) / 8;
+        }
+      };
+      if (c.halves) {
+        add_front({0, 0}, {16, 0}, {16, 16});
+        add_front({0, 0}, {16, 16}, {0, 16});
+      } else {
+        add_front(a, b, d);
       }
       if (c.front_first) add_triangle(frame, back, a, b, d, 40);
       expect_as_reference(frame, kFrameSize);
       if (c.shaded != 0) {
         const Counts counts = pixels_counted(frame);
-        EXPECT_EQ(counts.tested, c.tested);
-        EXPECT_EQ(counts.shaded, c.shaded);
+        const std::uint64_t both = samples == 4 ? c.crossed : 0;
+        EXPECT_EQ(counts.tested, c.tested + both);
+        EXPECT_EQ(counts.shaded, c.shaded + both);
       }
+    }
+  }
+}
+
+// Small triangles turned away from the eye, drawn before and after an
+// opaque one facing it that covers the frame: those wholly behind it are
+// passed over whole in both passes (none of their pixels tested), those
+// before it or reaching before it are drawn, and every pixel is what the
+// reference draws.
+TEST(Rasteriser, TrianglesWhollyBehindWhatIsDrawnAreNotVisited) {
+  struct Case {
+    const char* what;
+    double near_z, far_z;        // the small triangles' corners' depths
+    std::uint64_t passed_over;  // of the 20 in each pass
+    std::uint64_t shaded;        // pixels, 0: not counted
+  };
+  const Case cases[] = {
+      {"behind", 30, 40, 40, 256},
+      {"in front", 4, 6, 0, 0},
+      {"reaching through it", 5, 40, 0, 0},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint64_t samples : {1u, 4u}) {
+      SCOPED_TRACE(std::string(c.what) + (samples == 1 ? ", one sample" : ", four samples"));
+      PreparedFrame frame = unlit_frame(samples, 0xFF402010);
+      const std::uint32_t small = add_material(frame, colour(0, 0.5, 1));
+      const std::uint32_t cover = add_material(frame, colour(1, 0.5, 0.25));
+      const auto add_small = [&](int i) {
+        const double x = 1 + (i % 5) * 3, y = 1 + (i / 5 % 2) * 7;
+        FrameTriangle t;
+        const P corners[] = {{x, y}, {x + 3, y}, {x, y + 4}};
+        for (std::size_t k = 0; k < 3; ++k) {
+          t.vertices[k].x = corners[k].x;
+          t.vertices[k].y = corners[k].y;
+          t.vertices[k].inv_z = 1 / (k == 0 ? c.near_z : c.far_z);
+        }
+        t.material = small;
+        t.min_y = static_cast<float>(y);
+        t.max_y = static_cast<float>(y + 4);
+        frame.triangles.push_back(t);
+      };
+      for (int i = 0; i < 10; ++i) add_small(i);
+      add_triangle(frame, cover, {-20, -20}, {-20, 60}, {60, -20}, 10);
+      for (int i = 10; i < 20; ++i) add_small(i);
+      expect_as_reference(frame, kFrameSize);
+      const Counts counts = pixels_counted(frame);
+      EXPECT_EQ(counts.passed_over, c.passed_over);
+      if (c.shaded != 0) EXPECT_EQ(counts.shaded, c.shaded);
     }
   }
 }

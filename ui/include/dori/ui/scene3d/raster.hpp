@@ -28,6 +28,7 @@ struct Band {
 // the pixels it shaded.
 struct BandCounts {
   std::uint64_t tested = 0, shaded = 0;
+  std::uint64_t passed_over = 0;  // triangles a pass left out in a band, behind all it held there
 };
 
 // What the threads drawing one frame share.
@@ -40,6 +41,9 @@ struct RasterShared {
   // of those the pixels it shaded.
   std::atomic<std::uint64_t> tested{0};
   std::atomic<std::uint64_t> shaded{0};
+  // Triangles this rasteriser found wholly behind what a band held and did
+  // not visit there, in its first pass or its drawing.
+  std::atomic<std::uint64_t> passed_over{0};
 };
 
 // The frame's fill bytes R, G, B, A as an ARGB value.
