@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "dori/ui/event/routing.hpp"
@@ -115,31 +117,43 @@ std::optional<NodeId> title_button_at(const ui::Ui& ui, std::size_t window, doub
   return std::nullopt;
 }
 
-// The front-most node of the layers, then of the root.
-std::optional<NodeId> front_hit(const ui::Ui& ui, std::size_t window, double x, double y) {
+// What the last walk under a pointer at rest found in a node's subtree,
+// at a point in the node's own coordinates, while the subtree's paint
+// version stays: whatever moves, shows, hides, restyles or changes a node
+// below raises it.
+struct RestingHit {
+  std::uint64_t version = 0;
+  Point at;
   std::optional<NodeId> hit;
-  const std::vector<NodeId>& layers = ui.windows()[window].layers;
-  for (auto it = layers.rbegin(); it != layers.rend() && !hit; ++it) hit = hit_test_node(ui, *it, x, y);
-  return hit ? hit : hit_test_node(ui, ui.windows()[window].root, x, y);
+};
+// Kept on the window's root, so a window gone takes them with it; cleared
+// once they grow past this many (nodes gone leave theirs behind).
+struct RestingHits {
+  static constexpr std::size_t kMost = 16'384;
+  std::unordered_map<NodeId, RestingHit> by_node;
+};
+
+thread_local std::uint64_t nodes_walked = 0;
+
+// A kept hit still takes the pointer: it and its chain up to `top` live,
+// shown and not made transparent to the pointer since.
+bool still_takes(const ui::Ui& ui, std::optional<NodeId> hit, NodeId top) {
+  for (std::optional<NodeId> at = hit; at; at = ui.node(*at)->parent) {
+    const node::Node* n = ui.node(*at);
+    if (!n || !n->visible || n->mouse_transparent) return false;
+    if (*at == top) return true;
+  }
+  return !hit;
 }
 
-bool modal_scrim(const ui::Ui& ui, NodeId id) {
-  const node::Node* n = ui.node(id);
-  return n && n->visible && ui.has_class(id, "modal-scrim");
-}
+std::optional<NodeId> walk(const ui::Ui& ui, NodeId id, double x, double y, RestingHits* kept);
 
-}  // namespace
-
-std::optional<NodeId> hit_test_node(const ui::Ui& ui, NodeId id, double x, double y) {
-  const node::Node* n = ui.node(id);
-  if (!n || !n->visible || n->mouse_transparent) return std::nullopt;
-  const std::optional<dori_canvas::gfx::Matrix> inverse = ui.local_transform(id).inverse();
-  if (!inverse) return std::nullopt;
-  const Point p = inverse->map({x, y});
-  if (n->clip && !inside_clip(ui, *n->clip, p)) return std::nullopt;
+// The subtree's front-most node at a point in its own coordinates.
+std::optional<NodeId> walk_inside(const ui::Ui& ui, NodeId id, const node::Node& n, Point p, RestingHits* kept) {
+  if (n.clip && !inside_clip(ui, *n.clip, p)) return std::nullopt;
   // The children in paint order: their own order unless one has a view
   // order (then a sorted copy; a test walks many nodes, few of them sorted).
-  const std::vector<NodeId>& own = n->children;
+  const std::vector<NodeId>& own = n.children;
   const bool ordered = std::any_of(own.begin(), own.end(), [&](NodeId c) {
     const node::Node* child = ui.node(c);
     return child && child->view_order != 0;
@@ -151,29 +165,89 @@ std::optional<NodeId> hit_test_node(const ui::Ui& ui, NodeId id, double x, doubl
   }
   const std::vector<NodeId>& children = ordered ? sorted : own;
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
-    if (std::optional<NodeId> hit = hit_test_node(ui, *it, p.x, p.y)) return hit;
+    if (std::optional<NodeId> hit = walk(ui, *it, p.x, p.y, kept)) return hit;
   }
-  if (hits_itself(ui, id, *n, p)) return id;
+  if (hits_itself(ui, id, n, p)) return id;
   return std::nullopt;
+}
+
+// hit_test_node's walk; with kept hits, a subtree unchanged since the last
+// walk at the same point answers as it did then, without being walked.
+std::optional<NodeId> walk(const ui::Ui& ui, NodeId id, double x, double y, RestingHits* kept) {
+  ++nodes_walked;
+  const node::Node* n = ui.node(id);
+  if (!n || !n->visible || n->mouse_transparent) return std::nullopt;
+  const std::optional<dori_canvas::gfx::Matrix> inverse = ui.local_transform(id).inverse();
+  if (!inverse) return std::nullopt;
+  const Point p = inverse->map({x, y});
+  if (!kept) return walk_inside(ui, id, *n, p, nullptr);
+  if (const auto was = kept->by_node.find(id); was != kept->by_node.end()) {
+    const RestingHit& h = was->second;
+    if (h.version == n->subtree_paint_version && h.at.x == p.x && h.at.y == p.y && still_takes(ui, h.hit, id)) {
+      return h.hit;
+    }
+  }
+  const std::optional<NodeId> hit = walk_inside(ui, id, *n, p, kept);
+  kept->by_node[id] = RestingHit{n->subtree_paint_version, p, hit};
+  return hit;
+}
+
+// The front-most node of the layers, then of the root.
+std::optional<NodeId> front_hit(const ui::Ui& ui, std::size_t window, double x, double y,
+                                RestingHits* kept = nullptr) {
+  std::optional<NodeId> hit;
+  const std::vector<NodeId>& layers = ui.windows()[window].layers;
+  for (auto it = layers.rbegin(); it != layers.rend() && !hit; ++it) hit = walk(ui, *it, x, y, kept);
+  return hit ? hit : walk(ui, ui.windows()[window].root, x, y, kept);
+}
+
+bool modal_scrim(const ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  return n && n->visible && ui.has_class(id, "modal-scrim");
+}
+
+}  // namespace
+
+std::optional<NodeId> hit_test_node(const ui::Ui& ui, NodeId id, double x, double y) {
+  return walk(ui, id, x, y, nullptr);
 }
 
 namespace {
 
 thread_local std::uint64_t hit_tests = 0;
 
-}  // namespace
-
-std::uint64_t hit_tests_run() { return hit_tests; }
-
-std::optional<NodeId> hit_test(const ui::Ui& ui, std::size_t window, double x, double y) {
-  ++hit_tests;
-  if (window >= ui.windows().size()) return std::nullopt;
-  const std::optional<NodeId> hit = front_hit(ui, window, x, y);
+// The modal scrim's hit gives way to a window button it covers.
+std::optional<NodeId> over_scrim(const ui::Ui& ui, std::size_t window, double x, double y,
+                                 std::optional<NodeId> hit) {
   // A modal scrim holds the page beneath, not the window's own buttons.
   if (hit && ui.has_class(*hit, "modal-scrim")) {
     if (std::optional<NodeId> button = title_button_at(ui, window, x, y)) return button;
   }
   return hit;
+}
+
+}  // namespace
+
+std::uint64_t hit_tests_run() { return hit_tests; }
+std::uint64_t hit_test_nodes_walked() { return nodes_walked; }
+
+std::optional<NodeId> hit_test(const ui::Ui& ui, std::size_t window, double x, double y) {
+  ++hit_tests;
+  if (window >= ui.windows().size()) return std::nullopt;
+  return over_scrim(ui, window, x, y, front_hit(ui, window, x, y));
+}
+
+std::optional<NodeId> hit_test_at_rest(ui::Ui& ui, std::size_t window, double x, double y) {
+  ++hit_tests;
+  if (window >= ui.windows().size()) return std::nullopt;
+  const NodeId root = ui.windows()[window].root;
+  std::shared_ptr<RestingHits> kept = ui.data_of<RestingHits>(root);
+  if (!kept) {
+    kept = std::make_shared<RestingHits>();
+    ui.set_data(root, kept);
+  }
+  if (kept->by_node.size() > RestingHits::kMost) kept->by_node.clear();
+  return over_scrim(ui, window, x, y, front_hit(ui, window, x, y, kept.get()));
 }
 
 std::vector<NodeId> title_buttons_over_scrims(const ui::Ui& ui, std::size_t window) {

@@ -244,7 +244,7 @@ void rehover_at_rest(ui::Ui& ui) {
   std::optional<NodeId> hit;
   if (inside) {
     const auto [x, y] = at->second;
-    hit = hit_test(ui, window, x, y);
+    hit = hit_test_at_rest(ui, window, x, y);
     if (hover_chain(ui, hit) != ps.under_pointer) update_hover(ui, window, hit, x, y);
   }
   // The tooltip's node, shown or waiting for its delay, is still where the

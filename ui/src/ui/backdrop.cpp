@@ -306,6 +306,7 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   if (!levels) {
     b.seen.clear();
     b.pixels.reset();
+    canvas.clear({0, 0, 0, 0});
     ui.paint_node(canvas, root);
     return;
   }
@@ -369,6 +370,8 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   if (b.pixels || painted_once) {
     const dori_canvas::gfx::Image& still = b.pixels ? *b.pixels : *painted_once;
     const Rect& at = b.pixels ? b.area : painted_at;
+    // Copied over the whole area, the kept pixels replace what it held:
+    // no clear before them.
     dori_canvas::gfx::Paint copy;
     copy.color.a = 1;
     copy.blend = dori_canvas::gfx::BlendMode::Src;
@@ -379,6 +382,7 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     canvas.restore();
     paint_part(ui, canvas, *levels, 0, Part::Rest);
   } else {
+    canvas.clear({0, 0, 0, 0});
     ui.paint_node(canvas, root);
   }
   b.seen = std::move(*levels);

@@ -50,6 +50,8 @@ std::size_t first_shown_child(const Ui& ui, const dori_canvas::gfx::Canvas& canv
 // Paints the window's root for a repaint of `area` (device pixels, whole),
 // the canvas clipped to it and scaled to the window: through the kept
 // pixels when they still hold, else whole (and kept when the split held).
+// What the canvas held there is replaced: cleared first, unless the kept
+// pixels are copied over all of it.
 void paint_root_through_backdrop(Ui& ui, std::size_t index, dori_canvas::gfx::Canvas& canvas,
                                  const dori_canvas::gfx::Rect& area);
 

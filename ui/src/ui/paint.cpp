@@ -1116,6 +1116,7 @@ void Ui::paint_window_over(std::size_t index, Canvas& canvas, const std::optiona
   if (area && paint::paint_cache_enabled()) {
     paint_root_through_backdrop(*this, index, canvas, *area);
   } else {
+    if (area) canvas.clear({0, 0, 0, 0});
     paint_node(canvas, root);
   }
   for (NodeId layer : layers) paint_node(canvas, layer);
@@ -1169,9 +1170,9 @@ std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
   canvas.save();
   canvas.reset_matrix();
   take_still_part_from_last_paint(*this, index, canvas, area);
-  // Each changed box alone: what lies between them keeps its pixels.
+  // Each changed box alone: what lies between them keeps its pixels; the
+  // paint replaces what the boxes held.
   canvas.clip_boxes(w.repainted);
-  canvas.clear({0, 0, 0, 0});
   canvas.scale(scale, scale);
   paint_window_over(index, canvas, area);
   canvas.restore();

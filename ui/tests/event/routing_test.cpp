@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 
@@ -424,6 +425,106 @@ TEST(Routing, HoverFollowsTheTreeChangingUnderAPointerAtRest) {
       EXPECT_FALSE(r.ui.node(r.button)->state & node::kHover) << c.name;
     }
   }
+}
+
+// A column of rows, each holding a button, under a pointer at rest on the
+// first row's button: the tests at rest keep what they found below nodes
+// whose subtree did not change.
+struct Rows {
+  ui::Ui ui;
+  NodeId column = ui.region();
+  NodeId root = ui.create({}, "Pane", {}, {column});
+  std::size_t window = testing::add_window(ui, root);
+  std::vector<NodeId> rows, buttons;
+  std::vector<std::array<NodeId, 3>> dots;  // beside each button
+
+  explicit Rows(int count) {
+    testing::place(ui, root, 0, 0, 200, 40.0 * count);
+    testing::place(ui, column, 0, 0, 200, 40.0 * count);
+    for (int i = 0; i < count; ++i) {
+      buttons.push_back(ui.button("OK"));
+      dots.push_back({ui.region(), ui.region(), ui.region()});
+      rows.push_back(ui.create({}, "Pane", {}, {buttons.back(), dots.back()[0], dots.back()[1], dots.back()[2]}));
+      ui.insert_child(column, ui::Ui::kEnd, rows.back());
+      testing::place(ui, rows.back(), 0, 40.0 * i, 200, 40);
+      testing::place(ui, buttons.back(), 10, 5, 80, 30);
+      for (std::size_t d = 0; d < 3; ++d) {
+        ui.set_style(dots.back()[d], "-fx-background-color: #808080;");
+        testing::place(ui, dots.back()[d], 120 + 25.0 * static_cast<double>(d), 15, 10, 10);
+      }
+    }
+    ui.restyle_subtree(root, false);
+    handle_pointer_moved(ui, window, std::make_pair(20.0, 20.0));
+  }
+  std::optional<NodeId> under() const {
+    const std::vector<NodeId>& chain = ui.pointer().under_pointer;
+    return chain.empty() ? std::nullopt : std::optional(chain.back());
+  }
+  // The nodes the rest test walks.
+  std::uint64_t walked_at_rest() {
+    const std::uint64_t before = hit_test_nodes_walked();
+    rehover_at_rest(ui);
+    return hit_test_nodes_walked() - before;
+  }
+};
+
+// Whatever changes below a pointer at rest, after a test at rest kept what
+// it found, the hover goes where a whole hit test finds the node now.
+TEST(Routing, ATestAtRestSeesWhatChangedBelowWhatItKept) {
+  struct Case {
+    const char* name;
+    std::function<void(Rows&)> change;
+    std::function<void(Rows&)> before = [](Rows&) {};  // the tree before the test at rest
+  };
+  const Case cases[] = {
+      {"a node added over the button",
+       [](Rows& r) {
+         const NodeId cover = r.ui.button("Over");
+         r.ui.insert_child(r.rows[0], ui::Ui::kEnd, cover);
+         testing::place(r.ui, cover, 0, 0, 100, 40);
+         r.ui.restyle_subtree(cover, false);
+       }},
+      {"the button moved away", [](Rows& r) { r.ui.relocate(r.buttons[0], 120, 5); }},
+      {"its row moved away", [](Rows& r) { r.ui.relocate(r.rows[0], 0, 300); }},
+      {"its row shifted by a transform", [](Rows& r) { r.ui.set_translate_x(r.rows[0], 150); }},
+      {"the button hidden", [](Rows& r) { r.ui.set_visible(r.buttons[0], false); }},
+      {"the button made transparent to the pointer",
+       [](Rows& r) { r.ui.node(r.buttons[0])->mouse_transparent = true; }},
+      {"a dot grown over the pointer", [](Rows& r) {
+         r.ui.relocate(r.dots[0][2], 0, 0);
+         r.ui.resize(r.dots[0][2], 100, 40);
+       }},
+      {"the row clipped short of the pointer", [](Rows& r) { r.ui.set_clip(r.rows[0], r.ui.rectangle(5, 40)); }},
+      {"the next row raised over it by its view order", [](Rows& r) { r.ui.set_view_order(r.rows[1], 0); },
+       [](Rows& r) {
+         r.ui.relocate(r.rows[1], 0, 0);
+         r.ui.set_view_order(r.rows[1], -1);
+       }},
+      {"the button destroyed", [](Rows& r) { r.ui.destroy(r.buttons[0]); }},
+  };
+  for (const Case& c : cases) {
+    Rows r(3);
+    c.before(r);
+    rehover_at_rest(r.ui);
+    ASSERT_EQ(r.under(), r.buttons[0]) << c.name;
+    c.change(r);
+    rehover_at_rest(r.ui);
+    EXPECT_EQ(r.under(), hit_test(r.ui, r.window, 20, 20)) << c.name;
+    EXPECT_NE(r.under(), r.buttons[0]) << c.name;
+  }
+}
+
+// A test at rest walks into the subtrees that changed since the last one
+// and no further: with nothing changed, the root alone; with one row
+// repainted, the column, its rows and that row's children.
+TEST(Routing, ATestAtRestWalksOnlyWhatChanged) {
+  Rows r(40);
+  const std::uint64_t first = r.walked_at_rest();
+  EXPECT_GE(first, 2u + 40u * 5u) << "the first test walks every row with its children";
+  EXPECT_EQ(r.walked_at_rest(), 1u) << "nothing changed";
+  r.ui.request_paint(r.buttons[30]);
+  EXPECT_EQ(r.walked_at_rest(), 2u + 40u + 4u);
+  EXPECT_EQ(r.under(), r.buttons[0]);
 }
 
 TEST(Routing, DisabledButtonIsEnteredWithoutHoverAndIgnoresPresses) {

@@ -90,6 +90,24 @@ TEST(Backdrop, APartThatChangesEveryPaintIsPaintedOverThePixelsOfWhatStaysStill)
   }
 }
 
+// A see-through window: each repaint replaces what its boxes held, whether
+// it paints whole or copies the kept pixels, so nothing of the frame before
+// shows through the translucent stage.
+TEST(Backdrop, ARepaintOfASeeThroughWindowLeavesNothingOfTheFrameBefore) {
+  Page p;
+  p.ui.set_style(p.root, "");
+  p.ui.set_style(p.stage, "-fx-background-color: rgba(48, 64, 80, 0.5);");
+  p.ui.restyle_subtree(p.root, false);
+  p.window_surface = testing::paint_surface(p.ui, p.window);
+  int kept = 0;
+  for (int step = 1; step <= 5; ++step) {
+    p.ui.relocate(p.figure, 60 + 3 * step, 30 + step);
+    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
+    kept += holds_backdrop(p.ui, p.window) ? 1 : 0;
+  }
+  EXPECT_GE(kept, 2) << "the later repaints copy the kept pixels";
+}
+
 // A repaint reaching past the kept pixels while the still part holds: the
 // still part is painted only where they did not reach, and they grow to the
 // box around both; a repaint inside that box paints none of it.

@@ -34,6 +34,14 @@ std::optional<node::NodeId> hit_test_node(const ui::Ui& ui, node::NodeId node, d
 // The front-most node at a scene point: the window's layers (popup scrims and
 // contents), topmost first, then the root.
 std::optional<node::NodeId> hit_test(const ui::Ui& ui, std::size_t window, double x, double y);
+// hit_test for a pointer at rest, asked again while the tree changes under
+// it: a subtree whose paint version and place under the point are those of
+// the last such test answers as it did then, without being walked, while
+// the node it found still shows and takes the pointer. A flag written
+// straight into a node below (mouse_transparent, pick_on_bounds) with
+// nothing painted anew there shows at the next change there or the next
+// pointer move.
+std::optional<node::NodeId> hit_test_at_rest(ui::Ui& ui, std::size_t window, double x, double y);
 // The window's title-bar buttons that show and lie under a modal scrim: they
 // take the pointer there and are painted above it.
 std::vector<node::NodeId> title_buttons_over_scrims(const ui::Ui& ui, std::size_t window);
@@ -57,6 +65,8 @@ void update_hover(ui::Ui& ui, std::size_t window, std::optional<node::NodeId> hi
 void rehover_at_rest(ui::Ui& ui);
 // How many hit tests this thread has run.
 std::uint64_t hit_tests_run();
+// How many nodes this thread's hit tests have walked.
+std::uint64_t hit_test_nodes_walked();
 // Forgets the pressed node (its pressed bits cleared) and the drag: a
 // system or manual window drag took the button's release.
 void cancel_press(ui::Ui& ui);
