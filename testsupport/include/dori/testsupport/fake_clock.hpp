@@ -82,11 +82,12 @@ class WallClockFrom final : public dori::clock::Source {
  private:
   dori::clock::WallTime start_;
   dori::clock::SteadyTime installed_ = std::chrono::steady_clock::now();
-  dori::clock::Source* previous_;
   // The clock it stood aside for: the calls that came in the moment it was
-  // installed go there, once it is known.
+  // installed go there, once it is known. Both are set before it is
+  // installed (a call may come at once).
   dori::clock::Source* aside_ = nullptr;
   std::atomic<bool> known_{false};
+  dori::clock::Source* previous_;
   dori::clock::Source* aside();
 };
 
