@@ -67,22 +67,44 @@ std::vector<long long> FakeClock::sleeps_ms(std::thread::id by) const {
   return out;
 }
 
-WallClockFrom::WallClockFrom(dori::clock::WallTime start) : start_(start), previous_(dori::clock::install(this)) {}
+WallClockFrom::WallClockFrom(dori::clock::WallTime start, Over over)
+    : start_(start), previous_(dori::clock::install(this)) {
+  if (over == Over::RealClockOnly && previous_ != nullptr) aside_ = previous_;
+  known_.store(true);
+  if (aside_ != nullptr) close(previous_);
+}
 
-WallClockFrom::~WallClockFrom() { close(previous_); }
+WallClockFrom::~WallClockFrom() {
+  if (installed()) close(previous_);
+}
+
+dori::clock::Source* WallClockFrom::aside() {
+  while (!known_.load()) std::this_thread::yield();
+  return aside_;
+}
+
+dori::clock::Duration WallClockFrom::sleep(dori::clock::Duration d) {
+  dori::clock::Source* other = aside();
+  return other != nullptr ? other->sleep(d) : d;
+}
+
+dori::clock::SteadyTime WallClockFrom::steady_now() {
+  dori::clock::Source* other = aside();
+  return other != nullptr ? other->steady_now() : std::chrono::steady_clock::now();
+}
 
 dori::clock::WallTime WallClockFrom::wall_now() {
+  if (dori::clock::Source* other = aside()) return other->wall_now();
   return start_ + std::chrono::duration_cast<dori::clock::WallTime::duration>(std::chrono::steady_clock::now() -
                                                                             installed_);
 }
 
-dori::clock::WallTime local_noon_today() {
-  const std::time_t now = std::time(nullptr);
+dori::clock::WallTime local_noon(int year, int month, int day) {
   std::tm local{};
-  localtime_r(&now, &local);
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
   local.tm_hour = 12;
-  local.tm_min = 0;
-  local.tm_sec = 0;
   local.tm_isdst = -1;
   return std::chrono::system_clock::from_time_t(std::mktime(&local));
 }

@@ -1,10 +1,10 @@
 #include "dori/launcher/app/popovers.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <utility>
 
+#include "dori/clock.hpp"
 #include "dori/launcher/app/account.hpp"
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/app/play_target.hpp"
@@ -301,9 +301,7 @@ void notifications_popover(const AppPtr& app, Ui& ui, NodeId anchor) {
   app->state().borrow_mut()->download_view.reset();
   if (app->net() && app->net()->social) view.social = app->net()->social->snapshot();
   view.report_threads = screens::report_questions::threads();
-  view.now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::system_clock::now().time_since_epoch())
-                    .count();
+  view.now_ms = dori::clock::now_millis();
   view.unread_news = unread_news_count(*app);
   // The saved servers' names come from a file.
   widgets::background(

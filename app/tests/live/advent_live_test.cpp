@@ -5,20 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "dori/clock.hpp"
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/account.hpp"
 #include "dori/launcher/app/start.hpp"
 #include "dori/launcher/screens/advent/calendar.hpp"
 #include "dori/launcher/screens/social_events.hpp"
 #include "dori/net/core/context.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_launcher::testing {
@@ -26,32 +24,6 @@ namespace {
 
 using dori::testsupport::Reply;
 namespace advent = screens::advent;
-
-// The real clock, except that the calendar reads December 12, 2026 at noon
-// (local time) plus whatever time has passed since the test began.
-class DecemberClock final : public dori::clock::Source {
- public:
-  DecemberClock() : previous_(dori::clock::install(this)) {
-    std::tm t{};
-    t.tm_year = 2026 - 1900;
-    t.tm_mon = 11;
-    t.tm_mday = 12;
-    t.tm_hour = 12;
-    t.tm_isdst = -1;
-    shift_ = std::chrono::system_clock::from_time_t(std::mktime(&t)) - std::chrono::system_clock::now();
-  }
-  ~DecemberClock() override { close(previous_); }
-  DecemberClock(const DecemberClock&) = delete;
-  DecemberClock& operator=(const DecemberClock&) = delete;
-
-  dori::clock::Duration sleep(dori::clock::Duration d) override { return d; }
-  dori::clock::SteadyTime steady_now() override { return std::chrono::steady_clock::now(); }
-  dori::clock::WallTime wall_now() override { return std::chrono::system_clock::now() + shift_; }
-
- private:
-  std::chrono::system_clock::duration shift_{};
-  dori::clock::Source* previous_;
-};
 
 // The calendar on December 12, with door 12 still shut or opened.
 dori_core::Json december_state(bool opened) {
@@ -84,7 +56,8 @@ bool page_gone(Ui& u) {
 // The launcher on December 12 with the calendar, a wallet and an empty
 // catalogue on the loopback service; the player signs in once it shows.
 struct December {
-  DecemberClock clock;
+  // December 12, 2026 at noon (local time) when the test began.
+  dori::testsupport::WallClockFrom clock{dori::testsupport::local_noon(2026, 12, 12)};
   ProbePort probe;
   LiveShell shell{probe.address()};
   dori::testsupport::FixtureServer& server = shell.world().server;

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/system/app_update/install.hpp"
 #include "dori/system/update_service/update_service.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "start/start_fixture.hpp"
 
@@ -136,6 +139,9 @@ TEST(FirstStartDate, TheConfigFolderOrNow) {
 }
 
 TEST(FirstStartDate, IsRecordedOnce) {
+  // The folder's creation time is the file system's: the clock is the real
+  // one, not the date a world holds.
+  const dori::testsupport::WallClockFrom real_date(std::chrono::system_clock::now());
   StartWorld world(true);
   const fs::path root = world.home.data_dir();
   fs::create_directories(root / "config");

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "dori/launcher/screens/home/party_lobby.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
@@ -23,6 +25,38 @@ namespace dori_launcher::screens::home {
 namespace {
 
 using testing::heap_in_use;
+
+// The live nodes by type, classes and parent's type and classes: where two
+// counts differ, the kinds of node that came or went.
+using NodeKinds = std::map<std::string, std::size_t>;
+
+std::string kind_of(const dori_ui::node::Node& n) {
+  std::string kind(n.type_name);
+  for (const std::string& c : n.classes) kind += "." + c;
+  return kind;
+}
+
+NodeKinds node_kinds(dori_ui::ui::Ui& ui) {
+  NodeKinds kinds;
+  for (const dori_ui::node::Node& n : ui.slots()) {
+    if (!n.occupied) continue;
+    const dori_ui::node::Node* parent = n.parent ? ui.node(*n.parent) : nullptr;
+    ++kinds[kind_of(n) + (parent ? " in " + kind_of(*parent) : std::string(" (no parent)"))];
+  }
+  return kinds;
+}
+
+std::string kinds_changed(const NodeKinds& before, const NodeKinds& after) {
+  std::string out;
+  const auto line = [&out](const std::string& kind, std::size_t from, std::size_t to) {
+    if (from != to) out += "  " + kind + ": " + std::to_string(from) + " -> " + std::to_string(to) + "\n";
+  };
+  for (const auto& [kind, n] : after) line(kind, before.contains(kind) ? before.at(kind) : 0, n);
+  for (const auto& [kind, n] : before) {
+    if (!after.contains(kind)) line(kind, n, 0);
+  }
+  return out;
+}
 
 struct Counts {
   std::size_t nodes = 0;
@@ -43,10 +77,12 @@ bool at_rest(dori_ui::ui::Ui& ui) {
   return true;
 }
 
-Counts counts(testing::HomeWorld& w) {
+// At rest; the kinds of node too when asked, taken before the heap's count.
+Counts counts(testing::HomeWorld& w, NodeKinds* kinds = nullptr) {
   EXPECT_TRUE(w.world.pulse_until([&w] { return at_rest(w.ui()); }));
   Counts c;
   c.nodes = w.ui().live_count();
+  if (kinds) *kinds = node_kinds(w.ui());
   for (std::size_t i = 0; i < w.ui().animation_count(); ++i) c.animations += w.ui().animation(i) != nullptr;
   {
     auto state = w.app->state().borrow();
@@ -72,12 +108,15 @@ void expect_flat_over_rebuilds(testing::HomeWorld& w) {
     ASSERT_TRUE(w.settle());
   };
   for (int i = 0; i < 20; ++i) rebuild();
-  const Counts early = counts(w);
+  // Both heap counts hold the early kinds; the late ones are taken on a failure.
+  NodeKinds early_kinds;
+  const Counts early = counts(w, &early_kinds);
   for (int i = 20; i < 200; ++i) rebuild();
   const Counts late = counts(w);
   print("after 20 rebuilds", early);
   print("after 200 rebuilds", late);
-  EXPECT_EQ(late.nodes, early.nodes);
+  EXPECT_EQ(late.nodes, early.nodes) << "nodes that came or went:\n"
+                                     << kinds_changed(early_kinds, node_kinds(w.ui()));
   EXPECT_EQ(late.animations, early.animations);
   EXPECT_EQ(late.running_listeners, early.running_listeners);
   EXPECT_EQ(late.chat_listeners, early.chat_listeners);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -25,6 +25,7 @@
 #include "dori/net/social/party.hpp"
 #include "dori/net/social/presence.hpp"
 #include "dori/net/social/social.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/service_world.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/event.hpp"
@@ -45,13 +46,9 @@ using testing::BuiltShell;
 
 // Noon local time of the day, in epoch milliseconds.
 std::int64_t local_noon(int year, int month, int day) {
-  std::tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = 12;
-  t.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&t)) * 1000;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             dori::testsupport::local_noon(year, month, day).time_since_epoch())
+      .count();
 }
 
 TEST(HomeText, AdventSeasonIsTheFirst26DaysOfDecemberUnlessForced) {

@@ -67,6 +67,11 @@ class PartyHost : public ::testing::Test {
     dori_net::social::party::apply_event(w_.social(), kind, std::move(data));
     settle();
   }
+  // The leader's launch as the poll delivers it, nothing settled after: its
+  // countdown runs on the pulses' clock, and a settle pulses for as long as
+  // the machine takes to end the work in flight (on a loaded one past the
+  // second the test reads, or past the start).
+  void launch_event(Json data) { dori_net::social::party::apply_event(w_.social(), "party_launch", std::move(data)); }
   // The social client's "state" notification.
   void state_changed() {
     for (const auto& listener : w_.social().event_listeners()) (*listener)(dori_net::social::Event::make("state"));
@@ -162,14 +167,12 @@ TEST_F(PartyHost, WithoutFollowingALaunchOnlyRefreshesTheLaunchBar) {
 
 TEST_F(PartyHost, NotThisTimeStopsTheCountdown) {
   // The countdown runs on the pulses' clock: its first text is read as the
-  // dialog comes, before a settle's pulses could tick it on.
-  dori_net::social::party::apply_event(w_.social(), "party_launch",
-                                       Json{{"leaderName", "Ann"}, {"server", "  mc.example.net "}});
+  // dialog comes, and the later one after pulses alone.
+  launch_event(Json{{"leaderName", "Ann"}, {"server", "  mc.example.net "}});
   ASSERT_TRUE(shows("Launching \"Survival\" in 8s..."));
   EXPECT_TRUE(w_.find("Ann is launching - joining mc.example.net"));
-  settle();
-  ASSERT_EQ(dialogs(), 1u);
   ASSERT_TRUE(shows("Launching \"Survival\" in 5s..."));
+  ASSERT_EQ(dialogs(), 1u);
   w_.press("Not this time");
   settle();
   w_.shell.world.pulses(8 * 63);
@@ -179,7 +182,8 @@ TEST_F(PartyHost, NotThisTimeStopsTheCountdown) {
 
 TEST_F(PartyHost, TheCountdownReachingZeroStartsOnce) {
   w_.open("friends");
-  party_event("party_launch", Json{{"server", "bad address!"}});
+  launch_event(Json{{"server", "bad address!"}});
+  ASSERT_TRUE(shows("Launching \"Survival\" in 8s..."));
   EXPECT_TRUE(w_.find("The leader is launching")) << "no joining part for a server that cannot be played";
   ASSERT_TRUE(shows("Launching \"Survival\" in 1s..."));
   ASSERT_TRUE(w_.shell.world.pulse_until([&] { return !started_.empty(); }));
@@ -191,7 +195,8 @@ TEST_F(PartyHost, TheCountdownReachingZeroStartsOnce) {
 }
 
 TEST_F(PartyHost, LaunchNowJoinsTheLeadersServer) {
-  party_event("party_launch", Json{{"leaderName", "Ann"}, {"server", "mc.example.net:25570"}});
+  launch_event(Json{{"leaderName", "Ann"}, {"server", "mc.example.net:25570"}});
+  ASSERT_TRUE(shows("Launch now"));
   w_.press("Launch now");
   settle();
   EXPECT_EQ(started_, (std::vector<Started>{{"Survival", "mc.example.net:25570"}}));

@@ -41,6 +41,7 @@
 #include "dori/system/app_update/install.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/system/update_service/update_service.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/loopback_endpoints.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -235,6 +236,11 @@ inline void forget_menu_looks(const std::filesystem::path& data_dir) {
 }
 
 struct StartWorld {
+  // The date held at 10 March 2026 (noon when the world is made): Home's
+  // Advent button (1 to 26 December) and December's pets come with the
+  // date, and a test's own clock, installed before, keeps its time.
+  dori::testsupport::WallClockFrom held_date{dori::testsupport::local_noon(2026, 3, 10),
+                                             dori::testsupport::WallClockFrom::Over::RealClockOnly};
   dori::testsupport::TempHome home;
   dori::testsupport::TempDir resources;
   dori::testsupport::ScopedEnv headless{"DORI_UI_HEADLESS", "1"};

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "dori/launcher/res.hpp"
-#include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -28,8 +27,6 @@ dori_canvas::gfx::Image paint(dori_ui::ui::Ui& ui, std::size_t window) {
 }
 
 TEST(StartTree, AtTheEndOfTheEntranceAndAfterTheExit) {
-  // At noon: between 03:00 and 04:00 Home adds its late-night note.
-  const dori::testsupport::WallClockFrom noon(dori::testsupport::local_noon_today());
   StartWorld world;
   world.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
   res::register_fonts();

@@ -60,26 +60,38 @@ class FakeClock final : public dori::clock::Source {
 
 // The real clock whose calendar time starts at a chosen instant and then
 // moves with the real time: for descriptions and pictures that must not
-// depend on the hour they are taken at (Home's late-night note). Sleeps and
-// the steady time are the real ones.
+// depend on the hour or the date they are taken at (Home's late-night note,
+// its Advent button). Sleeps and the steady time are the real ones.
 class WallClockFrom final : public dori::clock::Source {
  public:
-  explicit WallClockFrom(dori::clock::WallTime start);
+  // Over any clock, or only over the real one: a test world holds its date
+  // that way, and a clock the test installed before it keeps the time.
+  enum class Over { AnyClock, RealClockOnly };
+  explicit WallClockFrom(dori::clock::WallTime start, Over over = Over::AnyClock);
   ~WallClockFrom() override;
   WallClockFrom(const WallClockFrom&) = delete;
   WallClockFrom& operator=(const WallClockFrom&) = delete;
 
-  dori::clock::Duration sleep(dori::clock::Duration d) override { return d; }
-  dori::clock::SteadyTime steady_now() override { return std::chrono::steady_clock::now(); }
+  // False when it found another clock installed and left it in place.
+  bool installed() const { return aside_ == nullptr; }
+
+  dori::clock::Duration sleep(dori::clock::Duration d) override;
+  dori::clock::SteadyTime steady_now() override;
   dori::clock::WallTime wall_now() override;
 
  private:
   dori::clock::WallTime start_;
   dori::clock::SteadyTime installed_ = std::chrono::steady_clock::now();
+  // The clock it stood aside for: the calls that came in the moment it was
+  // installed go there, once it is known. Both are set before it is
+  // installed (a call may come at once).
+  dori::clock::Source* aside_ = nullptr;
+  std::atomic<bool> known_{false};
   dori::clock::Source* previous_;
+  dori::clock::Source* aside();
 };
 
-// Noon of the current local day: a start for `WallClockFrom`.
-dori::clock::WallTime local_noon_today();
+// Noon local time of the day (month 1 to 12): a start for `WallClockFrom`.
+dori::clock::WallTime local_noon(int year, int month, int day);
 
 }  // namespace dori::testsupport
