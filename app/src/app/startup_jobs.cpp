@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "dori/core/log.hpp"
+#include "dori/immortal.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/launch/launch.hpp"
 #include "dori/net/auth/flow.hpp"
@@ -57,12 +58,25 @@ std::shared_ptr<dori_net::party::mod_fix::Context>& mod_fix_context() {
 
 std::atomic<bool> g_world_relaunch_running{false};
 
-[[noreturn]] void world_relaunch_loop(std::shared_ptr<dori_net::party::WorldWorker> worker,
-                                      dori_net::party::WorldHooks hooks) {
+// What the relaunch thread runs on, one per process and never freed: the
+// thread runs until the process ends, so its worker and hooks are held here
+// rather than only by the thread, whose start argument nothing else can see
+// before it runs.
+struct WorldRelaunch {
+  std::shared_ptr<dori_net::party::WorldWorker> worker;
+  dori_net::party::WorldHooks hooks;
+};
+
+WorldRelaunch& world_relaunch() {
+  static dori::Immortal<WorldRelaunch> state;
+  return *state;
+}
+
+[[noreturn]] void world_relaunch_loop(const WorldRelaunch& state) {
   for (;;) {
     // Real time: a signal does not shorten the wait.
     std::this_thread::sleep_for(kRelaunchPoll);
-    dori_net::party::join_hosted_world(*worker, hooks);
+    dori_net::party::join_hosted_world(*state.worker, state.hooks);
   }
 }
 
@@ -94,13 +108,14 @@ void install_relaunchers(const AppPtr& app, Ui& ui) {
       worker->mod_sync->data_dir = app->env().data_dir;
       worker->mod_sync->agent = agent;
     }
-    dori_net::party::WorldHooks hooks;
-    hooks.notice = relays.show_message;
-    hooks.relaunch = [relaunch = relays.relaunch](const dori_core::instance::Instance& profile) {
+    WorldRelaunch& state = world_relaunch();
+    state.worker = std::move(worker);
+    state.hooks.notice = relays.show_message;
+    state.hooks.relaunch = [relaunch = relays.relaunch](const dori_core::instance::Instance& profile) {
       relaunch(profile, std::nullopt);
     };
     // A thread that cannot start is simply not there; its flag stays set.
-    (void)dori::thread::spawn_detached("dori-world-relaunch", [worker, hooks] { world_relaunch_loop(worker, hooks); });
+    (void)dori::thread::spawn_detached("dori-world-relaunch", [] { world_relaunch_loop(world_relaunch()); });
   }
 }
 
