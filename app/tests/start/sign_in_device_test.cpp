@@ -109,6 +109,11 @@ TEST(SignInDeviceCode, TheCodeShowsAndTheApprovalSignsIn) {
   EXPECT_EQ(w.link_field(window), "https://www.microsoft.com/link") << "the link Microsoft handed out";
   w.world().pulses(20);  // the code's pulse is over
   w.ui().set_fixed_clock(0);  // the spinner stands still, in the description too
+  // It stands where the frames pulsed so far turned it, and how many the
+  // code took to come varies: stand it at its start.
+  const auto arcs = w.ui().lookup_all(w.ui().windows()[window].root, "Arc");
+  ASSERT_EQ(arcs.size(), 1u) << "the spinner's arc";
+  w.ui().set_transform_field(arcs.front(), &dori_ui::node::Node::rotate, 0);
   w.fit_window(window);
   expect_description(w.ui().window_info(window), "signin_device_code");
   EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(w.ui(), window)->snapshot(),
