@@ -14,6 +14,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
+#include "dori/core/settings/settings.hpp"
 #include "dori/launcher/alert.hpp"
 #include "dori/launcher/app/auto_launch.hpp"
 #include "dori/launcher/app/setup.hpp"
@@ -195,6 +196,9 @@ int run(int argc, char** argv) {
     return 1;
   }
   dori_core::endpoints::install(dori_core::endpoints::load(data_dir));
+  // The launcher settings are read here, before the window opens: the
+  // interface reads them from memory from its first frame on.
+  dori_core::settings::Settings::hold(data_dir);
 
   // The interface with its style sheets; the service client reaches its
   // thread through the hooks.

@@ -16,7 +16,7 @@ thread_local std::optional<std::string> t_pending_launch;
 }  // namespace
 
 dori_core::settings::Settings load_launcher_settings(const std::filesystem::path& data_dir) {
-  return dori_core::settings::Settings::load(data_dir);
+  return dori_core::settings::Settings::held(data_dir);
 }
 
 dori_core::theme::LauncherTheme choose_theme(const std::optional<std::string>& name,

@@ -1,7 +1,11 @@
 #include "dori/core/settings/settings.hpp"
 
+#include <algorithm>
+#include <mutex>
+
 #include "dori/core/files/files.hpp"
 #include "dori/core/record_io.hpp"
+#include "dori/immortal.hpp"
 
 namespace dori_core::settings {
 
@@ -76,6 +80,30 @@ bool read_settings(const Json& v, Settings& out) { return record_io::read_object
 
 fs::path settings_path(const fs::path& data_dir) { return data_dir / "config" / "launcher-settings.json"; }
 
+// The held records, the most recently read last.
+struct Held {
+  fs::path data_dir;
+  Settings settings;
+};
+
+struct HeldRecords {
+  std::mutex mutex;
+  std::vector<Held> records;
+
+  // Takes `settings` as the record of `data_dir`, newest of all.
+  void put(const fs::path& data_dir, const Settings& settings) {
+    std::erase_if(records, [&](const Held& h) { return h.data_dir == data_dir; });
+    if (records.size() >= Settings::kHeldFolders) records.erase(records.begin());
+    records.push_back(Held{data_dir, settings});
+  }
+};
+
+HeldRecords& held_records() {
+  // Savers on background threads may still reach it while the process exits.
+  static dori::Immortal<HeldRecords> records;
+  return *records;
+}
+
 }  // namespace
 
 Settings Settings::load(const fs::path& data_dir) {
@@ -83,8 +111,18 @@ Settings Settings::load(const fs::path& data_dir) {
 }
 
 dori::Status Settings::save(const fs::path& data_dir, const Settings& settings) {
+  // Under the file's lock, so that the held record follows the saves in
+  // the order they reached the file.
+  files::PathLock lock(settings_path(data_dir));
   // Owner-only: the record holds the AI interface token.
-  return record_io::save_record<Settings>(settings_path(data_dir), record_io::write_object(settings, kSettingsFields), 0600, read_settings);
+  dori::Status saved =
+      record_io::save_record<Settings>(settings_path(data_dir), record_io::write_object(settings, kSettingsFields), 0600, read_settings);
+  if (saved) {
+    HeldRecords& records = held_records();
+    const std::lock_guard guard(records.mutex);
+    records.put(data_dir, settings);
+  }
+  return saved;
 }
 
 dori::Status Settings::modify(const fs::path& data_dir, const std::function<void(Settings&)>& change) {
@@ -92,6 +130,35 @@ dori::Status Settings::modify(const fs::path& data_dir, const std::function<void
   Settings s = load(data_dir);
   change(s);
   return save(data_dir, s);
+}
+
+Settings Settings::held(const fs::path& data_dir) {
+  HeldRecords& records = held_records();
+  {
+    const std::lock_guard guard(records.mutex);
+    const auto it = std::find_if(records.records.begin(), records.records.end(),
+                                 [&](const Held& h) { return h.data_dir == data_dir; });
+    if (it != records.records.end()) {
+      Settings settings = it->settings;
+      std::rotate(it, it + 1, records.records.end());
+      return settings;
+    }
+  }
+  hold(data_dir);
+  return held(data_dir);
+}
+
+void Settings::hold(const fs::path& data_dir) {
+  // Read under the file's lock but outside the records' one: a reader of
+  // another folder never waits on this file. A record held already (saved
+  // before the lock was taken) stays.
+  files::PathLock lock(settings_path(data_dir));
+  Settings read = load(data_dir);
+  HeldRecords& records = held_records();
+  const std::lock_guard guard(records.mutex);
+  if (std::none_of(records.records.begin(), records.records.end(), [&](const Held& h) { return h.data_dir == data_dir; })) {
+    records.put(data_dir, read);
+  }
 }
 
 }  // namespace dori_core::settings

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dori/testsupport/temp_home.hpp"
 #include "record_test_support.hpp"
@@ -251,6 +252,70 @@ TEST_F(SettingsFile, ConcurrentModifiesKeepEveryChange) {
   EXPECT_EQ(s.handled_crashes.size(), static_cast<std::size_t>(kRounds));
   EXPECT_EQ(s.silenced_checks.size(), static_cast<std::size_t>(kRounds));
   EXPECT_TRUE(record_test::set_aside_copies(file()).empty());
+}
+
+// The held record is memory: once read, a file changed behind it is not
+// seen, while every save and modify through Settings is, in the order the
+// file took them; a save that fails leaves it as the file still is.
+TEST_F(SettingsFile, TheHeldRecordIsWhatWasLastSavedWithoutReadingTheFileAgain) {
+  put(R"({"autoUpdate": false})");
+  Settings::hold(dir.path());
+  EXPECT_FALSE(Settings::held(dir.path()).auto_update) << "read from the file once";
+
+  put(R"({"autoUpdate": true, "crashTelemetry": true})");
+  EXPECT_FALSE(Settings::held(dir.path()).crash_telemetry) << "a file changed behind it is not read again";
+
+  Settings saved;
+  saved.backdrop = "nebula";
+  ASSERT_TRUE(Settings::save(dir.path(), saved).ok());
+  EXPECT_EQ(saved_text(Settings::held(dir.path())), read_file(file()));
+  ASSERT_TRUE(Settings::modify(dir.path(), [](Settings& s) { s.glass_darkness = 0.7; }).ok());
+  EXPECT_EQ(Settings::held(dir.path()).glass_darkness, 0.7);
+  EXPECT_EQ(Settings::held(dir.path()).backdrop, "nebula") << "the rest of the record kept";
+
+  {
+    record_test::RenameSpy failing(true);
+    Settings lost;
+    lost.backdrop = "never written";
+    ASSERT_FALSE(Settings::save(dir.path(), lost).ok());
+  }
+  EXPECT_EQ(Settings::held(dir.path()).backdrop, "nebula") << "a failed save leaves the record as the file is";
+  EXPECT_EQ(saved_text(Settings::held(dir.path())), read_file(file()));
+}
+
+TEST_F(SettingsFile, AFolderNotHeldIsReadOnceAndTheLeastRecentlyReadFolderGoesFirst) {
+  std::vector<TempDir> folders(Settings::kHeldFolders);
+  for (std::size_t i = 0; i < folders.size(); ++i) {
+    write_file(folders[i] / "config/launcher-settings.json", R"({"fixedMemoryMb": )" + std::to_string(1000 + i) + "}");
+    EXPECT_EQ(Settings::held(folders[i].path()).fixed_memory_mb, static_cast<int>(1000 + i)) << "read at the first ask";
+  }
+  // The first folder read again is the newest; the second is now the oldest.
+  EXPECT_EQ(Settings::held(folders[0].path()).fixed_memory_mb, 1000);
+  for (TempDir& folder : folders) write_file(folder / "config/launcher-settings.json", R"({"fixedMemoryMb": 7})");
+  TempDir one_more;
+  EXPECT_EQ(Settings::held(one_more.path()).fixed_memory_mb, Settings{}.fixed_memory_mb);
+  EXPECT_EQ(Settings::held(folders[0].path()).fixed_memory_mb, 1000) << "still held";
+  EXPECT_EQ(Settings::held(folders[1].path()).fixed_memory_mb, 7) << "let go, so read from the file again";
+}
+
+TEST_F(SettingsFile, ConcurrentModifiesLeaveTheHeldRecordAsTheFile) {
+  Settings::hold(dir.path());
+  constexpr int kRounds = 40;
+  auto worker = [&](bool crashes) {
+    for (int i = 0; i < kRounds; ++i) {
+      EXPECT_TRUE(Settings::modify(dir.path(), [&](Settings& s) {
+                    (crashes ? s.handled_crashes : s.silenced_checks).push_back(std::to_string(i));
+                  }).ok());
+    }
+  };
+  std::thread a(worker, true);
+  std::thread b(worker, false);
+  a.join();
+  b.join();
+  const Settings held = Settings::held(dir.path());
+  EXPECT_EQ(held.handled_crashes.size(), static_cast<std::size_t>(kRounds));
+  EXPECT_EQ(held.silenced_checks.size(), static_cast<std::size_t>(kRounds));
+  EXPECT_EQ(saved_text(held), read_file(file()));
 }
 
 }  // namespace

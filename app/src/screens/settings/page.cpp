@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "dori/core/settings/settings.hpp"
-#include "dori/guards.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/screens/backdrop_picker/card.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
@@ -77,11 +76,7 @@ void show(const app::AppPtr& app, Ui& ui) {
   app->set_page_fn(&show);
   const std::optional<KeptSearch> kept = kept_search(app, ui);
   const NodeId title = widgets::text_label(ui, "page-title", "Settings");
-  auto settings = std::make_shared<dori_core::settings::Settings>();
-  {
-    const dori::thread::AllowBlocking small_config_record;
-    *settings = app::load_launcher_settings(app->env().data_dir);
-  }
+  const auto settings = std::make_shared<const dori_core::settings::Settings>(app::load_launcher_settings(app->env().data_dir));
   // The voice card puts itself into a box: the left column, until it is
   // placed.
   const auto columns = std::make_shared<Columns>(Columns{column(ui), column(ui)});

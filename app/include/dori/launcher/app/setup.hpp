@@ -35,8 +35,9 @@ struct StartRecord {
 // App's listeners.
 AppPtr setup(dori_ui::ui::Ui& ui, StartRecord start, bool scripted);
 
-// The launcher settings of config/launcher-settings.json under `data_dir`;
-// the defaults for a missing or broken file.
+// The launcher settings of config/launcher-settings.json under `data_dir`
+// as the process holds them (the defaults for a missing or broken file):
+// read from memory, as last saved, never from the file once it was read.
 dori_core::settings::Settings load_launcher_settings(const std::filesystem::path& data_dir);
 
 // The theme `name` names: the last custom theme of that name, else the first

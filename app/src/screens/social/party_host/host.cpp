@@ -5,9 +5,9 @@
 #include "../friends/parts.hpp"
 #include "../party/pieces.hpp"
 #include "dori/core/server.hpp"
-#include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/find_profile.hpp"
+#include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/launch/launch.hpp"
 #include "dori/launcher/screens/social/friends/texts.hpp"
 #include "dori/launcher/screens/social/party_host/sync.hpp"
@@ -205,7 +205,7 @@ void on_party_event(Ui& ui, const std::string& type, const Json& data) {
   if (type == "party_invite") {
     mod_sync::note_invite(cell->borrow_mut()->tracker, data, actions);
   } else if (type == "party_launch") {
-    const bool follow = dori_core::settings::Settings::load(app::app()->env().data_dir).party_follow_launches;
+    const bool follow = app::load_launcher_settings(app::app()->env().data_dir).party_follow_launches;
     if (selected && follow) {
       const std::optional<std::string> leader = pieces::string_value(data, "leaderName");
       actions.emplace_back(std::in_place_type<mod_sync::Launch>,

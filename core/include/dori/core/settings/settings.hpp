@@ -1,6 +1,7 @@
 #pragma once
 // The launcher settings record, stored in config/launcher-settings.json.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -51,12 +52,24 @@ struct Settings {
   // Every other top-level key of the file, in file order.
   Json extra = Json::object();
 
-  // Never fails: a missing or unusable file gives the defaults.
+  // Never fails: a missing or unusable file gives the defaults. Reads the
+  // file each time; the interface reads `held` instead.
   static Settings load(const std::filesystem::path& data_dir);
+  // Writes the file (a temporary file renamed over it) and, once it is
+  // written, the held record of the folder; a failed save leaves both.
   static dori::Status save(const std::filesystem::path& data_dir, const Settings& settings);
   // Load, change and save under the file's lock, so that two threads'
   // changes never overwrite each other.
   static dori::Status modify(const std::filesystem::path& data_dir, const std::function<void(Settings&)>& change);
+
+  // The record of `data_dir` the process holds in memory: the file is read
+  // once (by `hold`, which the start calls before the window opens, else by
+  // the first reader), and from then on every reader sees the record as
+  // `save` and `modify` last wrote it, without a file read. Up to
+  // kHeldFolders folders are held, the least recently read going first.
+  static Settings held(const std::filesystem::path& data_dir);
+  static void hold(const std::filesystem::path& data_dir);
+  static constexpr std::size_t kHeldFolders = 8;
 };
 
 }  // namespace dori_core::settings
