@@ -62,8 +62,9 @@ constexpr const char* kWallet = R"({"balance":120,"owned":[]})";
 struct StoreWorld {
   BuiltShell shell;
 
-  // Scripted, motion is reduced: grids are whole in the build.
-  explicit StoreWorld(bool scripted = true) : shell(scripted) {
+  // Scripted, motion is reduced: grids are whole in the build. Without
+  // `catalogue_read`, the first visit reads the cosmetics catalogue.
+  explicit StoreWorld(bool scripted = true, bool catalogue_read = true) : shell(scripted) {
     // The page state and the linked flag last the whole run.
     view::page_state() = view::PageState{};
     view::discord_linked() = false;
@@ -74,6 +75,7 @@ struct StoreWorld {
     shell.sign_in();
     // The cosmetics catalogue in memory, as after the first visit: the
     // Featured tab builds at once.
+    if (!catalogue_read) return;
     screens::locker::view::load_catalogue(ui(), NodeId{}, [](Ui&, NodeId) {});
     EXPECT_TRUE(shell.world.pulse_until([&] { return screens::locker::view::catalogue_ready(shell.app->env()); }));
   }

@@ -344,6 +344,31 @@ TEST(StoreEntry, QuickTabSwitchesRunOneRefreshAndOnePrefetchAtATime) {
   EXPECT_EQ(cosmetics->count(), 2) << "the next visit after it ended refreshes again";
 }
 
+// A first visit: the page shows while the catalogue is read off the UI
+// thread, and the catalogue lands in that page where it stands (built anew,
+// the page's entrance and the fade of the page it replaced were cut short).
+TEST(StoreEntry, OnAFirstVisitTheCatalogueLandsInThePageShown) {
+  struct Case {
+    std::uint8_t tab;
+    const char* filled;  // what the tab shows once the catalogue is read
+  } cases[] = {{view::kFeatured, ".store-cat"}, {view::kWishlist, ".store-discord"}, {2, ".store-discord"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.tab));
+    StoreWorld w(false, false);
+    view::page_state().tab = c.tab;
+    const dori_core::Env& env = w.shell.app->env();
+    w.shell.app->navigate(w.ui(), "store");
+    const NodeId page = w.page();
+    ASSERT_FALSE(screens::locker::view::catalogue_ready(env));
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return screens::locker::view::catalogue_ready(env); }));
+    w.settle();
+    EXPECT_EQ(w.page(), page) << "filled, not built again";
+    EXPECT_EQ(w.shell.app->state().borrow()->last_page, page);
+    EXPECT_FALSE(w.ui().lookup_all(page, c.filled).empty());
+    EXPECT_LE(w.ui().lookup_all(page, ".store-discord").size(), 1u) << "the banner once";
+  }
+}
+
 TEST(StoreEntry, AChangedCatalogueRebuildsOnceOnTheStoreOnly) {
   StoreWorld w;
   auto version = std::make_shared<std::atomic<int>>(0);

@@ -172,6 +172,47 @@ void refresh_wallet_after(Ui& ui, NodeId page) {
       [before = std::move(before)](Ui& u, WalletView after) { after_wallet(u, before, after); });
 }
 
+// The content of the selected tab (or the open bundle) into `box` once the
+// catalogue is in memory, after the banner of a tab that shows one when
+// `banner`. The open bundle, if any.
+std::optional<StoreBundle> fill_content(Ui& ui, NodeId box, std::uint8_t tab, bool ready, bool banner) {
+  std::optional<StoreBundle> bundle;
+  const PageState& state = page_state();
+  if (ready && state.open_bundle) {
+    for (StoreBundle& b : store_bundles()) {
+      if (b.id == *state.open_bundle) {
+        bundle = std::move(b);
+        break;
+      }
+    }
+  }
+  if (bundle) {
+    bundle_page(ui, box, *bundle);
+  } else if (tab == kFeatured) {
+    if (ready) build_featured(ui, box);
+  } else {
+    if (banner) ui.insert_child(box, Ui::kEnd, discord_banner(ui));
+    if (ready && tab == kWishlist) {
+      wishlist_tab(ui, box);
+    } else if (ready) {
+      tab_content(ui, box, tab);
+    }
+  }
+  return bundle;
+}
+
+// The catalogue landed while the page waited for it: the page shown fills
+// its content where it stands, so its entrance and the fade of the page it
+// replaced go on; a page that opens a bundle is built again.
+void catalogue_landed(Ui& ui, NodeId box, std::uint8_t tab) {
+  if (!on_shown_page(ui, box)) return;
+  if (page_state().open_bundle || page_state().tab != tab) {
+    show(app::app(), ui);
+    return;
+  }
+  (void)fill_content(ui, box, tab, true, false);
+}
+
 }  // namespace
 
 bool wallet_changed(const WalletSnapshot& before, const WalletView& after) {
@@ -190,35 +231,13 @@ NodeId build(Ui& ui) {
   ui.set_padding(box, {4, 4, 24, 0});
 
   // Until the cosmetics catalogue is in memory the content stays empty and
-  // reads no file; the page is built again once it was read off the UI
+  // reads no file; the page fills it once the catalogue was read off the UI
   // thread.
   const bool ready = locker::view::catalogue_ready(app::app()->env());
   if (!ready) {
-    locker::view::load_catalogue(ui, box, [](Ui& u, NodeId waiting) {
-      if (on_shown_page(u, waiting)) show(app::app(), u);
-    });
+    locker::view::load_catalogue(ui, box, [tab](Ui& u, NodeId waiting) { catalogue_landed(u, waiting, tab); });
   }
-  std::optional<StoreBundle> bundle;
-  if (ready && state.open_bundle) {
-    for (StoreBundle& b : store_bundles()) {
-      if (b.id == *state.open_bundle) {
-        bundle = std::move(b);
-        break;
-      }
-    }
-  }
-  if (bundle) {
-    bundle_page(ui, box, *bundle);
-  } else if (tab == kFeatured) {
-    if (ready) build_featured(ui, box);
-  } else {
-    ui.insert_child(box, Ui::kEnd, discord_banner(ui));
-    if (ready && tab == kWishlist) {
-      wishlist_tab(ui, box);
-    } else if (ready) {
-      tab_content(ui, box, tab);
-    }
-  }
+  const std::optional<StoreBundle> bundle = fill_content(ui, box, tab, ready, true);
 
   const NodeId scroll = ui.scroll_pane(box);
   ui.set_fit_to_width(scroll);
