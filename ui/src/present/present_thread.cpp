@@ -1,5 +1,6 @@
 #include "present/present_thread.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <system_error>
 
@@ -14,19 +15,30 @@ std::size_t bytes_of(const PixelBox& box) {
   return static_cast<std::size_t>(box.width()) * static_cast<std::size_t>(box.height()) * 4;
 }
 
-// Appends the box's rows of the surface to `bytes`, one after the other.
-void copy_box(const dori_canvas::gfx::Surface& surface, const PixelBox& box, std::vector<std::uint8_t>& bytes) {
+// The box's rows of the surface, one after the other.
+void copy_box(const dori_canvas::gfx::Surface& surface, const PixelBox& box, std::uint8_t* to) {
   const std::size_t row = static_cast<std::size_t>(box.width()) * 4;
-  const std::size_t at = bytes.size();
-  bytes.resize(at + row * static_cast<std::size_t>(box.height()));
   for (int y = box.top; y < box.bottom; ++y) {
-    std::memcpy(bytes.data() + at + row * static_cast<std::size_t>(y - box.top),
+    std::memcpy(to + row * static_cast<std::size_t>(y - box.top),
                 surface.rows() + static_cast<std::ptrdiff_t>(y) * surface.stride() + static_cast<std::ptrdiff_t>(box.left) * 4,
                 row);
   }
 }
 
 }  // namespace
+
+std::uint8_t* PresentThread::Bytes::grow(std::size_t more) {
+  if (size + more > capacity) {
+    const std::size_t grown = std::max(size + more, capacity * 2);
+    auto bigger = std::make_unique_for_overwrite<std::uint8_t[]>(grown);
+    if (size > 0) std::memcpy(bigger.get(), data.get(), size);
+    data = std::move(bigger);
+    capacity = grown;
+  }
+  std::uint8_t* at = data.get() + size;
+  size += more;
+  return at;
+}
 
 std::unique_ptr<PresentThread> PresentThread::start(std::unique_ptr<GlxWindowContext> context, const GlFunctions& gl,
                                                     ContextKind kind, float opaque) {
@@ -121,7 +133,7 @@ void PresentThread::draw(const Frame& frame) {
   boxes.reserve(frame.boxes.size());
   std::size_t at = 0;
   for (const PixelBox& box : frame.boxes) {
-    boxes.push_back({box, frame.bytes.data() + at, box.width()});
+    boxes.push_back({box, frame.bytes.data.get() + at, box.width()});
     at += bytes_of(box);
   }
   gl_.BindTexture(GL_TEXTURE_2D, texture_);
@@ -158,20 +170,19 @@ void PresentThread::show(const dori_canvas::gfx::Surface& surface, std::span<con
     }
     std::size_t adding = 0;
     for (const PixelBox& box : boxes) adding += bytes_of(box);
-    if (waiting && waiting->bytes.size() + adding > bytes_of(all)) {
+    if (waiting && waiting->bytes.size + adding > bytes_of(all)) {
       // The surface holds every change of the frames waiting: all of it
       // replaces them.
       waiting->boxes.clear();
-      waiting->bytes.clear();
+      waiting->bytes.size = 0;
       waiting->whole = true;
       boxes = std::span<const PixelBox>(&all, 1);
     } else if (!waiting) {
       waiting = &std::get<Frame>(jobs_.emplace_back(Frame{{}, {}, surface.width(), surface.height(), 0, 0, false}));
     }
-    waiting->bytes.reserve(waiting->bytes.size() + adding);
     for (const PixelBox& box : boxes) {
       waiting->boxes.push_back(box);
-      copy_box(surface, box, waiting->bytes);
+      copy_box(surface, box, waiting->bytes.grow(bytes_of(box)));
     }
     waiting->whole = waiting->whole || whole;
     waiting->width = width;
@@ -193,7 +204,7 @@ std::size_t PresentThread::waiting_bytes() const {
   const std::lock_guard lock(mutex_);
   std::size_t bytes = 0;
   for (const Job& job : jobs_) {
-    if (const auto* frame = std::get_if<Frame>(&job)) bytes += frame->bytes.size();
+    if (const auto* frame = std::get_if<Frame>(&job)) bytes += frame->bytes.size;
   }
   return bytes;
 }

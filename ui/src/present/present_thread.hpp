@@ -56,9 +56,17 @@ class PresentThread {
     int width = 0;
     int height = 0;
   };
+  // Bytes that are written before they are read: never cleared first.
+  struct Bytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    // The `more` bytes after the ones held.
+    std::uint8_t* grow(std::size_t more);
+  };
   struct Frame {
     std::vector<PixelBox> boxes;
-    std::vector<std::uint8_t> bytes;  // the boxes' rows one after the other
+    Bytes bytes;  // the boxes' rows one after the other
     int surface_width = 0;
     int surface_height = 0;
     int width = 0;  // the window's drawing area
