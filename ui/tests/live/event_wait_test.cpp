@@ -20,9 +20,12 @@
 namespace dori_ui::app {
 namespace {
 
-struct VideoUp {
+// SDL's video and a hidden window on the X server while it lives.
+struct HiddenWindow {
   const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  ~VideoUp() {
+  SDL_Window* const window = up ? SDL_CreateWindow("dori-event-wait", 0, 0, 40, 30, SDL_WINDOW_HIDDEN) : nullptr;
+  ~HiddenWindow() {
+    if (window) SDL_DestroyWindow(window);
     if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 };
@@ -48,9 +51,8 @@ struct Ender {
 // does, and a message another X client sends the window.
 TEST(LiveEventWait, AWaitSleepsUntilAWakeUpOrAnXEventEndsItWithItsEvent) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  const VideoUp video;
-  ASSERT_TRUE(video.up) << SDL_GetError();
-  SDL_Window* window = SDL_CreateWindow("dori-event-wait", 0, 0, 40, 30, SDL_WINDOW_HIDDEN);
+  const HiddenWindow hidden;
+  SDL_Window* window = hidden.window;
   ASSERT_NE(window, nullptr) << SDL_GetError();
   const Uint32 user = SDL_RegisterEvents(1);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
@@ -89,7 +91,6 @@ TEST(LiveEventWait, AWaitSleepsUntilAWakeUpOrAnXEventEndsItWithItsEvent) {
     EXPECT_TRUE(ended) << "the wait was not ended by it";
   }
   SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
-  SDL_DestroyWindow(window);
 }
 
 // An instant ends a wait no earlier than it; an event already queued ends
@@ -97,9 +98,8 @@ TEST(LiveEventWait, AWaitSleepsUntilAWakeUpOrAnXEventEndsItWithItsEvent) {
 // connection brings.
 TEST(LiveEventWait, AnInstantEndsTheWaitNoEarlierAndAQueuedEventBeforeIt) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  const VideoUp video;
-  ASSERT_TRUE(video.up) << SDL_GetError();
-  SDL_Window* window = SDL_CreateWindow("dori-event-wait", 0, 0, 40, 30, SDL_WINDOW_HIDDEN);
+  const HiddenWindow hidden;
+  SDL_Window* window = hidden.window;
   ASSERT_NE(window, nullptr) << SDL_GetError();
   EventWait wait;
   wait.watch(window);
@@ -129,7 +129,6 @@ TEST(LiveEventWait, AnInstantEndsTheWaitNoEarlierAndAQueuedEventBeforeIt) {
   }
   EXPECT_TRUE(read) << "the message was never read";
   SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
-  SDL_DestroyWindow(window);
 }
 
 }  // namespace

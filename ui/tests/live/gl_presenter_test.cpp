@@ -85,6 +85,18 @@ void wait_until_shown(SDL_Window* window) {
   }
 }
 
+// A shown OpenGL window of the test's size with this title; none where
+// no context opens.
+std::optional<GlWindow> shown_gl_window(const char* title) {
+  std::vector<std::string> failures;
+  const MakeWindow make = [title](std::uint32_t extra) {
+    return SDL_CreateWindow(title, kX, kY, kWidth, kHeight, SDL_WINDOW_HIDDEN | extra);
+  };
+  std::optional<GlWindow> found = search_gl(make, {}, failures);
+  if (found) wait_until_shown(found->window.get());
+  return found;
+}
+
 // A frame whose one box changed uploads that box alone, not the rows it
 // spans: a pixel beside it that changed in the surface unannounced stays
 // as it was in the texture and on the screen, and every other texel is
@@ -93,13 +105,8 @@ TEST(LiveGlPresenter, AChangedBoxUploadsItselfAloneAndTheWindowShowsItOverTheRes
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   const VideoUp video;
   ASSERT_TRUE(video.up) << SDL_GetError();
-  std::vector<std::string> failures;
-  const MakeWindow make = [](std::uint32_t extra) {
-    return SDL_CreateWindow("dori-gl-presenter", kX, kY, kWidth, kHeight, SDL_WINDOW_HIDDEN | extra);
-  };
-  std::optional<GlWindow> found = search_gl(make, {}, failures);
+  std::optional<GlWindow> found = shown_gl_window("dori-gl-presenter");
   if (!found) GTEST_SKIP() << "no OpenGL here";
-  wait_until_shown(found->window.get());
   GlPresenter presenter(found->window.get(), found->context, false);
   EXPECT_EQ(presenter.threaded(), presenter.shows_parts()) << "boxes copied to the window are shown by a thread";
   ASSERT_EQ(presenter.output_size(), (std::pair{kWidth, kHeight})) << "a window of whole pixels";
@@ -171,13 +178,8 @@ TEST(LiveGlPresenter, FramesWaitingForThePresentThreadAreOneOfAtMostAWholeFrameA
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   const VideoUp video;
   ASSERT_TRUE(video.up) << SDL_GetError();
-  std::vector<std::string> failures;
-  const MakeWindow make = [](std::uint32_t extra) {
-    return SDL_CreateWindow("dori-gl-present-thread", kX, kY, kWidth, kHeight, SDL_WINDOW_HIDDEN | extra);
-  };
-  std::optional<GlWindow> found = search_gl(make, {}, failures);
+  std::optional<GlWindow> found = shown_gl_window("dori-gl-present-thread");
   if (!found) GTEST_SKIP() << "no OpenGL here";
-  wait_until_shown(found->window.get());
   GlPresenter presenter(found->window.get(), found->context, false);
   if (!presenter.threaded()) GTEST_SKIP() << "frames are swapped whole here";
   dori_canvas::gfx::Surface* surface = presenter.ensure_raster_surface(kWidth, kHeight);
