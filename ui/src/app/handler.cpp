@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/event_wait.hpp"
 #include "app/keymap.hpp"
 #include "app/sdl_displays.hpp"
 #include "app/show_state.hpp"
@@ -58,19 +59,6 @@ event::MouseButton button_of(Uint8 b) {
   }
 }
 
-// Waits for an event, until the flow's instant at the latest. SDL counts a
-// timeout in whole milliseconds from a truncated start and may give up
-// nearly 1 ms early; then the wait goes on, so a turn paced for an instant
-// never comes before it (and a frame is not turned twice).
-bool wait_for_event(SDL_Event& e, const ControlFlow& flow) {
-  for (;;) {
-    const int timeout = wait_timeout_ms(flow, dori::clock::steady_now());
-    if (timeout < 0) return SDL_WaitEvent(&e) == 1;
-    if (SDL_WaitEventTimeout(&e, timeout) == 1) return true;
-    if (timeout == 0 || dori::clock::steady_now() >= *flow.until) return false;
-  }
-}
-
 Uint32 window_flags(const ui::WindowSpec& spec) {
   Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
   if (spec.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -110,11 +98,15 @@ AppHandler::AppHandler(ui::Ui& ui) : ui_(ui) {
   ui_.clipboard().set_system_source(&sdl_clipboard);
   wake_event_ = SDL_RegisterEvents(1);
   // One pending wake-up at most: posting never floods SDL's queue.
-  ui_.set_wake_callback([pending = wake_pending_, type = wake_event_] {
+  ui_.set_wake_callback([pending = wake_pending_, type = wake_event_, wait = wait_] {
     if (type == static_cast<Uint32>(-1) || pending->exchange(true)) return;
     SDL_Event e{};
     e.type = type;
-    if (SDL_PushEvent(&e) != 1) pending->store(false);
+    if (SDL_PushEvent(&e) != 1) {
+      pending->store(false);
+      return;
+    }
+    wait->wake();
   });
 }
 
@@ -159,9 +151,10 @@ dori::Status AppHandler::run() {
       painted_ = false;
       give_back_frame_buffers();
     }
-    if (wait_for_event(e, flow_)) {
+    if (wait_->next(e, flow_.until)) {
       handle(e);
-      handle_queued();
+      // The wait has just read the connection: what it queued is handled.
+      while (!exit_ && take_queued(e)) handle(e);
     } else {
       guarded("new_events", [&] {
         // The requested resume time was reached.
@@ -615,6 +608,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   }
   if (!opened) return opened.error().full();
   NativeWindow native = std::move(*opened);
+  wait_->watch(native.window.get());
   ui_.windows()[index].see_through = native.see_through;
   if (rec.spec.icon) set_window_icon(native.window.get(), *rec.spec.icon);
   // A swap that cannot wait for the display is paced like a software

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/cursor.hpp"
+#include "app/event_wait.hpp"
 #include "dori/ui/app/smoke.hpp"
 #include "app/window_drag.hpp"
 #include "dori/result.hpp"
@@ -131,6 +132,8 @@ class AppHandler {
   std::deque<Instant> failures_;
   Uint32 wake_event_ = 0;
   std::shared_ptr<std::atomic<bool>> wake_pending_ = std::make_shared<std::atomic<bool>>(false);
+  // Shared with the wake callback, which other threads may still be calling.
+  std::shared_ptr<EventWait> wait_ = std::make_shared<EventWait>();
   bool events_pending_ = true;
   std::shared_ptr<present::GlContext> gl_;  // once the first window has OpenGL
   bool software_ = false;                   // never cleared once set

@@ -6,48 +6,12 @@
 #include <string_view>
 
 #include "dori/ui/app/graphics.hpp"
+#include "present/gl_frame.hpp"
+#include "present/glx_window.hpp"
+#include "present/present_thread.hpp"
 #include "present/see_through.hpp"
 
 namespace dori_ui::present {
-
-// The entry points the presenter uses, looked up through SDL (libGL is
-// loaded by SDL at run time, never linked).
-struct GlFunctions {
-  decltype(&::glGetString) GetString = nullptr;
-  decltype(&::glViewport) Viewport = nullptr;
-  decltype(&::glGenTextures) GenTextures = nullptr;
-  decltype(&::glDeleteTextures) DeleteTextures = nullptr;
-  decltype(&::glBindTexture) BindTexture = nullptr;
-  decltype(&::glTexParameteri) TexParameteri = nullptr;
-  decltype(&::glTexImage2D) TexImage2D = nullptr;
-  decltype(&::glTexSubImage2D) TexSubImage2D = nullptr;
-  decltype(&::glDrawArrays) DrawArrays = nullptr;
-  decltype(&::glPixelStorei) PixelStorei = nullptr;
-  decltype(&::glEnable) Enable = nullptr;
-  decltype(&::glDisable) Disable = nullptr;
-  decltype(&::glScissor) Scissor = nullptr;
-  PFNGLCREATESHADERPROC CreateShader = nullptr;
-  PFNGLSHADERSOURCEPROC ShaderSource = nullptr;
-  PFNGLCOMPILESHADERPROC CompileShader = nullptr;
-  PFNGLGETSHADERIVPROC GetShaderiv = nullptr;
-  PFNGLDELETESHADERPROC DeleteShader = nullptr;
-  PFNGLCREATEPROGRAMPROC CreateProgram = nullptr;
-  PFNGLATTACHSHADERPROC AttachShader = nullptr;
-  PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation = nullptr;
-  PFNGLLINKPROGRAMPROC LinkProgram = nullptr;
-  PFNGLGETPROGRAMIVPROC GetProgramiv = nullptr;
-  PFNGLUSEPROGRAMPROC UseProgram = nullptr;
-  PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation = nullptr;
-  PFNGLUNIFORM1FPROC Uniform1f = nullptr;
-  PFNGLGENBUFFERSPROC GenBuffers = nullptr;
-  PFNGLBINDBUFFERPROC BindBuffer = nullptr;
-  PFNGLBUFFERDATAPROC BufferData = nullptr;
-  PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer = nullptr;
-  PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray = nullptr;
-  // Core profiles only.
-  PFNGLGENVERTEXARRAYSPROC GenVertexArrays = nullptr;
-  PFNGLBINDVERTEXARRAYPROC BindVertexArray = nullptr;
-};
 
 namespace {
 
@@ -80,26 +44,6 @@ bool load_all(GlFunctions& f, bool core) {
   return ok && f.GetString(GL_VERSION) != nullptr;
 }
 
-// The frame texture holds Cairo's bytes (blue, green, red, alpha) as RGBA;
-// the fragment shader swaps them back. Row 0 of the texture is the top.
-// The colours are premultiplied: with `opaque` 1 a frame shows over black,
-// with 0 it keeps its alpha for a see-through window.
-constexpr const char* kVertexCore =
-    "#version 330 core\n"
-    "in vec2 at; out vec2 uv;\n"
-    "void main() { uv = vec2(at.x * 0.5 + 0.5, 0.5 - at.y * 0.5); gl_Position = vec4(at, 0.0, 1.0); }\n";
-constexpr const char* kFragmentCore =
-    "#version 330 core\n"
-    "in vec2 uv; out vec4 colour; uniform sampler2D frame; uniform float opaque;\n"
-    "void main() { vec4 c = texture(frame, uv); colour = vec4(c.bgr, max(c.a, opaque)); }\n";
-constexpr const char* kVertexClassic =
-    "attribute vec2 at; varying vec2 uv;\n"
-    "void main() { uv = vec2(at.x * 0.5 + 0.5, 0.5 - at.y * 0.5); gl_Position = vec4(at, 0.0, 1.0); }\n";
-constexpr const char* kFragmentClassic =
-    "#ifdef GL_ES\nprecision mediump float;\n#endif\n"
-    "varying vec2 uv; uniform sampler2D frame; uniform float opaque;\n"
-    "void main() { vec4 c = texture2D(frame, uv); gl_FragColor = vec4(c.bgr, max(c.a, opaque)); }\n";
-
 // Desktop OpenGL unpacks rows longer than the upload; OpenGL ES from 3.0.
 bool unpacks_row_length(const GlFunctions& f, ContextKind kind) {
   if (kind != ContextKind::Es) return true;
@@ -107,42 +51,6 @@ bool unpacks_row_length(const GlFunctions& f, ContextKind kind) {
   const std::string_view text = version ? version : "";
   constexpr std::string_view kEs = "OpenGL ES ";
   return text.starts_with(kEs) && text.size() > kEs.size() && text[kEs.size()] >= '3' && text[kEs.size()] <= '9';
-}
-
-GLuint compile(const GlFunctions& f, GLenum type, const char* version, const char* body) {
-  const GLuint shader = f.CreateShader(type);
-  if (shader == 0) return 0;
-  const char* parts[] = {version, body};
-  f.ShaderSource(shader, 2, parts, nullptr);
-  f.CompileShader(shader);
-  GLint done = GL_FALSE;
-  f.GetShaderiv(shader, GL_COMPILE_STATUS, &done);
-  if (done != GL_TRUE) {
-    f.DeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
-GLuint make_program(const GlFunctions& f, ContextKind kind) {
-  const bool core = kind == ContextKind::Core33;
-  const char* version = core ? "" : kind == ContextKind::Es ? "#version 100\n" : "#version 110\n";
-  const GLuint vs = compile(f, GL_VERTEX_SHADER, version, core ? kVertexCore : kVertexClassic);
-  const GLuint fs = compile(f, GL_FRAGMENT_SHADER, version, core ? kFragmentCore : kFragmentClassic);
-  GLuint program = 0;
-  if (vs != 0 && fs != 0) program = f.CreateProgram();
-  if (program != 0) {
-    f.AttachShader(program, vs);
-    f.AttachShader(program, fs);
-    f.BindAttribLocation(program, 0, "at");
-    f.LinkProgram(program);
-    GLint linked = GL_FALSE;
-    f.GetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) program = 0;  // freed with the context
-  }
-  if (vs != 0) f.DeleteShader(vs);
-  if (fs != 0) f.DeleteShader(fs);
-  return program;
 }
 
 void set_pixel_format(const PixelFormatAttempt& p) {
@@ -197,32 +105,66 @@ bool GlContext::make_current(SDL_Window* window) const {
   return SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) == 0;
 }
 
+WindowContext::~WindowContext() {
+  if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+}
+
+bool WindowContext::make_current(SDL_Window* window) const {
+  return SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context_)) == 0;
+}
+
+void WindowContext::release(SDL_Window* window) const { SDL_GL_MakeCurrent(window, nullptr); }
+
 namespace {
 
 // The render worker's context and its hidden window, destroyed on the UI
-// thread once the worker gave it back.
+// thread once the worker gave it back. On a connection of its own where
+// GLX allows: the worker's round trips would wake the UI thread's wait.
 class GlWorkerContext final : public scene3d::gpu::WorkerContext {
  public:
-  GlWorkerContext(std::shared_ptr<GlLibrary> library, WindowPtr window, SDL_GLContext context)
-      : library_(std::move(library)), window_(std::move(window)), context_(context) {}
-  ~GlWorkerContext() override { SDL_GL_DeleteContext(context_); }
+  GlWorkerContext(WindowPtr window, std::unique_ptr<GlxWindowContext> own)
+      : window_(std::move(window)), own_(std::move(own)) {}
+  GlWorkerContext(WindowPtr window, std::unique_ptr<WindowContext> shared)
+      : window_(std::move(window)), shared_(std::move(shared)) {}
   GlWorkerContext(const GlWorkerContext&) = delete;
   GlWorkerContext& operator=(const GlWorkerContext&) = delete;
 
-  bool make_current() override { return SDL_GL_MakeCurrent(window_.get(), context_) == 0; }
-  void release() override { SDL_GL_MakeCurrent(window_.get(), nullptr); }
+  bool make_current() override { return own_ ? own_->make_current() : shared_->make_current(window_.get()); }
+  void release() override {
+    if (own_) {
+      own_->release();
+    } else {
+      shared_->release(window_.get());
+    }
+  }
 
  private:
-  std::shared_ptr<GlLibrary> library_;
   WindowPtr window_;
-  SDL_GLContext context_;
+  // Deleted before its window.
+  std::unique_ptr<GlxWindowContext> own_;
+  std::unique_ptr<WindowContext> shared_;
 };
 
 }  // namespace
 
-dori::Result<std::unique_ptr<scene3d::gpu::WorkerContext>> GlContext::make_worker_context() const {
+dori::Result<std::unique_ptr<WindowContext>> GlContext::make_window_context(SDL_Window* window) const {
   SDL_Window* const was_window = SDL_GL_GetCurrentWindow();
   const SDL_GLContext was_context = SDL_GL_GetCurrentContext();
+  set_pixel_format(*format_);
+  set_context_kind(kind_);
+  const SDL_GLContext context = SDL_GL_CreateContext(window);
+  const std::string error = context ? "" : SDL_GetError();
+  // Making it made it current here: its thread makes it current there.
+  if (was_window && was_context) {
+    SDL_GL_MakeCurrent(was_window, was_context);
+  } else {
+    SDL_GL_MakeCurrent(window, nullptr);
+  }
+  if (!context) return dori::Error("its context: " + error);
+  return std::make_unique<WindowContext>(library_, context);
+}
+
+dori::Result<std::unique_ptr<scene3d::gpu::WorkerContext>> GlContext::make_worker_context() const {
   set_pixel_format(*format_);
   WindowPtr window;
   {
@@ -230,18 +172,14 @@ dori::Result<std::unique_ptr<scene3d::gpu::WorkerContext>> GlContext::make_worke
     window.reset(SDL_CreateWindow("dori-3d", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
   }
   if (!window) return dori::Error(std::string("no window for its context: ") + SDL_GetError());
-  set_context_kind(kind_);
-  const SDL_GLContext context = SDL_GL_CreateContext(window.get());
-  const std::string error = context ? "" : SDL_GetError();
-  // Making it made it current here: the worker makes it current there.
-  if (was_window && was_context) {
-    SDL_GL_MakeCurrent(was_window, was_context);
-  } else {
-    SDL_GL_MakeCurrent(window.get(), nullptr);
+  if (std::unique_ptr<GlxWindowContext> own = GlxWindowContext::open(window.get(), kind_)) {
+    return std::unique_ptr<scene3d::gpu::WorkerContext>(
+        std::make_unique<GlWorkerContext>(std::move(window), std::move(own)));
   }
-  if (!context) return dori::Error("its context: " + error);
+  dori::Result<std::unique_ptr<WindowContext>> context = make_window_context(window.get());
+  if (!context) return context.error();
   return std::unique_ptr<scene3d::gpu::WorkerContext>(
-      std::make_unique<GlWorkerContext>(library_, std::move(window), context));
+      std::make_unique<GlWorkerContext>(std::move(window), std::move(*context)));
 }
 
 // Builds a context of one kind on a window; none when the driver refuses
@@ -263,23 +201,12 @@ struct GlSearch {
     c->gl_ = std::make_unique<GlFunctions>();
     const GlFunctions& f = *c->gl_;
     if (!c->make_current(window) || !load_all(*c->gl_, attempt.kind == ContextKind::Core33) ||
-        (c->program_ = make_program(f, attempt.kind)) == 0) {
+        (c->drawing_ = make_frame_drawing(f, attempt.kind)).program == 0) {
       error = std::string(attempt.name) + " (" + format.name + "): the context opened but cannot draw with it (too old)";
       return nullptr;
     }
     if (const GLubyte* renderer = f.GetString(GL_RENDERER)) c->renderer_ = reinterpret_cast<const char*>(renderer);
-    c->opaque_uniform_ = f.GetUniformLocation(c->program_, "opaque");
     c->unpacks_row_length_ = unpacks_row_length(f, attempt.kind);
-    static constexpr GLfloat kCorners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-    if (f.GenVertexArrays) {
-      f.GenVertexArrays(1, &c->vertex_array_);
-      f.BindVertexArray(c->vertex_array_);
-    }
-    f.GenBuffers(1, &c->vertices_);
-    f.BindBuffer(GL_ARRAY_BUFFER, c->vertices_);
-    f.BufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
-    f.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    f.EnableVertexAttribArray(0);
     return c;
   }
 
@@ -336,9 +263,16 @@ GlPresenter::GlPresenter(SDL_Window* window, std::shared_ptr<GlContext> context,
   if (app::software_rasteriser(context_->renderer()) && context_->make_current(window_)) {
     parts_ = SubBufferCopy::find(window_);
   }
+  // Copying boxes needs no swap that waits for the display: a thread of
+  // the window's own can show them while the UI thread goes on.
+  if (parts_) {
+    std::unique_ptr<GlxWindowContext> own = GlxWindowContext::open(window_, context_->kind());
+    if (own && own->copies()) thread_ = PresentThread::start(std::move(own), context_->gl(), context_->kind(), opaque_);
+  }
 }
 
 GlPresenter::~GlPresenter() {
+  thread_.reset();
   if (texture_ != 0 && context_->make_current(window_)) context_->gl().DeleteTextures(1, &texture_);
 }
 
@@ -350,68 +284,57 @@ std::pair<int, int> GlPresenter::output_size() const {
 }
 
 bool GlPresenter::resize_target(int width, int height) {
-  if (!context_->make_current(window_)) return false;
-  const GlFunctions& f = context_->gl();
-  if (texture_ == 0) {
-    f.GenTextures(1, &texture_);
-    f.BindTexture(GL_TEXTURE_2D, texture_);
-    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    f.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (thread_) {
+    thread_->resize(width, height);
+    return true;
   }
-  f.BindTexture(GL_TEXTURE_2D, texture_);
-  f.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  if (!context_->make_current(window_)) return false;
+  size_texture(context_->gl(), texture_, width, height);
   return texture_ != 0;
 }
 
-namespace {
-
-// Uploads the boxes of the surface into the bound texture: each box alone
-// where rows longer than it unpack, else the whole rows it covers.
-void upload(const GlFunctions& f, const dori_canvas::gfx::Surface& surface, std::span<const PixelBox> boxes,
-            bool row_length) {
-  // Cairo's pixels are 4 bytes, its rows a whole number of them.
-  if (row_length) f.PixelStorei(GL_UNPACK_ROW_LENGTH, surface.stride() / 4);
-  for (const PixelBox& box : boxes) {
-    const int left = row_length ? box.left : 0;
-    const int width = row_length ? box.width() : surface.width();
-    const std::uint8_t* pixels =
-        surface.rows() + static_cast<std::ptrdiff_t>(box.top) * surface.stride() + static_cast<std::ptrdiff_t>(left) * 4;
-    f.TexSubImage2D(GL_TEXTURE_2D, 0, left, box.top, width, box.height(), GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  }
-  // The plain unpacking the 3-D pass expects.
-  if (row_length) f.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-}
-
-}  // namespace
-
 bool GlPresenter::show(const dori_canvas::gfx::Surface& surface, std::span<const PixelBox> boxes) {
+  const auto [w, h] = output_size();
+  if (thread_) {
+    thread_->show(surface, boxes, w, h);
+    return true;
+  }
   if (texture_ == 0 || !context_->make_current(window_)) return false;
   const GlFunctions& f = context_->gl();
   f.BindTexture(GL_TEXTURE_2D, texture_);
-  upload(f, surface, boxes, context_->unpacks_row_length());
-  const auto [w, h] = output_size();
-  f.Viewport(0, 0, w, h);
-  f.UseProgram(context_->program());
-  f.Uniform1f(context_->opaque_uniform(), opaque_);
-  if (f.BindVertexArray) f.BindVertexArray(context_->vertex_array());
-  const bool whole = boxes.size() == 1 && boxes.front() == PixelBox{0, 0, surface.width(), surface.height()};
-  if (parts_ && !whole && w == surface.width() && h == surface.height()) {
-    // The window shows the last frame: the boxes are drawn into the back
-    // buffer and copied over it, and the rest of it stays as it is.
-    f.Enable(GL_SCISSOR_TEST);
-    for (const PixelBox& box : boxes) {
-      f.Scissor(box.left, h - box.bottom, box.width(), box.height());
-      f.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    }
-    f.Disable(GL_SCISSOR_TEST);
-    for (const PixelBox& box : boxes) parts_->copy(box.left, h - box.bottom, box.width(), box.height());
-    return true;
+  // Each box alone where rows longer than it unpack, else the whole rows
+  // it covers. Cairo's pixels are 4 bytes, its rows a whole number of them.
+  const bool row_length = context_->unpacks_row_length();
+  std::vector<BoxPixels> pixels;
+  pixels.reserve(boxes.size());
+  for (const PixelBox& box : boxes) {
+    const PixelBox part = row_length ? box : PixelBox{0, box.top, surface.width(), box.bottom};
+    pixels.push_back({part,
+                      surface.rows() + static_cast<std::ptrdiff_t>(part.top) * surface.stride() +
+                          static_cast<std::ptrdiff_t>(part.left) * 4,
+                      surface.stride() / 4});
   }
-  f.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-  SDL_GL_SwapWindow(window_);
+  upload_boxes(f, pixels, row_length);
+  const bool whole = boxes.size() == 1 && boxes.front() == PixelBox{0, 0, surface.width(), surface.height()};
+  if (draw_frame(f, context_->drawing(), opaque_, parts_.has_value(), boxes, whole, w, h,
+                 w == surface.width() && h == surface.height())) {
+    for (const PixelBox& box : boxes) parts_->copy(box.left, h - box.bottom, box.width(), box.height());
+  } else {
+    SDL_GL_SwapWindow(window_);
+  }
   return true;
 }
+
+void GlPresenter::with_texture(const std::function<void(unsigned texture)>& read) {
+  if (thread_) {
+    thread_->with_texture(read);
+    return;
+  }
+  if (!context_->make_current(window_)) return;
+  context_->gl().BindTexture(GL_TEXTURE_2D, texture_);
+  read(texture_);
+}
+
+std::size_t GlPresenter::thread_waiting_bytes() const { return thread_ ? thread_->waiting_bytes() : 0; }
 
 }  // namespace dori_ui::present

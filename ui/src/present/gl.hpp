@@ -68,6 +68,32 @@ class GlLibrary {
   bool loaded_;
 };
 
+// The frame program of one context and the square it draws.
+struct FrameDrawing {
+  unsigned program = 0;  // 0: the context cannot draw the frame
+  unsigned vertex_array = 0;
+  unsigned vertices = 0;
+  int opaque_uniform = -1;
+};
+
+// A context of its own for one thread, deleted with its holder (once no
+// thread has it current).
+class WindowContext {
+ public:
+  WindowContext(std::shared_ptr<GlLibrary> library, void* context) : library_(std::move(library)), context_(context) {}
+  ~WindowContext();
+  WindowContext(const WindowContext&) = delete;
+  WindowContext& operator=(const WindowContext&) = delete;
+  bool make_current(SDL_Window* window) const;
+  void release(SDL_Window* window) const;
+
+ private:
+  std::shared_ptr<GlLibrary> library_;
+  void* context_;
+};
+
+class PresentThread;
+
 // The context shared by the GL windows, with the program that draws a
 // frame texture over a window.
 class GlContext {
@@ -86,14 +112,16 @@ class GlContext {
   // one: what the worker draws comes back as pictures. Made on the UI
   // thread, whose current context stays as it was.
   dori::Result<std::unique_ptr<scene3d::gpu::WorkerContext>> make_worker_context() const;
+  // A context of the same kind made for the window, for a thread of its
+  // own; made on the UI thread, whose current context stays as it was.
+  dori::Result<std::unique_ptr<WindowContext>> make_window_context(SDL_Window* window) const;
   // The windows' visual carries alpha and DORI_UI_FORCE_OPAQUE is not set.
   bool see_through() const { return see_through_; }
   // The driver's renderer name (GL_RENDERER).
   const std::string& renderer() const { return renderer_; }
   const GlFunctions& gl() const { return *gl_; }
-  unsigned program() const { return program_; }
-  unsigned vertex_array() const { return vertex_array_; }
-  int opaque_uniform() const { return opaque_uniform_; }
+  const FrameDrawing& drawing() const { return drawing_; }
+  ContextKind kind() const { return kind_; }
   // Whether pixels are unpacked from rows longer than the upload
   // (GL_UNPACK_ROW_LENGTH: desktop OpenGL and OpenGL ES 3).
   bool unpacks_row_length() const { return unpacks_row_length_; }
@@ -107,10 +135,7 @@ class GlContext {
   const PixelFormatAttempt* format_ = nullptr;
   ContextKind kind_ = ContextKind::Core33;
   std::unique_ptr<GlFunctions> gl_;
-  unsigned program_ = 0;
-  unsigned vertex_array_ = 0;
-  unsigned vertices_ = 0;
-  int opaque_uniform_ = -1;
+  FrameDrawing drawing_;
   bool unpacks_row_length_ = false;
   std::optional<unsigned long> visual_;
   bool see_through_ = false;
@@ -145,8 +170,14 @@ class GlPresenter final : public Presenter {
 
   std::pair<int, int> output_size() const override;
   bool shows_parts() const override { return parts_.has_value(); }
-  // The frame texture, for tests that read it back.
-  unsigned texture() const { return texture_; }
+  // Whether a thread of its own shows the frames.
+  bool threaded() const { return thread_ != nullptr; }
+  // Runs `read` with the frame texture bound where its context is current,
+  // once the frames presented before are uploaded (for tests that read it
+  // back).
+  void with_texture(const std::function<void(unsigned texture)>& read);
+  // The bytes of frames waiting for the thread (none without one).
+  std::size_t thread_waiting_bytes() const;
 
  private:
   bool resize_target(int width, int height) override;
@@ -157,6 +188,9 @@ class GlPresenter final : public Presenter {
   float opaque_;
   unsigned texture_ = 0;
   std::optional<SubBufferCopy> parts_;
+  // Where the frames are shown by copying boxes (a software rasteriser's
+  // dear draw), a thread of the window's own does it.
+  std::unique_ptr<PresentThread> thread_;
 };
 
 }  // namespace dori_ui::present

@@ -213,7 +213,7 @@ bool covers(const Rect& outer, const Rect& inner) {
 }
 
 // The parts of `outer` outside `inner`, which it covers: up to four boxes.
-std::vector<Rect> around(const Rect& outer, const Rect& inner) {
+std::vector<Rect> outside_of(const Rect& outer, const Rect& inner) {
   std::vector<Rect> out;
   const auto add = [&out](const Rect& r) {
     if (!r.empty()) out.push_back(r);
@@ -342,7 +342,7 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     Rect over = grown_from ? grown_over : deepened_from ? b.area : area;
     bool placed = false;
     std::unique_ptr<dori_canvas::gfx::Surface> surface =
-        grown_from      ? paint_still_over(ui, w, *levels, over, around(over, b.area), &*grown_from, b.area, b.live, placed)
+        grown_from      ? paint_still_over(ui, w, *levels, over, outside_of(over, b.area), &*grown_from, b.area, b.live, placed)
         : deepened_from ? paint_still_over(ui, w, *levels, over, {}, &*deepened_from, b.area, b.live, placed,
                                            b.held.size())
                         : paint_still_over(ui, w, *levels, over, {}, nullptr, over, b.live, placed);

@@ -7,7 +7,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +85,18 @@ void wait_until_shown(SDL_Window* window) {
   }
 }
 
+// A shown OpenGL window of the test's size with this title; none where
+// no context opens.
+std::optional<GlWindow> shown_gl_window(const char* title) {
+  std::vector<std::string> failures;
+  const MakeWindow make = [title](std::uint32_t extra) {
+    return SDL_CreateWindow(title, kX, kY, kWidth, kHeight, SDL_WINDOW_HIDDEN | extra);
+  };
+  std::optional<GlWindow> found = search_gl(make, {}, failures);
+  if (found) wait_until_shown(found->window.get());
+  return found;
+}
+
 // A frame whose one box changed uploads that box alone, not the rows it
 // spans: a pixel beside it that changed in the surface unannounced stays
 // as it was in the texture and on the screen, and every other texel is
@@ -89,14 +105,10 @@ TEST(LiveGlPresenter, AChangedBoxUploadsItselfAloneAndTheWindowShowsItOverTheRes
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   const VideoUp video;
   ASSERT_TRUE(video.up) << SDL_GetError();
-  std::vector<std::string> failures;
-  const MakeWindow make = [](std::uint32_t extra) {
-    return SDL_CreateWindow("dori-gl-presenter", kX, kY, kWidth, kHeight, SDL_WINDOW_HIDDEN | extra);
-  };
-  std::optional<GlWindow> found = search_gl(make, {}, failures);
+  std::optional<GlWindow> found = shown_gl_window("dori-gl-presenter");
   if (!found) GTEST_SKIP() << "no OpenGL here";
-  wait_until_shown(found->window.get());
   GlPresenter presenter(found->window.get(), found->context, false);
+  EXPECT_EQ(presenter.threaded(), presenter.shows_parts()) << "boxes copied to the window are shown by a thread";
   ASSERT_EQ(presenter.output_size(), (std::pair{kWidth, kHeight})) << "a window of whole pixels";
   dori_canvas::gfx::Surface* surface = presenter.ensure_raster_surface(kWidth, kHeight);
   ASSERT_NE(surface, nullptr);
@@ -125,8 +137,8 @@ TEST(LiveGlPresenter, AChangedBoxUploadsItselfAloneAndTheWindowShowsItOverTheRes
   const std::vector<PixelBox> around{{20, 30, 80, 70}};
   EXPECT_EQ(uploaded(presenter), around);
 
-  ASSERT_TRUE(found->context->make_current(found->window.get()));
-  const std::vector<std::uint8_t> texels = texture_bytes(presenter.texture());
+  std::vector<std::uint8_t> texels;
+  presenter.with_texture([&](unsigned texture) { texels = texture_bytes(texture); });
   ASSERT_EQ(texels.size(), static_cast<std::size_t>(kWidth) * kHeight * 4);
   const std::uint32_t red = surface_word(*surface, 5, 5);
   int differing = 0;
@@ -145,6 +157,89 @@ TEST(LiveGlPresenter, AChangedBoxUploadsItselfAloneAndTheWindowShowsItOverTheRes
   EXPECT_TRUE(testing::shows(kX + 5, kY + 50, 0xFF0000) && testing::shows(kX + 150, kY + 50, 0xFF0000) &&
               testing::shows(kX + 100, kY + 100, 0xFF0000))
       << "the rest of the window kept what it showed";
+}
+
+// Fills the box of the surface with the colour.
+void fill(dori_canvas::gfx::Surface& surface, const Rect& box, dori_canvas::gfx::Rgba colour) {
+  auto& canvas = surface.canvas();
+  canvas.save();
+  const Rect boxes[] = {box};
+  canvas.clip_boxes(boxes);
+  canvas.clear(colour);
+  canvas.restore();
+}
+
+// While the present thread is busy, the frames handed to it wait as one:
+// each adds its boxes' bytes, never more than the whole frame's (then the
+// whole surface replaces them), and once the thread goes on the texture
+// holds the surface's last pixels exactly and the window shows them. A
+// failure of work on the thread stays there.
+TEST(LiveGlPresenter, FramesWaitingForThePresentThreadAreOneOfAtMostAWholeFrameAndShowTheLastPixels) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const VideoUp video;
+  ASSERT_TRUE(video.up) << SDL_GetError();
+  std::optional<GlWindow> found = shown_gl_window("dori-gl-present-thread");
+  if (!found) GTEST_SKIP() << "no OpenGL here";
+  GlPresenter presenter(found->window.get(), found->context, false);
+  if (!presenter.threaded()) GTEST_SKIP() << "frames are swapped whole here";
+  dori_canvas::gfx::Surface* surface = presenter.ensure_raster_surface(kWidth, kHeight);
+  ASSERT_NE(surface, nullptr);
+  surface->canvas().clear({1, 0, 0, 1});
+  ASSERT_TRUE(presenter.present_frame({}));
+
+  // The thread is held inside a read until the frames are handed over.
+  std::mutex held;
+  std::condition_variable changed;
+  bool inside = false;
+  bool go_on = false;
+  std::thread reader([&] {
+    presenter.with_texture([&](unsigned) {
+      std::unique_lock lock(held);
+      inside = true;
+      changed.notify_all();
+      changed.wait(lock, [&] { return go_on; });
+    });
+  });
+  {
+    std::unique_lock lock(held);
+    changed.wait(lock, [&] { return inside; });
+  }
+  constexpr std::size_t kWhole = static_cast<std::size_t>(kWidth) * kHeight * 4;
+  const struct {
+    Rect box;
+    dori_canvas::gfx::Rgba colour;
+    std::size_t waiting;
+  } frames[] = {
+      {{10, 10, 30, 20}, {0, 0, 1, 1}, 20 * 10 * 4},
+      {{20, 15, 50, 45}, {0, 1, 0, 1}, 20 * 10 * 4 + 30 * 30 * 4},
+      {{0, 0, 200, 115}, {1, 1, 0, 1}, kWhole},
+      {{100, 100, 110, 110}, {1, 0, 1, 1}, kWhole},
+  };
+  for (const auto& f : frames) {
+    fill(*surface, f.box, f.colour);
+    const Rect named[] = {f.box};
+    ASSERT_TRUE(presenter.present_frame(named));
+    EXPECT_EQ(presenter.thread_waiting_bytes(), f.waiting) << f.box.left << "," << f.box.top;
+  }
+  {
+    const std::lock_guard lock(held);
+    go_on = true;
+  }
+  changed.notify_all();
+  reader.join();
+
+  // A failing read is the thread's own; frames go on.
+  presenter.with_texture([](unsigned) { throw std::runtime_error("a failing read"); });
+  std::vector<std::uint8_t> texels;
+  presenter.with_texture([&](unsigned texture) { texels = texture_bytes(texture); });
+  ASSERT_EQ(texels.size(), kWhole);
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) differing += texture_word(texels, x, y) != surface_word(*surface, x, y);
+  }
+  EXPECT_EQ(differing, 0) << "texels that are not the surface's last";
+  EXPECT_TRUE(testing::shows(kX + 105, kY + 105, 0xFF00FF) && testing::shows(kX + 50, kY + 50, 0xFFFF00) &&
+              testing::shows(kX + 50, kY + 118, 0xFF0000));
 }
 
 }  // namespace

@@ -107,6 +107,21 @@ unsigned long x_window_of(SDL_Window* window) {
   return info.info.x11.window;
 }
 
+bool send_client_message(unsigned long window) {
+  Display* d = open_x_display();
+  if (!d) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "DORI_TEST_MESSAGE", False);
+  e.xclient.format = 32;
+  // No mask: the message goes to the client that made the window.
+  const bool sent = XSendEvent(d, window, False, 0, &e) != 0;
+  XSync(d, False);
+  XCloseDisplay(d);
+  return sent;
+}
+
 int xdotool(const dori::spawn::Command& args) {
   dori::spawn::Command command{"xdotool"};
   command.insert(command.end(), args.begin(), args.end());

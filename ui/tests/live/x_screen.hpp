@@ -59,6 +59,10 @@ class FocusTaker {
 // The X window of an SDL window (UI thread); 0 off X11.
 unsigned long x_window_of(SDL_Window* window);
 
+// Sends the X window a client message from a connection of its own, as
+// another program would; false without a display.
+bool send_client_message(unsigned long window);
+
 // Runs xdotool with the arguments; its exit code, -1 when it did not run.
 int xdotool(const dori::spawn::Command& args);
 
