@@ -2,10 +2,25 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 #include "dori/thread.hpp"
 
 namespace dori_ui::scene3d {
+
+namespace {
+
+// Runs the work; what it threw, if anything.
+std::exception_ptr failure_of(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 BandThreads::~BandThreads() { let_go(); }
 
@@ -27,12 +42,7 @@ void BandThreads::run(std::size_t helpers, const std::function<void()>& work) {
   ++round_;
   hold.unlock();
   posted_.notify_all();
-  std::exception_ptr failure;
-  try {
-    work();
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  std::exception_ptr failure = failure_of(work);
   hold.lock();
   finished_.wait(hold, [this] { return pending_ == 0; });
   work_ = nullptr;
@@ -54,14 +64,9 @@ void BandThreads::serve(std::size_t index, std::uint64_t seen) {
     seen = round_;
     const std::function<void()>& work = *work_;
     hold.unlock();
-    std::exception_ptr failure;
-    try {
-      work();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    std::exception_ptr failure = failure_of(work);
     hold.lock();
-    failures_[index] = failure;
+    failures_[index] = std::move(failure);
     if (--pending_ == 0) finished_.notify_one();
   }
 }

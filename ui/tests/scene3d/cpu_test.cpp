@@ -14,6 +14,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/testsupport/scoped_env.hpp"
@@ -184,6 +185,39 @@ TEST(CpuRender, BandThreadsAreKeptForTheNextFramesAndGoWhenLetGo) {
   EXPECT_EQ(render_cpu(frame).pixels, alone) << "drawn again after they went";
   EXPECT_EQ(kept_band_threads(), helpers);
   release_render_buffers();
+  view::reset_render_threads_for_tests();
+}
+
+// Band threads belong to the thread that drew with them: two threads
+// drawing at once each keep their own, and a thread ending joins its own.
+TEST(CpuRender, AThreadEndingJoinsItsBandThreads) {
+  const PreparedFrame frame = cube_frame(64, 200);
+  const ScopedEnv env("DORI_3D_THREADS", std::string("3"));
+  view::reset_render_threads_for_tests();
+  const std::size_t helpers = plan_bands(frame.pixel_height, hardware_threads(), 3).threads - 1;
+  if (helpers == 0) GTEST_SKIP() << "one processor: no band threads to keep";
+  const std::vector<std::uint32_t> here = render_cpu(frame).pixels;
+  release_render_buffers();
+  const std::vector<long> before = band_thread_ids();
+  std::array<std::vector<std::uint32_t>, 2> drawn;
+  std::array<std::size_t, 2> kept{};
+  {
+    std::array<std::jthread, 2> drawing;
+    for (std::size_t i = 0; i < drawing.size(); ++i) {
+      drawing[i] = std::jthread([&, i] {
+        drawn[i] = render_cpu(frame).pixels;
+        drawn[i] = render_cpu(frame).pixels;
+        kept[i] = kept_band_threads();
+      });
+    }
+  }
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(drawn[i], here) << "thread " << i;
+    EXPECT_EQ(kept[i], helpers) << "thread " << i;
+  }
+  std::vector<long> left;
+  std::ranges::set_difference(band_thread_ids(), before, std::back_inserter(left));
+  EXPECT_TRUE(left.empty()) << "joined as their owners ended";
   view::reset_render_threads_for_tests();
 }
 
