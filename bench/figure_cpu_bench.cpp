@@ -2,8 +2,8 @@
 // `xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/dori_figure_cpu_bench`):
 // the process's processor time over the 30 s after a click on Home, on the
 // Locker with "Full look" and on the Store, as a share of one core and split
-// by thread (the UI thread, the render worker "dori-3d", the band threads
-// that ended meanwhile, the rest), with the 3-D frames drawn in that span:
+// by thread (the UI thread, the render worker "dori-3d", the band threads,
+// the rest), with the 3-D frames drawn in that span:
 // how many, at what size, and what their preparation and raster cost on the
 // worker a frame and a pixel. Then the 5 s after the render gate closed,
 // which should cost nothing. The baseline is one core over the same wall
@@ -112,17 +112,19 @@ Shares shares(const Ticks& before, const Ticks& after, double seconds) {
       s.ui += share(spent);
     } else if (named.first == "dori-3d") {
       s.worker += share(spent);
+    } else if (named.first == "dori-3d-band") {
+      s.ended += share(spent);  // band threads kept from frame to frame
     } else {
       s.other += share(spent);
     }
   }
-  // Threads gone since the first reading (the band threads of each frame,
-  // which carry their maker's name) took the rest.
+  // Threads gone since the first reading (band threads let go meanwhile)
+  // took the rest.
   long gone = 0;
   for (const auto& [tid, named] : before.threads) {
     if (!after.threads.contains(tid)) gone -= named.second;
   }
-  s.ended = share(std::max(0L, after.process - before.process - live - gone));
+  s.ended += share(std::max(0L, after.process - before.process - live - gone));
   return s;
 }
 

@@ -67,7 +67,10 @@ void rasterize(RasterShared& shared) {
   }
 }
 
-void run_worker(RasterShared* shared) { rasterize(*shared); }
+void release_band_buffers() {
+  sse2::release_band_buffers();
+  avx2::release_band_buffers();
+}
 
 void use_reference_for_tests(bool on) { g_reference.store(on); }
 
