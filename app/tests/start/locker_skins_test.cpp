@@ -635,6 +635,68 @@ TEST(LockerSkins, ASkinWhoseFileIsGoneKeepsTheStagesOwnContent) {
   }
 }
 
+// A read of the library lands with a new skin in it. The page's own read
+// (a Locker opened, a build finding what it read forgotten) builds only the
+// section again: the body with its stage, tabs and loadouts stays, no new
+// viewer is made, and the window shows what a whole rebuild shows. A read
+// after a change of the player's, or one that changes the record of the
+// skin the stage previews, builds the whole body; one landing while the
+// page shows another kind builds nothing.
+TEST(LockerSkins, ALibraryReadBuildsAgainOnlyWhatItChanges) {
+  enum class Built : std::uint8_t { Section, Body, Nothing };
+  const struct {
+    const char* name;
+    bool after_change;  // read as a change of the player's asks
+    bool preview_new;   // the stage previews the skin the read brings
+    bool other_kind;    // the page shows BADGES when it lands
+    Built built;
+  } cases[] = {
+      {"the page's own read", false, false, false, Built::Section},
+      {"after a change of the player's", true, false, false, Built::Body},
+      {"the previewed skin's record changes", false, true, false, Built::Body},
+      {"another kind shown", false, false, true, Built::Nothing},
+  };
+  for (const auto& c : cases) {
+    SkinsWorld w(false);
+    const RecordingViewers viewers;
+    (void)w.add("Ann", false);
+    const NodeId page = w.open();
+    const library::Skin bob = w.add("Bob", true);
+    if (c.preview_new) locker::state()->picked_skin = bob.id;
+    if (c.after_change) {
+      locker::refresh_after_skin_change(w.ui(), page);
+    } else {
+      // What was read is forgotten: the build reads the library again.
+      locker::forget_skin_pictures();
+      locker::rebuild(w.ui(), page);
+    }
+    if (c.other_kind) locker::select_kind(w.ui(), page, locker::kBadges);
+    const NodeId body = w.ui().children(page).front();
+    const NodeId section = w.section();
+    const std::size_t viewers_made = viewers.made->size();
+    ASSERT_TRUE(w.settle()) << c.name;
+    const NodeId body_now = w.ui().children(page).front();
+    EXPECT_EQ(body_now == body, c.built != Built::Body) << c.name;
+    EXPECT_EQ(w.section() == section, c.built == Built::Nothing) << c.name;
+    if (c.built == Built::Section) EXPECT_EQ(viewers.made->size(), viewers_made) << c.name << ": the stage stays";
+    if (c.preview_new) EXPECT_EQ(viewers.made->size(), viewers_made + 1) << c.name << ": Bob on the stage";
+    if (c.other_kind) {
+      EXPECT_EQ(locker::state()->selected_kind, locker::kBadges) << c.name;
+      continue;
+    }
+    std::vector<std::string> names;
+    for (const NodeId cell : w.cells()) names.push_back(w.cell_name(cell));
+    EXPECT_EQ(names, (std::vector<std::string>{"Bob", "Ann"})) << c.name;
+    const auto description = [&] {
+      w.ui().layout();
+      return without_hidden_layout(without_breathing(w.ui().window_info(w.shell.handles.window))).dump(1);
+    };
+    const std::string shown = description();
+    w.rebuild();
+    EXPECT_EQ(description(), shown) << c.name;
+  }
+}
+
 TEST(LockerSkins, TheRealViewerFacesFrontTakesDragsAndDoesNotTurnByItself) {
   SkinsWorld w(false);
   const library::Skin ann = w.add("Ann", false);
