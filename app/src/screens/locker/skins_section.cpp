@@ -115,9 +115,10 @@ thread_local std::uint64_t t_shelf_reads = 0;
 thread_local bool t_whole_page_after_read = false;
 
 // Reads the library on a worker, then builds the section's page again:
-// only the section when the read is the page's own and the stage shows
-// what it showed (its picked skin's record is the same), else the whole
-// page, after a change of the player's.
+// only the section when the read is the page's own (or one after a change
+// only the section shows) and the stage shows what it showed (its picked
+// skin's record is the same), else the whole page, after a change of the
+// player's.
 void load_shelf(Ui& ui, bool after_change) {
   t_shelf_loading = true;
   t_whole_page_after_read = t_whole_page_after_read || after_change;
@@ -278,6 +279,11 @@ void show_skin_error(Ui& ui, NodeId hint, const std::string& error) {
 void refresh_after_skin_change(Ui& ui, NodeId page) {
   if (ui.live(page)) t_section_page = page;
   load_shelf(ui, true);
+}
+
+void reread_for_section(Ui& ui, NodeId page) {
+  if (ui.live(page)) t_section_page = page;
+  load_shelf(ui, false);
 }
 
 NodeId skins_panel(Ui& ui, NodeId page) {
