@@ -12,7 +12,9 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/name_style.hpp"
 #include "dori/core/data/wear.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
@@ -223,6 +225,32 @@ TEST(LockerPage, BuildsAskedForInOneFrameBuildTheBodyOnceInTheNext) {
   w.shell.world.pulses(2);
   EXPECT_EQ(body(), third);
   EXPECT_EQ(w.ui().children(page).size(), 1u);
+}
+
+// The saved name style is read after a build: the body is built again
+// when it is not the one the build showed (the name tag shows it styled),
+// and left as it is when it is (nothing saved: the default, off).
+TEST(LockerPage, TheNameStylesReadBuildsTheBodyAgainOnlyWhenItDiffers) {
+  namespace editor = screens::locker::name_style_editor;
+  for (const bool saved : {false, true}) {
+    LockerWorld w;
+    const NodeId page = w.open("locker");
+    if (saved) {
+      editor::NameStyle style = editor::current();
+      style.effect = editor::Effect::Rainbow;
+      const dori::thread::AllowBlocking allow;
+      ASSERT_TRUE(dori_core::data::name_style::save(w.shell.data_dir(), style, true));
+    }
+    editor::forget_remembered_style();
+    locker::rebuild(w.ui(), page);
+    const NodeId body = w.ui().children(page).front();
+    EXPECT_FALSE(w.ui().lookup_all(page, ".name-tag-plain").empty()) << saved << ": built before the read";
+    ASSERT_TRUE(w.shell.world.pulse_until([] { return editor::loaded(); })) << saved;
+    ASSERT_TRUE(w.shell.settle_motion()) << saved;
+    EXPECT_EQ(w.ui().children(page).front() == body, !saved) << saved;
+    EXPECT_EQ(w.ui().lookup_all(page, ".name-tag-plain").empty(), saved) << saved;
+    editor::set_enabled(false);
+  }
 }
 
 TEST(LockerPage, AWalletArrivingAfterLeavingRebuildsNothing) {

@@ -737,6 +737,94 @@ std::string with_comment(const std::string& png) {
   return out + png.substr(33);
 }
 
+// A read of the library lands with a new skin in it. The page's own read
+// (a Locker opened, a build finding what it read forgotten) and the one
+// after the account's skin, the one it had, was copied in build only the
+// section again: the body with its stage, tabs and loadouts stays, no new
+// viewer is made, and the window shows what a whole rebuild shows. A read
+// after a change of the player's, after a copy of a new account skin (the
+// tab's head and the stage's figure show it), or one that changes the
+// record of the skin the stage previews builds the whole body; one landing
+// while the page shows another kind builds nothing.
+TEST(LockerSkins, ALibraryReadBuildsAgainOnlyWhatItChanges) {
+  enum class Built : std::uint8_t { Section, Body, Nothing };
+  // Signed in: the build copies the account's skin in again, the one it had
+  // or a new one.
+  enum class Copy : std::uint8_t { None, Kept, New };
+  const struct {
+    const char* name;
+    bool after_change;  // read as a change of the player's asks
+    bool preview_new;   // the stage previews the skin the read brings
+    bool other_kind;    // the page shows BADGES when it lands
+    Copy copy;
+    Built built;
+  } cases[] = {
+      {"the page's own read", false, false, false, Copy::None, Built::Section},
+      {"after a change of the player's", true, false, false, Copy::None, Built::Body},
+      {"the previewed skin's record changes", false, true, false, Copy::None, Built::Body},
+      {"another kind shown", false, false, true, Copy::None, Built::Nothing},
+      {"the account's skin copied as it was", false, false, false, Copy::Kept, Built::Section},
+      {"a new account skin copied", false, false, false, Copy::New, Built::Body},
+  };
+  for (const auto& c : cases) {
+    SkinsWorld w(c.copy != Copy::None);
+    const RecordingViewers viewers;
+    (void)w.add("Ann", false);
+    if (c.copy != Copy::None) serve_own_skin(w.server(), painted_png(64, 0xff884422u));
+    const NodeId page = w.open();
+    const library::Skin bob = w.add("Bob", true);
+    if (c.preview_new) locker::state()->picked_skin = bob.id;
+    if (c.copy != Copy::None) {
+      // The copy the open made is gone from the library, or the account
+      // wears another skin now; the next build copies it in.
+      if (c.copy == Copy::Kept) {
+        const std::vector<library::Skin> saved = w.saved();
+        const auto copy = std::find_if(saved.begin(), saved.end(), [](const library::Skin& s) { return s.name == "Steve"; });
+        ASSERT_NE(copy, saved.end()) << c.name;
+        const dori::thread::AllowBlocking allow;
+        ASSERT_TRUE(library::remove(w.data_dir(), *copy)) << c.name;
+      } else {
+        serve_own_skin(w.server(), painted_png(64, 0xff2244ccu));
+      }
+      std::erase(locker::state()->auto_copied_accounts, w.shell.app->account()->uuid);
+      locker::rebuild(w.ui(), page);
+    } else if (c.after_change) {
+      locker::refresh_after_skin_change(w.ui(), page);
+    } else {
+      // What was read is forgotten: the build reads the library again.
+      locker::forget_skin_pictures();
+      locker::rebuild(w.ui(), page);
+    }
+    if (c.other_kind) locker::select_kind(w.ui(), page, locker::kBadges);
+    const NodeId body = w.ui().children(page).front();
+    const NodeId section = w.section();
+    const std::size_t viewers_made = viewers.made->size();
+    ASSERT_TRUE(w.settle()) << c.name;
+    const NodeId body_now = w.ui().children(page).front();
+    EXPECT_EQ(body_now == body, c.built != Built::Body) << c.name;
+    EXPECT_EQ(w.section() == section, c.built == Built::Nothing) << c.name;
+    if (c.built == Built::Section) EXPECT_EQ(viewers.made->size(), viewers_made) << c.name << ": the stage stays";
+    if (c.preview_new) EXPECT_EQ(viewers.made->size(), viewers_made + 1) << c.name << ": Bob on the stage";
+    if (c.other_kind) {
+      EXPECT_EQ(locker::state()->selected_kind, locker::kBadges) << c.name;
+      continue;
+    }
+    std::vector<std::string> names;
+    for (const NodeId cell : w.cells()) names.push_back(w.cell_name(cell));
+    const std::vector<std::string> listed = c.copy == Copy::Kept  ? std::vector<std::string>{"Steve", "Bob", "Ann"}
+                                            : c.copy == Copy::New ? std::vector<std::string>{"Steve", "Bob", "Steve", "Ann"}
+                                                                  : std::vector<std::string>{"Bob", "Ann"};
+    EXPECT_EQ(names, listed) << c.name;
+    const auto description = [&] {
+      w.ui().layout();
+      return without_hidden_layout(without_breathing(w.ui().window_info(w.shell.handles.window))).dump(1);
+    };
+    const std::string shown = description();
+    w.rebuild();
+    EXPECT_EQ(description(), shown) << c.name;
+  }
+}
+
 TEST(LockerSkins, ASavedSkinOfTheSamePixelsIsOnlyMarkedEquipped) {
   SkinsWorld w(true);
   w.add("Other", false, 64, 0xff2244ccu);

@@ -258,7 +258,14 @@ std::pair<std::uint8_t, std::int32_t> begin_build(Ui& ui, NodeId page) {
   if (kind != kHeadwear && kind != kBodywear && data::wear::try_on()) data::wear::clear_try_on();
 
   if (!name_style_editor::loaded()) {
-    name_style_editor::ensure_loaded(ui, std::make_shared<const std::function<void(Ui&)>>([page](Ui& u) { rebuild_soon(u, page); }));
+    // Built again once the saved name style is read, when it is not the
+    // one this build shows (the default, off): the name tag, the tab's
+    // summary and the NAME STYLE kind show it.
+    const bool was_on = name_style_editor::enabled();
+    const name_style_editor::NameStyle was = name_style_editor::current();
+    name_style_editor::ensure_loaded(ui, std::make_shared<const std::function<void(Ui&)>>([page, was_on, was](Ui& u) {
+      if (name_style_editor::enabled() != was_on || !(name_style_editor::current() == was)) rebuild_soon(u, page);
+    }));
   }
   return {kind, direction};
 }
@@ -294,33 +301,46 @@ void mark_tab(Ui& ui, NodeId tab, bool active) {
   ui.set_classes(tab, std::move(classes));
 }
 
-// A kind switch in the body the page shows: the tabs' marks follow, the
-// showcase and the section are built anew, the rest stays as it is (nothing
-// else it shows depends on the kind). False, with nothing changed, when the
-// body is not the last one built or what it read has changed since.
-bool switch_in_place(Ui& ui, NodeId page) {
-  if (!t_frame || t_frame->page != page || !ui.live(t_frame->body)) return false;
+// The last body built, while the page shows it and what it read still
+// holds: none when the page shows another body, or the catalogue came or
+// the worn items changed since.
+std::optional<Frame> frame_shown(Ui& ui, NodeId page) {
+  if (!t_frame || t_frame->page != page || !ui.live(t_frame->body)) return std::nullopt;
   const std::vector<NodeId> shown = ui.children(page);
-  if (shown.empty() || shown.front() != t_frame->body) return false;
-  if (catalogue_ready(app::app()->env()) != t_frame->ready) return false;
-  if (state()->built_at_change != app::cosmetics_changes()) return false;
-  const Frame frame = *t_frame;
-  release_kept_viewers(ui);
-  const auto [kind, direction] = begin_build(ui, page);
-  for (const auto& [index, tab] : frame.tabs) mark_tab(ui, tab, index == kind);
-  const NodeId preview = kind_preview(ui, page, kind);
-  const NodeId section = kind_section(ui, page, kind, frame.ready, direction);
-  ui.replace_children(frame.left, {frame.title, preview, frame.loadouts});
-  // The old section goes over the next frames: a grid of 200 cells takes
-  // about a millisecond to free, which the frame showing the new one
-  // cannot spare. Nothing of it acts once it has left the window: its
-  // grid fills no more cells and its completions find it detached.
+  if (shown.empty() || shown.front() != t_frame->body) return std::nullopt;
+  if (catalogue_ready(app::app()->env()) != t_frame->ready) return std::nullopt;
+  if (state()->built_at_change != app::cosmetics_changes()) return std::nullopt;
+  return t_frame;
+}
+
+// Puts the section in the catalogue column. The old section goes over the
+// next frames: a grid of 200 cells takes about a millisecond to free,
+// which the frame showing the new one cannot spare. Nothing of it acts
+// once it has left the window: its grid fills no more cells and its
+// completions find it detached.
+void put_section(Ui& ui, const Frame& frame, NodeId section) {
   const std::vector<NodeId> old = ui.children(frame.catalog);
   ui.set_children(frame.catalog, {section});
   for (const NodeId child : old) {
     const dori_ui::node::Node* c = child != section ? ui.node(child) : nullptr;
     if (c && !c->parent) app::free_in_steps(ui, child);
   }
+}
+
+// A kind switch in the body the page shows: the tabs' marks follow, the
+// showcase and the section are built anew, the rest stays as it is (nothing
+// else it shows depends on the kind). False, with nothing changed, when the
+// body is not the last one built or what it read has changed since.
+bool switch_in_place(Ui& ui, NodeId page) {
+  const std::optional<Frame> frame = frame_shown(ui, page);
+  if (!frame) return false;
+  release_kept_viewers(ui);
+  const auto [kind, direction] = begin_build(ui, page);
+  for (const auto& [index, tab] : frame->tabs) mark_tab(ui, tab, index == kind);
+  const NodeId preview = kind_preview(ui, page, kind);
+  const NodeId section = kind_section(ui, page, kind, frame->ready, direction);
+  ui.replace_children(frame->left, {frame->title, preview, frame->loadouts});
+  put_section(ui, *frame, section);
   // At their depths below the body: left 1, its showcase 2; right 1, the
   // catalogue 2, its section 3.
   dori_ui::glass::refresh_glass(ui, preview, 2);
@@ -416,6 +436,23 @@ NodeId kind_tab(Ui& ui, NodeId page, std::uint8_t kind, std::string_view label, 
   ui.set_event_handler(tab, dori_ui::event::EventType::Clicked,
                        [page, kind](Ui& u, dori_ui::event::InputEvent&) { select_kind(u, page, kind); });
   return tab;
+}
+
+void rebuild_section(Ui& ui, NodeId page, std::uint8_t kind) {
+  if (!ui.live(page) || state()->selected_kind != kind) return;
+  const std::optional<Frame> frame = frame_shown(ui, page);
+  if (!frame) {
+    rebuild(ui, page);
+    return;
+  }
+  const std::vector<NodeId> old = ui.children(frame->catalog);
+  shell::ScrollOffsets offsets;
+  if (!old.empty()) offsets = shell::scroll_keeper::measure(ui, old.front());
+  (void)begin_build(ui, page);
+  const NodeId section = kind_section(ui, page, kind, frame->ready, 0);
+  put_section(ui, *frame, section);
+  dori_ui::glass::refresh_glass(ui, section, 3);
+  shell::scroll_keeper::restore_for(ui, section, std::move(offsets));
 }
 
 void select_kind(Ui& ui, NodeId page, std::uint8_t kind) {

@@ -72,28 +72,32 @@ std::optional<dori_canvas::codec::Pixels> decoded(const std::string& png) {
 }
 
 // The automatic copy's work: whether the library changed, or whether it
-// failed.
+// failed; and whether the account's skin is the one kept from before (what
+// the page's head and figure show): then only the library changed.
 struct Copied {
   bool changed = false;
   bool failed = false;
+  bool skin_kept = false;
 };
 
 Copied copy_account_skin(const std::optional<dori_net::auth::skin::SkinContext>& context,
                          const dori_net::auth::session::MinecraftSession& account, const fs::path& dir) {
   if (!context) return {};
+  const std::optional<dori_net::auth::skin::SkinData> kept = dori_net::auth::skin::read_cached_skin(dir, account.uuid);
   const std::optional<dori_net::auth::skin::SkinData> own = dori_net::auth::skin::own_skin(*context, account);
   if (!own) return {};
+  const bool skin_kept = kept && kept->png == own->png && kept->slim == own->slim;
   if (const auto pixels = decoded(own->png)) {
     if (const auto match = matching_saved_skin(dir, library::skins(dir), *pixels)) {
       if (match->id == library::equipped_id(dir)) return {};
       const dori::Status equipped = library::set_equipped(dir, *match);
-      return Copied{static_cast<bool>(equipped), !equipped};
+      return Copied{static_cast<bool>(equipped), !equipped, skin_kept};
     }
   }
   auto skin = library::add(dir, account.username, own->png, own->slim);
   if (!skin) return {false, true};
   const dori::Status equipped = library::set_equipped(dir, *skin);
-  return Copied{static_cast<bool>(equipped), !equipped};
+  return Copied{static_cast<bool>(equipped), !equipped, skin_kept};
 }
 
 }  // namespace
@@ -224,7 +228,14 @@ void auto_copy_account_skin(Ui& ui, const dori_net::auth::session::MinecraftSess
           std::erase(s->auto_copied_accounts, uuid);
           return;
         }
-        if (result.changed) refresh_after_skin_change(u, page);
+        if (!result.changed) return;
+        // The account's skin as before shows only in the library's
+        // section; a new one in the tab's head and the stage's figure too.
+        if (result.skin_kept) {
+          reread_for_section(u, page);
+        } else {
+          refresh_after_skin_change(u, page);
+        }
       });
 }
 

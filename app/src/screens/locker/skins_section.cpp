@@ -110,10 +110,18 @@ thread_local bool t_shelf_stale = false;
 thread_local NodeId t_section_page{};
 // The reads started so far: only the newest one's library is kept.
 thread_local std::uint64_t t_shelf_reads = 0;
+// Set by a read after a change of the player's (an upload, a removal): the
+// page is built again whole once the library lands.
+thread_local bool t_whole_page_after_read = false;
 
-// Reads the library on a worker, then builds the section's page again.
-void load_shelf(Ui& ui) {
+// Reads the library on a worker, then builds the section's page again:
+// only the section when the read is the page's own (or one after a change
+// only the section shows) and the stage shows what it showed (its picked
+// skin's record is the same), else the whole page, after a change of the
+// player's.
+void load_shelf(Ui& ui, bool after_change) {
   t_shelf_loading = true;
+  t_whole_page_after_read = t_whole_page_after_read || after_change;
   const std::uint64_t read = ++t_shelf_reads;
   widgets::background(
       ui, [dir = app::app()->env().data_dir] { return read_shelf(dir); },
@@ -122,11 +130,19 @@ void load_shelf(Ui& ui) {
         // the library as it is now.
         if (read != t_shelf_reads) return;
         t_shelf_loading = false;
+        const bool whole = std::exchange(t_whole_page_after_read, false);
         // A read that finds what the page shows builds nothing again: a
         // rebuild would close a menu the player has open.
         const bool changed = !t_shelf || !(*t_shelf == shelf);
+        const std::optional<std::string> picked = state()->picked_skin;
+        const std::optional<library::Skin> staged = picked ? saved_skin(*picked) : std::nullopt;
         t_shelf = std::move(shelf);
-        if (changed && u.live(t_section_page)) rebuild(u, t_section_page);
+        if (!changed || !u.live(t_section_page)) return;
+        if (whole || (picked && saved_skin(*picked) != staged)) {
+          rebuild(u, t_section_page);
+        } else {
+          rebuild_section(u, t_section_page, kSkin);
+        }
       });
 }
 
@@ -240,7 +256,7 @@ void skins_opened(Ui& ui) {
   // nothing again when it lands before one does.
   t_section_page = NodeId{};
   t_shelf_stale = false;
-  load_shelf(ui);
+  load_shelf(ui, false);
 }
 
 void forget_skin_pictures() {
@@ -262,7 +278,12 @@ void show_skin_error(Ui& ui, NodeId hint, const std::string& error) {
 
 void refresh_after_skin_change(Ui& ui, NodeId page) {
   if (ui.live(page)) t_section_page = page;
-  load_shelf(ui);
+  load_shelf(ui, true);
+}
+
+void reread_for_section(Ui& ui, NodeId page) {
+  if (ui.live(page)) t_section_page = page;
+  load_shelf(ui, false);
 }
 
 NodeId skins_panel(Ui& ui, NodeId page) {
@@ -272,7 +293,7 @@ NodeId skins_panel(Ui& ui, NodeId page) {
   t_section_page = page;
   if (t_shelf && t_shelf->data_dir != data_dir) t_shelf.reset();
   const bool stale = std::exchange(t_shelf_stale, false);
-  if (stale || (!t_shelf && !t_shelf_loading)) load_shelf(ui);
+  if (stale || (!t_shelf && !t_shelf_loading)) load_shelf(ui, false);
   const Shelf shelf = t_shelf.value_or(Shelf{});
   const std::vector<library::Skin>& skins = shelf.skins;
   const auto versions = std::make_shared<const std::vector<std::string>>(shelf.versions);

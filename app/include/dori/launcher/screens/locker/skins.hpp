@@ -55,6 +55,10 @@ void show_skin_error(dori_ui::ui::Ui& ui, NodeId hint, const std::string& error)
 // Reads the library again; the Locker page that shows the section is built
 // again when the read finds a change.
 void refresh_after_skin_change(dori_ui::ui::Ui& ui, NodeId page);
+// The same after a change only the SKIN section shows (the account's skin
+// copied into the library): the section alone is built again, the whole
+// page when the skin the stage previews changed.
+void reread_for_section(dori_ui::ui::Ui& ui, NodeId page);
 
 // The actions. `field` is the name field, `slim` the Slim box, `hint` the
 // section's hint line, `page` the Locker page.

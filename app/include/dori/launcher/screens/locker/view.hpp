@@ -159,6 +159,11 @@ void rebuild(dori_ui::ui::Ui& ui, NodeId page);
 // what lands together (the catalogue, the wallet, the owned items, the name
 // style) builds the body once. A rebuild made before then stands for it.
 void rebuild_soon(dori_ui::ui::Ui& ui, NodeId page);
+// Builds the section of `kind` again in the body the page shows, the rest
+// of the body kept as it is (what changed shows in that section alone),
+// with the section's scroll offsets; the whole body when the page shows
+// another one than the last built; nothing when it shows another kind.
+void rebuild_section(dori_ui::ui::Ui& ui, NodeId page, std::uint8_t kind);
 // Selects a kind (tab click): direction, sound, scroll reset, rebuild.
 void select_kind(dori_ui::ui::Ui& ui, NodeId page, std::uint8_t kind);
 
