@@ -224,7 +224,8 @@ std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random, std
 // unevenly) with coordinates stretched over many texels put neighbouring
 // pixels of the texture fetches side by side on different levels, some
 // blending two and some near where the blend starts; a texture too wide
-// for those fetches takes the scalar way.
+// for those fetches takes the scalar way. Lights behind the faces of whole
+// triangles leave rows of pixels where no lane is lit by them.
 TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
   struct Case {
     const char* what;
@@ -237,6 +238,7 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
     std::uint32_t clear_one_in = 3, half_one_in = 4;  // the textures' clear and half-clear texels
     std::uint64_t texture_width = 8, texture_height = 8;
     double stretch = 1;  // of some triangles' texture coordinates
+    bool behind = false;  // the lights behind every other triangle's face
   };
   const Case cases[] = {
       {"plain colours, no light", false, false, false, false, 0, false},
@@ -255,6 +257,8 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
       {"textured, odd sizes, coordinates stretched, two lights", true, false, false, false, 2, false, 1e300, false,
        false, 8, 4, 13, 7, 5},
       {"textured, wide, one light", true, false, false, true, 1, false, 1e300, false, false, 3, 4, 16385, 3},
+      {"textured, opaque texels, two lights behind every other face", true, false, false, false, 2, false, 1e300,
+       false, false, 1u << 30, 1u << 30, 8, 8, 1, true},
   };
   std::mt19937 random(11);
   const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
@@ -300,6 +304,9 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
             v.y = uniform(-1, 1) * std::pow(10.0, uniform(2, 6.5));
           }
           if (c.far && random() % 3 == 0) v.u = uniform(-1, 1) * std::pow(10.0, uniform(0, 12));
+          if (c.behind && i % 2 == 0) {
+            for (Vec3& l : v.lights) l[2] = -std::abs(l[2]);
+          }
           if (c.odd_vectors && random() % 4 == 0) {
             v.lights[0][random() % 3] = random() % 2 == 0 ? std::numeric_limits<double>::infinity()
                                                           : std::numeric_limits<double>::quiet_NaN();
