@@ -68,6 +68,7 @@ struct Frame {
   double pulse_ms = 0;
   double paint_ms = 0;
   double cpu_ms = 0;  // the UI thread's processor time of both
+  double repainted = 0;  // the share of the main window's pixels painted
   double total() const { return pulse_ms + paint_ms; }
 };
 
@@ -222,7 +223,11 @@ class PageTour {
     ui().layout();
     const Clock::time_point stepped = Clock::now();
     paint_all(false);
-    return {ms_between(start, stepped), ms_between(stepped, Clock::now()), thread_cpu_ms() - cpu};
+    Frame f{ms_between(start, stepped), ms_between(stepped, Clock::now()), thread_cpu_ms() - cpu};
+    const dori_ui::ui::Window& w = ui().windows()[window()];
+    const double pixels = w.width * w.height * w.scale * w.scale;
+    for (const dori_canvas::gfx::Rect& r : w.repainted) f.repainted += pixels > 0 ? r.width() * r.height() / pixels : 0;
+    return f;
   }
 
   // Frames until `still` (given each frame's index) holds after three

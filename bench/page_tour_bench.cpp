@@ -8,13 +8,15 @@
 // first visit and on the next, against a full repaint of what the window
 // shows then, measured in the same run. A row whose slowest frame passes
 // 16 ms is marked; --benchmark_filter picks rows by name (the start always
-// runs).
+// runs). With DORI_TOUR_FRAMES=1 each visit's frames are printed too: the
+// pulse and the paint in ms, and the share of the window painted.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -214,6 +216,14 @@ void run_stop(benchmark::State& state, const Stop& stop) {
   for (auto _ : state) {
     stop.ready(*tour);
     const Visit visit = tour->visit([&] { stop.open(*tour); });
+    if (std::getenv("DORI_TOUR_FRAMES")) {
+      std::printf("%s visit %d:", stop.name.c_str(), visit_no);
+      for (std::size_t i = 0; i < visit.frames.size(); ++i) {
+        const Frame& f = visit.frames[i];
+        std::printf(" #%zu %.1f+%.1f/%.0f%%", i, f.pulse_ms, f.paint_ms, 100 * f.repainted);
+      }
+      std::printf("\n");
+    }
     const auto worst = visit.worst();
     state.SetIterationTime(worst ? worst->second.total() / 1000 : 0);
     if (visit_no++ == 0) {

@@ -3,8 +3,29 @@
 #include <utility>
 
 #include "dori/clock.hpp"
+#include "dori/ui/render_gate.hpp"
+#include "dori/ui/ui_motion/motion.hpp"
 
 namespace dori_launcher::widgets {
+
+namespace {
+
+// The next slice at the next frame; while `hold` holds, the frame after.
+void post_next(dori_ui::ui::Ui& ui, std::shared_ptr<Slices> slices) {
+  const char* name = slices->name;
+  ui.post_task(
+      [slices = std::move(slices)](dori_ui::ui::Ui& u) mutable {
+        if (slices->hold && (!slices->current || slices->current(u)) && slices->hold(u)) {
+          post_next(u, std::move(slices));
+        } else {
+          run_in_slices(u, std::move(slices));
+        }
+      },
+      name);
+  ui.wake();
+}
+
+}  // namespace
 
 void run_in_slices(dori_ui::ui::Ui& ui, std::shared_ptr<Slices> slices) {
   if (slices->current && !slices->current(ui)) return;
@@ -19,9 +40,13 @@ void run_in_slices(dori_ui::ui::Ui& ui, std::shared_ptr<Slices> slices) {
   }
   if (slices->after) slices->after(ui);
   if (slices->steps.empty()) return;
-  const char* name = slices->name;
-  ui.post_task([slices = std::move(slices)](dori_ui::ui::Ui& u) { run_in_slices(u, slices); }, name);
-  ui.wake();
+  post_next(ui, std::move(slices));
+}
+
+bool rows_out_of_sight_while_entering(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId list) {
+  const dori_ui::node::Node* n = ui.node(list);
+  return n && !n->children.empty() && !dori_ui::render_gate::node_in_view(ui, n->children.back()) &&
+         dori_ui::ui_motion::motion_at_or_above(ui, list);
 }
 
 }  // namespace dori_launcher::widgets

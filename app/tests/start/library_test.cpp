@@ -20,6 +20,7 @@
 #include "dori/launcher/screens/library/imports.hpp"
 #include "dori/launcher/screens/library/modpacks.hpp"
 #include "dori/launcher/screens/library/page.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/testsupport/stepping_clock.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/catalogue_replies.hpp"
@@ -289,6 +290,38 @@ TEST_F(Library, ArrivingBuildsTheCardsInSlicesOfTime) {
   EXPECT_LE(first, 3u) << "8 ms of 3 ms cards";
   settle();
   EXPECT_EQ(shown_cards().size(), 6u);
+}
+
+// The cards out of sight wait while the page enters: with a fade over the
+// page that lasts, the grid stops growing once its last card is past the
+// window's bottom, and the rest come once the page stands.
+TEST_F(Library, TheCardsOutOfSightWaitWhileThePageEnters) {
+  const std::int64_t now = now_ms();
+  constexpr std::size_t kProfiles = 40;
+  for (std::size_t i = 0; i < kProfiles; ++i) {
+    const std::string n = std::to_string(i);
+    w_.add_profile(profile("p" + n, "Profile " + n, "1.21.4", now - static_cast<std::int64_t>(i) * kDay));
+  }
+  w_.app->navigate(ui(), "library");
+  const std::vector<dori_ui::node::NodeId> panes = ui().lookup_all(w_.handles.content_host, ".library-scroll");
+  ASSERT_EQ(panes.size(), 1u);
+  const std::size_t entering = ui().fade(panes.front(), std::nullopt, 1.0, 600'000);
+  ui().play(entering);
+  const auto grid = [&] { return ui().lookup_all(w_.handles.content_host, ".profile-grid").front(); };
+  const auto out_of_sight = [&] {
+    const std::vector<dori_ui::node::NodeId> cards = ui().children(grid());
+    return !cards.empty() && !ui().lookup_all(cards.back(), ".profile-card-name").empty() &&
+           !dori_ui::render_gate::node_in_view(ui(), cards.back());
+  };
+  ASSERT_TRUE(w_.world.pulse_until(out_of_sight));
+  const std::size_t held = ui().children(grid()).size();
+  EXPECT_LT(held, kProfiles);
+  w_.world.pulses(5);
+  EXPECT_EQ(ui().children(grid()).size(), held) << "no card built while the page enters";
+  ui().stop_animation(entering);
+  ASSERT_TRUE(w_.world.pulse_until([&] { return shown_cards().size() == kProfiles; }));
+  settle();
+  ui().remove_animation(entering);
 }
 
 // A query every card matches moves no card: the grid is laid out again,

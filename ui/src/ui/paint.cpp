@@ -24,6 +24,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "paint/turned_fill.hpp"
 #include "ui/backdrop.hpp"
+#include "ui/running_motion.hpp"
 #include "ui/trace_key.hpp"
 
 namespace dori_ui::ui {
@@ -483,37 +484,6 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
   if (changes) ui.note_live_picture();
   if (placed) (void)paint::exchange_placed_picture(true);
   return Made{dori_canvas::gfx::Surface::into_image(std::move(surface)), changes, placed};
-}
-
-// True for a timeline with an end (an entrance, an exit) running now, past
-// its delay.
-bool running_with_end(const Ui& ui, const anim::Animation* a) {
-  if (!a || a->kind != anim::AnimationKind::Timeline || a->elapsed < a->delay || a->cycle_count < 0) return false;
-  bool running = a->state == anim::State::Running;
-  bool endless = false;
-  for (const anim::Animation* up = a; up && up->parent;) {
-    up = ui.animation(*up->parent);
-    running = running || (up && up->state == anim::State::Running);
-    endless = endless || (up && up->cycle_count < 0);
-  }
-  return running && !endless;
-}
-
-// True when `found` holds for the target of a value of a running animation
-// with an end (an entrance, an exit) now past its delay.
-template <class Found>
-bool running_target(const Ui& ui, const Found& found) {
-  for (std::size_t i = 0; i < ui.animation_count(); ++i) {
-    const anim::Animation* a = ui.animation(i);
-    if (!running_with_end(ui, a)) continue;
-    const std::vector<anim::KeyFrame>& frames = a->resolved ? *a->resolved : a->key_frames;
-    for (const anim::KeyFrame& frame : frames) {
-      for (const anim::KeyValue& value : frame.values) {
-        if (value.target.is_node() && found(value.target)) return true;
-      }
-    }
-  }
-  return false;
 }
 
 // True when a running animation with an end (an entrance, an exit) moves,

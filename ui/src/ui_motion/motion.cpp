@@ -10,6 +10,7 @@
 #include "dori/ui/pickers/combo_base.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
+#include "ui/running_motion.hpp"
 
 namespace dori_ui::ui_motion {
 
@@ -100,6 +101,17 @@ void install_pointer_motion(ui::Ui& ui, NodeId root) {
       const node::Node* n = u.node(*t);
       scale_motion(u, *t, n && (n->state & node::kHover) ? lift_scale(u, *t) : 1.0, 160);
     }
+  });
+}
+
+bool motion_at_or_above(const ui::Ui& ui, NodeId node) {
+  return ui::running_target(ui, [&ui, node](const anim::Target& target) {
+    for (std::optional<NodeId> at = node; at;) {
+      if (*at == target.node) return true;
+      const node::Node* n = ui.node(*at);
+      at = n ? n->parent : std::nullopt;
+    }
+    return false;
   });
 }
 

@@ -62,6 +62,46 @@ TEST(MotionTarget, LiftScaleByClassThenWidth) {
   }
 }
 
+// A motion with an end that moves the node or an ancestor counts once past
+// its delay and while it runs; one below the node, one without an end, one
+// not played or one that ended does not.
+TEST(MotionAtOrAbove, AnEntranceOfTheNodeOrAnAncestorPastItsDelayWhileItRuns) {
+  struct Case {
+    const char* name;
+    int target;  // 0 the outer pane, 1 the node asked about, 2 its child
+    double delay_ms;
+    std::int32_t cycles;
+    bool played;
+    double after_ms;
+    bool moves;
+  };
+  const Case cases[] = {
+      {"an ancestor fading in", 0, 0, 1, true, 16, true},
+      {"the node itself", 1, 0, 1, true, 16, true},
+      {"its child", 2, 0, 1, true, 16, false},
+      {"an ancestor still in its delay", 0, 100, 1, true, 16, false},
+      {"an ancestor past its delay", 0, 100, 1, true, 116, true},
+      {"an ancestor pulsing without end", 0, 0, -1, true, 16, false},
+      {"an ancestor not played", 0, 0, 1, false, 16, false},
+      {"an ancestor whose fade ended", 0, 0, 1, true, 400, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::Animated a;
+    const NodeId child = a.ui.region();
+    const NodeId node = a.ui.create({}, "Pane", {}, {child});
+    const NodeId outer = a.ui.create({}, "Pane", {}, {node});
+    const NodeId targets[] = {outer, node, child};
+    const std::size_t fade = a.ui.fade(targets[c.target], 0.0, 1.0, 200);
+    a.ui.animation(fade)->set_delay(c.delay_ms);
+    a.ui.animation(fade)->set_cycle_count(c.cycles);
+    if (c.played) a.ui.play(fade);
+    testing::run_for(a, c.after_ms);
+    EXPECT_EQ(motion_at_or_above(a.ui, node), c.moves);
+    EXPECT_FALSE(motion_at_or_above(a.ui, a.node)) << "a node outside the tree";
+  }
+}
+
 TEST(ScaleMotion, ANewMotionTakesOverAndEveryMotionCleansUp) {
   testing::Animated a;
   scale_motion(a.ui, a.node, 1.05, 140);

@@ -80,6 +80,7 @@ NodeId header(Ui& ui, const GridPtr& state) {
 
 // The cards in slices of about 2 ms (6 cards at most) a frame, each slice
 // placed in the grid at once: a hundred profiles never hold one frame.
+// Those out of sight come once the page's entrance has ended.
 void cards_read(Ui& ui, const GridPtr& state, Shelf shelf) {
   if (!ui.live(state->grid)) return;  // the page was left
   ui.replace_children(state->grid, {});
@@ -97,6 +98,7 @@ void cards_read(Ui& ui, const GridPtr& state, Shelf shelf) {
   slices->current = [state](Ui& u) { return u.live(state->grid); };
   slices->after = [state](Ui& u) { fill_profile_grid(*state, u); };
   slices->name = "dori_launcher::library::cards";
+  slices->hold = [grid = state->grid](Ui& u) { return widgets::rows_out_of_sight_while_entering(u, grid); };
   widgets::run_in_slices(ui, std::move(slices));
 }
 

@@ -298,6 +298,33 @@ TEST_F(Fill, TwentyFourEntriesAtOnceTheRestAndTheCompletionInLaterFrames) {
   }
 }
 
+// While the page above the list still enters, the rows after the first
+// slice wait (the list is in no window: every row is out of sight); they
+// come over the frames after its entrance ends, and a list with no motion
+// above it never waits.
+TEST_F(Fill, TheRowsAfterTheFirstWaitWhileThePageAboveTheListEnters) {
+  files("m-", 60);
+  for (const bool entering : {true, false}) {
+    SCOPED_TRACE(entering ? "entering" : "standing");
+    List l = list();
+    const NodeId page = ui.vbox({ui.vbox({l.list}, 0)}, 0);
+    const std::size_t fade = ui.fade(page, 0.0, 1.0, 200);
+    if (entering) ui.play(fade);
+    const dori::testsupport::FakeClock still;  // only the count bounds a frame's entries
+    fill(l);
+    EXPECT_EQ(rows(l), 24u);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(rows(l), entering ? 24u : 60u);
+    ui.stop_animation(fade);
+    frame();
+    EXPECT_EQ(rows(l), entering ? 48u : 60u);
+    frame();
+    EXPECT_EQ(rows(l), 60u);
+    EXPECT_EQ(ui.children(l.list).size(), 60u);
+    ui.remove_animation(fade);
+  }
+}
+
 // A keystroke changes only the entries whose state changes, 24 a frame at
 // the most (a shown entry is laid out again), each slice followed by the
 // caller's step; a newer keystroke drops the older one's changes to come.

@@ -31,10 +31,20 @@ struct Slices {
   // After each slice (the steps' nodes placed together, say).
   std::function<void(dori_ui::ui::Ui&)> after;
   const char* name = "dori_launcher::widgets::slices";
+  // Whether the slices after the first wait a frame more (rows out of
+  // sight while the page above them still enters). None: they never wait.
+  std::function<bool(dori_ui::ui::Ui&)> hold;
 };
 
 // Runs the first slice now (at least one step) and posts the others, one
-// per frame, until no step is left.
+// per frame (none in a frame `hold` holds in), until no step is left.
 void run_in_slices(dori_ui::ui::Ui& ui, std::shared_ptr<Slices> slices);
+
+// A hold for slices that add rows at the end of `list`: true while its last
+// row is out of sight and a motion with an end (the page's entrance) moves
+// or fades the list or a node above it. Building and laying out rows no one
+// sees would take from each frame of that motion, whose fading parts are
+// painted live while what lies below them changes.
+bool rows_out_of_sight_while_entering(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId list);
 
 }  // namespace dori_launcher::widgets

@@ -1,7 +1,8 @@
 // The installed list's fill: the folder's files in their kept order (listed
 // on a worker), the count, the records, and the entries built a slice of
-// about 1 ms (24 at most) per frame, the first one at once; the search
-// shows the entries it matches and hides the others.
+// about 1 ms (24 at most) per frame, the first one at once, those out of
+// sight once the page above the list stands; the search shows the entries
+// it matches and hides the others.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -132,6 +133,7 @@ void fill_in_slices(Ui& ui, std::deque<FillBuilder> builders, NodeId list, std::
   slices->most = kFirstRows;
   slices->current = [list, generation](Ui& u) { return u.live(list) && fill_generation(u, list) == generation; };
   slices->name = "add_rows_in_batches::step";
+  slices->hold = [list](Ui& u) { return widgets::rows_out_of_sight_while_entering(u, list); };
   widgets::run_in_slices(ui, std::move(slices));
 }
 

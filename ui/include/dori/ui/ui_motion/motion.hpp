@@ -30,5 +30,9 @@ std::optional<node::NodeId> motion_target(const ui::Ui& ui, node::NodeId node);
 double lift_scale(const ui::Ui& ui, node::NodeId target);
 // Registers the entered, exited, pressed and released handlers on the root.
 void install_pointer_motion(ui::Ui& ui, node::NodeId root);
+// True when a running animation with an end (an entrance, an exit), past
+// its delay, moves, turns, grows or fades the node or one of its ancestors:
+// what is added below it now is painted live through that motion.
+bool motion_at_or_above(const ui::Ui& ui, node::NodeId node);
 
 }  // namespace dori_ui::ui_motion
