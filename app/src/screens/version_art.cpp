@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dori/launcher/res.hpp"
-#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/anim/release.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -131,7 +131,10 @@ void load(Ui& ui, const std::string& version, NodeId tile) {
     if (std::optional<Image> picture = decode(*bytes)) delivered(ui, version, std::move(picture), tile);
     return;
   }
-  widgets::background(
+  // On the one picture thread, one after another: the nine of the version
+  // rail (4.5 MB each) decoded side by side would take the cores of the
+  // dialog's entrance.
+  widgets::art_task(
       ui, [bytes = *bytes] { return decode(bytes); },
       [version, tile](Ui& u, std::optional<Image> picture) { delivered(u, version, std::move(picture), tile); });
 }

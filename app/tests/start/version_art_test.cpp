@@ -2,15 +2,21 @@
 // pill, the placeholder of a version without a picture, the decode off the
 // UI thread and its fade, the cache, the decode at once when motion is
 // reduced, and one tile painted (DORI_UPDATE_GOLDEN=1 writes it anew).
+// The decodes are jobs of the one picture thread, in its queue's order.
 
 #include "dori/launcher/screens/version_art.hpp"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/shell_fixture.hpp"
@@ -132,6 +138,52 @@ TEST_F(VersionTiles, ThePictureIsDecodedInTheBackgroundAndASecondTileShowsItAtOn
   EXPECT_LT(opacity(b.picture), 1) << "still fading after 128 ms";
   w.world.pulses(10);
   EXPECT_EQ(opacity(b.picture), 1) << "done after 288 ms";
+}
+
+// How many threads of the process carry the name.
+int threads_named(const std::string& name) {
+  int n = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string line;
+    if (std::getline(comm, line) && line == name) ++n;
+  }
+  return n;
+}
+
+// A job that holds the picture thread until the holder goes.
+struct HeldPictureThread {
+  explicit HeldPictureThread(dori_ui::ui::Ui& ui) {
+    widgets::art_task(
+        ui, [until = release.get_future().share()]() -> std::optional<dori_ui::image::Image> {
+          until.wait();
+          return std::nullopt;
+        },
+        [done = done](dori_ui::ui::Ui&, std::optional<dori_ui::image::Image>) { *done = true; });
+  }
+  ~HeldPictureThread() { let_go(); }
+  void let_go() {
+    if (!released) release.set_value();
+    released = true;
+  }
+  std::promise<void> release;
+  bool released = false;
+  std::shared_ptr<bool> done = std::make_shared<bool>(false);
+};
+
+TEST_F(VersionTiles, TheDecodesQueueOnThePictureThreadBehindItsEarlierJobs) {
+  HeldPictureThread held(w.ui());
+  const Parts a = parts(shown_tile("26.3", 352, true));
+  const Parts b = parts(shown_tile("26.2", 352, false));
+  // No decode of a thread of its own: none is left to end and deliver.
+  ASSERT_TRUE(w.world.wait_for([] { return threads_named("dori-background") == 0; }));
+  w.world.pulses(3);
+  EXPECT_FALSE(has_picture(a.picture) || has_picture(b.picture)) << "queued behind the held job";
+  EXPECT_TRUE(visible(a.placeholder));
+  held.let_go();
+  ASSERT_TRUE(w.world.pulse_until([&] { return has_picture(a.picture) && has_picture(b.picture); }));
+  EXPECT_TRUE(*held.done) << "the earlier job's completion ran first";
+  EXPECT_EQ(cache().size(), 2u);
 }
 
 TEST_F(VersionTiles, ATileGoneBeforeItsPictureArrivesLeavesThePictureCached) {

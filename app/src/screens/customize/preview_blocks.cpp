@@ -209,13 +209,25 @@ dori_ui::css::Font font_face(std::string_view key, double size) {
   return dori_ui::css::Font::make(face, size);
 }
 
-PictureWithSize panorama(const PagePtr& page) {
-  if (const auto hit = page->pictures.find(std::string(kPanoramaKey)); hit != page->pictures.end()) return hit->second;
+PictureWithSize panorama(Ui& ui, const PagePtr& page) {
+  const std::string key(kPanoramaKey);
+  if (const auto hit = page->pictures.find(key); hit != page->pictures.end()) return hit->second;
   const std::optional<std::span<const std::uint8_t>> bytes = res::asset_bytes(kPanoramaAsset);
   if (!bytes) return {};
-  std::optional<Image> decoded = dori_ui::image::decode(*bytes, dori_ui::image::kOwnPicture);
-  if (!decoded) return {};
-  return page->pictures.insert_or_assign(std::string(kPanoramaKey), with_size(std::move(*decoded))).first->second;
+  page->pictures.emplace(key, PictureWithSize{});  // asked for: not asked again while it is decoded
+  widgets::art_task(
+      ui, [bytes = *bytes] { return dori_ui::image::decode(bytes, dori_ui::image::kOwnPicture); },
+      [weak = std::weak_ptr<PageState>(page), key](Ui& u, std::optional<Image> picture) {
+        const PagePtr alive = weak.lock();
+        if (!alive) return;
+        if (!picture) {
+          alive->pictures.erase(key);
+          return;
+        }
+        alive->pictures.insert_or_assign(key, with_size(std::move(*picture)));
+        content(u, alive);
+      });
+  return {};
 }
 
 void background_layer(Ui& ui, const PagePtr& page, const std::optional<std::filesystem::path>& picture,
@@ -230,7 +242,7 @@ void background_layer(Ui& ui, const PagePtr& page, const std::optional<std::file
     return;
   }
   std::string key = picture ? res::file_key(*picture, kFitWidth, kFitHeight) : std::string(kPanoramaKey);
-  const PictureWithSize shown = picture ? user_picture(ui, page, *picture, key) : panorama(page);
+  const PictureWithSize shown = picture ? user_picture(ui, page, *picture, key) : panorama(ui, page);
   blurred_cover(ui, page, shown, key, blur > 0 ? std::min(blur / 100.0 * 24, 63.0) : 0);
 }
 

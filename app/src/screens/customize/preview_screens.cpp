@@ -23,7 +23,7 @@ namespace look = customize_file;
 
 // The panorama covering the pane, blurred with that radius (none at 0).
 dori_ui::node::NodeId blurred_panorama(Ui& ui, const PagePtr& page, double radius) {
-  return blurred_cover(ui, page, panorama(page), kPanoramaKey, radius);
+  return blurred_cover(ui, page, panorama(ui, page), kPanoramaKey, radius);
 }
 
 struct ListEntry {

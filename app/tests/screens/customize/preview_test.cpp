@@ -29,6 +29,7 @@
 #include "dori/launcher/screens/customize/preview.hpp"
 #include "dori/launcher/screens/customize_file/documents.hpp"
 #include "dori/launcher/screens/customize_file/pictures.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -139,7 +140,9 @@ struct Preview : dori_ui::testing::Scene {
   PagePtr page = std::make_shared<PageState>();
   NodeId pane;  // the window's root, or placed on it `margin` in from each side, as on the page
 
-  explicit Preview(std::string_view screen, double margin = 0)
+  // With `panorama`, the page holds the built-in panorama from the start,
+  // as a page does once the picture thread has delivered it.
+  explicit Preview(std::string_view screen, double margin = 0, bool panorama = true)
       : Scene(kPreviewWidth + 2 * margin, kPreviewHeight + 2 * margin) {
     register_game_fonts();
     look::forget_documents();
@@ -148,6 +151,15 @@ struct Preview : dori_ui::testing::Scene {
     pane = margin > 0 ? place("", margin, margin, kPreviewWidth, kPreviewHeight) : root;
     page->preview = pane;
     ui.set_fixed_clock(0);
+    if (panorama) page->pictures.insert_or_assign(std::string(kPanoramaKey), decoded_panorama());
+  }
+  static PictureWithSize decoded_panorama() {
+    const auto bytes = res::asset_bytes("panorama.jpg");
+    std::optional<dori_ui::image::Image> image =
+        bytes ? dori_ui::image::decode(*bytes, dori_ui::image::kOwnPicture) : std::nullopt;
+    if (!image) return {};
+    const double width = image->width(), height = image->height();
+    return {std::move(*image), width, height};
   }
   ~Preview() {
     look::forget_documents();
@@ -276,7 +288,7 @@ TEST(PreviewBlocks, TheBackgroundLayerBlursByPercentAndVanillaIsTheSkyGradient) 
       EXPECT_FALSE(d[0].contains("blur"));
     }
   }
-  Preview p("title");
+  Preview p("title", 0, false);
   const fs::path file = p.picture("title.png", png(64, 36));
   background_layer(p.ui, p.page, file, 100, "vanilla");
   const Json d = describe_pane(p.ui, p.root);
@@ -334,19 +346,25 @@ TEST(PreviewBlocks, AClearFromAChildsClickHidesAtOnceAndDestroysAtTheNextStep) {
   EXPECT_EQ(p.ui.animation_count(), animations) << "an empty container starts no step";
 }
 
-TEST(PreviewBlocks, ThePanoramaIsDecodedOncePerPageAndKept) {
-  Preview p("title");
+TEST(PreviewBlocks, ThePanoramaIsDecodedOnThePictureThreadOncePerPageAndKept) {
+  Preview p("title", 0, false);
   const auto bytes = res::asset_bytes("panorama.jpg");
   ASSERT_TRUE(bytes);
   ASSERT_GE(bytes->size(), 3u);
   EXPECT_EQ((*bytes)[0], 0xFF) << "a JPEG file";
   EXPECT_EQ((*bytes)[1], 0xD8);
-  const PictureWithSize first = panorama(p.page);
-  ASSERT_TRUE(first.image);
-  EXPECT_EQ(first.width, 960);
-  EXPECT_EQ(first.height, 540);
-  EXPECT_TRUE(p.page->pictures.contains("$pano"));
-  EXPECT_EQ(*panorama(p.page).image, *first.image) << "the cached picture, not a new decode";
+  const Json first = p.draw();
+  EXPECT_EQ(first[0]["image"], "none") << "not decoded on the UI thread: the first draw goes without it";
+  const std::uint64_t asked = widgets::completions::last_id();
+  EXPECT_FALSE(panorama(p.ui, p.page).image);
+  EXPECT_EQ(widgets::completions::last_id(), asked) << "asked once while it is decoded";
+  ASSERT_TRUE(launcher_test::pump_until(p.ui, [&] { return describe_pane(p.ui, p.root)[0]["image"] != "none"; }));
+  EXPECT_EQ(describe_pane(p.ui, p.root)[0]["image"], "960x540") << "drawn again once it arrived";
+  const PictureWithSize cached = panorama(p.ui, p.page);
+  ASSERT_TRUE(cached.image);
+  EXPECT_EQ(cached.width, 960);
+  EXPECT_EQ(cached.height, 540);
+  EXPECT_EQ(widgets::completions::last_id(), asked) << "the cached picture, not a new decode";
 }
 
 // How far in from the window's sides a pane lies whose blur the window may
@@ -442,7 +460,7 @@ TEST(PreviewBlocks, RedrawsKeepOneBackgroundAtTheMost) {
 // shows an empty cover, the arrival draws the preview again with it; the
 // cache keeps one version per file.
 TEST(PreviewBlocks, UserPicturesArriveFromThePictureThreadAndAreCachedPerVersion) {
-  Preview p("title");
+  Preview p("title", 0, false);
   p.set("title", "background", "image");
   const fs::path file = p.picture("title.png", png(1920, 1080));
   content(p.ui, p.page);
@@ -470,7 +488,7 @@ TEST(PreviewBlocks, UserPicturesArriveFromThePictureThreadAndAreCachedPerVersion
 }
 
 TEST(PreviewBlocks, AnAnimatedGifKeepsItsFramesAndAnUnreadableFileShowsNothing) {
-  Preview p("title");
+  Preview p("title", 0, false);
   p.set("title", "background", "image");
   p.picture("title.gif", gif(1200, 700, 3));
   p.draw();
@@ -485,7 +503,7 @@ TEST(PreviewBlocks, AnAnimatedGifKeepsItsFramesAndAnUnreadableFileShowsNothing) 
   dori_ui::anim::pulse(p.ui, true);
   EXPECT_FALSE(dori_ui::anim::pulse_wait_ms(p.ui)) << "behind another tab nothing runs";
 
-  Preview broken("title");
+  Preview broken("title", 0, false);
   broken.set("title", "background", "image");
   broken.picture("title.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
   broken.draw();
@@ -748,7 +766,7 @@ TEST(PreviewFigures, DISABLED_RedrawPerChange) {
     for (int i = 0; i < kRounds; ++i) p.paint();
     const auto end = std::chrono::steady_clock::now();
     const auto ms = [](auto d) { return std::chrono::duration<double, std::milli>(d).count() / kRounds; };
-    std::printf("[figure] %s first draw %.2f ms (the panorama decoded), redraw %.2f ms, plain repaint %.2f ms\n", screen,
+    std::printf("[figure] %s first draw %.2f ms, redraw %.2f ms, plain repaint %.2f ms\n", screen,
                 first_ms, ms(middle - start), ms(end - middle));
   }
 }

@@ -43,7 +43,7 @@ std::optional<std::span<const std::uint8_t>> picture_bytes(std::string_view vers
 NodeId tile(dori_ui::ui::Ui& ui, std::string_view version, double width, bool newest);
 
 // Decodes the version's picture for the tile: on the UI thread when motion
-// is reduced, else on a background task whose result is delivered.
+// is reduced, else as a job of the picture thread whose result is delivered.
 void load(dori_ui::ui::Ui& ui, const std::string& version, NodeId tile);
 
 // Version text -> decoded picture, for the whole run; entries are only

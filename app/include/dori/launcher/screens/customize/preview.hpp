@@ -3,7 +3,7 @@
 // container safely, a screen's background layer (Minecraft's sky gradient
 // or a picture, blurred), a picture cropped to cover the 480 x 270 preview,
 // a text placed at its baseline, the faces of the in-game font choices and
-// the built-in panorama. UI thread only.
+// the built-in panorama (decoded off the UI thread). UI thread only.
 
 #include <cstdint>
 #include <filesystem>
@@ -61,10 +61,11 @@ dori_ui::node::NodeId text_at(dori_ui::ui::Ui& ui, std::string_view text, const 
 dori_ui::css::Font font_face(std::string_view key, double size);
 
 // The built-in 960 x 540 panorama from the page's picture cache (key
-// `kPanoramaKey`); no picture when it cannot be decoded, and then nothing
-// is cached.
+// `kPanoramaKey`). On a miss it is decoded on the picture thread and the
+// preview is drawn again when it arrives; no picture meanwhile, and none
+// cached when it cannot be decoded.
 inline constexpr std::string_view kPanoramaKey = "$pano";
-PictureWithSize panorama(const PagePtr& page);
+PictureWithSize panorama(dori_ui::ui::Ui& ui, const PagePtr& page);
 
 // The most bytes of decoded user pictures the page's cache keeps; a
 // picture that would pass it makes room by dropping the others.
