@@ -36,4 +36,6 @@ void keep_frame_buffers() {
 
 void give_back_frame_buffers() { malloc_trim(0); }
 
+void one_heap_for_all_threads() { mallopt(M_ARENA_MAX, 1); }
+
 }  // namespace dori_ui::app
