@@ -277,7 +277,8 @@ void register_fonts() {
     };
     for (const auto& [family, bytes] : faces) {
       const std::string_view file = bytes();
-      dori_canvas::font::register_font(family, false, {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
+      dori_canvas::font::register_static_font(family, false,
+                                              {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
     }
   });
 }
