@@ -3,7 +3,6 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/res.hpp"
-#include "dori/thread.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/purge.hpp"
 #include "dori/ui/aura_fx/prewarm.hpp"
@@ -24,12 +23,6 @@ thread_local std::uint64_t t_generation = 0;
 void trim_caches() {
   dori_ui::aura_fx::clear_model_caches();
   dori_ui::app::request_render_purge();
-  const auto give_back = [] {
-    (void)dori::thread::run_behind_interactive();
-    dori_ui::app::give_back_program_pages();
-  };
-  // Without the thread the pages stay until the next trim.
-  (void)dori::thread::spawn_detached("dori-trim", give_back);
 }
 
 }  // namespace

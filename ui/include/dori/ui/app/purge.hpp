@@ -41,12 +41,4 @@ void give_back_frame_buffers();
 // before the program's first thread starts.
 void one_heap_for_all_threads();
 
-// The program's pages that are never written (its code, its constant data,
-// the fonts and style sheets built into it): the start touches most of
-// them, an idle window few. They go back to the system's page cache, where
-// they stay, and come back as the program touches them again. Not while a
-// debugger is attached (its breakpoints live in written copies of code
-// pages). Reads the process's status: call it off the UI thread.
-void give_back_program_pages();
-
 }  // namespace dori_ui::app
