@@ -257,6 +257,14 @@ CacheUse cache_use() { return {cache().pictures.size(), cache().bytes}; }
 
 bool cached(const std::string& key) { return cache().pictures.contains(key); }
 
+void forget(const std::string& key) {
+  Cache& c = cache();
+  const auto it = c.pictures.find(key);
+  if (it == c.pictures.end()) return;
+  c.bytes -= std::min(c.bytes, cost_of(it->second));
+  c.pictures.erase(it);
+}
+
 void clear_cache() {
   cache().pictures.clear();
   cache().bytes = 0;
