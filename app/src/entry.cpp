@@ -44,6 +44,7 @@
 #include "dori/system/system_health/system_health.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/app/exit_hook.hpp"
+#include "dori/ui/app/purge.hpp"
 #include "dori/ui/app/run.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -171,6 +172,7 @@ int run_window(dori_ui::ui::Ui& ui, const dori_core::Env& env, app::StartRecord 
 bool has_display() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
 int run(int argc, char** argv) {
+  dori_ui::app::one_heap_for_all_threads();
   // Inside the game's sandbox the program only starts the game.
   if (auto code = modrinth_sandbox::run_helper_if_requested(argc, argv)) return *code;
   // The game wrapper mode skips every other start-up step.

@@ -257,6 +257,14 @@ CacheUse cache_use() { return {cache().pictures.size(), cache().bytes}; }
 
 bool cached(const std::string& key) { return cache().pictures.contains(key); }
 
+void forget(const std::string& key) {
+  Cache& c = cache();
+  const auto it = c.pictures.find(key);
+  if (it == c.pictures.end()) return;
+  c.bytes -= std::min(c.bytes, cost_of(it->second));
+  c.pictures.erase(it);
+}
+
 void clear_cache() {
   cache().pictures.clear();
   cache().bytes = 0;
@@ -277,7 +285,8 @@ void register_fonts() {
     };
     for (const auto& [family, bytes] : faces) {
       const std::string_view file = bytes();
-      dori_canvas::font::register_font(family, false, {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
+      dori_canvas::font::register_static_font(family, false,
+                                              {reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
     }
   });
 }

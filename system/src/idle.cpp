@@ -23,10 +23,13 @@ std::uint8_t release(Idle& idle, dori::clock::SteadyTime now) {
   }
   if (now < idle.next_check) return kNothing;
   idle.next_check = now + kCheckEvery;
+  const bool painted_then_still = idle.paints != idle.paints_at_trim && idle.paints == idle.paints_at_check;
+  idle.paints_at_check = idle.paints;
   if (idle.released) return kNothing;
   const auto quiet = std::chrono::duration_cast<std::chrono::seconds>(now - idle.last_input).count();
-  if (quiet > kQuietSeconds && idle.page_changed) {
+  if (quiet > kQuietSeconds && (idle.page_changed || painted_then_still)) {
     idle.page_changed = false;
+    idle.paints_at_trim = idle.paints;
     return kTrim;
   }
   return kNothing;

@@ -125,4 +125,34 @@ TEST_F(IdleTest, InputAndPageChangesDecideTheTrim) {
   }
 }
 
+TEST_F(IdleTest, APaintAfterTheTrimTrimsAgainOnceTheWindowStoodStillForACheck) {
+  struct Step {
+    seconds at;
+    std::uint64_t paints;  // the window's paint frames counted before the tick
+    std::uint8_t code;
+  };
+  const Step steps[] = {
+      {seconds(6), 40, idle::kNothing},  // the start's frames
+      {seconds(12), 41, idle::kTrim},    // the page shown: painting or not
+      {seconds(18), 41, idle::kNothing},
+      {seconds(24), 42, idle::kNothing},  // a status line changed: painted since the last check
+      {seconds(30), 42, idle::kTrim},     // still since then
+      {seconds(36), 42, idle::kNothing},  // nothing painted since that trim
+      {seconds(42), 43, idle::kNothing},  // frames every check: never still
+      {seconds(48), 44, idle::kNothing},  {seconds(54), 45, idle::kNothing},
+      {seconds(60), 45, idle::kTrim},
+  };
+  for (const Step& s : steps) {
+    rec_.paints = s.paints;
+    EXPECT_EQ(call(s.at), s.code) << s.at.count() << " s";
+  }
+  // Painted and still again, but with an input less than 12 s ago.
+  rec_.paints = 46;
+  EXPECT_EQ(call(seconds(66)), idle::kNothing);
+  rec_.last_input = at(seconds(68));
+  EXPECT_EQ(call(seconds(72)), idle::kNothing);
+  EXPECT_EQ(call(seconds(78)), idle::kNothing) << "10 s since the input";
+  EXPECT_EQ(call(seconds(84)), idle::kTrim);
+}
+
 }  // namespace

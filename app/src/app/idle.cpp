@@ -47,6 +47,7 @@ void App::arm_idle_timer(Ui& ui) {
         std::uint8_t decision = idle::kNothing;
         {
           auto tracker = app->idle().borrow_mut();
+          tracker->paints = u.paint_frames();
           if (tracker->delay) decision = idle::release(*tracker, dori::clock::steady_now());
         }
         app->apply_idle_decision(u, decision);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/launcher/res.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/anim/release.hpp"
@@ -103,6 +104,7 @@ void remove_splash(Ui& ui, const shell::Splash& splash) {
   if (!ui.live(splash.root)) return;
   for (const std::size_t loop : splash.loops) ui.remove_animation(loop);
   ui.destroy(splash.root);
+  res::forget(splash.logo_key);
 }
 
 void play_splash_exit(Ui& ui, const shell::Splash& splash, NodeId shell_root, NodeId main_column) {

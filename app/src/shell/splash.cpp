@@ -46,7 +46,9 @@ Splash build_splash(Ui& ui, const dori_core::theme::LauncherTheme& theme, std::s
                            arc(ui, 104, 290, 50, "splash-ring-spark"), arc(ui, 90, 20, 100, "splash-ring-arc"),
                            arc(ui, 90, 200, 100, "splash-ring-arc")});
 
-  splash.logo = ui.image_view(res::image(tester ? "logo-dev.png" : "logo.png", 240, 240));
+  const std::string_view logo = tester ? "logo-dev.png" : "logo.png";
+  splash.logo = ui.image_view(res::image(logo, 240, 240));
+  splash.logo_key = res::image_key(logo, 240, 240);
   ui.add_class(splash.logo, "splash-logo");
   ui.set_fit_width(splash.logo, 120);
   ui.set_fit_height(splash.logo, 120);

@@ -8,14 +8,12 @@ namespace {
 std::mutex g_slot_mutex;
 std::shared_ptr<VoiceShared> g_slot;
 
-// Room for a second of samples and a device buffer beside it.
-constexpr std::size_t kQueueRoom = 64 * 1024;
-
 }  // namespace
 
-SampleQueue::SampleQueue() { samples_.reserve(kQueueRoom); }
-
 void SampleQueue::push(std::span<const float> samples, std::size_t bound, std::size_t kept) {
+  // The room is taken by the first samples: a launcher that never talks
+  // keeps none.
+  if (samples_.capacity() == 0) samples_.reserve(std::max(kRoom, samples.size()));
   // The taken front makes room before the storage would grow.
   if (head_ > 0 && samples_.size() + samples.size() > samples_.capacity()) {
     samples_.erase(samples_.begin(), samples_.begin() + static_cast<std::ptrdiff_t>(head_));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/launcher/screens/emote_wheel.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/fake_clock.hpp"
@@ -177,6 +178,36 @@ TEST(IdleTimer, TrimsTheCachesTwelveSecondsAfterTheLastInputWhenAPageWasShown) {
   d.app->idle().borrow_mut()->page_changed = true;  // as showing a page marks it
   d.wait(seconds(6));
   EXPECT_TRUE(dori_ui::app::take_render_purge());
+}
+
+// A paint after the trim (a status line that changed, a picture that
+// landed) makes pictures again; they go once the window stood still for a
+// check, and a window that stays still keeps what it was trimmed to.
+TEST(IdleTimer, TrimsAgainAfterAPaintOnceTheWindowStoodStill) {
+  Desk d;
+  d.ui.windows()[d.handles.window].width = 200;
+  d.ui.windows()[d.handles.window].height = 100;
+  const auto surface = dori_canvas::gfx::Surface::make(200, 100);
+  const auto paint = [&] {
+    d.ui.layout();
+    (void)d.ui.repaint_window(d.handles.window, surface->canvas());
+  };
+  paint();
+  d.wait(seconds(6));
+  d.wait(seconds(6));
+  EXPECT_TRUE(dori_ui::app::take_render_purge()) << "12 s after the start";
+  d.wait(seconds(6));
+  EXPECT_FALSE(dori_ui::app::take_render_purge()) << "nothing painted since";
+  d.ui.set_text(d.field, "late");
+  paint();
+  d.wait(seconds(6));
+  EXPECT_FALSE(dori_ui::app::take_render_purge()) << "painted since the last check";
+  d.wait(seconds(6));
+  EXPECT_TRUE(dori_ui::app::take_render_purge()) << "still for a check";
+  d.wait(seconds(6));
+  d.wait(seconds(6));
+  EXPECT_FALSE(dori_ui::app::take_render_purge());
+  EXPECT_EQ(d.pages(), 1u);
 }
 
 TEST(IdleRelease, RemovesBothPagesOfACrossFadeAndEmptiesTheCaches) {

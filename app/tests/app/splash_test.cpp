@@ -8,6 +8,7 @@
 
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/window_frame.hpp"
+#include "dori/launcher/res.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/step.hpp"
@@ -154,7 +155,13 @@ TEST(SplashExit, DissolvesIntoTheShellAndFreesTheSplash) {
       s.ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::StackPane), "StackPane", {"root"}, {main_column});
   s.ui.insert_child(s.window_root, Ui::kEnd, shell_root);
   s.ui.set_opacity(shell_root, 0);
+  res::clear_cache();
+  const std::optional<dori_ui::image::Image> small_logo = res::image("logo.png", 44, 44);
   shell::Splash splash = splash_on(s);
+  EXPECT_EQ(splash.logo_key, "res:logo.png@240x240");
+  const std::optional<dori_ui::image::Image> shown = res::image("logo.png", 240, 240);
+  ASSERT_TRUE(shown && small_logo);
+  EXPECT_EQ(res::cache_use().entries, 2u);
   play_splash_entrance(s.ui, splash, nullptr);
   s.run_for(400);
 
@@ -177,6 +184,18 @@ TEST(SplashExit, DissolvesIntoTheShellAndFreesTheSplash) {
   EXPECT_DOUBLE_EQ(s.n(shell_root).scale_x, 1);
   EXPECT_DOUBLE_EQ(s.n(shell_root).opacity, 1);
   EXPECT_FALSE(dori_ui::anim::busy(s.ui));  // nothing left running
+
+  // The splash's logo leaves the picture cache with it; other sizes stay,
+  // and the logo asked for again is decoded to the same pixels.
+  EXPECT_FALSE(res::cached(splash.logo_key));
+  EXPECT_TRUE(res::cached(res::image_key("logo.png", 44, 44)));
+  EXPECT_EQ(res::cache_use().entries, 1u);
+  EXPECT_EQ(res::cache_use().bytes, 44u * 44 * 4);
+  const std::optional<dori_ui::image::Image> again = res::image("logo.png", 240, 240);
+  ASSERT_TRUE(again);
+  EXPECT_NE(*again, *shown);
+  EXPECT_EQ(again->to_argb(), shown->to_argb());
+  EXPECT_TRUE(res::cached(splash.logo_key));
 }
 
 TEST(SplashLook, TheSplashAtTheEndOfItsEntrance) {

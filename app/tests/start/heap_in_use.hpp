@@ -1,31 +1,10 @@
 #pragma once
-// The bytes the program holds on the heap, as the sanitizer or malloc counts
-// them.
+// The start tests' name of the heap count.
 
-#include <malloc.h>
-
-#include <cstddef>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DORI_HEAP_FROM_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define DORI_HEAP_FROM_ASAN 1
-#endif
-#ifdef DORI_HEAP_FROM_ASAN
-#include <sanitizer/allocator_interface.h>
-#endif
+#include "dori/testsupport/heap_in_use.hpp"
 
 namespace dori_launcher::testing {
 
-inline std::size_t heap_in_use() {
-#ifdef DORI_HEAP_FROM_ASAN
-  return __sanitizer_get_current_allocated_bytes();
-#else
-  return mallinfo2().uordblks;
-#endif
-}
+using dori::testsupport::heap_in_use;
 
 }  // namespace dori_launcher::testing

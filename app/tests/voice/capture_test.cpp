@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -119,6 +120,34 @@ TEST(SampleQueue, FramesInOrderAcrossBuffersOfAnySize) {
   for (std::size_t i = 0; i < taken.size(); ++i) ASSERT_EQ(taken[i], static_cast<float>(i));
   EXPECT_FALSE(queue.pop(out)) << "fewer than a frame wait";
   EXPECT_EQ(queue.size(), static_cast<std::size_t>(next) % 7);
+}
+
+// A voice state made at start holds no sample storage until the microphone
+// sends; the room taken then stays through pops and pushes that fit it, and
+// a first buffer larger than the room is kept whole.
+TEST(SampleQueue, TakesItsRoomAtTheFirstPushAndKeepsIt) {
+  VoiceShared shared;
+  EXPECT_EQ(shared.capture.capacity(), 0u) << "no storage before the first samples";
+
+  SampleQueue queue;
+  EXPECT_EQ(queue.capacity(), 0u);
+  std::array<float, kFrameSamples> out{};
+  queue.push(std::vector<float>(3, 1.0F), kCaptureBound, kCaptureKept);
+  const std::size_t room = queue.capacity();
+  EXPECT_GE(room, SampleQueue::kRoom);
+  for (std::size_t pushed = 0; pushed < 4 * SampleQueue::kRoom; pushed += kFrameSamples) {
+    queue.push(std::vector<float>(kFrameSamples, 2.0F), kCaptureBound, kCaptureKept);
+    ASSERT_TRUE(queue.pop(out));
+  }
+  EXPECT_EQ(queue.capacity(), room) << "the storage is reused, never grown";
+  EXPECT_EQ(queue.size(), 3u);
+
+  SampleQueue large;
+  std::vector<float> buffer(SampleQueue::kRoom + 10);
+  for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<float>(i);
+  large.push(buffer, buffer.size(), buffer.size());
+  ASSERT_EQ(large.size(), buffer.size());
+  EXPECT_TRUE(std::equal(large.begin(), large.end(), buffer.begin()));
 }
 
 // The send thread sleeps until the capture callback has its frames or its

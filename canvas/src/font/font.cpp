@@ -34,10 +34,17 @@ namespace {
 using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 using Key = std::pair<std::string, bool>;
 
+// A registered file: its own copy, or bytes that live as long as the
+// program.
+struct FontBytes {
+  Bytes owned;
+  std::span<const std::uint8_t> kept;
+};
+
 // Embedded font files for the whole process; entries are never removed.
 struct Registry {
   std::mutex lock;
-  std::map<Key, Bytes> files;
+  std::map<Key, FontBytes> files;
 };
 
 Registry& registry() {
@@ -75,6 +82,8 @@ struct ThreadFonts {
     if (!face) return std::nullopt;
     return by_bytes.emplace(bytes.data(), Typeface(std::move(face))).first->second;
   }
+
+  std::optional<Typeface> open(const FontBytes& file) { return file.owned ? open(file.owned) : open(file.kept); }
 };
 
 ThreadFonts& thread_fonts() {
@@ -228,14 +237,25 @@ SizedFont resolve_typeface(const Font& font) {
   return SizedFont{*it->second, static_cast<float>(font.size)};
 }
 
-void register_font(std::string_view family, bool bold, std::span<const std::uint8_t> data) {
-  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end());
+namespace {
+
+void register_bytes(std::string_view family, bool bold, FontBytes file) {
   {
     Registry& reg = registry();
     std::lock_guard hold(reg.lock);
-    reg.files[Key{std::string(family), bold}] = std::move(bytes);
+    reg.files[Key{std::string(family), bold}] = std::move(file);
   }
   thread_fonts().resolved.clear();
+}
+
+}  // namespace
+
+void register_font(std::string_view family, bool bold, std::span<const std::uint8_t> data) {
+  register_bytes(family, bold, FontBytes{std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end()), {}});
+}
+
+void register_static_font(std::string_view family, bool bold, std::span<const std::uint8_t> data) {
+  register_bytes(family, bold, FontBytes{nullptr, data});
 }
 
 Metrics SizedFont::metrics() const {

@@ -19,6 +19,7 @@
 #include "codec_fixtures.hpp"
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/canvas/font/look_up.hpp"
+#include "dori/testsupport/heap_in_use.hpp"
 #include "font/glyph_cache.hpp"
 
 // fontconfig keeps a block from its first initialisation that only FcFini
@@ -145,6 +146,33 @@ TEST(FontRegistry, RegisteredFilesServeTheirFamily) {
 
   register_font("Dori Test Broken", false, std::vector<std::uint8_t>{1, 2, 3, 4});
   EXPECT_EQ(family_of(Font{"Dori Test Broken", 13, false}), "DejaVu Sans");
+}
+
+// A copied file holds its size on the heap; bytes that live as long as the
+// program are read where they are, and serve their family all the same.
+TEST(FontRegistry, StaticBytesServeTheirFamilyWithoutACopy) {
+  static const std::vector<std::uint8_t> serif = read_file(font_file("DejaVu Serif"));
+  ASSERT_GT(serif.size(), 100'000u);
+  struct Case {
+    const char* family;
+    void (*add)(std::string_view, bool, std::span<const std::uint8_t>);
+    bool copied;
+  };
+  const Case cases[] = {{"Dori Test Copied", register_font, true},
+                        {"Dori Test Static", register_static_font, false}};
+  for (const Case& c : cases) {
+    const std::size_t before = dori::testsupport::heap_in_use();
+    c.add(c.family, false, serif);
+    const std::size_t after = dori::testsupport::heap_in_use();
+    const std::size_t grown = after > before ? after - before : 0;
+    if (c.copied) {
+      EXPECT_GE(grown, serif.size()) << c.family;
+    } else {
+      EXPECT_LT(grown, serif.size() / 10) << c.family;
+    }
+    EXPECT_EQ(family_of(Font{c.family, 13, false}), "DejaVu Serif") << c.family;
+    EXPECT_EQ(family_of(Font{c.family, 13, true}), "DejaVu Serif") << c.family;
+  }
 }
 
 TEST(FontRegistry, RegisteringClearsOnlyTheCallingThreadsAnswers) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/canvas/scratch.hpp"
 #include "golden_support.hpp"
 
 namespace dori_canvas::gfx {
@@ -230,6 +231,28 @@ TEST(Filters, AnEarlierLargerCallLeavesNothingInTheNextOnesPixels) {
   auto again = Surface::make(24, 24);
   letter(again->canvas());
   expect_same_pixels(again->snapshot(), first->snapshot(), "drop shadow layer");
+}
+
+// What the blur keeps for its next call goes once the window stands still:
+// the next blur takes it again and draws the same pixels.
+TEST(Filters, KeptWorkingMemoryLetGoIsTakenAgainForTheSamePixels) {
+  auto shadowed = [] {
+    auto s = Surface::make(200, 120);
+    s->canvas().clear({1, 1, 1, 1});
+    s->canvas().save_layer({1, ImageFilter::drop_shadow({0, 0, 0, 1}, 6, 0, 3, 3), BlendMode::SrcOver});
+    s->canvas().draw_rect({10, 10, 190, 110}, solid({0.2f, 0.5f, 0.8f, 1}));
+    s->canvas().restore();
+    return s->snapshot();
+  };
+  let_go_of_scratch();
+  EXPECT_EQ(kept_scratch_bytes(), 0u);
+  const Image first = shadowed();
+  const std::size_t kept = kept_scratch_bytes();
+  EXPECT_GT(kept, 200u * 120) << "the blur keeps its rows for the next call";
+  let_go_of_scratch();
+  EXPECT_EQ(kept_scratch_bytes(), 0u);
+  expect_same_pixels(shadowed(), first, "after letting go");
+  EXPECT_EQ(kept_scratch_bytes(), kept);
 }
 
 // One shadow graph recoloured between layers draws what a new drop shadow

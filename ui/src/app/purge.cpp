@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "dori/canvas/scratch.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/turned_fill.hpp"
 
@@ -20,11 +21,13 @@ bool take_render_purge() { return g_purge.exchange(false); }
 
 // glibc keeps freed blocks in the process: trimming hands the released
 // page's and caches' memory back to the system. The pixels a window keeps
-// of its still part (as large as the window) go too.
+// of its still part (as large as the window) go too, and the working memory
+// the paint's blurs keep for their next frame.
 void purge_render_caches(ui::Ui& ui) {
   ui.clear_paint_caches();
   for (ui::Window& w : ui.windows()) w.backdrop.reset();
   paint::clear_turned_fills();
+  dori_canvas::let_go_of_scratch();
   malloc_trim(0);
 }
 
@@ -35,5 +38,7 @@ void keep_frame_buffers() {
 }
 
 void give_back_frame_buffers() { malloc_trim(0); }
+
+void one_heap_for_all_threads() { mallopt(M_ARENA_MAX, 1); }
 
 }  // namespace dori_ui::app

@@ -182,7 +182,6 @@ std::shared_ptr<Backdrop> Backdrop::create(ui::Ui& ui) {
                      {l.base, l.layer1, l.layer2, l.layer3, l.layer4, l.layer4_copy, l.picture, l.scrim, l.plain,
                       l.plain_edge, l.fade});
   if (node::Node* root = ui.node(l.root)) root->mouse_transparent = true;
-  self->plain_image_ = plain_gradient(self->shade_);
   ui.glass().root = l.root;
   ui.glass().current = self;
 
@@ -405,9 +404,19 @@ void Backdrop::refrost(ui::Ui& ui) {
 
 void Backdrop::set_shade(ui::Ui& ui, double shade) {
   shade_ = std::clamp(shade, 0.15, 0.85);
-  plain_image_ = plain_gradient(shade_);
+  make_plain_picture();
   refrost(ui);
   publish_glass(ui);
+}
+
+// Plain mode's glass, made as it turns on (some 0.7 MB, a fill of rows):
+// the scene's glass does without it.
+void Backdrop::make_plain_picture() {
+  if (plain_mode_) {
+    plain_image_ = plain_gradient(shade_);
+  } else {
+    plain_image_.reset();
+  }
 }
 
 ui::GlassTransform Backdrop::glass_transform(const ui::Ui& ui) const {
@@ -509,6 +518,7 @@ void Backdrop::set_plain(ui::Ui& ui, bool on) {
   const std::optional<image::Image> leaving = plain_mode_ ? plain_image_ : frosted_;
   const ui::GlassTransform leaving_transform = glass_transform(ui);
   plain_mode_ = on;
+  make_plain_picture();
   const dori::clock::SteadyTime now = dori::clock::steady_now();
   plain_switched_at_ = now;
   mark_all_windows(ui);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/testsupport/heap_in_use.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -232,6 +233,26 @@ TEST_F(BackdropOnWindow, SwitchingPlainOnTwiceStartsOneFadeAndPublishesThePlainG
   const ui::GlassRect whole = ui::glass_rect(t, 0, 0, 1000, 700);
   EXPECT_DOUBLE_EQ(whole.y, 200);
   EXPECT_DOUBLE_EQ(whole.height, 40);
+}
+
+// Plain mode's glass is made as the mode turns on, in the shade set then,
+// and goes with the mode: the scene's glass holds no plain picture.
+TEST_F(BackdropOnWindow, ThePlainGlassIsHeldOnlyWhilePlainModeIsOn) {
+  show_flat("a");
+  const auto glass_pixels = [&] { return ui.glass().image->to_argb(); };
+  const std::size_t scene_heap = dori::testsupport::heap_in_use();
+  backdrop->set_plain(ui, true);
+  ASSERT_TRUE(ui.glass().image);
+  EXPECT_GE(dori::testsupport::heap_in_use(), scene_heap + std::size_t{kPlainWidth} * kPlainHeight * 4 * 9 / 10);
+  EXPECT_EQ(glass_pixels(), plain_gradient_pixels(backdrop->shade()));
+  backdrop->set_shade(ui, 0.8);
+  EXPECT_EQ(glass_pixels(), plain_gradient_pixels(0.8));
+  backdrop->set_plain(ui, false);
+  EXPECT_EQ(ui.glass().image->width(), 640) << "the scene's glass";
+  ui.glass().previous.reset();  // as the end of its fade leaves it
+  EXPECT_LT(dori::testsupport::heap_in_use(), scene_heap + 100 * 1024) << "no plain picture kept";
+  backdrop->set_plain(ui, true);
+  EXPECT_EQ(glass_pixels(), plain_gradient_pixels(0.8)) << "made again in the shade set";
 }
 
 // The switch to plain mode and back: the frame that asks for it (the one

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/canvas/scratch.hpp"
 #include "dori/clock.hpp"
 #include "dori/ui/app/purge.hpp"
 #include "dori/ui/glass/glass.hpp"
@@ -254,6 +255,23 @@ TEST(Backdrop, ThePurgeOfTheRenderCachesLetsGoOfTheKeptPixels) {
     EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
   }
   EXPECT_TRUE(holds_backdrop(p.ui, p.window));
+}
+
+// The working memory a shadow's blur keeps for the next frame goes with the
+// purge; the shadow made again after it draws the same pixels.
+TEST(Backdrop, ThePurgeLetsGoOfTheBlursWorkingMemory) {
+  Page p;
+  p.place("-fx-background-color: white; -fx-effect: dropshadow(gaussian, black, 12, 0, 0, 4);", 20, 100, 40, 30,
+          p.stage);
+  p.ui.restyle_subtree(p.root, false);
+  dori_canvas::let_go_of_scratch();
+  const dori_canvas::gfx::Image before = p.whole();
+  const std::size_t kept = dori_canvas::kept_scratch_bytes();
+  ASSERT_GT(kept, 0u) << "the shadow's blur keeps its rows";
+  dori_ui::app::purge_render_caches(p.ui);
+  EXPECT_EQ(dori_canvas::kept_scratch_bytes(), 0u);
+  EXPECT_TRUE(testing::same_pixels(p.whole(), before));
+  EXPECT_GT(dori_canvas::kept_scratch_bytes(), 0u) << "the shadow made again";
 }
 
 TEST(Backdrop, AStillPartThatChangesWithTimeIsNotKept) {

@@ -77,6 +77,9 @@ struct CacheUse {
 // What the calling thread's cache holds now.
 CacheUse cache_use();
 bool cached(const std::string& key);
+// Drops the calling thread's entry of that key, if there is one: views
+// showing the picture keep it.
+void forget(const std::string& key);
 // Empties the calling thread's cache.
 void clear_cache();
 

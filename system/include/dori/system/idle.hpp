@@ -18,6 +18,12 @@ struct Idle {
   std::optional<dori::clock::SteadyTime> deadline;  // when the page is released
   bool released = false;      // released and not rebuilt yet
   bool page_changed = false;  // a page was shown since the last trim
+  // The window's paint frames, as the application last counted them: what
+  // a paint after the trim made again (pictures, glyphs) goes too, once
+  // the window has stood still from one periodic check to the next.
+  std::uint64_t paints = 0;
+  std::uint64_t paints_at_trim = 0;
+  std::uint64_t paints_at_check = 0;
 };
 
 // Decision codes: those of `release`, and the restore the window handlers ask for.

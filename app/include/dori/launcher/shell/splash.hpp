@@ -4,6 +4,7 @@
 // ("CLIENT" with the version).
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct Splash {
   NodeId ring;     // part 3: the Group of five ring shapes
   NodeId letters;  // part 4: the HBox of the Texts "D", "O", "R", "I"
   NodeId caption;  // part 5: "CLIENT" above the version label "v{version}"
+  // The logo's entry in the picture cache: no other view shows the logo at
+  // the splash's size, so it leaves the cache with the splash.
+  std::string logo_key;
 };
 
 // Builds the splash, not inserted anywhere; the logo is "logo-dev.png" for

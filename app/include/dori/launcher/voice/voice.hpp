@@ -35,7 +35,10 @@ inline constexpr double kVoiceRate = 48000.0;
 // it holds its usual amount.
 class SampleQueue {
  public:
-  SampleQueue();
+  // Room for a second of samples and a device buffer beside it, reserved
+  // at the first push.
+  static constexpr std::size_t kRoom = 64 * 1024;
+
   // Appends the samples; past `bound` samples only the newest `kept` stay.
   void push(std::span<const float> samples, std::size_t bound, std::size_t kept);
   // Takes the oldest out.size() samples; false, taking none, when fewer wait.
@@ -44,6 +47,7 @@ class SampleQueue {
   std::size_t size() const { return samples_.size() - head_; }
   std::vector<float>::const_iterator begin() const { return samples_.begin() + static_cast<std::ptrdiff_t>(head_); }
   std::vector<float>::const_iterator end() const { return samples_.end(); }
+  std::size_t capacity() const { return samples_.capacity(); }
 
  private:
   std::vector<float> samples_;

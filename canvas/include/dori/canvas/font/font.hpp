@@ -140,5 +140,9 @@ std::optional<Typeface> open_static(std::span<const std::uint8_t> bytes);
 // for the whole process; replaces an earlier registration. Clears only the
 // calling thread's resolved fonts.
 void register_font(std::string_view family, bool bold, std::span<const std::uint8_t> data);
+// The same for bytes that live as long as the program (embedded in it):
+// read where they are, never copied, so a family nobody draws with holds
+// no memory.
+void register_static_font(std::string_view family, bool bold, std::span<const std::uint8_t> data);
 
 }  // namespace dori_canvas::font

@@ -31,4 +31,14 @@ inline constexpr int kKeptFreeBytes = 32 << 20;
 void keep_frame_buffers();
 void give_back_frame_buffers();
 
+// glibc gives a thread that allocates while another holds the heap a heap
+// of its own. The free top of such a heap goes back to the system only
+// when a block freed there leaves more than `kKeptFreeBytes` free, and
+// `malloc_trim` trims no top but the first heap's: a worker that once made
+// large pictures (the backdrop's scene, the figure's frames) kept their
+// pages for the life of the process. With one heap for every thread,
+// `give_back_frame_buffers` hands back what any of them freed. Called
+// before the program's first thread starts.
+void one_heap_for_all_threads();
+
 }  // namespace dori_ui::app

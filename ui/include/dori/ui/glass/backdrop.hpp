@@ -206,6 +206,7 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   void tell_tint_listeners(ui::Ui& ui);
   void show_new_content(ui::Ui& ui, const Tint& tint);
   void refrost(ui::Ui& ui);
+  void make_plain_picture();
   void publish_glass(ui::Ui& ui);
   void apply_plain_top(ui::Ui& ui);
   void place_streak(ui::Ui& ui);
