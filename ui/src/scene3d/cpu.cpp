@@ -10,10 +10,10 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <thread>
 
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/ui/scene3d/raster.hpp"
-#include "scene3d/band_threads.hpp"
 
 namespace dori_ui::scene3d {
 
@@ -29,13 +29,6 @@ struct KeptBuffers {
 KeptBuffers& kept() {
   thread_local KeptBuffers buffers;
   return buffers;
-}
-
-// The band threads drawing beside the calling thread, kept for its next
-// frame.
-BandThreads& band_threads() {
-  thread_local BandThreads threads;
-  return threads;
 }
 
 // 0: not read yet; else the limit plus one.
@@ -182,10 +175,27 @@ DrawnFrame draw_frame(PreparedFrame& frame, std::span<std::uint32_t> pixels) {
   }
 
   std::exception_ptr failure;
-  try {
-    band_threads().run(plan.threads - 1, [&shared] { raster::rasterize(shared); });
-  } catch (...) {
-    failure = std::current_exception();
+  {
+    std::vector<std::jthread> workers;
+    std::vector<std::exception_ptr> failures(plan.threads);
+    for (std::size_t t = 1; t < plan.threads; ++t) {
+      workers.emplace_back([&shared, &failures, t] {
+        try {
+          raster::run_worker(&shared);
+        } catch (...) {
+          failures[t] = std::current_exception();
+        }
+      });
+    }
+    try {
+      raster::rasterize(shared);
+    } catch (...) {
+      failures[0] = std::current_exception();
+    }
+    workers.clear();  // joins
+    for (const std::exception_ptr& f : failures) {
+      if (f && !failure) failure = f;
+    }
   }
   kept() = std::move(buffers);
   // Outside what the triangles reach every pixel is the fill.
@@ -224,15 +234,9 @@ CpuPicture render_cpu_picture(PreparedFrame frame) {
   return {image::Image::from_raster(std::move(raster)), drawn.fill, drawn.drawn};
 }
 
-void release_render_buffers() {
-  band_threads().let_go();
-  kept() = KeptBuffers{};
-  raster::release_band_buffers();
-}
+void release_render_buffers() { kept() = KeptBuffers{}; }
 
 std::size_t kept_buffer_capacity() { return kept().samples.capacity(); }
-
-std::size_t kept_band_threads() { return band_threads().kept(); }
 
 std::optional<image::Image> frame_to_image(std::uint64_t width, std::uint64_t height,
                                            std::span<const std::uint32_t> pixels) {

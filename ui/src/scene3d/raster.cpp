@@ -67,10 +67,7 @@ void rasterize(RasterShared& shared) {
   }
 }
 
-void release_band_buffers() {
-  sse2::release_band_buffers();
-  avx2::release_band_buffers();
-}
+void run_worker(RasterShared* shared) { rasterize(*shared); }
 
 void use_reference_for_tests(bool on) { g_reference.store(on); }
 

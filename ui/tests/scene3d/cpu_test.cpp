@@ -5,16 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <random>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dori/testsupport/scoped_env.hpp"
@@ -126,99 +121,6 @@ TEST(CpuRender, BuffersAreKeptAndReused) {
   EXPECT_EQ(kept_buffer_capacity(), capacity) << "the same buffers";
   release_render_buffers();
   EXPECT_EQ(kept_buffer_capacity(), 0u);
-}
-
-// The ids of this process's threads named as band threads are.
-std::vector<long> band_thread_ids() {
-  std::vector<long> ids;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(entry.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name == "dori-3d-band") ids.push_back(std::stol(entry.path().filename().string()));
-  }
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
-// The band threads a frame starts stay for the next frames (the same
-// threads), a failing frame loses none of them, and letting them go joins
-// them; the frames drawn with kept threads, and after they went, have the
-// pixels one thread draws.
-TEST(CpuRender, BandThreadsAreKeptForTheNextFramesAndGoWhenLetGo) {
-  const PreparedFrame frame = cube_frame(64, 200);
-  release_render_buffers();
-  std::vector<std::uint32_t> alone;
-  {
-    const ScopedEnv env("DORI_3D_THREADS", std::string("1"));
-    view::reset_render_threads_for_tests();
-    alone = render_cpu(frame).pixels;
-    EXPECT_EQ(kept_band_threads(), 0u);
-  }
-  const ScopedEnv env("DORI_3D_THREADS", std::string("3"));
-  view::reset_render_threads_for_tests();
-  const std::size_t helpers = plan_bands(frame.pixel_height, hardware_threads(), 3).threads - 1;
-  if (helpers == 0) GTEST_SKIP() << "one processor: no band threads to keep";
-  const std::vector<long> before = band_thread_ids();
-  EXPECT_EQ(render_cpu(frame).pixels, alone);
-  ASSERT_EQ(kept_band_threads(), helpers);
-  std::vector<long> mine;
-  std::ranges::set_difference(band_thread_ids(), before, std::back_inserter(mine));
-  EXPECT_EQ(mine.size(), helpers) << "started by this thread's frame";
-  for (int frame_number = 0; frame_number < 3; ++frame_number) {
-    EXPECT_EQ(render_cpu(frame).pixels, alone) << "frame " << frame_number;
-  }
-  PreparedFrame too_many_lights = frame;
-  too_many_lights.lights.resize(4);
-  EXPECT_THROW(render_cpu(too_many_lights), std::logic_error) << "a band thread's failure reaches the caller";
-  EXPECT_EQ(kept_band_threads(), helpers);
-  std::vector<long> still;
-  std::ranges::set_intersection(band_thread_ids(), mine, std::back_inserter(still));
-  EXPECT_EQ(still, mine) << "the same threads drew every frame";
-
-  release_render_buffers();
-  EXPECT_EQ(kept_band_threads(), 0u);
-  EXPECT_EQ(kept_buffer_capacity(), 0u);
-  std::vector<long> left;
-  std::ranges::set_intersection(band_thread_ids(), mine, std::back_inserter(left));
-  EXPECT_TRUE(left.empty()) << "joined";
-  EXPECT_EQ(render_cpu(frame).pixels, alone) << "drawn again after they went";
-  EXPECT_EQ(kept_band_threads(), helpers);
-  release_render_buffers();
-  view::reset_render_threads_for_tests();
-}
-
-// Band threads belong to the thread that drew with them: two threads
-// drawing at once each keep their own, and a thread ending joins its own.
-TEST(CpuRender, AThreadEndingJoinsItsBandThreads) {
-  const PreparedFrame frame = cube_frame(64, 200);
-  const ScopedEnv env("DORI_3D_THREADS", std::string("3"));
-  view::reset_render_threads_for_tests();
-  const std::size_t helpers = plan_bands(frame.pixel_height, hardware_threads(), 3).threads - 1;
-  if (helpers == 0) GTEST_SKIP() << "one processor: no band threads to keep";
-  const std::vector<std::uint32_t> here = render_cpu(frame).pixels;
-  release_render_buffers();
-  const std::vector<long> before = band_thread_ids();
-  std::array<std::vector<std::uint32_t>, 2> drawn;
-  std::array<std::size_t, 2> kept{};
-  {
-    std::array<std::jthread, 2> drawing;
-    for (std::size_t i = 0; i < drawing.size(); ++i) {
-      drawing[i] = std::jthread([&, i] {
-        drawn[i] = render_cpu(frame).pixels;
-        drawn[i] = render_cpu(frame).pixels;
-        kept[i] = kept_band_threads();
-      });
-    }
-  }
-  for (std::size_t i = 0; i < drawn.size(); ++i) {
-    EXPECT_EQ(drawn[i], here) << "thread " << i;
-    EXPECT_EQ(kept[i], helpers) << "thread " << i;
-  }
-  std::vector<long> left;
-  std::ranges::set_difference(band_thread_ids(), before, std::back_inserter(left));
-  EXPECT_TRUE(left.empty()) << "joined as their owners ended";
-  view::reset_render_threads_for_tests();
 }
 
 // A 3 x 2 frame with a white fill and no camera (no samples).

@@ -1,7 +1,7 @@
 #pragma once
 // The CPU path of the 3-D renderer: a prepared frame drawn by the software
-// rasteriser over band threads kept while frames come, and the picture
-// made of the pixels.
+// rasteriser over short-lived band threads, and the picture made of the
+// pixels.
 
 #include <cstdint>
 #include <optional>
@@ -57,8 +57,7 @@ PixelBox reach_of(const PreparedFrame& frame);
 PixelBox unite(const PixelBox& a, const PixelBox& b);
 
 // Draws the frame, which it releases before returning. The sample and
-// depth buffers and the band threads stay with the calling thread for its
-// next frame.
+// depth buffers stay with the calling thread for its next frame.
 CpuPixels render_cpu(PreparedFrame frame);
 // The same drawn straight into a picture of the frame's size; no picture
 // when none can be made.
@@ -68,12 +67,10 @@ struct CpuPicture {
   PixelBox drawn;
 };
 CpuPicture render_cpu_picture(PreparedFrame frame);
-// Frees the calling thread's kept buffers and joins its band threads.
+// Frees the calling thread's kept buffers.
 void release_render_buffers();
 // The capacity of the calling thread's kept sample buffer, in entries.
 std::size_t kept_buffer_capacity();
-// How many band threads the calling thread keeps.
-std::size_t kept_band_threads();
 
 // A one-frame picture of the premultiplied ARGB pixels (fewer pixels than
 // the size leaves the rest transparent); none when no picture can be made.
