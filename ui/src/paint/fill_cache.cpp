@@ -89,12 +89,7 @@ bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, 
   });
   if (found == entries_.end()) {
     // Noted; drawn directly this time.
-    if (entries_.size() >= kMaxKeys) {
-      entries_.erase(std::min_element(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-        return a.last_used < b.last_used;
-      }));
-    }
-    entries_.push_back(std::move(key));
+    note_key(entries_, bytes_, kMaxKeys, std::move(key));
     return false;
   }
   found->last_used = frame;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "dori/canvas/gfx/image.hpp"
@@ -26,6 +27,19 @@ void fit_pictures(std::vector<Entry>& entries, std::size_t& bytes, std::size_t b
     bytes -= oldest->bytes();
     oldest->image = dori_canvas::gfx::Image{};
   }
+}
+
+// Notes a new key, first letting the least recently used one go with its
+// picture when `max_keys` are held already.
+template <class Entry>
+void note_key(std::vector<Entry>& entries, std::size_t& bytes, std::size_t max_keys, Entry entry) {
+  if (!entries.empty() && entries.size() >= max_keys) {
+    const auto oldest = std::min_element(entries.begin(), entries.end(),
+                                         [](const Entry& a, const Entry& b) { return a.last_used < b.last_used; });
+    bytes -= oldest->bytes();
+    entries.erase(oldest);
+  }
+  entries.push_back(std::move(entry));
 }
 
 // Drops the entries last used `unused` or more frames before `frame`.

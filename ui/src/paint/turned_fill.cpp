@@ -88,13 +88,7 @@ bool draw_turned_fill(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint,
   });
   if (found == s.kept.end()) {
     // Noted; drawn directly this time.
-    if (s.kept.size() >= kTurnedMaxKeys) {
-      const auto oldest = std::min_element(s.kept.begin(), s.kept.end(),
-                                           [](const TurnedPicture& a, const TurnedPicture& b) { return a.last_used < b.last_used; });
-      s.bytes -= oldest->bytes();
-      s.kept.erase(oldest);
-    }
-    s.kept.push_back(TurnedPicture{paint, scale, fraction_x, fraction_y, {}, 0, 0, frame});
+    note_key(s.kept, s.bytes, kTurnedMaxKeys, TurnedPicture{paint, scale, fraction_x, fraction_y, {}, 0, 0, frame});
     return false;
   }
   found->last_used = frame;

@@ -2,8 +2,8 @@
 // gradient drawn in place, one picture for a fill drawn again (also by a
 // node built anew), another one after a size or colour change, none for a
 // gradient that moves every frame, a small fill or a repaint of a small part,
-// the byte budget and the unused keys' sweep, and a gradient under a node
-// an entrance grows.
+// the byte budget, the keys' limit and the unused keys' sweep, and a
+// gradient under a node an entrance grows.
 
 #include "dori/ui/paint/fill_cache.hpp"
 
@@ -147,6 +147,26 @@ TEST(FillCache, AMovingGradientASmallFillAndAPartlyShownOneMakeNoPicture) {
     EXPECT_EQ(cache.pictures_made(), 1u);
     EXPECT_FALSE(cache.draw(canvas, css::Paint{color::Color::parse("#102030")}, box, 4)) << "a colour is drawn in place";
   }
+}
+
+TEST(FillCache, TheKeysLimitLetsPicturesGoWithTheirBytes) {
+  // More boxes of one look than keys are held, each drawn twice: the oldest
+  // keys go with their pictures, and once every key went no byte is
+  // counted (bytes counted for pictures gone would leave the budget full).
+  paint::FillCache cache;
+  const css::Paint gradient = std::make_shared<const css::LinearGradient>(
+      css::LinearGradient{{{color::Color::parse("#102030"), 0}, {color::Color::parse("#a0b0c0"), 1}}});
+  auto surface = dori_canvas::gfx::Surface::make(400, 300);
+  std::uint64_t frame = 1;
+  for (std::size_t i = 0; i < paint::FillCache::kMaxKeys + 8; ++i, frame += 2) {
+    const auto box = dori_canvas::gfx::RRect::make({0, 0, 100 + static_cast<double>(i), 100}, 12, 12);
+    EXPECT_FALSE(cache.draw(surface->canvas(), gradient, box, frame)) << "box " << i << " noted";
+    EXPECT_TRUE(cache.draw(surface->canvas(), gradient, box, frame + 1)) << "box " << i << " from its picture";
+  }
+  EXPECT_EQ(cache.size(), paint::FillCache::kMaxKeys);
+  cache.sweep(frame + 240);
+  EXPECT_EQ(cache.size(), 0u);
+  EXPECT_EQ(cache.bytes(), 0u);
 }
 
 // The cell glow of the Locker's grids and the stage's: a radial tint that
