@@ -376,9 +376,17 @@ TEST(StoreHero, TheFigureTurnedWithWingsThatFollowTheRotation) {
     const auto b = s->model->second->borrow();
     return std::pair{b->mode, b->loading.value_or(b->wing ? b->wing->id : "")};
   };
-  EXPECT_EQ(asked(), (std::pair<std::uint8_t, std::string>{2, "w1"}));
+  // The waits above pulse in fixed 16 ms steps for as long as the workers
+  // take, the rotation's steps too: on a loaded machine it may have moved
+  // on before the figure came. The wings show the pair shown then, and
+  // each next one.
+  const std::size_t first = s->index;
+  const auto flying = [&](std::size_t i) {
+    return std::pair<std::uint8_t, std::string>{2, (*s->wings)[i % s->wings->size()].id};
+  };
+  EXPECT_EQ(asked(), flying(first));
   w.run(clock, 5000);
-  EXPECT_EQ(asked(), (std::pair<std::uint8_t, std::string>{2, "w2"}));
+  EXPECT_EQ(asked(), flying(first + 1));
   w.click(s->thumbnails[3]);
   EXPECT_EQ(asked(), (std::pair<std::uint8_t, std::string>{2, "w4"}));
 }

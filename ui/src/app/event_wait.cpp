@@ -8,18 +8,107 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <mutex>
+#include <vector>
 
 // Xlib last: its macros would clash with the project's headers.
 #include <X11/Xlib.h>
 
 #include "dori/clock.hpp"
+#include "dori/immortal.hpp"
 
 namespace dori_ui::app {
+namespace {
 
-EventWait::EventWait() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+// The wait that sleeps on the connection, to which the filter hands the
+// events other threads push, and the filter set before the wait's own.
+struct Pushes {
+  std::mutex mutex;
+  EventWait* waiter = nullptr;
+  SDL_EventFilter before = nullptr;
+  void* before_data = nullptr;
+};
+
+Pushes& pushes() {
+  // SDL's threads may still push while the process exits.
+  static dori::Immortal<Pushes> p;
+  return *p;
+}
+
+// Setting a filter drops every event SDL has queued (a window's first
+// events among them): they are taken out first and queued again after it,
+// a window-system message with its own copy of the message.
+void set_filter_keeping_queue(SDL_EventFilter filter, void* data) {
+  std::vector<SDL_Event> queued;
+  std::vector<SDL_SysWMmsg> messages;
+  SDL_Event e;
+  while (take_queued(e)) {
+    if (e.type == SDL_SYSWMEVENT && e.syswm.msg) messages.push_back(*e.syswm.msg);
+    queued.push_back(e);
+  }
+  SDL_SetEventFilter(filter, data);
+  std::size_t message = 0;
+  for (SDL_Event& kept : queued) {
+    if (kept.type == SDL_SYSWMEVENT && kept.syswm.msg) kept.syswm.msg = &messages[message++];
+  }
+  if (!queued.empty()) (void)SDL_PeepEvents(queued.data(), static_cast<int>(queued.size()), SDL_ADDEVENT, 0, 0);
+}
+
+// The filter `ours` set unless it is, the one set before it kept.
+void set_filter(SDL_EventFilter ours) {
+  SDL_EventFilter current = nullptr;
+  void* current_data = nullptr;
+  const bool set = SDL_GetEventFilter(&current, &current_data) == SDL_TRUE;
+  if (set && current == ours) return;
+  {
+    Pushes& p = pushes();
+    const std::lock_guard hold(p.mutex);
+    p.before = set ? current : nullptr;
+    p.before_data = set ? current_data : nullptr;
+  }
+  // Outside the lock: SDL sets a filter under its filters' lock, and calls
+  // the filter holding it.
+  set_filter_keeping_queue(ours, nullptr);
+}
+
+}  // namespace
+
+EventWait::EventWait() : wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  // Set before the loop's wake-ups can be pushed from other threads: one
+  // pushed while the filter is set would be dropped with the queue.
+  if (SDL_WasInit(SDL_INIT_EVENTS) != 0) set_filter(&EventWait::hand_over);
+}
 
 EventWait::~EventWait() {
+  {
+    Pushes& p = pushes();
+    const std::lock_guard hold(p.mutex);
+    if (p.waiter == this) p.waiter = nullptr;
+  }
   if (wake_fd_ >= 0) ::close(wake_fd_);
+}
+
+// SDL calls it for every pushed event, on the pushing thread, before it
+// queues the event.
+int EventWait::hand_over(void*, SDL_Event* e) {
+  Pushes& p = pushes();
+  SDL_EventFilter before = nullptr;
+  void* before_data = nullptr;
+  {
+    const std::lock_guard hold(p.mutex);
+    before = p.before;
+    before_data = p.before_data;
+  }
+  if (before && before(before_data, e) == 0) return 0;
+  const std::lock_guard hold(p.mutex);
+  EventWait* waiter = p.waiter;
+  if (!waiter || waiter->loop_.load(std::memory_order_relaxed) == std::this_thread::get_id()) return 1;
+  // Queued before the wake-up, so that the loop finds it when it wakes: a
+  // wake-up before SDL queued it could find the queue still empty, and the
+  // loop would sleep again with the event on its way.
+  if (SDL_PeepEvents(e, 1, SDL_ADDEVENT, 0, 0) != 1) return 1;
+  waiter->wake();
+  return 0;
 }
 
 void EventWait::wake() {
@@ -37,6 +126,11 @@ void EventWait::watch(SDL_Window* window) {
   }
   display_ = info.info.x11.display;
   display_fd_ = ConnectionNumber(info.info.x11.display);
+  loop_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  set_filter(&EventWait::hand_over);
+  Pushes& p = pushes();
+  const std::lock_guard hold(p.mutex);
+  p.waiter = this;
 }
 
 bool take_queued(SDL_Event& e) { return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1; }
@@ -56,6 +150,7 @@ bool EventWait::sdl_next(SDL_Event& e, const std::optional<Instant>& until) {
 
 bool EventWait::next(SDL_Event& e, const std::optional<Instant>& until) {
   if (display_fd_ < 0) return sdl_next(e, until);
+  loop_.store(std::this_thread::get_id(), std::memory_order_relaxed);
   auto* display = static_cast<Display*>(display_);
   // The requests still buffered go out before the sleep; events a reply's
   // read queued inside Xlib (this thread's or another's) would never make

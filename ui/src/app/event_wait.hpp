@@ -6,10 +6,19 @@
 // a client message. On X11 the loop sleeps on the connection and a wake-up
 // descriptor of its own instead, and SDL reads the connection only when it
 // has something; elsewhere SDL waits.
+//
+// SDL queues an event pushed from another thread (an audio device plugged
+// in, a worker's wake-up) after its filters ran, and wakes only its own
+// wait. Once the wait sleeps on the connection, a filter of its own
+// queues such an event itself and then wakes the loop; SDL_PushEvent then
+// returns 0 to that thread ("filtered"), the event queued. Event watches
+// see only the events made on the loop's thread.
 
 #include <SDL.h>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 #include "dori/ui/app/frame_turn.hpp"
 
@@ -22,8 +31,6 @@ class EventWait {
   EventWait(const EventWait&) = delete;
   EventWait& operator=(const EventWait&) = delete;
 
-  // From any thread: a wait in progress returns, and the next one if none is.
-  void wake();
   // Sleeps on the X connection of this window's display from now on (a
   // window of another video driver leaves SDL waiting).
   void watch(SDL_Window* window);
@@ -34,9 +41,14 @@ class EventWait {
   bool next(SDL_Event& e, const std::optional<Instant>& until);
 
  private:
+  static int hand_over(void*, SDL_Event* e);
+  // From any thread: a wait in progress returns, and the next one if none is.
+  void wake();
   bool sdl_next(SDL_Event& e, const std::optional<Instant>& until);
 
   int wake_fd_ = -1;
+  // The thread that waits: its own pushes are queued before it looks.
+  std::atomic<std::thread::id> loop_{std::this_thread::get_id()};
   void* display_ = nullptr;  // Xlib's Display, SDL's connection
   int display_fd_ = -1;
 };

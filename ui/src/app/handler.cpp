@@ -97,16 +97,15 @@ AppHandler::AppHandler(ui::Ui& ui) : ui_(ui) {
   input_method_ = SDL_IsTextInputActive() == SDL_TRUE;
   ui_.clipboard().set_system_source(&sdl_clipboard);
   wake_event_ = SDL_RegisterEvents(1);
-  // One pending wake-up at most: posting never floods SDL's queue.
-  ui_.set_wake_callback([pending = wake_pending_, type = wake_event_, wait = wait_] {
+  // One pending wake-up at most: posting never floods SDL's queue. The
+  // wait queues an event pushed from another thread itself and wakes
+  // (SDL_PushEvent then says 0, "filtered"; the launcher sets no filter
+  // that would refuse it).
+  ui_.set_wake_callback([pending = wake_pending_, type = wake_event_] {
     if (type == static_cast<Uint32>(-1) || pending->exchange(true)) return;
     SDL_Event e{};
     e.type = type;
-    if (SDL_PushEvent(&e) != 1) {
-      pending->store(false);
-      return;
-    }
-    wait->wake();
+    if (SDL_PushEvent(&e) < 0) pending->store(false);
   });
 }
 
@@ -151,7 +150,7 @@ dori::Status AppHandler::run() {
       painted_ = false;
       give_back_frame_buffers();
     }
-    if (wait_->next(e, flow_.until)) {
+    if (wait_.next(e, flow_.until)) {
       handle(e);
       // The wait has just read the connection: what it queued is handled.
       while (!exit_ && take_queued(e)) handle(e);
@@ -608,7 +607,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   }
   if (!opened) return opened.error().full();
   NativeWindow native = std::move(*opened);
-  wait_->watch(native.window.get());
+  wait_.watch(native.window.get());
   ui_.windows()[index].see_through = native.see_through;
   if (rec.spec.icon) set_window_icon(native.window.get(), *rec.spec.icon);
   // A swap that cannot wait for the display is paced like a software

@@ -132,8 +132,9 @@ class AppHandler {
   std::deque<Instant> failures_;
   Uint32 wake_event_ = 0;
   std::shared_ptr<std::atomic<bool>> wake_pending_ = std::make_shared<std::atomic<bool>>(false);
-  // Shared with the wake callback, which other threads may still be calling.
-  std::shared_ptr<EventWait> wait_ = std::make_shared<EventWait>();
+  // Made before the wake callback is set: setting the wait's filter could
+  // drop a wake-up pushed meanwhile.
+  EventWait wait_;
   bool events_pending_ = true;
   std::shared_ptr<present::GlContext> gl_;  // once the first window has OpenGL
   bool software_ = false;                   // never cleared once set

@@ -122,6 +122,12 @@ bool send_client_message(unsigned long window) {
   return sent;
 }
 
+unsigned long client_message_window(const SDL_Event& e) {
+  if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& x = e.syswm.msg->msg.x11.event;
+  return x.type == ClientMessage ? x.xclient.window : 0;
+}
+
 int xdotool(const dori::spawn::Command& args) {
   dori::spawn::Command command{"xdotool"};
   command.insert(command.end(), args.begin(), args.end());

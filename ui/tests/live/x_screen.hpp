@@ -9,6 +9,7 @@
 #include "dori/testsupport/scoped_env.hpp"
 
 struct SDL_Window;
+union SDL_Event;
 
 namespace dori_ui::testing {
 
@@ -62,6 +63,10 @@ unsigned long x_window_of(SDL_Window* window);
 // Sends the X window a client message from a connection of its own, as
 // another program would; false without a display.
 bool send_client_message(unsigned long window);
+
+// The X window a client message behind a window-system event was sent
+// to; 0 for any other event.
+unsigned long client_message_window(const SDL_Event& e);
 
 // Runs xdotool with the arguments; its exit code, -1 when it did not run.
 int xdotool(const dori::spawn::Command& args);
