@@ -47,8 +47,10 @@ constexpr auto kThrottleGap = std::chrono::milliseconds(28);
 // half a pixel is about what a pixel's four samples tell apart at an edge.
 // A picture held for kLongestHold while something moved is replaced
 // anyway: a slow drift still moves at four frames a second or more.
-// Measured: Home's figure at 400 x 577 device pixels moves 0.3 to 2.9
-// pixels a step, so about one step in eight waits; at 300 x 450 one in four.
+// Measured: Home's figure (460 x 500 device pixels) moves 0.1 to 3.2
+// pixels a step, 37 % of its steps under half a pixel, and one step in five
+// waits; the Locker's turn (378 x 452) moves 0.4 to 1.1 pixels a step, and
+// one in thirty waits.
 constexpr double kUnseenShift = 0.5;  // device pixels
 constexpr auto kLongestHold = std::chrono::milliseconds(250);
 
