@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dori/ui/scene3d/affine_inverse.hpp"
 #include "dori/ui/scene3d/corner_frames.hpp"
 #include "dori/ui/scene3d/vec.hpp"
 
@@ -13,22 +14,6 @@ namespace {
 Vec3 linear(const Affine& m, const Vec3& v) {
   return {m[0] * v[0] + m[1] * v[1] + m[2] * v[2], m[4] * v[0] + m[5] * v[1] + m[6] * v[2],
           m[8] * v[0] + m[9] * v[1] + m[10] * v[2]};
-}
-
-Affine inverse(const Affine& c) {
-  const double a = c[0], b = c[1], d = c[2];
-  const double e = c[4], f = c[5], g = c[6];
-  const double h = c[8], i = c[9], j = c[10];
-  const double det = a * (f * j - g * i) - b * (e * j - g * h) + d * (e * i - f * h);
-  const double k = std::abs(det) < 1e-300 ? 0.0 : 1.0 / det;
-  Affine v{(f * j - g * i) * k, (d * i - b * j) * k, (b * g - d * f) * k, 0,
-           (g * h - e * j) * k, (a * j - d * h) * k, (d * e - a * g) * k, 0,
-           (e * i - f * h) * k, (b * h - a * i) * k, (a * f - b * e) * k, 0};
-  const Vec3 t = linear(v, {c[3], c[7], c[11]});
-  v[3] = -t[0];
-  v[7] = -t[1];
-  v[11] = -t[2];
-  return v;
 }
 
 // A corner in view space while its triangle is clipped.

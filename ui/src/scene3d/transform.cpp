@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dori/ui/scene3d/affine_inverse.hpp"
 #include "dori/ui/scene3d/scene.hpp"
 
 namespace dori_ui::scene3d {
@@ -59,6 +60,21 @@ Affine multiply(const Affine& a, const Affine& b) {
 Vec3 transform_point(const Affine& m, const Vec3& p) {
   return {m[0] * p[0] + m[1] * p[1] + m[2] * p[2] + m[3], m[4] * p[0] + m[5] * p[1] + m[6] * p[2] + m[7],
           m[8] * p[0] + m[9] * p[1] + m[10] * p[2] + m[11]};
+}
+
+Affine inverse(const Affine& c) {
+  const double a = c[0], b = c[1], d = c[2];
+  const double e = c[4], f = c[5], g = c[6];
+  const double h = c[8], i = c[9], j = c[10];
+  const double det = a * (f * j - g * i) - b * (e * j - g * h) + d * (e * i - f * h);
+  const double k = std::abs(det) < 1e-300 ? 0.0 : 1.0 / det;
+  Affine v{(f * j - g * i) * k, (d * i - b * j) * k, (b * g - d * f) * k, 0,
+           (g * h - e * j) * k, (a * j - d * h) * k, (d * e - a * g) * k, 0,
+           (e * i - f * h) * k, (b * h - a * i) * k, (a * f - b * e) * k, 0};
+  v[3] = -(v[0] * c[3] + v[1] * c[7] + v[2] * c[11]);
+  v[7] = -(v[4] * c[3] + v[5] * c[7] + v[6] * c[11]);
+  v[11] = -(v[8] * c[3] + v[9] * c[7] + v[10] * c[11]);
+  return v;
 }
 
 Affine rotation_about(double degrees, const Vec3& pivot, const Vec3& axis) {

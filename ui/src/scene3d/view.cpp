@@ -11,6 +11,7 @@
 #include "dori/ui/perf.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
+#include "dori/ui/scene3d/picture_shift.hpp"
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -30,51 +31,6 @@ struct Invalidated {
   std::uint64_t paced_sent = 0;  // paced frames sent to the worker
 };
 
-bool same_material(const PhongMaterial& a, const PhongMaterial& b) {
-  return a.specular == b.specular && a.diffuse == b.diffuse && a.diffuse_map == b.diffuse_map &&
-         a.specular_power == b.specular_power && a.self_illumination_map == b.self_illumination_map &&
-         a.opacity == b.opacity;
-}
-
-bool same_light(const FrameLight& a, const FrameLight& b) {
-  return a.position == b.position && a.colour == b.colour && a.constant == b.constant && a.linear == b.linear &&
-         a.quadratic == b.quadratic && a.range == b.range;
-}
-
-// Whether two sources give the same picture: the same view, camera and
-// lights, and item by item the same placement, culling, material values,
-// mesh and tangent frames. The earlier source holds its meshes, frames and
-// textures, so none of their addresses can come back for another.
-bool same_picture(const FrameSource& a, const FrameSource& b) {
-  const ViewParams& v = a.view;
-  const ViewParams& w = b.view;
-  if (v.width != w.width || v.height != w.height || v.scale != w.scale || v.fill != w.fill || v.camera != w.camera ||
-      v.antialias != w.antialias) {
-    return false;
-  }
-  if (a.camera.has_value() != b.camera.has_value()) return false;
-  if (a.camera && (a.camera->field_of_view != b.camera->field_of_view || a.camera->near != b.camera->near ||
-                   a.camera->far != b.camera->far)) {
-    return false;
-  }
-  if (a.camera_world != b.camera_world || a.ambient != b.ambient || a.lights.size() != b.lights.size() ||
-      a.items.size() != b.items.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.lights.size(); ++i) {
-    if (!same_light(a.lights[i], b.lights[i])) return false;
-  }
-  for (std::size_t i = 0; i < a.items.size(); ++i) {
-    const FrameSource::Item& x = a.items[i];
-    const FrameSource::Item& y = b.items[i];
-    if (x.world != y.world || x.cull_face != y.cull_face || x.mesh != y.mesh || x.frames != y.frames) return false;
-    if (x.material != y.material && (!x.material || !y.material || !same_material(*x.material, *y.material))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 Invalidated& invalidated() {
   thread_local Invalidated state;
   return state;
@@ -82,6 +38,28 @@ Invalidated& invalidated() {
 
 constexpr double kThrottledInterval = 20;  // ms
 constexpr auto kThrottleGap = std::chrono::milliseconds(28);
+
+// An idle animation's step on the processor (a paced frame at 30 a second)
+// whose picture would land less than kUnseenShift device pixels from the
+// picture shown is not drawn. The steps after it are measured from the
+// picture shown, so the figure on screen never lags its pose by half a
+// pixel and each jump a player sees is at most one step and half a pixel;
+// half a pixel is about what a pixel's four samples tell apart at an edge.
+// A picture held for kLongestHold while something moved is replaced
+// anyway: a slow drift still moves at four frames a second or more.
+// Measured: Home's figure (460 x 500 device pixels) moves 0.1 to 3.2
+// pixels a step, 37 % of its steps under half a pixel, and one step in five
+// waits; the Locker's turn (378 x 452) moves 0.4 to 1.1 pixels a step, and
+// one in thirty waits.
+constexpr double kUnseenShift = 0.5;  // device pixels
+constexpr auto kLongestHold = std::chrono::milliseconds(250);
+
+bool too_small_to_see(const SubSceneState& state, const FrameSource& source, dori::clock::SteadyTime now) {
+  if (*state.interval <= kThrottledInterval || !state.last_source || !state.last_render_start) return false;
+  if (now - *state.last_render_start >= kLongestHold || !frames_on_processor()) return false;
+  const std::optional<double> shift = picture_shift(*state.last_source, source);
+  return shift && *shift < kUnseenShift;
+}
 
 void warn_worker_unavailable() {
   static std::once_flag once;
@@ -196,6 +174,7 @@ void SubScene::render_now(ui::Ui& ui) {
     source = mesh::take_frame_source(state->scene, state->root, params, on_worker);
     // Nothing moved since the last frame: it shows this picture already.
     if (state->last_source && same_picture(*state->last_source, source)) return;
+    if (paced && too_small_to_see(*state, source, now)) return;
     state->last_source = source;
     ++state->frames;
     state->in_flight = on_worker;

@@ -295,9 +295,10 @@ TEST(RenderWorker, RequestsDuringAFrameGiveExactlyOneMore) {
   set_defer_to_pulse(false);
 }
 
-// The camera moved a little and a frame asked for, by a paced loop or not.
+// The camera moved by about two pixels (a paced step under half a pixel
+// would wait for the next) and a frame asked for, by a paced loop or not.
 void move_and_ask(Viewer& v, bool paced) {
-  v.sub->borrow()->scene.node(3).translate[0] += 0.01;
+  v.sub->borrow()->scene.node(3).translate[0] += 0.25;
   const std::optional<PacedFrame> in_loop = paced ? std::optional<PacedFrame>(std::in_place) : std::nullopt;
   SubScene::invalidate(v.sub, v.t.ui);
 }

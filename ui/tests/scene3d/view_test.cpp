@@ -9,6 +9,7 @@
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/render_gate.hpp"
+#include "dori/ui/scene3d/picture_shift.hpp"
 #include "dori/ui/scene3d/properties.hpp"
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
@@ -420,6 +421,88 @@ TEST(PacedLoop, OnlyAViewerOnScreenBehindAnOpenGateKeepsPulsesComing) {
     EXPECT_EQ(p.wait, c.wakes ? std::optional<double>(16.0) : std::nullopt) << c.what;
   }
   EXPECT_EQ(p.times.size(), 2u);
+}
+
+// A lit cube 10 units before the camera on a 64 x 48 view, stepped to the
+// right by a paced loop on the viewer's pace, 33 ms a pulse (the fake clock).
+struct Stepped : InTheLoop {
+  dori::testsupport::FakeClock clock;
+  double step = 0;  // units a frame
+
+  explicit Stepped(double pace) {
+    {
+      const SubScene::Borrow state = sub->borrow();
+      state->scene.node(1).translate = {0, 0, 10};
+      state->scene.attach(0, state->scene.add_node(AmbientLight{1, 1, 1}));
+      *state->interval = pace;
+    }
+    t.show(pane, 64, 48);
+    render_pending(t.ui);
+    while_shown_paced(t.ui, sub->host, nullptr, [this](ui::Ui& u, std::uint64_t) {
+      sub->borrow()->scene.node(1).translate[0] += step;
+      SubScene::invalidate(sub, u);
+    });
+  }
+  std::uint64_t frames() { return sub->borrow()->frames; }
+  // How far the picture shown lies from the cube's place now.
+  double lag() {
+    const SubScene::Borrow state = sub->borrow();
+    ViewParams view;
+    view.width = 64;
+    view.height = 48;
+    view.scale = 1;
+    view.camera = state->camera;
+    view.antialias = true;
+    return picture_shift(*state->last_source, mesh::take_frame_source(state->scene, state->root, view, false)).value();
+  }
+  void pulse() {
+    clock.advance(std::chrono::milliseconds(33));
+    anim::pulse(t.ui, true);
+  }
+};
+
+// An idle animation on the processor (30 steps a second) draws a step only
+// once the picture would move half a device pixel from the one shown, or
+// the one shown is a quarter of a second old; the picture never lags the
+// pose by that much. At the display's pace (a drag, an emote) and for a
+// frame asked for directly (input, a change of the scene), every step moved
+// is drawn.
+TEST(IdleSteps, AStepTooSmallToSeeWaitsForTheNext) {
+  struct Case {
+    const char* what;
+    double pace;           // ms
+    double step;           // units a step; 0.0106 is about 0.1 device pixel
+    std::uint64_t most;    // frames drawn in 30 steps, at most
+    std::uint64_t least;   // and at least
+  };
+  const Case cases[] = {
+      {"idle, a tenth of a pixel a step", kProcessorIdleInterval, 0.0106, 7, 5},
+      {"idle, a pixel a step", kProcessorIdleInterval, 0.106, 30, 30},
+      {"idle, a hundredth of a pixel a step: a quarter of a second held", kProcessorIdleInterval, 0.00106, 4, 3},
+      {"the display's pace, a tenth of a pixel a step", 16, 0.0106, 30, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stepped s(c.pace);
+    s.step = c.step;
+    const std::uint64_t start = s.frames();
+    double worst = 0;
+    for (int i = 0; i < 30; ++i) {
+      s.pulse();
+      worst = std::max(worst, s.lag());
+    }
+    EXPECT_LE(s.frames() - start, c.most);
+    EXPECT_GE(s.frames() - start, c.least);
+    EXPECT_LT(worst, 0.5) << "the picture shown is never half a pixel off";
+  }
+  // Asked for directly, a move of a tenth of a pixel is drawn at once.
+  Stepped s(kProcessorIdleInterval);
+  const std::uint64_t start = s.frames();
+  s.sub->borrow()->scene.node(1).translate[0] += 0.0106;
+  SubScene::invalidate(s.sub, s.t.ui);
+  render_pending(s.t.ui);
+  EXPECT_EQ(s.frames(), start + 1);
+  EXPECT_EQ(s.lag(), 0.0);
 }
 
 TEST(CanvasImage, OnlyALiveCanvasTakesThePicture) {
