@@ -327,14 +327,15 @@ Sharing sharing_above(const ui::Ui& ui, NodeId id, SharedStyles& styles) {
 
 // What the restyles above a node changed that it may take: its names
 // were matched against those of ancestors that changed names or place
-// (`all`: every node below restyles), its parent's inherited values
-// changed (`parent`), or the declarations of ancestors changed for the
-// names in `names` (the nodes that looked one of them up restyle).
+// (`all`: every node below restyles), or its parent's inherited values
+// changed (`parent`).
 struct Above {
   bool all = false;
   bool parent = false;
 };
 
+// The names whose declarations changed on the node's ancestors in this
+// walk: the nodes below that looked one of them up restyle.
 struct ChangedNames {
   std::vector<std::string> names;
 
