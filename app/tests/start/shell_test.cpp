@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dori/clock.hpp"
@@ -29,6 +33,7 @@
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "css/style_difference.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/home_cards_fixture.hpp"
@@ -422,6 +427,50 @@ TEST_F(ShellAt1240, BackdropFollowsTheSettingsAndTheThemeFollowsTheBackdrop) {
     const std::string variables =
         app::theme_variables(app_->theme(), c.darkness, shown.plain_mode(), {tint.r, tint.g, tint.b});
     EXPECT_EQ(style_of(ui(), shell_.window_root).rfind(variables, 0), 0u) << c.name;
+  }
+}
+
+// Each node under `root` (children and clips, in order) with its style.
+std::vector<std::pair<NodeId, std::shared_ptr<const dori_ui::style::Style>>> styles_below(const Ui& ui, NodeId root) {
+  std::vector<std::pair<NodeId, std::shared_ptr<const dori_ui::style::Style>>> out;
+  std::vector<NodeId> stack{root};
+  while (!stack.empty()) {
+    const NodeId id = stack.back();
+    stack.pop_back();
+    const dori_ui::node::Node* n = ui.node(id);
+    if (!n) continue;
+    out.emplace_back(id, n->computed);
+    stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+    if (n->clip) stack.push_back(*n->clip);
+  }
+  return out;
+}
+
+// Pages but Home turn plain mode on, and the theme's variables change on the
+// window's root: the nodes that read none of them keep their styles, and
+// every node must end as a whole restyle leaves it.
+TEST_F(ShellAt1240, TheThemesVariablesRestyleTheWindowAsAWholeRestyleWould) {
+  for (const char* page : {"settings", "home", "friends", "home"}) {
+    const std::string variables = style_of(ui(), shell_.window_root);
+    const auto before = styles_below(ui(), shell_.window_root);
+    app_->navigate(ui(), page);
+    world_.pulses(40);
+    EXPECT_NE(style_of(ui(), shell_.window_root), variables) << page;
+    const auto walked = styles_below(ui(), shell_.window_root);
+    std::size_t kept = 0;
+    for (const auto& b : before) {
+      kept += std::any_of(walked.begin(), walked.end(), [&](const auto& w) { return w == b; });
+    }
+    EXPECT_GT(kept, 0u) << page;
+    std::printf("%s: %zu of %zu kept\n", page, kept, before.size());
+    ui().restyle_subtree(shell_.window_root, true);
+    const auto whole = styles_below(ui(), shell_.window_root);
+    ASSERT_EQ(walked.size(), whole.size()) << page;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      const dori_ui::node::Node* n = ui().node(whole[i].first);
+      EXPECT_EQ(dori_ui::testing::difference(*walked[i].second, *whole[i].second), "")
+          << page << ": " << n->type_name << " " << (n->classes.empty() ? "" : n->classes.front());
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <utility>
 
 #include "dori/ui/css/declared.hpp"
 #include "dori/ui/style/compute.hpp"
@@ -202,10 +203,12 @@ bool sizes_differ(const style::Style& a, const style::Style& b) {
 
 namespace {
 
-// What a walk shares: the styles, and the chain id of the node's parent.
+// What a walk shares: the styles, and the chain id and records id of the
+// node's parent.
 struct Sharing {
   SharedStyles& styles;
   std::uint32_t parent_chain = 0;
+  std::uint32_t parent_records = 0;
 };
 
 // The style of the node from the matching rules, its inline style and what
@@ -258,17 +261,14 @@ std::uint32_t restyle_node(ui::Ui& ui, NodeId id, const Lineage* lineage, const 
 
   std::uint32_t chain = 0;
   std::shared_ptr<const style::Style> computed;
-  std::shared_ptr<const style::Style> parent_style;
   if (sharing) {
     chain = sharing->styles.chain(sharing->parent_chain, *n);
-    const std::optional<NodeId> up = style_parent(ui, id);
-    if (const node::Node* p = up ? ui.node(*up) : nullptr) parent_style = p->computed;
-    computed = sharing->styles.find(chain, *n, parent_style);
+    computed = sharing->styles.find(chain, *n, sharing->parent_records);
   }
   if (!computed) {
     computed = cascade(ui, id, *n, lineage);
     n = ui.node(id);
-    if (sharing) sharing->styles.keep(chain, *n, parent_style, computed);
+    if (sharing) sharing->styles.keep(chain, *n, sharing->parent_records, computed);
   }
   bool layout = layout_changed(*n->computed, *computed);
   if (auto* shape = n->kind.get<node::Shape>()) {
@@ -285,6 +285,8 @@ std::uint32_t restyle_node(ui::Ui& ui, NodeId id, const Lineage* lineage, const 
   }
   n->computed = std::move(computed);
   n->css_dirty = false;
+  n->css_style_only = false;
+  n->styled_state = n->state;
   // The new look may reach further (a shadow, a wider border).
   ui.invalidate_bounds(id);
   if (layout) ui.request_layout(id);
@@ -305,9 +307,9 @@ Lineage lineage_of(const ui::Ui& ui, NodeId id) {
   return lineage;
 }
 
-// The chain id of the node's ancestors (parent, else popup owner): 0 above
-// a root.
-std::uint32_t chain_above(const ui::Ui& ui, NodeId id, SharedStyles& styles) {
+// The sharing of a walk from the node: the chain id and records id of its
+// ancestors (parent, else popup owner), 0 above a root.
+Sharing sharing_above(const ui::Ui& ui, NodeId id, SharedStyles& styles) {
   std::vector<const node::Node*> above;
   for (std::optional<NodeId> at = style_parent(ui, id); at;) {
     const node::Node* n = ui.node(*at);
@@ -315,41 +317,106 @@ std::uint32_t chain_above(const ui::Ui& ui, NodeId id, SharedStyles& styles) {
     above.push_back(n);
     at = n->parent ? n->parent : n->anchor;
   }
-  std::uint32_t chain = 0;
-  for (auto it = above.rbegin(); it != above.rend(); ++it) chain = styles.chain(chain, **it);
-  return chain;
+  Sharing sharing{styles};
+  for (auto it = above.rbegin(); it != above.rend(); ++it) {
+    sharing.parent_chain = styles.chain(sharing.parent_chain, **it);
+    sharing.parent_records = styles.records(sharing.parent_records, (*it)->computed);
+  }
+  return sharing;
 }
 
-// The walk, carrying the names of the node's ancestors and their chain id
-// down the tree.
-void walk(ui::Ui& ui, NodeId id, bool force, Lineage& lineage, Sharing sharing) {
+// What the restyles above a node changed that it may take: its names
+// were matched against those of ancestors that changed names or place
+// (`all`: every node below restyles), or its parent's inherited values
+// changed (`parent`).
+struct Above {
+  bool all = false;
+  bool parent = false;
+};
+
+// The names whose declarations changed on the node's ancestors in this
+// walk: the nodes below that looked one of them up restyle.
+struct ChangedNames {
+  std::vector<std::string> names;
+
+  bool any_of(const std::vector<std::string>& looked_up) const {
+    for (const std::string& name : looked_up) {
+      if (std::find(names.begin(), names.end(), name) != names.end()) return true;
+    }
+    return false;
+  }
+  void add(std::string_view name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+  }
+};
+
+bool same_font(const style::Style& a, const style::Style& b) {
+  return same_text(a.font_family, b.font_family) && a.font_size == b.font_size && a.font_weight == b.font_weight &&
+         a.italic == b.italic && a.letter_spacing == b.letter_spacing;
+}
+
+// A progress indicator looks its colour up as it paints, and its spinner
+// paints with the indicator's (paint/progress.cpp): no restyle notes what
+// they read, so any changed name restyles (and so repaints) them.
+bool paints_looked_up_names(const ui::Ui& ui, const node::Node& n) {
+  if (n.kind.tag() == node::KindTag::Progress) return true;
+  const node::Node* parent = n.parent ? ui.node(*n.parent) : nullptr;
+  return parent && parent->kind.tag() == node::KindTag::Progress;
+}
+
+// Whether the node must restyle for what changed above it.
+bool takes_a_change(const ui::Ui& ui, const node::Node& n, Above above, const ChangedNames& changed) {
+  if (above.all || above.parent) return true;
+  if (changed.names.empty()) return false;
+  return changed.any_of(n.computed->looked_up) || paints_looked_up_names(ui, n);
+}
+
+// The walk, carrying the names of the node's ancestors, their chain id and
+// what their restyles changed down the tree.
+void walk(ui::Ui& ui, NodeId id, Above above, Lineage& lineage, Sharing sharing, ChangedNames& changed) {
   node::Node* n = ui.node(id);
   if (!n) return;
-  bool children_forced = false;
+  Above below;
+  const std::size_t names_above = changed.names.size();
   std::uint32_t chain = 0;
-  if (force || n->css_dirty) {
+  if (n->css_dirty || takes_a_change(ui, *n, above, changed)) {
+    // Only its own declarations or what it takes from above changed: the
+    // nodes below see the same names and places.
+    const bool style_only = !above.all && (!n->css_dirty || n->css_style_only);
+    const std::shared_ptr<const style::Style> before = n->computed;
+    // Bits set without marking, or a disabled parent, change what the
+    // nodes below match.
+    const std::uint32_t state = n->styled_state;
     chain = restyle_node(ui, id, &lineage, &sharing);
-    children_forced = true;
     n = ui.node(id);
-  } else if (!n->css_subtree_dirty) {
+    if (!style_only || n->state != state) {
+      below.all = true;
+    } else {
+      below.parent = !same_font(*before, *n->computed);
+      for_each_difference(*before->declared, *n->computed->declared,
+                          [&](std::string_view name) { changed.add(name); });
+    }
+  } else if (!n->css_subtree_dirty && changed.names.empty()) {
     return;
   } else {
     chain = sharing.styles.chain(sharing.parent_chain, *n);
   }
   n->css_subtree_dirty = false;
+  const Sharing next{sharing.styles, chain, sharing.styles.records(sharing.parent_records, n->computed)};
   const std::vector<NodeId> children = n->children;
   const std::optional<NodeId> clip = n->clip;
-  const NameFilter above = lineage.all;
+  const NameFilter all_above = lineage.all;
   add_names(lineage.own.emplace_back(), *n);
   lineage.all.add(lineage.own.back());
-  for (NodeId child : children) walk(ui, child, children_forced, lineage, Sharing{sharing.styles, chain});
+  for (NodeId child : children) walk(ui, child, below, lineage, next, changed);
   lineage.own.pop_back();
-  lineage.all = above;
+  lineage.all = all_above;
   // A clip node is no child: its ancestors are its own.
   if (clip) {
     Lineage own = lineage_of(ui, *clip);
-    walk(ui, *clip, children_forced, own, Sharing{sharing.styles, chain_above(ui, *clip, sharing.styles)});
+    walk(ui, *clip, below, own, sharing_above(ui, *clip, sharing.styles), changed);
   }
+  changed.names.resize(names_above);
 }
 
 }  // namespace
@@ -359,7 +426,22 @@ void match_rules(ui::Ui& ui, NodeId id) { (void)restyle_node(ui, id, nullptr, nu
 void apply_declarations(ui::Ui& ui, NodeId id, bool force) {
   Lineage lineage = lineage_of(ui, id);
   SharedStyles styles;
-  walk(ui, id, force, lineage, Sharing{styles, chain_above(ui, id, styles)});
+  ChangedNames changed;
+  walk(ui, id, Above{.all = force}, lineage, sharing_above(ui, id, styles), changed);
+}
+
+namespace {
+thread_local AncestorReads* reads_now = nullptr;
+}  // namespace
+
+AncestorReads::AncestorReads() : outer_(std::exchange(reads_now, this)) {}
+
+AncestorReads::~AncestorReads() { reads_now = outer_; }
+
+void note_ancestor_read(std::string_view name) {
+  if (!reads_now) return;
+  std::vector<std::string>& names = reads_now->names_;
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
 }
 
 std::optional<std::string_view> lookup_value(const ui::Ui& ui, std::optional<NodeId> start, const DeclaredMap* own,
@@ -367,6 +449,7 @@ std::optional<std::string_view> lookup_value(const ui::Ui& ui, std::optional<Nod
   if (own) {
     if (const DeclaredMap::Entry* e = own->find(name)) return e->value;
   }
+  note_ancestor_read(name);
   for (std::optional<NodeId> at = start; at;) {
     const node::Node* n = ui.node(*at);
     if (!n) break;

@@ -68,11 +68,12 @@ void put_font(DeclaredMap& map, std::string_view value, Origin origin) {
 namespace {
 
 // Shorter names first, so that most comparisons end at the lengths.
+bool before(std::string_view a, std::string_view b) { return a.size() != b.size() ? a.size() < b.size() : a < b; }
+
 template <class Entries>
 auto lower_bound(Entries& entries, std::string_view name) {
-  return std::lower_bound(entries.begin(), entries.end(), name, [](const DeclaredMap::Named& e, std::string_view n) {
-    return e.name.size() != n.size() ? e.name.size() < n.size() : e.name < n;
-  });
+  return std::lower_bound(entries.begin(), entries.end(), name,
+                          [](const DeclaredMap::Named& e, std::string_view n) { return before(e.name, n); });
 }
 
 }  // namespace
@@ -112,6 +113,23 @@ std::optional<std::string_view> DeclaredMap::get_base(std::string_view name) con
 void DeclaredMap::keep(std::shared_ptr<const void> owner) { owners_.push_back(std::move(owner)); }
 
 std::string_view DeclaredMap::own(std::string text) { return texts_.emplace_front(std::move(text)); }
+
+void for_each_difference(const DeclaredMap& a, const DeclaredMap& b, const std::function<void(std::string_view)>& changed) {
+  const std::span<const DeclaredMap::Named> x = a.entries();
+  const std::span<const DeclaredMap::Named> y = b.entries();
+  std::size_t i = 0, j = 0;
+  while (i < x.size() || j < y.size()) {
+    if (j == y.size() || (i < x.size() && before(x[i].name, y[j].name))) {
+      changed(x[i++].name);
+    } else if (i == x.size() || before(y[j].name, x[i].name)) {
+      changed(y[j++].name);
+    } else {
+      if (x[i].entry.value != y[j].entry.value) changed(x[i].name);
+      ++i;
+      ++j;
+    }
+  }
+}
 
 void put_declaration(DeclaredMap& map, std::string_view name, std::string_view value, Origin origin) {
   if (name == "-fx-font") {

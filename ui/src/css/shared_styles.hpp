@@ -1,13 +1,17 @@
 #pragma once
 // The computed styles one restyle walk shares between nodes that are sure to
 // compute the same style: the same type, id, classes and states down the
-// same chain of ancestors (so the same rules match), the same parent style
-// (so the same inherited and looked-up values), the same kind and inline
-// style, and nothing set from code. A grid's tiles then cost one style per
-// part instead of one per node.
+// same chain of ancestors (so the same rules match), the same style records
+// down that chain (so the same inherited and looked-up values), the same
+// kind and inline style, and nothing set from code. A grid's tiles then
+// cost one style per part instead of one per node. The records are
+// compared all the way up, not only the parent's: a restyle that skips the
+// nodes a change above does not reach leaves two nodes with one record
+// under ancestors that differ.
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -38,31 +42,37 @@ class SharedStyles {
     return chains_.try_emplace(key_, static_cast<std::uint32_t>(chains_.size() + 1)).first->second;
   }
 
-  // The style computed before for a node of this chain under that parent
-  // style; null when there is none or the node cannot share.
-  StylePtr find(std::uint32_t chain, const node::Node& n, const StylePtr& parent) {
-    if (!shareable(n)) return nullptr;
-    style_key(chain, n, parent);
-    const auto it = styles_.find(key_);
-    return it == styles_.end() ? nullptr : it->second.second;
+  // The id of a node's records: its parent's id (0 above a root) and its
+  // own style record. Equal ids, equal records all the way up.
+  std::uint32_t records(std::uint32_t parent, const StylePtr& style) {
+    // The record is held, so its address names it for the walk.
+    const std::uint32_t next = static_cast<std::uint32_t>(records_.size() + 1);
+    return records_.try_emplace(std::pair{parent, style.get()}, std::pair{next, style}).first->second.first;
   }
 
-  void keep(std::uint32_t chain, const node::Node& n, const StylePtr& parent, StylePtr computed) {
+  // The style computed before for a node of this chain under those records;
+  // null when there is none or the node cannot share.
+  StylePtr find(std::uint32_t chain, const node::Node& n, std::uint32_t above) {
+    if (!shareable(n)) return nullptr;
+    style_key(chain, n, above);
+    const auto it = styles_.find(key_);
+    return it == styles_.end() ? nullptr : it->second;
+  }
+
+  void keep(std::uint32_t chain, const node::Node& n, std::uint32_t above, StylePtr computed) {
     if (!shareable(n)) return;
-    style_key(chain, n, parent);
-    // The parent's style is held, so its address names it for the walk.
-    styles_.insert_or_assign(key_, std::pair{parent, std::move(computed)});
+    style_key(chain, n, above);
+    styles_.insert_or_assign(key_, std::move(computed));
   }
 
  private:
   // Values set from code take part in the style, and are not compared.
   static bool shareable(const node::Node& n) { return !n.style.has_value(); }
 
-  void style_key(std::uint32_t chain, const node::Node& n, const StylePtr& parent) {
+  void style_key(std::uint32_t chain, const node::Node& n, std::uint32_t above) {
     key_.clear();
     put(chain);
-    const style::Style* p = parent.get();
-    key_.append(reinterpret_cast<const char*>(&p), sizeof p);
+    put(above);
     put(static_cast<std::uint32_t>(n.kind.tag()));
     if (n.inline_style) key_.append(*n.inline_style);
   }
@@ -80,7 +90,14 @@ class SharedStyles {
 
   std::string key_;
   std::unordered_map<std::string, std::uint32_t> chains_;
-  std::unordered_map<std::string, std::pair<StylePtr, StylePtr>> styles_;
+  struct RecordsHash {
+    std::size_t operator()(const std::pair<std::uint32_t, const style::Style*>& k) const {
+      return std::hash<const void*>()(k.second) * 31 + k.first;
+    }
+  };
+  std::unordered_map<std::pair<std::uint32_t, const style::Style*>, std::pair<std::uint32_t, StylePtr>, RecordsHash>
+      records_;
+  std::unordered_map<std::string, StylePtr> styles_;
 };
 
 }  // namespace dori_ui::css

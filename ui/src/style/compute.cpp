@@ -283,6 +283,7 @@ void compute_fill_and_stroke(Style& s, const Converter& c, const node::Node& n) 
 }  // namespace
 
 Style compute_style(const ui::Ui& ui, node::NodeId id, css::DeclaredMap declared) {
+  css::AncestorReads reads;
   const node::Node& n = *ui.node(id);
   const std::optional<node::NodeId> parent_link = n.parent ? n.parent : n.anchor;
   const node::Node* parent = parent_link ? ui.node(*parent_link) : nullptr;
@@ -373,6 +374,7 @@ Style compute_style(const ui::Ui& ui, node::NodeId id, css::DeclaredMap declared
   s.fit_to_height = c.flag("-fx-fit-to-height");
 
   s.declared = std::make_shared<const DeclaredMap>(std::move(declared));
+  s.looked_up = reads.take();
   return s;
 }
 

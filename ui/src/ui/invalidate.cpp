@@ -52,6 +52,7 @@ void Ui::mark_restyle(NodeId id) {
   node::Node* n = node(id);
   if (!n) return;
   n->css_dirty = true;
+  n->css_style_only = false;
   while (n) {
     n->css_subtree_dirty = true;
     const std::optional<NodeId> up = n->parent ? n->parent : n->owner;

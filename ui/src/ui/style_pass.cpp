@@ -20,6 +20,7 @@ void Ui::apply_css(NodeId id) {
       for (NodeId child : node(*it)->children) {
         if (node::Node* c = node(child)) {
           c->css_dirty = true;
+          c->css_style_only = false;
           c->css_subtree_dirty = true;
         }
       }
@@ -40,6 +41,7 @@ void Ui::reload_stylesheets() {
   author_sheet_ = std::move(sheet);
   for (node::Node& n : nodes_) {
     n.css_dirty = true;
+    n.css_style_only = false;
     n.css_subtree_dirty = true;
   }
   needs_restyle_ = true;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dori/ascii.hpp"
+#include "dori/ui/css/cascade.hpp"
 #include "dori/ui/css/declared.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -180,6 +181,7 @@ std::optional<double> parse_plain_number(const InheritCall& call, std::string_vi
 
 std::optional<std::string_view> inherited_text(const InheritCall& call) {
   const ui::Ui& ui = call.context.ui;
+  css::note_ancestor_read(call.property);
   for (std::optional<node::NodeId> at = call.context.parent_link; at;) {
     const node::Node* n = ui.node(*at);
     if (!n) break;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dori/ui/css/stylesheet.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -53,6 +55,27 @@ bool sizes_differ(const style::Style& a, const style::Style& b);
 // owner) upwards. The text stays valid while those maps live.
 std::optional<std::string_view> lookup_value(const ui::Ui& ui, std::optional<node::NodeId> start,
                                              const DeclaredMap* own, std::string_view name);
+
+// While one lives, the names the lookups of its thread read from the
+// ancestors' declarations (looked-up values and "inherit"), each once:
+// what computing one style read from above.
+class AncestorReads {
+ public:
+  AncestorReads();
+  ~AncestorReads();
+  AncestorReads(const AncestorReads&) = delete;
+  AncestorReads& operator=(const AncestorReads&) = delete;
+
+  std::vector<std::string> take() { return std::move(names_); }
+
+ private:
+  friend void note_ancestor_read(std::string_view name);
+  std::vector<std::string> names_;
+  AncestorReads* outer_;
+};
+
+// Adds the name to the thread's living AncestorReads, if there is one.
+void note_ancestor_read(std::string_view name);
 
 // The trimmed text, or the value of the name it starts with "-" for.
 std::string_view resolve_lookup(const ui::Ui& ui, std::optional<node::NodeId> start, const DeclaredMap* own,

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <forward_list>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,11 @@ class DeclaredMap {
   struct Entry {
     std::string_view value;
     Origin origin = Origin::Base;
+  };
+
+  struct Named {
+    std::string_view name;
+    Entry entry;
   };
 
   DeclaredMap() = default;
@@ -43,11 +50,9 @@ class DeclaredMap {
   std::optional<std::string_view> get_base(std::string_view name) const;
 
   std::size_t size() const { return entries_.size(); }
+  // In the map's order: shorter names first, then by their bytes.
+  std::span<const Named> entries() const { return entries_; }
   bool empty() const { return entries_.empty(); }
-  struct Named {
-    std::string_view name;
-    Entry entry;
-  };
 
   void reserve(std::size_t entries, std::size_t owners) {
     entries_.reserve(entries);
@@ -68,6 +73,10 @@ class DeclaredMap {
   std::vector<std::shared_ptr<const void>> owners_;
   std::forward_list<std::string> texts_;  // never moved once added
 };
+
+// Calls `changed` with each name one map has and the other has not, or has
+// with another value (origins aside: what a lookup reads is the value).
+void for_each_difference(const DeclaredMap& a, const DeclaredMap& b, const std::function<void(std::string_view)>& changed);
 
 // Puts one declaration, expanding the "-fx-font" shorthand into
 // "-fx-font-style", "-fx-font-weight", "-fx-font-size" and

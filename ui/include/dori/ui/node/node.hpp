@@ -150,6 +150,8 @@ struct Node {
   std::vector<std::string> classes;
   std::vector<std::string> pseudo_names;  // pseudo-classes beyond the built-in bits
   std::uint32_t state = 0;                // built-in pseudo-class bits
+  // The bits its computed style was matched with.
+  std::uint32_t styled_state = 0;
   std::vector<NodeId> children;
   std::optional<NodeId> parent;
   std::optional<NodeId> clip;    // painted and hit-tested as the node's outline, not a child
@@ -239,6 +241,10 @@ struct Node {
   bool snap_to_pixel = true;
   bool internal = false;  // an inner part of a control; children listings leave it out
   bool css_dirty = true;
+  // Marked for a change of its own inline style only, its names and place
+  // as at its last restyle: its descendants restyle only where what they
+  // take from it changed.
+  bool css_style_only = false;
   bool css_subtree_dirty = true;
   bool layout_dirty = true;
   bool layout_subtree_dirty = true;

@@ -81,6 +81,10 @@ struct Style {
   // The declarations that produced this record; descendants read it for
   // "inherit" and for looked-up names.
   std::shared_ptr<const css::DeclaredMap> declared;
+  // The names its computing looked up in the ancestors' declarations (for
+  // looked-up values and "inherit"), each once: a change of one of them
+  // above restyles the node again.
+  std::vector<std::string> looked_up;
 
   css::Insets padding;
   css::Insets label_padding;

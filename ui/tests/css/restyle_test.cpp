@@ -1,0 +1,221 @@
+// The restyle walk restyles only the nodes a change can reach; every node
+// must end with the style a whole restyle gives it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "css/style_difference.hpp"
+#include "css/styled_fixture.hpp"
+#include "dori/ui/css/cascade.hpp"
+#include "dori/ui/css/declared.hpp"
+
+namespace dori_ui::css {
+namespace {
+
+using node::NodeId;
+using style::Style;
+using testing::difference;
+using testing::Styled;
+
+constexpr const char* kSheet = R"(
+.panel { -fx-background-color: -surface; -fx-padding: 4; }
+.panel.dark { -fx-background-color: -glass; }
+.dark .title { -fx-text-fill: -accent; }
+.panel:hover > .title { -fx-underline: true; }
+.panel:disabled .title { -fx-opacity: 0.5; }
+.title { -fx-font-size: 1.5em; -fx-text-fill: -ink; }
+.note { -fx-text-fill: inherit; }
+.shade { -tint: -accent; -fx-background-color: -tint; }
+.inner { -fx-border-color: -tint; }
+.wide { -fx-pref-width: -width; -fx-font-family: -family; }
+.part { -fx-padding: 2; }
+.cell { -fx-text-fill: -ink; }
+)";
+
+constexpr const char* kVariables =
+    "-surface: red; -glass: blue; -accent: green; -ink: black; -width: 40px; -family: \"Serif\";";
+
+// root (the variables inline)
+//   panel: title > note, plain
+//   shade > inner > leaf
+//   wide
+//   progress > spinner
+//   twin > part > cell, twice (one style each, shared)
+struct Tree {
+  Styled s{kSheet};
+  std::map<std::string, NodeId> at;
+
+  Tree() {
+    const NodeId root = add("root", "Pane", {}, std::nullopt);
+    s.ui.set_style(root, kVariables);
+    const NodeId panel = add("panel", "VBox", {"panel"}, root);
+    const NodeId title = add("title", "Label", {"title"}, panel);
+    add("note", "Label", {"note"}, title);
+    add("plain", "Region", {"plain"}, panel);
+    const NodeId shade = add("shade", "Region", {"shade"}, root);
+    const NodeId inner = add("inner", "Region", {"inner"}, shade);
+    add("leaf", "Region", {}, inner);
+    add("wide", "Region", {"wide"}, root);
+    const NodeId progress = add("progress", "ProgressIndicator", {}, root, node::Kind(node::ProgressData{}));
+    add("spinner", "Region", {}, progress);
+    for (const char* n : {"1", "2"}) {
+      const NodeId twin = add(std::string("twin") + n, "Region", {"twin"}, root);
+      const NodeId part = add(std::string("part") + n, "Region", {"part"}, twin);
+      add(std::string("cell") + n, "Label", {"cell"}, part);
+    }
+    s.restyle(root);
+  }
+
+  NodeId add(const std::string& name, std::string_view type, std::vector<std::string> classes,
+             std::optional<NodeId> parent, node::Kind kind = node::Kind()) {
+    const NodeId id = s.add(type, std::move(classes), parent, std::move(kind));
+    at[name] = id;
+    return id;
+  }
+  NodeId operator[](const std::string& name) const { return at.at(name); }
+
+  std::map<std::string, std::shared_ptr<const Style>> styles() const {
+    std::map<std::string, std::shared_ptr<const Style>> out;
+    for (const auto& [name, id] : at) out[name] = s.ui.node(id)->computed;
+    return out;
+  }
+};
+
+struct RestyleCase {
+  std::string name;
+  std::function<void(Tree&)> change;
+  // The nodes that keep the style record they had, when the case says.
+  std::optional<std::set<std::string>> kept;
+};
+
+void PrintTo(const RestyleCase& c, std::ostream* os) { *os << c.name; }
+
+void set_variables(Tree& t, const std::string& extra) { t.s.ui.set_style(t["root"], kVariables + (" " + extra)); }
+
+class RestyleWalk : public ::testing::TestWithParam<RestyleCase> {};
+
+TEST_P(RestyleWalk, GivesTheStylesOfAWholeRestyle) {
+  const RestyleCase& c = GetParam();
+  Tree t;
+  const auto before = t.styles();
+  c.change(t);
+  t.s.ui.restyle_subtree(t["root"], false);
+  const auto walked = t.styles();
+  t.s.restyle(t["root"]);
+  const auto whole = t.styles();
+  for (const auto& [name, style] : whole) {
+    EXPECT_EQ(difference(*walked.at(name), *style), "") << name;
+  }
+  if (c.kept) {
+    std::set<std::string> kept;
+    for (const auto& [name, style] : walked) {
+      if (style == before.at(name)) kept.insert(name);
+    }
+    EXPECT_EQ(kept, *c.kept);
+  }
+}
+
+const std::set<std::string> kAll = {"root",  "panel", "title", "note",  "plain", "shade", "inner", "leaf",  "wide",
+                                    "progress", "spinner", "twin1", "part1", "cell1", "twin2", "part2", "cell2"};
+
+std::set<std::string> all_but(std::initializer_list<const char*> names) {
+  std::set<std::string> out = kAll;
+  for (const char* n : names) out.erase(n);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restyle, RestyleWalk,
+    ::testing::Values(
+        // Variables on the root, as a theme sets them.
+        RestyleCase{"a_variable_read_by_a_rule",
+                    [](Tree& t) { set_variables(t, "-surface: yellow;"); },
+                    all_but({"root", "panel", "progress", "spinner"})},
+        RestyleCase{"a_variable_nobody_reads", [](Tree& t) { set_variables(t, "-unused: 1;"); },
+                    all_but({"root", "progress", "spinner"})},
+        RestyleCase{"a_variable_removed",
+                    [](Tree& t) { t.s.ui.set_style(t["root"], "-surface: red; -glass: blue; -accent: green;"); },
+                    std::nullopt},
+        RestyleCase{"a_variable_read_through_another",
+                    [](Tree& t) { set_variables(t, "-accent: pink;"); },
+                    all_but({"root", "shade", "inner", "progress", "spinner"})},
+        RestyleCase{"a_length_and_a_family", [](Tree& t) { set_variables(t, "-width: 8px; -family: Mono;"); },
+                    all_but({"root", "wide", "progress", "spinner"})},
+        RestyleCase{"the_same_text_again", [](Tree& t) { t.s.ui.set_style(t["root"], kVariables); }, kAll},
+        // Inherited values and "inherit".
+        RestyleCase{"an_inherited_font_size", [](Tree& t) { set_variables(t, "-fx-font-size: 20px;"); },
+                    std::set<std::string>{}},
+        RestyleCase{"inherit_follows_the_parent",
+                    [](Tree& t) { t.s.ui.set_style(t["title"], "-fx-text-fill: blue;"); },
+                    all_but({"title", "note"})},
+        // The twins' cells had one style under parts with one style: a
+        // name changed on one twin must not reach the other's cell.
+        RestyleCase{"one_twin_of_two_shared",
+                    [](Tree& t) {
+                      t.s.ui.set_style(t["twin1"], "-ink: red;");
+                      t.s.ui.restyle(t["cell2"]);
+                    },
+                    all_but({"twin1", "cell1", "cell2"})},
+        RestyleCase{"a_name_declared_nearer",
+                    [](Tree& t) { t.s.ui.set_style(t["shade"], "-accent: orange;"); },
+                    all_but({"shade", "inner"})},
+        RestyleCase{"two_levels_restyled_at_once",
+                    [](Tree& t) {
+                      t.s.ui.set_style(t["inner"], "-tint: gray;");
+                      set_variables(t, "-accent: pink;");
+                    },
+                    std::nullopt},
+        // Classes, pseudo-classes and places: the nodes below match again.
+        RestyleCase{"a_class_added", [](Tree& t) { t.s.ui.add_class(t["panel"], "dark"); }, std::nullopt},
+        RestyleCase{"a_class_removed",
+                    [](Tree& t) {
+                      t.s.ui.add_class(t["panel"], "dark");
+                      t.s.restyle(t["root"]);
+                      t.s.ui.remove_class(t["panel"], "dark");
+                    },
+                    std::nullopt},
+        RestyleCase{"a_pseudo_class", [](Tree& t) { t.s.ui.set_pseudo_class(t["panel"], "hover", true); },
+                    std::nullopt},
+        RestyleCase{"disabled_above", [](Tree& t) { t.s.ui.set_disable(t["panel"], true); }, std::nullopt},
+        RestyleCase{"a_class_and_a_style_together",
+                    [](Tree& t) {
+                      t.s.ui.set_style(t["panel"], "-glass: white;");
+                      t.s.ui.add_class(t["panel"], "dark");
+                    },
+                    std::nullopt},
+        RestyleCase{"a_class_then_a_style",
+                    [](Tree& t) {
+                      t.s.ui.add_class(t["panel"], "dark");
+                      t.s.ui.set_style(t["panel"], "-glass: white;");
+                    },
+                    std::nullopt},
+        RestyleCase{"a_bit_set_without_marking_then_a_style",
+                    [](Tree& t) {
+                      t.s.ui.node(t["panel"])->state |= node::kHover;
+                      t.s.ui.set_style(t["panel"], "-glass: white;");
+                    },
+                    std::nullopt},
+        RestyleCase{"a_style_then_a_class_above",
+                    [](Tree& t) {
+                      t.s.ui.set_style(t["title"], "-fx-text-fill: blue;");
+                      t.s.ui.add_class(t["panel"], "dark");
+                    },
+                    std::nullopt},
+        RestyleCase{"moved_under_another_parent",
+                    [](Tree& t) {
+                      t.s.ui.detach(t["inner"]);
+                      t.s.ui.insert_child(t["panel"], ui::Ui::kEnd, t["inner"]);
+                      t.s.ui.add_class(t["panel"], "shade");
+                    },
+                    std::nullopt}),
+    [](const auto& test) { return test.param.name; });
+
+}  // namespace
+}  // namespace dori_ui::css
