@@ -154,14 +154,19 @@ void Ui::repaint_after(NodeId id, double ms) {
 }
 
 void Ui::clear_pointer_state(NodeId id) {
+  constexpr std::uint32_t kPointer = node::kHover | node::kPressed;
+  bool cleared = false;
   std::vector<NodeId> stack{id};
   while (!stack.empty()) {
     node::Node* n = node(stack.back());
     stack.pop_back();
     if (!n) continue;
-    n->state &= ~(node::kHover | node::kPressed);
+    cleared = cleared || (n->state & kPointer) != 0;
+    n->state &= ~kPointer;
     stack.insert(stack.end(), n->children.begin(), n->children.end());
   }
+  // A hover or press look must not outlast its state.
+  if (cleared) restyle(id);
 }
 
 void Ui::set_pseudo_class(NodeId id, std::string_view name, bool on) {

@@ -202,6 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
                       t.s.ui.set_style(t["panel"], "-glass: white;");
                     },
                     std::nullopt},
+        RestyleCase{"hidden_while_hovered_then_shown",
+                    [](Tree& t) {
+                      t.s.ui.set_pseudo_class(t["panel"], "hover", true);
+                      t.s.ui.restyle_subtree(t["root"], false);
+                      t.s.ui.set_visible(t["panel"], false);
+                      t.s.ui.set_visible(t["panel"], true);
+                    },
+                    std::nullopt},
         RestyleCase{"a_style_then_a_class_above",
                     [](Tree& t) {
                       t.s.ui.set_style(t["title"], "-fx-text-fill: blue;");
