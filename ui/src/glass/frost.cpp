@@ -2,10 +2,12 @@
 // gradient and the samples of scenes and pictures.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <mutex>
 
+#include "dori/canvas/gfx/image.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/glass/backdrop.hpp"
@@ -169,23 +171,46 @@ std::vector<std::uint32_t> frost_pixels(std::span<const std::uint32_t> sample, s
   return out;
 }
 
-std::vector<std::uint32_t> plain_gradient_pixels(double shade) {
+namespace {
+
+// The plain glass's colour in each of its rows.
+std::array<std::uint32_t, kPlainHeight> plain_rows(double shade) {
   const double x = shade;
   auto mixed = [x](double light, double dark) { return round_half_up(light * (1 - x) + dark * x); };
   const std::array<double, 3> top{mixed(53, 26), mixed(49, 24), mixed(58, 29)};
   const std::array<double, 3> bottom{mixed(42, 21), mixed(39, 20), mixed(46, 24)};
-  std::vector<std::uint32_t> pixels(std::size_t{kPlainWidth} * kPlainHeight);
+  std::array<std::uint32_t, kPlainHeight> rows{};
   for (std::uint32_t r = 0; r < kPlainHeight; ++r) {
     const double d = std::clamp((static_cast<double>(r) - 200) / 39, 0.0, 1.0);
     auto channel = [&](std::size_t c) { return static_cast<std::uint32_t>(round_half_up(d * bottom[c] + (1 - d) * top[c])); };
-    const std::uint32_t colour = opaque(channel(0), channel(1), channel(2));
-    std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(r * kPlainWidth), kPlainWidth, colour);
+    rows[r] = opaque(channel(0), channel(1), channel(2));
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> plain_gradient_pixels(double shade) {
+  const std::array<std::uint32_t, kPlainHeight> rows = plain_rows(shade);
+  std::vector<std::uint32_t> pixels(std::size_t{kPlainWidth} * kPlainHeight);
+  for (std::uint32_t r = 0; r < kPlainHeight; ++r) {
+    std::fill_n(pixels.begin() + static_cast<std::ptrdiff_t>(r * kPlainWidth), kPlainWidth, rows[r]);
   }
   return pixels;
 }
 
 std::optional<image::Image> plain_gradient(double shade) {
-  return image::Image::from_argb(kPlainWidth, kPlainHeight, plain_gradient_pixels(shade));
+  // Filled where it is drawn from, as plain mode turns on in the frame that
+  // opens a page: no list of its 0.7 MB made first and copied over. Opaque,
+  // its pixels are their own premultiplied values.
+  dori_canvas::gfx::Image raster =
+      dori_canvas::gfx::Image::create(static_cast<int>(kPlainWidth), static_cast<int>(kPlainHeight));
+  if (!raster) return std::nullopt;
+  const std::array<std::uint32_t, kPlainHeight> rows = plain_rows(shade);
+  const auto row_words = static_cast<std::size_t>(raster.stride()) / 4;
+  for (std::uint32_t r = 0; r < kPlainHeight; ++r) std::fill_n(raster.pixels() + r * row_words, kPlainWidth, rows[r]);
+  raster.mark_dirty();
+  return image::Image::from_raster(std::move(raster));
 }
 
 std::vector<std::uint32_t> half_sample(std::span<const std::uint32_t> base) {

@@ -88,8 +88,10 @@ std::optional<image::Image> Ui::snapshot(NodeId id) {
   const int height = std::max(pixels(b.height), 1);
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(width, height);
   if (!surface) return std::nullopt;
+  // A new surface starts see-through: clearing it would only write all of
+  // its pixels once more (a whole window's for the backdrop's picture of
+  // the look it leaves).
   dori_canvas::gfx::Canvas& canvas = surface->canvas();
-  canvas.clear({0, 0, 0, 0});
   canvas.translate(-b.x, -b.y);
   if (live(id)) {
     // Painted where it sits in its own coordinates, not in its parent's.

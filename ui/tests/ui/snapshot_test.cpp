@@ -54,6 +54,32 @@ TEST(Snapshot, IsTheNodeInItsOwnCoordinatesAtLeastOnePixel) {
   EXPECT_NE(stale->id(), picture->id());
 }
 
+// A snapshot is painted on a surface of its own, which starts see-through:
+// where the node draws nothing (a rounded box's corners) stays transparent,
+// also when the surface's memory held an opaque snapshot of the same size
+// just before.
+TEST(Snapshot, WhatTheNodeDoesNotDrawStaysTransparent) {
+  Scene s(400, 400);
+  const NodeId solid = s.place("-fx-background-color: red;", 0, 0, 300, 300);
+  const NodeId rounded = s.place("-fx-background-color: blue; -fx-background-radius: 60;", 0, 0, 300, 300);
+  s.restyle(s.root);
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    {
+      const auto opaque = s.ui.snapshot(solid);
+      ASSERT_TRUE(opaque);
+      EXPECT_EQ(testing::pixel(opaque->frames().front().image, 1, 1), 0xFFFF0000u);
+    }
+    const auto picture = s.ui.snapshot(rounded);
+    ASSERT_TRUE(picture);
+    const dori_canvas::gfx::Image& pixels = picture->frames().front().image;
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{299, 0}, std::pair{0, 299}, std::pair{299, 299}, std::pair{5, 5}}) {
+      EXPECT_EQ(testing::pixel(pixels, x, y), 0u) << x << ", " << y;
+    }
+    EXPECT_EQ(testing::pixel(pixels, 150, 150), 0xFF0000FFu);
+  }
+}
+
 TEST(WindowMetrics, SizeFiresOnceAndScaleFiresNothing) {
   Scene s(100, 100);
   int fired = 0;
