@@ -14,6 +14,7 @@
 
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/ui/scene3d/raster.hpp"
+#include "scene3d/picture_pixels.hpp"
 
 namespace dori_ui::scene3d {
 
@@ -221,8 +222,7 @@ CpuPixels render_cpu(PreparedFrame frame) {
 CpuPicture render_cpu_picture(PreparedFrame frame) {
   const std::uint64_t width = frame.pixel_width, height = frame.pixel_height;
   if (width == 0 || height == 0 || width > 1u << 20 || height > 1u << 20) return {};
-  dori_canvas::gfx::Image raster =
-      dori_canvas::gfx::Image::create(static_cast<int>(width), static_cast<int>(height));
+  dori_canvas::gfx::Image raster = picture_to_overwrite(static_cast<int>(width), static_cast<int>(height));
   if (!raster) return {};
   if (static_cast<std::uint64_t>(raster.stride()) != width * 4) {
     // Rows with a gap between them: drawn apart and copied.
@@ -234,7 +234,10 @@ CpuPicture render_cpu_picture(PreparedFrame frame) {
   return {image::Image::from_raster(std::move(raster)), drawn.fill, drawn.drawn};
 }
 
-void release_render_buffers() { kept() = KeptBuffers{}; }
+void release_render_buffers() {
+  kept() = KeptBuffers{};
+  let_go_of_spare_pictures();
+}
 
 std::size_t kept_buffer_capacity() { return kept().samples.capacity(); }
 

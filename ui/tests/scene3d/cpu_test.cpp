@@ -14,6 +14,7 @@
 
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/scene3d/texture.hpp"
+#include "scene3d/picture_pixels.hpp"
 
 namespace dori_ui::scene3d {
 namespace {
@@ -269,6 +270,52 @@ TEST(CpuRender, WhatTrianglesReach) {
   EXPECT_TRUE(reach_of(flat_frame(48, 40, 4, 0, {})).empty());
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(box(flat_frame(48, 40, 4, 0, {{{{nan, 5}, {20, 5}, {10, 9}}}})), (Box{0, 0, 48, 40}));
+}
+
+// The pixels of a picture's first frame.
+const std::uint32_t* pixels_of(const CpuPicture& picture) { return picture.picture->frames().front().image.pixels(); }
+
+// Each frame's picture is drawn while the one before is still shown, which
+// goes once the next is there: a picture takes the pixels of one gone
+// before it (never of one still held), and its every pixel is the frame's,
+// whatever the pixels held before. At most two buffers wait, and letting
+// the render buffers go frees them.
+TEST(CpuRender, APictureTakesThePixelsOfOneGoneAndDrawsEveryOne) {
+  release_render_buffers();
+  ASSERT_EQ(spare_picture_bytes(), 0u);
+  const PreparedFrame cube = cube_frame(64, 200);
+  PreparedFrame white = cube;  // over a fill of its own
+  white.fill = pack_fill({1, 1, 1, 1});
+  PreparedFrame none = cube;  // no camera: transparent all over
+  none.triangles.clear();
+  none.samples = 0;
+  const std::vector<std::uint32_t> transparent(64 * 200, 0);
+  const std::vector<std::pair<const PreparedFrame*, std::string>> order = {
+      {&cube, "the cube"}, {&white, "over white"}, {&none, "over what the cube left"},
+      {&cube, "over what the white fill left"}, {&none, "again"}};
+  std::vector<const std::uint32_t*> taken;
+  std::optional<CpuPicture> shown;
+  for (const auto& [frame, what] : order) {
+    CpuPicture next = render_cpu_picture(*frame);
+    ASSERT_TRUE(next.picture) << what;
+    EXPECT_EQ(raw_pixels(*next.picture), frame == &none ? transparent : render_cpu(*frame).pixels) << what;
+    if (shown) EXPECT_NE(pixels_of(next), pixels_of(*shown)) << what << ": the one shown is not drawn over";
+    taken.push_back(pixels_of(next));
+    shown = std::move(next);
+  }
+  EXPECT_EQ(taken[2], taken[0]) << "the first picture's pixels, gone when the second came";
+  EXPECT_EQ(taken[3], taken[1]);
+  EXPECT_EQ(taken[4], taken[2]);
+  EXPECT_EQ(spare_picture_bytes(), 64u * 200 * 4) << "the one before the one shown";
+  std::vector<CpuPicture> held;
+  for (int i = 0; i < 4; ++i) held.push_back(render_cpu_picture(cube));
+  held.clear();
+  EXPECT_EQ(spare_picture_bytes(), 2u * 64 * 200 * 4) << "two wait at most";
+  release_render_buffers();
+  EXPECT_EQ(spare_picture_bytes(), 0u);
+  shown.reset();
+  EXPECT_EQ(spare_picture_bytes(), 64u * 200 * 4) << "handed back after";
+  release_render_buffers();
 }
 
 TEST(CpuRender, APictureOfAFrameWithoutACameraIsTransparent) {

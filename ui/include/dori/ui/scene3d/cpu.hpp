@@ -67,7 +67,8 @@ struct CpuPicture {
   PixelBox drawn;
 };
 CpuPicture render_cpu_picture(PreparedFrame frame);
-// Frees the calling thread's kept buffers.
+// Frees the calling thread's kept buffers and the pictures' pixels kept for
+// the next frames.
 void release_render_buffers();
 // The capacity of the calling thread's kept sample buffer, in entries.
 std::size_t kept_buffer_capacity();
