@@ -9,7 +9,8 @@
 // opaque all over), drawn by one band thread, and by six with the processor
 // time of all of them, with the reference rasteriser (every pixel of each
 // triangle's bounds, each sample tested and shaded as written) against
-// this one; and the render worker's picture of it on two band threads.
+// this one; and the render worker's picture of it on two band threads, its
+// band threads started with each frame and kept from frame to frame.
 
 #include <benchmark/benchmark.h>
 
@@ -217,6 +218,15 @@ void BM_FigurePicture2Threads(benchmark::State& state) {
   scene3d::view::reset_render_threads_for_tests();
 }
 BENCHMARK(BM_FigurePicture2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+// The same with the band threads kept from frame to frame, as the render
+// worker draws.
+void BM_WorkersFigurePicture2Threads(benchmark::State& state) {
+  scene3d::keep_band_threads_on_this_thread(true);
+  BM_FigurePicture2Threads(state);
+  scene3d::release_render_buffers();
+  scene3d::keep_band_threads_on_this_thread(false);
+}
+BENCHMARK(BM_WorkersFigurePicture2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 void BM_LayeredFigureReference(benchmark::State& state) { figure_raster(state, true, true); }
 BENCHMARK(BM_LayeredFigureReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_LayeredFigure(benchmark::State& state) { figure_raster(state, true, false); }

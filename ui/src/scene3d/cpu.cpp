@@ -14,6 +14,7 @@
 
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/ui/scene3d/raster.hpp"
+#include "scene3d/band_threads.hpp"
 #include "scene3d/picture_pixels.hpp"
 
 namespace dori_ui::scene3d {
@@ -31,6 +32,9 @@ KeptBuffers& kept() {
   thread_local KeptBuffers buffers;
   return buffers;
 }
+
+// Whether the calling thread draws with the process's kept band threads.
+thread_local bool t_keeps_band_threads = false;
 
 // 0: not read yet; else the limit plus one.
 std::atomic<std::size_t> read_limit{0};
@@ -176,7 +180,13 @@ DrawnFrame draw_frame(PreparedFrame& frame, std::span<std::uint32_t> pixels) {
   }
 
   std::exception_ptr failure;
-  {
+  if (BandThreads* threads = t_keeps_band_threads ? process_band_threads() : nullptr) {
+    try {
+      threads->run(plan.threads - 1, [&shared] { raster::rasterize(shared); });
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  } else {
     std::vector<std::jthread> workers;
     std::vector<std::exception_ptr> failures(plan.threads);
     for (std::size_t t = 1; t < plan.threads; ++t) {
@@ -234,12 +244,21 @@ CpuPicture render_cpu_picture(PreparedFrame frame) {
   return {image::Image::from_raster(std::move(raster)), drawn.fill, drawn.drawn};
 }
 
+void keep_band_threads_on_this_thread(bool keep) { t_keeps_band_threads = keep; }
+
 void release_render_buffers() {
+  if (BandThreads* threads = process_band_threads()) threads->let_go();
   kept() = KeptBuffers{};
+  raster::release_band_buffers();
   let_go_of_spare_pictures();
 }
 
 std::size_t kept_buffer_capacity() { return kept().samples.capacity(); }
+
+std::size_t kept_band_threads() {
+  const BandThreads* threads = process_band_threads();
+  return threads ? threads->kept() : 0;
+}
 
 std::optional<image::Image> frame_to_image(std::uint64_t width, std::uint64_t height,
                                            std::span<const std::uint32_t> pixels) {
