@@ -112,6 +112,8 @@ Shares shares(const Ticks& before, const Ticks& after, double seconds) {
       s.ui += share(spent);
     } else if (named.first == "dori-3d") {
       s.worker += share(spent);
+    } else if (named.first == "dori-3d-band") {
+      s.ended += share(spent);  // band threads kept from frame to frame
     } else {
       s.other += share(spent);
     }

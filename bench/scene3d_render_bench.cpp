@@ -9,13 +9,15 @@
 // opaque all over), drawn by one band thread, and by six with the processor
 // time of all of them, with the reference rasteriser (every pixel of each
 // triangle's bounds, each sample tested and shaded as written) against
-// this one.
+// this one; and the render worker's picture of it on two band threads, its
+// band threads started with each frame and kept from frame to frame.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -200,6 +202,31 @@ BENCHMARK(BM_Figure6Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTi
 // Two band threads, as on a two-core machine.
 void BM_Figure2Threads(benchmark::State& state) { figure_raster(state, false, false, "2"); }
 BENCHMARK(BM_Figure2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+// The render worker's frame on two band threads: the picture made and
+// drawn while the one before is still shown, which goes once the next is
+// there.
+void BM_FigurePicture2Threads(benchmark::State& state) {
+  set_threads("2");
+  const scene3d::PreparedFrame frame = figure_frame(false);
+  std::optional<dori_ui::image::Image> shown;
+  for (auto _ : state) {
+    scene3d::CpuPicture next = scene3d::render_cpu_picture(frame);
+    benchmark::DoNotOptimize(next.picture);
+    shown = std::move(next.picture);
+  }
+  unsetenv("DORI_3D_THREADS");
+  scene3d::view::reset_render_threads_for_tests();
+}
+BENCHMARK(BM_FigurePicture2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+// The same with the band threads kept from frame to frame, as the render
+// worker draws.
+void BM_WorkersFigurePicture2Threads(benchmark::State& state) {
+  scene3d::keep_band_threads_on_this_thread(true);
+  BM_FigurePicture2Threads(state);
+  scene3d::release_render_buffers();
+  scene3d::keep_band_threads_on_this_thread(false);
+}
+BENCHMARK(BM_WorkersFigurePicture2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 void BM_LayeredFigureReference(benchmark::State& state) { figure_raster(state, true, true); }
 BENCHMARK(BM_LayeredFigureReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_LayeredFigure(benchmark::State& state) { figure_raster(state, true, false); }

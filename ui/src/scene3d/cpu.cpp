@@ -14,6 +14,8 @@
 
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/ui/scene3d/raster.hpp"
+#include "scene3d/band_threads.hpp"
+#include "scene3d/picture_pixels.hpp"
 
 namespace dori_ui::scene3d {
 
@@ -30,6 +32,9 @@ KeptBuffers& kept() {
   thread_local KeptBuffers buffers;
   return buffers;
 }
+
+// Whether the calling thread draws with the process's kept band threads.
+thread_local bool t_keeps_band_threads = false;
 
 // 0: not read yet; else the limit plus one.
 std::atomic<std::size_t> read_limit{0};
@@ -175,7 +180,13 @@ DrawnFrame draw_frame(PreparedFrame& frame, std::span<std::uint32_t> pixels) {
   }
 
   std::exception_ptr failure;
-  {
+  if (BandThreads* threads = t_keeps_band_threads ? process_band_threads() : nullptr) {
+    try {
+      threads->run(plan.threads - 1, [&shared] { raster::rasterize(shared); });
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  } else {
     std::vector<std::jthread> workers;
     std::vector<std::exception_ptr> failures(plan.threads);
     for (std::size_t t = 1; t < plan.threads; ++t) {
@@ -221,8 +232,7 @@ CpuPixels render_cpu(PreparedFrame frame) {
 CpuPicture render_cpu_picture(PreparedFrame frame) {
   const std::uint64_t width = frame.pixel_width, height = frame.pixel_height;
   if (width == 0 || height == 0 || width > 1u << 20 || height > 1u << 20) return {};
-  dori_canvas::gfx::Image raster =
-      dori_canvas::gfx::Image::create(static_cast<int>(width), static_cast<int>(height));
+  dori_canvas::gfx::Image raster = picture_to_overwrite(static_cast<int>(width), static_cast<int>(height));
   if (!raster) return {};
   if (static_cast<std::uint64_t>(raster.stride()) != width * 4) {
     // Rows with a gap between them: drawn apart and copied.
@@ -234,9 +244,21 @@ CpuPicture render_cpu_picture(PreparedFrame frame) {
   return {image::Image::from_raster(std::move(raster)), drawn.fill, drawn.drawn};
 }
 
-void release_render_buffers() { kept() = KeptBuffers{}; }
+void keep_band_threads_on_this_thread(bool keep) { t_keeps_band_threads = keep; }
+
+void release_render_buffers() {
+  if (BandThreads* threads = process_band_threads()) threads->let_go();
+  kept() = KeptBuffers{};
+  raster::release_band_buffers();
+  let_go_of_spare_pictures();
+}
 
 std::size_t kept_buffer_capacity() { return kept().samples.capacity(); }
+
+std::size_t kept_band_threads() {
+  const BandThreads* threads = process_band_threads();
+  return threads ? threads->kept() : 0;
+}
 
 std::optional<image::Image> frame_to_image(std::uint64_t width, std::uint64_t height,
                                            std::span<const std::uint32_t> pixels) {

@@ -69,6 +69,11 @@ void rasterize(RasterShared& shared) {
 
 void run_worker(RasterShared* shared) { rasterize(*shared); }
 
+void release_band_buffers() {
+  sse2::release_band_buffers();
+  avx2::release_band_buffers();
+}
+
 void use_reference_for_tests(bool on) { g_reference.store(on); }
 
 void use_sse2_for_tests(bool on) { g_sse2.store(on); }

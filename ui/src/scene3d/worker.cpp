@@ -121,6 +121,7 @@ Rastered draw_picture(const FrameSource& source, node::NodeId canvas) {
 }
 
 void render_worker() {
+  keep_band_threads_on_this_thread(true);
   JobQueue& q = queue();
   for (;;) {
     std::unique_lock<std::mutex> hold(q.lock);

@@ -1,19 +1,29 @@
 #include "dori/ui/scene3d/cpu.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/ui/scene3d/texture.hpp"
+#include "scene3d/picture_pixels.hpp"
 
 namespace dori_ui::scene3d {
 namespace {
@@ -121,6 +131,109 @@ TEST(CpuRender, BuffersAreKeptAndReused) {
   EXPECT_EQ(kept_buffer_capacity(), capacity) << "the same buffers";
   release_render_buffers();
   EXPECT_EQ(kept_buffer_capacity(), 0u);
+}
+
+// The ids of this process's threads named as band threads are.
+std::vector<long> band_thread_ids() {
+  std::vector<long> ids;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "dori-3d-band") ids.push_back(std::stol(entry.path().filename().string()));
+  }
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+// The render worker's band threads stay for its next frames (the same
+// threads), a failing frame loses none of them, and letting them go joins
+// them; another thread's frame starts and joins its own beside them. The
+// frames drawn with kept threads, and after they went, have the pixels one
+// thread draws.
+TEST(CpuRender, TheWorkersBandThreadsAreKeptForItsNextFramesAndGoWhenLetGo) {
+  const PreparedFrame frame = cube_frame(64, 200);
+  release_render_buffers();
+  std::vector<std::uint32_t> alone;
+  {
+    const ScopedEnv env("DORI_3D_THREADS", std::string("1"));
+    view::reset_render_threads_for_tests();
+    alone = render_cpu(frame).pixels;
+  }
+  const ScopedEnv env("DORI_3D_THREADS", std::string("3"));
+  view::reset_render_threads_for_tests();
+  const std::size_t helpers = plan_bands(frame.pixel_height, hardware_threads(), 3).threads - 1;
+  if (helpers == 0) GTEST_SKIP() << "one processor: no band threads to keep";
+  EXPECT_EQ(render_cpu(frame).pixels, alone);
+  EXPECT_EQ(kept_band_threads(), 0u) << "a thread that keeps none";
+  EXPECT_TRUE(band_thread_ids().empty());
+  std::jthread([&] {
+    keep_band_threads_on_this_thread(true);
+    EXPECT_EQ(render_cpu(frame).pixels, alone);
+    ASSERT_EQ(kept_band_threads(), helpers);
+    const std::vector<long> mine = band_thread_ids();
+    EXPECT_EQ(mine.size(), helpers);
+    for (int frame_number = 0; frame_number < 3; ++frame_number) {
+      EXPECT_EQ(render_cpu(frame).pixels, alone) << "frame " << frame_number;
+    }
+    PreparedFrame too_many_lights = frame;
+    too_many_lights.lights.resize(4);
+    EXPECT_THROW(render_cpu(too_many_lights), std::logic_error) << "a band thread's failure reaches the caller";
+    EXPECT_EQ(kept_band_threads(), helpers);
+    EXPECT_EQ(band_thread_ids(), mine) << "the same threads drew every frame";
+    std::jthread([&] {
+      EXPECT_EQ(render_cpu(frame).pixels, alone) << "another thread's frame";
+    }).join();
+    EXPECT_EQ(band_thread_ids(), mine) << "beside them, joined with its frame";
+
+    release_render_buffers();
+    EXPECT_EQ(kept_band_threads(), 0u);
+    EXPECT_EQ(kept_buffer_capacity(), 0u);
+    EXPECT_TRUE(dori::testsupport::eventually([&] {
+      std::vector<long> left;
+      std::ranges::set_intersection(band_thread_ids(), mine, std::back_inserter(left));
+      return left.empty();
+    })) << "joined";
+    EXPECT_EQ(render_cpu(frame).pixels, alone) << "drawn again after they went";
+    EXPECT_EQ(kept_band_threads(), helpers);
+    release_render_buffers();
+  }).join();
+  view::reset_render_threads_for_tests();
+}
+
+// Whether no band thread is left, once any that was joined has gone from
+// the system's list.
+bool no_band_thread_left() {
+  return dori::testsupport::eventually([] { return band_thread_ids().empty(); });
+}
+
+// At the process's exit the kept band threads are joined before the steps
+// registered before them run (the leak check is one of those: a thread
+// still alive then would hold its buffers where the check may not look),
+// though the worker that kept them still lives.
+TEST(CpuRenderDeathTest, TheKeptBandThreadsAreJoinedAtExit) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::atexit([] {
+          if (!no_band_thread_left()) std::_Exit(3);
+        });
+        const ScopedEnv env("DORI_3D_THREADS", std::string("3"));
+        view::reset_render_threads_for_tests();
+        const PreparedFrame frame = cube_frame(64, 200);
+        const std::size_t helpers = plan_bands(frame.pixel_height, hardware_threads(), 3).threads - 1;
+        static std::atomic<bool> drawn{false};
+        std::thread([frame] {
+          keep_band_threads_on_this_thread(true);
+          (void)render_cpu(frame);
+          drawn = true;
+          for (;;) pause();  // the worker waits for its next frame
+        }).detach();
+        const bool kept = dori::testsupport::eventually([] { return drawn.load(); }) &&
+                          kept_band_threads() == helpers && band_thread_ids().size() == helpers;
+        std::exit(kept ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A 3 x 2 frame with a white fill and no camera (no samples).
@@ -269,6 +382,52 @@ TEST(CpuRender, WhatTrianglesReach) {
   EXPECT_TRUE(reach_of(flat_frame(48, 40, 4, 0, {})).empty());
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(box(flat_frame(48, 40, 4, 0, {{{{nan, 5}, {20, 5}, {10, 9}}}})), (Box{0, 0, 48, 40}));
+}
+
+// The pixels of a picture's first frame.
+const std::uint32_t* pixels_of(const CpuPicture& picture) { return picture.picture->frames().front().image.pixels(); }
+
+// Each frame's picture is drawn while the one before is still shown, which
+// goes once the next is there: a picture takes the pixels of one gone
+// before it (never of one still held), and its every pixel is the frame's,
+// whatever the pixels held before. At most two buffers wait, and letting
+// the render buffers go frees them.
+TEST(CpuRender, APictureTakesThePixelsOfOneGoneAndDrawsEveryOne) {
+  release_render_buffers();
+  ASSERT_EQ(spare_picture_bytes(), 0u);
+  const PreparedFrame cube = cube_frame(64, 200);
+  PreparedFrame white = cube;  // over a fill of its own
+  white.fill = pack_fill({1, 1, 1, 1});
+  PreparedFrame none = cube;  // no camera: transparent all over
+  none.triangles.clear();
+  none.samples = 0;
+  const std::vector<std::uint32_t> transparent(64 * 200, 0);
+  const std::vector<std::pair<const PreparedFrame*, std::string>> order = {
+      {&cube, "the cube"}, {&white, "over white"}, {&none, "over what the cube left"},
+      {&cube, "over what the white fill left"}, {&none, "again"}};
+  std::vector<const std::uint32_t*> taken;
+  std::optional<CpuPicture> shown;
+  for (const auto& [frame, what] : order) {
+    CpuPicture next = render_cpu_picture(*frame);
+    ASSERT_TRUE(next.picture) << what;
+    EXPECT_EQ(raw_pixels(*next.picture), frame == &none ? transparent : render_cpu(*frame).pixels) << what;
+    if (shown) EXPECT_NE(pixels_of(next), pixels_of(*shown)) << what << ": the one shown is not drawn over";
+    taken.push_back(pixels_of(next));
+    shown = std::move(next);
+  }
+  EXPECT_EQ(taken[2], taken[0]) << "the first picture's pixels, gone when the second came";
+  EXPECT_EQ(taken[3], taken[1]);
+  EXPECT_EQ(taken[4], taken[2]);
+  EXPECT_EQ(spare_picture_bytes(), 64u * 200 * 4) << "the one before the one shown";
+  std::vector<CpuPicture> held;
+  for (int i = 0; i < 4; ++i) held.push_back(render_cpu_picture(cube));
+  held.clear();
+  EXPECT_EQ(spare_picture_bytes(), 2u * 64 * 200 * 4) << "two wait at most";
+  release_render_buffers();
+  EXPECT_EQ(spare_picture_bytes(), 0u);
+  shown.reset();
+  EXPECT_EQ(spare_picture_bytes(), 64u * 200 * 4) << "handed back after";
+  release_render_buffers();
 }
 
 TEST(CpuRender, APictureOfAFrameWithoutACameraIsTransparent) {

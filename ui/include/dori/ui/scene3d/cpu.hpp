@@ -1,6 +1,7 @@
 #pragma once
 // The CPU path of the 3-D renderer: a prepared frame drawn by the software
-// rasteriser over short-lived band threads, and the picture made of the
+// rasteriser over band threads (kept from frame to frame for the render
+// worker, started with each frame elsewhere), and the picture made of the
 // pixels.
 
 #include <cstdint>
@@ -67,10 +68,19 @@ struct CpuPicture {
   PixelBox drawn;
 };
 CpuPicture render_cpu_picture(PreparedFrame frame);
-// Frees the calling thread's kept buffers.
+// Whether the calling thread (the render worker) draws its next frames with
+// the process's band threads, kept from one frame to the next; every other
+// thread starts its own with each frame and joins them before the frame is
+// done.
+void keep_band_threads_on_this_thread(bool keep);
+// Frees the calling thread's kept buffers (the samples and depths, the
+// bands' working memory), joins the kept band threads and frees the
+// pictures' pixels kept for the next frames.
 void release_render_buffers();
 // The capacity of the calling thread's kept sample buffer, in entries.
 std::size_t kept_buffer_capacity();
+// How many band threads are kept now.
+std::size_t kept_band_threads();
 
 // A one-frame picture of the premultiplied ARGB pixels (fewer pixels than
 // the size leaves the rest transparent); none when no picture can be made.

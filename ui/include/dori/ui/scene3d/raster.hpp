@@ -49,7 +49,7 @@ struct RasterShared {
 // The frame's fill bytes R, G, B, A as an ARGB value.
 std::uint32_t rgba_to_argb(std::uint32_t rgba);
 
-// Draws bands until none is left.
+// Draws bands until none is left; any number of threads at once.
 void rasterize(RasterShared& shared);
 
 // Draws with the reference rasteriser from now on (on: every pixel of each
@@ -63,5 +63,8 @@ void use_sse2_for_tests(bool on);
 bool has_avx2_path();
 // The body of a spawned band thread.
 void run_worker(RasterShared* shared);
+// Frees what the calling thread keeps between bands for the next (its
+// triangles' set-ups, the depth tiles and the shading's rows).
+void release_band_buffers();
 
 }  // namespace dori_ui::scene3d::raster
