@@ -119,12 +119,9 @@ Shares shares(const Ticks& before, const Ticks& after, double seconds) {
     }
   }
   // Threads gone since the first reading (band threads let go meanwhile)
-  // took the rest.
-  long gone = 0;
-  for (const auto& [tid, named] : before.threads) {
-    if (!after.threads.contains(tid)) gone -= named.second;
-  }
-  s.ended += share(std::max(0L, after.process - before.process - live - gone));
+  // took the rest: the process's count holds what ended threads spent, and
+  // its first reading what they had spent by then.
+  s.ended += share(std::max(0L, after.process - before.process - live));
   return s;
 }
 
