@@ -100,6 +100,10 @@ std::uint64_t pixel_size(double units, double scale) {
   return static_cast<std::uint64_t>(std::max<std::int64_t>(1, saturate_i64(std::round(units * scale))));
 }
 
+double focal_length(std::uint64_t pixel_height, double field_of_view) {
+  return (static_cast<double>(pixel_height) * 0.5) / std::tan(field_of_view * 0.017453292519943295 * 0.5);
+}
+
 std::uint32_t pack_fill(const std::array<double, 4>& rgba) {
   const auto byte = [](double value) {
     return static_cast<std::uint32_t>(std::clamp(std::trunc(value * 255 + 0.5), 0.0, 255.0));
@@ -181,9 +185,8 @@ PreparedFrame prepare_frame(const FrameSource& source) {
   const Affine& cam_world = source.camera_world;
   const Affine view = inverse(cam_world);
   const Vec3 eye_position{cam_world[3], cam_world[7], cam_world[11]};
-  const double t = std::tan(camera.field_of_view * 0.017453292519943295 * 0.5);
   Projection proj;
-  proj.focal = (static_cast<double>(frame.pixel_height) * 0.5) / t;
+  proj.focal = focal_length(frame.pixel_height, camera.field_of_view);
   proj.centre_x = static_cast<double>(frame.pixel_width) * 0.5;
   proj.centre_y = static_cast<double>(frame.pixel_height) * 0.5;
   proj.near = camera.near;

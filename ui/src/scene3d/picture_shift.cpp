@@ -57,8 +57,7 @@ struct Lens {
 
   explicit Lens(const FrameSource& s)
       : view(inverse(s.camera_world)),
-        focal(static_cast<double>(pixel_size(s.view.height, s.view.scale)) * 0.5 /
-              std::tan(s.camera->field_of_view * 0.017453292519943295 * 0.5)),
+        focal(focal_length(pixel_size(s.view.height, s.view.scale), s.camera->field_of_view)),
         near(s.camera->near) {}
 
   std::optional<std::pair<double, double>> seen(const Affine& world, const Vec3& p) const {

@@ -72,6 +72,9 @@ inline constexpr double kLargestPixel = 2097152.0;
 
 // The pixel count of a size in layout units: rounded, at least 1.
 std::uint64_t pixel_size(double units, double scale);
+// The distance in device pixels at which a camera with the vertical field
+// of view (degrees) sees one unit as one pixel, for a picture that high.
+double focal_length(std::uint64_t pixel_height, double field_of_view);
 // Premultiplies the colour and packs it as bytes R, G, B, A.
 std::uint32_t pack_fill(const std::array<double, 4>& rgba);
 
