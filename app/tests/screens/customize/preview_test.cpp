@@ -353,7 +353,10 @@ TEST(PreviewBlocks, ThePanoramaIsDecodedOnThePictureThreadOncePerPageAndKept) {
   ASSERT_GE(bytes->size(), 3u);
   EXPECT_EQ((*bytes)[0], 0xFF) << "a JPEG file";
   EXPECT_EQ((*bytes)[1], 0xD8);
-  const Json first = p.draw();
+  // No step between the draw and its description: a step could take in a
+  // decode that was quick enough, which is what the rest of the test waits for.
+  content(p.ui, p.page);
+  const Json first = describe_pane(p.ui, p.pane);
   EXPECT_EQ(first[0]["image"], "none") << "not decoded on the UI thread: the first draw goes without it";
   const std::uint64_t asked = widgets::completions::last_id();
   EXPECT_FALSE(panorama(p.ui, p.page).image);
