@@ -8,6 +8,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -54,21 +55,27 @@ void mark_worker_frame(dori::clock::SteadyTime t0) {
 // Ends a viewer's frame in flight on the UI thread: `deliver` shows what the
 // worker made, unless the viewer was closed meanwhile, and says whether
 // another frame must be asked for; so does a request made during the frame.
+// Asked for by paced loops alone, that frame is a paced one, which the
+// throttle and the rule for steps too small to see hold as they would have.
 template <class Deliver>
 void end_frame(ui::Ui& ui, node::NodeId host, Deliver&& deliver) {
   if (!ui.live(host)) return;
   const std::shared_ptr<SubScene> sub = ui.data_of<SubScene>(host);
   if (!sub) return;
   bool again = deliver();
+  bool paced = false;
   {
     const SubScene::Borrow state = sub->borrow();
-    // Not shown after all: the same frame is drawn again.
+    // Not shown after all: the same frame is drawn again, at once.
     if (again) state->last_source.reset();
+    paced = !again && state->again && !state->direct;
     again = again || state->again;
     state->in_flight = false;
     state->again = false;
   }
-  if (again) SubScene::invalidate(sub, ui);
+  if (!again) return;
+  const std::optional<PacedFrame> in_loop = paced ? std::optional<PacedFrame>(std::in_place) : std::nullopt;
+  SubScene::invalidate(sub, ui);
 }
 
 // Delivers a worker's picture.

@@ -296,9 +296,10 @@ TEST(RenderWorker, RequestsDuringAFrameGiveExactlyOneMore) {
 }
 
 // The camera moved by about two pixels (a paced step under half a pixel
-// would wait for the next) and a frame asked for, by a paced loop or not.
-void move_and_ask(Viewer& v, bool paced) {
-  v.sub->borrow()->scene.node(3).translate[0] += 0.25;
+// would wait for the next; 0.01 units is about 0.085 pixels) and a frame
+// asked for, by a paced loop or not.
+void move_and_ask(Viewer& v, bool paced, double units = 0.25) {
+  v.sub->borrow()->scene.node(3).translate[0] += units;
   const std::optional<PacedFrame> in_loop = paced ? std::optional<PacedFrame>(std::in_place) : std::nullopt;
   SubScene::invalidate(v.sub, v.t.ui);
 }
@@ -329,6 +330,52 @@ TEST(RenderWorker, SlowViewersRenderPacedFramesAtMostOnceIn28Ms) {
   move_and_ask(v, true);
   v.t.ui.run_posted_tasks();
   EXPECT_NE(v.sub->borrow()->last_render_start, last) << "fast viewers are not throttled";
+}
+
+// A frame asked for while the one before is still on the worker is drawn
+// when that one comes back, as what it was asked for as: a paced loop's
+// step goes through the rule for idle steps on the processor (one too
+// small to see waits, one that moves is drawn, the last step of a motion
+// too), a direct request is drawn whatever it moved. A paced step that
+// came during the frame was past the throttle already.
+TEST(RenderWorker, AFrameAskedForDuringOneInFlightKeepsItsPace) {
+  struct Case {
+    const char* what;
+    bool paced;
+    double units;
+    std::uint64_t drawn;
+    std::uint64_t paced_sent;
+  };
+  const Case cases[] = {
+      {"a paced step too small to see", true, 0.01, 0, 0},
+      {"a paced step that moves", true, 0.25, 1, 1},
+      {"asked for directly, too small to see", false, 0.01, 1, 0},
+  };
+  const testing::RenderSwitches worker(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dori::testsupport::FakeClock clock;
+    set_defer_to_pulse(true);
+    Viewer v(16, 16);
+    *v.sub->borrow()->interval = kProcessorIdleInterval;
+    render_pending(v.t.ui);
+    ASSERT_TRUE(v.settled());
+    clock.advance(std::chrono::milliseconds(33));
+    move_and_ask(v, true);
+    render_pending(v.t.ui);
+    ASSERT_TRUE(v.in_flight());
+    clock.advance(std::chrono::milliseconds(33));
+    move_and_ask(v, c.paced, c.units);
+    render_pending(v.t.ui);
+    ASSERT_TRUE(v.sub->borrow()->again) << "asked for during the frame";
+    const std::uint64_t frames = v.sub->borrow()->frames, sent = paced_frames_sent();
+    ASSERT_TRUE(v.delivered());
+    render_pending(v.t.ui);
+    EXPECT_EQ(v.sub->borrow()->frames - frames, c.drawn);
+    EXPECT_EQ(paced_frames_sent() - sent, c.paced_sent);
+    ASSERT_TRUE(v.settled());
+    set_defer_to_pulse(false);
+  }
 }
 
 TEST(RenderWorker, AViewerClosedMidFrameDropsItsPicture) {
