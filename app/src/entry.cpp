@@ -219,6 +219,7 @@ int run(int argc, char** argv) {
     app::StartRecord record{std::nullopt, dori_system::update_service::UpdateService::create(env, install, nullptr),
                             env, net};
     const int code = gate_a::run(*ui, std::move(record), *gate_tour);
+    dori_core::settings::Settings::flush_changes();
     std::fflush(stdout);
     std::fflush(stderr);
     // Detached threads may still run: no static destructor runs under them.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 
+#include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/perf.hpp"
@@ -49,6 +50,9 @@ void on_exit(const std::filesystem::path& config_dir) {
   perf::mark("stopped");
   // A failed write is of no consequence on the way out.
   (void)dori_ui::app::save_window_state(config_dir, window_geometry());
+  // The process ends without waiting for its threads: the player's last
+  // changes of the settings reach the file first.
+  dori_core::settings::Settings::flush_changes();
   if (dori_system::game::InstantPlay::has_instance()) dori_system::game::InstantPlay::current()->release();
   perf::mark("instant_play_down");
 

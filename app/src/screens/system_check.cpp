@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/setup.hpp"
@@ -38,15 +41,20 @@ using widgets::text_label;
 
 // Adds every shown title to `silencedChecks` once.
 void silence(const std::vector<Finding>& findings) {
-  const std::filesystem::path data_dir = app::app()->env().data_dir;
-  dori_core::settings::Settings settings = app::load_launcher_settings(data_dir);
-  for (const Finding& f : findings) {
-    auto& silenced = settings.silenced_checks;
-    if (std::find(silenced.begin(), silenced.end(), f.title) == silenced.end()) silenced.push_back(f.title);
-  }
-  if (auto saved = dori_core::settings::Settings::save(data_dir, settings); !saved) {
-    log_info("Couldn't save the silenced checks: " + saved.error().text());
-  }
+  std::vector<std::string> titles;
+  for (const Finding& f : findings) titles.push_back(f.title);
+  dori_core::settings::Settings::queue_change(
+      app::app()->env().data_dir,
+      [titles = std::move(titles)](dori_core::settings::Settings& s) {
+        for (const std::string& title : titles) {
+          if (std::find(s.silenced_checks.begin(), s.silenced_checks.end(), title) == s.silenced_checks.end()) {
+            s.silenced_checks.push_back(title);
+          }
+        }
+      },
+      [](const dori::Status& saved) {
+        if (!saved) log_info("Couldn't save the silenced checks: " + saved.error().text());
+      });
 }
 
 }  // namespace

@@ -253,9 +253,12 @@ TEST(AppearanceCard, AnUnwritableSettingsFile) {
   fs::remove(file);
   fs::create_directories(file / "in-the-way");
   w.click(w.scene_tile("Blue nebula"));
-  EXPECT_EQ(w.backdrop()->scene(), "sunset") << "the backdrop shows what the file holds";
-  EXPECT_EQ(w.marked(), std::vector<std::string>{"Pixel sunset"});
+  // The file is written on the settings' writer.
+  Settings::flush_changes();
   EXPECT_NE(w.log().find("Couldn't save the launcher settings: "), std::string::npos) << w.log();
+  EXPECT_EQ(Settings::held(w.data_dir()).backdrop, "sunset") << "held as the file is once the write failed";
+  w.open();
+  EXPECT_EQ(w.marked(), std::vector<std::string>{"Pixel sunset"}) << "the page built again shows what the file holds";
 
   w.ui().set_slider_value(w.slider("Glass"), 1);
   EXPECT_DOUBLE_EQ(w.backdrop()->shade(), 0.85) << "handed over directly";

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/json.hpp"
 #include "dori/core/settings/settings.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/dialog/dialog.hpp"
@@ -293,10 +295,18 @@ TEST(CrashReport, CopyDetailsAndTheAutomaticReportsBox) {
   EXPECT_EQ(w.ui().text(copy), "Copied");
   EXPECT_EQ(get_text(w.ui().clipboard()), "---- Minecraft Crash Report ----\n");
 
+  // Another launcher process picks a backdrop after this one read its
+  // settings: ticking the box keeps that pick in the file.
+  const std::filesystem::path settings_file = w.shell.data_dir() / "config/launcher-settings.json";
+  dori::testsupport::write_file(settings_file, R"({"backdrop": "ocean"})");
   const NodeId box = w.in_dialog("Send crash reports automatically from now on");
   w.ui().set_selected(box, true);
   w.ui().fire_action(box);
   EXPECT_TRUE(dori_core::settings::Settings::load(w.shell.data_dir()).crash_telemetry);
+  dori_core::settings::Settings::flush_changes();
+  const dori_core::Json stored = dori_core::Json::parse(dori::testsupport::read_file(settings_file));
+  EXPECT_EQ(stored.value("crashTelemetry", false), true);
+  EXPECT_EQ(stored.value("backdrop", ""), "ocean");
 }
 
 }  // namespace

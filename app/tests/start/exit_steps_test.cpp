@@ -4,8 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <future>
+#include <thread>
 
+#include "dori/core/files/files.hpp"
+#include "dori/core/json.hpp"
+#include "dori/core/settings/settings.hpp"
 #include "dori/launcher/exit.hpp"
+#include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/window_state.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
@@ -57,6 +64,26 @@ TEST_F(ExitStepsTest, SilentServiceHoldsTheExitAtMostThreeSeconds) {
 TEST_F(ExitStepsTest, NeverSignedInEndsNoSession) {
   EXPECT_LT(exit_now(), std::chrono::seconds(2));
   EXPECT_EQ(session_ends(), 0u);
+}
+
+// The process ends without waiting for its threads: a change the player
+// made just before is in the file when the exit steps end, also when its
+// write could not start at once.
+TEST_F(ExitStepsTest, TheLastSettingsChangesAreInTheFileWhenTheExitEnds) {
+  const std::filesystem::path file = app_->env().data_dir / "config/launcher-settings.json";
+  std::promise<void> locked;
+  std::promise<void> release;
+  std::thread writer_kept_out([&] {
+    const dori_core::files::PathLock lock(file);
+    locked.set_value();
+    release.get_future().wait();
+  });
+  locked.get_future().wait();
+  screens::settings::change_settings([](dori_core::settings::Settings& s) { s.glass_darkness = 0.6; });
+  release.set_value();
+  (void)exit_now();
+  writer_kept_out.join();
+  EXPECT_EQ(dori_core::Json::parse(dori::testsupport::read_file(file)).value("glassDarkness", 0.0), 0.6);
 }
 
 }  // namespace

@@ -52,7 +52,11 @@ struct ControlsWorld {
   ~ControlsWorld() { dori_system::log::set_log_path({}); }
 
   fs::path file() { return shell.data_dir() / "config/launcher-settings.json"; }
-  dori_core::Json stored() { return dori_core::Json::parse(dori::testsupport::read_file(file())); }
+  // The file once the controls' changes are written.
+  dori_core::Json stored() {
+    Settings::flush_changes();
+    return dori_core::Json::parse(dori::testsupport::read_file(file()));
+  }
   // A check box, selected or not, in a row of the card.
   NodeId toggle(bool on) {
     const NodeId box = shell.ui().check_box("");
@@ -96,6 +100,7 @@ TEST(SettingsToggle, AFailedSaveIsLogged) {
   fs::create_directories(w.file() / "in-the-way");
   const NodeId box = w.toggle(false);
   screens::settings::setting_toggle(w.shell.ui(), box, &Settings::auto_update);
+  Settings::flush_changes();
   const std::string log = dori::testsupport::read_or_empty(w.logs.path() / "launcher.log");
   EXPECT_NE(log.find("INFO"), std::string::npos) << log;
   EXPECT_NE(log.find("Couldn't save the launcher settings: "), std::string::npos) << log;

@@ -79,7 +79,11 @@ struct SettingsWorld : PageReads<SettingsWorld> {
 
   fs::path data() { return shell.data_dir(); }
   fs::path settings_file() { return data() / "config/launcher-settings.json"; }
-  dori_core::Json stored() { return dori_core::Json::parse(dori::testsupport::read_file(settings_file())); }
+  // The file once the controls' changes are written.
+  dori_core::Json stored() {
+    dori_core::settings::Settings::flush_changes();
+    return dori_core::Json::parse(dori::testsupport::read_file(settings_file()));
+  }
   std::string log() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
 
   NodeId open() { return open_page("settings"); }
@@ -430,6 +434,7 @@ TEST(SettingsUpdatesCard, ACheckBoxWritesOnlyItsKey) {
   const NodeId box = w.control("Performance mode");
   const bool was = widgets::is_selected(w.ui(), box);
   w.flip(box);
+  dori_core::settings::Settings::flush_changes();
   dori_core::files::detail::set_rename_for_tests(kept);
   EXPECT_EQ(widgets::is_selected(w.ui(), box), !was) << "the box keeps its new look";
   EXPECT_EQ(dori::testsupport::read_file(w.settings_file()), before);

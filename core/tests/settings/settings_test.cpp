@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "dori/core/files/files.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "record_test_support.hpp"
 
@@ -65,6 +67,13 @@ class SettingsFile : public testing::Test {
     TempDir other;
     EXPECT_TRUE(Settings::save(other.path(), s).ok());
     return read_file(other.path() / "config" / "launcher-settings.json");
+  }
+
+  // The record a file's text holds.
+  static Settings stored_as(const std::string& text) {
+    TempDir other;
+    write_file(other / "config" / "launcher-settings.json", text);
+    return Settings::load(other.path());
   }
 
   TempDir dir;
@@ -316,6 +325,124 @@ TEST_F(SettingsFile, ConcurrentModifiesLeaveTheHeldRecordAsTheFile) {
   EXPECT_EQ(held.handled_crashes.size(), static_cast<std::size_t>(kRounds));
   EXPECT_EQ(held.silenced_checks.size(), static_cast<std::size_t>(kRounds));
   EXPECT_EQ(saved_text(held), read_file(file()));
+}
+
+// Queued changes: the interface's writes. Holding the file's lock keeps the
+// folder's writer from the file, so what the readers see before the write
+// is seen without waiting for anything.
+TEST_F(SettingsFile, AQueuedChangeIsSeenAtOnceAndMergedWithWhatAnotherProcessWrote) {
+  put(R"({"autoUpdate": false})");
+  Settings::hold(dir.path());
+  const std::string before = read_file(file());
+  {
+    const dori_core::files::PathLock writer_kept_out(file());
+    Settings::queue_change(dir.path(), [](Settings& s) { s.glass_darkness = 0.7; });
+    EXPECT_EQ(Settings::held(dir.path()).glass_darkness, 0.7) << "the held record at once";
+    EXPECT_EQ(Settings::load(dir.path()).glass_darkness, 0.7) << "a reader of the file too";
+    EXPECT_EQ(read_file(file()), before) << "the file is the writer's";
+    // Another process changes the file before the write.
+    put(R"({"autoUpdate": false, "crashTelemetry": true})");
+  }
+  Settings::flush_changes(dir.path());
+  const Settings file_now = stored_as(read_file(file()));
+  EXPECT_EQ(file_now.glass_darkness, 0.7);
+  EXPECT_TRUE(file_now.crash_telemetry) << "the other process's change kept";
+  EXPECT_FALSE(file_now.auto_update);
+  EXPECT_EQ(saved_text(Settings::held(dir.path())), read_file(file())) << "and held as the file is";
+}
+
+// Each change appends its number, so a change lost, written twice or out of
+// order shows; the last numbers are the last values.
+TEST_F(SettingsFile, QuickChangesAreWrittenOnceEachInOrderAndTheLastValuesLast) {
+  struct Case {
+    const char* name;
+    bool file_locked;  // while they are queued: then all go into one write
+  };
+  for (const Case c : {Case{"the writer racing them", false}, Case{"the writer kept out", true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir d;
+    Settings::hold(d.path());
+    record_test::RenameSpy writes;
+    constexpr int kChanges = 100;
+    std::vector<std::string> expected;
+    {
+      std::optional<dori_core::files::PathLock> kept_out;
+      if (c.file_locked) kept_out.emplace(d / "config/launcher-settings.json");
+      for (int i = 0; i < kChanges; ++i) {
+        expected.push_back(std::to_string(i));
+        Settings::queue_change(d.path(), [i](Settings& s) {
+          s.handled_crashes.push_back(std::to_string(i));
+          s.fixed_memory_mb = 1000 + i;
+        });
+      }
+      EXPECT_EQ(Settings::held(d.path()).handled_crashes, expected);
+    }
+    Settings::flush_changes();
+    const std::size_t write_count = writes.sources().size();
+    const Settings written = stored_as(read_file(d / "config/launcher-settings.json"));
+    EXPECT_EQ(written.handled_crashes, expected);
+    EXPECT_EQ(written.fixed_memory_mb, 1000 + kChanges - 1);
+    EXPECT_EQ(Settings::held(d.path()).handled_crashes, expected) << "the held record is the file";
+    EXPECT_GE(write_count, 1u);
+    EXPECT_LE(write_count, c.file_locked ? 1u : static_cast<std::size_t>(kChanges));
+  }
+}
+
+TEST_F(SettingsFile, AFailedQueuedWriteIsReportedAndTheHeldRecordIsTheFileAgain) {
+  put(R"({"backdrop": "nebula"})");
+  Settings::hold(dir.path());
+  const std::string before = read_file(file());
+  std::vector<dori::Status> reported;
+  {
+    record_test::RenameSpy failing(true);
+    Settings::queue_change(
+        dir.path(), [](Settings& s) { s.backdrop = "never written"; },
+        [&](const dori::Status& saved) { reported.push_back(saved); });
+    Settings::flush_changes(dir.path());
+  }
+  ASSERT_EQ(reported.size(), 1u) << "told once, before the flush ends";
+  EXPECT_FALSE(reported[0].ok());
+  EXPECT_EQ(read_file(file()), before);
+  EXPECT_EQ(Settings::held(dir.path()).backdrop, "nebula");
+  EXPECT_EQ(Settings::load(dir.path()).backdrop, "nebula");
+
+  // The next change is written alone: the failed one is not tried again.
+  Settings::queue_change(
+      dir.path(), [](Settings& s) { s.glass_darkness = 0.6; }, [&](const dori::Status& saved) { reported.push_back(saved); });
+  Settings::flush_changes(dir.path());
+  ASSERT_EQ(reported.size(), 2u);
+  EXPECT_TRUE(reported[1].ok());
+  const Settings file_now = stored_as(read_file(file()));
+  EXPECT_EQ(file_now.backdrop, "nebula");
+  EXPECT_EQ(file_now.glass_darkness, 0.6);
+}
+
+// A save or a modify made after a queued change reaches the file after it:
+// a later write of the same key wins, as it did when every write was made
+// in place.
+TEST_F(SettingsFile, ASaveOrModifyAfterQueuedChangesWritesAfterThem) {
+  for (const bool modify : {false, true}) {
+    SCOPED_TRACE(modify ? "modify" : "save");
+    TempDir d;
+    Settings::hold(d.path());
+    std::thread later;
+    {
+      const dori_core::files::PathLock writer_kept_out(d / "config/launcher-settings.json");
+      Settings::queue_change(d.path(), [](Settings& s) { s.backdrop = "queued"; });
+      later = std::thread([&] {
+        if (modify) {
+          EXPECT_TRUE(Settings::modify(d.path(), [](Settings& s) { s.backdrop = "later"; }).ok());
+        } else {
+          Settings s;
+          s.backdrop = "later";
+          EXPECT_TRUE(Settings::save(d.path(), s).ok());
+        }
+      });
+    }
+    later.join();
+    EXPECT_EQ(stored_as(read_file(d / "config/launcher-settings.json")).backdrop, "later");
+    EXPECT_EQ(Settings::held(d.path()).backdrop, "later");
+  }
 }
 
 }  // namespace

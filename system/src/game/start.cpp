@@ -172,6 +172,9 @@ dori::Result<Launched> launch(const dori_core::Env& env, const dori_core::instan
   std::optional<AiLaunch> ai;
   if (!waiting_game) ai = ai_launches().find(id);
   if (ai) options.ai_port = ai_api::pick_port(ai->base_port);
+  // The player's last changes of the settings are in the file before the
+  // game starts.
+  dori_core::settings::Settings::flush_changes(env.data_dir);
   const auto settings = dori_core::settings::Settings::load(env.data_dir);
   if (ai) {
     auto token = ai_api::access_token(env);

@@ -250,7 +250,7 @@ void select_theme(Ui& ui, const theme::LauncherTheme& chosen) {
 }
 
 void select_scene(Ui& ui, const std::string& id) {
-  settings::change_settings([&id](Settings& s) {
+  settings::change_settings([id](Settings& s) {
     s.backdrop = id;
     s.backdrop_picked = true;
   });

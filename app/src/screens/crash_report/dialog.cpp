@@ -17,6 +17,7 @@
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/crash_report.hpp"
 #include "dori/launcher/screens/launcher_errors.hpp"
+#include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/screens/update_dialog.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/selected.hpp"
@@ -60,12 +61,8 @@ NodeId text_area(Ui& ui, std::string_view text, std::uint32_t rows) {
 }
 
 void toggle_auto_send(Ui& ui, NodeId box) {
-  const fs::path data_dir = app::app()->env().data_dir;
-  dori_core::settings::Settings settings = app::load_launcher_settings(data_dir);
-  settings.crash_telemetry = widgets::is_selected(ui, box);
-  if (auto saved = dori_core::settings::Settings::save(data_dir, settings); !saved) {
-    log_info("Couldn't save the launcher settings: " + saved.error().text());
-  }
+  const bool on = widgets::is_selected(ui, box);
+  settings::change_settings([on](dori_core::settings::Settings& s) { s.crash_telemetry = on; });
 }
 
 }  // namespace

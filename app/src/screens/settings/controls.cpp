@@ -87,7 +87,7 @@ void memory_sync(Ui& ui, MemoryCard& card) {
                                                 : GarbageCollector::Auto;
   const std::optional<bool> shader_cache =
       card.shader_cache ? std::optional<bool>(widgets::is_selected(ui, *card.shader_cache)) : std::nullopt;
-  change_settings([&](dori_core::settings::Settings& s) {
+  change_settings([automatic, amount, gc, shader_cache](dori_core::settings::Settings& s) {
     s.memory_mode = automatic ? dori_core::settings::MemoryMode::Auto : dori_core::settings::MemoryMode::Fixed;
     s.fixed_memory_mb = amount;
     s.gc = gc;

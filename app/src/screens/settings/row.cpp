@@ -1,8 +1,8 @@
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "dori/core/settings/settings.hpp"
-#include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
@@ -43,11 +43,10 @@ NodeId row(Ui& ui, NodeId card, std::string_view title, std::optional<std::strin
   return line;
 }
 
-bool change_settings(const std::function<void(dori_core::settings::Settings&)>& change) {
-  const dori::thread::AllowBlocking small_config_record;
-  const dori::Status saved = dori_core::settings::Settings::modify(app::app()->env().data_dir, change);
-  if (!saved) log_info("Couldn't save the launcher settings: " + saved.error().text());
-  return static_cast<bool>(saved);
+void change_settings(std::function<void(dori_core::settings::Settings&)> change) {
+  dori_core::settings::Settings::queue_change(app::app()->env().data_dir, std::move(change), [](const dori::Status& saved) {
+    if (!saved) log_info("Couldn't save the launcher settings: " + saved.error().text());
+  });
 }
 
 }  // namespace dori_launcher::screens::settings

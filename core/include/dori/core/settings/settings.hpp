@@ -53,19 +53,39 @@ struct Settings {
   Json extra = Json::object();
 
   // Never fails: a missing or unusable file gives the defaults. Reads the
-  // file each time; the interface reads `held` instead.
+  // file each time, with the changes still queued for it applied; the
+  // interface reads `held` instead.
   static Settings load(const std::filesystem::path& data_dir);
   // Writes the file (a temporary file renamed over it) and, once it is
   // written, the held record of the folder; a failed save leaves both.
+  // Queued changes of the folder are written first.
   static dori::Status save(const std::filesystem::path& data_dir, const Settings& settings);
   // Load, change and save under the file's lock, so that two threads'
-  // changes never overwrite each other.
+  // changes never overwrite each other. Queued changes of the folder are
+  // written first, so the file takes every change in the order it was made.
   static dori::Status modify(const std::filesystem::path& data_dir, const std::function<void(Settings&)>& change);
+
+  // A change for the thread that runs the interface, which never waits on
+  // the file: `change` runs on the held record at once (every `held` and
+  // `load` after the call sees it), then once more on the folder's writer
+  // thread, where the file is read, changed and written as `modify` does,
+  // so what another process wrote to the file in between is kept. Changes
+  // queued while a write is under way go together into the next write, in
+  // the order they came. `change` is kept until its write: it carries its
+  // values, never references. `written` gets the write's outcome on the
+  // writer's thread (it never waits for writes of its own folder); after a
+  // failed write the held record is again what the file holds.
+  static void queue_change(const std::filesystem::path& data_dir, std::function<void(Settings&)> change,
+                           std::function<void(const dori::Status&)> written = {});
+  // Waits until every change queued for `data_dir` (or for any folder) is
+  // written and its `written` has run: at exit and before a launch.
+  static void flush_changes(const std::filesystem::path& data_dir);
+  static void flush_changes();
 
   // The record of `data_dir` the process holds in memory: the file is read
   // once (by `hold`, which the start calls before the window opens, else by
   // the first reader), and from then on every reader sees the record as
-  // `save` and `modify` last wrote it, without a file read. Up to
+  // `save`, `modify` and `queue_change` last left it, without a file read. Up to
   // kHeldFolders folders are held, the least recently read going first.
   static Settings held(const std::filesystem::path& data_dir);
   static void hold(const std::filesystem::path& data_dir);

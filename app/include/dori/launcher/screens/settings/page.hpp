@@ -45,9 +45,11 @@ dori_ui::node::NodeId row(dori_ui::ui::Ui& ui, dori_ui::node::NodeId card, std::
                           std::optional<std::string_view> hint, std::optional<std::string_view> tooltip,
                           const std::vector<dori_ui::node::NodeId>& controls);
 
-// A settings control's write: loads the launcher settings, lets `change`
-// set its keys and saves them under the file's lock. A failed save is
-// logged as "Couldn't save the launcher settings: {}"; whether it saved.
-bool change_settings(const std::function<void(dori_core::settings::Settings&)>& change);
+// A settings control's write: `change` sets its keys in the held launcher
+// settings at once and in the file on the settings' writer thread, which
+// reads the file again first (`Settings::queue_change`), so `change` keeps
+// its values, never references. A failed save is logged as "Couldn't save
+// the launcher settings: {}".
+void change_settings(std::function<void(dori_core::settings::Settings&)> change);
 
 }  // namespace dori_launcher::screens::settings
