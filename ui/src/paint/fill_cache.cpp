@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,12 @@ constexpr std::uint64_t kUnusedFrames = 240;
 bool gradient(const css::Paint& paint) {
   return std::holds_alternative<std::shared_ptr<const css::LinearGradient>>(paint) ||
          std::holds_alternative<std::shared_ptr<const css::RadialGradient>>(paint);
+}
+
+// A radial gradient costs a square root and more a pixel, many times a
+// copy of its picture; a linear one about what the copy costs.
+bool costly(const css::Paint& paint) {
+  return std::holds_alternative<std::shared_ptr<const css::RadialGradient>>(paint);
 }
 
 bool same_box(const RRect& a, const RRect& b) {
@@ -82,15 +89,21 @@ bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, 
   const double whole_x = std::floor(m.x0);
   const double whole_y = std::floor(m.y0);
   Entry key{paint, box, m.xx, m.yy, m.x0 - whole_x, m.y0 - whole_y, {}, 0, 0, frame};
+  // The same paint over the same box at the same scale, wherever in its pixel.
+  const auto same_look = [&](const Entry& e) {
+    return same_place(e.scale_x, key.scale_x) && same_place(e.scale_y, key.scale_y) && same_box(e.box, key.box) &&
+           css::same_paint(e.paint, key.paint);
+  };
   auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-    return same_place(e.scale_x, key.scale_x) && same_place(e.scale_y, key.scale_y) &&
-           same_place(e.fraction_x, key.fraction_x) && same_place(e.fraction_y, key.fraction_y) &&
-           same_box(e.box, key.box) && css::same_paint(e.paint, key.paint);
+    return same_place(e.fraction_x, key.fraction_x) && same_place(e.fraction_y, key.fraction_y) && same_look(e);
   });
   if (found == entries_.end()) {
-    // Noted; drawn directly this time.
+    const bool moved = std::any_of(entries_.begin(), entries_.end(), same_look);
     note_key(entries_, bytes_, kMaxKeys, std::move(key));
-    return false;
+    // Noted, and drawn directly this time; a radial gradient whose look was
+    // not seen elsewhere in the pixel (moving) makes its picture at once.
+    if (moved || !costly(paint)) return false;
+    found = std::prev(entries_.end());
   }
   found->last_used = frame;
 

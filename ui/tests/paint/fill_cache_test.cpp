@@ -1,15 +1,16 @@
 // Large gradient fills drawn from kept pictures: the same pixels as the
 // gradient drawn in place, one picture for a fill drawn again (also by a
-// node built anew), another one after a size or colour change, none for a
-// gradient that moves every frame, a small fill or a repaint of a small part,
-// the byte budget, the keys' limit and the unused keys' sweep, and a
-// gradient under a node an entrance grows.
+// node built anew) or for a radial one at its first paint, another one after
+// a size or colour change, none for a gradient that moves every frame, a
+// small fill or a repaint of a small part, the byte budget, the keys' limit
+// and the unused keys' sweep, and a gradient under a node an entrance grows.
 
 #include "dori/ui/paint/fill_cache.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/paint/background.hpp"
@@ -63,7 +64,8 @@ TEST(FillCache, AGradientDrawnAgainComesFromOnePictureWithItsOwnPixels) {
     for (int paint = 0; paint < 3; ++paint) {
       EXPECT_TRUE(same_pixels(cached.paint(), reference)) << "paint " << paint;
     }
-    // Each style holds two gradients: a picture each, made at its second paint.
+    // Each style holds two gradients: a picture each, the radial glow's made
+    // at its first paint, a linear one's at its second.
     const std::size_t gradients = 2;
     EXPECT_EQ(cached.ui.fill_cache().pictures_made(), gradients);
     EXPECT_GT(cached.ui.fill_cache().bytes(), 0u);
@@ -120,9 +122,9 @@ TEST(FillCache, AMovingGradientASmallFillAndAPartlyShownOneMakeNoPicture) {
       scene.ui.relocate(scene.box, 20 + 0.25 * paint, 16);
       scene.paint();
     }
-    EXPECT_EQ(scene.ui.fill_cache().pictures_made(), 0u);
-    scene.paint();  // held still for a paint: now it is kept
-    EXPECT_EQ(scene.ui.fill_cache().pictures_made(), 2u);
+    EXPECT_EQ(scene.ui.fill_cache().pictures_made(), 1u) << "the glow's at its first paint, none while it moves";
+    scene.paint();  // held still for a paint: now both are kept
+    EXPECT_EQ(scene.ui.fill_cache().pictures_made(), 3u);
   }
   {
     CoverScene scene({"button", kCover, 20, 16, 120, 40, 1});
@@ -182,6 +184,51 @@ css::Paint glow() {
   return std::shared_ptr<const css::RadialGradient>(g);
 }
 
+// A radial gradient (a square root a pixel) is drawn from its picture from
+// its first paint on, with the pixels drawn in place; a linear one (about
+// the cost of the copy) from its second; a radial one seen elsewhere within
+// the pixel moves, and is drawn in place until it stands still.
+TEST(FillCache, ARadialGradientIsKeptFromItsFirstPaintUnlessItMoves) {
+  const css::Paint linear = std::make_shared<const css::LinearGradient>(
+      css::LinearGradient{{{color::Color::parse("#102030"), 0}, {color::Color::parse("#a0b0c0"), 1}}});
+  struct Step {
+    double x;           // where the box lies, in device pixels
+    bool from_picture;  // drawn from a kept picture
+  };
+  struct Case {
+    const char* name;
+    css::Paint paint;
+    std::vector<Step> steps;
+    std::uint64_t pictures;
+  };
+  const Case cases[] = {
+      {"radial", glow(), {{20, true}, {20, true}}, 1},
+      {"linear", linear, {{20, false}, {20, true}}, 1},
+      {"radial sliding", glow(), {{20, true}, {20.25, false}, {20.5, false}, {20.5, true}}, 2},
+      {"radial moved by whole pixels", glow(), {{20, true}, {21, true}, {35, true}}, 1},
+  };
+  const auto box = dori_canvas::gfx::RRect::make({0, 0, 300, 200}, 18, 18);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    paint::FillCache cache;
+    std::uint64_t frame = 0;
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.x);
+      const auto paint_at = [&](paint::FillCache* with) {
+        auto surface = dori_canvas::gfx::Surface::make(360, 240);
+        surface->canvas().clear({0.85, 0.88, 0.92, 1});
+        surface->canvas().set_matrix(dori_canvas::gfx::Matrix::translate(step.x, 16));
+        const bool kept = with && with->draw(surface->canvas(), c.paint, box, ++frame);
+        if (with) EXPECT_EQ(kept, step.from_picture);
+        if (!kept) surface->canvas().draw_rrect(box, paint::make_paint(c.paint, box.rect()));
+        return surface->snapshot();
+      };
+      EXPECT_TRUE(same_pixels(paint_at(&cache), paint_at(nullptr)));
+    }
+    EXPECT_EQ(cache.pictures_made(), c.pictures);
+  }
+}
+
 TEST(FillCache, UnderAGrowingNodeTheGradientIsItsPictureAtRestGrownWithIt) {
   using dori_canvas::gfx::Matrix;
   const css::Paint paint = glow();
@@ -212,20 +259,21 @@ TEST(FillCache, UnderAGrowingNodeTheGradientIsItsPictureAtRestGrownWithIt) {
     const Matrix grown =
         rest * Matrix::translate(175.5, 265.5) * Matrix::scale(scale, scale) * Matrix::translate(-175.5, -265.5);
     const paint::GlyphsAtRest growing(paint::GrowingNode{grown, rest});
-    // Noted at the first frame, its picture at rest made at the second and
-    // grown from then on; a smooth tint looks the same resampled.
-    EXPECT_TRUE(same_pixels(cached(grown, scale != 0.985), direct(grown), 1));
-    EXPECT_EQ(cache.pictures_made(), scale == 0.985 ? 0u : 1u);
+    // Its picture at rest made at the first frame and grown from then on;
+    // a smooth tint looks the same resampled.
+    EXPECT_TRUE(same_pixels(cached(grown, true), direct(grown), 1));
+    EXPECT_EQ(cache.pictures_made(), 1u);
   }
   // At rest the same picture gives the pixels of the gradient drawn there.
   EXPECT_TRUE(same_pixels(cached(rest, true), direct(rest)));
   EXPECT_EQ(cache.pictures_made(), 1u);
 
   // A node scaled otherwise inside the growing one draws as before: a
-  // key of its own, noted first.
+  // key and a picture of its own.
   const Matrix half = rest * Matrix::scale(0.5, 0.5);
   const paint::GlyphsAtRest none(std::nullopt);
-  EXPECT_TRUE(same_pixels(cached(half, false), direct(half)));
+  EXPECT_TRUE(same_pixels(cached(half, true), direct(half)));
+  EXPECT_EQ(cache.pictures_made(), 2u);
 }
 
 }  // namespace

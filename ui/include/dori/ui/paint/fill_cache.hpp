@@ -4,8 +4,11 @@
 // falls within a device pixel) rather than by node: a page built anew, a
 // carousel's next slide or a grid of cards with the same gradient draws
 // them from one picture instead of evaluating the gradient per pixel again.
-// A key is first only noted; the picture is made when it is drawn again,
-// so a gradient that moves or changes from frame to frame never makes one.
+// A linear gradient's key is first only noted; the picture is made when it
+// is drawn again, so a gradient that moves or changes from frame to frame
+// never makes one. A radial gradient costs many times the copy of its
+// picture (a square root a pixel), so it makes its picture when first seen,
+// unless the same look was seen elsewhere within the pixel: it moves.
 // While a node above grows to its size (an entrance's scale on its way to
 // 1), the picture is the one its paint at rest makes, resampled at the size
 // the grow gives: made once, and drawn as it is once the grow ends.
@@ -35,8 +38,9 @@ class FillCache {
   // Draws the rounded box with the gradient paint onto the canvas, from
   // the kept picture when there is one; false (nothing drawn) when the
   // cache does not take it: a colour or pattern paint, a small fill, a
-  // rotated or warped matrix, a key seen for the first time, or a picture
-  // to be made while the clip shows less than half of it.
+  // rotated or warped matrix, a linear gradient's or a moving radial one's
+  // key seen for the first time, or a picture to be made while the clip
+  // shows less than half of it.
   bool draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, const dori_canvas::gfx::RRect& box,
             std::uint64_t frame);
 
