@@ -163,18 +163,18 @@ void Ui::repaint_after(NodeId id, double ms) {
 
 void Ui::clear_pointer_state(NodeId id) {
   constexpr std::uint32_t kPointer = node::kHover | node::kPressed;
-  bool cleared = false;
   std::vector<NodeId> stack{id};
   while (!stack.empty()) {
-    node::Node* n = node(stack.back());
+    const NodeId at = stack.back();
     stack.pop_back();
+    node::Node* n = node(at);
     if (!n) continue;
-    cleared = cleared || (n->state & kPointer) != 0;
-    n->state &= ~kPointer;
     stack.insert(stack.end(), n->children.begin(), n->children.end());
+    if ((n->state & kPointer) == 0) continue;
+    n->state &= ~kPointer;
+    // A hover or press look must not outlast its state.
+    mark_restyle_in_place(at);
   }
-  // A hover or press look must not outlast its state.
-  if (cleared) mark_restyle_in_place(id);
 }
 
 void Ui::set_pseudo_class(NodeId id, std::string_view name, bool on) {

@@ -220,6 +220,15 @@ INSTANTIATE_TEST_SUITE_P(
                       t.s.ui.set_visible(t["panel"], true);
                     },
                     std::nullopt},
+        // The pointer leaves the whole window: the panel's hover look, and
+        // what it gives the title, must not outlast its bit.
+        RestyleCase{"pointer_state_cleared_below_the_node",
+                    [](Tree& t) {
+                      t.s.ui.set_pseudo_class(t["panel"], "hover", true);
+                      t.s.ui.restyle_subtree(t["root"], false);
+                      t.s.ui.clear_pointer_state(t["root"]);
+                    },
+                    std::nullopt},
         RestyleCase{"a_style_then_a_class_above",
                     [](Tree& t) {
                       t.s.ui.set_style(t["title"], "-fx-text-fill: blue;");
