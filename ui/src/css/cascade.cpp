@@ -163,13 +163,88 @@ bool same_optional(const std::optional<double>& a, const std::optional<double>& 
 // Whether the new style moves or sizes anything.
 bool layout_changed(const style::Style& a, const style::Style& b) {
   return a.font_size != b.font_size || a.font_weight != b.font_weight || a.italic != b.italic ||
-         !same_text(a.font_family, b.font_family) || !(a.padding == b.padding) ||
+         !same_text(a.font_family, b.font_family) || a.letter_spacing != b.letter_spacing ||
+         a.text_overrun != b.text_overrun || !(a.padding == b.padding) ||
          !(ui::Ui::border_insets(a.borders) == ui::Ui::border_insets(b.borders)) || a.spacing != b.spacing ||
          a.hgap != b.hgap || a.vgap != b.vgap || a.alignment != b.alignment || a.wrap_text != b.wrap_text ||
          a.content_display != b.content_display || a.graphic_text_gap != b.graphic_text_gap ||
          !(a.label_padding == b.label_padding) || !same_text(a.shape, b.shape) || a.line_spacing != b.line_spacing ||
          a.stroke_width != b.stroke_width || sizes_differ(a, b) || a.fit_to_width != b.fit_to_width ||
          a.fit_to_height != b.fit_to_height || a.hbar_policy != b.hbar_policy || a.vbar_policy != b.vbar_policy;
+}
+
+bool same_optional_paint(const std::optional<Paint>& a, const std::optional<Paint>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || same_paint(*a, *b);
+}
+
+// Shadows come from sheets and compare by value; other effects are set
+// from code and compare as the same record.
+bool same_effect(const EffectPtr& a, const EffectPtr& b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  const Shadow* x = std::get_if<Shadow>(&a->value);
+  const Shadow* y = std::get_if<Shadow>(&b->value);
+  return x && y && *x == *y;
+}
+
+bool same_backgrounds(const std::vector<style::BackgroundLayer>& a, const std::vector<style::BackgroundLayer>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return same_paint(x.paint, y.paint) && x.insets == y.insets && x.radii == y.radii;
+  });
+}
+
+bool same_borders(const std::vector<style::BorderLayer>& a, const std::vector<style::BorderLayer>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.widths == y.widths && x.radii == y.radii && x.insets == y.insets && x.dashes == y.dashes &&
+           x.round_cap == y.round_cap && x.placement == y.placement &&
+           std::equal(x.paints.begin(), x.paints.end(), y.paints.begin(), same_paint);
+  });
+}
+
+// Whether the new style draws the node differently, beyond what
+// layout_changed holds (a new layout repaints the node where it lies). The
+// pointer a node shows is no look.
+bool look_changed(const style::Style& a, const style::Style& b) {
+  return !same_backgrounds(a.backgrounds, b.backgrounds) || !same_borders(a.borders, b.borders) ||
+         !same_optional_paint(a.text_fill, b.text_fill) || !same_optional_paint(a.fill, b.fill) ||
+         !same_optional_paint(a.stroke, b.stroke) || !same_optional_paint(a.highlight_fill, b.highlight_fill) ||
+         !same_optional_paint(a.highlight_text_fill, b.highlight_text_fill) ||
+         !same_optional_paint(a.prompt_text_fill, b.prompt_text_fill) || a.opacity != b.opacity ||
+         a.translate_x != b.translate_x || a.translate_y != b.translate_y || a.scale_x != b.scale_x ||
+         a.scale_y != b.scale_y || a.rotate != b.rotate || a.arc_width != b.arc_width ||
+         a.arc_height != b.arc_height || a.scale_shape != b.scale_shape || a.position_shape != b.position_shape ||
+         a.dash_array != b.dash_array || a.stroke_line_cap != b.stroke_line_cap ||
+         a.stroke_line_join != b.stroke_line_join || a.stroke_type != b.stroke_type ||
+         !same_effect(a.effect, b.effect) || a.underline != b.underline || a.strikethrough != b.strikethrough ||
+         a.text_alignment != b.text_alignment || a.bounds_type != b.bounds_type ||
+         a.visibility_hidden != b.visibility_hidden;
+}
+
+// The state bits the node's own drawing reads besides its style: a
+// hyperlink underlines itself while hovered (paint/content.cpp), a text
+// input draws its caret and selection while focused (paint/text_input.cpp).
+std::uint32_t painted_state(const node::Node& n) {
+  if (const auto* label = n.kind.get<node::LabelData>(); label && label->flavour == node::kHyperlink) {
+    return node::kHover;
+  }
+  return n.kind.tag() == node::KindTag::TextInput ? node::kFocused : 0;
+}
+
+// A progress indicator looks its colour up as it paints, and its spinner
+// paints with the indicator's (paint/progress.cpp): no restyle notes what
+// they read, so any changed name restyles (and so repaints) them.
+bool paints_looked_up_names(const ui::Ui& ui, const node::Node& n) {
+  if (n.kind.tag() == node::KindTag::Progress) return true;
+  const node::Node* parent = n.parent ? ui.node(*n.parent) : nullptr;
+  return parent && parent->kind.tag() == node::KindTag::Progress;
+}
+
+// Whether a change of these state bits of a node changes what the nodes
+// below it match: some rule asks them of an ancestor, or it is the disabled
+// bit, which passes down (restyle_node).
+bool reaches_below(const ui::Ui& ui, std::uint32_t bits) {
+  return (bits & (node::kDisabled | ui.base_sheet()->ancestor_bits | ui.author_sheet()->ancestor_bits)) != 0;
 }
 
 }  // namespace
@@ -193,6 +268,10 @@ bool match_ancestors(const std::vector<AncestorStep>& steps, const ui::Ui& ui, N
 void rules_for_key(const Stylesheet& sheet, std::string_view key, const ui::Ui& ui, NodeId id,
                    const std::function<void(const Rule&)>& found) {
   for_each_match(sheet, key, ui, id, nullptr, found);
+}
+
+bool draws_alike(const style::Style& a, const style::Style& b) {
+  return !look_changed(a, b) && !layout_changed(a, b);
 }
 
 bool sizes_differ(const style::Style& a, const style::Style& b) {
@@ -271,6 +350,12 @@ std::uint32_t restyle_node(ui::Ui& ui, NodeId id, const Lineage* lineage, const 
     if (sharing) sharing->styles.keep(chain, *n, sharing->parent_records, computed);
   }
   bool layout = layout_changed(*n->computed, *computed);
+  // A restyle that changes nothing drawn asks for no repaint: the pictures
+  // kept of the node and what holds it stay.
+  const bool look = look_changed(*n->computed, *computed) ||
+                    ((n->state ^ n->styled_state) & painted_state(*n)) != 0 || paints_looked_up_names(ui, *n);
+  if (look) ui.invalidate_bounds(id);  // where it drew
+  n = ui.node(id);
   if (auto* shape = n->kind.get<node::Shape>()) {
     if (auto* rect = std::get_if<node::Rectangle>(&shape->geometry)) {
       if (computed->arc_width && *computed->arc_width != rect->arc_width) {
@@ -288,7 +373,7 @@ std::uint32_t restyle_node(ui::Ui& ui, NodeId id, const Lineage* lineage, const 
   n->css_style_only = false;
   n->styled_state = n->state;
   // The new look may reach further (a shadow, a wider border).
-  ui.invalidate_bounds(id);
+  if (look) ui.invalidate_bounds(id);
   if (layout) ui.request_layout(id);
   return chain;
 }
@@ -334,34 +419,30 @@ struct Above {
   bool parent = false;
 };
 
+bool holds(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 // The names whose declarations changed on the node's ancestors in this
-// walk: the nodes below that looked one of them up restyle.
+// walk (and those the caller says changed above its start): the nodes
+// below that looked one of them up restyle. `anywhere`, when given, gathers
+// every name the walk changed.
 struct ChangedNames {
   std::vector<std::string> names;
+  std::vector<std::string>* anywhere = nullptr;
 
   bool any_of(const std::vector<std::string>& looked_up) const {
-    for (const std::string& name : looked_up) {
-      if (std::find(names.begin(), names.end(), name) != names.end()) return true;
-    }
-    return false;
+    return std::any_of(looked_up.begin(), looked_up.end(), [&](const std::string& name) { return holds(names, name); });
   }
   void add(std::string_view name) {
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+    if (!holds(names, name)) names.emplace_back(name);
+    if (anywhere && !holds(*anywhere, name)) anywhere->emplace_back(name);
   }
 };
 
 bool same_font(const style::Style& a, const style::Style& b) {
   return same_text(a.font_family, b.font_family) && a.font_size == b.font_size && a.font_weight == b.font_weight &&
          a.italic == b.italic && a.letter_spacing == b.letter_spacing;
-}
-
-// A progress indicator looks its colour up as it paints, and its spinner
-// paints with the indicator's (paint/progress.cpp): no restyle notes what
-// they read, so any changed name restyles (and so repaints) them.
-bool paints_looked_up_names(const ui::Ui& ui, const node::Node& n) {
-  if (n.kind.tag() == node::KindTag::Progress) return true;
-  const node::Node* parent = n.parent ? ui.node(*n.parent) : nullptr;
-  return parent && parent->kind.tag() == node::KindTag::Progress;
 }
 
 // Whether the node must restyle for what changed above it.
@@ -385,11 +466,11 @@ void walk(ui::Ui& ui, NodeId id, Above above, Lineage& lineage, Sharing sharing,
     const bool style_only = !above.all && (!n->css_dirty || n->css_style_only);
     const std::shared_ptr<const style::Style> before = n->computed;
     // Bits set without marking, or a disabled parent, change what the
-    // nodes below match.
+    // nodes below match, where a rule asks them of an ancestor.
     const std::uint32_t state = n->styled_state;
     chain = restyle_node(ui, id, &lineage, &sharing);
     n = ui.node(id);
-    if (!style_only || n->state != state) {
+    if (!style_only || reaches_below(ui, n->state ^ state)) {
       below.all = true;
     } else {
       below.parent = !same_font(*before, *n->computed);
@@ -423,10 +504,14 @@ void walk(ui::Ui& ui, NodeId id, Above above, Lineage& lineage, Sharing sharing,
 
 void match_rules(ui::Ui& ui, NodeId id) { (void)restyle_node(ui, id, nullptr, nullptr); }
 
-void apply_declarations(ui::Ui& ui, NodeId id, bool force) {
+void apply_declarations(ui::Ui& ui, NodeId id, bool force, std::vector<std::string>* changed_names) {
   Lineage lineage = lineage_of(ui, id);
   SharedStyles styles;
   ChangedNames changed;
+  if (changed_names) {
+    changed.names = *changed_names;
+    changed.anywhere = changed_names;
+  }
   walk(ui, id, Above{.all = force}, lineage, sharing_above(ui, id, styles), changed);
 }
 

@@ -7,6 +7,7 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/canvas/gfx/target.hpp"
+#include "dori/ui/css/cascade.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/paint/content.hpp"
 #include "dori/ui/paint/conversions.hpp"
@@ -18,12 +19,18 @@ namespace dori_ui::ui {
 // holds them).
 namespace backdrop_parts {
 
+bool draws_alike(const std::shared_ptr<const style::Style>& a, const std::shared_ptr<const style::Style>& b) {
+  return a == b || (a && b && css::draws_alike(*a, *b));
+}
+
 // What a node's paint depends on, as seen at a paint.
 struct Mark {
   NodeId id;
   std::uint64_t version = 0;  // its subtree's paint version
   std::uint32_t requests = 0;
-  const style::Style* style = nullptr;
+  // Held, so a record a restyle replaced by one that draws alike still
+  // compares.
+  std::shared_ptr<const style::Style> style;
   dori_canvas::gfx::Matrix transform;
   double width = 0, height = 0, opacity = 1;
   bool visible = true;
@@ -36,7 +43,7 @@ struct Mark {
   bool same_own(const Mark& o) const {
     const dori_canvas::gfx::Matrix& a = transform;
     const dori_canvas::gfx::Matrix& b = o.transform;
-    return id == o.id && requests == o.requests && style == o.style && a.xx == b.xx && a.yx == b.yx &&
+    return id == o.id && requests == o.requests && draws_alike(style, o.style) && a.xx == b.xx && a.yx == b.yx &&
            a.xy == b.xy && a.yy == b.yy && a.x0 == b.x0 && a.y0 == b.y0 && width == o.width &&
            height == o.height && opacity == o.opacity && visible == o.visible && clip == o.clip &&
            clip_version == o.clip_version;
@@ -76,7 +83,7 @@ Mark mark_of(const Ui& ui, NodeId id) {
   return {id,
           n->subtree_paint_version,
           n->paint_requests,
-          n->computed.get(),
+          n->computed,
           ui.local_transform(id),
           n->width,
           n->height,

@@ -64,9 +64,7 @@ void Ui::set_style(NodeId id, std::string_view text) {
   if (current == text) return;
   n->inline_style = std::make_shared<const std::string>(text);
   n->inline_decls = std::make_shared<const std::vector<css::Declaration>>(css::parse_declarations(text));
-  const bool style_only = !n->css_dirty || n->css_style_only;
-  restyle(id);
-  if (node::Node* marked = node(id)) marked->css_style_only = style_only;
+  mark_restyle_in_place(id);
 }
 
 }  // namespace dori_ui::ui

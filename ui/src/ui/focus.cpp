@@ -21,7 +21,7 @@ bool switch_bit(node::Node& n, std::uint32_t bit, bool on) {
 
 void Ui::set_focused_bit(NodeId id, bool on) {
   node::Node* n = node(id);
-  if (n && switch_bit(*n, node::kFocused, on)) restyle(id);
+  if (n && switch_bit(*n, node::kFocused, on)) mark_restyle_in_place(id);
 }
 
 void Ui::focus(NodeId id) {
@@ -29,11 +29,11 @@ void Ui::focus(NodeId id) {
   if (!w) return;
   // Focus given by a click or by code shows no ring: only Tab marks its
   // node :focus-visible (event::move_focus), until the focus moves on.
-  if (node::Node* n = node(id); n && switch_bit(*n, node::kFocusVisible, false)) restyle(id);
+  if (node::Node* n = node(id); n && switch_bit(*n, node::kFocusVisible, false)) mark_restyle_in_place(id);
   const std::optional<NodeId> old = windows_[*w].focused;
   if (old == id) return;
   if (old && live(*old)) {
-    if (node::Node* o = node(*old); o && switch_bit(*o, node::kFocusVisible, false)) restyle(*old);
+    if (node::Node* o = node(*old); o && switch_bit(*o, node::kFocusVisible, false)) mark_restyle_in_place(*old);
     set_focused_bit(*old, false);
     fire(*old, event::kFocusChanged);
     set_contains_focus(*old, false);

@@ -61,6 +61,14 @@ void Ui::mark_restyle(NodeId id) {
   needs_restyle_ = true;
 }
 
+void Ui::mark_restyle_in_place(NodeId id) {
+  node::Node* n = node(id);
+  if (!n) return;
+  const bool in_place = !n->css_dirty || n->css_style_only;
+  mark_restyle(id);
+  n->css_style_only = in_place;
+}
+
 void Ui::restyle(NodeId id) {
   if (!live(id)) return;
   mark_restyle(id);
@@ -155,32 +163,31 @@ void Ui::repaint_after(NodeId id, double ms) {
 
 void Ui::clear_pointer_state(NodeId id) {
   constexpr std::uint32_t kPointer = node::kHover | node::kPressed;
-  bool cleared = false;
   std::vector<NodeId> stack{id};
   while (!stack.empty()) {
-    node::Node* n = node(stack.back());
+    const NodeId at = stack.back();
     stack.pop_back();
+    node::Node* n = node(at);
     if (!n) continue;
-    cleared = cleared || (n->state & kPointer) != 0;
-    n->state &= ~kPointer;
     stack.insert(stack.end(), n->children.begin(), n->children.end());
+    if ((n->state & kPointer) == 0) continue;
+    n->state &= ~kPointer;
+    // A hover or press look must not outlast its state.
+    mark_restyle_in_place(at);
   }
-  // A hover or press look must not outlast its state.
-  if (cleared) restyle(id);
 }
 
 void Ui::set_pseudo_class(NodeId id, std::string_view name, bool on) {
   node::Node* n = node(id);
   if (!n) return;
-  bool changed = false;
   if (const std::optional<std::uint32_t> bit = css::pseudo_class_bit(name)) {
     const std::uint32_t state = on ? (n->state | *bit) : (n->state & ~*bit);
-    changed = state != n->state;
+    if (state == n->state) return;
     n->state = state;
-  } else {
-    changed = switch_name(n->pseudo_names, name, on);
+    mark_restyle_in_place(id);
+  } else if (switch_name(n->pseudo_names, name, on)) {
+    restyle(id);
   }
-  if (changed) restyle(id);
 }
 
 void Ui::set_contains_focus(NodeId id, bool on) {
@@ -192,9 +199,9 @@ void Ui::set_contains_focus(NodeId id, bool on) {
     const std::uint32_t state = on ? (a->state | node::kContainsFocus) : (a->state & ~node::kContainsFocus);
     if (state != a->state) {
       a->state = state;
-      restyle(*up);
+      mark_restyle_in_place(*up);
     }
-    // restyle() may not touch the links; read the next one afresh.
+    // The marking may not touch the links; read the next one afresh.
     const node::Node* again = node(*up);
     up = again ? again->parent : std::nullopt;
   }

@@ -166,7 +166,7 @@ void Ui::set_list_selection(NodeId list, std::optional<std::size_t> index) {
     const std::uint32_t state = selected ? (c->state | node::kSelected) : (c->state & ~node::kSelected);
     if (state == c->state) continue;
     c->state = state;
-    restyle(cell);
+    mark_restyle_in_place(cell);
   }
   fire(list, event::kValueChanged);
 }

@@ -4,6 +4,7 @@
 
 #include <unordered_set>
 
+#include "dori/ui/css/cascade.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "layout/rounding.hpp"
@@ -47,12 +48,15 @@ void Ui::lay_out_windows() {
     for (std::size_t i = 0; i < count; ++i) {
       if (i >= windows_.size() || !windows_[i].open) continue;
       const NodeId root = windows_[i].root;
-      restyle_subtree(root, false);
+      // What the window's walk changes reaches its layers, which look names
+      // up through their anchors.
+      std::vector<std::string> changed_names;
+      css::apply_declarations(*this, root, false, &changed_names);
       resize(root, windows_[i].width, windows_[i].height);
       layout_node(root);
       const std::vector<NodeId> layers = windows_[i].layers;
       for (NodeId layer : layers) {
-        restyle_subtree(layer, false);
+        css::apply_declarations(*this, layer, false, &changed_names);
         LayerRole role = LayerRole::Plain;
         const popup::Popup* placed = nullptr;
         for (const popup::Popup& p : popups_) {

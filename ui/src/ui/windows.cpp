@@ -133,7 +133,7 @@ void Ui::close_popup(std::uint64_t handle) {
   }
   if (node::Node* n = node(closed.content); n && (n->state & node::kShowing)) {
     n->state &= ~node::kShowing;
-    restyle(closed.content);
+    mark_restyle_in_place(closed.content);
   }
   detach(closed.content);
   notify_scene_change(closed.content);

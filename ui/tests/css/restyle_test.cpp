@@ -183,6 +183,16 @@ INSTANTIATE_TEST_SUITE_P(
                     std::nullopt},
         RestyleCase{"a_pseudo_class", [](Tree& t) { t.s.ui.set_pseudo_class(t["panel"], "hover", true); },
                     std::nullopt},
+        // No rule asks :focused of an ancestor: the nodes below match as
+        // they did.
+        RestyleCase{"a_state_no_rule_asks_of_an_ancestor",
+                    [](Tree& t) { t.s.ui.set_pseudo_class(t["panel"], "focused", true); }, all_but({"panel"})},
+        RestyleCase{"a_state_set_without_marking_that_a_rule_asks_of_an_ancestor",
+                    [](Tree& t) {
+                      t.s.ui.node(t["panel"])->state |= node::kHover;
+                      t.s.ui.set_pseudo_class(t["panel"], "focused", true);
+                    },
+                    std::nullopt},
         RestyleCase{"disabled_above", [](Tree& t) { t.s.ui.set_disable(t["panel"], true); }, std::nullopt},
         RestyleCase{"a_class_and_a_style_together",
                     [](Tree& t) {
@@ -208,6 +218,15 @@ INSTANTIATE_TEST_SUITE_P(
                       t.s.ui.restyle_subtree(t["root"], false);
                       t.s.ui.set_visible(t["panel"], false);
                       t.s.ui.set_visible(t["panel"], true);
+                    },
+                    std::nullopt},
+        // The pointer leaves the whole window: the panel's hover look, and
+        // what it gives the title, must not outlast its bit.
+        RestyleCase{"pointer_state_cleared_below_the_node",
+                    [](Tree& t) {
+                      t.s.ui.set_pseudo_class(t["panel"], "hover", true);
+                      t.s.ui.restyle_subtree(t["root"], false);
+                      t.s.ui.clear_pointer_state(t["root"]);
                     },
                     std::nullopt},
         RestyleCase{"a_style_then_a_class_above",

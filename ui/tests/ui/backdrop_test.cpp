@@ -71,6 +71,9 @@ TEST(Backdrop, APartThatChangesEveryPaintIsPaintedOverThePixelsOfWhatStaysStill)
       {"and again: the figure's stage is gone into", move(62, 31), false},
       {"and again: the same split twice", move(64, 33), true},
       {"and again, over the kept pixels", move(65, 33), true},
+      // The figure's ancestors up to the root turn :contains-focus, which
+      // nothing draws: their looks, and the kept pixels, stay.
+      {"the figure takes the focus", [](Page& q) { q.ui.focus(q.figure); }, true},
       {"its colour", [](Page& q) { q.ui.set_style(q.figure, "-fx-background-color: #40d040;"); }, true},
       {"the bar over it", [](Page& q) { q.ui.set_style(q.bar, "-fx-background-color: rgba(255, 0, 0, 0.4);"); },
        false},

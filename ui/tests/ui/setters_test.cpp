@@ -62,6 +62,9 @@ struct SetterCase {
 
 constexpr Requests kNothing{};
 constexpr Requests kRestyle{true, false, 1};
+// An inline style or a state bit changed: the restyle repaints what its new
+// look draws anew, and nothing when it draws alike (restyle_repaint_test).
+constexpr Requests kRestyleInPlace{true, false, 0};
 constexpr Requests kLayout{false, true, 1};
 constexpr Requests kPaint{false, false, 1};
 constexpr Requests kRestyleAndLayout{true, true, 2};
@@ -152,8 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetterCase{"font", make_label, [](Ui& u, NodeId n) { u.set_font(n, css::Font::make("Geist", 14)); },
                    kRestyle, kRestyle},
         SetterCase{"id", make_region, [](Ui& u, NodeId n) { u.set_id(n, "x"); }, kRestyle, kRestyle},
-        SetterCase{"style", make_region, [](Ui& u, NodeId n) { u.set_style(n, "-fx-padding: 2"); }, kRestyle,
-                   kNothing},
+        SetterCase{"style", make_region, [](Ui& u, NodeId n) { u.set_style(n, "-fx-padding: 2"); },
+                   kRestyleInPlace, kNothing},
         SetterCase{"effect", make_region, [](Ui& u, NodeId n) { u.set_effect(n, nullptr); }, kRestyle, kRestyle},
         SetterCase{"text_fill", make_label, [](Ui& u, NodeId n) { u.set_text_fill(n, color::Color{1, 0, 0, 1}); },
                    kRestyle, kRestyle},
@@ -171,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetterCase{"set_classes", make_region, [](Ui& u, NodeId n) { u.set_classes(n, {"b"}); }, kRestyle,
                    kRestyle},
         SetterCase{"pseudo_class", make_region, [](Ui& u, NodeId n) { u.set_pseudo_class(n, "hover", true); },
-                   kRestyle, kNothing},
+                   kRestyleInPlace, kNothing},
         SetterCase{"custom_pseudo_class", make_region,
                    [](Ui& u, NodeId n) { u.set_pseudo_class(n, "maximized", true); }, kRestyle, kNothing},
         SetterCase{"text", make_label, [](Ui& u, NodeId n) { u.set_text(n, "new"); }, kLayout, kNothing, {},

@@ -11,7 +11,8 @@ namespace {
 using node::NodeId;
 using testing::Styled;
 
-// root > {a > {a1, a2}, b > b1}; every node restyled once.
+// root > {a > {a1, a2}, b > b1}; every node restyled once. A rule asks
+// :hover of an ancestor, so a hover restyles what lies below.
 struct Tree : Styled {
   NodeId root = add("Region", {"root"});
   NodeId a = add("Region", {"a"}, root);
@@ -21,7 +22,7 @@ struct Tree : Styled {
   NodeId b1 = add("Region", {}, b);
   std::vector<NodeId> all{root, a, a1, a2, b, b1};
 
-  Tree() : Styled(".a { x: 1 }") {
+  Tree() : Styled(".a { x: 1 } .a:hover .unused { x: 2 }") {
     ui.restyle_subtree(root, false);
     snapshot();
   }

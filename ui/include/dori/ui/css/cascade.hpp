@@ -43,8 +43,16 @@ void rules_for_key(const Stylesheet& sheet, std::string_view key, const ui::Ui& 
 void match_rules(ui::Ui& ui, node::NodeId node);
 
 // Restyles the dirty part of the subtree; with `force` the node and its
-// whole subtree.
-void apply_declarations(ui::Ui& ui, node::NodeId node, bool force);
+// whole subtree. With `changed_names`, the names whose declarations
+// changed above the node in this pass (a popup looks names up through its
+// anchor, outside the walk of its window's root): the nodes that looked one
+// up restyle too; the names the walk changes are added to them.
+void apply_declarations(ui::Ui& ui, node::NodeId node, bool force,
+                        std::vector<std::string>* changed_names = nullptr);
+
+// Whether two computed styles draw and place a node alike (they may differ
+// in the declarations they came from and in the pointer shown).
+bool draws_alike(const style::Style& a, const style::Style& b);
 
 // Whether any of the six size overrides differ (present against absent,
 // or different numbers; a NaN never equals).

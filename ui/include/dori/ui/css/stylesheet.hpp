@@ -110,6 +110,9 @@ struct Stylesheet {
   // Rule indices in ascending order under the last class of each rule's
   // subject, or under the empty text for a subject without class.
   std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> class_index;
+  // The built-in pseudo-class bits some rule asks of an ancestor: a change
+  // of any other bit of a node changes no match below it.
+  std::uint32_t ancestor_bits = 0;
 };
 
 // Appends the blocks and rules of `text`.

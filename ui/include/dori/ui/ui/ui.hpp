@@ -966,6 +966,11 @@ class Ui {
   // css_dirty on the node, css_subtree_dirty on it and its ancestors, the
   // restyle flag; no paint.
   void mark_restyle(NodeId node);
+  // mark_restyle for a change that leaves the node's names and place as
+  // they were (its inline style, its state bits): the nodes below restyle
+  // only where what they take from it changed, and the restyle repaints
+  // only a look that changed.
+  void mark_restyle_in_place(NodeId node);
   // Raises the subtree paint version of the node and of every node above
   // it (parent, else owner links); the top of that chain, as top_of.
   std::optional<NodeId> raise_paint_versions(NodeId node);
