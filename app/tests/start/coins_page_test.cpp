@@ -598,8 +598,7 @@ TEST(CoinsPerf, TwelvePacksFirstFrameAndAHundredReloads) {
   // The start's warm-up holder goes 25 s after the start, a time that a
   // loaded machine reaches between the two counts: it goes first.
   w.clock.advance(std::chrono::seconds(30));
-  ASSERT_TRUE(w.shell.world.pulse_until(
-      [&] { return w.ui().lookup_all(w.shell.handles.window_root, ".warm-up-holder").empty(); }));
+  ASSERT_TRUE(w.shell.warm_up_over());
   for (int i = 0; i < 10; ++i) reload();
   const Counts early = counts(w);
   for (int i = 10; i < 110; ++i) reload();

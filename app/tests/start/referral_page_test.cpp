@@ -412,6 +412,7 @@ TEST(ReferralPerf, FiftyInvitesTenTiersAndAHundredOpens) {
     w.server().clear_log();
     w.open();
   };
+  ASSERT_TRUE(w.shell.warm_up_over());
   for (int i = 0; i < 10; ++i) open_again();
   const std::size_t nodes = w.ui().live_count();
   const std::size_t heap = heap_in_use();

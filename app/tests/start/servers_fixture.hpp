@@ -17,6 +17,7 @@
 #include "dori/core/files/text.hpp"
 #include "dori/core/json.hpp"
 #include "dori/launcher/screens/servers/join.hpp"
+#include "dori/launcher/screens/servers/motd.hpp"
 #include "dori/testsupport/status_server.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/node.hpp"
@@ -89,6 +90,24 @@ class ServersTest : public PageTest {
     w_.world.pulses(2);
   }
   std::vector<dori_ui::node::NodeId> cards() { return ui().lookup_all(w_.handles.content_host, ".server-card"); }
+  // The ping value of each card that answered ("12 ms"), with its bars.
+  std::vector<std::pair<dori_ui::node::NodeId, dori_ui::node::NodeId>> answered_pings() {
+    std::vector<std::pair<dori_ui::node::NodeId, dori_ui::node::NodeId>> out;
+    for (const dori_ui::node::NodeId card : cards()) {
+      const auto values = ui().lookup_all(card, ".server-stat-value");
+      const auto bars = ui().lookup_all(card, ".ping-bar");
+      if (values.size() < 2 || bars.empty() || !ui().text(values[1]).ends_with(" ms")) continue;
+      out.emplace_back(values[1], ui().node(bars[0])->parent.value_or(dori_ui::node::NodeId{}));
+    }
+    return out;
+  }
+  // A loopback answer takes a millisecond or two, and over 60 ms on a
+  // loaded machine: for a description or a picture, each answered card
+  // shows its ping as a 12 ms answer does.
+  void show_pings_as_12_ms() {
+    for (const auto& [ping, bars] : answered_pings()) screens::servers::show_latency(ui(), ping, bars, 12);
+    ui().layout();
+  }
   // Pulses until no card's stat value is "…" any more.
   bool all_answered() {
     return w_.world.pulse_until([&] {

@@ -54,7 +54,12 @@ TEST_F(ServersPage, CardsShowTheirLiveStatus) {
   EXPECT_EQ(texts_of(".server-stat-max"), (std::vector<std::string>{" / 5,000"}));
   EXPECT_EQ(texts_of(".server-stat-value")[2], "Offline");
   EXPECT_EQ(texts_of(".server-stat-value")[3], "\u2013");
-  EXPECT_EQ(ui().lookup_all(w_.handles.content_host, ".server-ping-good").size(), 1u) << "loopback answers fast";
+  // The ping's quality follows the latency it reads.
+  const auto pings = answered_pings();
+  ASSERT_EQ(pings.size(), 1u);
+  const std::string latency = ui().text(pings[0].first);
+  EXPECT_TRUE(ui().has_class(pings[0].first, std::string(screens::servers::latency_look(std::stoull(latency)).cls)))
+      << latency;
   EXPECT_EQ(ui().lookup_all(w_.handles.content_host, ".server-dim").size(), 2u);
   const auto motds = ui().lookup_all(w_.handles.content_host, ".server-motd");
   ASSERT_EQ(motds.size(), 2u);
@@ -64,9 +69,7 @@ TEST_F(ServersPage, CardsShowTheirLiveStatus) {
   EXPECT_EQ(texts_of(".home-card-note").front(), "2 saved servers with live status");
   EXPECT_TRUE(shown("Nothing to discover right now.")) << "the service lists nothing";
 
-  // The latency of a loopback answer varies by a millisecond or two.
-  for (const NodeId value : ui().lookup_all(w_.handles.content_host, ".server-ping-good")) ui().set_text(value, "12 ms");
-  ui().layout();
+  show_pings_as_12_ms();
   // The version tag gives way before the name does.
   const auto names = ui().lookup_all(w_.handles.content_host, ".server-name");
   ASSERT_EQ(names.size(), 2u);
@@ -162,8 +165,7 @@ TEST_F(ServersPage, ALongMessageOfTheDayIsClippedToItsBox) {
   const auto motds = ui().lookup_all(w_.handles.content_host, ".server-motd");
   ASSERT_EQ(motds.size(), 2u);
   EXPECT_LE(ui().bounds_in_window(motds[0]).height, 40);
-  for (const NodeId value : ui().lookup_all(w_.handles.content_host, ".server-ping-good")) ui().set_text(value, "12 ms");
-  ui().layout();
+  show_pings_as_12_ms();
   EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(),
                                                "servers_long_motd_x1"));
 }

@@ -89,6 +89,12 @@ struct BuiltShell {
     ui().layout();
     return true;
   }
+  // Pulses until the start's warm-up holder (three nodes) has gone, 25 s of
+  // frames after the start: a loaded machine reaches that time between two
+  // counts of the window's nodes, so a count meant to stay level waits for it.
+  bool warm_up_over() {
+    return world.pulse_until([this] { return ui().lookup_all(handles.window_root, ".warm-up-holder").empty(); });
+  }
   // Whether a finite animation runs in the window or its popup layers.
   bool in_motion() {
     if (finite_motion_under(ui(), handles.window_root)) return true;

@@ -138,19 +138,18 @@ struct ScrollWorld : StoreWorld {
 
 TEST(StoreScroll, AWalletChangeBuildsThePageAgainWhereThePlayerWasWithTheFocus) {
   ScrollWorld w;
-  w.open();
-  auto wallet = std::make_shared<HeldReplies>();
-  wallet->body = R"({"balance":1,"owned":["cape_3"]})";
-  w.server().route("GET", "/v1/store/wallet", [wallet](const RecordedRequest&) { return wallet->answer(); });
-  const std::shared_ptr<void> let_go(nullptr, [&](void*) { wallet->release(); });
-  view::select_tab(w.ui(), 2);  // its wallet refresh waits for the service
-  ASSERT_TRUE(w.filled());
-  w.scroll_down(kDown);
+  w.on_cloaks_scrolled();
   w.ui().focus(w.pane());
+  const NodeId scrolled = w.store_page();
+  w.settle();
+  EXPECT_EQ(w.store_page(), scrolled) << "the wallet that build asked for came unchanged";
+  // The wallet changed on the service; the next build (a purchase builds the
+  // page again where the player is) asks for it and builds once more. A
+  // reply held back until the grid was whole would outlast the request's
+  // 20 s limit on a loaded machine, and the page would rightly stay.
+  w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1,"owned":["cape_3"]})"));
+  view::show(w.shell.app, w.ui());
   const NodeId before = w.store_page();
-  ASSERT_TRUE(StartWorld::wait_for([&] { return wallet->count() == 1; }));
-
-  wallet->release();
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.store_page() != before; })) << "the new wallet built nothing";
   w.expect_begun(kDown);
   ASSERT_TRUE(w.filled());

@@ -54,10 +54,7 @@ void show_answer(const PingCardNodes& nodes, Ui& ui, const widgets::ServerStatus
   ui.set_graphic_text_gap(nodes.players, 0);
   ui.set_text(nodes.players, discover::group_digits(result.players_online));
 
-  ui.set_text(nodes.ping, std::to_string(result.latency_ms) + " ms");
-  const LatencyLook look = latency_look(result.latency_ms);
-  ui.add_class(nodes.ping, look.cls);
-  light_bars(ui, nodes.bars, look.bars, look.colour);
+  show_latency(ui, nodes.ping, nodes.bars, result.latency_ms);
 
   ui.set_text(nodes.version, result.version_name);
   ui.set_image(nodes.icon, status.favicon ? status.favicon : res::image("logo.png", 36, 36));
@@ -93,6 +90,14 @@ LatencyLook latency_look(std::uint64_t latency_ms) {
   if (latency_ms < 60) return {"server-ping-good", 4, "#7FEBBE"};
   if (latency_ms < 120) return {"server-ping-ok", 3, "#F2B64C"};
   return {"server-ping-bad", 2, "#FF6B6F"};
+}
+
+void show_latency(Ui& ui, NodeId ping, NodeId bars, std::uint64_t latency_ms) {
+  for (const char* cls : {"server-ping-good", "server-ping-ok", "server-ping-bad"}) ui.remove_class(ping, cls);
+  ui.set_text(ping, std::to_string(latency_ms) + " ms");
+  const LatencyLook look = latency_look(latency_ms);
+  ui.add_class(ping, look.cls);
+  light_bars(ui, bars, look.bars, look.colour);
 }
 
 void show_ping_result(const PingCardNodes& nodes, Ui& ui, const PingOutcome& outcome,

@@ -24,6 +24,9 @@ struct LatencyLook {
   std::string_view colour;
 };
 LatencyLook latency_look(std::uint64_t latency_ms);
+// The latency's text, quality class and lit bars on the ping value and its
+// bars, in place of the ones shown before.
+void show_latency(dori_ui::ui::Ui& ui, NodeId ping, NodeId bars, std::uint64_t latency_ms);
 
 // A preview's generation and the value it had when its ping started: a
 // result whose generation moved on is dropped.
