@@ -224,9 +224,9 @@ void figure_raster(benchmark::State& state, bool layered, bool reference, const 
     const scene3d::raster::BandCounts counts = figure_counts(frame);
     state.counters["tested"] = static_cast<double>(counts.tested);
     state.counters["shaded"] = static_cast<double>(counts.shaded);
-    state.counters["ns_a_shaded"] = benchmark::Counter(static_cast<double>(counts.shaded) * 1e-9,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["a_shaded"] = benchmark::Counter(static_cast<double>(counts.shaded),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
   }
   unsetenv("DORI_3D_THREADS");
   scene3d::view::reset_render_threads_for_tests();
