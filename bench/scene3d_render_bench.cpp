@@ -9,8 +9,11 @@
 // opaque all over), drawn by one band thread, and by six with the processor
 // time of all of them, with the reference rasteriser (every pixel of each
 // triangle's bounds, each sample tested and shaded as written) against
-// this one; and the render worker's picture of it on two band threads, its
-// band threads started with each frame and kept from frame to frame.
+// this one, and with every material shining as worn items or glowing as
+// the wings' sprites do; and the render worker's picture of it on two band
+// threads, its band threads started with each frame and kept from frame to
+// frame. The figure's rows count the pixels tested and shaded and the time
+// a shaded pixel takes.
 
 #include <benchmark/benchmark.h>
 
@@ -174,16 +177,57 @@ scene3d::PreparedFrame figure_frame(bool layered) {
   return scene3d::mesh::prepare_frame(scene, model->top, params);
 }
 
+// The pixels this rasteriser tests and shades in one drawing of the frame,
+// in bands as the frame's rows, and the triangles it passes over.
+scene3d::raster::BandCounts figure_counts(const scene3d::PreparedFrame& frame) {
+  const std::size_t width = frame.pixel_width, n = width * frame.pixel_height;
+  std::vector<std::uint32_t> samples(n * 4), depth(n * 4), output(n);
+  scene3d::raster::RasterShared shared;
+  shared.frame = &frame;
+  shared.fill_argb = scene3d::raster::rgba_to_argb(frame.fill);
+  shared.bands.push_back({samples, depth, 0, output});
+  scene3d::raster::rasterize(shared);
+  return {shared.tested, shared.shaded, shared.passed_over};
+}
+
+// How the figure's materials shine: as the skin does, with the highlight
+// the worn items have, or glowing with their own texture as the wings'
+// sprites do.
+enum class Shine { kSkin, kHighlight, kGlow };
+
+scene3d::PreparedFrame shining(scene3d::PreparedFrame frame, Shine shine) {
+  for (auto& material : frame.materials) {
+    auto shiny = std::make_shared<scene3d::PhongMaterial>(*material);
+    if (shine == Shine::kHighlight) {
+      shiny->specular = scene3d::Rgba{30.0 / 255, 30.0 / 255, 30.0 / 255, 1};
+      shiny->specular_power = 32;
+    } else if (shine == Shine::kGlow) {
+      shiny->self_illumination_map = shiny->diffuse_map;
+    }
+    material = std::move(shiny);
+  }
+  return frame;
+}
+
 void figure_raster(benchmark::State& state, bool layered, bool reference, const char* threads = "1",
-                   bool sse2 = false) {
+                   bool sse2 = false, Shine shine = Shine::kSkin) {
   set_threads(threads);
-  const scene3d::PreparedFrame frame = figure_frame(layered);
+  const scene3d::PreparedFrame frame = shining(figure_frame(layered), shine);
   scene3d::raster::use_reference_for_tests(reference);
   scene3d::raster::use_sse2_for_tests(sse2);
   for (auto _ : state) benchmark::DoNotOptimize(scene3d::render_cpu(frame));
   scene3d::raster::use_reference_for_tests(false);
   scene3d::raster::use_sse2_for_tests(false);
   state.counters["triangles"] = static_cast<double>(frame.triangles.size());
+  if (!reference) {
+    // Time a shaded pixel, over all the frame's work.
+    const scene3d::raster::BandCounts counts = figure_counts(frame);
+    state.counters["tested"] = static_cast<double>(counts.tested);
+    state.counters["shaded"] = static_cast<double>(counts.shaded);
+    state.counters["a_shaded"] = benchmark::Counter(static_cast<double>(counts.shaded),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+  }
   unsetenv("DORI_3D_THREADS");
   scene3d::view::reset_render_threads_for_tests();
 }
@@ -227,6 +271,11 @@ void BM_WorkersFigurePicture2Threads(benchmark::State& state) {
   scene3d::keep_band_threads_on_this_thread(false);
 }
 BENCHMARK(BM_WorkersFigurePicture2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+// Every material with a worn item's highlight, or glowing.
+void BM_FigureHighlight(benchmark::State& state) { figure_raster(state, false, false, "1", false, Shine::kHighlight); }
+BENCHMARK(BM_FigureHighlight)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_FigureGlow(benchmark::State& state) { figure_raster(state, false, false, "1", false, Shine::kGlow); }
+BENCHMARK(BM_FigureGlow)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_LayeredFigureReference(benchmark::State& state) { figure_raster(state, true, true); }
 BENCHMARK(BM_LayeredFigureReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_LayeredFigure(benchmark::State& state) { figure_raster(state, true, false); }

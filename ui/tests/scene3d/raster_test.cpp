@@ -225,7 +225,10 @@ std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random, std
 // pixels of the texture fetches side by side on different levels, some
 // blending two and some near where the blend starts; a texture too wide
 // for those fetches takes the scalar way. Lights behind the faces of whole
-// triangles leave rows of pixels where no lane is lit by them.
+// triangles leave rows of pixels where no lane is lit by them. Highlights
+// and glow maps under lights that do not fade are shaded side by side too:
+// translucent, out of some lights' reach, with odd light vectors, and a
+// glow map that sets the level of detail where no diffuse map does.
 TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
   struct Case {
     const char* what;
@@ -259,6 +262,12 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
       {"textured, wide, one light", true, false, false, true, 1, false, 1e300, false, false, 3, 4, 16385, 3},
       {"textured, opaque texels, two lights behind every other face", true, false, false, false, 2, false, 1e300,
        false, false, 1u << 30, 1u << 30, 8, 8, 1, true},
+      {"textured and translucent, a highlight, lights that do not fade but reach 45", true, true, false, true, 3,
+       false, 45},
+      {"plain colours, a highlight, two lights, odd light vectors", false, true, false, false, 2, false, 1e300, true},
+      {"textured, a glow map, two lights that do not fade", true, false, true, false, 2, false},
+      {"plain colours, translucent, a glow map and a highlight, one light that does not fade", false, true, true, true,
+       1, false},
   };
   std::mt19937 random(11);
   const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
