@@ -354,7 +354,9 @@ std::uint32_t restyle_node(ui::Ui& ui, NodeId id, const Lineage* lineage, const 
   // kept of the node and what holds it stay.
   const bool look = look_changed(*n->computed, *computed) ||
                     ((n->state ^ n->styled_state) & painted_state(*n)) != 0 || paints_looked_up_names(ui, *n);
-  if (look) ui.invalidate_bounds(id);  // where it drew
+  // Where it drew, and its window marked for a paint: the setters that
+  // mark a restyle ask for none themselves.
+  if (look) ui.request_paint(id);
   n = ui.node(id);
   if (auto* shape = n->kind.get<node::Shape>()) {
     if (auto* rect = std::get_if<node::Rectangle>(&shape->geometry)) {
