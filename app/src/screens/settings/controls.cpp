@@ -85,13 +85,15 @@ void memory_sync(Ui& ui, MemoryCard& card) {
   const GarbageCollector gc = collector == 1u ? GarbageCollector::G1
                               : collector == 2u ? GarbageCollector::Zgc
                                                 : GarbageCollector::Auto;
-  const std::optional<bool> shader_cache =
-      card.shader_cache ? std::optional<bool>(widgets::is_selected(ui, *card.shader_cache)) : std::nullopt;
-  change_settings([automatic, amount, gc, shader_cache](dori_core::settings::Settings& s) {
+  // Plain values for the change the writer keeps: an optional here draws a
+  // false warning from GCC.
+  const bool has_shader_cache = card.shader_cache.has_value();
+  const bool shader_cache = has_shader_cache && widgets::is_selected(ui, *card.shader_cache);
+  change_settings([automatic, amount, gc, has_shader_cache, shader_cache](dori_core::settings::Settings& s) {
     s.memory_mode = automatic ? dori_core::settings::MemoryMode::Auto : dori_core::settings::MemoryMode::Fixed;
     s.fixed_memory_mb = amount;
     s.gc = gc;
-    if (shader_cache) s.driver_shader_cache = *shader_cache;
+    if (has_shader_cache) s.driver_shader_cache = shader_cache;
   });
 }
 
