@@ -142,11 +142,17 @@ std::int64_t record_first_start(const fs::path& data_root) {
   const std::int64_t recorded = load_launcher_settings(data_root).first_started_at;
   if (recorded > 0) return recorded;
   const std::int64_t first = first_start_time(creation_time(data_root / "config"), dori::clock::now_millis());
-  dori_core::settings::Settings settings = load_launcher_settings(data_root);
-  settings.first_started_at = first;
-  if (auto st = dori_core::settings::Settings::save(data_root, settings); !st) {
-    log_info("Couldn't save the launcher settings: " + st.error().full());
-  }
+  // Queued, not saved: the start's thread never waits on the file, and what
+  // another process wrote to it since it was read is kept. A date that
+  // reached the file meanwhile stays.
+  dori_core::settings::Settings::queue_change(
+      data_root,
+      [first](dori_core::settings::Settings& s) {
+        if (s.first_started_at <= 0) s.first_started_at = first;
+      },
+      [](const dori::Status& saved) {
+        if (!saved) log_info("Couldn't save the launcher settings: " + saved.error().full());
+      });
   return first;
 }
 

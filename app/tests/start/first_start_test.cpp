@@ -7,6 +7,7 @@
 
 #include <chrono>
 
+#include "dori/core/files/files.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/system/app_update/install.hpp"
@@ -151,6 +152,38 @@ TEST(FirstStartDate, IsRecordedOnce) {
   EXPECT_EQ(record_first_start(root), first);
   if (const auto created = creation_time(root / "config")) {
     EXPECT_EQ(first, *created) << "made before now";
+  }
+}
+
+// The date is queued, as the interface's changes are: what another process
+// wrote to the file after it was read is kept, and a date that reached the
+// file first stays.
+TEST(FirstStartDate, IsMergedWithWhatTheFileHolds) {
+  const dori::testsupport::WallClockFrom real_date(std::chrono::system_clock::now());
+  struct Case {
+    const char* name;
+    const char* written_meanwhile;  // by another process, after the folder was held
+    bool earlier_date_kept;
+  };
+  for (const Case& c : {Case{"another setting", R"({"backdrop": "nebula"})", false},
+                        Case{"a date of its own", R"({"backdrop": "nebula", "firstStartedAt": 1000})", true}}) {
+    SCOPED_TRACE(c.name);
+    StartWorld world(true);
+    const fs::path root = world.home.data_dir();
+    fs::create_directories(root / "config");
+    dori_core::settings::Settings::hold(root);
+    const fs::path file = root / "config/launcher-settings.json";
+    std::int64_t first = 0;
+    {
+      const dori_core::files::PathLock writer_kept_out(file);
+      write_file(file, c.written_meanwhile);
+      first = record_first_start(root);
+      EXPECT_EQ(dori_core::settings::Settings::held(root).first_started_at, first) << "seen at once";
+    }
+    dori_core::settings::Settings::flush_changes(root);
+    const dori_core::settings::Settings stored = dori_core::settings::Settings::load(root);
+    EXPECT_EQ(stored.backdrop, "nebula") << "the other process's change kept";
+    EXPECT_EQ(stored.first_started_at, c.earlier_date_kept ? 1000 : first);
   }
 }
 
