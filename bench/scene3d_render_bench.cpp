@@ -246,11 +246,11 @@ BENCHMARK(BM_Figure6Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTi
 // Two band threads, as on a two-core machine.
 void BM_Figure2Threads(benchmark::State& state) { figure_raster(state, false, false, "2"); }
 BENCHMARK(BM_Figure2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
-// The render worker's frame on two band threads: the picture made and
-// drawn while the one before is still shown, which goes once the next is
-// there.
-void BM_FigurePicture2Threads(benchmark::State& state) {
-  set_threads("2");
+// The render worker's frame on `threads` band threads: the picture made
+// and drawn while the one before is still shown, which goes once the next
+// is there.
+void figure_picture(benchmark::State& state, const char* threads) {
+  set_threads(threads);
   const scene3d::PreparedFrame frame = figure_frame(false);
   std::optional<dori_ui::image::Image> shown;
   for (auto _ : state) {
@@ -261,16 +261,22 @@ void BM_FigurePicture2Threads(benchmark::State& state) {
   unsetenv("DORI_3D_THREADS");
   scene3d::view::reset_render_threads_for_tests();
 }
+void BM_FigurePicture2Threads(benchmark::State& state) { figure_picture(state, "2"); }
 BENCHMARK(BM_FigurePicture2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 // The same with the band threads kept from frame to frame, as the render
 // worker draws.
-void BM_WorkersFigurePicture2Threads(benchmark::State& state) {
+void workers_figure_picture(benchmark::State& state, const char* threads) {
   scene3d::keep_band_threads_on_this_thread(true);
-  BM_FigurePicture2Threads(state);
+  figure_picture(state, threads);
   scene3d::release_render_buffers();
   scene3d::keep_band_threads_on_this_thread(false);
 }
+void BM_WorkersFigurePicture2Threads(benchmark::State& state) { workers_figure_picture(state, "2"); }
 BENCHMARK(BM_WorkersFigurePicture2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+// The worker's frame on its own thread alone, as it draws an idle
+// animation's paced steps.
+void BM_WorkersFigurePicture1Thread(benchmark::State& state) { workers_figure_picture(state, "1"); }
+BENCHMARK(BM_WorkersFigurePicture1Thread)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 // Every material with a worn item's highlight, or glowing.
 void BM_FigureHighlight(benchmark::State& state) { figure_raster(state, false, false, "1", false, Shine::kHighlight); }
 BENCHMARK(BM_FigureHighlight)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -299,5 +305,7 @@ int main(int argc, char** argv) {
        {"Home's figure, with AVX2 vs without", "BM_Figure", "BM_FigureSse2"},
        {"Home's figure on 6 band threads, this rasteriser vs the reference", "BM_Figure6Threads",
         "BM_FigureReference6Threads"},
-       {"layered figure, this rasteriser vs the reference", "BM_LayeredFigure", "BM_LayeredFigureReference"}});
+       {"layered figure, this rasteriser vs the reference", "BM_LayeredFigure", "BM_LayeredFigureReference"},
+       {"the worker's picture, 1 vs 2 band threads", "BM_WorkersFigurePicture1Thread",
+        "BM_WorkersFigurePicture2Threads"}});
 }

@@ -158,11 +158,17 @@ DrawnFrame draw_frame(PreparedFrame& frame, std::span<std::uint32_t> pixels) {
     return {};
   }
   const std::uint64_t width = frame.pixel_width, height = frame.pixel_height;
-  const std::size_t count = width * height;
-  KeptBuffers buffers = std::move(kept());
-  buffers.samples.resize(count * 4);
-  buffers.depth.resize(count * 4);
   const BandPlan plan = plan_bands(height, hardware_threads(), view::render_threads());
+  // A band's samples and depths for each thread, used for every band it
+  // draws, so that they stay in its cache.
+  const std::size_t slice = std::min<std::uint64_t>(plan.rows_per_band, height) * width * 4;
+  KeptBuffers buffers = std::move(kept());
+  buffers.samples.resize(slice * plan.threads);
+  buffers.depth.resize(slice * plan.threads);
+  const auto scratch = [&buffers, slice](std::size_t t) {
+    return raster::Scratch{std::span(buffers.samples).subspan(t * slice, slice),
+                           std::span(buffers.depth).subspan(t * slice, slice)};
+  };
 
   raster::RasterShared shared;
   shared.frame = &frame;
@@ -172,8 +178,6 @@ DrawnFrame draw_frame(PreparedFrame& frame, std::span<std::uint32_t> pixels) {
     const std::uint64_t first = i * plan.rows_per_band;
     const std::uint64_t rows = std::min<std::uint64_t>(plan.rows_per_band, height - first);
     raster::Band band;
-    band.samples = std::span(buffers.samples).subspan(first * row * 4, rows * row * 4);
-    band.depth = std::span(buffers.depth).subspan(first * row * 4, rows * row * 4);
     band.first_row = first;
     band.output = pixels.subspan(first * row, rows * row);
     shared.bands.push_back(band);
@@ -181,8 +185,10 @@ DrawnFrame draw_frame(PreparedFrame& frame, std::span<std::uint32_t> pixels) {
 
   std::exception_ptr failure;
   if (BandThreads* threads = t_keeps_band_threads ? process_band_threads() : nullptr) {
+    // Each thread that takes part takes the next slice.
+    std::atomic<std::size_t> taken{0};
     try {
-      threads->run(plan.threads - 1, [&shared] { raster::rasterize(shared); });
+      threads->run(plan.threads - 1, [&] { raster::rasterize(shared, scratch(taken.fetch_add(1))); });
     } catch (...) {
       failure = std::current_exception();
     }
@@ -190,16 +196,16 @@ DrawnFrame draw_frame(PreparedFrame& frame, std::span<std::uint32_t> pixels) {
     std::vector<std::jthread> workers;
     std::vector<std::exception_ptr> failures(plan.threads);
     for (std::size_t t = 1; t < plan.threads; ++t) {
-      workers.emplace_back([&shared, &failures, t] {
+      workers.emplace_back([&shared, &failures, &scratch, t] {
         try {
-          raster::run_worker(&shared);
+          raster::rasterize(shared, scratch(t));
         } catch (...) {
           failures[t] = std::current_exception();
         }
       });
     }
     try {
-      raster::rasterize(shared);
+      raster::rasterize(shared, scratch(0));
     } catch (...) {
       failures[0] = std::current_exception();
     }

@@ -48,7 +48,9 @@ std::uint32_t rgba_to_argb(std::uint32_t rgba) {
   return (rgba >> 24 & 0xFF) << 24 | (rgba & 0xFF) << 16 | (rgba >> 8 & 0xFF) << 8 | (rgba >> 16 & 0xFF);
 }
 
-void rasterize(RasterShared& shared) {
+void rasterize(RasterShared& shared) { rasterize(shared, Scratch{}); }
+
+void rasterize(RasterShared& shared, const Scratch& scratch) {
   if (shared.frame->lights.size() > kFrameLights) throw std::logic_error("a frame has more than three lights");
   const bool reference = g_reference.load(std::memory_order_relaxed);
   const bool avx2 = avx2_here() && !g_sse2.load(std::memory_order_relaxed);
@@ -60,14 +62,20 @@ void rasterize(RasterShared& shared) {
       band = shared.bands.back();
       shared.bands.pop_back();
     }
+    if (band.samples.empty()) {
+      const std::size_t slots = band.output.size() * 4;
+      if (scratch.samples.size() < slots || scratch.depth.size() < slots) {
+        throw std::logic_error("a band without samples of its own is larger than the scratch");
+      }
+      band.samples = scratch.samples.first(slots);
+      band.depth = scratch.depth.first(slots);
+    }
     const auto counts = avx2 ? avx2::draw_band(shared, band, reference) : sse2::draw_band(shared, band, reference);
     shared.tested.fetch_add(counts.tested, std::memory_order_relaxed);
     shared.shaded.fetch_add(counts.shaded, std::memory_order_relaxed);
     shared.passed_over.fetch_add(counts.passed_over, std::memory_order_relaxed);
   }
 }
-
-void run_worker(RasterShared* shared) { rasterize(*shared); }
 
 void release_band_buffers() {
   sse2::release_band_buffers();

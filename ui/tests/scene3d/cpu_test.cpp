@@ -124,7 +124,8 @@ TEST(CpuRender, BuffersAreKeptAndReused) {
   const CpuPixels big = render_cpu(cube_frame(100, 100));
   EXPECT_EQ(big.pixels.size(), 10000u);
   const std::size_t capacity = kept_buffer_capacity();
-  EXPECT_GE(capacity, 40000u);
+  EXPECT_GT(capacity, 0u);
+  EXPECT_LT(capacity, 40000u) << "a band's samples for each thread, not the frame's";
   const CpuPixels small = render_cpu(cube_frame(50, 50));
   EXPECT_EQ(small.pixels.size(), 2500u);
   EXPECT_EQ(small.width, 50u);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <span>
+#include <stdexcept>
 #include <string>
 
 #include "dori/ui/scene3d/cpu.hpp"
@@ -374,6 +375,62 @@ Counts pixels_counted(const PreparedFrame& frame, std::uint64_t band_rows = 0) {
   }
   rasterize(shared);
   return {shared.tested, shared.shaded, shared.passed_over, std::move(output)};
+}
+
+// What this rasteriser draws of the frame in bands of so many rows, one
+// after the other in one scratch band whose memory holds the junk at the
+// start.
+std::vector<std::uint32_t> drawn_in_scratch(const PreparedFrame& frame, std::uint64_t band_rows,
+                                            std::uint32_t junk_sample, std::uint32_t junk_depth) {
+  const std::size_t width = frame.pixel_width;
+  std::vector<std::uint32_t> samples(band_rows * width * 4, junk_sample), depth(band_rows * width * 4, junk_depth);
+  std::vector<std::uint32_t> output(width * frame.pixel_height);
+  RasterShared shared;
+  shared.frame = &frame;
+  shared.fill_argb = rgba_to_argb(frame.fill);
+  for (std::uint64_t first = 0; first < frame.pixel_height; first += band_rows) {
+    const std::size_t count = std::min(band_rows, frame.pixel_height - first) * width;
+    shared.bands.push_back({{}, {}, first, std::span(output).subspan(first * width, count)});
+  }
+  rasterize(shared, {samples, depth});
+  return output;
+}
+
+// Bands drawn one after the other in the same scratch memory (what the
+// band before left there, or junk) draw what bands in memory of their own
+// draw: every sample a triangle can reach is cleared before it is read.
+// Opaque and half-opaque triangles, so that the first depth pass runs and
+// pixels are drawn again. A scratch smaller than a band is refused.
+TEST(Rasteriser, BandsInOneScratchDrawWhatBandsInTheirOwnMemoryDraw) {
+  std::mt19937 random(41);
+  const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  for (const std::uint64_t samples : {1u, 4u}) {
+    PreparedFrame frame = unlit_frame(samples, 0xFF102030);
+    frame.pixel_width = 64;
+    frame.pixel_height = 120;
+    const std::uint32_t solid = add_material(frame, colour(0.2, 0.8, 0.4));
+    const std::uint32_t half = add_material(frame, colour(1, 0.5, 0, 0.5));
+    for (int i = 0; i < 40; ++i) {
+      add_triangle(frame, i % 2 == 0 ? solid : half, {uniform(-10, 74), uniform(-10, 130)},
+                   {uniform(-10, 74), uniform(-10, 130)}, {uniform(-10, 74), uniform(-10, 130)}, uniform(2, 60));
+    }
+    const std::vector<std::uint32_t> own = pixels_counted(frame, 7).pixels;
+    ASSERT_GT(std::count(own.begin(), own.end(), 0xFF302010u), 0) << "some of the fill is seen";
+    struct Junk {
+      std::uint32_t sample, depth;
+    };
+    for (const Junk junk : {Junk{0, 0}, Junk{0xFFFFFFFF, 0}, Junk{0x12345678, kFarDepth}}) {
+      SCOPED_TRACE(std::to_string(samples) + " samples, junk " + std::to_string(junk.sample) + " at depth " +
+                   std::to_string(junk.depth));
+      EXPECT_EQ(drawn_in_scratch(frame, 7, junk.sample, junk.depth), own);
+    }
+    EXPECT_EQ(own, draw_as_reference(frame));
+    std::vector<std::uint32_t> small(6 * 64 * 4), output(7 * 64);
+    RasterShared shared;
+    shared.frame = &frame;
+    shared.bands.push_back({{}, {}, 0, output});
+    EXPECT_THROW(rasterize(shared, {small, small}), std::logic_error);
+  }
 }
 
 // The columns each row visits are stepped from the band's first row on:

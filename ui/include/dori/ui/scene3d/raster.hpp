@@ -17,6 +17,8 @@ namespace dori_ui::scene3d::raster {
 inline constexpr std::uint32_t kFarDepth = 0xFFFFFF;
 
 // Whole rows of the frame; the slices of different bands never overlap.
+// Samples and depths left empty are drawn in the drawing thread's own (see
+// `rasterize`).
 struct Band {
   std::span<std::uint32_t> samples;  // 4 per pixel, bytes R, G, B, A from the low byte up
   std::span<std::uint32_t> depth;    // 4 per pixel
@@ -51,6 +53,15 @@ std::uint32_t rgba_to_argb(std::uint32_t rgba);
 
 // Draws bands until none is left; any number of threads at once.
 void rasterize(RasterShared& shared);
+// The same, a band without samples and depths of its own drawn in the
+// first of these, which hold a band of the most rows: one thread draws its
+// bands one after the other in the same memory, which stays in its cache.
+// Only the pixels some triangle's bounds reach are read, each after it was
+// cleared, so what a band before left there makes no difference.
+struct Scratch {
+  std::span<std::uint32_t> samples, depth;
+};
+void rasterize(RasterShared& shared, const Scratch& scratch);
 
 // Draws with the reference rasteriser from now on (on: every pixel of each
 // triangle's bounds, each sample's edges and each pixel's shading worked out
@@ -61,8 +72,6 @@ void use_reference_for_tests(bool on);
 // here at all.
 void use_sse2_for_tests(bool on);
 bool has_avx2_path();
-// The body of a spawned band thread.
-void run_worker(RasterShared* shared);
 // Frees what the calling thread keeps between bands for the next (its
 // triangles' set-ups, the depth tiles and the shading's rows).
 void release_band_buffers();
