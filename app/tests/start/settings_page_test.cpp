@@ -694,6 +694,18 @@ TEST(SettingsPage, BuildAndSearchCosts) {
   // One keystroke's restyle and layout against a repaint of the whole
   // window that changed nothing.
   (void)dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window);
+  // The page's cards and rows, node by node: a keystroke that built them
+  // again shows as other nodes.
+  const auto page_nodes = [&] {
+    std::vector<NodeId> nodes;
+    for (const NodeId c : w.cards()) {
+      nodes.push_back(c);
+      for (const NodeId r : w.rows(c)) nodes.push_back(r);
+    }
+    return nodes;
+  };
+  const std::vector<NodeId> before = page_nodes();
+  const std::size_t live_before = w.ui().live_count();
   const double keystroke = ms_of([&] {
     w.ui().set_text(w.search(), "m");
     w.ui().layout();
@@ -702,7 +714,8 @@ TEST(SettingsPage, BuildAndSearchCosts) {
   std::printf("Home build %.1f ms + layout %.1f ms; Settings build %.1f ms + layout %.1f ms\n", home.build, home.layout,
               settings.build, settings.layout);
   std::printf("search keystroke restyle and layout %.1f ms; plain repaint %.1f ms\n", keystroke, repaint);
-  EXPECT_LT(keystroke, settings.build + settings.layout) << "a keystroke only shows and hides rows";
+  EXPECT_EQ(page_nodes(), before) << "a keystroke only shows and hides rows";
+  EXPECT_EQ(w.ui().live_count(), live_before) << "and builds nothing";
   EXPECT_LT(w.shown().size(), 10u) << "the keystroke narrowed the page";
 }
 
