@@ -12,7 +12,8 @@
 // this one, and with every material shining as worn items or glowing as
 // the wings' sprites do; and the render worker's picture of it on two band
 // threads, its band threads started with each frame and kept from frame to
-// frame. The figure's rows count the pixels tested and shaded and the time
+// frame; and the Locker's turning figure with "Full look" at its stage's
+// size. The figure's rows count the pixels tested and shaded and the time
 // a shaded pixel takes.
 
 #include <benchmark/benchmark.h>
@@ -36,6 +37,7 @@
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
+#include "dori/ui/skin3d/viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ratio_reporter.hpp"
 #include "scene3d_stage.hpp"
@@ -286,6 +288,59 @@ void BM_LayeredFigureReference(benchmark::State& state) { figure_raster(state, t
 BENCHMARK(BM_LayeredFigureReference)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_LayeredFigure(benchmark::State& state) { figure_raster(state, true, false); }
 BENCHMARK(BM_LayeredFigure)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The Locker's turning figure with "Full look" at its stage's 378 x 452
+// (the built-in skin, nothing worn): one frame at each of eight turns, an
+// eighth of a turn apart, as its steps draw it all the way round.
+std::vector<scene3d::PreparedFrame> locker_frames() {
+  const dori_canvas::image::Image skin = dori_canvas::image::builtin_skin();
+  const std::vector<std::uint8_t> png = *dori_canvas::codec::encode_png(skin.width(), skin.height(), skin.pixels());
+  dori_ui::ui::Ui ui;
+  std::vector<scene3d::PreparedFrame> frames;
+  for (int turn = 0; turn < 8; ++turn) {
+    dori_ui::skin3d::ViewerOptions options;
+    options.yaw = 25 + 45 * turn;
+    options.auto_rotate = false;
+    const auto host = dori_ui::skin3d::create_viewer_with(ui, png, false, std::move(options));
+    const auto viewer = scene3d::view::viewer_handle_of(ui, *host);
+    scene3d::ViewParams view;
+    view.width = 378;
+    view.height = 452;
+    view.antialias = true;
+    const scene3d::view::SubScene::Borrow state = viewer->sub_scene->borrow();
+    view.camera = state->camera;
+    frames.push_back(scene3d::mesh::prepare_frame(state->scene, state->root, view));
+  }
+  return frames;
+}
+
+// A frame of the Locker's figure (the time of all eight over eight).
+void BM_LockerFigure(benchmark::State& state) {
+  set_threads("1");
+  const std::vector<scene3d::PreparedFrame> frames = locker_frames();
+  for (auto _ : state) {
+    for (const scene3d::PreparedFrame& frame : frames) benchmark::DoNotOptimize(scene3d::render_cpu(frame));
+  }
+  scene3d::raster::BandCounts counts{};
+  for (const scene3d::PreparedFrame& frame : frames) {
+    const scene3d::raster::BandCounts one = figure_counts(frame);
+    counts.tested += one.tested;
+    counts.shaded += one.shaded;
+    counts.passed_over += one.passed_over;
+  }
+  const auto n = static_cast<double>(frames.size());
+  state.counters["triangles"] = static_cast<double>(frames.front().triangles.size());
+  state.counters["tested"] = static_cast<double>(counts.tested) / n;
+  state.counters["shaded"] = static_cast<double>(counts.shaded) / n;
+  state.counters["a_frame"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+  state.counters["a_shaded"] = benchmark::Counter(static_cast<double>(counts.shaded),
+                                                  benchmark::Counter::kIsIterationInvariantRate |
+                                                      benchmark::Counter::kInvert);
+  unsetenv("DORI_3D_THREADS");
+  scene3d::view::reset_render_threads_for_tests();
+}
+BENCHMARK(BM_LockerFigure)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

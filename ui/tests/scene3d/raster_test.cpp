@@ -468,7 +468,8 @@ TEST(Rasteriser, RowSpansStepAlikeOverTallAndShortBands) {
 // or after it: what an opaque triangle hides is neither tested nor shaded
 // (its rows are passed over), also where the front is two triangles whose
 // edge crosses pixels (each hides the samples it covers), what a
-// half-opaque one or one of clear texels leaves seen is, and every pixel
+// half-opaque one or one of clear texels leaves seen is (also where the one
+// behind is too wide for the samples' side-by-side tests), and every pixel
 // is what the reference draws.
 TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
   const std::uint32_t clear[] = {0x00FFFFFF};
@@ -485,6 +486,7 @@ TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
     // Pixels tested and shaded by both halves with four samples: the 16 on
     // the diagonal hold two samples of each.
     std::uint64_t crossed = 0;
+    bool huge_back = false;  // the one behind reaching millions of pixels past the frame
   };
   const Case cases[] = {
       {"opaque, drawn after", 1, {}, false, 256, 256},
@@ -493,6 +495,8 @@ TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
       {"half opaque, drawn after", 0.5, {}, false, 512, 512},
       {"clear texels, drawn after", 1, std::span<const std::uint32_t>(clear), false, 0, 0},
       {"a clear texel among opaque ones, drawn after", 1, std::span<const std::uint32_t>(holed), false, 0, 0},
+      {"a clear texel among opaque ones, before one millions of pixels wide", 1, std::span<const std::uint32_t>(holed),
+       false, 0, 0, false, 0, true},
   };
   for (const Case& c : cases) {
     for (const std::uint64_t samples : {1u, 4u}) {
@@ -506,7 +510,9 @@ TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
       const std::uint32_t back = add_material(frame, colour(0, 0.5, 1));
       const std::uint32_t near = add_material(frame, std::move(front));
       const P a{-20, -20}, b{60, -20}, d{-20, 60};
-      if (!c.front_first) add_triangle(frame, back, a, b, d, 40);
+      const double reach = c.huge_back ? 1e5 : 1;
+      const P far_a{a.x * reach, a.y * reach}, far_b{b.x * reach, b.y * reach}, far_d{d.x * reach, d.y * reach};
+      if (!c.front_first) add_triangle(frame, back, far_a, far_b, far_d, 40);
       const auto add_front = [&](P p, P q, P r) {
         add_triangle(frame, near, p, q, r, 10);
         for (FrameVertex& v : frame.triangles.back().vertices) {
@@ -520,7 +526,7 @@ TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
       } else {
         add_front(a, b, d);
       }
-      if (c.front_first) add_triangle(frame, back, a, b, d, 40);
+      if (c.front_first) add_triangle(frame, back, far_a, far_b, far_d, 40);
       expect_as_reference(frame, kFrameSize);
       if (c.shaded != 0) {
         const Counts counts = pixels_counted(frame);
