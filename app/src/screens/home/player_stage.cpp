@@ -12,6 +12,7 @@
 #include "dori/launcher/widgets/held_animations.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/paced_step.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -30,6 +31,12 @@ namespace anim = dori_ui::anim;
 using dori_ui::layout::kUsePref;
 using dori_ui::layout::kGrowAlways;
 constexpr double kBreathMs = 2500;
+// The breathing steps when a picture of the figure over it comes, and by
+// itself at 20 steps a second at most when none comes (no figure, or one
+// standing still): a step moves its edges by a fraction of a pixel. A step
+// between the figure's pictures would repaint on its own, and in the
+// figure's paints the page's still part behind them would not hold.
+constexpr double kBreathAloneMs = 200.0 / 3;
 constexpr std::string_view kMoon = "M 7.678 0.098 A 9 9 0 1 0 17.394 12.244 A 8 8 0 0 1 7.678 0.098 Z";
 constexpr std::string_view kMoonColour = "#ffe9a8";
 
@@ -68,8 +75,9 @@ NodeId late_night_note(Ui& ui) {
   return note;
 }
 
-// Scale x 1.0 -> 0.92 and opacity 0.7 -> 0.55 over 2.5 s, back and forth.
-std::size_t breathing(Ui& ui, NodeId shadow) {
+// Scale x 1.0 -> 0.92 and opacity 0.7 -> 0.55 over 2.5 s, back and forth,
+// stepped with the pictures of the figure in `holder`.
+std::size_t breathing(Ui& ui, NodeId shadow, NodeId holder) {
   const auto frame = [shadow](double at, double scale, double opacity) {
     const anim::Interpolator ease = anim::Interpolator::ease_both();
     return anim::KeyFrame{at,
@@ -80,6 +88,7 @@ std::size_t breathing(Ui& ui, NodeId shadow) {
   const std::size_t a = ui.timeline({frame(0, 1.0, 0.7), frame(kBreathMs, 0.92, 0.55)});
   ui.animation(a)->set_auto_reverse(true);
   ui.animation(a)->set_cycle_count(-1);
+  anim::set_pace(ui, a, anim::Pace{kBreathAloneMs, holder});
   return a;
 }
 
@@ -147,7 +156,7 @@ std::pair<NodeId, NodeId> player_stage(const app::AppPtr& app, Ui& ui) {
 
   if (shows_late_night_note()) ui.insert_child(stage, Ui::kEnd, late_night_note(ui));
 
-  auto breath = std::make_shared<std::optional<std::size_t>>(breathing(ui, shadow));
+  auto breath = std::make_shared<std::optional<std::size_t>>(breathing(ui, shadow, holder));
   ui.play(**breath);
   dori_ui::render_gate::register_animation(ui, **breath);
   widgets::hold_for(ui, stage, {breath});

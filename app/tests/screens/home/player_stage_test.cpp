@@ -1,5 +1,6 @@
 // Home's player stage: what it holds, the name it shows, the late-night
-// note by the local clock, and the shadow's breathing freed with the stage.
+// note by the local clock, and the shadow's breathing: stepped with the
+// figure's pictures and freed with the stage.
 
 #include "dori/launcher/screens/home/player_stage.hpp"
 
@@ -17,6 +18,7 @@
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/anim/step.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "late_night_note.hpp"
@@ -189,6 +191,38 @@ TEST(PlayerStage, BreathingIsFreedWhenTheStageIsDestroyed) {
   EXPECT_EQ(s.ui.animation(*breath), nullptr);
   EXPECT_EQ(widgets::held_count(), before);
   EXPECT_TRUE(s.ui.live(host));
+}
+
+TEST(PlayerStage, TheShadowBreathesWithTheFiguresPicturesAndSlowerWithoutThem) {
+  Stage s;
+  s.sign_in("Steve");
+  const auto [stage, column] = player_stage(s.app, s.ui);
+  const NodeId shadow = s.ui.children(stage).front();
+  const NodeId holder = s.ui.children(column).back();
+  // A figure's picture in the holder.
+  const NodeId picture = s.ui.region();
+  s.ui.insert_child(holder, Ui::kEnd, picture);
+  const auto step = [&s] {
+    s.clock.advance(10ms);
+    dori_ui::anim::run_actions(s.ui, dori_ui::anim::step_animations(s.ui, false));
+  };
+  step();  // the breathing's first pulse
+  // Pulses every 10 ms over 600 ms: a picture at every third, then none.
+  const struct {
+    bool pictures;
+    int steps;
+  } cases[] = {{true, 20}, {false, 12}};
+  for (const auto& c : cases) {
+    int steps = 0;
+    for (int pulse = 1; pulse <= 60; ++pulse) {
+      if (c.pictures && pulse % 3 == 0) s.ui.request_paint(picture);
+      const double scale = s.ui.node(shadow)->scale_x, opacity = s.ui.node(shadow)->opacity;
+      step();
+      if (s.ui.node(shadow)->scale_x != scale || s.ui.node(shadow)->opacity != opacity) ++steps;
+    }
+    EXPECT_EQ(steps, c.steps) << (c.pictures ? "with pictures" : "without");
+  }
+  s.ui.destroy(stage);
 }
 
 }  // namespace
