@@ -4,7 +4,6 @@
 #include <cmath>
 #include <compare>
 #include <limits>
-#include <map>
 #include <string>
 
 #include "dori/ui/anim/paced_step.hpp"
@@ -354,36 +353,14 @@ void finish(ui::Ui& ui, std::size_t index, std::vector<QueuedAction>& queue) {
 
 namespace {
 
-// The paced records of this thread, by the identity of the record (its run
-// counter), with their pace, their last step and the followed node's paint
-// version then.
-struct Paced {
-  Pace pace;
-  std::optional<dori::clock::SteadyTime> last_step;
-  std::uint64_t seen_version = 0;
-};
-
-using PacedRecords = std::map<std::weak_ptr<std::uint32_t>, Paced, std::owner_less<>>;
-
-PacedRecords& paced_records() {
-  thread_local PacedRecords records;
-  return records;
-}
-
 std::uint64_t paint_version(const ui::Ui& ui, const std::optional<node::NodeId>& id) {
   const node::Node* n = id ? ui.node(*id) : nullptr;
   return n ? n->subtree_paint_version : 0;
 }
 
-// Whether the record steps in a pulse at `now` (and if so, notes the step):
-// every record that is not paced does.
-bool paced_step_due(ui::Ui& ui, std::size_t animation, dori::clock::SteadyTime now) {
-  const Animation* rec = ui.animation(animation);
-  if (!rec) return false;
-  PacedRecords& records = paced_records();
-  const auto found = records.find(rec->run_counter);
-  if (found == records.end()) return true;
-  Paced& paced = found->second;
+// Whether the paced record steps in a pulse at `now` (and if so, notes the
+// step).
+bool paced_step_due(const ui::Ui& ui, PacedSteps& paced, dori::clock::SteadyTime now) {
   const std::uint64_t version = paint_version(ui, paced.pace.with);
   const std::chrono::duration<double, std::milli> early_by(paced.pace.ms * 3 / 4);
   if (version == paced.seen_version && paced.last_step && now - *paced.last_step < early_by) return false;
@@ -396,10 +373,9 @@ bool paced_step_due(ui::Ui& ui, std::size_t animation, dori::clock::SteadyTime n
 // its next step.
 bool held_between_steps(ui::Ui& ui, std::size_t index, double time_step, bool fixed_step,
                         dori::clock::SteadyTime now) {
-  if (fixed_step || ui.fixed_clock() || paced_records().empty()) return false;
-  const bool due = paced_step_due(ui, index, now);
   Animation* rec = ui.animation(index);
-  if (due || rec->just_played) return false;
+  if (!rec || !rec->paced || fixed_step || ui.fixed_clock()) return false;
+  if (paced_step_due(ui, *rec->paced, now) || rec->just_played) return false;
   rec->elapsed += time_step * std::abs(rec->rate);
   return true;
 }
@@ -407,15 +383,13 @@ bool held_between_steps(ui::Ui& ui, std::size_t index, double time_step, bool fi
 }  // namespace
 
 void set_pace(ui::Ui& ui, std::size_t animation, Pace pace) {
-  PacedRecords& records = paced_records();
-  std::erase_if(records, [](const auto& entry) { return entry.first.expired(); });
-  const Animation* rec = ui.animation(animation);
+  Animation* rec = ui.animation(animation);
   if (!rec) return;
   if (pace.ms > 0) {
     const std::uint64_t version = paint_version(ui, pace.with);
-    records[rec->run_counter] = Paced{pace, std::nullopt, version};
+    rec->paced = PacedSteps{std::move(pace), std::nullopt, version};
   } else {
-    records.erase(rec->run_counter);
+    rec->paced.reset();
   }
 }
 

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "dori/clock.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -107,6 +108,25 @@ struct KeyFrame {
 
 using KeyFrameFactory = std::shared_ptr<const std::function<std::vector<KeyFrame>(ui::Ui&)>>;
 
+// The pace of a slow endless record that steps on its own rather than at
+// every pulse (`anim::set_pace`).
+struct Pace {
+  // The longest wait between steps in milliseconds (a pulse a quarter of it
+  // early still steps); 0 steps at every pulse.
+  double ms = 0;
+  // Also steps in a pulse in which something below this node asked for a
+  // repaint since the record's last step (a picture that came back).
+  std::optional<node::NodeId> with;
+};
+
+// A paced record's pace, its last step and the followed node's paint
+// version then.
+struct PacedSteps {
+  Pace pace;
+  std::optional<dori::clock::SteadyTime> last_step;
+  std::uint64_t seen_version = 0;
+};
+
 enum class AnimationKind : std::uint8_t { Timeline, Parallel, Sequential, Pause };
 
 enum class State : std::uint8_t { Stopped = 0, Running = 1, Paused = 2 };
@@ -136,6 +156,7 @@ struct Animation {
   bool auto_reverse = false;
   bool just_played = false;
   State state = State::Stopped;
+  std::optional<PacedSteps> paced;  // none: steps at every pulse
 
   void set_cycle_count(std::int32_t count) { cycle_count = count; }
   void set_auto_reverse(bool on) { auto_reverse = on; }

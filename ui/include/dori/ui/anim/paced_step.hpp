@@ -5,24 +5,14 @@
 // next to it, not in the pulses between its pictures.
 
 #include <cstddef>
-#include <optional>
 
-#include "dori/ui/node/node_id.hpp"
+#include "dori/ui/anim/animation.hpp"
 
 namespace dori_ui::ui {
 class Ui;
 }
 
 namespace dori_ui::anim {
-
-struct Pace {
-  // The longest wait between steps in milliseconds (a pulse a quarter of it
-  // early still steps); 0 steps at every pulse.
-  double ms = 0;
-  // Also steps in a pulse in which something below this node asked for a
-  // repaint since the record's last step (a picture that came back).
-  std::optional<node::NodeId> with;
-};
 
 // Paces the record: its time runs on between its steps, and a fixed clock
 // steps it at every pulse. A record that takes the slot later is not paced.
