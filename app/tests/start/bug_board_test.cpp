@@ -464,6 +464,11 @@ TEST(BugBoard, ExportingTheOpenReports) {
 
 TEST(BugBoard, TheBoardPictured) {
   BoardWorld w;
+  // The start's warm-up holder paints a faint spot into the window
+  // until 25 s of frames have passed, and the waits below take a number of
+  // frames that grows with the machine's load: the pictures are taken
+  // without it.
+  ASSERT_TRUE(w.shell.warm_up_over());
   const Json full = Json::parse(R"json({"id":"c1","kind":"crash","title":"Crash on world load","status":"seen",
     "username":"Alex","source":"launcher","createdAt":1741339500000,"message":"It crashed when I opened my **survival** world.",
     "system":{"os":"Linux 6.8","ram":"16 GB","gpu":"Mesa Intel"},"modules":["Zoom","Minimap"],"mods":["sodium.jar"],
