@@ -51,7 +51,13 @@ struct BoardWorld : testing::StaffWorld {
   BoardPtr board = std::make_shared<Board>();
   NodeId page;
 
-  BoardWorld() { clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kNow))); }
+  BoardWorld() {
+    clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kNow)));
+    // Only the test moves the time: another thread's sleep (a poll of the
+    // shell, or one an earlier test left running) would move it a sleep at
+    // a time, and the rows' "3 days ago" with it.
+    clock.drive_from_this_thread();
+  }
   void serve(const std::vector<Json>& reports) { server().route("GET", "/v1/admin/reports", Reply::json(reply_of(reports).dump())); }
   void open(const std::vector<Json>& reports) {
     serve(reports);
