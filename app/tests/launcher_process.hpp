@@ -47,8 +47,23 @@ inline pid_t start(const std::vector<std::string>& extra, const std::string& out
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  // The stop signals as a terminal gives them, whatever this process
+  // inherited: a test runner started in the background ignores SIGINT, and
+  // an ignored signal stays ignored across the launcher's exec until its
+  // handler is in.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+  posix_spawnattr_setsigdefault(&attr, &stops);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  int rc = posix_spawn(&pid, DORI_LAUNCHER_EXE, &actions, nullptr, argv.data(), envp.data());
+  int rc = posix_spawn(&pid, DORI_LAUNCHER_EXE, &actions, &attr, argv.data(), envp.data());
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   return rc == 0 ? pid : -1;
 }

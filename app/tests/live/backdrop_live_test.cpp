@@ -1,7 +1,8 @@
 // The window backdrop in the launcher's real window on an X server (run
-// under Xvfb): Home shows the scene's picture soon after the window opens,
-// another page fades the plain surface in, and a minimised window holds the
-// scene's endless animations.
+// under Xvfb): Home shows the scene's picture from the one preparation the
+// shell asked for, in the first task after the scene came; another page
+// fades the plain surface in, and a minimised window holds the scene's
+// endless animations.
 
 #include <gtest/gtest.h>
 
@@ -67,15 +68,29 @@ TEST(LiveBackdrop, HomeShowsTheSceneAndAnotherPageFadesThePlainSurfaceIn) {
   LiveShell shell(probe.address());
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     const Clock::time_point opened = Clock::now();
-    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return base_shows(u); })) << "the scene never showed";
-    const double to_picture = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
-    std::printf("window shown to the scene's picture: %.0f ms\n", to_picture);
-    // Within a second on an idle machine; a loaded one is given more.
-    EXPECT_LT(to_picture, 5000);
+    // The shell asked for the scene while it was built: by the window's
+    // first look its one preparation is under way (or done).
     ASSERT_TRUE(on_ui(wake, [](Ui& u) {
       const std::shared_ptr<backdrop::Backdrop> b = shown_backdrop(u);
       ASSERT_TRUE(b);
       EXPECT_EQ(b->scene(), "sunset");
+      EXPECT_EQ(b->workers_started(), 1U);
+    }));
+    // The worker hands its scene to the UI thread's mailbox before it counts
+    // it as posted, so the task asked for after that runs after the scene's
+    // and finds it shown. How long the scene takes to paint is
+    // bench/pixel_scenes_bench.cpp's to measure.
+    ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return shown_backdrop(u)->scenes_posted() > 0; }))
+        << "the scene's worker never finished";
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) {
+      EXPECT_TRUE(base_shows(u)) << "the scene came, and the window does not show it";
+      EXPECT_EQ(shown_backdrop(u)->scenes_posted(), 1U);
+      EXPECT_EQ(shown_backdrop(u)->workers_started(), 1U) << "one preparation";
+    }));
+    const double to_picture = std::chrono::duration<double, std::milli>(Clock::now() - opened).count();
+    std::printf("window shown to the scene's picture: %.0f ms\n", to_picture);
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) {
+      const std::shared_ptr<backdrop::Backdrop> b = shown_backdrop(u);
       EXPECT_FALSE(b->plain_mode());
       EXPECT_LT(plain_opacity(u), 0.01) << "Home shows the scene, not the plain surface";
     }));

@@ -51,7 +51,13 @@ struct BoardWorld : testing::StaffWorld {
   BoardPtr board = std::make_shared<Board>();
   NodeId page;
 
-  BoardWorld() { clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kNow))); }
+  BoardWorld() {
+    clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(kNow)));
+    // Only the test moves the time: another thread's sleep (a poll of the
+    // shell, or one an earlier test left running) would move it a sleep at
+    // a time, and the rows' "3 days ago" with it.
+    clock.drive_from_this_thread();
+  }
   void serve(const std::vector<Json>& reports) { server().route("GET", "/v1/admin/reports", Reply::json(reply_of(reports).dump())); }
   void open(const std::vector<Json>& reports) {
     serve(reports);
@@ -464,6 +470,11 @@ TEST(BugBoard, ExportingTheOpenReports) {
 
 TEST(BugBoard, TheBoardPictured) {
   BoardWorld w;
+  // The start's warm-up holder paints a faint spot into the window
+  // until 25 s of frames have passed, and the waits below take a number of
+  // frames that grows with the machine's load: the pictures are taken
+  // without it.
+  ASSERT_TRUE(w.shell.warm_up_over());
   const Json full = Json::parse(R"json({"id":"c1","kind":"crash","title":"Crash on world load","status":"seen",
     "username":"Alex","source":"launcher","createdAt":1741339500000,"message":"It crashed when I opened my **survival** world.",
     "system":{"os":"Linux 6.8","ram":"16 GB","gpu":"Mesa Intel"},"modules":["Zoom","Minimap"],"mods":["sodium.jar"],

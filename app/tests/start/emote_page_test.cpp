@@ -283,6 +283,9 @@ TEST(EmotePage, APageLeftBeforeItsFigureIsPlacedLeavesNothingRunning) {
   w.cache_skin();
   w.shell.app->set_content(w.ui(), w.ui().region());
   ASSERT_TRUE(w.shell.settle_motion());
+  // The start's warm-up holder (three nodes) goes after 25 s of frames: on
+  // a loaded machine the waits below reach that time.
+  ASSERT_TRUE(w.shell.warm_up_over());
   const std::size_t timers = live_timers(w.ui());
   const std::size_t nodes = w.ui().live_count();
   item_pages::show_emote(w.shell.app, w.ui(), w.emote());

@@ -268,6 +268,10 @@ TEST_F(Library, SixCardsLastPlayedFirst) {
   EXPECT_TRUE(ui().has_class(dots[0], "profile-card-dot-fix"));
   EXPECT_FALSE(ui().has_class(dots[2], "profile-card-dot-fix"));
 
+  // The start's warm-up holder goes after 25 s of frames, and the waits
+  // above take more frames the busier the machine is: the window is
+  // described and pictured without it.
+  ASSERT_TRUE(w_.warm_up_over());
   testing::expect_description(ui().window_info(w_.handles.window), "library_six_cards_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(dori_ui::testing::paint_surface(ui(), w_.handles.window)->snapshot(),
                                                "library_six_cards_x1"));

@@ -8,7 +8,10 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dori/canvas/codec/codec.hpp"
@@ -593,24 +596,36 @@ TEST(LockerCloaks, MyUploadsWithTheirBadgesAndTheCommunityGalleryPictures) {
       dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "locker_cloak_community_x1"));
 }
 
-std::size_t threads_now() {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& task : fs::directory_iterator("/proc/self/task")) ++n;
-  return n;
-}
+// How many requests the server is answering at once, and the most so far.
+struct InFlight {
+  std::mutex mutex;
+  std::size_t now = 0;
+  std::size_t most = 0;
+};
 
 // 96 Community cards: the picture loads never take more than their few
-// threads, a rebuild with every picture known starts none, and 50 filter
-// clicks leave no node or animation slot behind.
+// threads (the server never has more of their requests at once), a rebuild
+// with every picture known starts none, and 50 filter clicks leave no node
+// or animation slot behind.
 TEST(LockerCloaks, ACommunityOfNinetySixStaysBoundedAndFlat) {
   CloaksWorld w(44);
   std::vector<Community> list;
+  const auto loads = std::make_shared<InFlight>();
   for (int c = 0; c < 96; ++c) {
     const std::string png = png_of(0xFF000000u | static_cast<std::uint32_t>(c * 2531), 44, 34);
     const std::string hash = dori_core::download::sha256_hex(png);
-    Reply reply = Reply::text(png);
-    reply.delay = std::chrono::milliseconds(5);
-    w.server().route("GET", "/v1/cape/thumb/" + hash, reply);
+    w.server().route("GET", "/v1/cape/thumb/" + hash, [loads, png](const dori::testsupport::RecordedRequest&) {
+      {
+        const std::lock_guard lock(loads->mutex);
+        loads->most = std::max(loads->most, ++loads->now);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      {
+        const std::lock_guard lock(loads->mutex);
+        --loads->now;
+      }
+      return Reply::text(png);
+    });
     list.push_back(community("Cloak " + std::to_string(c), hash, "custom:n" + std::to_string(c), "Ann", c));
   }
   w.server().route("GET", "/v1/cloaks/community", Reply::json(R"({"cloaks":[]})"));
@@ -624,17 +639,23 @@ TEST(LockerCloaks, ACommunityOfNinetySixStaysBoundedAndFlat) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
   const double empty_ms = timed();
-  const std::size_t idle_threads = threads_now();
   locker::state()->community_cache = locker::CommunityList{"new|", list, std::nullopt};
   const auto cold = std::chrono::steady_clock::now();
   const double first_ms = timed();
-  std::size_t most_threads = 0;
-  ASSERT_TRUE(w.shell.world.pulse_until([&] {
-    most_threads = std::max(most_threads, threads_now());
-    return locker::picture_loads().kept == 96u;
-  }));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return locker::picture_loads().kept == 96u; }));
   const double all_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cold).count();
-  EXPECT_LE(most_threads, idle_threads + locker::kPictureLoads + 4) << "the picture loads are bounded";
+  // The server answers more requests at once than that (a pool of 8): a
+  // load started past the limit would show there. The process's count of
+  // threads does not tell: a load's thread that has handed its picture over
+  // still has to end, ten steps nicer than the rest, while the next load
+  // starts, and on a loaded machine it ends last.
+  std::size_t at_once = 0;
+  {
+    const std::lock_guard lock(loads->mutex);
+    at_once = loads->most;
+  }
+  EXPECT_LE(at_once, locker::kPictureLoads) << "the picture loads are bounded";
+  EXPECT_GE(at_once, 1U);
   const double warm_ms = timed();
   EXPECT_EQ(locker::picture_loads().running + locker::picture_loads().waiting, 0u);
 
@@ -660,7 +681,7 @@ TEST(LockerCloaks, ACommunityOfNinetySixStaysBoundedAndFlat) {
   RecordProperty("first_build_ms", std::to_string(first_ms));
   RecordProperty("all_pictures_ms", std::to_string(all_ms));
   RecordProperty("warm_build_ms", std::to_string(warm_ms));
-  RecordProperty("threads_idle_most", std::to_string(idle_threads) + "/" + std::to_string(most_threads));
+  RecordProperty("loads_at_once", std::to_string(at_once));
   RecordProperty("nodes_slots", std::to_string(nodes_before) + "->" + std::to_string(nodes()) + " " +
                                     std::to_string(slots_before) + "->" + std::to_string(live_animations(w.ui())));
 }

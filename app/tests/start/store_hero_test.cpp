@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -431,8 +432,27 @@ TEST(StoreHero, TheFeaturedTabPictureAt1240x790) {
   EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "store_featured_1240x790"));
 }
 
+// Runs the window, a pulse while this thread has work (a posted task, rows
+// to fill, a page to free, a finite animation), until it has none and
+// `done` holds: while it waits for other threads the frame time (16 ms a
+// pulse) stands, so the card's endless rotation is where the work leaves
+// it, however long the workers take.
+bool pulse_for_work_until(HeroWorld& w, const std::function<bool()>& done) {
+  return StartWorld::wait_for([&] {
+    w.ui().stage_posted_tasks();
+    if (w.ui().local_task_count() > 0 || screens::kit::rows_waiting(w.ui()) > 0 || app::subtrees_to_free(w.ui()) > 0 ||
+        w.shell.in_motion()) {
+      w.shell.world.pulse();
+      return false;
+    }
+    return done();
+  });
+}
+
 // The card with the player's figure drawn by the CPU rasteriser; the fake
-// clock holds the figure's turn still.
+// clock holds the figure's turn still. The figure and its wings' load come
+// from workers: the window waits for them without frames, or a slow worker
+// lets the card's rotation move on to the next pair.
 TEST(StoreHero, TheCardPictureWithTheFigure) {
   const dori::testsupport::ScopedEnv cpu("DORI_3D_CPU", "1");
   dori_ui::scene3d::gpu::reset_for_tests();
@@ -441,10 +461,16 @@ TEST(StoreHero, TheCardPictureWithTheFigure) {
     clock.drive_from_this_thread();
     HeroWorld w;
     w.cache_skin();
-    w.featured();
+    w.shell.app->navigate(w.ui(), "store");
+    view::select_tab(w.ui(), view::kFeatured);
+    ASSERT_TRUE(pulse_for_work_until(w, [&] { return w.hero().has_value(); }));
     const auto s = w.state();
-    ASSERT_TRUE(w.shell.world.pulse_until([&] { return s->model.has_value(); }));
-    w.settle();
+    ASSERT_TRUE(pulse_for_work_until(w, [&] {
+      if (!s->model || widgets::completions::waiting_after(w.shell.world.first_job) > 0) return false;
+      return !s->model->second->borrow()->loading;
+    }));
+    ASSERT_EQ(s->index, 0U) << "the card moved on";
+    w.ui().layout();
     EXPECT_TRUE(picture_matches(w, *w.hero(), 8, 8, "store_hero_figure_x1"));
   }
   dori_ui::scene3d::gpu::reset_for_tests();
