@@ -14,10 +14,28 @@ constexpr double kUnbounded = layout::kUnbounded;
 
 double non_negative(double v) { return v >= 0 ? v : 0; }  // NaN gives 0
 
-// The cache entry of a minimum or preferred size on an axis, asked without
-// or with the other dimension: a layout asks both of the same node.
+// The cache entries of a minimum or preferred size on an axis: one asked
+// without the other dimension, then two asked with it, the latest first. A
+// scroll pane asks its content at its width and again without its bar's,
+// at each layout: with one entry, every row of the content was measured
+// anew at each of them.
+constexpr std::size_t kWithoutOther = 4;
 std::size_t cache_slot(int which, int axis, double other) {
-  return static_cast<std::size_t>((axis * 2 + which) * 2 + (other == -1 ? 0 : 1));
+  const auto size = static_cast<std::size_t>(axis * 2 + which);
+  return other == -1 ? size : kWithoutOther + 2 * size;
+}
+
+const node::SizeCacheEntry* cached(const node::Node& n, std::size_t slot, double other) {
+  const std::size_t entries = other == -1 ? 1 : 2;
+  for (std::size_t i = slot; i < slot + entries; ++i) {
+    if (n.size_cache[i].valid && n.size_cache[i].key == other) return &n.size_cache[i];
+  }
+  return nullptr;
+}
+
+void remember(node::Node& n, std::size_t slot, double other, double value) {
+  if (other != -1) n.size_cache[slot + 1] = n.size_cache[slot];
+  n.size_cache[slot] = {other, value, true};
 }
 
 // The bias from the node's kind and its managed children.
@@ -101,8 +119,9 @@ double Ui::compute_size(NodeId id, int which, int axis, double other) {
     computed_which = 1;
   }
   if (computed_which < 2) {
-    const node::SizeCacheEntry& entry = n->size_cache[cache_slot(computed_which, axis, other)];
-    if (entry.valid && entry.key == other) return entry.value;
+    if (const node::SizeCacheEntry* entry = cached(*n, cache_slot(computed_which, axis, other), other)) {
+      return entry->value;
+    }
   }
 
   const bool minimum = computed_which == 0;
@@ -153,7 +172,7 @@ double Ui::compute_size(NodeId id, int which, int axis, double other) {
   }
   value = non_negative(value);
   if (computed_which < 2) {
-    if (node::Node* again = node(id)) again->size_cache[cache_slot(computed_which, axis, other)] = {other, value, true};
+    if (node::Node* again = node(id)) remember(*again, cache_slot(computed_which, axis, other), other, value);
   }
   return value;
 }

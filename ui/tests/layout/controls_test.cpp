@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "dori/ui/node/custom.hpp"
 #include "dori/ui/scroll/measure.hpp"
 #include "layout/layout_fixture.hpp"
 
@@ -64,6 +69,49 @@ TEST(ControlSize, ScrollPaneAroundItsContent) {
   EXPECT_EQ(scroll::vbar_width(t.ui, pane), 14);
   EXPECT_EQ(t.ui.compute_size(pane, 1, 0, -1), 314);
   EXPECT_EQ(scroll::hbar_height(t.ui, pane), 0);
+}
+
+// A row whose height follows its width, as wrapped text does; it counts
+// how often it is measured.
+struct MeasuredRow : node::Custom {
+  std::type_index type_identity() const override { return typeid(MeasuredRow); }
+  void layout_children(Ui&, NodeId) override {}
+  std::optional<double> pref_width(Ui&, NodeId, double) override { return 100; }
+  std::optional<double> pref_height(Ui&, NodeId, double width) override {
+    ++measured;
+    return width > 0 ? std::ceil(4000 / width) : 40;
+  }
+  std::uint8_t content_bias() const override { return node::kBiasHorizontal; }
+  int measured = 0;
+};
+
+TEST(ScrollPaneLayout, ARowAddedToItsContentMeasuresNoOtherRowAgain) {
+  // Rows taller than the pane together: each layout measures the content at
+  // the pane's width and again at the width its bar leaves.
+  Laid t;
+  std::vector<std::shared_ptr<MeasuredRow>> rows;
+  const NodeId list = t.ui.vbox({}, 0);
+  const auto add_on_top = [&] {
+    rows.push_back(std::make_shared<MeasuredRow>());
+    t.ui.insert_child(list, 0, t.ui.create(node::Kind(std::shared_ptr<node::Custom>(rows.back())), "Custom"));
+  };
+  for (int i = 0; i < 20; ++i) add_on_top();
+  const NodeId pane = t.ui.scroll_pane(list);
+  t.ui.set_fit_to_width(pane);
+  t.show(pane, 200, 100);
+  ASSERT_TRUE(t.ui.node(pane)->kind.get<node::ScrollPaneData>()->v_bar_shown);
+  std::vector<int> measured;
+  for (const auto& row : rows) measured.push_back(row->measured);
+  for (int frame = 0; frame < 3; ++frame) {
+    add_on_top();
+    t.ui.layout();
+  }
+  for (std::size_t i = 0; i < measured.size(); ++i) EXPECT_EQ(rows[i]->measured, measured[i]) << "row " << i;
+  EXPECT_GT(rows.back()->measured, 0);
+  // Each row stands at the width the bar leaves, as tall as it is there.
+  const double width = t.ui.node(list)->width;
+  EXPECT_LT(width, 200);
+  EXPECT_EQ(t.ui.node(list)->height, 23 * std::ceil(4000 / width));
 }
 
 TEST(ControlSize, TitledPaneGrowsWithItsExpansion) {

@@ -321,18 +321,26 @@ TEST(Autosize, AskTheBiasedDimensionFirstAndCacheTheAnswer) {
   EXPECT_EQ(sizes->asked, 1);  // cached for the same other dimension
   ui.compute_size(n, 1, 0, 7);
   EXPECT_EQ(sizes->asked, 2);
-  // The unconstrained answer and the last constrained one are both kept: a
-  // layout asks a node both ways.
+  // The unconstrained answer and the last two constrained ones are kept: a
+  // layout asks a node both ways, a scroll pane at two widths.
   ui.compute_size(n, 1, 0, -1);
   ui.compute_size(n, 1, 0, 7);
   EXPECT_EQ(sizes->asked, 2);
   ui.compute_size(n, 1, 0, 9);
   ui.compute_size(n, 1, 0, 7);
+  ui.compute_size(n, 1, 0, 9);
+  ui.compute_size(n, 1, 0, -1);
+  EXPECT_EQ(sizes->asked, 3);
+  ui.compute_size(n, 1, 0, 11);  // the older of the two, 7, goes
+  ui.compute_size(n, 1, 0, 9);
   EXPECT_EQ(sizes->asked, 4);
+  ui.compute_size(n, 1, 0, 7);
+  EXPECT_EQ(sizes->asked, 5);
   ui.request_layout(n);
   ui.compute_size(n, 1, 0, -1);
   ui.compute_size(n, 1, 0, 9);
-  EXPECT_EQ(sizes->asked, 6);
+  ui.compute_size(n, 1, 0, 7);
+  EXPECT_EQ(sizes->asked, 8);
 }
 
 TEST(ComputeSize, SetSizesStyleSizesAndTheirSentinels) {

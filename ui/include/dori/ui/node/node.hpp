@@ -130,7 +130,7 @@ struct InputHandler {
 
 // The computed-size cache: minimum width, preferred width, minimum height,
 // preferred height, each asked without the other dimension (-1) and for the
-// last other dimension it was asked with.
+// last two other dimensions it was asked with.
 struct SizeCacheEntry {
   double key = 0;
   double value = 0;
@@ -183,7 +183,7 @@ struct Node {
   double pref_height = -1;
   double max_width = -1;
   double max_height = -1;
-  std::array<SizeCacheEntry, 8> size_cache{};
+  std::array<SizeCacheEntry, 12> size_cache{};
   // The content bias last worked out; a bias depends on the subtree only,
   // and whatever changes it asks for layout here, which forgets it.
   mutable std::optional<std::uint8_t> bias_cache;
