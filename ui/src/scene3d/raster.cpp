@@ -48,8 +48,6 @@ std::uint32_t rgba_to_argb(std::uint32_t rgba) {
   return (rgba >> 24 & 0xFF) << 24 | (rgba & 0xFF) << 16 | (rgba >> 8 & 0xFF) << 8 | (rgba >> 16 & 0xFF);
 }
 
-void rasterize(RasterShared& shared) { rasterize(shared, Scratch{}); }
-
 void rasterize(RasterShared& shared, const Scratch& scratch) {
   if (shared.frame->lights.size() > kFrameLights) throw std::logic_error("a frame has more than three lights");
   const bool reference = g_reference.load(std::memory_order_relaxed);

@@ -51,17 +51,16 @@ struct RasterShared {
 // The frame's fill bytes R, G, B, A as an ARGB value.
 std::uint32_t rgba_to_argb(std::uint32_t rgba);
 
-// Draws bands until none is left; any number of threads at once.
-void rasterize(RasterShared& shared);
-// The same, a band without samples and depths of its own drawn in the
-// first of these, which hold a band of the most rows: one thread draws its
-// bands one after the other in the same memory, which stays in its cache.
-// Only the pixels some triangle's bounds reach are read, each after it was
+// The samples and depths a thread draws its bands in when they have none of
+// their own, holding a band of the most rows: one thread draws its bands
+// one after the other in the same memory, which stays in its cache. Only
+// the pixels some triangle's bounds reach are read, each after it was
 // cleared, so what a band before left there makes no difference.
 struct Scratch {
   std::span<std::uint32_t> samples, depth;
 };
-void rasterize(RasterShared& shared, const Scratch& scratch);
+// Draws bands until none is left; any number of threads at once.
+void rasterize(RasterShared& shared, const Scratch& scratch = {});
 
 // Draws with the reference rasteriser from now on (on: every pixel of each
 // triangle's bounds, each sample's edges and each pixel's shading worked out
