@@ -121,8 +121,12 @@ bool plain(const Ui& ui, NodeId id) {
 }
 
 // The way down from the root, against the one seen at the last paint; none
-// when the root is no plain node.
-std::optional<std::vector<Level>> way_down(const Ui& ui, NodeId root, const std::vector<Level>& seen) {
+// when the root is no plain node. Below where the last paint's way ended
+// (a change high up, such as the backdrop's, cut it short), it goes on
+// against the way `kept` holds the still part of, so it comes back to that
+// split at once instead of one level a paint.
+std::optional<std::vector<Level>> way_down(const Ui& ui, NodeId root, const std::vector<Level>& seen,
+                                           const std::vector<Level>& kept = {}) {
   if (!plain(ui, root)) return std::nullopt;
   std::vector<Level> levels;
   for (NodeId at = root;;) {
@@ -131,7 +135,10 @@ std::optional<std::vector<Level>> way_down(const Ui& ui, NodeId root, const std:
     sort_by_paint_order(ui, children);
     for (const NodeId c : children) level.children.push_back(mark_of(ui, c));
     const std::size_t depth = levels.size();
-    const Level* before = depth < seen.size() && seen[depth].own.id == at ? &seen[depth] : nullptr;
+    const auto on = [&](const std::vector<Level>& way) {
+      return depth < way.size() && way[depth].own.id == at ? &way[depth] : nullptr;
+    };
+    const Level* before = on(seen) ? on(seen) : on(kept);
     if (before && level.own.same_own(before->own)) {
       const auto& was = before->children;
       const auto [now_end, was_end] =
@@ -180,6 +187,28 @@ bool deepens(const std::vector<Level>& now, const std::vector<Level>& held) {
   if (!same_still_part(above, held)) return false;
   const Level& last = held.back();
   return last.split < last.children.size() && last.children[last.split].id == now.back().own.id;
+}
+
+// The way down `held` keeps the still part of, as the window stands now:
+// the same nodes and splits with what each shows now. None when a node on
+// it is gone, no longer plain, or no longer has the next one where it was.
+std::optional<std::vector<Level>> way_along(const Ui& ui, const std::vector<Level>& held) {
+  std::vector<Level> levels;
+  for (std::size_t i = 0; i < held.size(); ++i) {
+    const NodeId at = held[i].own.id;
+    if (!ui.node(at) || !plain(ui, at)) return std::nullopt;
+    Level level{mark_of(ui, at), {}, held[i].split};
+    std::vector<NodeId> children = ui.node(at)->children;
+    if (children.size() < level.split) return std::nullopt;
+    sort_by_paint_order(ui, children);
+    for (const NodeId c : children) level.children.push_back(mark_of(ui, c));
+    const bool deeper = i + 1 < held.size();
+    if (deeper && (level.split >= children.size() || children[level.split] != held[i + 1].own.id)) {
+      return std::nullopt;
+    }
+    levels.push_back(std::move(level));
+  }
+  return levels;
 }
 
 enum class Part : std::uint8_t { Still, Rest };
@@ -309,7 +338,7 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     b.height = w.height;
     b.scale = w.scale;
   }
-  std::optional<std::vector<Level>> levels = way_down(ui, root, b.seen);
+  std::optional<std::vector<Level>> levels = way_down(ui, root, b.seen, b.held);
   if (!levels) {
     b.seen.clear();
     b.pixels.reset();
@@ -320,11 +349,26 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   // Frosts show the published glass; one that mixes in the glass a switch
   // leaves changes with time, and so is never kept.
   const bool same_glass = b.glass_version == ui.glass().version;
-  const bool still_held = b.pixels && same_glass && same_still_part(*levels, b.held);
-  const bool kept = still_held && covers(b.area, area);
+  bool still_held = b.pixels && same_glass && same_still_part(*levels, b.held);
   const bool held_still = same_split(*levels, b.seen);
+  // A split that moved for this paint alone (a node after the kept part
+  // changed, the kept part did not) still finds the kept pixels right: the
+  // window is painted through them along the kept way down. A split that
+  // holds for two paints is kept anew, as one the way down finds.
+  std::optional<std::vector<Level>> along;
+  if (!still_held && !held_still && b.pixels && same_glass && !deepens(*levels, b.held)) {
+    along = way_along(ui, b.held);
+    still_held = along && same_still_part(*along, b.held);
+    if (!still_held) along.reset();
+  }
+  const std::vector<Level>& split = along ? *along : *levels;
+  const bool kept = still_held && covers(b.area, area);
   if (!held_still) b.live = false;
-  const bool keep_now = held_still || (!b.seen.empty() && opens_over_still_part(*levels, b.seen, !w.layers.empty()));
+  // The split the kept pixels were taken at, come back after a change in
+  // their still part, is kept again at once.
+  const bool back_at_kept = !b.held.empty() && same_split(*levels, b.held);
+  const bool keep_now = held_still || back_at_kept ||
+                        (!b.seen.empty() && opens_over_still_part(*levels, b.seen, !w.layers.empty()));
   // Kept pixels that hold but do not reach over all of the area grow to
   // the box around both: the still part is painted only where they did
   // not reach.
@@ -349,15 +393,15 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     Rect over = grown_from ? grown_over : deepened_from ? b.area : area;
     bool placed = false;
     std::unique_ptr<dori_canvas::gfx::Surface> surface =
-        grown_from      ? paint_still_over(ui, w, *levels, over, outside_of(over, b.area), &*grown_from, b.area, b.live, placed)
-        : deepened_from ? paint_still_over(ui, w, *levels, over, {}, &*deepened_from, b.area, b.live, placed,
+        grown_from      ? paint_still_over(ui, w, split, over, outside_of(over, b.area), &*grown_from, b.area, b.live, placed)
+        : deepened_from ? paint_still_over(ui, w, split, over, {}, &*deepened_from, b.area, b.live, placed,
                                            b.held.size())
-                        : paint_still_over(ui, w, *levels, over, {}, nullptr, over, b.live, placed);
+                        : paint_still_over(ui, w, split, over, {}, nullptr, over, b.live, placed);
     if (surface && (grown_from || deepened_from) && b.live) {
       // It changes with time after all: what was kept of it may not show
       // it as it is now.
       over = area;
-      surface = paint_still_over(ui, w, *levels, over, {}, nullptr, over, b.live, placed);
+      surface = paint_still_over(ui, w, split, over, {}, nullptr, over, b.live, placed);
     }
     if (surface) {
       if (b.live) {
@@ -369,7 +413,7 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
       } else {
         b.pixels = dori_canvas::gfx::Surface::into_image(std::move(surface));
         b.area = over;
-        b.held = *levels;
+        b.held = split;
         b.glass_version = ui.glass().version;
       }
     }
@@ -387,7 +431,7 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     const Rect from = Rect::xywh(area.left - at.left, area.top - at.top, area.width(), area.height());
     canvas.draw_image_rect(still, from, area, dori_canvas::gfx::Sampling::Nearest, copy);
     canvas.restore();
-    paint_part(ui, canvas, *levels, 0, Part::Rest);
+    paint_part(ui, canvas, split, 0, Part::Rest);
   } else {
     canvas.clear({0, 0, 0, 0});
     ui.paint_node(canvas, root);

@@ -13,9 +13,12 @@
 // clipped one is, its clip over both parts. The pixels are kept once the
 // same split held for two paints in a row, or at once where the split lies
 // at a node just added or past every child while popups show over the
-// root, and not when something in them
+// root, or where the way down comes back to the split they were kept at
+// after their still part changed, and not when something in them
 // changes with time; a glass frost among them holds while the published
-// glass does. A repaint reaching past them while the still part holds
+// glass does. A paint whose split moved past the kept one for that paint
+// alone (a node painted after the kept part changed by itself) is painted
+// through them along the kept way down. A repaint reaching past them while the still part holds
 // grows them to the box around both, painting the still part only where
 // they did not reach. When the way down goes one node further (a dialog
 // whose fade ended while it still moves), the node's own drawing and its

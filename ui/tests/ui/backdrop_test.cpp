@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <typeindex>
 #include <vector>
 
@@ -75,22 +76,84 @@ TEST(Backdrop, APartThatChangesEveryPaintIsPaintedOverThePixelsOfWhatStaysStill)
       // nothing draws: their looks, and the kept pixels, stay.
       {"the figure takes the focus", [](Page& q) { q.ui.focus(q.figure); }, true},
       {"its colour", [](Page& q) { q.ui.set_style(q.figure, "-fx-background-color: #40d040;"); }, true},
+      // The bar is painted after the stage: the kept pixels still hold,
+      // grown over the bar's box.
       {"the bar over it", [](Page& q) { q.ui.set_style(q.bar, "-fx-background-color: rgba(255, 0, 0, 0.4);"); },
-       false},
-      {"the figure again", move(66, 33), false},
-      {"and again", move(67, 34), false},
+       true},
+      {"the figure again", move(66, 33), true},
+      {"and again", move(67, 34), true},
       {"and again, kept", move(68, 34), true},
       {"a still card changes", [](Page& q) { q.ui.set_style(q.card, "-fx-background-color: #ffcc00;"); }, false},
-      {"the figure, after", move(69, 35), false},
-      {"and again", move(70, 35), false},
+      // Back at the split the pixels were kept at: kept anew at once.
+      {"the figure, after", move(69, 35), true},
+      {"and again", move(70, 35), true},
       {"and again, kept anew", move(71, 36), true},
-      {"the whole window", [](Page& q) { q.ui.windows()[q.window].full_repaint = true; }, false},
+      {"the whole window, the still part grown over it", [](Page& q) { q.ui.windows()[q.window].full_repaint = true; },
+       true},
   };
   for (const Step& step : steps) {
     step.change(p);
     const dori_canvas::gfx::Image repainted = p.repaint();
     EXPECT_TRUE(testing::same_pixels(repainted, p.whole())) << step.name;
     EXPECT_EQ(holds_backdrop(p.ui, p.window), step.kept) << step.name;
+  }
+}
+
+// What the still part costs while the split moves around the kept one, as
+// on Home, where the figure changes every paint, the backdrop's stars now
+// and then and nodes painted after the figure on their own: the stage's
+// shade, under the figure, is painted only where the still part changed or
+// is kept anew, and each repaint shows what a whole paint shows.
+TEST(Backdrop, ASplitThatMovesAroundTheKeptOneCostsNoStillPaint) {
+  Page p;
+  p.ui.relocate(p.bar, 70, 141);  // clear of the shade
+  p.ui.windows()[p.window].full_repaint = true;
+  p.repaint();
+  // The figure goes back and forth between two places the kept pixels
+  // cover once kept.
+  const auto move = [](bool right) { return [right](Page& q) { q.ui.relocate(q.figure, right ? 62 : 61, 30); }; };
+  const auto restyle = [](NodeId Page::*which, const char* colour) {
+    return [which, colour](Page& q) { q.ui.set_style(q.*which, std::string("-fx-background-color: ") + colour + ";"); };
+  };
+  const auto both = [](std::function<void(Page&)> a, std::function<void(Page&)> b) {
+    return [a, b](Page& q) {
+      a(q);
+      b(q);
+    };
+  };
+  const struct {
+    const char* name;
+    std::function<void(Page&)> change;
+    bool shade_painted;
+  } steps[] = {
+      {"the figure moves", move(true), true},
+      {"again: the stage gone into", move(false), true},
+      {"again: kept", move(true), true},
+      {"again, over the kept pixels", move(false), false},
+      // A node painted after the kept part changes alone, for one paint:
+      // the kept pixels grow to the box around its box (the shade painted
+      // only there) and hold on.
+      {"the bar alone, past the kept part", restyle(&Page::bar, "rgba(255, 0, 0, 0.4)"), true},
+      {"the figure, back at the kept split", move(true), false},
+      {"the figure", move(false), false},
+      {"the bar and the figure", both(restyle(&Page::bar, "rgba(0, 255, 0, 0.4)"), move(true)), false},
+      {"the figure after them", move(false), false},
+      // The still part changes (as a star of the backdrop blinks): painted
+      // where it changed; the way down comes back to the kept split at once
+      // and keeps the still part again there.
+      {"a still card, far from the figure", restyle(&Page::card, "#ffcc00"), false},
+      {"the figure: the still part kept anew", move(true), true},
+      {"the figure, over the new pixels", move(false), false},
+      {"the card and the figure", both(restyle(&Page::card, "#00ccff"), move(true)), true},
+      {"the figure after them", move(false), true},
+      {"and again", move(true), false},
+  };
+  for (const auto& step : steps) {
+    p.ui.node(p.shade)->painted = false;
+    step.change(p);
+    const dori_canvas::gfx::Image repainted = p.repaint();
+    EXPECT_EQ(p.ui.node(p.shade)->painted, step.shade_painted) << step.name;
+    EXPECT_TRUE(testing::same_pixels(repainted, p.whole())) << step.name;
   }
 }
 
