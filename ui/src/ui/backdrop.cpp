@@ -138,7 +138,8 @@ std::optional<std::vector<Level>> way_down(const Ui& ui, NodeId root, const std:
     const auto on = [&](const std::vector<Level>& way) {
       return depth < way.size() && way[depth].own.id == at ? &way[depth] : nullptr;
     };
-    const Level* before = on(seen) ? on(seen) : on(kept);
+    const bool on_kept = !on(seen);
+    const Level* before = on_kept ? on(kept) : on(seen);
     if (before && level.own.same_own(before->own)) {
       const auto& was = before->children;
       const auto [now_end, was_end] =
@@ -146,10 +147,13 @@ std::optional<std::vector<Level>> way_down(const Ui& ui, NodeId root, const std:
                         [](const Mark& a, const Mark& b) { return a.same(b); });
       (void)was_end;
       level.split = static_cast<std::size_t>(now_end - level.children.begin());
+      // Against the kept way, at its split or before: what lies past it
+      // is painted over the kept pixels whether it changed since or not.
+      if (on_kept) level.split = std::min(level.split, before->split);
     }
     levels.push_back(std::move(level));
     const Level& last = levels.back();
-    if (!before || last.split >= last.children.size()) break;
+    if (!before || last.split >= last.children.size() || (on_kept && levels.size() >= kept.size())) break;
     // Into the changed child when only what lies below it changed.
     const Mark& changed = last.children[last.split];
     const auto was = std::find_if(before->children.begin(), before->children.end(),
@@ -241,6 +245,10 @@ void paint_part(Ui& ui, Canvas& canvas, const std::vector<Level>& levels, std::s
     }
   }
   canvas.restore();
+}
+
+Rect box_around(const Rect& a, const Rect& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 bool covers(const Rect& outer, const Rect& inner) {
@@ -375,8 +383,7 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   std::optional<dori_canvas::gfx::Image> grown_from;
   Rect grown_over;
   if (still_held && !kept) {
-    grown_over = Rect{std::min(b.area.left, area.left), std::min(b.area.top, area.top),
-                      std::max(b.area.right, area.right), std::max(b.area.bottom, area.bottom)};
+    grown_over = box_around(b.area, area);
     grown_from = std::move(b.pixels);
   }
   // Kept pixels the new still part begins with, painted on over them.
@@ -391,6 +398,14 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   Rect painted_at = area;
   if (!kept && (keep_now || grown_from || deepened_from) && !b.live) {
     Rect over = grown_from ? grown_over : deepened_from ? b.area : area;
+    // Kept anew at the split kept before: over the box the pixels reached
+    // then too (as far as a turning figure went), unless that is much more
+    // than this repaint's, so the repaints after it need not grow them
+    // again step by step.
+    if (back_at_kept && !grown_from && !deepened_from && !b.area.empty()) {
+      const Rect around = box_around(b.area, area);
+      if (around.width() * around.height() <= 2 * area.width() * area.height()) over = around;
+    }
     bool placed = false;
     std::unique_ptr<dori_canvas::gfx::Surface> surface =
         grown_from      ? paint_still_over(ui, w, split, over, outside_of(over, b.area), &*grown_from, b.area, b.live, placed)

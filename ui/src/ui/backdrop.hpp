@@ -14,7 +14,8 @@
 // same split held for two paints in a row, or at once where the split lies
 // at a node just added or past every child while popups show over the
 // root, or where the way down comes back to the split they were kept at
-// after their still part changed, and not when something in them
+// after their still part changed (over as far as they reached before, when
+// that is not much more), and not when something in them
 // changes with time; a glass frost among them holds while the published
 // glass does. A paint whose split moved past the kept one for that paint
 // alone (a node painted after the kept part changed by itself) is painted

@@ -109,9 +109,9 @@ TEST(Backdrop, ASplitThatMovesAroundTheKeptOneCostsNoStillPaint) {
   p.ui.relocate(p.bar, 70, 141);  // clear of the shade
   p.ui.windows()[p.window].full_repaint = true;
   p.repaint();
-  // The figure goes back and forth between two places the kept pixels
-  // cover once kept.
-  const auto move = [](bool right) { return [right](Page& q) { q.ui.relocate(q.figure, right ? 62 : 61, 30); }; };
+  // The figure goes back and forth between places the kept pixels cover
+  // once kept; 66 lies past the first two.
+  const auto move = [](double x) { return [x](Page& q) { q.ui.relocate(q.figure, x, 30); }; };
   const auto restyle = [](NodeId Page::*which, const char* colour) {
     return [which, colour](Page& q) { q.ui.set_style(q.*which, std::string("-fx-background-color: ") + colour + ";"); };
   };
@@ -126,27 +126,31 @@ TEST(Backdrop, ASplitThatMovesAroundTheKeptOneCostsNoStillPaint) {
     std::function<void(Page&)> change;
     bool shade_painted;
   } steps[] = {
-      {"the figure moves", move(true), true},
-      {"again: the stage gone into", move(false), true},
-      {"again: kept", move(true), true},
-      {"again, over the kept pixels", move(false), false},
+      {"the figure moves", move(62), true},
+      {"again: the stage gone into", move(61), true},
+      {"again: kept", move(62), true},
+      {"again, over the kept pixels", move(61), false},
+      {"further: the kept pixels grow over its reach", move(66), true},
+      {"back inside them", move(61), false},
+      // The still part changes (as a star of the backdrop blinks): painted
+      // where it changed; the way down comes back to the kept split at once
+      // and keeps the still part again there, as far as the kept pixels
+      // reached before.
+      {"a still card, far from the figure", restyle(&Page::card, "#ffcc00"), false},
+      {"the figure: the still part kept anew", move(62), true},
+      {"the figure as far as it went before", move(66), false},
+      {"the figure, over the new pixels", move(61), false},
       // A node painted after the kept part changes alone, for one paint:
       // the kept pixels grow to the box around its box (the shade painted
       // only there) and hold on.
       {"the bar alone, past the kept part", restyle(&Page::bar, "rgba(255, 0, 0, 0.4)"), true},
-      {"the figure, back at the kept split", move(true), false},
-      {"the figure", move(false), false},
-      {"the bar and the figure", both(restyle(&Page::bar, "rgba(0, 255, 0, 0.4)"), move(true)), false},
-      {"the figure after them", move(false), false},
-      // The still part changes (as a star of the backdrop blinks): painted
-      // where it changed; the way down comes back to the kept split at once
-      // and keeps the still part again there.
-      {"a still card, far from the figure", restyle(&Page::card, "#ffcc00"), false},
-      {"the figure: the still part kept anew", move(true), true},
-      {"the figure, over the new pixels", move(false), false},
-      {"the card and the figure", both(restyle(&Page::card, "#00ccff"), move(true)), true},
-      {"the figure after them", move(false), true},
-      {"and again", move(true), false},
+      {"the figure, back at the kept split", move(62), false},
+      {"the figure", move(61), false},
+      {"the bar and the figure", both(restyle(&Page::bar, "rgba(0, 255, 0, 0.4)"), move(62)), false},
+      {"the figure after them", move(61), false},
+      {"the card and the figure", both(restyle(&Page::card, "#00ccff"), move(62)), true},
+      {"the figure after them, kept anew", move(61), true},
+      {"and again", move(62), false},
   };
   for (const auto& step : steps) {
     p.ui.node(p.shade)->painted = false;
