@@ -315,6 +315,50 @@ class Acceptor {
   std::thread thread_;
 };
 
+// The re-check thread held where it has brought the launcher back (in the
+// callbacks of that change, just before it looks at the state once more and
+// ends) until the test lets it go: the test then goes offline a chosen
+// moment after that thread left its callbacks, both threads running. It
+// waits for each hand-over asleep, so a loaded machine spends its time on
+// the re-check threads, not on a waiting test.
+struct HandOver {
+  std::atomic<bool> on{false};
+  std::thread::id test;  // its own changes' callbacks are not held
+  std::mutex mutex;
+  std::condition_variable came;
+  int arrived = 0;  // guarded by mutex
+  std::atomic<int> let_go{0};
+
+  // Registered once (callbacks are never removed); does nothing while off.
+  static HandOver& installed() {
+    static HandOver hand_over;
+    static const bool registered = [] {
+      connectivity::on_change([] { hand_over.hold(); });
+      return true;
+    }();
+    (void)registered;
+    return hand_over;
+  }
+  // On the thread that brought the launcher back: tells the test and waits
+  // until it is let go.
+  void hold() {
+    if (!on.load() || std::this_thread::get_id() == test || connectivity::is_offline()) return;
+    int number = 0;
+    {
+      const std::lock_guard lock(mutex);
+      number = ++arrived;
+    }
+    came.notify_one();
+    while (on.load() && let_go.load() < number) std::this_thread::yield();
+  }
+  // Whether the re-check brought the launcher back for the `number`th time
+  // within the generous wait.
+  bool arrives(int number) {
+    std::unique_lock lock(mutex);
+    return came.wait_for(lock, dori::testsupport::kGenerousWait, [&] { return arrived >= number; });
+  }
+};
+
 TEST_F(Connectivity, GoingOfflineAsTheReCheckEndsNeverLeavesTheLauncherOfflineWithoutOne) {
   // The re-check thread ends just after the launcher is seen online again;
   // going offline at that moment, again and again with varying delays, must
@@ -323,19 +367,25 @@ TEST_F(Connectivity, GoingOfflineAsTheReCheckEndsNeverLeavesTheLauncherOfflineWi
   Acceptor acceptor;
   use_probes({acceptor.probe()});
   clock_.set_yield(false);
+  HandOver& hand_over = HandOver::installed();
+  hand_over.test = std::this_thread::get_id();
+  hand_over.on = true;
+  struct Off {
+    HandOver& h;
+    ~Off() { h.on = false; }
+  } off{hand_over};
   ::testing::internal::CaptureStdout();
   int stuck_round = -1;
-  for (int round = 0; round < 10000 && stuck_round < 0; ++round) {
+  for (int round = 1; round <= 10000 && stuck_round < 0; ++round) {
     connectivity::set_offline(true);
-    const auto t0 = std::chrono::steady_clock::now();
-    while (connectivity::is_offline()) {
-      if (std::chrono::steady_clock::now() - t0 > dori::testsupport::kGenerousWait) {
-        stuck_round = round;
-        break;
-      }
+    if (!hand_over.arrives(round)) {
+      stuck_round = round;
+      break;
     }
+    hand_over.let_go = round;
     for (int spin = round % 300; spin > 0; --spin) g_spin.fetch_add(1, std::memory_order_relaxed);
   }
+  hand_over.on = false;
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(stuck_round, -1);
 }

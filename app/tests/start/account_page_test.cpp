@@ -115,6 +115,9 @@ struct AccountWorld {
 
 TEST(AccountPage, ThePlayerTheirFiguresAndConnections) {
   AccountWorld w;
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w.shell.warm_up_over());
   w.sign_in({player("0123456789abcdef0123456789abcdef", "Steve")});
   const NodeId page = w.open();
   EXPECT_EQ(w.shell.app->state().borrow()->page, "account");

@@ -361,6 +361,9 @@ TEST_F(FriendsPage, TheBlockedGroupOpensAndClosesOnItsHeader) {
 }
 
 TEST_F(FriendsPage, TheOpenChatWithAWaypoint) {
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w_.shell.warm_up_over());
   w_.set_state(busy_state());
   w_.service.server().route(
       "GET", "/v1/social/messages",

@@ -345,6 +345,9 @@ TEST_F(Home, NoProfileOffersTheSwitchFromAnotherClient) {
 }
 
 TEST_F(Home, SignedOutWithoutProfilesAt1240) {
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w_.warm_up_over());
   show_settled();
   testing::expect_description(testing::without_breathing(ui().window_info(w_.handles.window)),
                               "home_signed_out_1240x790");

@@ -762,6 +762,9 @@ TEST(LockerPage, ClicksOnTabsAndCellsByButton) {
 
 TEST(LockerPage, TheWingsKindWithAnEmptySectionFrame) {
   LockerWorld w;
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w.shell.warm_up_over());
   locker::state()->selected_kind = 2;
   w.open("locker");
   expect_description(without_breathing(w.ui().window_info(w.shell.handles.window)), "locker_page_1240x790");

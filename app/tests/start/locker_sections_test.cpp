@@ -795,6 +795,9 @@ TEST(LockerSectionPictures, WingsKillEffectsBodywearAndNameStyleAtScaleOne) {
   };
   for (const auto& c : cases) {
     SectionsWorld w;
+    // The start's warm-up holder gone first: the window is described without it,
+    // however many frames the waits below take.
+    ASSERT_TRUE(w.shell.warm_up_over());
     c.pick();
     w.open(c.kind);
     if (c.kind == locker::kNameStyle) {

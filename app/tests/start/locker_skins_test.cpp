@@ -233,6 +233,9 @@ TEST(LockerSkins, TilePictures) {
 
 TEST(LockerSkins, TileGridGolden) {
   SkinsWorld w(false);
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w.shell.warm_up_over());
   w.add("Ann", true, 64, 0xff3a7bd5u);
   w.add("Old Steve", false, 32, 0xff2e9e5bu);
   w.add("Bob", false, 64, 0xffd5733au);

@@ -181,6 +181,12 @@ TEST(MenuLooks, TheThemeDialogStoresTheCurrentLookHoweverItCloses) {
 
 TEST(MenuLooks, TheDialogsDescribedAndPictured) {
   LookShell w;
+  // The start's warm-up holder gone first, and the start's last timer after
+  // it: the window is described without the holder, and the animations
+  // running before and behind the dialog are the page's own, however many
+  // frames the waits below take.
+  ASSERT_TRUE(w.shell.warm_up_over());
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
   w.settle();
   const std::vector<std::size_t> before = running(w.ui());
   menu_theme_dialog(w.ui());

@@ -100,6 +100,9 @@ class ProfileModpacks : public testing::ProfileTabTest {
 };
 
 TEST_F(ProfileModpacks, TheTabWithItsFirstPage) {
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w_.warm_up_over());
   serve_catalogue();
   dori::testsupport::write_file(profile_dir() / "applied-modpack.json", R"({"title":"Fabulous"})");
   dori::testsupport::write_file(profile_dir() / "dori-modpacks.json", R"(["Adventure","Builders"])");

@@ -430,6 +430,9 @@ TEST_F(ProfilePage, WithoutProfilesNavigationShowsTheProfilesPage) {
 }
 
 TEST_F(ProfilePage, ThePageOnItsModsTab) {
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w_.warm_up_over());
   add_survival({"a.jar", "b.jar"});
   fs::create_directories(profile_dir() / "saves" / "World");
   open();

@@ -119,6 +119,9 @@ class ProfileSchematics : public testing::ProfileTabTest {
 };
 
 TEST_F(ProfileSchematics, TheTabWithItsCardsAndPreviews) {
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w_.warm_up_over());
   add_files();
   open();
   EXPECT_EQ(texts_of(".mod-card-title"), (std::vector<std::string>{"Cottage", "Tower", "Redstone clock"}));

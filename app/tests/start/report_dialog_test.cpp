@@ -131,6 +131,9 @@ TEST_F(ReportDialog, CancelWhileSendingClosesIt) {
 }
 
 TEST_F(ReportDialog, TheDialog) {
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w_.shell.warm_up_over());
   open();
   testing::expect_description(ui().window_info(w_.shell.handles.window), "report_dialog_1240x790");
   EXPECT_TRUE(dori_ui::testing::matches_golden(

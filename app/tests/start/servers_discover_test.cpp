@@ -47,6 +47,9 @@ class ServersDiscover : public ServersTest {
 };
 
 TEST_F(ServersDiscover, PartnersThenFriendsWorldsThenUnseenPublicWorlds) {
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w_.warm_up_over());
   service().route("GET", "/v1/partners",
                   Reply::json(R"({"partners":[{"id":"gold","name":"ßuperCraft","address":"play.supercraft.net",)"
                               R"("accent":"red;x","icon":null,"online":true,"players":1234567,"versions":"1.20 - 1.21",)"

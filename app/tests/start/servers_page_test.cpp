@@ -43,6 +43,9 @@ class ServersPage : public ServersTest {
 };
 
 TEST_F(ServersPage, CardsShowTheirLiveStatus) {
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w_.warm_up_over());
   StatusServer gold(status_reply(status_json("\u00a76\u00a7lGold \u00a7r\u00a7fRush\n\u00a7bfresh maps", 1234, 5000,
                                              0xffd7262d)));
   write_servers(two_servers(gold.port(), closed_port()));

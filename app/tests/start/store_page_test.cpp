@@ -57,6 +57,9 @@ TEST(StorePage, HeaderTabsButtonsAndTheTreeAt1240x790) {
   clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(1'797'555'600'000)));
   clock.drive_from_this_thread();
   StoreWorld w;
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w.shell.warm_up_over());
   w.open();
   EXPECT_EQ(w.texts_of(".store-tab"),
             (std::vector<std::string>{"Featured", "Wings", "Cloaks", "Auras", "Emotes", "Kill FX", "Headwear",

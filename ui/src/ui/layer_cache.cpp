@@ -2,11 +2,25 @@
 
 #include <algorithm>
 
+#include "dori/ui/css/cascade.hpp"
+
 namespace dori_ui::ui {
+
+namespace {
+
+// A restyle gives the node a new record each time, and asks for no paint
+// when it draws as the old one did (a class or state no rule names, a
+// class above it that reaches none of its values): the picture holds for
+// that record too.
+bool same_look(const std::shared_ptr<const style::Style>& a, const std::shared_ptr<const style::Style>& b) {
+  return a == b || (a && b && css::draws_alike(*a, *b));
+}
+
+}  // namespace
 
 bool LayerCacheEntry::matches_but_placement_and_scale(const LayerCacheEntry& key) const {
   return gpu == key.gpu && paint_requests == key.paint_requests && subtree_version == key.subtree_version &&
-         style == key.style && layout_width == key.layout_width && layout_height == key.layout_height;
+         layout_width == key.layout_width && layout_height == key.layout_height && same_look(style, key.style);
 }
 
 bool LayerCacheEntry::matches_but_placement(const LayerCacheEntry& key) const {

@@ -415,6 +415,37 @@ TEST(LayerCache, AnOpaqueCardKeepsItsShadowWhileItsChildrenChange) {
   }
 }
 
+// A restyle that draws the card as before gives it a new style record and
+// asks for no paint (a class above it that reaches none of its values, its
+// own style set to what the sheet gives): its kept picture stays, whatever
+// holds the shadow.
+TEST(LayerCache, ARestyleThatDrawsTheCardAsBeforeKeepsItsPicture) {
+  struct Change {
+    const char* name;
+    std::function<void(CardScene&)> apply;
+  };
+  const Change changes[] = {
+      {"a class no rule names above it", [](CardScene& s) { s.ui.add_class(s.root, "quiet"); }},
+      {"its own style the sheet's values", [](CardScene& s) { s.ui.set_style(s.card, "-fx-padding: 6;"); }},
+  };
+  for (const CardFill fill : {CardFill::SeeThrough, CardFill::Opaque}) {
+    for (const Change& c : changes) {
+      SCOPED_TRACE(std::string(c.name) + (fill == CardFill::Opaque ? ", opaque" : ", see-through"));
+      CardScene cached(LayerCache::kDefaultBudget, fill);
+      const auto before = cached.frame();
+      ASSERT_TRUE(cached.kept());
+      const cairo_surface_t* picture = cached.ui.layer_cache().get(cached.card)->image.surface();
+      const auto record = cached.ui.node(cached.card)->computed;
+
+      c.apply(cached);
+      for (int paint = 0; paint < 3; ++paint) EXPECT_TRUE(testing::same_pixels(cached.frame(), before));
+      EXPECT_NE(cached.ui.node(cached.card)->computed, record) << "restyled";
+      ASSERT_TRUE(cached.kept());
+      EXPECT_EQ(cached.ui.layer_cache().get(cached.card)->image.surface(), picture) << "the same picture";
+    }
+  }
+}
+
 // The largest difference of a channel between the two pictures, inside
 // the box and outside it.
 std::pair<int, int> largest_differences(const dori_canvas::gfx::Image& a, const dori_canvas::gfx::Image& b,
