@@ -55,14 +55,18 @@ std::string type_name(const Ui& ui, NodeId id) {
   return n ? std::string(n->type_name) : std::string();
 }
 
-// The previous page is rebuilt rather than replaced by another one.
+// The previous page is rebuilt rather than replaced by another one: of
+// the same type under the same first text, or built by the same function
+// with as many scroll panes. The texts are near the top; the panes take a
+// walk over both pages (a Store tab of 200 tiles and more), so they are
+// counted only when the texts differ.
 bool same_page(const Ui& ui, NodeId previous, NodeId page, bool same_fn) {
   namespace keeper = shell::scroll_keeper;
-  if (same_fn && keeper::scroll_panes(ui, previous).size() == keeper::scroll_panes(ui, page).size()) return true;
-  if (type_name(ui, previous) != type_name(ui, page)) return false;
-  const std::optional<std::string> before = keeper::page_key(ui, previous);
-  const std::optional<std::string> after = keeper::page_key(ui, page);
-  return before && after && *before == *after;
+  if (type_name(ui, previous) == type_name(ui, page)) {
+    const std::optional<std::string> before = keeper::page_key(ui, previous);
+    if (before && before == keeper::page_key(ui, page)) return true;
+  }
+  return same_fn && keeper::scroll_panes(ui, previous).size() == keeper::scroll_panes(ui, page).size();
 }
 
 // A page that left the window goes: over the next frames when it asked

@@ -157,12 +157,19 @@ void Ui::forget_held(NodeId id) {
 }
 
 void Ui::let_go(NodeId id) {
-  const node::Node* n = node(id);
-  if (!n) return;
-  forget_held(id);
-  // Dropping what the Ui holds changes no node: the links stay as read.
-  for (const NodeId child : n->children) let_go(child);
-  if (n->clip) let_go(*n->clip);
+  if (!live(id)) return;
+  // The Ui holds a handful of nodes: each is looked up from, not the
+  // subtree (a page of thousands) walked down. Dropping them changes no
+  // node: the links stay as read.
+  const auto below = [&](NodeId held) { return above_or_self(*this, id, held); };
+  std::erase_if(pointer_.under_pointer, below);
+  if (pointer_.pressed && below(*pointer_.pressed)) pointer_.pressed.reset();
+  if (pointer_.target && below(*pointer_.target)) pointer_.target.reset();
+  std::erase_if(pointer_.popup_closed_at, [&](const auto& closed) { return below(closed.first); });
+  std::erase_if(slider_tracks_, [&](const auto& track) { return below(track.first); });
+  for (Window& w : windows_) {
+    if (w.focused && below(*w.focused)) w.focused.reset();
+  }
 }
 
 void Ui::destroy(NodeId id) {

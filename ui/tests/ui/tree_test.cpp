@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,63 @@ TEST(Tree, RemoveFreesTheSubtreeClipIncludedAndForgetsPointerTargets) {
   EXPECT_FALSE(ui.windows()[w].focused.has_value());
   EXPECT_EQ(ui.pointer().under_pointer, std::vector<NodeId>{root});
   EXPECT_FALSE(ui.pointer().pressed.has_value());
+}
+
+// Letting go of a detached subtree drops every hold the Ui has on a node
+// of it, reached through children and clips, and keeps the holds on the
+// nodes around it; the nodes and their links stay.
+TEST(Tree, LetGoDropsTheHoldsOnTheSubtreeAndKeepsTheRest) {
+  Ui ui;
+  const NodeId root = ui.region();
+  const NodeId page = ui.region();
+  const NodeId sibling = ui.region();
+  const NodeId child = ui.region();
+  const NodeId grandchild = ui.region();
+  const NodeId clip = ui.region();
+  const NodeId in_clip = ui.region();
+  ui.insert_child(root, Ui::kEnd, page);
+  ui.insert_child(root, Ui::kEnd, sibling);
+  ui.insert_child(page, Ui::kEnd, child);
+  ui.insert_child(child, Ui::kEnd, grandchild);
+  ui.set_clip(child, clip);
+  ui.insert_child(clip, Ui::kEnd, in_clip);
+  const std::size_t w = testing::add_window(ui, root);
+
+  struct Hold {
+    const char* name;
+    std::function<void(NodeId)> take;
+    std::function<bool(NodeId)> held;
+  };
+  const std::vector<Hold> holds = {
+      {"hover", [&](NodeId n) { ui.pointer().under_pointer = {root, n}; },
+       [&](NodeId n) { return ui.pointer().under_pointer == std::vector<NodeId>{root, n}; }},
+      {"press", [&](NodeId n) { ui.pointer().pressed = n; }, [&](NodeId n) { return ui.pointer().pressed == n; }},
+      {"target", [&](NodeId n) { ui.pointer().target = n; }, [&](NodeId n) { return ui.pointer().target == n; }},
+      {"popup closed", [&](NodeId n) { ui.pointer().popup_closed_at[n] = {}; },
+       [&](NodeId n) { return ui.pointer().popup_closed_at.contains(n); }},
+      {"slider track", [&](NodeId n) { ui.set_slider_track(n, {1, 2, 3}); },
+       [&](NodeId n) { return ui.slider_track(n).has_value(); }},
+      {"focus", [&](NodeId n) { ui.windows()[w].focused = n; }, [&](NodeId n) { return ui.windows()[w].focused == n; }},
+  };
+  const std::vector<std::pair<NodeId, bool>> places = {{page, true},     {child, true},    {grandchild, true},
+                                                       {clip, true},     {in_clip, true},  {root, false},
+                                                       {sibling, false}};
+  for (const Hold& hold : holds) {
+    for (const auto& [at, inside] : places) {
+      SCOPED_TRACE(std::string(hold.name) + " on node " + std::to_string(at.index));
+      ui.insert_child(root, 0, page);
+      ui.detach(page);
+      hold.take(at);
+      ui.let_go(page);
+      EXPECT_EQ(hold.held(at), !inside);
+      ui.pointer() = {};
+      ui.windows()[w].focused.reset();
+    }
+  }
+  for (const NodeId n : {page, child, grandchild, clip, in_clip}) EXPECT_TRUE(ui.live(n));
+  EXPECT_EQ(ui.node(grandchild)->parent, child);
+  EXPECT_EQ(ui.node(clip)->owner, child);
+  EXPECT_EQ(ui.node(in_clip)->parent, clip);
 }
 
 TEST(Tree, AClipThatWouldCloseALoopIsRefused) {
