@@ -129,8 +129,10 @@ void layout_scroll_pane(ui::Ui& ui, NodeId pane) {
   double hb = snap_up(ui, pane, ui.compute_size(data.h_bar, 1, 1, -1));
   if (vb == 0) vb = 12;
   if (hb == 0) hb = 12;
-  const double min_w = data.content ? ui.compute_size(*data.content, 0, 0, -1) : 0;
-  const double min_h = data.content ? ui.compute_size(*data.content, 0, 1, -1) : 0;
+  // The content's minimum counts only on an axis it is fitted to: asked on
+  // the other, it would measure every row of a list once more a layout.
+  const double min_w = fit_w ? ui.compute_size(*data.content, 0, 0, -1) : 0;
+  const double min_h = fit_h ? ui.compute_size(*data.content, 0, 1, -1) : 0;
 
   const bool v_first = needed(rules.v_policy, c.h, H, fit_h, min_h);
   const bool h_first = needed(rules.h_policy, c.w, W, fit_w, min_w);

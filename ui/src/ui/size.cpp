@@ -15,27 +15,32 @@ constexpr double kUnbounded = layout::kUnbounded;
 double non_negative(double v) { return v >= 0 ? v : 0; }  // NaN gives 0
 
 // The cache entries of a minimum or preferred size on an axis: one asked
-// without the other dimension, then two asked with it, the latest first. A
-// scroll pane asks its content at its width and again without its bar's,
-// at each layout: with one entry, every row of the content was measured
-// anew at each of them.
+// without the other dimension, then four asked with it, the latest first. A
+// layout asks a node at several widths: a scroll pane its content at its
+// width and at the width its bar leaves, a box its children at the width
+// they are offered and, for their minimum height, at their maximum width;
+// with fewer entries than the widths asked in turn, every one missed.
 constexpr std::size_t kWithoutOther = 4;
+constexpr std::size_t kWithOther = 4;
+static_assert(std::tuple_size_v<decltype(node::Node::size_cache)> == kWithoutOther * (1 + kWithOther));
 std::size_t cache_slot(int which, int axis, double other) {
   const auto size = static_cast<std::size_t>(axis * 2 + which);
-  return other == -1 ? size : kWithoutOther + 2 * size;
+  return other == -1 ? size : kWithoutOther + kWithOther * size;
 }
 
 const node::SizeCacheEntry* cached(const node::Node& n, std::size_t slot, double other) {
-  const std::size_t entries = other == -1 ? 1 : 2;
+  const std::size_t entries = other == -1 ? 1 : kWithOther;
   for (std::size_t i = slot; i < slot + entries; ++i) {
-    if (n.size_cache[i].valid && n.size_cache[i].key == other) return &n.size_cache[i];
+    if (n.size_cache[i].key == other) return &n.size_cache[i];
   }
   return nullptr;
 }
 
 void remember(node::Node& n, std::size_t slot, double other, double value) {
-  if (other != -1) n.size_cache[slot + 1] = n.size_cache[slot];
-  n.size_cache[slot] = {other, value, true};
+  if (other != -1) {
+    for (std::size_t i = slot + kWithOther - 1; i > slot; --i) n.size_cache[i] = n.size_cache[i - 1];
+  }
+  n.size_cache[slot] = {other, value};
 }
 
 // The bias from the node's kind and its managed children.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -81,8 +82,13 @@ struct MeasuredRow : node::Custom {
     ++measured;
     return width > 0 ? std::ceil(4000 / width) : 40;
   }
+  std::optional<double> min_height(Ui&, NodeId, double width) override {
+    min_widths.push_back(width);
+    return 10;
+  }
   std::uint8_t content_bias() const override { return node::kBiasHorizontal; }
   int measured = 0;
+  std::vector<double> min_widths;  // where its minimum height was asked
 };
 
 TEST(ScrollPaneLayout, ARowAddedToItsContentMeasuresNoOtherRowAgain) {
@@ -100,18 +106,42 @@ TEST(ScrollPaneLayout, ARowAddedToItsContentMeasuresNoOtherRowAgain) {
   t.ui.set_fit_to_width(pane);
   t.show(pane, 200, 100);
   ASSERT_TRUE(t.ui.node(pane)->kind.get<node::ScrollPaneData>()->v_bar_shown);
-  std::vector<int> measured;
-  for (const auto& row : rows) measured.push_back(row->measured);
+  std::vector<int> measured, min_measured;
+  for (const auto& row : rows) {
+    measured.push_back(row->measured);
+    min_measured.push_back(static_cast<int>(row->min_widths.size()));
+  }
   for (int frame = 0; frame < 3; ++frame) {
     add_on_top();
     t.ui.layout();
   }
-  for (std::size_t i = 0; i < measured.size(); ++i) EXPECT_EQ(rows[i]->measured, measured[i]) << "row " << i;
+  for (std::size_t i = 0; i < measured.size(); ++i) {
+    EXPECT_EQ(rows[i]->measured, measured[i]) << "row " << i;
+    EXPECT_EQ(static_cast<int>(rows[i]->min_widths.size()), min_measured[i]) << "row " << i;
+  }
   EXPECT_GT(rows.back()->measured, 0);
   // Each row stands at the width the bar leaves, as tall as it is there.
   const double width = t.ui.node(list)->width;
   EXPECT_LT(width, 200);
   EXPECT_EQ(t.ui.node(list)->height, 23 * std::ceil(4000 / width));
+}
+
+TEST(ScrollPaneLayout, TheContentsMinimumIsAskedOnlyOnAFittedAxis) {
+  // The minimum decides a bar only on an axis the content is fitted to;
+  // asked on the other, without a width, a list's every row would be
+  // measured once more a layout (at its widest).
+  for (const bool fit_height : {false, true}) {
+    Laid t;
+    auto content = std::make_shared<MeasuredRow>();
+    const NodeId pane = t.ui.scroll_pane(t.ui.create(node::Kind(std::shared_ptr<node::Custom>(content)), "Custom"));
+    t.ui.set_fit_to_width(pane);
+    if (fit_height) t.ui.set_fit_to_height(pane);
+    t.show(pane, 200, 16);  // 20 tall at 200 wide
+    const std::vector<double>& asked = content->min_widths;
+    EXPECT_EQ(std::count(asked.begin(), asked.end(), -1.0), fit_height ? 1 : 0) << fit_height;
+    // Fitted to its height, the content's minimum of 10 fits: no bar.
+    EXPECT_EQ(t.ui.node(pane)->kind.get<node::ScrollPaneData>()->v_bar_shown, !fit_height) << fit_height;
+  }
 }
 
 TEST(ControlSize, TitledPaneGrowsWithItsExpansion) {

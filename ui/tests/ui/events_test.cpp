@@ -26,7 +26,7 @@ struct Chain {
 
 TEST(Invalidation, RequestLayoutMarksTheNodeAndItsAncestorsAndDropsCachedSizes) {
   Chain t;
-  for (NodeId n : {t.root, t.a, t.b, t.c, t.d}) t.ui.node(n)->size_cache[1] = {5, 40, true};
+  for (NodeId n : {t.root, t.a, t.b, t.c, t.d}) t.ui.node(n)->size_cache[1] = {5, 40};
   t.ui.request_layout(t.d);
   const node::Node& d = *t.ui.node(t.d);
   EXPECT_TRUE(d.layout_dirty);
@@ -34,7 +34,7 @@ TEST(Invalidation, RequestLayoutMarksTheNodeAndItsAncestorsAndDropsCachedSizes) 
   for (NodeId n : {t.root, t.a, t.b, t.c}) {
     EXPECT_TRUE(t.ui.node(n)->layout_dirty && t.ui.node(n)->layout_subtree_dirty);
   }
-  for (NodeId n : {t.root, t.a, t.b, t.c, t.d}) EXPECT_FALSE(t.ui.node(n)->size_cache[1].valid);
+  for (NodeId n : {t.root, t.a, t.b, t.c, t.d}) EXPECT_FALSE(t.ui.node(n)->size_cache[1].valid());
   EXPECT_TRUE(t.ui.needs_layout());
   EXPECT_EQ(d.paint_requests, 1u);
 }

@@ -321,8 +321,8 @@ TEST(Autosize, AskTheBiasedDimensionFirstAndCacheTheAnswer) {
   EXPECT_EQ(sizes->asked, 1);  // cached for the same other dimension
   ui.compute_size(n, 1, 0, 7);
   EXPECT_EQ(sizes->asked, 2);
-  // The unconstrained answer and the last two constrained ones are kept: a
-  // layout asks a node both ways, a scroll pane at two widths.
+  // The unconstrained answer and the last four constrained ones are kept: a
+  // layout asks a node both ways, at several widths.
   ui.compute_size(n, 1, 0, -1);
   ui.compute_size(n, 1, 0, 7);
   EXPECT_EQ(sizes->asked, 2);
@@ -331,16 +331,21 @@ TEST(Autosize, AskTheBiasedDimensionFirstAndCacheTheAnswer) {
   ui.compute_size(n, 1, 0, 9);
   ui.compute_size(n, 1, 0, -1);
   EXPECT_EQ(sizes->asked, 3);
-  ui.compute_size(n, 1, 0, 11);  // the older of the two, 7, goes
-  ui.compute_size(n, 1, 0, 9);
-  EXPECT_EQ(sizes->asked, 4);
-  ui.compute_size(n, 1, 0, 7);
+  ui.compute_size(n, 1, 0, 11);
+  ui.compute_size(n, 1, 0, 13);
   EXPECT_EQ(sizes->asked, 5);
+  for (const double other : {7.0, 9.0, 11.0, 13.0, -1.0}) ui.compute_size(n, 1, 0, other);
+  EXPECT_EQ(sizes->asked, 5);
+  ui.compute_size(n, 1, 0, 15);  // the oldest of the four, 7, goes
+  ui.compute_size(n, 1, 0, 9);
+  EXPECT_EQ(sizes->asked, 6);
+  ui.compute_size(n, 1, 0, 7);
+  EXPECT_EQ(sizes->asked, 7);
   ui.request_layout(n);
   ui.compute_size(n, 1, 0, -1);
   ui.compute_size(n, 1, 0, 9);
   ui.compute_size(n, 1, 0, 7);
-  EXPECT_EQ(sizes->asked, 8);
+  EXPECT_EQ(sizes->asked, 10);
 }
 
 TEST(ComputeSize, SetSizesStyleSizesAndTheirSentinels) {

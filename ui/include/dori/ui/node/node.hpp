@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,11 +131,12 @@ struct InputHandler {
 
 // The computed-size cache: minimum width, preferred width, minimum height,
 // preferred height, each asked without the other dimension (-1) and for the
-// last two other dimensions it was asked with.
+// last four other dimensions it was asked with. An entry keyed NaN holds
+// nothing (no dimension asked equals it).
 struct SizeCacheEntry {
-  double key = 0;
+  double key = std::numeric_limits<double>::quiet_NaN();
   double value = 0;
-  bool valid = false;
+  bool valid() const { return key == key; }
 };
 
 struct Node {
@@ -183,7 +185,7 @@ struct Node {
   double pref_height = -1;
   double max_width = -1;
   double max_height = -1;
-  std::array<SizeCacheEntry, 12> size_cache{};
+  std::array<SizeCacheEntry, 20> size_cache{};
   // The content bias last worked out; a bias depends on the subtree only,
   // and whatever changes it asks for layout here, which forgets it.
   mutable std::optional<std::uint8_t> bias_cache;
