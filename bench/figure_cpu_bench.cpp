@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -95,7 +96,19 @@ Ticks read_ticks() {
 // thread group.
 struct Shares {
   double process = 0, ui = 0, worker = 0, ended = 0, other = 0;
+  // The other threads by name, numbered ones together ("llvmpipe-0" ...
+  // as "llvmpipe"): with OpenGL on Mesa's llvmpipe, the share its own
+  // threads take is what a real graphics card would do instead.
+  std::map<std::string, double> others;
 };
+
+// A thread's name without the number that tells its copies apart.
+std::string family_of(const std::string& name) {
+  std::size_t end = name.size();
+  while (end > 0 && std::isdigit(static_cast<unsigned char>(name[end - 1])) != 0) --end;
+  while (end > 0 && (name[end - 1] == '-' || name[end - 1] == ':')) --end;
+  return end == 0 ? name : name.substr(0, end);
+}
 
 Shares shares(const Ticks& before, const Ticks& after, double seconds) {
   const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
@@ -116,6 +129,7 @@ Shares shares(const Ticks& before, const Ticks& after, double seconds) {
       s.ended += share(spent);  // band threads kept from frame to frame
     } else {
       s.other += share(spent);
+      s.others[family_of(named.first)] += share(spent);
     }
   }
   // Threads gone since the first reading (band threads let go meanwhile)
@@ -272,6 +286,11 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
                 "%.1f %%, other %.1f %%); %d frames drawn%s; %.2f %% with the gate closed\n",
                 page.c_str(), gl ? " (OpenGL)" : "", span.process * 100, kSpan, span.ui * 100, span.worker * 100,
                 span.ended * 100, span.other * 100, frames.prepared, sizes.c_str(), idle.process * 100);
+    std::string others;
+    for (const auto& [name, part] : span.others) {
+      if (part >= 0.0005) others += " " + name + " " + std::to_string(part * 100).substr(0, 4) + " %,";
+    }
+    if (!others.empty()) std::printf("  other threads:%s\n", others.substr(0, others.size() - 1).c_str());
   }
 }
 
