@@ -51,8 +51,20 @@ struct Entrance {
 anim::Interpolator on_whole_units(double travel) {
   if (!(std::fabs(travel) >= 1)) return entrance_spline();
   return anim::Interpolator::custom_of([spline = entrance_spline(), travel](double t) {
-    return 1 - std::round(travel * (1 - spline.ease(t))) / travel;
+    // A travel of a fraction of units starts where it stands, not a part
+    // of a unit further out.
+    return std::max(0.0, 1 - std::round(travel * (1 - spline.ease(t))) / travel);
   });
+}
+
+// How far the growth from `scale` moves the node's farthest edge: it
+// grows about its centre, so half its longer side's change. A growth held
+// at whole units of it stands still once the rest is under half a unit
+// (a panel's last 0.05 % drew nothing new, yet painted it whole each
+// frame); none for a node not laid out yet.
+double edge_travel(const ui::Ui& ui, NodeId n, double scale) {
+  const node::Node* rec = ui.node(n);
+  return rec ? (1 - scale) * std::max(rec->width, rec->height) / 2 : 0;
 }
 
 // Puts the node where the entrance starts (each value only when it is not
@@ -71,7 +83,7 @@ std::pair<std::size_t, std::vector<std::size_t>> build(ui::Ui& ui, NodeId n, con
   ui.animation(parts[1])->set_interpolator(on_whole_units(e.offset));
   if (e.scale) {
     parts.push_back(ui.scale_to(n, {}, {1.0, 1.0}, e.slide_ms));
-    ui.animation(parts.back())->set_interpolator(entrance_spline());
+    ui.animation(parts.back())->set_interpolator(on_whole_units(edge_travel(ui, n, *e.scale)));
   }
   for (std::size_t part : parts) ui.animation(part)->set_delay(e.child_delay_ms);
   return {ui.animate_together(parts), parts};

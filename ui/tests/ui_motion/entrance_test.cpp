@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -142,6 +143,56 @@ TEST(Entrance, ASlideStandsOnWholeUnitsEveryFrame) {
     }
     EXPECT_EQ(last, 0) << c.name;
     EXPECT_GT(seen.size(), 4u) << c.name << ": it slides, not jumps";
+  }
+}
+
+// A growth about the centre stands on whole units of its farthest edge's
+// travel, so a large panel stands still once less than half a unit is
+// left instead of being painted whole for every sliver of it; it still
+// grows all the way, never back. A node too small to travel a unit grows
+// along the curve as before.
+TEST(Entrance, AGrowthStandsOnWholeUnitsOfItsEdgeAndStopsUnderHalfAUnit) {
+  struct Case {
+    const char* name;
+    bool stagger;  // else an entrance by a step, of a node placed before
+    double width, height;
+    std::chrono::milliseconds step;
+    int most_changes;  // frames in which the scale moves, at most
+  };
+  const Case cases[] = {
+      {"stagger, a 400 x 640 column, 16 ms frames", true, 400, 640, 16ms, 6},
+      {"stagger, a 400 x 640 column, 5 ms frames", true, 400, 640, 5ms, 6},
+      {"by a step, 1000 x 600", false, 1000, 600, 16ms, 5},
+      {"stagger, a 100 x 20 card", true, 100, 20, 16ms, 30},
+  };
+  for (const Case& c : cases) {
+    Page p;
+    if (c.stagger) {
+      p.ui.add_class(p.panel, "card");
+      p.ui.set_pref_size(p.panel, c.width, c.height);
+      stagger(p.ui, p.root);
+    } else {
+      testing::place(p.ui, p.panel, 0, 0, c.width, c.height);
+      enter_from(p.ui, p.panel, -2);
+    }
+    p.frames(2);
+    const double from = std::get<2>(p.look(p.panel));
+    ASSERT_LT(from, 1) << c.name;
+    const double travel = (1 - from) * std::max(c.width, c.height) / 2;
+    double last = from;
+    int changes = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+      p.frames(1, c.step);
+      const double scale = std::get<2>(p.look(p.panel));
+      const double edge = (1 - scale) * std::max(c.width, c.height) / 2;
+      if (travel >= 1 && scale != from) EXPECT_NEAR(edge, std::round(edge), 1e-9) << c.name << ", frame " << frame;
+      EXPECT_GE(scale, last) << c.name << ", frame " << frame;
+      changes += scale != last ? 1 : 0;
+      last = scale;
+    }
+    EXPECT_EQ(last, 1) << c.name;
+    EXPECT_GT(changes, 2) << c.name << ": it grows, not jumps";
+    EXPECT_LE(changes, c.most_changes) << c.name;
   }
 }
 
