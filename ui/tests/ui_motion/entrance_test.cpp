@@ -146,24 +146,22 @@ TEST(Entrance, ASlideStandsOnWholeUnitsEveryFrame) {
   }
 }
 
-// A growth about the centre stands on whole units of its farthest edge's
-// travel, so a large panel stands still once less than half a unit is
-// left instead of being painted whole for every sliver of it; it still
-// grows all the way, never back. A node too small to travel a unit grows
-// along the curve as before.
-TEST(Entrance, AGrowthStandsOnWholeUnitsOfItsEdgeAndStopsUnderHalfAUnit) {
+// A growth about the centre comes to rest as soon as less than half a unit
+// of its farthest edge's travel is left, so a large panel is not painted
+// whole for every sliver of it; it moves every frame till then and never
+// goes back. A node too small to travel a unit grows along the curve.
+TEST(Entrance, AGrowthComesToRestOnceUnderHalfAUnitIsLeft) {
   struct Case {
     const char* name;
     bool stagger;  // else an entrance by a step, of a node placed before
     double width, height;
     std::chrono::milliseconds step;
-    int most_changes;  // frames in which the scale moves, at most
   };
   const Case cases[] = {
-      {"stagger, a 400 x 640 column, 16 ms frames", true, 400, 640, 16ms, 6},
-      {"stagger, a 400 x 640 column, 5 ms frames", true, 400, 640, 5ms, 6},
-      {"by a step, 1000 x 600", false, 1000, 600, 16ms, 5},
-      {"stagger, a 100 x 20 card", true, 100, 20, 16ms, 30},
+      {"stagger, a 400 x 640 column, 16 ms frames", true, 400, 640, 16ms},
+      {"stagger, a 400 x 640 column, 5 ms frames", true, 400, 640, 5ms},
+      {"by a step, 1000 x 600", false, 1000, 600, 16ms},
+      {"stagger, a 100 x 20 card", true, 100, 20, 16ms},
   };
   for (const Case& c : cases) {
     Page p;
@@ -178,21 +176,19 @@ TEST(Entrance, AGrowthStandsOnWholeUnitsOfItsEdgeAndStopsUnderHalfAUnit) {
     p.frames(2);
     const double from = std::get<2>(p.look(p.panel));
     ASSERT_LT(from, 1) << c.name;
-    const double travel = (1 - from) * std::max(c.width, c.height) / 2;
+    const double side = std::max(c.width, c.height) / 2;
     double last = from;
     int changes = 0;
     for (int frame = 0; frame < 400; ++frame) {
       p.frames(1, c.step);
       const double scale = std::get<2>(p.look(p.panel));
-      const double edge = (1 - scale) * std::max(c.width, c.height) / 2;
-      if (travel >= 1 && scale != from) EXPECT_NEAR(edge, std::round(edge), 1e-9) << c.name << ", frame " << frame;
+      if ((1 - from) * side >= 1 && scale != 1) EXPECT_GE((1 - scale) * side, 0.5) << c.name << ", frame " << frame;
       EXPECT_GE(scale, last) << c.name << ", frame " << frame;
       changes += scale != last ? 1 : 0;
       last = scale;
     }
     EXPECT_EQ(last, 1) << c.name;
-    EXPECT_GT(changes, 2) << c.name << ": it grows, not jumps";
-    EXPECT_LE(changes, c.most_changes) << c.name;
+    EXPECT_GT(changes, 4) << c.name << ": it grows, not jumps";
   }
 }
 
