@@ -310,8 +310,8 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   });
   apply_backdrop(app, ui);
   // Cards built anywhere in the window frost in the frame they first show.
-  app::install_glass_refresh(ui, window_root,
-                             [](Ui& u, NodeId node) { dori_ui::glass::refresh_glass(u, node, 0); });
+  app::install_glass_refresh(ui, window_root, [walk = std::make_shared<dori_ui::glass::GlassWalk>()](
+                                                 Ui& u, NodeId node) { walk->refresh(u, node); });
 
   const NodeId holder = warm_up_holder(ui);
   ui.insert_child(window_root, Ui::kEnd, holder);

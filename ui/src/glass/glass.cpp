@@ -171,10 +171,30 @@ void refresh_panel(ui::Ui& ui, NodeId id) {
   }
 }
 
-void refresh_glass(ui::Ui& ui, NodeId id, int depth) {
-  if (!frosting(ui) || depth > kDeepest) return;
+namespace {
+
+using Walked = std::vector<GlassWalk::Walked>;
+
+// Whether an earlier walk reached the node at the version it has now.
+bool walked_as_is(const Walked* walked, NodeId id, const node::Node& n) {
+  return walked && id.index < walked->size() && (*walked)[id.index].generation == id.generation &&
+         (*walked)[id.index].version == n.subtree_paint_version;
+}
+
+void note_walked(Walked& walked, NodeId id, const node::Node& n) {
+  if (id.index >= walked.size()) walked.resize(id.index + 1);
+  walked[id.index] = {id.generation, n.subtree_paint_version};
+}
+
+// The walk below `id`. With `walked` (the subtree paint version of each
+// node an earlier walk reached) it passes by a subtree whose version
+// stands, and notes each version after the walk below the node (the panels
+// made there raise it too).
+void walk_glass(ui::Ui& ui, NodeId id, int depth, Walked* walked) {
+  if (depth > kDeepest) return;
   const node::Node* n = ui.node(id);
   if (!n) return;
+  if (walked_as_is(walked, id, *n)) return;
   // The children are read in place, one at a time: a panel made here or
   // below creates nodes (the node store may move) and appends its two
   // layers, which are no panels and are left out of the walk.
@@ -186,8 +206,19 @@ void refresh_glass(ui::Ui& ui, NodeId id, int depth) {
   for (std::size_t i = 0; i < count; ++i) {
     n = ui.node(id);
     if (!n || i >= n->children.size()) return;
-    refresh_glass(ui, n->children[i], depth + 1);
+    walk_glass(ui, n->children[i], depth + 1, walked);
   }
+  if (walked && (n = ui.node(id))) note_walked(*walked, id, *n);
+}
+
+}  // namespace
+
+void refresh_glass(ui::Ui& ui, NodeId id, int depth) {
+  if (frosting(ui)) walk_glass(ui, id, depth, nullptr);
+}
+
+void GlassWalk::refresh(ui::Ui& ui, NodeId root) {
+  if (frosting(ui)) walk_glass(ui, root, 0, &walked_);
 }
 
 }  // namespace dori_ui::glass

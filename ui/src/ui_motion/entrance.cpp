@@ -55,6 +55,27 @@ anim::Interpolator on_whole_units(double travel) {
   });
 }
 
+// The eased fraction, at rest once less than half a unit of the travel is
+// left: the last sliver draws nothing a player sees. Between, it moves every
+// frame (its picture followed, resampled; a value held for a paint would be
+// drawn afresh).
+anim::Interpolator settled_under_half_a_unit(double travel) {
+  if (!(std::fabs(travel) >= 1)) return entrance_spline();
+  return anim::Interpolator::custom_of([spline = entrance_spline(), travel](double t) {
+    const double eased = spline.ease(t);
+    return std::fabs(travel) * (1 - eased) < 0.5 ? 1.0 : eased;
+  });
+}
+
+// How far the growth from `scale` moves the node's farthest edge: it
+// grows about its centre, so half its longer side's change (a panel's last
+// 0.05 % drew nothing new, yet painted it whole each frame); none for a
+// node not laid out yet.
+double edge_travel(const ui::Ui& ui, NodeId n, double scale) {
+  const node::Node* rec = ui.node(n);
+  return rec ? (1 - scale) * std::max(rec->width, rec->height) / 2 : 0;
+}
+
 // Puts the node where the entrance starts (each value only when it is not
 // there yet) and builds the composite; its index and its children.
 std::pair<std::size_t, std::vector<std::size_t>> build(ui::Ui& ui, NodeId n, const Entrance& e) {
@@ -71,7 +92,7 @@ std::pair<std::size_t, std::vector<std::size_t>> build(ui::Ui& ui, NodeId n, con
   ui.animation(parts[1])->set_interpolator(on_whole_units(e.offset));
   if (e.scale) {
     parts.push_back(ui.scale_to(n, {}, {1.0, 1.0}, e.slide_ms));
-    ui.animation(parts.back())->set_interpolator(entrance_spline());
+    ui.animation(parts.back())->set_interpolator(settled_under_half_a_unit(edge_travel(ui, n, *e.scale)));
   }
   for (std::size_t part : parts) ui.animation(part)->set_delay(e.child_delay_ms);
   return {ui.animate_together(parts), parts};

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -140,6 +141,58 @@ TEST(GlassPanel, OneWalkMakesEveryPanelOnceAndAnotherEditsNothing) {
   const std::uint64_t edits = p.ui.tree_edits();
   refresh_glass(p.ui, p.root, 0);
   EXPECT_EQ(p.ui.tree_edits(), edits) << "a walk over made panels changes nothing";
+}
+
+// A walk made again after each edit finds what the edit made (a row added,
+// a subtree moved in, a class given) as a whole walk does, leaving nothing
+// for one; and passes by what no edit touched: a class written behind the
+// Ui's back, which raises no version, stays unmade until a whole walk.
+TEST(GlassPanel, AWalkMadeAgainFindsEachEditAndPassesByTheRest) {
+  struct Case {
+    const char* name;
+    std::function<NodeId(Panels&, const std::vector<NodeId>& rows)> edit;  // the node to be made a panel
+  };
+  const Case cases[] = {
+      {"a tile added", [](Panels& p, const std::vector<NodeId>& rows) {
+         return p.box({"tile"}, p.ui.node(rows[10])->parent);
+       }},
+      {"a class given", [](Panels& p, const std::vector<NodeId>& rows) {
+         p.ui.add_class(rows[200], "card");
+         return rows[200];
+       }},
+      {"classes set", [](Panels& p, const std::vector<NodeId>& rows) {
+         p.ui.set_classes(rows[3], {"glass"});
+         return rows[3];
+       }},
+      {"a subtree moved in", [](Panels& p, const std::vector<NodeId>& rows) {
+         const NodeId outer = p.ui.create(node::Kind::vbox(true), "VBox", {});
+         const NodeId inner = p.ui.create(node::Kind::vbox(true), "VBox", {"card-2"});
+         p.ui.insert_child(outer, ui::Ui::kEnd, inner);
+         p.ui.insert_child(rows[299], ui::Ui::kEnd, outer);
+         return inner;
+       }},
+  };
+  for (const Case& c : cases) {
+    Panels p;
+    const NodeId grid = p.box({"card"});
+    std::vector<NodeId> rows;
+    for (int i = 0; i < 300; ++i) rows.push_back(p.box({}, p.box({"tile"}, grid)));
+    GlassWalk walk;
+    walk.refresh(p.ui, p.root);
+    ASSERT_TRUE(p.is_panel(grid)) << c.name;
+    const NodeId made = c.edit(p, rows);
+    walk.refresh(p.ui, p.root);
+    EXPECT_TRUE(p.is_panel(made)) << c.name;
+    const std::uint64_t edits = p.ui.tree_edits();
+    refresh_glass(p.ui, p.root, 0);
+    EXPECT_EQ(p.ui.tree_edits(), edits) << c.name << ": a whole walk finds nothing left";
+    // Unannounced: no version moves, and the walk does not look.
+    p.ui.node(rows[100])->classes.push_back("card");
+    walk.refresh(p.ui, p.root);
+    EXPECT_FALSE(p.is_panel(rows[100])) << c.name;
+    refresh_glass(p.ui, p.root, 0);
+    EXPECT_TRUE(p.is_panel(rows[100])) << c.name;
+  }
 }
 
 TEST(GlassPanel, TheRadiusComesFromTheStyle) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -142,6 +143,52 @@ TEST(Entrance, ASlideStandsOnWholeUnitsEveryFrame) {
     }
     EXPECT_EQ(last, 0) << c.name;
     EXPECT_GT(seen.size(), 4u) << c.name << ": it slides, not jumps";
+  }
+}
+
+// A growth about the centre comes to rest as soon as less than half a unit
+// of its farthest edge's travel is left, so a large panel is not painted
+// whole for every sliver of it; it moves every frame till then and never
+// goes back. A node too small to travel a unit grows along the curve.
+TEST(Entrance, AGrowthComesToRestOnceUnderHalfAUnitIsLeft) {
+  struct Case {
+    const char* name;
+    bool stagger;  // else an entrance by a step, of a node placed before
+    double width, height;
+    std::chrono::milliseconds step;
+  };
+  const Case cases[] = {
+      {"stagger, a 400 x 640 column, 16 ms frames", true, 400, 640, 16ms},
+      {"stagger, a 400 x 640 column, 5 ms frames", true, 400, 640, 5ms},
+      {"by a step, 1000 x 600", false, 1000, 600, 16ms},
+      {"stagger, a 100 x 20 card", true, 100, 20, 16ms},
+  };
+  for (const Case& c : cases) {
+    Page p;
+    if (c.stagger) {
+      p.ui.add_class(p.panel, "card");
+      p.ui.set_pref_size(p.panel, c.width, c.height);
+      stagger(p.ui, p.root);
+    } else {
+      testing::place(p.ui, p.panel, 0, 0, c.width, c.height);
+      enter_from(p.ui, p.panel, -2);
+    }
+    p.frames(2);
+    const double from = std::get<2>(p.look(p.panel));
+    ASSERT_LT(from, 1) << c.name;
+    const double side = std::max(c.width, c.height) / 2;
+    double last = from;
+    int changes = 0;
+    for (int frame = 0; frame < 400; ++frame) {
+      p.frames(1, c.step);
+      const double scale = std::get<2>(p.look(p.panel));
+      if ((1 - from) * side >= 1 && scale != 1) EXPECT_GE((1 - scale) * side, 0.5) << c.name << ", frame " << frame;
+      EXPECT_GE(scale, last) << c.name << ", frame " << frame;
+      changes += scale != last ? 1 : 0;
+      last = scale;
+    }
+    EXPECT_EQ(last, 1) << c.name;
+    EXPECT_GT(changes, 4) << c.name << ": it grows, not jumps";
   }
 }
 

@@ -5,8 +5,10 @@
 // the backdrop's glass picture through the panel's rounded outline, and an
 // edge layer (last child) that the style sheet draws.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dori/ui/node/node_id.hpp"
 
@@ -40,6 +42,27 @@ void glass_panel(ui::Ui& ui, node::NodeId node, double radius);
 // class ("card", "tile", "glass" and the others); nothing while no glass
 // root is published.
 void refresh_glass(ui::Ui& ui, node::NodeId root, int depth);
+
+// The same walk over a window's tree, made again and again (after each
+// layout that edited the tree), passing by every subtree in which nothing
+// was added, moved or given other classes since its last walk: each of
+// those raises the subtree paint version of the node and of every node
+// above it. A list filling in a few rows a frame is then walked along the
+// rows' path, not whole. It keeps 16 bytes for each slot of the node store
+// it has seen, so it grows no further than the store does.
+class GlassWalk {
+ public:
+  void refresh(ui::Ui& ui, node::NodeId root);
+
+  // The version of each node's subtree when it was walked, by slot.
+  struct Walked {
+    std::uint32_t generation = 0;  // never that of a live node
+    std::uint64_t version = 0;
+  };
+
+ private:
+  std::vector<Walked> walked_;
+};
 
 // Places the two layers of one panel over its bounds again and takes up a
 // changed corner radius (once the panel is in a tree).
