@@ -57,6 +57,22 @@ bool above_or_self(const Ui& ui, NodeId target, NodeId from) {
   return false;
 }
 
+// Drops every node the Ui holds (under the pointer, pressed, its target,
+// a popup's closing time, a slider's track, a window's focus) that `drops`
+// picks.
+template <class Drops>
+void drop_holds(PointerState& pointer, std::unordered_map<NodeId, SliderTrack>& slider_tracks,
+                std::vector<Window>& windows, const Drops& drops) {
+  std::erase_if(pointer.under_pointer, drops);
+  if (pointer.pressed && drops(*pointer.pressed)) pointer.pressed.reset();
+  if (pointer.target && drops(*pointer.target)) pointer.target.reset();
+  std::erase_if(pointer.popup_closed_at, [&](const auto& closed) { return drops(closed.first); });
+  std::erase_if(slider_tracks, [&](const auto& track) { return drops(track.first); });
+  for (Window& w : windows) {
+    if (w.focused && drops(*w.focused)) w.focused.reset();
+  }
+}
+
 }  // namespace
 
 void Ui::insert_child(NodeId parent, std::uint64_t position, NodeId child) {
@@ -146,14 +162,7 @@ void Ui::remove(NodeId id) {
 }
 
 void Ui::forget_held(NodeId id) {
-  std::erase(pointer_.under_pointer, id);
-  if (pointer_.pressed == id) pointer_.pressed.reset();
-  if (pointer_.target == id) pointer_.target.reset();
-  pointer_.popup_closed_at.erase(id);
-  slider_tracks_.erase(id);
-  for (Window& w : windows_) {
-    if (w.focused == id) w.focused.reset();
-  }
+  drop_holds(pointer_, slider_tracks_, windows_, [id](NodeId held) { return held == id; });
 }
 
 void Ui::let_go(NodeId id) {
@@ -161,15 +170,7 @@ void Ui::let_go(NodeId id) {
   // The Ui holds a handful of nodes: each is looked up from, not the
   // subtree (a page of thousands) walked down. Dropping them changes no
   // node: the links stay as read.
-  const auto below = [&](NodeId held) { return above_or_self(*this, id, held); };
-  std::erase_if(pointer_.under_pointer, below);
-  if (pointer_.pressed && below(*pointer_.pressed)) pointer_.pressed.reset();
-  if (pointer_.target && below(*pointer_.target)) pointer_.target.reset();
-  std::erase_if(pointer_.popup_closed_at, [&](const auto& closed) { return below(closed.first); });
-  std::erase_if(slider_tracks_, [&](const auto& track) { return below(track.first); });
-  for (Window& w : windows_) {
-    if (w.focused && below(*w.focused)) w.focused.reset();
-  }
+  drop_holds(pointer_, slider_tracks_, windows_, [&](NodeId held) { return above_or_self(*this, id, held); });
 }
 
 void Ui::destroy(NodeId id) {
