@@ -120,6 +120,16 @@ bool plain(const Ui& ui, NodeId id) {
   return std::clamp(n->computed->opacity.value_or(n->opacity), 0.0, 1.0) == 1.0;
 }
 
+// A level of a way down at `at`: its own look and its children's, in paint
+// order, split at `split`.
+Level level_at(const Ui& ui, NodeId at, std::size_t split) {
+  Level level{mark_of(ui, at), {}, split};
+  std::vector<NodeId> children = ui.node(at)->children;
+  sort_by_paint_order(ui, children);
+  for (const NodeId c : children) level.children.push_back(mark_of(ui, c));
+  return level;
+}
+
 // The way down from the root, against the one seen at the last paint; none
 // when the root is no plain node. Below where the last paint's way ended
 // (a change high up, such as the backdrop's, cut it short), it goes on
@@ -130,10 +140,7 @@ std::optional<std::vector<Level>> way_down(const Ui& ui, NodeId root, const std:
   if (!plain(ui, root)) return std::nullopt;
   std::vector<Level> levels;
   for (NodeId at = root;;) {
-    Level level{mark_of(ui, at), {}, 0};
-    std::vector<NodeId> children = ui.node(at)->children;
-    sort_by_paint_order(ui, children);
-    for (const NodeId c : children) level.children.push_back(mark_of(ui, c));
+    Level level = level_at(ui, at, 0);
     const std::size_t depth = levels.size();
     const auto on = [&](const std::vector<Level>& way) {
       return depth < way.size() && way[depth].own.id == at ? &way[depth] : nullptr;
@@ -201,13 +208,10 @@ std::optional<std::vector<Level>> way_along(const Ui& ui, const std::vector<Leve
   for (std::size_t i = 0; i < held.size(); ++i) {
     const NodeId at = held[i].own.id;
     if (!ui.node(at) || !plain(ui, at)) return std::nullopt;
-    Level level{mark_of(ui, at), {}, held[i].split};
-    std::vector<NodeId> children = ui.node(at)->children;
-    if (children.size() < level.split) return std::nullopt;
-    sort_by_paint_order(ui, children);
-    for (const NodeId c : children) level.children.push_back(mark_of(ui, c));
+    Level level = level_at(ui, at, held[i].split);
+    if (level.children.size() < level.split) return std::nullopt;
     const bool deeper = i + 1 < held.size();
-    if (deeper && (level.split >= children.size() || children[level.split] != held[i + 1].own.id)) {
+    if (deeper && (level.split >= level.children.size() || level.children[level.split].id != held[i + 1].own.id)) {
       return std::nullopt;
     }
     levels.push_back(std::move(level));
