@@ -604,6 +604,7 @@ TEST(Rasteriser, ABandNoTriangleReachesIsFilledDirectly) {
   EXPECT_EQ(depth[0], kFarDepth);
   frame.triangles[0].max_y = 6.5f;  // now beyond the margin
   std::fill(samples.begin(), samples.end(), 0x12345678);
+  std::fill(output.begin(), output.end(), 1);
   shared.bands.push_back({samples, depth, 8, output});
   rasterize(shared);
   EXPECT_EQ(samples[0], 0x12345678u) << "neither cleared nor drawn";
