@@ -29,6 +29,8 @@
 #include "dori/testsupport/service_world.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/glass/glass_view.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/home_cards_fixture.hpp"
@@ -359,10 +361,31 @@ TEST_F(Home, SignedOutWithoutProfilesAt1240) {
 
 TEST_F(Home, SignedInWithEveryCardAt1240) {
   fill_every_card();
+  // The start's warm-up holder gone first: the window is described without it,
+  // however many frames the waits below take.
+  ASSERT_TRUE(w_.warm_up_over());
   show_settled();
   testing::expect_description(testing::without_breathing(ui().window_info(w_.handles.window)),
                               "home_every_card_1240x790");
-  EXPECT_TRUE(dori_ui::testing::matches_golden(picture(), "home_every_card_x1"));
+  const dori_canvas::gfx::Image shown = picture();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(shown, "home_every_card_x1"));
+  // The flow card shows the glass that lies under it where the page's
+  // entrance left it: a plain view of that part draws the same card.
+  const std::optional<std::pair<NodeId, NodeId>> slot = flow_card();
+  ASSERT_TRUE(slot);
+  const auto [card, view] = *slot;
+  const dori_ui::ui::Bounds at = ui().bounds_in_window(card);
+  const dori_ui::ui::Bounds root = ui().bounds_in_window(*ui().glass().root);
+  const dori_ui::ui::GlassRect under =
+      dori_ui::ui::glass_rect(ui().glass().transform, at.x - root.x, at.y - root.y, at.width, at.height);
+  ui().set_data<dori_ui::glass::GlassView>(view, nullptr);
+  ui().set_image(view, ui().glass().image);
+  ui().set_viewport(view, dori_ui::node::Viewport{under.x, under.y, under.width, under.height});
+  const auto inside_card = [&](const dori_canvas::gfx::Image& window) {
+    return dori_ui::testing::crop(window, static_cast<int>(at.x), static_cast<int>(at.y),
+                                  static_cast<int>(at.width), static_cast<int>(at.height));
+  };
+  EXPECT_TRUE(dori_ui::testing::same_pixels(inside_card(shown), inside_card(picture())));
   const std::vector<NodeId> cards = ui().children(handles().right_column);
   ASSERT_EQ(cards.size(), 5u) << "cover, Running, Friends, the chat's spacer and panel";
   EXPECT_TRUE(find(cards[0], "The spring drop is live, with twelve new capes"));

@@ -11,6 +11,7 @@
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/glass/backdrop.hpp"
+#include "dori/ui/glass/glass_view.hpp"
 #include "dori/ui/glass/pixel_scenes.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
@@ -645,21 +646,38 @@ void Backdrop::apply_plain_top(ui::Ui& ui) {
 // ---- Glass in an image view -------------------------------------------------------
 
 void show_glass_in_view(ui::Ui& ui, NodeId anchor, NodeId view) {
-  const std::shared_ptr<Backdrop> b = current(ui);
-  const ui::GlassSource& glass = ui.glass();
-  if (!b || !glass.image || !(width_of(ui, anchor) > 0) || !ui.window_of(anchor)) {
-    ui.set_visible(view, false);
+  if (!glass_under(ui, anchor)) {
+    if (is_visible(ui, view)) ui.set_visible(view, false);
     return;
   }
-  const ui::Bounds at = ui.bounds_in_window(anchor);
-  const ui::Bounds root = ui.bounds_in_window(b->root());
-  const ui::GlassRect r = ui::glass_rect(glass.transform, at.x - root.x, at.y - root.y, at.width, at.height);
-  ui.set_image(view, glass.image);
-  ui.set_viewport(view, node::Viewport{r.x, r.y, r.width, r.height});
-  ui.set_visible(view, true);
+  // The part shown is read as the view is painted, where the anchor stands
+  // then: a layout run while an entrance still holds the anchor elsewhere
+  // would line it up with a place it leaves.
+  const std::shared_ptr<GlassView> onto = ui.data_of<GlassView>(view);
+  if (!onto || onto->anchor != anchor) {
+    ui.set_image(view, std::nullopt);
+    ui.set_viewport(view, std::nullopt);
+    ui.set_data(view, std::make_shared<GlassView>(GlassView{anchor}));
+    ui.request_paint(view);
+  }
+  if (!is_visible(ui, view)) ui.set_visible(view, true);
 }
 
 }  // namespace dori_ui::glass::backdrop
+
+namespace dori_ui::glass {
+
+std::optional<ui::GlassRect> glass_under(const ui::Ui& ui, node::NodeId anchor) {
+  const std::shared_ptr<backdrop::Backdrop> b = backdrop::current(ui);
+  const ui::GlassSource& glass = ui.glass();
+  const node::Node* n = ui.node(anchor);
+  if (!b || !glass.image || !n || !(n->width > 0) || !ui.window_of(anchor)) return std::nullopt;
+  const ui::Bounds at = ui.bounds_in_window(anchor);
+  const ui::Bounds root = ui.bounds_in_window(b->root());
+  return ui::glass_rect(glass.transform, at.x - root.x, at.y - root.y, at.width, at.height);
+}
+
+}  // namespace dori_ui::glass
 
 namespace dori_ui::ui {
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "dori/ui/controls/labelled.hpp"
+#include "dori/ui/glass/glass_view.hpp"
 #include "dori/ui/paint/background.hpp"
 #include "dori/ui/paint/conversions.hpp"
 #include "dori/ui/paint/glyphs.hpp"
@@ -44,13 +45,28 @@ const image::Frame& current_frame(ui::Ui& ui, NodeId id, const image::Image& pic
   return frames.front();
 }
 
+thread_local bool placed_picture = false;
+
+// What an image view draws: its own picture and viewport, or for a view
+// onto the glass the published picture under its anchor as it stands now.
+std::pair<std::optional<image::Image>, std::optional<node::Viewport>> shown_picture(ui::Ui& ui, NodeId id,
+                                                                                  const node::ImageViewData& view) {
+  const std::shared_ptr<glass::GlassView> onto = ui.data_of<glass::GlassView>(id);
+  if (!onto) return {view.image, view.viewport};
+  // What it shows follows where it is, and the glass.
+  placed_picture = true;
+  const std::optional<ui::GlassRect> r = glass::glass_under(ui, onto->anchor);
+  if (!r) return {};
+  return {ui.glass().image, node::Viewport{r->x, r->y, r->width, r->height}};
+}
+
 void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id, double alpha = 1) {
   const node::ImageViewData* view = ui.node(id)->kind.get<node::ImageViewData>();
-  if (!view->image || view->image->frames().empty()) return;
+  const auto [shown, viewport] = shown_picture(ui, id, *view);
+  if (!shown || shown->frames().empty()) return;
   const ui::Bounds local = ui.bounds_in_local(id);
   const Rect dst{0, 0, local.width, local.height};
-  const image::Image picture = *view->image;
-  const std::optional<node::Viewport> viewport = view->viewport;
+  const image::Image& picture = *shown;
   const auto sampling = view->smooth ? dori_canvas::gfx::Sampling::Linear : dori_canvas::gfx::Sampling::Nearest;
   const image::Frame& frame = current_frame(ui, id, picture);
   Paint paint;
@@ -196,8 +212,6 @@ void paint_canvas(Canvas& canvas, const node::CanvasData& data) {
     canvas.restore();
   }
 }
-
-thread_local bool placed_picture = false;
 
 // A glass panel's frost: the part of the published glass picture that lies
 // under the layer, through its rounded outline; during a plain-mode switch

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/anim/step.hpp"
+#include "dori/ui/css/values.hpp"
 #include "dori/ui/glass/backdrop.hpp"
+#include "dori/ui/glass/glass_view.hpp"
 #include "dori/ui/glass/pixel_scenes.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
@@ -509,14 +512,110 @@ TEST_F(BackdropOnWindow, TheGlassInAnImageViewLinesUpWithTheAnchor) {
   ui.layout();
   show_glass_in_view(ui, anchor, view);
   ASSERT_TRUE(node_of(view).visible);
-  const auto viewport = node_of(view).kind.get<node::ImageViewData>()->viewport;
-  ASSERT_TRUE(viewport);
+  const std::optional<ui::GlassRect> under = glass_under(ui, anchor);
+  ASSERT_TRUE(under);
   // Window x 0 is scene x 60 / 0.875 = 68.57, half of it in the sample.
-  EXPECT_NEAR(viewport->x, 60 / 0.875 / 2, 1e-9);
-  EXPECT_NEAR(viewport->width, 100, 1e-9);
+  EXPECT_NEAR(under->x, 60 / 0.875 / 2, 1e-9);
+  EXPECT_NEAR(under->width, 100, 1e-9);
   ui.detach(anchor);
   show_glass_in_view(ui, anchor, view);
   EXPECT_FALSE(node_of(view).visible) << "not in a shown window";
+}
+
+// A scene whose glass changes colour across the window, red along x and
+// green along y: a view showing a part of it off by a pixel draws other
+// pixels.
+PreparedScene ramp_scene(std::string id, std::uint32_t blue) {
+  PreparedScene s = flat_scene(std::move(id), 0xFF000000 | blue);
+  std::vector<std::uint32_t> sample(640 * 400);
+  for (std::uint32_t y = 0; y < 400; ++y) {
+    for (std::uint32_t x = 0; x < 640; ++x) {
+      sample[y * 640 + x] = 0xFF000000 | (x * 255 / 639) << 16 | (y * 255 / 399) << 8 | blue;
+    }
+  }
+  s.sample = std::make_shared<const std::vector<std::uint32_t>>(std::move(sample));
+  return s;
+}
+
+// A card lined up once where it stands at its layout, under a holder that
+// casts a shadow (drawn from a kept picture), is then moved without a word
+// to the view: the window, repainted and painted whole, shows in the card
+// what a plain view of the glass picture's rectangle under the card's box
+// where it ends shows.
+TEST_F(BackdropOnWindow, TheGlassInAnImageViewFollowsItsAnchorWhereverItMoves) {
+  using Move = std::function<void(NodeId holder)>;
+  const struct {
+    const char* name;
+    double held_y;  // the card's translate as it is lined up
+    Move move;
+  } cases[] = {
+      {"an entrance ends", 10, [](NodeId) {}},
+      {"the column above it shifts", 0,
+       [this](NodeId holder) { ui.set_translate_x(holder, -23.5); }},
+      {"a layout moves the holder, the card keeps its size", 0,
+       [this](NodeId holder) { ui.set_padding(holder, {37, 0, 0, 61}); }},
+      {"the window shrinks", 0,
+       [this](NodeId) {
+         ui.set_window_size(window, 640, 400);
+         ui.layout();
+         backdrop->layout_layers(ui);
+       }},
+      {"a new scene shows", 0,
+       [this](NodeId) {
+         backdrop->note_scene("b");
+         backdrop->apply_scene(ui, ramp_scene("b", 0x60));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    show_flat("flat");
+    // The scene at its own size: the glass picture's pixels fall on whole
+    // halves of the window's.
+    ui.set_window_size(window, 1280, 800);
+    ui.layout();
+    backdrop->layout_layers(ui);
+    backdrop->note_scene("a");
+    backdrop->apply_scene(ui, ramp_scene("a", 0x20));
+    const NodeId card = ui.region();
+    ui.set_min_size(card, 300, 160);
+    ui.set_max_size(card, 300, 160);
+    const NodeId view = ui.image_view(std::nullopt);
+    ui.set_managed(view, false);
+    ui.insert_child(card, ui::Ui::kEnd, view);
+    ui.set_fit_width(view, 300);
+    ui.set_fit_height(view, 160);
+    const NodeId holder = ui.vbox({card}, 0);
+    ui.set_padding(holder, {120, 0, 0, 140});
+    ui.set_effect(holder, std::make_shared<const css::Effect>(css::Effect{css::Shadow{{0, 0, 0, 0.5}, 8, 0, 0, 3}}));
+    ui.insert_child(window_root, ui::Ui::kEnd, holder);
+    ui.set_child_alignment(window_root, css::Pos::TopLeft);
+    ui.set_translate_y(card, c.held_y);
+    ui.layout();
+    show_glass_in_view(ui, card, view);
+    // Painted a few times, so that the holder's picture is kept.
+    const std::unique_ptr<dori_canvas::gfx::Surface> kept = dori_ui::testing::paint_surface(ui, window);
+    for (int i = 0; i < 3; ++i) (void)ui.repaint_window(window, kept->canvas());
+
+    ui.set_translate_y(card, 0);
+    c.move(holder);
+    ui.layout();
+    (void)ui.repaint_window(window, kept->canvas());
+    const dori_canvas::gfx::Image whole = dori_ui::testing::paint_surface(ui, window)->snapshot();
+    EXPECT_TRUE(dori_ui::testing::same_pixels(
+        dori_ui::testing::crop(kept->snapshot(), 0, 0, whole.width(), whole.height()), whole))
+        << "the repaint after the move";
+
+    const ui::Bounds at = ui.bounds_in_window(card);
+    const ui::Bounds root = ui.bounds_in_window(backdrop->root());
+    const ui::GlassRect r = ui::glass_rect(ui.glass().transform, at.x - root.x, at.y - root.y, at.width, at.height);
+    ui.set_data<GlassView>(view, nullptr);
+    ui.set_image(view, ui.glass().image);
+    ui.set_viewport(view, node::Viewport{r.x, r.y, r.width, r.height});
+    ui.layout();
+    EXPECT_TRUE(dori_ui::testing::same_pixels(whole, dori_ui::testing::paint_surface(ui, window)->snapshot()))
+        << "the glass under the card where it ends";
+    ui.detach(holder);
+  }
 }
 
 }  // namespace

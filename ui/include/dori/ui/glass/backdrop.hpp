@@ -256,8 +256,9 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
 // The Ui's current backdrop, or none.
 std::shared_ptr<Backdrop> current(const ui::Ui& ui);
 
-// Makes the image view show the part of the current glass picture that
-// lies under the anchor; hides it when there is nothing to show.
+// Makes the image view a view onto the glass under the anchor, read where
+// the anchor stands as the view is painted (see glass_view.hpp); hides it
+// when there is nothing to show.
 void show_glass_in_view(ui::Ui& ui, node::NodeId anchor, node::NodeId view);
 
 }  // namespace dori_ui::glass::backdrop

@@ -17,7 +17,8 @@ using dori_ui::node::NodeId;
 
 // The card's behaviour (type name "FlowCard"): the content column fills the
 // card; each layout pass writes the outline into the picture's overlay and
-// the edge, and lines the picture up with the backdrop.
+// the edge, and makes the picture a view onto the glass under the card
+// (read where the card stands as it is painted).
 class FlowCard final : public dori_ui::node::Custom {
  public:
   // Home's nodes: the top and lower sections inside the content column,
