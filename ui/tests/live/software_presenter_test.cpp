@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "live/presenter_window.hpp"
 #include "live/x_screen.hpp"
 #include "present/software.hpp"
 
@@ -17,44 +18,18 @@ namespace dori_ui::present::software_frames {
 namespace {
 
 using dori_canvas::gfx::Rect;
+using testing::fill;
+using testing::VideoUp;
+using testing::wait_until_shown;
 
 constexpr int kX = 320;
 constexpr int kY = 240;
 constexpr int kWidth = 200;
 constexpr int kHeight = 120;
 
-struct VideoUp {
-  const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  ~VideoUp() {
-    if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-};
-
 struct WindowGone {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
-
-// Waits until SDL reports the window mapped, so that what is drawn on it stays.
-void wait_until_shown(SDL_Window* window) {
-  SDL_ShowWindow(window);
-  const std::uint32_t id = SDL_GetWindowID(window);
-  SDL_Event e;
-  while (SDL_WaitEventTimeout(&e, 60'000) == 1) {
-    if (e.type == SDL_WINDOWEVENT && e.window.windowID == id &&
-        (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)) {
-      return;
-    }
-  }
-}
-
-void fill(dori_canvas::gfx::Surface& surface, const Rect& box, dori_canvas::gfx::Rgba colour) {
-  auto& canvas = surface.canvas();
-  canvas.save();
-  const Rect boxes[] = {box};
-  canvas.clip_boxes(boxes);
-  canvas.clear(colour);
-  canvas.restore();
-}
 
 // A frame of two changed boxes on the same rows shows both boxes and only
 // them: a pixel between them on those rows, changed in the frame but not
