@@ -1,7 +1,7 @@
 #pragma once
 // Software presenting: the frame is painted straight into the window's own
 // framebuffer (shared memory on X11) where its pixels are the raster's words,
-// else the rows of its changed boxes are copied there; only those rows are shown. No
+// else its changed boxes are copied there; only those boxes are shown. No
 // OpenGL is loaded.
 
 #include <memory>

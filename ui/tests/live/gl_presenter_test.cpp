@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "live/presenter_window.hpp"
 #include "live/x_screen.hpp"
 #include "present/gl.hpp"
 
@@ -30,12 +31,9 @@ constexpr int kY = 200;
 constexpr int kWidth = 200;
 constexpr int kHeight = 120;
 
-struct VideoUp {
-  const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  ~VideoUp() {
-    if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-};
+using testing::fill;
+using testing::VideoUp;
+using testing::wait_until_shown;
 
 // The texture's texels as RGBA bytes, row 0 first, read through a
 // framebuffer of the current context.
@@ -71,19 +69,6 @@ std::uint32_t texture_word(const std::vector<std::uint8_t>& bytes, int x, int y)
 }
 
 std::vector<PixelBox> uploaded(const GlPresenter& p) { return {p.last_upload().begin(), p.last_upload().end()}; }
-
-// Waits until SDL reports the window mapped, so that what is drawn on it stays.
-void wait_until_shown(SDL_Window* window) {
-  SDL_ShowWindow(window);
-  const std::uint32_t id = SDL_GetWindowID(window);
-  SDL_Event e;
-  while (SDL_WaitEventTimeout(&e, 60'000) == 1) {
-    if (e.type == SDL_WINDOWEVENT && e.window.windowID == id &&
-        (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN)) {
-      return;
-    }
-  }
-}
 
 // A shown OpenGL window of the test's size with this title; none where
 // no context opens.
@@ -157,16 +142,6 @@ TEST(LiveGlPresenter, AChangedBoxUploadsItselfAloneAndTheWindowShowsItOverTheRes
   EXPECT_TRUE(testing::shows(kX + 5, kY + 50, 0xFF0000) && testing::shows(kX + 150, kY + 50, 0xFF0000) &&
               testing::shows(kX + 100, kY + 100, 0xFF0000))
       << "the rest of the window kept what it showed";
-}
-
-// Fills the box of the surface with the colour.
-void fill(dori_canvas::gfx::Surface& surface, const Rect& box, dori_canvas::gfx::Rgba colour) {
-  auto& canvas = surface.canvas();
-  canvas.save();
-  const Rect boxes[] = {box};
-  canvas.clip_boxes(boxes);
-  canvas.clear(colour);
-  canvas.restore();
 }
 
 // While the present thread is busy, the frames handed to it wait as one:
