@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "live/live_shell.hpp"
@@ -80,20 +82,33 @@ TEST(LiveLockerStage, TheFullLookTurnsGlidesAndComesBackAtOnce) {
   dori::testsupport::write_file(shell.world().home.data_dir() / "cache" / "cosmetics" / "launcher-catalog.json",
                                 R"({"items":[{"id":"wings_neon","type":"wings","name":"Neon Wings"}]})");
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
-    ASSERT_TRUE(on_ui(wake, [](Ui& u) {
+    std::uint64_t first_job = 0;
+    ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
       sign_in_steve();
       app::app()->net()->core->token->set("session-1");
       ASSERT_TRUE(dori_core::data::wings::set_equipped(app::app()->env(), "neon"));
       *locker::state() = locker::LockerState{};
       locker::state()->full_look = true;
       locker::state()->selected_kind = locker::kSkin;
+      first_job = widgets::completions::last_id();
       app::app()->navigate(u, "locker");
     }));
+    // The figure can show before the wallet and the owned items come back,
+    // and either builds the page again: a build between a press and its
+    // release loses the click. So the page is settled first: every job it
+    // started has come back, and the next look finds no new one (a job's
+    // build runs as a task after the look that saw it done).
     NodeId figure;
+    std::optional<std::uint64_t> settled_at;
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       figure = stage_figure(u);
-      return u.live(figure) && !active_motion(u).empty();
-    })) << "the full look's figure with the wings' motion bar";
+      const std::uint64_t last = widgets::completions::last_id();
+      const bool settled =
+          u.live(figure) && !active_motion(u).empty() && widgets::completions::waiting_after(first_job) == 0;
+      const bool again = settled && settled_at == last;
+      settled_at = settled ? std::optional(last) : std::nullopt;
+      return again;
+    })) << "the full look's figure with the wings' motion bar, every job of the page back";
 
     ASSERT_NO_FATAL_FAILURE(drag_turns(wake, window, figure));
 

@@ -223,11 +223,19 @@ bool worker_receiving() {
   return q.started && q.receiving;
 }
 
+// Frames the worker draws itself wait for the present: one for its OpenGL
+// context, and one it rasters, whose threads would otherwise wake as the
+// turn sends it and take the cores from the rest of the turn (on two cores
+// the pulse that sent it stood waiting behind its raster, 4-11 ms).
+bool held_for_the_present(const RenderJob& job) {
+  return job.path == gpu::Path::Worker || job.path == gpu::Path::Cpu;
+}
+
 }  // namespace
 
 bool send_render_job(RenderJob&& job) {
   HeldFrames& held = held_frames();
-  if (held.on && job.path == gpu::Path::Worker && worker_receiving()) {
+  if (held.on && held_for_the_present(job) && worker_receiving()) {
     held.jobs.push_back(std::move(job));
     return true;
   }

@@ -137,9 +137,11 @@ TEST(RenderWorker, AsyncRunsRenderOnTheWorker) {
   EXPECT_EQ(pixels[8 * 16 + 8], 0xFFFFFFFFu);
 }
 
-// While the loop holds them, frames for the worker's OpenGL context wait
-// for its present and go in the order they came; other frames go at once.
-TEST(RenderWorker, HeldFramesForTheWorkersContextGoAfterThePresent) {
+// While the loop holds them, frames the worker draws (with its OpenGL
+// context or its raster) wait for the present, so that the raster's
+// threads do not take the cores from the rest of the turn; each goes when
+// the held frames are sent or the hold ends, and is drawn then.
+TEST(RenderWorker, HeldFramesTheWorkerDrawsGoAfterThePresent) {
   const testing::RenderSwitches worker(true);
   Viewer v(16, 16);
   ASSERT_TRUE(v.delivered()) << "the worker runs";
@@ -155,21 +157,26 @@ TEST(RenderWorker, HeldFramesForTheWorkersContextGoAfterThePresent) {
   };
   const auto version = [&] { return v.t.ui.node(v.sub->canvas)->kind.get<node::CanvasData>()->version; };
   hold_worker_frames(true);
+  for (const gpu::Path path : {gpu::Path::Cpu, gpu::Path::Worker}) {
+    SCOPED_TRACE(path == gpu::Path::Cpu ? "rastered" : "for the worker's context");
+    const std::uint64_t before = version();
+    ASSERT_TRUE(send_render_job(job(path)));
+    v.t.ui.run_posted_tasks();
+    EXPECT_TRUE(v.in_flight()) << "held, not drawn";
+    EXPECT_EQ(version(), before);
+    EXPECT_EQ(send_held_frames(), 1u) << "held for the present";
+    EXPECT_EQ(send_held_frames(), 0u);
+    // Without a context of its own the worker rasters either.
+    ASSERT_TRUE(v.delivered());
+    EXPECT_NE(version(), before);
+  }
   ASSERT_TRUE(send_render_job(job(gpu::Path::Cpu)));
-  EXPECT_EQ(send_held_frames(), 0u) << "a frame for the processor went at once";
-  ASSERT_TRUE(v.delivered());
-  const std::uint64_t before = version();
-  ASSERT_TRUE(send_render_job(job(gpu::Path::Worker)));
-  v.t.ui.run_posted_tasks();
-  EXPECT_TRUE(v.in_flight());
-  EXPECT_EQ(send_held_frames(), 1u) << "held for the present";
-  EXPECT_EQ(send_held_frames(), 0u);
-  // Without a context of its own the worker rasters it.
-  ASSERT_TRUE(v.delivered());
-  EXPECT_NE(version(), before);
-  ASSERT_TRUE(send_render_job(job(gpu::Path::Worker)));
   hold_worker_frames(false);
   EXPECT_EQ(send_held_frames(), 0u) << "sent when the hold ended";
+  EXPECT_TRUE(v.delivered());
+  // Not held, it goes at once.
+  ASSERT_TRUE(send_render_job(job(gpu::Path::Cpu)));
+  EXPECT_EQ(send_held_frames(), 0u);
   EXPECT_TRUE(v.delivered());
 }
 

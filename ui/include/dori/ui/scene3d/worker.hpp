@@ -42,11 +42,12 @@ void reset_render_in_place_for_tests();
 bool send_render_job(RenderJob&& job);
 // From now on the worker takes no job, as when it could not be started.
 void refuse_render_jobs_for_tests();
-// UI thread, while the window loop runs: a frame for the worker's OpenGL
-// context waits until the loop has presented its windows, so that the
-// present does not wait behind the frame's drawing where both contexts
-// draw in turn (Mesa's llvmpipe rasterises them one after the other).
-// Off sends the frames held.
+// UI thread, while the window loop runs: a frame the worker draws (with
+// its OpenGL context or its raster) waits until the loop has presented its
+// windows, so that neither the present nor the rest of the turn waits
+// behind the frame's drawing: where both contexts draw in turn (Mesa's
+// llvmpipe rasterises them one after the other), or where the raster's
+// threads take the cores the turn runs on. Off sends the frames held.
 void hold_worker_frames(bool on);
 // Sends the held frames in the order they came; how many.
 std::size_t send_held_frames();
