@@ -3,8 +3,10 @@
 // compute the same style: the same type, id, classes and states down the
 // same chain of ancestors (so the same rules match), the same style records
 // down that chain (so the same inherited and looked-up values), the same
-// kind and inline style, and nothing set from code. A grid's tiles then
-// cost one style per part instead of one per node. The records are
+// kind and inline style, and equal values set from code. A grid's tiles
+// then cost one style per part instead of one per node, and so do a list's
+// rows that set their spacing, alignment or opacity from code (their parts
+// below share only when the row's own style does). The records are
 // compared all the way up, not only the parent's: a restyle that skips the
 // nodes a change above does not reach leaves two nodes with one record
 // under ancestors that differ.
@@ -13,9 +15,12 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/style/style.hpp"
@@ -51,23 +56,59 @@ class SharedStyles {
   }
 
   // The style computed before for a node of this chain under those records;
-  // null when there is none or the node cannot share.
+  // null when there is none computed for its values set from code.
   StylePtr find(std::uint32_t chain, const node::Node& n, std::uint32_t above) {
-    if (!shareable(n)) return nullptr;
     style_key(chain, n, above);
     const auto it = styles_.find(key_);
-    return it == styles_.end() ? nullptr : it->second;
+    if (it == styles_.end()) return nullptr;
+    for (const Shared& shared : it->second) {
+      if (same_code_values(shared, n)) return shared.style;
+    }
+    return nullptr;
   }
 
   void keep(std::uint32_t chain, const node::Node& n, std::uint32_t above, StylePtr computed) {
-    if (!shareable(n)) return;
     style_key(chain, n, above);
-    styles_.insert_or_assign(key_, std::move(computed));
+    std::vector<Shared>& kept = styles_[key_];
+    for (Shared& shared : kept) {
+      if (!same_code_values(shared, n)) continue;
+      shared.style = std::move(computed);
+      return;
+    }
+    kept.push_back({n.style.has_value() ? std::optional(n.style.get()) : std::nullopt, std::move(computed)});
   }
 
  private:
-  // Values set from code take part in the style, and are not compared.
-  static bool shareable(const node::Node& n) { return !n.style.has_value(); }
+  // A style computed for a node, and the values its node set from code,
+  // which take part in it (none: it set none).
+  struct Shared {
+    std::optional<node::LocalStyle> code;
+    StylePtr style;
+  };
+
+  static bool same_code_values(const Shared& shared, const node::Node& n) {
+    if (!n.style.has_value()) return !shared.code;
+    return shared.code && same_values(*shared.code, n.style.get());
+  }
+
+  // Every value alike; paints, effects, backgrounds and font families held
+  // by pointer compare by their pointers, so alike values held apart count
+  // as different and only cost a style of their own.
+  static bool same_values(const node::LocalStyle& a, const node::LocalStyle& b) {
+    // A value added to the code-set style is compared here too.
+    static_assert(sizeof(node::LocalStyle) == 432, "compare every value of node::LocalStyle");
+    const auto font = [](const std::optional<css::Font>& f) {
+      return f ? std::optional(std::tuple(f->family.get(), f->size, f->weight, f->italic, f->letter_spacing))
+               : std::nullopt;
+    };
+    const auto values = [](const node::LocalStyle& s) {
+      return std::tie(s.padding, s.spacing, s.hgap, s.vgap, s.opacity, s.graphic_text_gap, s.stroke_width,
+                      s.line_spacing, s.effect, s.backgrounds, s.text_fill, s.fill, s.stroke, s.wrap_text, s.underline,
+                      s.strikethrough, s.line_cap, s.line_join, s.stroke_type, s.text_alignment, s.text_overrun,
+                      s.content_display, s.alignment, s.cursor);
+    };
+    return font(a.font) == font(b.font) && values(a) == values(b);
+  }
 
   void style_key(std::uint32_t chain, const node::Node& n, std::uint32_t above) {
     key_.clear();
@@ -97,7 +138,7 @@ class SharedStyles {
   };
   std::unordered_map<std::pair<std::uint32_t, const style::Style*>, std::pair<std::uint32_t, StylePtr>, RecordsHash>
       records_;
-  std::unordered_map<std::string, StylePtr> styles_;
+  std::unordered_map<std::string, std::vector<Shared>> styles_;
 };
 
 }  // namespace dori_ui::css

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <vector>
+
 #include "css/styled_fixture.hpp"
 #include "dori/ui/css/cascade.hpp"
 #include "dori/ui/css/sheets.hpp"
@@ -221,6 +225,60 @@ TEST(StylePass, InlineStylesAndValuesSetFromCodeAreNotShared) {
   EXPECT_EQ(g.style(g.tiles[0].box).spacing, 0);
   EXPECT_NE(g.of(g.tiles[3].title), g.of(g.tiles[0].title)) << "a parent of its own style: the parts compute theirs";
   EXPECT_EQ(g.fill(g.tiles[3].title), "#102030");
+}
+
+// Two tiles given values from code: equal values share one style for the
+// tile and, below it, for each part; different ones (or one set against
+// none) compute their own, each with its own values.
+TEST(StylePass, TilesGivenEqualValuesFromCodeShareAndOtherValuesDoNot) {
+  using Set = std::function<void(Ui&, const Grid::Tile&)>;
+  const color::Color teal = color::Color::parse("#008080");
+  const color::Color plum = color::Color::parse("#800080");
+  struct Case {
+    const char* name;
+    Set first, second;
+    bool box_shared, title_shared;
+  };
+  const auto spacing = [](double v) { return [v](Ui& u, const Grid::Tile& t) { u.set_spacing(t.box, v); }; };
+  const auto aligned = [](css::Pos p) { return [p](Ui& u, const Grid::Tile& t) { u.set_alignment(t.box, p); }; };
+  const auto fill = [](color::Color c) { return [c](Ui& u, const Grid::Tile& t) { u.set_text_fill(t.title, c); }; };
+  const auto faded = [](double v) { return [v](Ui& u, const Grid::Tile& t) { u.set_opacity(t.box, v); }; };
+  const auto gap = [](double v) { return [v](Ui& u, const Grid::Tile& t) { u.set_graphic_text_gap(t.title, v); }; };
+  const Set none = [](Ui&, const Grid::Tile&) {};
+  const std::vector<Case> cases{
+      {"equal spacing", spacing(9), spacing(9), true, true},
+      {"other spacing", spacing(9), spacing(10), false, false},
+      {"spacing set against none", spacing(0), none, false, false},
+      {"equal alignment", aligned(css::Pos::CenterLeft), aligned(css::Pos::CenterLeft), true, true},
+      {"other alignment", aligned(css::Pos::CenterLeft), aligned(css::Pos::TopRight), false, false},
+      {"equal opacity", faded(0.5), faded(0.5), true, true},
+      {"other opacity", faded(0.5), faded(1), false, false},
+      {"equal title fill", fill(teal), fill(teal), true, true},
+      {"other title fill", fill(teal), fill(plum), true, false},
+      {"equal title gap", gap(7), gap(7), true, true},
+      {"other title gap", gap(7), gap(8), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Grid g;
+    c.first(g.ui, g.tiles[1]);
+    c.second(g.ui, g.tiles[2]);
+    g.ui.restyle_subtree(g.grid, true);
+    const Grid::Tile& one = g.tiles[1];
+    const Grid::Tile& two = g.tiles[2];
+    EXPECT_EQ(g.of(one.box) == g.of(two.box), c.box_shared);
+    EXPECT_EQ(g.of(one.title) == g.of(two.title), c.title_shared);
+    EXPECT_EQ(g.of(one.price) == g.of(two.price), c.box_shared) << "the parts share under a shared tile";
+    // Each tile keeps its own values, shared or not.
+    for (const Grid::Tile* t : {&one, &two}) {
+      const node::LocalStyle& code = g.ui.node(t->box)->style.get();
+      EXPECT_EQ(g.style(t->box).spacing, code.spacing.value_or(0));
+      EXPECT_EQ(g.style(t->box).alignment, code.alignment);
+      EXPECT_EQ(g.style(t->box).padding.top, 4);
+      EXPECT_EQ(g.style(t->title).graphic_text_gap, g.ui.node(t->title)->style.get().graphic_text_gap.value_or(4));
+      EXPECT_EQ(g.fill(t->title), "#102030") << "the author's rule ranks above a fill set from code";
+    }
+  }
 }
 
 TEST(Sheets, RegistrationReplacesByNameAndMarksEveryNode) {
