@@ -43,6 +43,10 @@ void mark_row(Ui& ui, NodeId row, std::size_t i, std::size_t n, bool mark_last) 
   ui.toggle_class(row, "friend-row-last", mark_last && i + 1 == n);
 }
 
+void mark_rows(Ui& ui, const std::vector<NodeId>& rows, bool mark_last) {
+  for (std::size_t i = 0; i < rows.size(); ++i) mark_row(ui, rows[i], i, rows.size(), mark_last);
+}
+
 // The row kept from an earlier build under the key when it shows the same
 // look, taken out of that build; else a new one from `build`, kept.
 NodeId kept_row(Ui& ui, NodeId root, const std::string& key, std::string look, const std::function<NodeId()>& build) {
@@ -232,55 +236,6 @@ NodeId blocked_group(Ui& ui, NodeId root, std::vector<dori_net::social::PlayerRe
   return box;
 }
 
-// A request in, kept from an earlier build while it shows the same.
-NodeId incoming_row(Ui& ui, NodeId root, const FriendRequest& r) {
-  const std::string subtitle = "Wants to be friends  \u00b7  " + time_ago(r.time);
-  return kept_row(ui, root, "request in " + r.uuid, r.username + '\x1f' + subtitle, [&] {
-    const NodeId decline = button(ui, "Decline", {"ghost-button", "button-sm"});
-    on_action(ui, decline,
-              [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, false); });
-    const NodeId accept = button(ui, "Accept", {"primary-button", "button-sm"});
-    on_action(ui, accept,
-              [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, true); });
-    return request_row(ui, r, subtitle, {decline, accept});
-  });
-}
-
-// A request sent, kept the same way.
-NodeId outgoing_row(Ui& ui, NodeId root, const FriendRequest& r) {
-  const std::string subtitle = "Waiting for them  \u00b7  sent " + time_ago(r.time);
-  return kept_row(ui, root, "request out " + r.uuid, r.username + '\x1f' + subtitle, [&] {
-    const NodeId cancel = button(ui, "Cancel", {"ghost-button", "button-sm"});
-    on_action(ui, cancel, [root, uuid = r.uuid, name = r.username](Ui& u) { cancel_request(u, root, uuid, name); });
-    return request_row(ui, r, subtitle, {cancel});
-  });
-}
-
-// The requests in, then those sent. Their rows come in as the friends' rows
-// do: a first build's frame makes those it shows, a long panel's others come
-// over the frames after, below what is in sight.
-NodeId requests_group(Ui& ui, NodeId root, const dori_net::social::State& snapshot, Spread spread) {
-  const NodeId header = group_header(ui, {"status-square", "status-square-request"}, "REQUESTS",
-                                     request_count_text(snapshot.incoming.size(), snapshot.outgoing.size()));
-  // Each request with whether it came in.
-  auto all = std::make_shared<std::vector<std::pair<FriendRequest, bool>>>();
-  for (const FriendRequest& r : snapshot.incoming) all->emplace_back(r, true);
-  for (const FriendRequest& r : snapshot.outgoing) all->emplace_back(r, false);
-  std::vector<kit::RowBuilder> rows;
-  rows.reserve(all->size());
-  for (std::size_t i = 0; i < all->size(); ++i) {
-    rows.push_back([root, all, i](Ui& u) -> std::optional<NodeId> {
-      const auto& [request, in] = (*all)[i];
-      const NodeId row = in ? incoming_row(u, root, request) : outgoing_row(u, root, request);
-      mark_row(u, row, i, all->size(), false);
-      return row;
-    });
-  }
-  const NodeId box = group(ui, header, {});
-  fill_group(ui, box, std::move(rows), spread);
-  return box;
-}
-
 }  // namespace
 
 std::optional<std::string> row_friend(const Ui& ui, NodeId row) {
@@ -319,7 +274,31 @@ NodeId request_row(Ui& ui, const FriendRequest& request, std::string_view subtit
 }
 
 NodeId requests_panel(Ui& ui, NodeId root, const dori_net::social::State& snapshot) {
-  return requests_group(ui, root, snapshot, Spread::none);
+  const NodeId header = group_header(ui, {"status-square", "status-square-request"}, "REQUESTS",
+                                     request_count_text(snapshot.incoming.size(), snapshot.outgoing.size()));
+  std::vector<NodeId> rows;
+  for (const FriendRequest& r : snapshot.incoming) {
+    const std::string subtitle = "Wants to be friends  \u00b7  " + time_ago(r.time);
+    rows.push_back(kept_row(ui, root, "request in " + r.uuid, r.username + '\x1f' + subtitle, [&] {
+      const NodeId decline = button(ui, "Decline", {"ghost-button", "button-sm"});
+      on_action(ui, decline,
+                [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, false); });
+      const NodeId accept = button(ui, "Accept", {"primary-button", "button-sm"});
+      on_action(ui, accept,
+                [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, true); });
+      return request_row(ui, r, subtitle, {decline, accept});
+    }));
+  }
+  for (const FriendRequest& r : snapshot.outgoing) {
+    const std::string subtitle = "Waiting for them  \u00b7  sent " + time_ago(r.time);
+    rows.push_back(kept_row(ui, root, "request out " + r.uuid, r.username + '\x1f' + subtitle, [&] {
+      const NodeId cancel = button(ui, "Cancel", {"ghost-button", "button-sm"});
+      on_action(ui, cancel, [root, uuid = r.uuid, name = r.username](Ui& u) { cancel_request(u, root, uuid, name); });
+      return request_row(ui, r, subtitle, {cancel});
+    }));
+  }
+  mark_rows(ui, rows, false);
+  return group(ui, header, rows);
 }
 
 NodeId friend_row(Ui& ui, NodeId root, const Friend& f, const std::optional<std::string>& selected,
@@ -371,17 +350,12 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
     std::erase_if(v->rows, [&](const auto& kept) { return !ui.live(kept.second.second); });
     rebuilt = !v->rows.empty();
   }
-  // Rows filled in below a list at its top move nothing in sight.
-  const Spread spread = scrolled != 0 ? Spread::none : rebuilt ? Spread::budget : Spread::shown_first;
   const NodeId column = ui.vbox({}, 12);
   ui.set_max_width(column, kUnbounded);
   // The panel and the notice keep their height, their texts wrapped; only
   // the list below gives way.
   if (!snapshot.incoming.empty() || !snapshot.outgoing.empty()) {
-    // A rebuild takes its kept rows at once: the panel stands above the list
-    // and would push it while it grew.
-    const NodeId panel =
-        requests_group(ui, root, snapshot, spread == Spread::shown_first ? Spread::shown_first : Spread::none);
+    const NodeId panel = requests_panel(ui, root, snapshot);
     ui.set_min_height(panel, kUsePref);
     ui.insert_child(column, Ui::kEnd, panel);
   }
@@ -402,6 +376,8 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
   if (const std::shared_ptr<dori_net::social::Social> social = social_client()) {
     shown->party = dori_net::social::party::party_record(*social);
   }
+  // Rows filled in below a list at its top move nothing in sight.
+  const Spread spread = scrolled != 0 ? Spread::none : rebuilt ? Spread::budget : Spread::shown_first;
   std::vector<Friend> online;
   std::vector<Friend> offline;
   for (const Friend& f : snapshot.friends) (f.online ? online : offline).push_back(f);
