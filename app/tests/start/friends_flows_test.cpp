@@ -359,6 +359,49 @@ TEST(FriendsFill, TheFirstFrameBuildsOnlyTheRowsInSight) {
   EXPECT_EQ(friend_rows(w.ui(), w.host()).size(), 200u);
 }
 
+// A first build's requests panel longer than the page builds every row in
+// sight in its frame, even with the frame's budget used up (the clock moved
+// on before the layout): rows coming in later would push the list below it
+// out of sight after it showed. The others come over the frames after, in
+// order, each marked as a row of the panel is.
+TEST(FriendsFill, ALongRequestsPanelBuildsTheRowsInSightFirst) {
+  dori::testsupport::FakeClock clock;
+  clock.drive_from_this_thread();
+  FriendsWorld w;
+  State s = testing::crowd(200, 100, 30, 10, dori::clock::now_millis());
+  s.outgoing = {{player_id('o', 1), "Sent0", dori::clock::now_millis()}, {player_id('o', 2), "Sent1", 0}};
+  w.set_state(s);
+  w.shell.app->navigate(w.ui(), "friends");
+  clock.advance(std::chrono::milliseconds(50));
+  w.ui().layout();
+  const auto request_rows = [&] {
+    const NodeId panel = w.ui().lookup_all(w.host(), ".friend-group").at(0);
+    std::vector<NodeId> rows = w.ui().children(panel);
+    rows.erase(rows.begin());  // the header
+    return rows;
+  };
+  const std::vector<NodeId> first = request_rows();
+  const auto in_sight = std::count_if(first.begin(), first.end(),
+                                      [&](NodeId row) { return dori_ui::render_gate::node_in_view(w.ui(), row); });
+  EXPECT_GE(in_sight, 4);
+  EXPECT_LT(first.size(), 32u) << "rows out of sight wait for the frames after";
+  EXPECT_LE(first.size(), static_cast<std::size_t>(2 * in_sight + 4));
+  EXPECT_FALSE(dori_ui::render_gate::node_in_view(w.ui(), first.back())) << "the panel reaches out of sight";
+  const auto friends = friend_rows(w.ui(), w.host());
+  ASSERT_FALSE(friends.empty());
+  EXPECT_FALSE(dori_ui::render_gate::node_in_view(w.ui(), friends.front().second)) << "the list stands below it";
+  w.settle();
+  const std::vector<NodeId> rows = request_rows();
+  ASSERT_EQ(rows.size(), 32u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string name = i < 30 ? "Asker" + std::to_string(i) : "Sent" + std::to_string(i - 30);
+    EXPECT_EQ(w.ui().text(w.ui().lookup_all(rows[i], ".t-strong").at(0)), name) << i;
+    EXPECT_EQ(w.ui().has_class(rows[i], "friend-row-split"), i + 1 < rows.size()) << i;
+    EXPECT_FALSE(w.ui().has_class(rows[i], "friend-row-last")) << i;
+  }
+  EXPECT_TRUE(w.shell.world.settle());
+}
+
 // A rebuild keeps every row whose friend shows the same, builds the one
 // that changed, and moves the selection's mark on the kept rows.
 TEST_F(FriendsFlows, ARebuildKeepsTheRowsThatShowTheSame) {

@@ -42,6 +42,7 @@ struct Job {
   RowPlacer place;
   std::size_t added = 0;
   std::optional<NodeId> last_built;
+  bool all_shown = false;  // the first frame builds every row it shows
 };
 
 // What the rows a share built went on to cost in restyling, layout and
@@ -168,7 +169,7 @@ bool build_more(Ui& ui, NodeId list) {
   }
   bool built = false;
   for (std::size_t n = std::max<std::size_t>(ui.children(list).size(), 1); n > 0; --n) {
-    if (used_since(*state().frame_start) >= kFrameBudget || !add_row(ui, *job)) break;
+    if ((!job->all_shown && used_since(*state().frame_start) >= kFrameBudget) || !add_row(ui, *job)) break;
     built = true;
   }
   auto jobs = pending().borrow_mut();
@@ -245,7 +246,8 @@ RowPlacer above_earlier_rows(NodeId list) {
 void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance, FirstRows first_rows,
           RowPlacer place) {
   Job job{std::deque<RowBuilder>(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end())),
-          dori::clock::steady_now(), list, entrance, std::move(place), 0, std::nullopt};
+          dori::clock::steady_now(), list, entrance, std::move(place), 0, std::nullopt,
+          first_rows == FirstRows::all_shown};
   if (motion_reduced()) {
     while (add_row(ui, job)) {
     }
@@ -259,9 +261,10 @@ void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance, 
     dori_ui::anim::after_first_frame(ui, end_first_frame);
     ui.wake();
   }
-  const bool shown = first_rows == FirstRows::shown;
+  const bool shown = first_rows != FirstRows::budget;
   for (std::size_t built = 0;; ++built) {
-    if (built > 0 && ((shown && built >= kRowsBeforeLayout) || used_since(*state().frame_start) >= kFrameBudget)) {
+    if (built > 0 && ((shown && built >= kRowsBeforeLayout) ||
+                      (!job.all_shown && used_since(*state().frame_start) >= kFrameBudget))) {
       break;
     }
     if (!add_row(ui, job)) return;

@@ -43,10 +43,6 @@ void mark_row(Ui& ui, NodeId row, std::size_t i, std::size_t n, bool mark_last) 
   ui.toggle_class(row, "friend-row-last", mark_last && i + 1 == n);
 }
 
-void mark_rows(Ui& ui, const std::vector<NodeId>& rows, bool mark_last) {
-  for (std::size_t i = 0; i < rows.size(); ++i) mark_row(ui, rows[i], i, rows.size(), mark_last);
-}
-
 // The row kept from an earlier build under the key when it shows the same
 // look, taken out of that build; else a new one from `build`, kept.
 NodeId kept_row(Ui& ui, NodeId root, const std::string& key, std::string look, const std::function<NodeId()>& build) {
@@ -97,14 +93,17 @@ void add_group(Ui& ui, NodeId box, NodeId group) {
 
 // How a group's rows come in: all now, or over the frames after the build.
 // A first build's frame makes only the rows it shows (a long list's rows out
-// of sight cost it nothing); a rebuild's takes its kept rows while its budget
+// of sight cost it nothing), or every row it shows whatever the budget (the
+// requests above the list); a rebuild's takes its kept rows while its budget
 // lasts, before the earlier build they are taken from goes.
-enum class Spread { none, shown_first, budget };
+enum class Spread { none, shown_first, all_shown, budget };
 
 void fill_group(Ui& ui, NodeId group, std::vector<kit::RowBuilder> rows, Spread spread) {
   if (spread != Spread::none) {
     kit::fill(ui, group, std::move(rows), kit::Entrance::none,
-              spread == Spread::shown_first ? kit::FirstRows::shown : kit::FirstRows::budget);
+              spread == Spread::shown_first  ? kit::FirstRows::shown
+              : spread == Spread::all_shown ? kit::FirstRows::all_shown
+                                            : kit::FirstRows::budget);
     return;
   }
   for (const kit::RowBuilder& build : rows) {
@@ -236,6 +235,54 @@ NodeId blocked_group(Ui& ui, NodeId root, std::vector<dori_net::social::PlayerRe
   return box;
 }
 
+// A request in, kept from an earlier build while it shows the same.
+NodeId incoming_row(Ui& ui, NodeId root, const FriendRequest& r) {
+  const std::string subtitle = "Wants to be friends  \u00b7  " + time_ago(r.time);
+  return kept_row(ui, root, "request in " + r.uuid, r.username + '\x1f' + subtitle, [&] {
+    const NodeId decline = button(ui, "Decline", {"ghost-button", "button-sm"});
+    on_action(ui, decline,
+              [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, false); });
+    const NodeId accept = button(ui, "Accept", {"primary-button", "button-sm"});
+    on_action(ui, accept,
+              [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, true); });
+    return request_row(ui, r, subtitle, {decline, accept});
+  });
+}
+
+// A request sent, kept the same way.
+NodeId outgoing_row(Ui& ui, NodeId root, const FriendRequest& r) {
+  const std::string subtitle = "Waiting for them  \u00b7  sent " + time_ago(r.time);
+  return kept_row(ui, root, "request out " + r.uuid, r.username + '\x1f' + subtitle, [&] {
+    const NodeId cancel = button(ui, "Cancel", {"ghost-button", "button-sm"});
+    on_action(ui, cancel, [root, uuid = r.uuid, name = r.username](Ui& u) { cancel_request(u, root, uuid, name); });
+    return request_row(ui, r, subtitle, {cancel});
+  });
+}
+
+// The requests in, then those sent. A long panel's rows out of sight come
+// over the frames after, below what is in sight.
+NodeId requests_group(Ui& ui, NodeId root, const dori_net::social::State& snapshot, Spread spread) {
+  const NodeId header = group_header(ui, {"status-square", "status-square-request"}, "REQUESTS",
+                                     request_count_text(snapshot.incoming.size(), snapshot.outgoing.size()));
+  // Each request with whether it came in.
+  auto all = std::make_shared<std::vector<std::pair<FriendRequest, bool>>>();
+  for (const FriendRequest& r : snapshot.incoming) all->emplace_back(r, true);
+  for (const FriendRequest& r : snapshot.outgoing) all->emplace_back(r, false);
+  std::vector<kit::RowBuilder> rows;
+  rows.reserve(all->size());
+  for (std::size_t i = 0; i < all->size(); ++i) {
+    rows.push_back([root, all, i](Ui& u) -> std::optional<NodeId> {
+      const auto& [request, in] = (*all)[i];
+      const NodeId row = in ? incoming_row(u, root, request) : outgoing_row(u, root, request);
+      mark_row(u, row, i, all->size(), false);
+      return row;
+    });
+  }
+  const NodeId box = group(ui, header, {});
+  fill_group(ui, box, std::move(rows), spread);
+  return box;
+}
+
 }  // namespace
 
 std::optional<std::string> row_friend(const Ui& ui, NodeId row) {
@@ -274,31 +321,7 @@ NodeId request_row(Ui& ui, const FriendRequest& request, std::string_view subtit
 }
 
 NodeId requests_panel(Ui& ui, NodeId root, const dori_net::social::State& snapshot) {
-  const NodeId header = group_header(ui, {"status-square", "status-square-request"}, "REQUESTS",
-                                     request_count_text(snapshot.incoming.size(), snapshot.outgoing.size()));
-  std::vector<NodeId> rows;
-  for (const FriendRequest& r : snapshot.incoming) {
-    const std::string subtitle = "Wants to be friends  \u00b7  " + time_ago(r.time);
-    rows.push_back(kept_row(ui, root, "request in " + r.uuid, r.username + '\x1f' + subtitle, [&] {
-      const NodeId decline = button(ui, "Decline", {"ghost-button", "button-sm"});
-      on_action(ui, decline,
-                [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, false); });
-      const NodeId accept = button(ui, "Accept", {"primary-button", "button-sm"});
-      on_action(ui, accept,
-                [root, uuid = r.uuid, name = r.username](Ui& u) { answer_request(u, root, uuid, name, true); });
-      return request_row(ui, r, subtitle, {decline, accept});
-    }));
-  }
-  for (const FriendRequest& r : snapshot.outgoing) {
-    const std::string subtitle = "Waiting for them  \u00b7  sent " + time_ago(r.time);
-    rows.push_back(kept_row(ui, root, "request out " + r.uuid, r.username + '\x1f' + subtitle, [&] {
-      const NodeId cancel = button(ui, "Cancel", {"ghost-button", "button-sm"});
-      on_action(ui, cancel, [root, uuid = r.uuid, name = r.username](Ui& u) { cancel_request(u, root, uuid, name); });
-      return request_row(ui, r, subtitle, {cancel});
-    }));
-  }
-  mark_rows(ui, rows, false);
-  return group(ui, header, rows);
+  return requests_group(ui, root, snapshot, Spread::none);
 }
 
 NodeId friend_row(Ui& ui, NodeId root, const Friend& f, const std::optional<std::string>& selected,
@@ -350,12 +373,18 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
     std::erase_if(v->rows, [&](const auto& kept) { return !ui.live(kept.second.second); });
     rebuilt = !v->rows.empty();
   }
+  // Rows filled in below a list at its top move nothing in sight.
+  const Spread spread = scrolled != 0 ? Spread::none : rebuilt ? Spread::budget : Spread::shown_first;
   const NodeId column = ui.vbox({}, 12);
   ui.set_max_width(column, kUnbounded);
   // The panel and the notice keep their height, their texts wrapped; only
   // the list below gives way.
   if (!snapshot.incoming.empty() || !snapshot.outgoing.empty()) {
-    const NodeId panel = requests_panel(ui, root, snapshot);
+    // The panel stands above the list: rows coming in while it shows would
+    // push the list. A first build makes every row in sight in its frame,
+    // and a rebuild takes its kept rows at once.
+    const NodeId panel =
+        requests_group(ui, root, snapshot, spread == Spread::shown_first ? Spread::all_shown : Spread::none);
     ui.set_min_height(panel, kUsePref);
     ui.insert_child(column, Ui::kEnd, panel);
   }
@@ -376,8 +405,6 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
   if (const std::shared_ptr<dori_net::social::Social> social = social_client()) {
     shown->party = dori_net::social::party::party_record(*social);
   }
-  // Rows filled in below a list at its top move nothing in sight.
-  const Spread spread = scrolled != 0 ? Spread::none : rebuilt ? Spread::budget : Spread::shown_first;
   std::vector<Friend> online;
   std::vector<Friend> offline;
   for (const Friend& f : snapshot.friends) (f.online ? online : offline).push_back(f);

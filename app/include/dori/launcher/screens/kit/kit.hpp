@@ -27,8 +27,10 @@ enum class Entrance { staggered, none };
 
 // What a fill builds in the frame of its call: rows while the frame's budget
 // lasts, or only the rows that frame shows (a few now, the others once the
-// frame's layout shows where the list stands), within the same budget.
-enum class FirstRows { budget, shown };
+// frame's layout shows where the list stands), within the same budget, or
+// every row that frame shows whatever the budget (a list with more below
+// it, which rows coming in later would push out of sight).
+enum class FirstRows { budget, shown, all_shown };
 
 // Puts a built row where it goes, in place of appending it to the list.
 using RowPlacer = std::function<void(dori_ui::ui::Ui&, dori_ui::node::NodeId row)>;
