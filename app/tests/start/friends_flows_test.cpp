@@ -399,6 +399,23 @@ TEST(FriendsFill, ALongRequestsPanelBuildsTheRowsInSightFirst) {
     EXPECT_EQ(w.ui().has_class(rows[i], "friend-row-split"), i + 1 < rows.size()) << i;
     EXPECT_FALSE(w.ui().has_class(rows[i], "friend-row-last")) << i;
   }
+  // Every request stays in reach: the panel scrolls with the list below it.
+  NodeId pane = rows.back();
+  while (!w.ui().has_class(pane, "scroll-pane")) {
+    ASSERT_TRUE(w.ui().node(pane)->parent) << "the panel lies in a scroll pane";
+    pane = *w.ui().node(pane)->parent;
+  }
+  // The values run from 0 at the top to 1 at the bottom.
+  const dori_ui::ui::Bounds last = w.ui().bounds_in_window(rows.back());
+  const NodeId panel = *w.ui().node(rows.back())->parent;
+  const dori_ui::ui::Bounds content = w.ui().bounds_in_window(*w.ui().node(panel)->parent);
+  const double shown = w.ui().viewport_bounds(pane).height;
+  w.ui().set_vvalue(pane, (last.y + last.height - content.y - shown) / (content.height - shown));
+  w.ui().layout();
+  EXPECT_TRUE(dori_ui::render_gate::node_in_view(w.ui(), rows.back())) << "the last request scrolls into sight";
+  w.ui().set_vvalue(pane, 1e9);
+  w.ui().layout();
+  EXPECT_TRUE(dori_ui::render_gate::node_in_view(w.ui(), friend_rows(w.ui(), w.host()).back().second));
   EXPECT_TRUE(w.shell.world.settle());
 }
 

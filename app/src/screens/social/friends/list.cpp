@@ -375,10 +375,10 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
   }
   // Rows filled in below a list at its top move nothing in sight.
   const Spread spread = scrolled != 0 ? Spread::none : rebuilt ? Spread::budget : Spread::shown_first;
+  // The panel, the notice and the list scroll as one: requests more than
+  // the column holds stay in reach, and the list follows below them.
   const NodeId column = ui.vbox({}, 12);
   ui.set_max_width(column, kUnbounded);
-  // The panel and the notice keep their height, their texts wrapped; only
-  // the list below gives way.
   if (!snapshot.incoming.empty() || !snapshot.outgoing.empty()) {
     // The panel stands above the list: rows coming in while it shows would
     // push the list. A first build makes every row in sight in its frame,
@@ -412,7 +412,8 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
   if (!offline.empty()) add_group(ui, box, friends_group(ui, root, std::move(offline), false, shown, spread));
   ui.insert_child(box, Ui::kEnd, blocked_group(ui, root, snapshot.blocked, !ui.children(box).empty(), spread));
 
-  const NodeId scroll = ui.scroll_pane(box);
+  ui.insert_child(column, Ui::kEnd, box);
+  const NodeId scroll = ui.scroll_pane(column);
   ui.set_fit_to_width(scroll);
   ui.set_hbar_policy(scroll);
   ui.set_vgrow(scroll, kAlways);
@@ -421,8 +422,7 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
   ui.on(scroll, dori_ui::event::kVScrollChanged, [root](Ui& u, NodeId self) {
     if (const std::shared_ptr<ViewCell> view = view_of(u, root)) view->borrow_mut()->list_scroll = scroll_value(u, self);
   });
-  ui.insert_child(column, Ui::kEnd, scroll);
-  return column;
+  return scroll;
 }
 
 }  // namespace dori_launcher::screens::social::friends

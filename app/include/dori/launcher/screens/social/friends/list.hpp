@@ -14,7 +14,8 @@
 
 namespace dori_launcher::screens::social::friends {
 
-// The column for the friends area root (which carries the view record).
+// The scrolling column (requests, notice, list) for the friends area root
+// (which carries the view record).
 // While the list shows its top, the rows of the groups come in over the
 // frames after (kit::fill); a list scrolled down is built whole, so that it
 // stays where it was.
