@@ -75,6 +75,9 @@ class SharedStyles {
       shared.style = std::move(computed);
       return;
     }
+    // A few variants a key: rows that each set another value compute their
+    // own styles, and a long list's walk stays linear.
+    if (kept.size() == kVariants) return;
     kept.push_back({n.style.has_value() ? std::optional(n.style.get()) : std::nullopt, std::move(computed)});
   }
 
@@ -85,6 +88,7 @@ class SharedStyles {
     std::optional<node::LocalStyle> code;
     StylePtr style;
   };
+  static constexpr std::size_t kVariants = 8;
 
   static bool same_code_values(const Shared& shared, const node::Node& n) {
     if (!n.style.has_value()) return !shared.code;

@@ -159,11 +159,11 @@ struct Grid : Styled {
   NodeId grid = add("FlowPane", {"grid"});
   std::vector<Tile> tiles;
 
-  Grid()
+  explicit Grid(int count = 4)
       : Styled(".tile { -fx-padding: 4; } .tile .title { -fx-text-fill: #102030; -fx-font-size: 1.5em; }"
                ".tile.hot .title { -fx-text-fill: #ff0000; } .tile:hover .price { -fx-text-fill: #00ff00; }"
                ".price { -fx-text-fill: #0000ff; }") {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < count; ++i) {
       const NodeId box = add("VBox", {"tile"}, grid);
       tiles.push_back({box, add("Label", {"title"}, box, node::Kind(node::LabelData{})),
                        add("Label", {"price"}, box, node::Kind(node::LabelData{}))});
@@ -279,6 +279,21 @@ TEST(StylePass, TilesGivenEqualValuesFromCodeShareAndOtherValuesDoNot) {
       EXPECT_EQ(g.fill(t->title), "#102030") << "the author's rule ranks above a fill set from code";
     }
   }
+}
+
+// Many tiles, each value from code given to two of them: every tile keeps
+// its own value, however many other values the walk met before it.
+TEST(StylePass, TilesGivenManyValuesFromCodeEachKeepTheirOwn) {
+  constexpr int kValues = 12;
+  Grid g(2 * kValues);
+  for (int i = 0; i < 2 * kValues; ++i) g.ui.set_spacing(g.tiles[i].box, i % kValues);
+  g.ui.restyle_subtree(g.grid, true);
+  for (int i = 0; i < 2 * kValues; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(g.style(g.tiles[i].box).spacing, i % kValues);
+    EXPECT_EQ(g.fill(g.tiles[i].title), "#102030");
+  }
+  EXPECT_EQ(g.of(g.tiles[0].box), g.of(g.tiles[kValues].box)) << "an early value's tiles share";
 }
 
 TEST(Sheets, RegistrationReplacesByNameAndMarksEveryNode) {
