@@ -643,7 +643,9 @@ TEST(CoinsPerf, OnePollPerOrderAtATimeAndNoFramesBetweenTicks) {
   w.act(w.buy_buttons()[0]);
   w.act(w.buy_buttons()[1]);
   EXPECT_EQ(coins::orders_polled(), 2u);
-  ASSERT_TRUE(w.polls_reach(8));
+  // No settle here: each order's next poll may start before the other's
+  // ends, so on a quick machine there need be no moment without a job.
+  ASSERT_TRUE(w.shell.world.pulse_until([&w] { return w.asked("/v1/store/order") >= 8; }));
   {
     std::lock_guard lock(seen.mutex);
     EXPECT_EQ(seen.most, 1) << "at most one poll of an order at a time";
