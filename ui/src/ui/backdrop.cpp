@@ -12,7 +12,6 @@
 #include "dori/ui/paint/content.hpp"
 #include "dori/ui/paint/conversions.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "ui/covers.hpp"
 
 namespace dori_ui::ui {
 
@@ -252,30 +251,6 @@ void paint_part(Ui& ui, Canvas& canvas, const std::vector<Level>& levels, std::s
   canvas.restore();
 }
 
-// The covers among what the rest after the split paints (level `i` down),
-// found in the order it paints them. The glass root, when the way goes
-// into it, holds no frost: all of its rest paints before the levels above.
-void find_rest_covers(const Ui& ui, const std::vector<Level>& levels, std::size_t i, const Rect& clip,
-                      CoverFinder& finder) {
-  const Level& level = levels[i];
-  const std::optional<NodeId>& glass_root = ui.glass().root;
-  if (glass_root && *glass_root == level.own.id) {
-    finder.passed_glass_root();
-    return;
-  }
-  const std::optional<Rect> inner = finder.enter(level.own.id, clip);
-  if (!inner) return;
-  const bool deeper = i + 1 < levels.size();
-  if (deeper) find_rest_covers(ui, levels, i + 1, *inner, finder);
-  for (std::size_t c = level.split + (deeper ? 1 : 0); c < level.children.size(); ++c) {
-    finder.walk(level.children[c].id, *inner);
-  }
-}
-
-// A repaint of at least this share of the window looks for covers: below
-// it the walk would cost more than the pixels it spares.
-constexpr double kShareWorthCovers = 0.25;
-
 Rect box_around(const Rect& a, const Rect& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
@@ -470,20 +445,11 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     dori_canvas::gfx::Paint copy;
     copy.color.a = 1;
     copy.blend = dori_canvas::gfx::BlendMode::Src;
-    // Not under the frosts the rest paints opaque: they hide these pixels.
-    CoverFinder finder(ui, w);
-    const Rect& window = finder.window_box();
-    if (area.width() * area.height() >= kShareWorthCovers * window.width() * window.height()) {
-      find_rest_covers(ui, split, 0, window, finder);
-    }
     canvas.save();
     canvas.reset_matrix();
-    for (const Rect& box : uncovered(area, finder.covers())) {
-      const Rect from = Rect::xywh(box.left - at.left, box.top - at.top, box.width(), box.height());
-      canvas.draw_image_rect(still, from, box, dori_canvas::gfx::Sampling::Nearest, copy);
-    }
+    const Rect from = Rect::xywh(area.left - at.left, area.top - at.top, area.width(), area.height());
+    canvas.draw_image_rect(still, from, area, dori_canvas::gfx::Sampling::Nearest, copy);
     canvas.restore();
-    const CoversOverGlassRoot over(finder.over_glass_root(), canvas);
     paint_part(ui, canvas, split, 0, Part::Rest);
   } else {
     canvas.clear({0, 0, 0, 0});

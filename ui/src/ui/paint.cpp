@@ -24,7 +24,6 @@
 #include "dori/ui/ui/ui.hpp"
 #include "paint/turned_fill.hpp"
 #include "ui/backdrop.hpp"
-#include "ui/covers.hpp"
 #include "ui/running_motion.hpp"
 #include "ui/trace_key.hpp"
 
@@ -919,30 +918,6 @@ bool paint_faded_fill(Canvas& canvas, const node::Node& n, double opacity) {
   return true;
 }
 
-bool inside_glass_root(const Ui& ui, NodeId id) {
-  const std::optional<NodeId>& root = ui.glass().root;
-  if (!root) return false;
-  for (const node::Node* n = ui.node(id); n && n->parent; n = ui.node(*n->parent)) {
-    if (*n->parent == *root) return true;
-  }
-  return false;
-}
-
-// A picture fading inside the glass root (the backdrop's look left behind)
-// while frosts painted over it hide parts of it: drawn around them only,
-// its pixels copied whole, so those it draws are what it draws unclipped.
-bool paint_faded_image_around_covers(Ui& ui, Canvas& canvas, NodeId id, double opacity) {
-  const std::span<const Rect> covers = CoversOverGlassRoot::on(canvas);
-  if (covers.empty() || !inside_glass_root(ui, id)) return paint::paint_faded_image(ui, canvas, id, opacity);
-  const std::vector<Rect> around = uncovered(canvas.device_clip_bounds(), covers);
-  if (around.empty()) return true;
-  canvas.save();
-  canvas.clip_boxes(around);
-  const bool painted = paint::paint_faded_image(ui, canvas, id, opacity);
-  canvas.restore();
-  return painted;
-}
-
 void count_layer(const Ui& ui, NodeId id, bool filtered) {
   if (!perf::open()) return;
   perf::count(filtered ? "layer+filter " + trace_key(ui, id, 7) : "layer " + trace_key(ui, id, 2));
@@ -1057,7 +1032,7 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   // The same for a picture shown at its own pixels (a still picture of the
   // window fading out over what changed under it).
   if (!effect && opacity < 1 && leaf && tag == node::KindTag::ImageView && !n->clip &&
-      paint_faded_image_around_covers(*this, canvas, id, opacity)) {
+      paint::paint_faded_image(*this, canvas, id, opacity)) {
     canvas.restore_to_count(saved);
     return;
   }

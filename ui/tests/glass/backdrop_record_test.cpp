@@ -26,7 +26,6 @@
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "ui/backdrop.hpp"
-#include "ui/covers.hpp"
 #include "ui_fixture.hpp"
 
 namespace dori_ui::glass::backdrop {
@@ -241,12 +240,10 @@ TEST_F(BackdropOnWindow, SwitchingPlainOnTwiceStartsOneFadeAndPublishesThePlainG
   EXPECT_DOUBLE_EQ(whole.height, 40);
 }
 
-// A switch's fade over frosted panels: the panels whose frost paints every
-// pixel opaque are found as covers (not one seen through, one that mixes in
-// the glass left, nor one still fading in), the repaint draws the backdrop
-// only around them, and every frame shows what a whole paint of it shows:
-// also where a clip cuts a panel, where a panel slides in at full opacity,
-// and after a change inside a covering panel.
+// Every step of a switch's fade over frosted panels shows what a whole
+// paint of it shows: panels opaque and seen through, one that mixes in the
+// glass left, one a clip cuts, one sliding in, a change inside a panel
+// during the fade, and a change under the panels after it.
 TEST_F(BackdropOnWindow, AFadeUnderOpaquePanelsShowsAWholePaintAtEveryStep) {
   ui.add_stylesheet("page.css", R"(
 .backdrop-plain { -fx-background-color: linear-gradient(#302818, #101418); }
@@ -263,28 +260,31 @@ TEST_F(BackdropOnWindow, AFadeUnderOpaquePanelsShowsAWholePaintAtEveryStep) {
     ui.resize(id, w, h);
   };
   place(page, window_root, 0, 0, 1000, 700);
+  // Under the two opaque panels at the top: its change after the fade
+  // repaints a part of the window around and under them.
+  const NodeId backing = ui.region();
+  place(backing, page, 40, 60, 600, 320);
+  ui.set_style(backing, "-fx-background-color: rgba(200, 200, 40, 0.4);");
   // A shelf whose clip cuts through its panel.
   const NodeId shelf = ui.region();
   place(shelf, page, 500, 380, 300, 260);
   ui.set_clip(shelf, ui.rectangle(300, 150));
-  const dori_canvas::gfx::Rect shelf_clip{500, 380, 800, 530};
   struct Panel {
     const char* name;
     NodeId parent;
     double x, y, opacity;
     bool made_before_the_switch;
     bool enters;
-    bool covers;  // as the fade starts
     NodeId card{};
     NodeId mark{};
   };
   std::vector<Panel> panels = {
-      {"opaque", page, 60.4, 80.6, 1, false, false, true},
-      {"opaque at whole units", page, 300, 80, 1, false, false, true},
-      {"made before the switch", page, 60, 380, 1, true, false, false},
-      {"seen through", page, 300, 380, 0.6, false, false, false},
-      {"cut by the clip", shelf, 20, 100.5, 1, false, false, true},
-      {"sliding in", page, 700, 40, 1, false, true, false},
+      {"opaque", page, 60.4, 80.6, 1, false, false},
+      {"opaque at whole units", page, 300, 80, 1, false, false},
+      {"made before the switch", page, 60, 380, 1, true, false},
+      {"seen through", page, 300, 380, 0.6, false, false},
+      {"cut by the clip", shelf, 20, 100.5, 1, false, false},
+      {"sliding in", page, 700, 40, 1, false, true},
   };
   const auto make = [&](Panel& p) {
     p.card = ui.region();
@@ -307,25 +307,6 @@ TEST_F(BackdropOnWindow, AFadeUnderOpaquePanelsShowsAWholePaintAtEveryStep) {
     if (p.enters) dori_ui::ui_motion::enter_after(ui, p.card, 120);
   }
   ui.layout();
-  {
-    ui::CoverFinder finder(ui, ui.windows()[window]);
-    finder.walk(window_root, finder.window_box());
-    for (const Panel& p : panels) {
-      const dori_canvas::gfx::Rect box{p.x, p.y, p.x + 200, p.y + 120};
-      const dori_canvas::gfx::Rect at =
-          p.parent == shelf ? dori_canvas::gfx::Rect{box.left + 500, box.top + 380, box.right + 500, box.bottom + 380}
-                            : box;
-      bool found = false;
-      for (const dori_canvas::gfx::Rect& c : finder.covers()) {
-        if (!c.intersects(at)) continue;
-        found = true;
-        EXPECT_TRUE(at.left < c.left && at.top < c.top && c.right < at.right && c.bottom < at.bottom)
-            << p.name << ": inside its panel";
-        if (p.parent == shelf) EXPECT_LE(c.bottom, shelf_clip.bottom) << p.name << ": inside the clip";
-      }
-      EXPECT_EQ(found, p.covers) << p.name;
-    }
-  }
   const auto whole = [&] {
     auto s = dori_canvas::gfx::Surface::make(1000, 700);
     ui.paint_window(window, s->canvas());
@@ -343,6 +324,13 @@ TEST_F(BackdropOnWindow, AFadeUnderOpaquePanelsShowsAWholePaintAtEveryStep) {
   }
   EXPECT_FALSE(ui.node(fade)->visible) << "the fade ends";
   EXPECT_GT(steps, 10);
+  // After it, a change under the top panels alone.
+  ui.set_style(backing, "-fx-background-color: rgba(40, 200, 200, 0.4);");
+  ui.layout();
+  ASSERT_TRUE(ui.repaint_window(window, surface->canvas()));
+  ASSERT_FALSE(ui.windows()[window].repainted.empty());
+  EXPECT_LT(ui.windows()[window].repainted.front().width(), 1000) << "a part of the window";
+  EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole())) << "the change under the panels";
 }
 
 // Plain mode's glass is made as the mode turns on, in the shade set then,
