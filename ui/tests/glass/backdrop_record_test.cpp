@@ -17,10 +17,12 @@
 #include "dori/ui/anim/step.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/glass/backdrop.hpp"
+#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/glass/glass_view.hpp"
 #include "dori/ui/glass/pixel_scenes.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
+#include "dori/ui/ui_motion/entrance.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "ui/backdrop.hpp"
@@ -236,6 +238,99 @@ TEST_F(BackdropOnWindow, SwitchingPlainOnTwiceStartsOneFadeAndPublishesThePlainG
   const ui::GlassRect whole = ui::glass_rect(t, 0, 0, 1000, 700);
   EXPECT_DOUBLE_EQ(whole.y, 200);
   EXPECT_DOUBLE_EQ(whole.height, 40);
+}
+
+// Every step of a switch's fade over frosted panels shows what a whole
+// paint of it shows: panels opaque and seen through, one that mixes in the
+// glass left, one a clip cuts, one sliding in, a change inside a panel
+// during the fade, and a change under the panels after it.
+TEST_F(BackdropOnWindow, AFadeUnderOpaquePanelsShowsAWholePaintAtEveryStep) {
+  ui.add_stylesheet("page.css", R"(
+.backdrop-plain { -fx-background-color: linear-gradient(#302818, #101418); }
+.glass-on { -fx-background-color: rgba(20, 10, 30, 0.5); }
+.glass-edge { -fx-border-color: rgba(255,255,255,0.15); -fx-border-width: 1; }
+.mark { -fx-background-color: #c04040; }
+)");
+  show_flat("a");
+  const NodeId page = ui.region();
+  const auto place = [&](NodeId id, NodeId parent, double x, double y, double w, double h) {
+    ui.set_managed(id, false);
+    ui.insert_child(parent, ui::Ui::kEnd, id);
+    ui.relocate(id, x, y);
+    ui.resize(id, w, h);
+  };
+  place(page, window_root, 0, 0, 1000, 700);
+  // Under the two opaque panels at the top: its change after the fade
+  // repaints a part of the window around and under them.
+  const NodeId backing = ui.region();
+  place(backing, page, 40, 60, 600, 320);
+  ui.set_style(backing, "-fx-background-color: rgba(200, 200, 40, 0.4);");
+  // A shelf whose clip cuts through its panel.
+  const NodeId shelf = ui.region();
+  place(shelf, page, 500, 380, 300, 260);
+  ui.set_clip(shelf, ui.rectangle(300, 150));
+  struct Panel {
+    const char* name;
+    NodeId parent;
+    double x, y, opacity;
+    bool made_before_the_switch;
+    bool enters;
+    NodeId card{};
+    NodeId mark{};
+  };
+  std::vector<Panel> panels = {
+      {"opaque", page, 60.4, 80.6, 1, false, false},
+      {"opaque at whole units", page, 300, 80, 1, false, false},
+      {"made before the switch", page, 60, 380, 1, true, false},
+      {"seen through", page, 300, 380, 0.6, false, false},
+      {"cut by the clip", shelf, 20, 100.5, 1, false, false},
+      {"sliding in", page, 700, 40, 1, false, true},
+  };
+  const auto make = [&](Panel& p) {
+    p.card = ui.region();
+    place(p.card, p.parent, p.x, p.y, 200, 120);
+    ui.set_opacity(p.card, p.opacity);
+    p.mark = ui.region();
+    ui.add_class(p.mark, "mark");
+    // Clear of the rounded corners.
+    place(p.mark, p.card, 40, 40, 120, 40);
+    glass_panel(ui, p.card, 22);
+  };
+  for (Panel& p : panels) {
+    if (p.made_before_the_switch) make(p);
+  }
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_ui::testing::paint_surface(ui, window);
+  backdrop->set_plain(ui, true);
+  for (Panel& p : panels) {
+    if (p.made_before_the_switch) continue;
+    make(p);
+    if (p.enters) dori_ui::ui_motion::enter_after(ui, p.card, 120);
+  }
+  ui.layout();
+  const auto whole = [&] {
+    auto s = dori_canvas::gfx::Surface::make(1000, 700);
+    ui.paint_window(window, s->canvas());
+    return s->snapshot();
+  };
+  const NodeId fade = backdrop->layers().fade;
+  int steps = 0;
+  for (int f = 0; f < 100 && (f < 3 || ui.node(fade)->visible); ++f) {
+    if (f == 8) ui.set_style(panels.front().mark, "-fx-background-color: #40c040;");
+    anim::pulse(ui, true);
+    ui.layout();
+    if (ui.node(fade)->visible) ++steps;
+    (void)ui.repaint_window(window, surface->canvas());
+    EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole())) << "frame " << f;
+  }
+  EXPECT_FALSE(ui.node(fade)->visible) << "the fade ends";
+  EXPECT_GT(steps, 10);
+  // After it, a change under the top panels alone.
+  ui.set_style(backing, "-fx-background-color: rgba(40, 200, 200, 0.4);");
+  ui.layout();
+  ASSERT_TRUE(ui.repaint_window(window, surface->canvas()));
+  ASSERT_FALSE(ui.windows()[window].repainted.empty());
+  EXPECT_LT(ui.windows()[window].repainted.front().width(), 1000) << "a part of the window";
+  EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole())) << "the change under the panels";
 }
 
 // Plain mode's glass is made as the mode turns on, in the shade set then,
