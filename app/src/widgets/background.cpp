@@ -1,6 +1,7 @@
 #include "dori/launcher/widgets/background.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -13,6 +14,8 @@ struct Registry {
   std::uint64_t next = 0;
   std::unordered_map<std::uint64_t, std::unique_ptr<Parked>> parked;
 };
+
+std::atomic<std::size_t> g_running{0};
 
 app::BorrowCell<Registry>& registry() {
   thread_local app::BorrowCell<Registry> cell;
@@ -48,6 +51,11 @@ std::size_t waiting_after(std::uint64_t id) {
 }
 
 bool parked(std::uint64_t id) { return registry().borrow()->parked.contains(id); }
+
+std::size_t running() { return g_running.load(); }
+
+RunningJob::RunningJob() { g_running.fetch_add(1); }
+RunningJob::~RunningJob() { g_running.fetch_sub(1); }
 
 void no_thread(const std::string& error) {
   throw std::runtime_error("couldn't start a background thread: " + error);

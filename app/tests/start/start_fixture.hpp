@@ -45,6 +45,7 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/loopback_endpoints.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "jobs_at_exit.hpp"
 #include "late_night_note.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"

@@ -40,6 +40,19 @@ std::size_t waiting_after(std::uint64_t id);
 // Whether job `id`'s completion still waits for its result.
 bool parked(std::uint64_t id);
 
+// How many jobs of the process are given out and not yet let go of by their
+// thread: started, waiting for their thread, working or sending the result.
+// A test program ends only once none is left (any thread).
+std::size_t running();
+// Counts a job as running for its lifetime.
+class RunningJob {
+ public:
+  RunningJob();
+  ~RunningJob();
+  RunningJob(const RunningJob&) = delete;
+  RunningJob& operator=(const RunningJob&) = delete;
+};
+
 template <class T, class G>
 class Typed final : public Parked {
  public:
@@ -80,7 +93,8 @@ std::function<void()> delivering(dori_ui::ui::Ui& ui, F work, G done) {
   using T = std::decay_t<std::invoke_result_t<F&>>;
   const std::uint64_t id = park_for<T>(std::move(done));
   auto job = std::make_shared<F>(std::move(work));
-  return [job, id, wake = ui.waker()]() mutable {
+  // Counted from here: a thread that has not started yet still has work to do.
+  return [job, id, wake = ui.waker(), counted = std::make_shared<const RunningJob>()]() mutable {
     // Behind the UI thread: a burst of jobs never takes a frame's cores.
     (void)dori::thread::run_behind_interactive();
     std::shared_ptr<F> mine = std::exchange(job, nullptr);
