@@ -194,30 +194,7 @@ std::optional<std::pair<int, int>> fitted_png_size(std::span<const std::uint8_t>
   return fitted_size(width, height, box_width, box_height);
 }
 
-// Decodes the embedded bytes fitted to the box on the picture thread; the
-// picture enters the cache under `key` (unless it came meanwhile), then
-// goes to `done`.
-void decode_into_cache(dori_ui::ui::Ui& ui, std::span<const std::uint8_t> bytes, std::string key, double box_width,
-                       double box_height, std::function<void(dori_ui::ui::Ui&, std::optional<Image>)> done) {
-  widgets::art_task(
-      ui, [bytes, box_width, box_height] {
-        return decode_fitted(bytes, dori_ui::image::kOwnPicture, box_width, box_height);
-      },
-      [key = std::move(key), done = std::move(done)](dori_ui::ui::Ui& u, std::optional<Image> picture) {
-        if (picture && !cached(key)) insert(key, *picture);
-        if (done) done(u, std::move(picture));
-      });
-}
-
 }  // namespace
-
-void decode_ahead(dori_ui::ui::Ui& ui, std::string_view name, double box_width, double box_height) {
-  std::string key = image_key(name, box_width, box_height);
-  if (cached(key)) return;
-  const std::optional<std::span<const std::uint8_t>> bytes = asset_bytes(name);
-  if (!bytes) return;
-  decode_into_cache(ui, *bytes, std::move(key), box_width, box_height, nullptr);
-}
 
 void image_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, std::string_view name, double box_width,
                 double box_height, PictureChange change) {
@@ -237,7 +214,14 @@ void image_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, std::string_vie
     ui.set_fit_width(view, size->first);
     ui.set_fit_height(view, size->second);
   }
-  decode_into_cache(ui, *bytes, std::move(key), box_width, box_height, show);
+  widgets::art_task(
+      ui, [bytes = *bytes, box_width, box_height] {
+        return decode_fitted(bytes, dori_ui::image::kOwnPicture, box_width, box_height);
+      },
+      [key = std::move(key), show](dori_ui::ui::Ui& u, std::optional<Image> picture) {
+        if (picture && !cached(key)) insert(key, *picture);
+        show(u, std::move(picture));
+      });
 }
 
 std::optional<Image> file(const std::filesystem::path& path, double box_width, double box_height) {

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <thread>
@@ -203,9 +202,7 @@ TEST_F(Res, ALinkAFifoOrAHugeFileInThePicturesPlaceGivesNone) {
 // Runs the Ui's posted tasks until `done` holds (a generous deadline).
 template <class F>
 bool run_until(dori_ui::ui::Ui& ui, F done) {
-  // The picture thread runs behind the interactive ones: on a loaded machine
-  // it can wait long; the limit only ends a wait that would never end.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     ui.run_posted_tasks();
@@ -240,40 +237,6 @@ TEST_F(Res, FileIntoShowsThePictureOnceDecodedAndFromTheCacheAtOnce) {
   ui.destroy(gone);
   ASSERT_TRUE(run_until(ui, [&] { return cached(file_key(file, 12, 12)); }));
   EXPECT_FALSE(ui.live(gone));
-}
-
-TEST_F(Res, APictureDecodedAheadIsTheOneImageMakesAndFoundMadeThere) {
-  struct Case {
-    const char* name;
-    double width, height;
-  };
-  const Case cases[] = {{"logo.png", 44, 44}, {"logo.png", 36, 36}, {"dori-coin.png", 22, 30}};
-  dori_ui::ui::Ui ui;
-  // An unknown name queues nothing; one already made is left as it is.
-  decode_ahead(ui, "no-such.png", 44, 44);
-  const std::optional<Image> made = image("logo.png", 64, 64);
-  ASSERT_TRUE(made);
-  decode_ahead(ui, "logo.png", 64, 64);
-  for (const Case& c : cases) decode_ahead(ui, c.name, c.width, c.height);
-  EXPECT_EQ(cache_use().entries, 1u) << "decoded on the picture thread, not here";
-  // The picture thread takes its jobs in turn: once the last is in, all are.
-  const Case& last = cases[std::size(cases) - 1];
-  ASSERT_TRUE(run_until(ui, [&] { return cached(image_key(last.name, last.width, last.height)); }));
-  EXPECT_EQ(image("logo.png", 64, 64), made);
-  EXPECT_FALSE(cached(image_key("no-such.png", 44, 44)));
-  EXPECT_EQ(cache_use().entries, 1u + std::size(cases));
-  for (const Case& c : cases) {
-    const std::string key = image_key(c.name, c.width, c.height);
-    ASSERT_TRUE(cached(key)) << key;
-    const std::optional<Image> ahead = image(c.name, c.width, c.height);
-    forget(key);
-    const std::optional<Image> here = image(c.name, c.width, c.height);
-    ASSERT_TRUE(ahead && here) << key;
-    EXPECT_NE(*ahead, *here) << key;  // two decodes, and the same pixels
-    EXPECT_EQ(ahead->width(), here->width()) << key;
-    EXPECT_EQ(ahead->height(), here->height()) << key;
-    EXPECT_EQ(ahead->to_argb(), here->to_argb()) << key;
-  }
 }
 
 }  // namespace

@@ -23,7 +23,6 @@
 #include "dori/launcher/fault.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/perf.hpp"
-#include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/customize/look_choosers.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
 #include "dori/launcher/screens/customize_file/documents.hpp"
@@ -35,10 +34,8 @@
 #include "dori/launcher/screens/onboarding.hpp"
 #include "dori/launcher/screens/report_questions.hpp"
 #include "dori/launcher/shell/build.hpp"
-#include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
-#include "dori/launcher/widgets/favicon.hpp"
 #include "dori/launcher/window_state.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/net/core/context.hpp"
@@ -175,16 +172,6 @@ std::shared_ptr<const bool> read_cached_news(const AppPtr& app, Ui& ui) {
   return done;
 }
 
-// Home's first frame shows the logo in the launch bar (until the profiles
-// are read) and in each server chip (until its favicon comes): decoded on
-// the picture thread while the splash plays, the frame that builds Home
-// finds them made.
-void decode_home_pictures_ahead(Ui& ui) {
-  for (const double box : {shell::launch_bar::kNoTargetLogoBox, widgets::kFaviconPlaceholderBox}) {
-    res::decode_ahead(ui, "logo.png", box, box);
-  }
-}
-
 void report_questions_timers(const AppPtr& app, Ui& ui) {
   std::weak_ptr<App> weak = app;
   timer(ui, kReportQuestionsFirstMs, false, [weak](Ui& u) {
@@ -251,7 +238,6 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
     start_action_logging(app, ui);
     start_instant_play_watch(app);
 
-    decode_home_pictures_ahead(ui);
     const std::shared_ptr<const bool> news = read_cached_news(app, ui);
     play_splash_entrance(ui, **cell, [app, cell, report, news](Ui& u) { hand_off(app, u, cell, report, news); });
   });

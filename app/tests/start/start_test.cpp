@@ -17,7 +17,6 @@
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
-#include "dori/launcher/widgets/favicon.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/system/app_update/install.hpp"
 #include "dori/testsupport/raw_server.hpp"
@@ -89,24 +88,6 @@ TEST(Start, TheSplashGivesWayToHomeAndTheShell) {
   dori_ui::app::process_wake()->post([&](Ui&) { reached = true; });
   world.ui.run_posted_tasks();
   EXPECT_TRUE(reached);
-}
-
-// Home's first frame shows the logo in the launch bar and in the server
-// chips; the splash has them decoded on the picture thread, so the frame
-// that builds Home finds them made. Posted tasks only, no pulse: the
-// splash never hands off, so nothing else asks for them.
-TEST(Start, ThePicturesHomeShowsFirstAreDecodedWhileTheSplashPlays) {
-  StartWorld world;
-  res::clear_cache();
-  const AppPtr app = world.start();
-  const std::string keys[] = {
-      res::image_key("logo.png", shell::launch_bar::kNoTargetLogoBox, shell::launch_bar::kNoTargetLogoBox),
-      res::image_key("logo.png", widgets::kFaviconPlaceholderBox, widgets::kFaviconPlaceholderBox)};
-  ASSERT_TRUE(StartWorld::wait_for([&] {
-    world.ui.run_posted_tasks();
-    return std::all_of(std::begin(keys), std::end(keys), [](const std::string& k) { return res::cached(k); });
-  }));
-  EXPECT_TRUE(world.ui.children(app->shell_handles().content_host).empty()) << "Home not built yet";
 }
 
 // Nothing answers the probes: once the window shows, the start finds out

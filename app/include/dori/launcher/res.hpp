@@ -38,10 +38,6 @@ dori_ui::image::Image fit_image(const dori_ui::image::Image& picture, double box
 // The embedded picture fitted to the box, from the cache when it is there;
 // none for an unknown name or undecodable bytes.
 std::optional<dori_ui::image::Image> image(std::string_view name, double box_width, double box_height);
-// Decodes the embedded picture fitted to the box on the picture thread, into
-// the cache, unless it is there: `image` then finds it made (what a frame
-// about to show it would otherwise decode itself).
-void decode_ahead(dori_ui::ui::Ui& ui, std::string_view name, double box_width, double box_height);
 // Shows the embedded picture fitted to the box in an ImageView: at once
 // when it is cached, else once the picture thread has decoded it (a large
 // picture takes longer than a frame), entering the cache then. `change`,

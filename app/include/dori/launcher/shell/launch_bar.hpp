@@ -89,9 +89,6 @@ struct TargetView {
   bool signed_in = false;
 };
 
-// The box of the logo the bar shows while there is no profile to play.
-inline constexpr double kNoTargetLogoBox = 44;
-
 inline constexpr std::string_view kKillTip =
     "Still running after Stop? End the game process right away (unsaved progress is lost).";
 

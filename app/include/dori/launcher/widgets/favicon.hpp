@@ -63,15 +63,12 @@ std::string favicon_key(std::string_view host, std::int32_t port);
 // The port pinged: the given one within 0..65535, else 25565.
 std::uint16_t favicon_port(std::int32_t port);
 
-// The box of the logo a favicon shows until its picture comes.
-inline constexpr double kFaviconPlaceholderBox = 36;
-
 // Shows the favicon of the server in the caller's ImageView: the remembered
-// picture at once, else the logo (kFaviconPlaceholderBox square). One ping
-// per key is in flight at a time, on a background task, and every node
-// asked for meanwhile gets its picture; a failed ping or a missing or bad
-// picture leaves the logo and is remembered for a minute (by the process
-// clock), during which the key is not pinged again.
+// picture at once, else the logo (36 x 36). One ping per key is in flight
+// at a time, on a background task, and every node asked for meanwhile gets
+// its picture; a failed ping or a missing or bad picture leaves the logo and
+// is remembered for a minute (by the process clock), during which the key
+// is not pinged again.
 void load_favicon(dori_ui::ui::Ui& ui, dori_ui::node::NodeId image, std::string_view host, std::int32_t port);
 // Forgets this thread's pictures, misses and pings in flight: for tests,
 // whose ports come again.
