@@ -10,7 +10,9 @@
 // 16 ms is marked; --benchmark_filter picks rows by name (the start always
 // runs). With DORI_TOUR_FRAMES=1 each visit's frames are printed too: the
 // pulse and the paint in ms, the share of the window painted, and after "L"
-// the pulse's restyle and layout in ms / the nodes the layout visited.
+// the pulse's restyle and layout in ms / the nodes the layout visited; the
+// start's frames are printed as well, "(home)" marking the frame that built
+// Home.
 
 #include <benchmark/benchmark.h>
 
@@ -291,6 +293,16 @@ int main(int argc, char** argv) {
       std::printf(" #%zu %.1f+%.1f (%.1f)", slow[i].second, f.pulse_ms, f.paint_ms, f.cpu_ms);
     }
     std::printf("\n");
+    // The start's frames, up to the change's first 80 (its motion is over by then).
+    if (std::getenv("DORI_TOUR_FRAMES")) {
+      std::printf("start:");
+      for (std::size_t i = 0; i < start.frames.size() && i < home_at + 80; ++i) {
+        const Frame& f = start.frames[i];
+        std::printf(" #%zu%s %.1f+%.1f/%.0f%%", i, i == home_at ? "(home)" : "", f.pulse_ms, f.paint_ms,
+                    100 * f.repainted);
+      }
+      std::printf("\n");
+    }
     const double repaint = made.repaint_ms();
     splash.repaint_ms = change.repaint_ms = repaint;
     rows.push_back(splash);
