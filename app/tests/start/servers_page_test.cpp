@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/servers/page.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/testsupport/player_text.hpp"
+#include "dori/testsupport/stepping_clock.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -230,9 +231,15 @@ TEST_F(ServersPage, ALongListsCardsComeOverTheFramesAfterTheFirst) {
   }
   write_servers(list + "]");
   w_.app->navigate(ui(), "servers");
-  // The frame the worker's read lands in builds the first cards.
-  ASSERT_TRUE(w_.world.pulse_until([&] { return !cards().empty(); }));
-  const std::size_t first = cards().size();
+  // The frame the worker's read lands in builds the first cards; on a clock
+  // where each card takes 3 ms, as on a slow machine (a quick one builds all
+  // 60 within the frame's budget).
+  std::size_t first = 0;
+  {
+    const dori::testsupport::SteppingClock slow(std::chrono::milliseconds(3));
+    ASSERT_TRUE(w_.world.pulse_until([&] { return !cards().empty(); }));
+    first = cards().size();
+  }
   EXPECT_LT(first, 60u) << "the rest come over the frames after";
   const NodeId field = ui().lookup_all(w_.handles.content_host, ".topbar-search-field").front();
   ui().set_input_text(field, "server 1");
