@@ -131,17 +131,29 @@ struct RestingHit {
 struct RestingHits {
   static constexpr std::size_t kMost = 16'384;
   std::unordered_map<NodeId, RestingHit> by_node;
+  // The last answer and what it was asked with: while nothing changed that
+  // could move a hit (Ui::hit_changes), the same point finds it again.
+  struct Answer {
+    std::uint64_t changes = 0;
+    double x = 0, y = 0, width = 0, height = 0, scale = 0;
+    NodeId root;
+    std::vector<NodeId> layers;
+    std::optional<NodeId> hit;
+    bool operator==(const Answer&) const = default;
+  };
+  std::optional<Answer> last;
 };
 
 thread_local std::uint64_t nodes_walked = 0;
 
-// A kept hit still takes the pointer: it and its chain up to `top` live,
-// shown and not made transparent to the pointer since.
-bool still_takes(const ui::Ui& ui, std::optional<NodeId> hit, NodeId top) {
+// A kept hit still takes the pointer: it and its chain up to `top` (none:
+// to the top of its parent links) live, shown and not made transparent to
+// the pointer since.
+bool still_takes(const ui::Ui& ui, std::optional<NodeId> hit, std::optional<NodeId> top) {
   for (std::optional<NodeId> at = hit; at; at = ui.node(*at)->parent) {
     const node::Node* n = ui.node(*at);
     if (!n || !n->visible || n->mouse_transparent) return false;
-    if (*at == top) return true;
+    if (*at == top || (!top && !n->parent)) return true;
   }
   return !hit;
 }
@@ -247,7 +259,15 @@ std::optional<NodeId> hit_test_at_rest(ui::Ui& ui, std::size_t window, double x,
     ui.set_data(root, kept);
   }
   if (kept->by_node.size() > RestingHits::kMost) kept->by_node.clear();
-  return over_scrim(ui, window, x, y, front_hit(ui, window, x, y, kept.get()));
+  const ui::Window& w = ui.windows()[window];
+  RestingHits::Answer asked{ui.hit_changes(), x, y, w.width, w.height, w.scale, root, w.layers, std::nullopt};
+  if (kept->last) {
+    asked.hit = kept->last->hit;
+    if (asked == *kept->last && still_takes(ui, asked.hit, std::nullopt)) return asked.hit;
+  }
+  asked.hit = over_scrim(ui, window, x, y, front_hit(ui, window, x, y, kept.get()));
+  kept->last = std::move(asked);
+  return kept->last->hit;
 }
 
 std::vector<NodeId> title_buttons_over_scrims(const ui::Ui& ui, std::size_t window) {

@@ -11,6 +11,7 @@
 #include <limits>
 #include <mutex>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <string_view>
 #include <utility>
@@ -223,6 +224,11 @@ void append_vertices(std::vector<float>& out, const PreparedFrame& frame) {
   }
 }
 
+// R, G, B, A bytes turned into ARGB words (B, G, R, A bytes), in place.
+void rgba_to_argb_words(std::span<std::uint32_t> px) {
+  for (std::uint32_t& p : px) p = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+}
+
 // Draws the frame into a picture; the failure's message otherwise.
 dori::Result<Drawn> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, const PreparedFrame& frame) {
   const GlTable& gl = g.gl;
@@ -335,9 +341,11 @@ dori::Result<Drawn> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, c
   gl.BlitFramebuffer(0, 0, gw, gh, 0, 0, gw, gh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   dori_canvas::gfx::Image raster = dori_canvas::gfx::Image::create(gw, gh);
   const bool packed = raster && raster.stride() == gw * 4;
+  // Desktop GL reads B, G, R, A bytes straight into the picture's ARGB
+  // words; OpenGL ES reads R, G, B, A only, turned round below.
   if (packed) {
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, r.resolve);
-    gl.ReadPixels(0, 0, gw, gh, GL_RGBA, GL_UNSIGNED_BYTE, raster.pixels());
+    gl.ReadPixels(0, 0, gw, gh, r.es ? GL_RGBA : GL_BGRA, GL_UNSIGNED_BYTE, raster.pixels());
   }
   gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
   gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -345,16 +353,13 @@ dori::Result<Drawn> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, c
     return dori::Error("GL error " + hex_code(error) + " while drawing 3D");
   }
   if (!packed) return dori::Error("no texture for the 3D frame");
-  // GL's bytes are R, G, B, A; the picture's words are ARGB (B, G, R, A).
   std::uint32_t* px = raster.pixels();
   const std::size_t n = static_cast<std::size_t>(w * h);
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t p = px[i];
-    px[i] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
-  }
-  // What no triangle covered is still the fill the framebuffer was cleared to.
+  if (r.es) rgba_to_argb_words(std::span<std::uint32_t>(px, n));
+  // What no triangle covered is still the fill the framebuffer was cleared
+  // to: outside the triangles' reach nothing is looked at.
   const std::uint32_t fill_argb = raster::rgba_to_argb(frame.fill);
-  const PixelBox drawn = drawn_box(std::span<const std::uint32_t>(px, n), w, fill_argb);
+  const PixelBox drawn = drawn_box(std::span<const std::uint32_t>(px, n), w, fill_argb, reach_of(frame));
   raster.mark_dirty();
   return Drawn{image::Image::from_raster(std::move(raster)), fill_argb, drawn};
 }

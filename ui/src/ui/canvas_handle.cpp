@@ -66,7 +66,8 @@ void Ui::set_canvas_image_within(NodeId canvas, image::Image picture, const dori
   data->image = std::move(picture);
   ++data->version;
   ++n->paint_requests;  // wraps
-  const std::optional<NodeId> top = raise_paint_versions(canvas);
+  // Another picture of the same size: the canvas takes the pointer where it did.
+  const std::optional<NodeId> top = raise_paint_versions(canvas, false);
   if (changed.empty()) return;
   const std::optional<std::size_t> w = top ? window_with_top(*top) : std::nullopt;
   if (!w) return;

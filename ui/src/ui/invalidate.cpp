@@ -107,15 +107,26 @@ void Ui::request_layout(NodeId id) {
   request_paint(id);
 }
 
-std::optional<NodeId> Ui::raise_paint_versions(NodeId id) {
+std::optional<NodeId> Ui::raise_paint_versions(NodeId id, bool moves_hits) {
   node::Node* n = node(id);
   if (!n) return std::nullopt;
+  // Below a hidden node or one the pointer passes through, nothing takes
+  // the pointer; past an owner link, those above no longer decide it.
+  bool by_parents = true;
   while (true) {
     ++n->subtree_paint_version;
+    if (by_parents && n->parent && (!n->visible || n->mouse_transparent)) moves_hits = false;
+    by_parents = by_parents && n->parent.has_value();
     const std::optional<NodeId> up = n->parent ? n->parent : n->owner;
-    if (!up) return id;
+    if (!up) {
+      if (moves_hits) ++hit_changes_;
+      return id;
+    }
     n = node(*up);
-    if (!n) return std::nullopt;  // a broken link
+    if (!n) {
+      ++hit_changes_;
+      return std::nullopt;  // a broken link
+    }
     id = *up;
   }
 }
@@ -133,7 +144,10 @@ void Ui::request_placement_paint(NodeId id) {
   const node::Node* n = node(id);
   if (!n) return;
   const std::optional<NodeId> up = n->parent ? n->parent : n->owner;
-  mark_window_for(id, up ? raise_paint_versions(*up) : std::optional(id));
+  // A node that lets the pointer through moves no hit by moving.
+  const bool moves_hits = !n->parent || (n->visible && !n->mouse_transparent);
+  if (!up) ++hit_changes_;
+  mark_window_for(id, up ? raise_paint_versions(*up, moves_hits) : std::optional(id));
 }
 
 void Ui::mark_window_for(NodeId id, std::optional<NodeId> top) {

@@ -1178,7 +1178,7 @@ void Ui::mark_due_repaints(std::size_t index) {
     const NodeId field = *focused_node(index);
     const std::optional<Rect> caret = node(field)->painted ? caret_box(*this, field) : std::nullopt;
     if (caret && !windows_[index].full_repaint) {
-      raise_paint_versions(field);
+      raise_paint_versions(field, false);
       add_in_window(windows_[index], carried_to_window(*this, field, caret));
     } else {
       invalidate_bounds(field);

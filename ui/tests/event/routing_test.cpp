@@ -5,13 +5,16 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/color.hpp"
+#include "dori/ui/image.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/popup.hpp"
 #include "dori/ui/style/style.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "paint/paint_fixture.hpp"
 #include "ui_fixture.hpp"
 
 namespace dori_ui::event {
@@ -515,16 +518,87 @@ TEST(Routing, ATestAtRestSeesWhatChangedBelowWhatItKept) {
 }
 
 // A test at rest walks into the subtrees that changed since the last one
-// and no further: with nothing changed, the root alone; with one row
-// repainted, the column, its rows and that row's children.
+// and no further: with nothing changed, nothing; with one row repainted,
+// the root, the column, its rows and that row's children.
 TEST(Routing, ATestAtRestWalksOnlyWhatChanged) {
   Rows r(40);
   const std::uint64_t first = r.walked_at_rest();
   EXPECT_GE(first, 2u + 40u * 5u) << "the first test walks every row with its children";
-  EXPECT_EQ(r.walked_at_rest(), 1u) << "nothing changed";
+  EXPECT_EQ(r.walked_at_rest(), 0u) << "nothing changed";
   r.ui.request_paint(r.buttons[30]);
   EXPECT_EQ(r.walked_at_rest(), 2u + 40u + 4u);
   EXPECT_EQ(r.under(), r.buttons[0]);
+}
+
+// A change that cannot move what takes the pointer leaves a test at rest
+// nothing to walk: a painted canvas given another picture of its size, a
+// node that lets the pointer through moved or faded over the pointer, a
+// node below a hidden one moved there. A picture of another size, or the
+// same node taking the pointer again, is walked, and the hover follows.
+TEST(Routing, ATestAtRestWalksNothingWhereNoChangeCanMoveAHit) {
+  const auto picture = [](std::uint32_t side, std::uint32_t argb) {
+    const std::vector<std::uint32_t> pixels(std::size_t{side} * side, argb);
+    return *image::Image::from_argb(side, side, pixels);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Rows&, NodeId canvas, NodeId passing, NodeId below_hidden)> change;
+    bool walks;
+    bool button_hovered;
+  };
+  const Case cases[] = {
+      {"a canvas's picture of the same size",
+       [&](Rows& r, NodeId canvas, NodeId, NodeId) {
+         r.ui.set_canvas_image_within(canvas, picture(20, 0xFF00FF00u), dori_canvas::gfx::Rect{0, 0, 20, 20});
+       },
+       false, true},
+      {"a node letting the pointer through, moved",
+       [](Rows& r, NodeId, NodeId passing, NodeId) { r.ui.set_translate_x(passing, 4); }, false, true},
+      {"a node letting the pointer through, faded",
+       [](Rows& r, NodeId, NodeId passing, NodeId) { r.ui.set_opacity(passing, 0.5); }, false, true},
+      {"a node below a hidden one, moved",
+       [](Rows& r, NodeId, NodeId, NodeId below) { r.ui.relocate(below, 0, 0); }, false, true},
+      {"a canvas's picture of another size",
+       [&](Rows& r, NodeId canvas, NodeId, NodeId) { r.ui.set_canvas_image(canvas, picture(10, 0xFF0000FFu)); },
+       true, true},
+      {"the node taking the pointer again",
+       [](Rows& r, NodeId, NodeId passing, NodeId) {
+         r.ui.node(passing)->mouse_transparent = false;
+         r.ui.request_paint(passing);
+       },
+       true, false},
+  };
+  for (const Case& c : cases) {
+    Rows r(3);
+    node::CanvasData data;
+    data.width = 20;
+    data.height = 20;
+    const NodeId canvas = r.ui.create(node::Kind(std::move(data)), "Canvas", {});
+    r.ui.insert_child(r.rows[1], ui::Ui::kEnd, canvas);
+    testing::place(r.ui, canvas, 100, 10, 20, 20);
+    r.ui.set_canvas_image(canvas, picture(20, 0xFFFF0000u));
+    const NodeId passing = r.ui.region();
+    r.ui.set_style(passing, "-fx-background-color: #808080;");
+    r.ui.node(passing)->mouse_transparent = true;
+    const NodeId below = r.ui.region();
+    r.ui.set_style(below, "-fx-background-color: #808080;");
+    const NodeId hidden = r.ui.create({}, "Pane", {}, {below});
+    r.ui.set_visible(hidden, false);
+    for (const NodeId n : {passing, hidden}) r.ui.insert_child(r.rows[0], ui::Ui::kEnd, n);
+    testing::place(r.ui, passing, 0, 0, 100, 40);
+    testing::place(r.ui, hidden, 0, 0, 100, 40);
+    testing::place(r.ui, below, 100, 0, 50, 40);
+    r.ui.windows()[r.window].width = 200;
+    r.ui.windows()[r.window].height = 120;
+    (void)testing::paint_surface(r.ui, r.window);
+    r.walked_at_rest();
+    ASSERT_EQ(r.walked_at_rest(), 0u) << c.name;
+    ASSERT_EQ(r.under(), r.buttons[0]) << c.name;
+    c.change(r, canvas, passing, below);
+    EXPECT_EQ(r.walked_at_rest() > 0, c.walks) << c.name;
+    EXPECT_EQ(r.under(), hit_test(r.ui, r.window, 20, 20)) << c.name;
+    EXPECT_EQ(r.under() == r.buttons[0], c.button_hovered) << c.name;
+  }
 }
 
 TEST(Routing, DisabledButtonIsEnteredWithoutHoverAndIgnoresPresses) {

@@ -37,7 +37,9 @@ std::optional<node::NodeId> hit_test(const ui::Ui& ui, std::size_t window, doubl
 // hit_test for a pointer at rest, asked again while the tree changes under
 // it: a subtree whose paint version and place under the point are those of
 // the last such test answers as it did then, without being walked, while
-// the node it found still shows and takes the pointer. A flag written
+// the node it found still shows and takes the pointer; with no change since
+// that could move a hit (a picture's new pixels, a shadow that lets the
+// pointer through turning), nothing is walked. A flag written
 // straight into a node below (mouse_transparent, pick_on_bounds) with
 // nothing painted anew there shows at the next change there or the next
 // pointer move.

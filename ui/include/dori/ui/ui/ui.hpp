@@ -946,6 +946,10 @@ class Ui {
   bool needs_layout() const { return needs_layout_; }
   void clear_needs_restyle() { needs_restyle_ = false; }
   void clear_needs_layout() { needs_layout_ = false; }
+  // How many changes may have moved what takes the pointer: every raise of
+  // the paint versions but one of pixels alone or one at or below a node
+  // that is hidden or lets the pointer through (by parent links).
+  std::uint64_t hit_changes() const { return hit_changes_; }
   std::vector<NodeId>& resized() { return resized_; }
   PointerState& pointer() { return pointer_; }
   const PointerState& pointer() const { return pointer_; }
@@ -973,7 +977,9 @@ class Ui {
   void mark_restyle_in_place(NodeId node);
   // Raises the subtree paint version of the node and of every node above
   // it (parent, else owner links); the top of that chain, as top_of.
-  std::optional<NodeId> raise_paint_versions(NodeId node);
+  // `moves_hits` false: a change of pixels alone (a picture's, a caret's),
+  // which moves nothing that takes the pointer.
+  std::optional<NodeId> raise_paint_versions(NodeId node, bool moves_hits = true);
   // Marks the window whose top node is `top` for a repaint of where the
   // node draws.
   void mark_window_for(NodeId node, std::optional<NodeId> top);
@@ -1040,6 +1046,7 @@ class Ui {
   std::uint64_t next_handler_id_ = 1;
   bool needs_restyle_ = false;
   bool needs_layout_ = false;
+  std::uint64_t hit_changes_ = 0;
   std::vector<NodeId> resized_;
   std::uint64_t layout_visits_ = 0;
   std::chrono::nanoseconds layout_time_{0};
