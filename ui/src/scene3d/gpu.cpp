@@ -26,6 +26,7 @@
 #include "dori/ui/scene3d/raster.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "scene3d/gpu_gl.hpp"
+#include "scene3d/picture_pixels.hpp"
 
 namespace dori_ui::scene3d::gpu {
 
@@ -339,7 +340,8 @@ dori::Result<Drawn> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, c
   gl.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffer.colour);
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, (*target)->framebuffer);
   gl.BlitFramebuffer(0, 0, gw, gh, 0, 0, gw, gh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  dori_canvas::gfx::Image raster = dori_canvas::gfx::Image::create(gw, gh);
+  // The read below writes every pixel: a recycled picture, not cleared.
+  dori_canvas::gfx::Image raster = picture_to_overwrite(gw, gh);
   const bool packed = raster && raster.stride() == gw * 4;
   // Desktop GL reads B, G, R, A bytes straight into the picture's ARGB
   // words; OpenGL ES reads R, G, B, A only, turned round below.

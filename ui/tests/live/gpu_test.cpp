@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "dori/canvas/gfx/image.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/app/run.hpp"
@@ -31,6 +32,7 @@
 #include "live/open_at.hpp"
 #include "live/x_screen.hpp"
 #include "scene3d/golden_scenes.hpp"
+#include "scene3d/picture_pixels.hpp"
 
 namespace dori_ui::app {
 namespace {
@@ -195,6 +197,52 @@ TEST(LiveGpu, TheGoldenScenesMatchTheirCpuPicturesAndThePageStillShows) {
   EXPECT_EQ(held->canvas_buffers, 3u);
   EXPECT_EQ(held->framebuffers, 1u) << "one set for 4 samples";
   EXPECT_TRUE(page_shown);
+}
+
+// A frame is read back into the pixels of a picture gone before, not
+// cleared first: the read writes every one of them, so nothing those pixels
+// held shows.
+TEST(LiveGpu, APictureIsReadBackIntoThePixelsOfOneGoneAndShowsNoneOfThem) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  GpuWindow w(true);
+  constexpr std::uint32_t kStale = 0xFF12AB34u;
+  constexpr int kSide = 48;
+  const auto frames = [] {
+    std::vector<scene3d::PreparedFrame> list;
+    list.push_back(testing::lit_textured_cube().frame(kSide, kSide));
+    list.push_back(testing::party_hat().frame(kSide, kSide));
+    return list;
+  };
+  std::vector<const std::uint32_t*> stale;
+  std::vector<image::Image> pictures;
+  const std::string printed = w.run_with([&](const Wake& wake) {
+    testing::first_frame_painted(wake);
+    testing::on_ui(wake, [&](ui::Ui&) {
+      scene3d::let_go_of_spare_pictures();
+      std::vector<dori_canvas::gfx::Image> gone;
+      for (int i = 0; i < 2; ++i) {
+        gone.push_back(scene3d::picture_to_overwrite(kSide, kSide));
+        ASSERT_TRUE(gone.back());
+        std::fill_n(gone.back().pixels(), kSide * kSide, kStale);
+        stale.push_back(gone.back().pixels());
+      }
+    });  // both handed back as they go
+    pictures = draw_on_gpu(wake, w.canvases, frames);
+  });
+  if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
+  EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
+  ASSERT_EQ(pictures.size(), 2u) << printed;
+  const std::vector<scene3d::PreparedFrame> expected = frames();
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    const std::uint32_t* taken = pictures[i].frames().front().image.pixels();
+    EXPECT_NE(std::find(stale.begin(), stale.end(), taken), stale.end()) << i << ": a buffer handed back";
+    const std::vector<std::uint32_t> argb = pictures[i].to_argb();
+    EXPECT_EQ(std::count(argb.begin(), argb.end(), kStale), 0) << i;
+    const std::optional<image::Image> cpu = cpu_picture(expected[i]);
+    ASSERT_TRUE(cpu);
+    EXPECT_TRUE(close_to(pictures[i], *cpu)) << i;
+  }
+  scene3d::let_go_of_spare_pictures();
 }
 
 // A scene of one cube at w x h.
