@@ -131,20 +131,23 @@ TEST(KitFill, ANewUiStartsFreeOfAnEarlierOnesUnbuiltRows) {
   {
     Desk first(false);
     fill(first.ui, first.list, first.rows(100));
-    ASSERT_EQ(first.size(first.list), 10u);
+    ASSERT_EQ(first.size(first.list), 2u);
   }
   Desk second(false);
   fill(second.ui, second.list, second.rows(30));
-  EXPECT_EQ(second.size(second.list), 10u);
+  EXPECT_EQ(second.size(second.list), 2u);
   second.frames_until(30, 20);
   EXPECT_EQ(second.size(second.list), 30u);
   second.expect_in_order();
 }
 
+// Nothing measured yet, the first frame counts a row's layout and paint at
+// four times its building: two rows of 1 ms fill its 10 ms. The later
+// steps count what was measured (nothing laid out here: building only).
 TEST(KitFill, BuildsWithinTheFrameBudgetThenSixRowsAFrameInOrder) {
   Desk d(false);
   fill(d.ui, d.list, d.rows(100));
-  EXPECT_EQ(d.size(d.list), 10u);
+  EXPECT_EQ(d.size(d.list), 2u);
   const std::vector<std::size_t> per_frame = d.frames_until(100, 60);
   ASSERT_EQ(d.size(d.list), 100u);
   EXPECT_EQ(per_frame.front(), 6u);
@@ -164,7 +167,7 @@ TEST(KitFill, APlacerPutsEachRowWhereItGoesWithinTheBudget) {
     u.insert_child(order.size() % 3 == 0 ? thirds : others, Ui::kEnd, row);
   };
   fill(d.ui, d.list, d.rows(30), Entrance::none, FirstRows::budget, place);
-  EXPECT_EQ(order.size(), 10u) << "the first share, as without a placer";
+  EXPECT_EQ(order.size(), 2u) << "the first share, as without a placer";
   for (int i = 0; i < 20 && order.size() < 30; ++i) d.frame();
   ASSERT_EQ(order.size(), 30u);
   for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], std::to_string(i));
@@ -187,7 +190,7 @@ TEST(KitFill, TwoFillsShareOneBudgetAndARemovedListIsNeverBuilt) {
   fill(d.ui, d.list, d.rows(12));
   fill(d.ui, gone, d.rows(5));
   fill(d.ui, second, d.rows(3));
-  EXPECT_EQ(d.size(d.list), 10u);
+  EXPECT_EQ(d.size(d.list), 2u);
   EXPECT_EQ(d.size(gone), 1u);  // always at least one row
   EXPECT_EQ(d.size(second), 1u);
   d.ui.destroy(gone);
@@ -199,16 +202,17 @@ TEST(KitFill, TwoFillsShareOneBudgetAndARemovedListIsNeverBuilt) {
 TEST(KitFill, ABudgetCountsTheLayoutItsRowsWereSeenToCost) {
   Desk d(false);
   d.show_list();
-  // Nothing measured yet: the first frame's share is building only.
+  // Nothing measured yet: the first frame's share counts a row's layout
+  // and paint at four times its building, two rows.
   fill(d.ui, d.list, d.heavy_rows(40, 3ms));
-  EXPECT_EQ(d.size(d.list), 10u);
-  // Its 10 rows took 30 ms to lay out: from then on a row counts 1 ms of
+  EXPECT_EQ(d.size(d.list), 2u);
+  // Its 2 rows took 6 ms to lay out: from then on a row counts 1 ms of
   // building and 3 of layout, so a 5 ms frame share holds two (the second
   // one passes it), where six would fit by their building alone. After the
-  // first frame every frame takes its share: 15 more frames add the rest.
-  const std::vector<std::size_t> per_frame = d.frames_until(40, 16);
+  // first frame every frame takes its share: 19 more frames add the rest.
+  const std::vector<std::size_t> per_frame = d.frames_until(40, 24);
   ASSERT_EQ(d.size(d.list), 40u);
-  EXPECT_EQ(per_frame, std::vector<std::size_t>(15, 2u));
+  EXPECT_EQ(per_frame, std::vector<std::size_t>(19, 2u));
   d.expect_in_order();
   // A fill of a later frame counts the same: 10 ms hold three such rows.
   for (int i = 0; i < 4; ++i) d.frame();
@@ -260,18 +264,44 @@ TEST(KitFill, ABudgetCountsThePaintItsRowsWereSeenToCost) {
   Desk d(false);
   d.show_list();
   fill(d.ui, d.list, d.painted_rows(80, 3ms));
-  ASSERT_EQ(d.size(d.list), 10u);
+  ASSERT_EQ(d.size(d.list), 2u);
   // Once the first 24 rows have entered and show, each paints in 3 ms for
   // the 1 ms of its building: a 5 ms share holds two rows at most, where
   // six would fit by their building alone.
   const std::vector<std::size_t> per_frame = d.frames_until(80, 80);
   ASSERT_EQ(d.size(d.list), 80u);
-  std::size_t shown = 10;
+  std::size_t shown = 2;
   for (const std::size_t added : per_frame) {
     if (shown >= 40) EXPECT_LE(added, 2u) << "after " << shown << " rows";
     shown += added;
   }
   d.expect_in_order();
+}
+
+// A process's first fill by the budget, nothing measured yet: its first
+// frame, the building and then the layout and paint of what it built, stays
+// within a frame for rows whose layout and paint cost up to four times
+// their building (all ten rows of the budget's building would take 40-50 ms
+// of that frame); the later frames bring the rest, in order.
+TEST(KitFill, AFirstFillsFirstFrameLaysOutAndPaintsWithinAFrame) {
+  struct Case {
+    std::chrono::milliseconds layout;
+    std::chrono::milliseconds paint;
+  };
+  for (const Case c : {Case{3ms, 0ms}, Case{0ms, 3ms}, Case{2ms, 2ms}, Case{0ms, 0ms}}) {
+    SCOPED_TRACE(::testing::Message() << "layout " << c.layout.count() << " ms, paint " << c.paint.count() << " ms");
+    Desk d(false);
+    d.show_list();
+    const dori::clock::SteadyTime began = d.clock.steady_now();
+    fill(d.ui, d.list, d.rows_laid_out_in(40, false, std::pair{c.layout, c.paint}), Entrance::none);
+    d.ui.layout();
+    (void)d.ui.repaint_window(0, d.surface->canvas());
+    EXPECT_LE(d.clock.steady_now() - began, 16ms) << d.size(d.list) << " rows";
+    EXPECT_GE(d.size(d.list), 1u);
+    d.frames_until(40, 60);
+    EXPECT_EQ(d.size(d.list), 40u);
+    d.expect_in_order();
+  }
 }
 
 TEST(KitRun, AValueAndAFailureTextGoToTheirSteps) {

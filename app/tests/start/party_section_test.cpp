@@ -159,13 +159,13 @@ TEST(PartyTexts, InviteCandidatesOrderAndLimit) {
   const Json party{{"members", Json::array({Json{{"uuid", "m"}}, Json{{"name", "no id"}}})},
                    {"invited", Json::array({Json{{"uuid", "i"}}})}};
   std::vector<std::string> names;
-  for (const Friend& f : invite_candidates(s, party)) names.push_back(f.username);
+  for (const Friend& f : invite_candidates(s, &party)) names.push_back(f.username);
   EXPECT_EQ(names, (std::vector<std::string>{"Alice", "alice2", "bob"}));
-  EXPECT_TRUE(invite_candidates(std::nullopt, party).empty());
+  EXPECT_TRUE(invite_candidates(std::nullopt, &party).empty());
 
   s.friends.clear();
   for (int i = 0; i < 30; ++i) s.friends.push_back(make_friend(player_id('s', i), "F" + std::to_string(100 + i), i >= 20));
-  const std::vector<Friend> kept = invite_candidates(s, std::nullopt);
+  const std::vector<Friend> kept = invite_candidates(s, nullptr);
   ASSERT_EQ(kept.size(), kMaxChips);
   EXPECT_EQ(kept.front().username, "F120") << "the online ones first";
   EXPECT_EQ(kept[10].username, "F100");

@@ -708,8 +708,8 @@ TEST(StoreFeaturedRows, TheTabBuildsThemAfterItsFirstFrameOnly) {
 
 // The tab's parts (the category counts, the daily picks' pool and tiles,
 // the bundle cards with their previews and summed prices, the rows after the
-// first frame) share one walk over the catalogue per list and build; the
-// builds after it share those lists (a tab switch walks nothing) until the
+// first frame) share lists read from one walk over the catalogue; the builds
+// after it share those lists (a tab switch walks nothing) until the
 // catalogue or the owned items change.
 TEST(StoreFeaturedRows, ABuildWalksTheCatalogueOncePerListAndLaterBuildsShareIt) {
   FeaturedWorld w;
@@ -735,21 +735,27 @@ TEST(StoreFeaturedRows, ABuildWalksTheCatalogueOncePerListAndLaterBuildsShareIt)
     }
     return dori_core::data::catalog::item_reads() - before;
   };
-  constexpr std::uint64_t kEveryList = 6;  // auras, emotes, kill effects, cloaks, wear and shields
-  // The same catalogue again, as a new document: the lists are read anew.
+  // The same catalogue again, as a new document: the lists are read anew,
+  // all six (auras, emotes, kill effects, cloaks, wear and shields) from one
+  // walk, which another thread may have made first.
   w.use_catalogue(kinds_catalogue());
-  EXPECT_EQ(reads_of_a_build(view::kFeatured), kEveryList) << "each list once";
+  EXPECT_LE(reads_of_a_build(view::kFeatured), 1u) << "one walk for every list";
   EXPECT_EQ(reads_of_a_build(view::kFeatured), 0u) << "the next build shares the lists";
   EXPECT_EQ(reads_of_a_build(2), 0u) << "the Cloaks tab too";
   EXPECT_EQ(reads_of_a_build(view::kFeatured), 0u);
 
   // An owned item: a hidden item may show for its owner, so the lists are
-  // read again.
+  // read again, from the same document's walk.
+  view::KindLists earlier;
+  const auto* earlier_auras = &earlier.auras();
   constexpr const char* kOwning = R"({"balance":120,"owned":["aura_frost"]})";
   w.server().route("GET", "/v1/store/wallet", Reply::json(kOwning));
   ASSERT_TRUE(social_store::apply_wallet(w.store(), Json::parse(kOwning)));
-  EXPECT_EQ(reads_of_a_build(view::kFeatured), kEveryList);
-  EXPECT_EQ(reads_of_a_build(view::kFeatured), 0u);
+  view::KindLists later;
+  EXPECT_NE(&later.auras(), earlier_auras) << "read again for the new owner";
+  EXPECT_EQ(reads_of_a_build(view::kFeatured), 0u) << "the same document is not walked again";
+  view::KindLists again;
+  EXPECT_EQ(&again.auras(), &later.auras()) << "then shared again";
 }
 
 TEST(StoreBundleCard, PreviewsCountsAndPrices) {

@@ -40,7 +40,7 @@ inline std::string mixed_accent(const Builtin& b, float main_weight, float secon
 
 // T has id, name, description, accent, price and in_store.
 template <class T>
-std::vector<T> list(const std::vector<catalog::CatalogItem>& items, std::string_view prefix,
+std::vector<T> list(const catalog::ItemList& items, std::string_view prefix,
                     const std::vector<Builtin>& builtins, float main_weight, float second_weight,
                     std::uint32_t default_price) {
   std::vector<T> out;

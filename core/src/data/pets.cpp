@@ -115,7 +115,7 @@ std::shared_ptr<const std::vector<BuiltinPet>> builtins() {
 }
 
 std::vector<Pet> all(const Env& env) {
-  const std::vector<Json> items = catalog::items_of_type(env, "pet");
+  const catalog::ItemList items = catalog::items_of_type(env, "pet");
   const auto list = builtins();
   std::vector<Pet> out;
   for (const BuiltinPet& builtin : *list) {

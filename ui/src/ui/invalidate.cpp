@@ -176,19 +176,24 @@ void Ui::repaint_after(NodeId id, double ms) {
 }
 
 void Ui::clear_pointer_state(NodeId id) {
-  constexpr std::uint32_t kPointer = node::kHover | node::kPressed;
   std::vector<NodeId> stack{id};
   while (!stack.empty()) {
     const NodeId at = stack.back();
     stack.pop_back();
-    node::Node* n = node(at);
+    const node::Node* n = node(at);
     if (!n) continue;
     stack.insert(stack.end(), n->children.begin(), n->children.end());
-    if ((n->state & kPointer) == 0) continue;
-    n->state &= ~kPointer;
-    // A hover or press look must not outlast its state.
-    mark_restyle_in_place(at);
+    clear_pointer_look(at);
   }
+}
+
+void Ui::clear_pointer_look(NodeId id) {
+  constexpr std::uint32_t kPointer = node::kHover | node::kPressed;
+  node::Node* n = node(id);
+  if (!n || (n->state & kPointer) == 0) return;
+  n->state &= ~kPointer;
+  // A hover or press look must not outlast its state.
+  mark_restyle_in_place(id);
 }
 
 void Ui::set_pseudo_class(NodeId id, std::string_view name, bool on) {

@@ -20,17 +20,10 @@ void announce_move(Ui& ui, NodeId child, NodeId parent) {
   ui.fire(parent, event::kChildrenChanged);
 }
 
-// A node that leaves its parent shows nowhere, nor does what lies below it
-// (below a node not painted since it came in nothing was painted through it).
-void forget_painted(Ui& ui, NodeId id) {
-  std::vector<NodeId> stack{id};
-  while (!stack.empty()) {
-    node::Node* n = ui.node(stack.back());
-    stack.pop_back();
-    if (!n || !n->painted) continue;
-    n->painted = false;
-    stack.insert(stack.end(), n->children.begin(), n->children.end());
-  }
+// Whether the node listens for the scene-change event.
+bool listens_to_scene(const node::Node& n) {
+  return std::any_of(n.handlers.begin(), n.handlers.end(),
+                     [](const node::Handler& h) { return h.kind == event::kSceneChanged; });
 }
 
 // Whether `target` is `from` or above it through parent and clip-owner
@@ -124,10 +117,33 @@ void Ui::detach(NodeId id) {
     clear(titled->content);
   }
   n->parent.reset();
-  clear_pointer_state(id);
-  forget_painted(*this, id);
+  // The events of announce_move, the scene's listeners found in the walk
+  // that lets go of the subtree.
+  const std::vector<NodeId> listening = leave_parent(id);
   request_layout(parent_id);
-  announce_move(*this, id, parent_id);
+  fire(id, event::kParentChanged);
+  fire_scene_change(listening);
+  fire(parent_id, event::kChildrenChanged);
+}
+
+std::vector<NodeId> Ui::leave_parent(NodeId id) {
+  std::vector<NodeId> listening;
+  // Each node with whether the nodes above it, up to `id`, were painted.
+  std::vector<std::pair<NodeId, bool>> stack{{id, true}};
+  while (!stack.empty()) {
+    const auto [at, painted_above] = stack.back();
+    stack.pop_back();
+    node::Node* n = node(at);
+    if (!n) continue;
+    // Below a node not painted since it came in nothing was painted
+    // through it.
+    const bool painted = painted_above && n->painted;
+    if (painted) n->painted = false;
+    if (listens_to_scene(*n)) listening.push_back(at);
+    for (const NodeId child : n->children) stack.emplace_back(child, painted);
+    clear_pointer_look(at);
+  }
+  return listening;
 }
 
 void Ui::remove(NodeId id) {
@@ -314,7 +330,6 @@ std::vector<NodeId> Ui::lookup_all(NodeId root, std::string_view selector) const
 }
 
 void Ui::notify_tree_change(NodeId id) {
-  ++tree_edits_;
   std::vector<NodeId> noted;
   std::vector<NodeId> stack{id};
   while (!stack.empty()) {
@@ -322,12 +337,15 @@ void Ui::notify_tree_change(NodeId id) {
     stack.pop_back();
     const node::Node* n = node(at);
     if (!n) continue;
-    const bool listens = std::any_of(n->handlers.begin(), n->handlers.end(),
-                                     [](const node::Handler& h) { return h.kind == event::kSceneChanged; });
-    if (listens) noted.push_back(at);
+    if (listens_to_scene(*n)) noted.push_back(at);
     stack.insert(stack.end(), n->children.begin(), n->children.end());
   }
-  for (NodeId at : noted) fire(at, event::kSceneChanged);
+  fire_scene_change(noted);
+}
+
+void Ui::fire_scene_change(const std::vector<NodeId>& listening) {
+  ++tree_edits_;
+  for (NodeId at : listening) fire(at, event::kSceneChanged);
 }
 
 }  // namespace dori_ui::ui

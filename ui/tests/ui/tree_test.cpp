@@ -103,6 +103,57 @@ TEST(Tree, DetachClearsRegionSlotsAndPointerState) {
   EXPECT_TRUE(ui.live(center));
 }
 
+// A detached subtree lets go of all it held, node by node: the pointer's
+// hover and press (with their looks), the painted marks as far down as
+// painting went through it, and its scene listeners hear the change once,
+// between the parent change and the old parent's children change.
+TEST(Tree, DetachLetsGoOfPointerLooksAndPaintAndTellsTheSubtree) {
+  Ui ui;
+  const NodeId p = ui.region();
+  const NodeId a = ui.region();
+  const NodeId b = ui.region();
+  const NodeId c = ui.region();
+  const NodeId d = ui.region();
+  ui.insert_child(p, Ui::kEnd, a);
+  ui.insert_child(a, Ui::kEnd, b);
+  ui.insert_child(a, Ui::kEnd, c);
+  ui.insert_child(b, Ui::kEnd, d);
+  struct Held {
+    NodeId id;
+    bool painted;
+    std::uint32_t state;
+  };
+  const std::vector<Held> before{{a, true, node::kFocused | node::kHover},
+                                 {b, false, node::kPressed},
+                                 {c, true, node::kHover | node::kPressed},
+                                 {d, true, node::kPressed}};
+  for (const Held& h : before) {
+    ui.node(h.id)->painted = h.painted;
+    ui.node(h.id)->state |= h.state;
+    testing::settle(ui, h.id);
+  }
+  EventLog log;
+  log.watch(ui, p, "p");
+  log.watch(ui, a, "a");
+  for (const auto& [id, name] : {std::pair{b, "b"}, std::pair{d, "d"}}) {
+    ui.on(id, event::kSceneChanged, [&log, name](Ui&, NodeId) { log.lines.push_back(std::string("3@") + name); });
+  }
+  const std::uint64_t edits = ui.tree_edits();
+
+  ui.detach(a);
+  EXPECT_EQ(log.lines, (std::vector<std::string>{"15@a", "3@a", "3@b", "3@d", "16@p"}));
+  EXPECT_EQ(ui.tree_edits(), edits + 1);
+  // Below b, never painted since it came in, nothing was painted through
+  // it: d keeps its mark.
+  const std::vector<Held> after{{a, false, node::kFocused}, {b, false, 0}, {c, false, 0}, {d, true, 0}};
+  for (const Held& h : after) {
+    EXPECT_EQ(ui.node(h.id)->painted, h.painted) << h.id.index;
+    EXPECT_EQ(ui.node(h.id)->state, h.state) << h.id.index;
+    EXPECT_TRUE(ui.node(h.id)->css_dirty) << "a pointer look outlasts its state: " << h.id.index;
+  }
+  EXPECT_TRUE(ui.needs_restyle());
+}
+
 TEST(Tree, DetachLosesEveryEntryAndKeepsALinkToAStaleParent) {
   Ui ui;
   const NodeId p = ui.region();

@@ -31,6 +31,11 @@ constexpr std::size_t kAnimatedRows = 24;
 // stands; the layout adds the others that frame shows.
 constexpr std::size_t kRowsBeforeLayout = 4;
 constexpr double kRowGapMs = 25;
+// Until a share has been measured, a row's layout and paint are taken to
+// cost this many times its building (a settings card about that): a
+// process's first fill brings no more rows into its first frame than that
+// frame can lay out and paint.
+constexpr double kUnmeasuredPerBuilt = 4;
 
 using Nanos = std::chrono::nanoseconds;
 
@@ -48,9 +53,14 @@ struct Job {
 // What the rows a share built went on to cost in restyling, layout and
 // paint: the layout passes and repaints that ran after a share, against the
 // time its builders took. A budget counts the rows' layout and paint as well
-// as their building; until a share has been measured, they count nothing.
+// as their building. Until a share has been measured, the rows a fill by
+// the budget builds in its first frame count them at kUnmeasuredPerBuilt;
+// a fill of the rows shown, and the later steps, count the clock alone (the
+// layout that shows rows has run by then; a list never laid out costs its
+// building).
 struct LayoutCost {
   double per_built = 0;    // layout and paint time per unit of building time
+  bool measured = false;   // per_built was taken from a share
   Nanos layout_before{0};  // the Ui's layout and paint time when the share began
   Nanos built{0};          // the share's building time so far
   bool measuring = false;
@@ -99,6 +109,7 @@ void begin_share(const Ui& ui) {
   if (c.measuring && layout == c.layout_before) return;
   if (c.measuring && c.built.count() > 0) {
     c.per_built = static_cast<double>((layout - c.layout_before).count()) / static_cast<double>(c.built.count());
+    c.measured = true;
   }
   c.measuring = true;
   c.layout_before = layout;
@@ -106,11 +117,13 @@ void begin_share(const Ui& ui) {
 }
 
 // The share's time since `from` with the layout its rows are expected to
-// cost; a clock gone backwards counts no time.
-Nanos used_since(SteadyTime from) {
+// cost, at `unmeasured` per unit of building while no share has been
+// measured; a clock gone backwards counts no time.
+Nanos used_since(SteadyTime from, double unmeasured = 0) {
   const Nanos since = std::max(std::chrono::duration_cast<Nanos>(dori::clock::steady_now() - from), Nanos{0});
   const LayoutCost& c = state().cost;
-  return since + Nanos{static_cast<Nanos::rep>(c.per_built * static_cast<double>(c.built.count()))};
+  const double per_built = c.measured ? c.per_built : unmeasured;
+  return since + Nanos{static_cast<Nanos::rep>(per_built * static_cast<double>(c.built.count()))};
 }
 
 bool motion_reduced() { return app::app()->scripted(); }
@@ -262,9 +275,10 @@ void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance, 
     ui.wake();
   }
   const bool shown = first_rows != FirstRows::budget;
+  const double unmeasured = shown ? 0 : kUnmeasuredPerBuilt;
   for (std::size_t built = 0;; ++built) {
     if (built > 0 && ((shown && built >= kRowsBeforeLayout) ||
-                      (!job.all_shown && used_since(*state().frame_start) >= kFrameBudget))) {
+                      (!job.all_shown && used_since(*state().frame_start, unmeasured) >= kFrameBudget))) {
       break;
     }
     if (!add_row(ui, job)) return;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "dori/core/data/json.hpp"
 #include "dori/core/env.hpp"
@@ -23,9 +24,18 @@ thread_local std::uint64_t item_walks = 0;
 
 constexpr std::size_t kResourceListLimit = 16ull << 20;
 
+// The items of a catalogue document by their "type" text, in catalogue
+// order: the document is never changed in place, so one walk serves every
+// kind until it is replaced.
+struct TypeIndex {
+  std::weak_ptr<const Json> document;
+  std::map<std::string, std::vector<const Json*>, std::less<>> by_type;
+};
+
 struct Shared {
   std::mutex mutex;
   Cache cache;
+  TypeIndex index;  // of cache.catalog, under the same lock
 };
 
 Shared& shared() {
@@ -78,8 +88,6 @@ void bring_up_to_date(Cache& cache, const Env& env) {
   cache.derived.reset();
 }
 
-std::shared_ptr<const Json> catalog_of(const Env& env) { return lock_cache(env)->catalog; }
-
 const Json* items_in(const Json& catalog) {
   auto it = catalog.find("items");
   return it != catalog.end() && it->is_array() ? &*it : nullptr;
@@ -96,16 +104,30 @@ LockedCache lock_cache(const Env& env) {
 
 std::uint64_t item_reads() { return item_walks; }
 
-std::vector<CatalogItem> items_of_type(const Env& env, std::string_view kind) {
-  const std::shared_ptr<const Json> catalog = catalog_of(env);
-  std::vector<CatalogItem> out;
-  if (!catalog) return out;
-  const Json* items = items_in(*catalog);
-  if (items == nullptr) return out;
-  ++item_walks;
+ItemList items_of_type(const Env& env, std::string_view kind) {
+  std::shared_ptr<const Json> catalog;
+  std::vector<const Json*> of_kind;
+  {
+    const LockedCache cache = lock_cache(env);
+    catalog = cache->catalog;
+    if (!catalog) return {};
+    TypeIndex& index = shared().index;
+    if (index.document.lock() != catalog) {
+      index = TypeIndex{catalog, {}};
+      if (const Json* items = items_in(*catalog)) {
+        ++item_walks;
+        for (const Json& item : *items) {
+          if (std::optional<std::string> type = text(item, "type")) index.by_type[std::move(*type)].push_back(&item);
+        }
+      }
+    }
+    if (const auto it = index.by_type.find(kind); it != index.by_type.end()) of_kind = it->second;
+  }
+  std::vector<std::reference_wrapper<const Json>> out;
+  out.reserve(of_kind.size());
   std::shared_ptr<network::Backend> backend;
-  for (const Json& item : *items) {
-    if (text(item, "type") != kind) continue;
+  for (const Json* at : of_kind) {
+    const Json& item = *at;
     if (text(item, "status") == "hidden") {
       const auto id = text(item, "id");
       if (!id) continue;
@@ -114,7 +136,7 @@ std::vector<CatalogItem> items_of_type(const Env& env, std::string_view kind) {
     }
     out.push_back(item);
   }
-  return out;
+  return ItemList(std::move(catalog), std::move(out));
 }
 
 std::vector<CapeOffer> builtin_capes() {

@@ -133,6 +133,34 @@ TEST(CatalogItems, OfOneKindInCatalogueOrder) {
   EXPECT_EQ(catalog::items_of_type(folders.env, "aura").back()["extra"]["bones"], 3);
 }
 
+// One walk of a catalogue document sorts its items for every kind; a new
+// document is walked anew, and the items read from the old one stay
+// readable while their list lives.
+TEST(CatalogItems, OneWalkServesEveryKindUntilTheCatalogueIsReplaced) {
+  Folders folders;
+  folders.write_catalog(catalog_of({{{"id", "aura_1"}, {"type", "aura"}},
+                                    {{"id", "cape_1"}, {"type", "cape"}},
+                                    {{"id", "aura_2"}, {"type", "aura"}},
+                                    {{"id", "untyped"}}}));
+  InstalledBackend backend;
+  const std::uint64_t before = catalog::item_reads();
+  const catalog::ItemList auras = catalog::items_of_type(folders.env, "aura");
+  const struct {
+    const char* kind;
+    std::size_t count;
+  } kinds[] = {{"aura", 2}, {"cape", 1}, {"wings", 0}, {"", 0}};
+  for (const auto& k : kinds) EXPECT_EQ(catalog::items_of_type(folders.env, k.kind).size(), k.count) << k.kind;
+  EXPECT_EQ(catalog::item_reads() - before, 1u) << "every kind from one walk";
+
+  catalog::install(folders.env, catalog_of({{{"id", "aura_3"}, {"type", "aura"}}}));
+  const catalog::ItemList now = catalog::items_of_type(folders.env, "aura");
+  ASSERT_EQ(now.size(), 1u);
+  EXPECT_EQ(now.back()["id"], "aura_3");
+  EXPECT_EQ(catalog::item_reads() - before, 2u) << "a new document is walked anew";
+  ASSERT_EQ(auras.size(), 2u);
+  EXPECT_EQ(auras.back()["id"], "aura_2") << "the old document stays while its list does";
+}
+
 TEST(CatalogItems, CardFileOfTheFirstCapeThatHasOne) {
   Folders folders;
   folders.write_catalog(catalog_of({{{"id", "cape_x"}, {"type", "wings"}, {"files", {{"card", "wing-card"}}}},

@@ -139,7 +139,7 @@ bool narrow(double width) { return width > 0 && width < kSideBySideWidth; }
 void rebuild(Ui& ui, const ViewPtr& view) {
   if (!view || !ui.live(view->root)) return;
   const std::shared_ptr<dori_net::social::Social> social = social_client();
-  const std::optional<Json> party = social ? dori_net::social::party::party_record(*social) : std::nullopt;
+  std::optional<Json> party = social ? dori_net::social::party::party_record(*social) : std::nullopt;
   const std::vector<Json> invites = social ? dori_net::social::party::invites(*social) : std::vector<Json>{};
   keep_chat_draft(ui, *view);
   *view->relayout.borrow_mut() = nullptr;
@@ -163,7 +163,7 @@ void rebuild(Ui& ui, const ViewPtr& view) {
   } else if (!party) {
     ui.insert_child(column, Ui::kEnd, empty_state(ui, view));
   } else {
-    ui.insert_child(column, Ui::kEnd, chat_column(ui, view, *party));
+    ui.insert_child(column, Ui::kEnd, chat_column(ui, view, std::move(*party)));
   }
   ui.detach(view->status_line);
   ui.insert_child(column, Ui::kEnd, view->status_line);
@@ -204,7 +204,7 @@ NodeId empty_state(Ui& ui, const ViewPtr& view) {
     act(u, view, "Party started - invite your friends", "/v1/party/create", Json::object());
   });
   const NodeId card = ui.vbox({label(ui, {"settings-card-title"}, "Play together"),
-                               wrapped_label(ui, {"settings-row-hint"}, kEmptyText), invite_picker(ui, view), start},
+                               wrapped_label(ui, {"settings-row-hint"}, kEmptyText), invite_picker(ui, view, nullptr), start},
                               10);
   ui.add_class(card, "settings-card");
   return card;
@@ -240,18 +240,18 @@ NodeId message_row(Ui& ui, const Json& message, const std::string& self_id) {
   return row;
 }
 
-NodeId chat_column(Ui& ui, const ViewPtr& view, const Json& party) {
+NodeId chat_column(Ui& ui, const ViewPtr& view, Json party) {
   const NodeId voice = voice_card(ui, view, party);
 
   const std::shared_ptr<dori_net::social::Social> social = social_client();
   const std::string self = pieces::self_id(social.get());
   const NodeId list = ui.vbox({}, 6);
   ui.set_padding(list, {6, 6, 6, 6});
-  if (const Json* chat = pieces::array(party, "chat")) {
+  if (const auto chat = party.is_object() ? party.find("chat") : party.end(); chat != party.end() && chat->is_array()) {
     // From the newest line up: the open builds the lines its frame shows
     // (the pane stands at the bottom), the older ones grow above them over
     // the frames after.
-    const auto lines = std::make_shared<const Json>(*chat);
+    const auto lines = std::make_shared<const Json>(std::move(*chat));
     std::vector<kit::RowBuilder> rows;
     rows.reserve(lines->size());
     for (std::size_t i = lines->size(); i-- > 0;) {

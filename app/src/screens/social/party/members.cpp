@@ -165,8 +165,7 @@ NodeId member_row(Ui& ui, const ViewPtr& view, const Json& member, bool am_leade
   return row;
 }
 
-std::vector<Friend> invite_candidates(const std::optional<dori_net::social::State>& snapshot,
-                                      const std::optional<Json>& party) {
+std::vector<Friend> invite_candidates(const std::optional<dori_net::social::State>& snapshot, const Json* party) {
   if (!snapshot) return {};
   std::vector<std::string> excluded;
   for (const char* key : {"members", "invited"}) {
@@ -219,11 +218,10 @@ NodeId invite_chip(Ui& ui, const ViewPtr& view, const Friend& f) {
   return chip;
 }
 
-NodeId invite_picker(Ui& ui, const ViewPtr& view) {
+NodeId invite_picker(Ui& ui, const ViewPtr& view, const Json* party) {
   const NodeId hint = label(ui, {"settings-row-hint"}, "Invite friends");
   const std::shared_ptr<dori_net::social::Social> social = social_client();
   const std::optional<dori_net::social::State> snapshot = social ? social->snapshot() : std::nullopt;
-  const std::optional<Json> party = social ? dori_net::social::party::party_record(*social) : std::nullopt;
   const std::vector<Friend> candidates = invite_candidates(snapshot, party);
 
   const NodeId rows = ui.vbox({}, 8);
@@ -249,7 +247,9 @@ void refresh_invite_picker(Ui& ui, const ViewPtr& view) {
   if (!n || !n->parent) return;
   const NodeId parent = *n->parent;
   const NodeId old = view->invite_picker;
-  const NodeId fresh = invite_picker(ui, view);
+  const std::shared_ptr<dori_net::social::Social> social = social_client();
+  const std::optional<Json> party = social ? dori_net::social::party::party_record(*social) : std::nullopt;
+  const NodeId fresh = invite_picker(ui, view, party ? &*party : nullptr);
   std::vector<NodeId> children = ui.children(parent);
   std::replace(children.begin(), children.end(), old, fresh);
   ui.replace_children(parent, children);

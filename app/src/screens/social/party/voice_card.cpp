@@ -243,7 +243,7 @@ NodeId voice_card(Ui& ui, const ViewPtr& view, const Json& party) {
       ui.insert_child(root, Ui::kEnd, member_row(ui, view, member, leader, self, invited));
     }
   }
-  ui.insert_child(root, Ui::kEnd, invite_picker(ui, view));
+  ui.insert_child(root, Ui::kEnd, invite_picker(ui, view, &party));
   ui.insert_child(root, Ui::kEnd, settings_card(ui, view, party, leader));
 
   const NodeId pane = ui.scroll_pane(root);

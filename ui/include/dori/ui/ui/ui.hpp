@@ -957,6 +957,15 @@ class Ui {
  private:
   // What `remove` and `let_go` drop of one node.
   void forget_held(NodeId node);
+  // What a node leaving its parent lets go of, in one walk of its subtree:
+  // the hover and press looks (clear_pointer_state) and the painted marks
+  // (it shows nowhere now). Returns the nodes that listen for the scene
+  // change, in the order notify_tree_change fires them.
+  std::vector<NodeId> leave_parent(NodeId node);
+  // Counts a tree edit and fires the scene change on `listening`.
+  void fire_scene_change(const std::vector<NodeId>& listening);
+  // Clears the node's hover and pressed state, and the look they gave it.
+  void clear_pointer_look(NodeId node);
   // insert_child, marking the child for a restyle or not (set_children's
   // children moved within their parent keep their style).
   void place_child(NodeId parent, std::uint64_t position, NodeId child, bool restyle);

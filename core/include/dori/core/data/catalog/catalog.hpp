@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -89,10 +90,30 @@ class LockedCache {
 // disk is seen only after `install` or a fill for another folder.
 LockedCache lock_cache(const Env& env);
 
-// Copies of the catalogue items whose "type" text is `kind`, in catalogue
-// order. An item with "status" "hidden" stays only for a player the backend
-// says owns its id.
-std::vector<CatalogItem> items_of_type(const Env& env, std::string_view kind);
+// Items of the catalogue, read where they stand in the document, which
+// they keep: nothing is copied.
+class ItemList {
+ public:
+  ItemList() = default;
+  ItemList(std::shared_ptr<const Json> document, std::vector<std::reference_wrapper<const Json>> items)
+      : document_(std::move(document)), items_(std::move(items)) {}
+  // Each element reads as a const Json&.
+  auto begin() const { return items_.begin(); }
+  auto end() const { return items_.end(); }
+  std::size_t size() const { return items_.size(); }
+  bool empty() const { return items_.empty(); }
+  const Json& back() const { return items_.back(); }
+
+ private:
+  std::shared_ptr<const Json> document_;
+  std::vector<std::reference_wrapper<const Json>> items_;
+};
+
+// The catalogue items whose "type" text is `kind`, in catalogue order. An
+// item with "status" "hidden" stays only for a player the backend says owns
+// its id. One walk over a catalogue document sorts its items by kind for
+// every later call.
+ItemList items_of_type(const Env& env, std::string_view kind);
 // How many times `items_of_type` went through a catalogue on the calling
 // thread: each is a walk over every item, which a page build counts against.
 std::uint64_t item_reads();

@@ -20,8 +20,9 @@ void rebuild(dori_ui::ui::Ui& ui, const ViewPtr& view);
 NodeId invite_card(dori_ui::ui::Ui& ui, const ViewPtr& view, const dori_core::Json& invite);
 NodeId empty_state(dori_ui::ui::Ui& ui, const ViewPtr& view);
 // The voice card and the chat card in a holder that the layout callback
-// arranges for the root's width.
-NodeId chat_column(dori_ui::ui::Ui& ui, const ViewPtr& view, const dori_core::Json& party);
+// arranges for the root's width; the chat's lines are moved out of `party`
+// into the rows that show them.
+NodeId chat_column(dori_ui::ui::Ui& ui, const ViewPtr& view, dori_core::Json party);
 NodeId message_row(dori_ui::ui::Ui& ui, const dori_core::Json& message, const std::string& self_id);
 
 // "Your party · {}/8" with the length of "members".

@@ -36,13 +36,15 @@ inline constexpr std::size_t kMaxChips = 24;
 inline constexpr std::size_t kChipsPerRow = 4;
 
 // The friends that can be invited, in chip order: not a member nor invited,
-// online ones first, then by lower-cased name; at most kMaxChips.
+// online ones first, then by lower-cased name; at most kMaxChips. `party`:
+// the party record, or none without a party.
 std::vector<dori_net::social::Friend> invite_candidates(const std::optional<dori_net::social::State>& snapshot,
-                                                        const std::optional<dori_core::Json>& party);
+                                                        const dori_core::Json* party);
 
 // The "Invite friends" block: the hint over the chip rows; the view keeps
-// it as its current picker.
-NodeId invite_picker(dori_ui::ui::Ui& ui, const ViewPtr& view);
+// it as its current picker. `party`: the record the build read (its chat is
+// long; it is not read again), or none without a party.
+NodeId invite_picker(dori_ui::ui::Ui& ui, const ViewPtr& view, const dori_core::Json* party);
 // The current picker built again in its place from the friends as they are
 // now: a chip follows its friend's presence.
 void refresh_invite_picker(dori_ui::ui::Ui& ui, const ViewPtr& view);
