@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -318,8 +319,20 @@ struct StartWorld {
     app::AppPtr app = set_up();
     shell::build(app, ui, std::pair{1240.0, 790.0});
     ui.set_opacity(app->shell_handles().root, 1);
+    if (!show_hidden_pictures(app)) throw std::runtime_error("the shell's pictures never came");
     ui.layout();
     return app;
+  }
+  // The pictures a start decodes once its splash has played (the rail's
+  // logo, the coin) shown in a shell built without the splash; no pulse.
+  // False when they never came.
+  [[nodiscard]] bool show_hidden_pictures(const app::AppPtr& app) {
+    bool in = false;
+    shell::decode_hidden_pictures(app, ui, [&in](dori_ui::ui::Ui&) { in = true; });
+    return wait_for([&] {
+      ui.run_posted_tasks();
+      return in;
+    });
   }
 
   // One frame pulse of 16 ms.
