@@ -38,7 +38,6 @@ namespace node = dori_ui::node;
 using dori_ui::ui::Ui;
 
 constexpr double kRailWidth = 72;
-constexpr double kRailLogo = 40;
 // How long after the warm-up holder goes the allocator gives back what the
 // paint after it left free.
 constexpr double kTrimAfterWarmUpMs = 1000;

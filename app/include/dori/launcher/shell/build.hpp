@@ -20,6 +20,9 @@ std::string window_identifier(bool tester);
 // Tester mode: the launcher property dori.dev is exactly "true".
 bool tester_mode();
 
+// The side of the rail's logo.
+inline constexpr double kRailLogo = 40;
+
 // How long the warm-up holder (the accent glow rendered once at start-up)
 // stays in the window.
 inline constexpr std::chrono::milliseconds kWarmUp{25'000};
