@@ -35,6 +35,7 @@
 #include "dori/core/json.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/start.hpp"
 #include "dori/launcher/perf.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/figure_maker.hpp"
@@ -132,10 +133,17 @@ class PageTour {
   std::size_t window() const { return app_->shell_handles().window; }
 
   // The start as the window runs it, from `begin` to Home standing still;
-  // `home_at` is the frame that built Home (the splash's hand-off).
-  Visit start(std::size_t& home_at) {
+  // `home_at` is the frame that built Home (the splash's hand-off) and
+  // `begin_ms` the time `begin` took before the first frame (`begin_cpu_ms`
+  // of the UI thread's processor time).
+  Visit start(std::size_t& home_at, double& begin_ms, double& begin_cpu_ms) {
     const std::function<bool(std::size_t)> still = still_from_now();
-    app_ = world_.start(std::pair{1240.0, 790.0});
+    app_ = world_.set_up();
+    const Clock::time_point began = Clock::now();
+    const double cpu = thread_cpu_ms();
+    dori_launcher::app::begin(app_, world_.ui, std::pair{1240.0, 790.0});
+    begin_ms = ms_between(began, Clock::now());
+    begin_cpu_ms = thread_cpu_ms() - cpu;
     std::optional<std::size_t> built;
     Visit visit = frames_until([&](std::size_t frame) {
       if (!built && dori_launcher::perf::home_built()) built = frame;

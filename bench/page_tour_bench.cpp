@@ -1,5 +1,6 @@
 // One table of every page's frames with large data (page_tour.hpp says
-// which): the start (the splash, then its change to Home), every page of
+// which): the start (the process's first `begin` up to the splash's first
+// painted frame, the splash, then its change to Home), every page of
 // the rail and the pages behind them, the profile page with 300 mods, each
 // kind of the Locker, each tab of the Store, a sale's page and the main
 // dialogs, each visited twice (the first visit builds what later ones find
@@ -266,7 +267,20 @@ int main(int argc, char** argv) {
   tour = &made;
   {
     std::size_t home_at = 0;
-    const Visit start = made.start(home_at);
+    double begin_ms = 0, begin_cpu_ms = 0;
+    const Visit start = made.start(home_at, begin_ms, begin_cpu_ms);
+    // The process's first `begin` up to the splash's first painted frame.
+    Row first;
+    first.name = "start: begin to first frame";
+    first.frames = 1;
+    first.settled = true;
+    if (!start.frames.empty()) {
+      first.first = start.frames.front();
+      first.first.pulse_ms += begin_ms;
+      first.over = first.first.total() > kBudgetMs ? 1 : 0;
+    }
+    std::printf("the first frame: begin %.1f ms (processor %.1f), then the frame %.1f + %.1f ms (processor %.1f)\n",
+                begin_ms, begin_cpu_ms, first.first.pulse_ms - begin_ms, first.first.paint_ms, first.first.cpu_ms);
     Row splash, change;
     splash.name = "start: the splash";
     change.name = "start: the change to Home";
@@ -304,7 +318,8 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
     const double repaint = made.repaint_ms();
-    splash.repaint_ms = change.repaint_ms = repaint;
+    first.repaint_ms = splash.repaint_ms = change.repaint_ms = repaint;
+    rows.push_back(first);
     rows.push_back(splash);
     rows.push_back(change);
   }

@@ -113,8 +113,11 @@ std::optional<Image> lookup(const std::string& key) {
   return it->second;
 }
 
+thread_local std::size_t t_decoded = 0;
+
 std::optional<Image> decode_fitted(std::span<const std::uint8_t> bytes, const dori_ui::image::Bound& bound,
                                    double box_width, double box_height) {
+  ++t_decoded;
   std::optional<Image> picture = dori_ui::image::decode(bytes, bound);
   if (!picture) return std::nullopt;
   return fit_image(*picture, box_width, box_height);
@@ -224,6 +227,55 @@ void image_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, std::string_vie
       });
 }
 
+void decode_ahead(dori_ui::ui::Ui& ui, const std::vector<Fitted>& pictures, std::function<void(dori_ui::ui::Ui&)> done) {
+  struct Boxes {
+    std::string_view name;
+    std::vector<std::pair<double, double>> boxes;
+  };
+  std::vector<Boxes> names;
+  for (const Fitted& f : pictures) {
+    if (cached(image_key(f.name, f.box_width, f.box_height)) || !asset_bytes(f.name)) continue;
+    auto it = std::find_if(names.begin(), names.end(), [&](const Boxes& b) { return b.name == f.name; });
+    if (it == names.end()) it = names.insert(names.end(), Boxes{f.name, {}});
+    it->boxes.emplace_back(f.box_width, f.box_height);
+  }
+  const auto finish = std::make_shared<std::function<void(dori_ui::ui::Ui&)>>(std::move(done));
+  const auto left = std::make_shared<std::size_t>(names.size());
+  const auto one_in = [finish, left](dori_ui::ui::Ui& u) {
+    if (--*left == 0 && *finish) (*finish)(u);
+  };
+  if (names.empty()) {
+    if (*finish) (*finish)(ui);
+    return;
+  }
+  for (Boxes& b : names) {
+    // Filled on the picture thread; read by the completion, which the
+    // mailbox delivers after the work has ended.
+    auto fits = std::make_shared<std::vector<std::optional<Image>>>(b.boxes.size());
+    const bool queued = widgets::art_task(
+        ui,
+        [bytes = *asset_bytes(b.name), boxes = b.boxes, fits]() -> std::optional<Image> {
+          try {
+            ++t_decoded;
+            const std::optional<Image> picture = dori_ui::image::decode(bytes, dori_ui::image::kOwnPicture);
+            if (!picture) return std::nullopt;
+            for (std::size_t i = 0; i < boxes.size(); ++i) (*fits)[i] = fit_image(*picture, boxes[i].first, boxes[i].second);
+          } catch (...) {
+            // What did not fit stays out of the cache: `image` decodes it when asked.
+          }
+          return std::nullopt;
+        },
+        [name = std::string(b.name), boxes = b.boxes, fits, one_in](dori_ui::ui::Ui& u, std::optional<Image>) {
+          for (std::size_t i = 0; i < boxes.size(); ++i) {
+            const std::string key = image_key(name, boxes[i].first, boxes[i].second);
+            if ((*fits)[i] && !cached(key)) insert(key, *(*fits)[i]);
+          }
+          one_in(u);
+        });
+    if (!queued) one_in(ui);
+  }
+}
+
 std::optional<Image> file(const std::filesystem::path& path, double box_width, double box_height) {
   const std::string key = file_key(path, box_width, box_height);
   if (std::optional<Image> hit = lookup(key)) return hit;
@@ -252,6 +304,8 @@ void keyed_file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std:
         if (picture && u.live(view)) u.set_image(view, std::move(picture));
       });
 }
+
+std::size_t decoded_here() { return t_decoded; }
 
 CacheUse cache_use() { return {cache().pictures.size(), cache().bytes}; }
 

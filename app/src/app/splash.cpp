@@ -21,6 +21,10 @@ using dori_ui::node::Node;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
+// When the main column starts to slide in, and when the splash starts to fade.
+constexpr double kMainColumnDelayMs = 180;
+constexpr double kSplashFadeDelayMs = 200;
+
 Interpolator splash_curve() { return Interpolator::spline_of(0.2, 0.8, 0.25, 1.0); }
 Interpolator exit_curve() { return Interpolator::spline_of(0.55, 0, 0.75, 0.2); }
 
@@ -122,13 +126,18 @@ void play_splash_exit(Ui& ui, const shell::Splash& splash, NodeId shell_root, No
       ui.fade(splash.glow, std::nullopt, 0, 460),
       ui.fade(splash.letters, std::nullopt, 0, 200),
       ui.fade(splash.caption, std::nullopt, 0, 160),
-      delayed(ui, ui.fade(splash.root, std::nullopt, 0, 300), 200),
+      delayed(ui, ui.fade(splash.root, std::nullopt, 0, 300), kSplashFadeDelayMs),
   };
-  ui.set_opacity(shell_root, 1);
+  // The shell shows from when the main column starts to move, one frame
+  // before the splash starts to fade: until then the opaque splash hides
+  // it, and Home's build frame paints only the splash's parts that move.
+  parts.push_back(ui.timeline({dori_ui::anim::KeyFrame{
+      kMainColumnDelayMs, {}, dori_ui::anim::make_action([shell_root](Ui& u) { u.set_opacity(shell_root, 1); })}}));
   ui.set_opacity(main_column, 0);
   ui.set_transform_field(main_column, &Node::translate_y, 30);
-  parts.push_back(delayed(ui, curved(ui, ui.translate_to(main_column, {}, {0.0, 0.0}, 560), back_out()), 180));
-  parts.push_back(delayed(ui, ui.fade(main_column, std::nullopt, 1, 380), 180));
+  parts.push_back(
+      delayed(ui, curved(ui, ui.translate_to(main_column, {}, {0.0, 0.0}, 560), back_out()), kMainColumnDelayMs));
+  parts.push_back(delayed(ui, ui.fade(main_column, std::nullopt, 1, 380), kMainColumnDelayMs));
 
   const std::size_t together = ui.animate_together(std::move(parts));
   ui.animation(together)->set_on_finished(dori_ui::anim::make_action(

@@ -112,6 +112,8 @@ void recover(const AppPtr& app, Ui& ui, const shell::Splash* splash, const std::
   log_info("The launcher couldn't finish starting: " + message.value_or(""));
   if (splash) remove_splash(ui, *splash);
   ui.set_opacity(app->shell_handles().root, 1);
+  // A start that failed before its hand-off has not decoded them yet.
+  shell::decode_hidden_pictures(app, ui, nullptr);
   screens::launcher_errors::Report report;
   report.details = message.value_or("") + "\n" + panic;
   report.message = message;
@@ -239,20 +241,26 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
     start_instant_play_watch(app);
 
     const std::shared_ptr<const bool> news = read_cached_news(app, ui);
-    play_splash_entrance(ui, **cell, [app, cell, report, news](Ui& u) { hand_off(app, u, cell, report, news); });
+    play_splash_entrance(ui, **cell, [app, cell, report, news](Ui& u) {
+      // Decoded beside the entrance's frames, the pictures slowed them.
+      auto pictures_in = std::make_shared<bool>(false);
+      shell::decode_hidden_pictures(app, u, [pictures_in](Ui&) { *pictures_in = true; });
+      hand_off(app, u, cell, report, news, pictures_in);
+    });
   });
 }
 
 void hand_off(const AppPtr& app, Ui& ui, SplashCell splash, std::shared_ptr<StartupReport> report,
-              std::shared_ptr<const bool> news_read) {
+              std::shared_ptr<const bool> news_read, std::shared_ptr<const bool> pictures_in) {
   bool first = false;
   const StartupReport::Poll polled = report->poll(first);
-  if (polled == StartupReport::Poll::Nothing || !*news_read) {
+  if (polled == StartupReport::Poll::Nothing || !*news_read || !*pictures_in) {
     const std::size_t pause = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, kHandOffPollMs);
-    ui.animation(pause)->set_on_finished(dori_ui::anim::make_action([app, splash, report, news_read, pause](Ui& u) {
-      u.remove_animation(pause);
-      hand_off(app, u, splash, report, news_read);
-    }));
+    ui.animation(pause)->set_on_finished(
+        dori_ui::anim::make_action([app, splash, report, news_read, pictures_in, pause](Ui& u) {
+          u.remove_animation(pause);
+          hand_off(app, u, splash, report, news_read, pictures_in);
+        }));
     ui.play(pause);
     return;
   }

@@ -18,6 +18,7 @@
 #include "dori/launcher/shell/offline_banner.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/shell/top_bar.hpp"
+#include "dori/launcher/widgets/favicon.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -136,15 +137,16 @@ void remove_after_warm_up(Ui& ui, NodeId holder, std::chrono::milliseconds warm_
 struct RailParts {
   NodeId node;
   NodeId account_slot;  // the account button's picture holder
+  NodeId logo;
   std::shared_ptr<nav_rail::NavRail> rail;
 };
 
 // The rail: the logo, the pill, the page items, the account button and the
 // hover tip; every item navigates to its page.
 RailParts build_rail(Ui& ui, bool tester) {
-  const NodeId logo = ui.image_view(res::image("logo.png", 40, 40));
-  ui.set_fit_width(logo, 40);
-  ui.set_fit_height(logo, 40);
+  const NodeId logo = ui.image_view(std::nullopt);
+  ui.set_fit_width(logo, kRailLogo);
+  ui.set_fit_height(logo, kRailLogo);
   ui.set_style(logo, "-fx-cursor: hand;");
   const NodeId logo_holder = ui.stack_pane({logo});
   ui.set_padding(logo_holder, {0, 0, 14, 0});
@@ -202,7 +204,7 @@ RailParts build_rail(Ui& ui, bool tester) {
   });
   dori_ui::glass::glass_panel(ui, column, 24);
   widgets::set_margin(ui, rail_node, 16, 0, 16, 16);
-  return {rail_node, face, std::move(rail)};
+  return {rail_node, face, logo, std::move(rail)};
 }
 
 // Runs posted tasks and a layout pass until nothing is posted, 8 rounds at most.
@@ -215,6 +217,25 @@ void settle(Ui& ui) {
 }
 
 }  // namespace
+
+void decode_hidden_pictures(const app::AppPtr& app, Ui& ui, std::function<void(Ui&)> done) {
+  const std::vector<res::Fitted> pictures{
+      {"logo.png", kRailLogo, kRailLogo},
+      {"dori-coin.png", kCoinBox, kCoinBox},
+      {"logo.png", launch_bar::kNoTargetLogo, launch_bar::kNoTargetLogo},
+      {"logo.png", widgets::kFaviconPlaceholder, widgets::kFaviconPlaceholder},
+  };
+  res::decode_ahead(ui, pictures, [weak = std::weak_ptr<app::App>(app), done = std::move(done)](Ui& u) {
+    if (const app::AppPtr owner = weak.lock(); owner && owner->has_shell()) {
+      const Shell handles = owner->shell_handles();
+      if (u.live(handles.rail_logo)) u.set_image(handles.rail_logo, res::image("logo.png", kRailLogo, kRailLogo));
+      if (handles.top_bar && u.live(handles.top_bar->coin)) {
+        u.set_image(handles.top_bar->coin, res::image("dori-coin.png", kCoinBox, kCoinBox));
+      }
+    }
+    if (done) done(u);
+  });
+}
 
 std::string window_identifier(bool tester) { return tester ? "dado-divovu-tester" : "dado-divovu-launcher"; }
 
@@ -288,6 +309,7 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
   handles.backdrop = backdrop;
   handles.rail = std::move(rail.rail);
   handles.account_slot = rail.account_slot;
+  handles.rail_logo = rail.logo;
   handles.top_bar = std::move(top_bar);
   handles.window = window;
   handles.root = root;

@@ -360,7 +360,7 @@ void update(app::App& app, Ui& ui) {
   const LaunchBar& bar = *bar_ptr;
   const auto target = app.sync_play_target();
   if (!target) {
-    const NodeId logo = ui.image_view(res::image("logo.png", 44, 44));
+    const NodeId logo = ui.image_view(res::image("logo.png", kNoTargetLogo, kNoTargetLogo));
     show_target(bar, ui, {"No profiles yet", "Create one to start playing", "CREATE PROFILE", logo, false});
     show_run_state(bar, ui, false, 0, nullptr, nullptr, false);
     ui.set_text(bar.status, "");

@@ -69,10 +69,10 @@ NodeId search_holder(Ui& ui, NodeId field, NodeId& hint) {
   return holder;
 }
 
-NodeId coins_pill(Ui& ui, NodeId& label) {
-  const NodeId coin = ui.image_view(res::image("dori-coin.png", 22, 22));
-  ui.set_fit_width(coin, 22);
-  ui.set_fit_height(coin, 22);
+NodeId coins_pill(Ui& ui, NodeId& label, NodeId& coin) {
+  coin = ui.image_view(std::nullopt);
+  ui.set_fit_width(coin, kCoinBox);
+  ui.set_fit_height(coin, kCoinBox);
   label = ui.label(dori_ui::node::kLabel, "Label", {"coins-pill-text"}, "\u2013");
   const NodeId plus = ui.stack_pane({ui.icon("plus", dori_ui::color::Color{1, 1, 1, 1}, 11, 2.6)});
   ui.add_class(plus, "coins-pill-plus");
@@ -142,7 +142,7 @@ std::shared_ptr<TopBar> build_top_bar(Ui& ui, NodeId search_field) {
   ui.set_event_handler(friends, EventType::Clicked,
                        [](Ui& u, InputEvent&) { app::app()->navigate(u, "friends"); });
 
-  const NodeId coins = coins_pill(ui, bar->coins_label);
+  const NodeId coins = coins_pill(ui, bar->coins_label, bar->coin);
   on_action(ui, coins, [](Ui& u) { app::app()->navigate(u, "coins"); });
 
   bar->bell = icon_button(ui, "bell", "Notifications");

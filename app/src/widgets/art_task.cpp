@@ -75,15 +75,16 @@ std::shared_ptr<Queue> art_queue() {
 
 }  // namespace
 
-void art_task(dori_ui::ui::Ui& ui, ArtWork work, ArtDone done) {
+bool art_task(dori_ui::ui::Ui& ui, ArtWork work, ArtDone done) {
   const std::shared_ptr<Queue> queue = art_queue();
-  if (!queue) return;
+  if (!queue) return false;
   const std::uint64_t id = completions::park_for<std::optional<dori_ui::image::Image>>(std::move(done));
   {
     std::lock_guard hold(queue->mutex);
     queue->jobs.push_back(Job{std::move(work), id, ui.waker()});
   }
   queue->ready.notify_one();
+  return true;
 }
 
 }  // namespace dori_launcher::widgets

@@ -23,8 +23,6 @@ namespace {
 using dori_ui::image::Image;
 using dori_ui::node::NodeId;
 
-constexpr double kLogoBox = 36;
-
 // The pictures decoded lately by the SHA-256 of their bytes, up to
 // kRememberedFaviconBytes, the least recently seen out; shared by every
 // pinging thread.
@@ -135,7 +133,7 @@ void load_favicon(dori_ui::ui::Ui& ui, NodeId image, std::string_view host, std:
     ui.set_image(image, found->second);
     return;
   }
-  ui.set_image(image, res::image("logo.png", kLogoBox, kLogoBox));
+  ui.set_image(image, res::image("logo.png", kFaviconPlaceholder, kFaviconPlaceholder));
   if (const auto miss = f.missing.find(key); miss != f.missing.end()) {
     if (dori::clock::steady_now() - miss->second < kFaviconMissKept) return;
     f.missing.erase(miss);

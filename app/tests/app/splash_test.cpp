@@ -167,11 +167,22 @@ TEST(SplashExit, DissolvesIntoTheShellAndFreesTheSplash) {
 
   play_splash_exit(s.ui, splash, shell_root, main_column);
   EXPECT_TRUE(s.n(splash.root).mouse_transparent);  // clicks reach the shell at once
-  EXPECT_DOUBLE_EQ(s.n(shell_root).opacity, 1);
   s.frame(0);
   EXPECT_DOUBLE_EQ(s.n(main_column).translate_y, 30);
   EXPECT_DOUBLE_EQ(s.n(main_column).opacity, 0);
-  s.run_for(300);
+  // The shell stays unpainted under the opaque splash until the main
+  // column starts to move, and shows before the splash starts to fade.
+  s.run_for(179);
+  EXPECT_DOUBLE_EQ(s.n(shell_root).opacity, 0);
+  EXPECT_DOUBLE_EQ(s.n(main_column).translate_y, 30);
+  s.frame(1);
+  EXPECT_DOUBLE_EQ(s.n(shell_root).opacity, 1);
+  EXPECT_DOUBLE_EQ(s.n(splash.root).opacity, 1);
+  s.run_for(20);
+  EXPECT_DOUBLE_EQ(s.n(splash.root).opacity, 1);
+  s.frame(1);
+  EXPECT_LT(s.n(splash.root).opacity, 1);
+  s.run_for(99);
   EXPECT_GT(s.n(splash.glow).scale_x, 2);  // the exit, not the pulse, drives it
   EXPECT_LT(s.n(splash.letters).opacity, 0.01);
   s.run_for(439);

@@ -55,6 +55,7 @@ struct BuiltShell {
     handles.backdrop->set_animated(world.ui, false);
     app->set_theme(world.ui, app->theme());
     world.ui.set_opacity(handles.root, 1);
+    world.show_hidden_pictures(app);
     world.ui.layout();
     // The scene's worker paints "sunset": pictures show it once it came.
     EXPECT_TRUE(world.pulse_until([this] { return scene_shown(); }));

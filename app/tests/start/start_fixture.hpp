@@ -28,6 +28,7 @@
 #include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
 #include "dori/launcher/shell/build.hpp"
+#include "dori/launcher/shell/top_bar.hpp"
 #include "dori/launcher/services.hpp"
 #include "dori/launcher/ui_hooks.hpp"
 #include "dori/launcher/voice/voice.hpp"
@@ -318,8 +319,16 @@ struct StartWorld {
     app::AppPtr app = set_up();
     shell::build(app, ui, std::pair{1240.0, 790.0});
     ui.set_opacity(app->shell_handles().root, 1);
+    show_hidden_pictures(app);
     ui.layout();
     return app;
+  }
+  // The pictures a start decodes once its splash has played (the rail's
+  // logo, the coin) shown at once in a shell built without the splash.
+  void show_hidden_pictures(const app::AppPtr& app) {
+    const shell::Shell handles = app->shell_handles();
+    ui.set_image(handles.rail_logo, res::image("logo.png", shell::kRailLogo, shell::kRailLogo));
+    ui.set_image(handles.top_bar->coin, res::image("dori-coin.png", shell::kCoinBox, shell::kCoinBox));
   }
 
   // One frame pulse of 16 ms.

@@ -90,6 +90,72 @@ TEST(Start, TheSplashGivesWayToHomeAndTheShell) {
   EXPECT_TRUE(reached);
 }
 
+// The profile "Survival" and ten saved servers on loopback ports nobody
+// listens on; false when either could not be saved.
+bool save_survival_and_servers(const fs::path& data_dir) {
+  dori_core::instance::Instance profile;
+  profile.id = "survival";
+  profile.name = "Survival";
+  profile.mc_version = "1.21.4";
+  std::vector<dori_core::settings::SavedServer> servers(10);
+  for (int i = 0; i < 10; ++i) {
+    servers[i].name = "Server " + std::to_string(i);
+    servers[i].host = "127.0.0.1";
+    servers[i].port = 1 + i;
+  }
+  return static_cast<bool>(dori_core::instance::Instance::save(data_dir, profile)) &&
+         static_cast<bool>(dori_core::settings::SavedServer::save_all(data_dir, servers));
+}
+
+const std::optional<dori_ui::image::Image>& shown_picture(Ui& ui, NodeId view) {
+  return ui.node(view)->kind.get<dori_ui::node::ImageViewData>()->image;
+}
+
+// Before the first frame the UI thread decodes only the logo the splash
+// shows; the rail's logo, the coin and the logo at the sizes Home's first
+// frame shows are decoded on the picture thread once the entrance has
+// played, and Home's build frame decodes none. The pictures are those a
+// decode on the spot makes.
+TEST(Start, TheUiThreadDecodesTheSplashsLogoAloneAndHomesBuildFrameNone) {
+  StartWorld world;
+  ASSERT_TRUE(save_survival_and_servers(world.home.data_dir()));
+  res::clear_cache();
+  const std::size_t at_start = res::decoded_here();
+  const AppPtr app = world.start();
+  EXPECT_EQ(res::decoded_here() - at_start, 1u) << "the splash's logo";
+  EXPECT_TRUE(res::cached(res::image_key("logo.png", 240, 240)));
+  const shell::Shell shell = app->shell_handles();
+  EXPECT_FALSE(shown_picture(world.ui, shell.rail_logo)) << "not before the entrance has played";
+  EXPECT_FALSE(shown_picture(world.ui, shell.top_bar->coin));
+
+  std::size_t before_pulse = res::decoded_here();
+  ASSERT_TRUE(world.pulse_until([&] {
+    if (home_shown(world.ui, app)) return true;
+    before_pulse = res::decoded_here();
+    return false;
+  }));
+  EXPECT_EQ(res::decoded_here() - before_pulse, 0u) << "Home's build frame";
+  const NodeId home = world.ui.children(app->shell()).at(0);
+  ASSERT_TRUE(world.pulse_until([&] { return !world.ui.lookup_all(home, ".home-chip-icon-only").empty(); }));
+  EXPECT_EQ(res::decoded_here() - at_start, 1u) << "the splash's logo, up to Home's server chips";
+
+  const struct {
+    const char* what;
+    NodeId view;
+    const char* name;
+    double side;
+  } views[] = {{"the rail's logo", shell.rail_logo, "logo.png", 40}, {"the coin", shell.top_bar->coin, "dori-coin.png", 22}};
+  for (const auto& v : views) {
+    const std::optional<dori_ui::image::Image>& shown = shown_picture(world.ui, v.view);
+    ASSERT_TRUE(shown) << v.what;
+    res::forget(res::image_key(v.name, v.side, v.side));
+    const std::optional<dori_ui::image::Image> fresh = res::image(v.name, v.side, v.side);
+    ASSERT_TRUE(fresh) << v.what;
+    EXPECT_EQ(shown->width(), v.side) << v.what;
+    EXPECT_EQ(shown->to_argb(), fresh->to_argb()) << v.what;
+  }
+}
+
 // Nothing answers the probes: once the window shows, the start finds out
 // and the offline banner opens.
 // The warm-up's end paints the glow's corner again, not the whole window:
@@ -275,18 +341,7 @@ TEST(Start, TheWindowButtonsAnswerAboveTheWelcomeCardAndADialog) {
 // profile while it starts.
 TEST(Start, TheFirstPlayDataFillTheFirstHome) {
   StartWorld world;
-  dori_core::instance::Instance profile;
-  profile.id = "survival";
-  profile.name = "Survival";
-  profile.mc_version = "1.21.4";
-  ASSERT_TRUE(dori_core::instance::Instance::save(world.home.data_dir(), profile));
-  std::vector<dori_core::settings::SavedServer> servers(10);
-  for (int i = 0; i < 10; ++i) {
-    servers[i].name = "Server " + std::to_string(i);
-    servers[i].host = "127.0.0.1";
-    servers[i].port = 1 + i;
-  }
-  ASSERT_TRUE(dori_core::settings::SavedServer::save_all(world.home.data_dir(), servers));
+  ASSERT_TRUE(save_survival_and_servers(world.home.data_dir()));
   const AppPtr app = world.start();
   ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
   const NodeId home = world.ui.children(app->shell()).at(0);
@@ -382,6 +437,10 @@ TEST(Start, AFailureOnceTheShellExistsLeavesItShown) {
   for (const NodeId layer : world.ui.children(shell.window_root)) {
     EXPECT_FALSE(world.ui.has_class(layer, "splash")) << "no splash left over the shell";
   }
+  // The pictures the splash would have hidden come all the same.
+  EXPECT_TRUE(world.pulse_until([&] {
+    return shown_picture(world.ui, shell.rail_logo) && shown_picture(world.ui, shell.top_bar->coin);
+  }));
   app->navigate(world.ui, "home");
   EXPECT_TRUE(home_shown(world.ui, app));
 }

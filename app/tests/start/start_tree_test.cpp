@@ -1,6 +1,7 @@
 // The window at 1500 x 940 as the start builds it, described node by node
-// and painted: in the frame the splash's entrance ends (374 ms) and Home
-// takes over, and once the splash's exit has ended. DORI_UPDATE_GOLDEN=1
+// and painted: in the frame Home takes over (the hand-off's first poll
+// after the entrance has ended at 374 ms and the pictures the splash hid
+// have been decoded), and once the splash's exit has ended. DORI_UPDATE_GOLDEN=1
 // writes the expected descriptions and pictures anew.
 
 #include <gtest/gtest.h>
@@ -30,6 +31,9 @@ TEST(StartTree, AtTheEndOfTheEntranceAndAfterTheExit) {
   StartWorld world;
   world.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
   res::register_fonts();
+  // No picture left cached by an earlier test: the splash's pictures are
+  // decoded as at a process's start.
+  res::clear_cache();
   const AppPtr app = world.start();
   const std::size_t window = app->shell_handles().window;
   const NodeId host = app->shell();
@@ -41,7 +45,20 @@ TEST(StartTree, AtTheEndOfTheEntranceAndAfterTheExit) {
   // The start-up thread has found the marker and reported by then.
   ASSERT_TRUE(world.wait_for([] { return detail::startup_reported(); }));
   world.pulse();
-  ASSERT_EQ(world.ui.children(host).size(), 1u) << "the hand-off ran in the frame the entrance ended";
+  ASSERT_TRUE(world.ui.children(host).empty()) << "the entrance has ended: the pictures it hid are decoded now";
+  // They land with posted tasks alone, no frame: the hand-off's next poll
+  // finds them, a fixed number of frames on.
+  ASSERT_TRUE(world.wait_for([&] {
+    world.ui.run_posted_tasks();
+    return res::cached(res::image_key("logo.png", 40, 40)) && res::cached(res::image_key("dori-coin.png", 22, 22));
+  }));
+  int frames = 0;
+  while (world.ui.children(host).empty() && frames < 10) {
+    world.pulse();
+    ++frames;
+  }
+  ASSERT_EQ(world.ui.children(host).size(), 1u);
+  EXPECT_EQ(frames, 2) << "the hand-off polls every 25 ms";
   expect_description(testing::without_breathing(world.ui.window_info(window)), "start_entrance_end");
   EXPECT_TRUE(dori_ui::testing::matches_golden(paint(world.ui, window), "start_entrance_end_x1"));
 

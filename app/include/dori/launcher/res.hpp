@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -45,6 +46,18 @@ std::optional<dori_ui::image::Image> image(std::string_view name, double box_wid
 using PictureChange = std::function<std::optional<dori_ui::image::Image>(const dori_ui::image::Image&)>;
 void image_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, std::string_view name, double box_width,
                 double box_height, PictureChange change = nullptr);
+// An embedded picture fitted to a box.
+struct Fitted {
+  std::string_view name;
+  double box_width = 0;
+  double box_height = 0;
+};
+// Decodes embedded pictures ahead on the picture thread, each name once and
+// fitted to every box asked for it, into the calling thread's cache; what is
+// cached already is not decoded again. `done` runs on the UI thread once all
+// have come back (decodable or not), at once when none was to decode or the
+// picture thread could not start.
+void decode_ahead(dori_ui::ui::Ui& ui, const std::vector<Fitted>& pictures, std::function<void(dori_ui::ui::Ui&)> done);
 // The file's picture fitted to the box, keyed by its modification time;
 // none when it cannot be read or decoded.
 std::optional<dori_ui::image::Image> file(const std::filesystem::path& path, double box_width, double box_height);
@@ -58,6 +71,10 @@ void file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::files
 // the file's time, which a caller on the UI thread leaves to a worker.
 void keyed_file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path,
                      std::string key, double box_width, double box_height, std::string_view fallback = {});
+
+// How many pictures the calling thread has decoded for this module (embedded
+// or from files), from the process's start.
+std::size_t decoded_here();
 
 // The cache keys: "res:{name}@{w}x{h}" and "file:{path}#{mtime}@{w}x{h}",
 // numbers in their shortest form (64, 64.5); the time is "none" when it

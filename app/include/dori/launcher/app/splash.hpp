@@ -24,7 +24,9 @@ dori_ui::anim::Interpolator back_out(double overshoot = 1.7);
 void play_splash_entrance(dori_ui::ui::Ui& ui, shell::Splash& splash, std::function<void(dori_ui::ui::Ui&)> on_done);
 
 // Dissolves the splash: its parts grow and fade out while the main column
-// slides up into place; the splash lets clicks through at once. When all has
+// slides up into place; the splash lets clicks through at once. The shell
+// root, at opacity 0 behind the opaque splash, shows from when the main
+// column starts to move (180 ms), before the splash starts to fade (200 ms). When all has
 // ended the loops are freed and the splash root is destroyed; the main
 // column rests at (0, 0) with opacity 1 and the shell root at scale 1 and
 // opacity 1.

@@ -2,7 +2,8 @@
 // The window start and the finishing of start-up: `begin` puts the whole
 // window on screen before the first frame, with the splash on top, and
 // starts the start-up thread and the cached news read; once the splash's
-// entrance has played and both are done, the hand-off runs
+// entrance has played, the pictures it hides are decoded, and once all
+// three are done, the hand-off runs
 // `finish_startup` once, with its failures caught, and the splash
 // dissolves into the shell.
 
@@ -28,14 +29,15 @@ using SplashCell = std::shared_ptr<std::optional<shell::Splash>>;
 // once the shell exists is handled like a failure of finishing start-up.
 void begin(const AppPtr& app, dori_ui::ui::Ui& ui, std::optional<std::pair<double, double>> fixed_size);
 
-// Polls the start-up report and the cached news read (`news_read` set once
-// it is done) every 25 ms on the frame pulse; with both (the report false
-// when the thread ended without one) takes the splash and runs
-// `finish_startup` once, so Home is built with the cached feed. A failure
+// Polls the start-up report, the cached news read (`news_read` set once it
+// is done) and the pictures decoded ahead (`pictures_in`) every 25 ms on the
+// frame pulse; with all three (the report false when the thread ended
+// without one) takes the splash and runs `finish_startup` once, so Home is
+// built with the cached feed and decodes no picture the start decoded ahead. A failure
 // escaping it is logged as "The launcher couldn't finish starting: {}", the
 // splash goes, the shell shows and the error report opens; the launcher runs on.
 void hand_off(const AppPtr& app, dori_ui::ui::Ui& ui, SplashCell splash, std::shared_ptr<StartupReport> report,
-              std::shared_ptr<const bool> news_read);
+              std::shared_ptr<const bool> news_read, std::shared_ptr<const bool> pictures_in);
 
 // The third step: Home, the splash's exit, the jobs, listeners and timers.
 void finish_startup(const AppPtr& app, dori_ui::ui::Ui& ui, shell::Splash splash, bool first_run);

@@ -89,6 +89,9 @@ struct TargetView {
   bool signed_in = false;
 };
 
+// The side of the logo the bar shows while there is no profile to play.
+inline constexpr double kNoTargetLogo = 44;
+
 inline constexpr std::string_view kKillTip =
     "Still running after Stop? End the game process right away (unsaved progress is lost).";
 

@@ -46,6 +46,7 @@ struct TopBar {
   NodeId bell;
   NodeId bell_dot;
   NodeId coins_label;
+  NodeId coin;  // the coins pill's picture, empty until the start's pictures are in
   bool home_slot_flag = false;
 };
 
@@ -64,6 +65,7 @@ struct Shell {
   NodeId main_column;   // BorderPane beside the rail: header above the content host
   NodeId content_host;  // the StackPane pages are shown in
   NodeId account_slot;  // the rail's account button picture: the player's head
+  NodeId rail_logo;     // the rail's logo, empty until the start's pictures are in
   std::shared_ptr<const launch_bar::LaunchBar> launch_bar;
 };
 

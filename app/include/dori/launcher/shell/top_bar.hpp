@@ -10,6 +10,9 @@
 
 namespace dori_launcher::shell {
 
+// The side of the coins pill's coin.
+inline constexpr double kCoinBox = 22;
+
 // Builds the bar around the search field (restyled for the bar) with its
 // handlers; the search holder starts hidden, the coins pill reads "–".
 std::shared_ptr<TopBar> build_top_bar(dori_ui::ui::Ui& ui, NodeId search_field);

@@ -18,8 +18,9 @@ using ArtDone = std::function<void(dori_ui::ui::Ui&, std::optional<dori_ui::imag
 
 // Queues the work for the picture thread (started on first use) and posts
 // the completion to the UI thread of `ui` when it is done. A work that
-// throws is logged and its job dropped: the completion does not run.
-void art_task(dori_ui::ui::Ui& ui, ArtWork work, ArtDone done);
+// throws is logged and its job dropped: the completion does not run. False
+// when the picture thread could not start: nothing is queued.
+bool art_task(dori_ui::ui::Ui& ui, ArtWork work, ArtDone done);
 
 }  // namespace dori_launcher::widgets
 

@@ -23,6 +23,8 @@ class Ui;
 
 namespace dori_launcher::widgets {
 
+// The side of the logo a server's picture shows until its favicon arrives.
+inline constexpr double kFaviconPlaceholder = 36;
 // Favicon texts longer than this are not decoded.
 inline constexpr std::size_t kMaxFaviconText = 1024 * 1024;
 // Favicons declaring a larger side are not decoded; an animated one keeps
