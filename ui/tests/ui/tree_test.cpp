@@ -136,7 +136,8 @@ TEST(Tree, DetachLetsGoOfPointerLooksAndPaintAndTellsTheSubtree) {
   log.watch(ui, p, "p");
   log.watch(ui, a, "a");
   for (const auto& [id, name] : {std::pair{b, "b"}, std::pair{d, "d"}}) {
-    ui.on(id, event::kSceneChanged, [&log, name](Ui&, NodeId) { log.lines.push_back(std::string("3@") + name); });
+    ui.on(id, event::kSceneChanged,
+          [&log, who = name](Ui&, NodeId) { log.lines.push_back(std::string("3@") + who); });
   }
   const std::uint64_t edits = ui.tree_edits();
 
