@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/core/data/wings/wings.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/settings/file_state.hpp"
 #include "dori/launcher/screens/home_player/spawn.hpp"
@@ -214,6 +215,10 @@ void start_build(Ui& ui, const figure::Skin& skin, const StageContext& stage) {
 }
 
 BuiltLook build_idle(const dori_core::Env& env) {
+  // The figure's wings are looked up on the UI thread as it is made: the
+  // lists they come from are read and built here, so that lookup finds them
+  // ready whichever worker would have read them first.
+  (void)dori_core::data::wings::all(env);
   return {cosmetic_ui::load_dressing(env), wardrobe::equipped(env.data_dir)};
 }
 

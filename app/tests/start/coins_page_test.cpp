@@ -599,10 +599,18 @@ TEST(CoinsPerf, TwelvePacksFirstFrameAndAHundredReloads) {
   // loaded machine reaches between the two counts: it goes first.
   w.clock.advance(std::chrono::seconds(30));
   ASSERT_TRUE(w.shell.warm_up_over());
+  // Each count once no finite animation runs: a pause of one second that
+  // starts about the first reloads still runs at the first count or not,
+  // as many frames as the reloads took (more on a loaded machine), and its
+  // end would read as a record the reloads let go.
+  const auto counted = [&] {
+    EXPECT_TRUE(w.shell.world.pulse_until([&] { return !any_finite_motion(w.ui()); }));
+    return counts(w);
+  };
   for (int i = 0; i < 10; ++i) reload();
-  const Counts early = counts(w);
+  const Counts early = counted();
   for (int i = 10; i < 110; ++i) reload();
-  const Counts late = counts(w);
+  const Counts late = counted();
   print("after 10 reloads", early);
   print("after 110 reloads", late);
   EXPECT_EQ(late.nodes, early.nodes);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <unordered_set>
@@ -22,6 +23,7 @@
 #include "dori/net/social/presence.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/player_text.hpp"
+#include "dori/testsupport/stepping_clock.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/keyboard.hpp"
@@ -314,14 +316,19 @@ TEST_F(FriendsFlows, ASocialChangeKeepsTheListsScrollValue) {
 
 // A first visit builds the rows of a long list over the frames after its
 // first (which holds only what its share of the frame built), in order.
-// The fill is timed, so the clock is the real one.
+// The first frame is taken on a clock on which each reading is 3 ms later,
+// as on a slow machine: its share runs out the same way on every machine.
 TEST(FriendsFill, ALongListsRowsComeOverTheFramesAfterTheFirst) {
   blocked_expanded() = true;
   FriendsWorld w;
   w.set_state(testing::crowd(200, 100, 5, 10, dori::clock::now_millis()));
-  w.shell.app->navigate(w.ui(), "friends");
-  w.ui().layout();
-  const std::size_t first = friend_rows(w.ui(), w.host()).size();
+  std::size_t first = 0;
+  {
+    const dori::testsupport::SteppingClock slow(std::chrono::milliseconds(3));
+    w.shell.app->navigate(w.ui(), "friends");
+    w.ui().layout();
+    first = friend_rows(w.ui(), w.host()).size();
+  }
   EXPECT_GE(first, 1u);
   EXPECT_LT(first, 200u) << "the rest come over the frames after";
   w.settle();

@@ -322,6 +322,24 @@ TEST_F(HomePlayerTest, AChangedLookCrossFadesIn320MsAndFreesTheOldFigure) {
   EXPECT_EQ(made_->idle.size(), 2u);
 }
 
+// The wings are looked up on the UI thread as the figure is made: the
+// build's worker reads the lists they come from, so that with the lists
+// last read for another data folder (as when no other worker read them
+// first) the UI thread reads no file (the guard fails the test on a read).
+TEST_F(HomePlayerTest, AFigureMadeAfterTheWingListsWentStaleReadsNoFileOnTheUiThread) {
+  sign_in(kPlayer, skins().own);
+  first_figure();
+  ASSERT_TRUE(world_.settle());
+  const dori::testsupport::TempDir other;
+  dori_core::Env elsewhere = app_->env();
+  elsewhere.data_dir = other.path();
+  std::thread([&elsewhere] { (void)dori_core::data::wings::all(elsewhere); }).join();
+  write_config(data(), "cosmetics-wings.json", R"({"wingsId":"dragon"})");
+  refresh(ui());
+  ASSERT_TRUE(world_.pulse_until([&] { return made_->idle.size() == 2; }));
+  EXPECT_EQ(made_->idle_looks[1].wings, "dragon");
+}
+
 // Two refreshes within the 320 ms cross-fade: each fade's end removes the
 // figure its own refresh replaced, never the one still fading in.
 TEST_F(HomePlayerTest, TwoRefreshesWithinTheCrossFadeEachRemoveTheirOwnOldFigure) {

@@ -517,6 +517,11 @@ TEST(LockerCloaks, TheSearchAppliesOnceAfterTheLastKeyAndKeepsFocusAndCaret) {
   w.ui().focus(*field);
   ASSERT_EQ(w.ui().focused_node(w.shell.handles.window), field);
   EXPECT_TRUE(locker::state()->community_search_focus);
+  // Both counts once the entrances have ended: the section's own at the
+  // first, the rebuilt section's at the last (still running three pulses
+  // after its build, or not, as the machine's speed falls).
+  const auto still = [&] { return w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }); };
+  ASSERT_TRUE(still());
   const std::size_t before = live_animations(w.ui());
   w.server().clear_log();
   for (const char* typed : {"n", "ne", "neo"}) w.ui().set_input_text(*field, typed);
@@ -534,6 +539,7 @@ TEST(LockerCloaks, TheSearchAppliesOnceAfterTheLastKeyAndKeepsFocusAndCaret) {
   EXPECT_EQ(w.ui().focused_node(w.shell.handles.window), again);
   EXPECT_EQ(w.ui().text(*again), "neo");
   EXPECT_EQ(w.ui().node(*again)->kind.get<dori_ui::node::TextInputData>()->caret, 3u);
+  ASSERT_TRUE(still());
   EXPECT_LE(live_animations(w.ui()), before) << "the timer's slot was given back";
 }
 

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/core/files/files.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/social/friends/texts.hpp"
 #include "dori/launcher/screens/social/party/members.hpp"
@@ -758,9 +759,11 @@ TEST_F(PartySection, EveryPartyChangeRebuildsAndTheVoiceLineFollowsThePoll) {
   EXPECT_TRUE(w_.find("In voice \u00b7 1 other \u00b7 20 ms"));
 }
 
-TEST_F(PartySection, TheColumnDescribedAndPicturedNarrowAndWide) {
-  w_.set_friends({make_friend(kBob, "Bob", true, dori_net::social::Activity{"launcher", std::nullopt}),
-                  make_friend(kCyd, "Cyd", false)});
+// The party the column is described and pictured with: two friends to
+// invite, Ann leading with Steve in voice, a short chat, mods shared.
+void serve_pictured_party(testing::PartyWorld& w) {
+  w.set_friends({make_friend(kBob, "Bob", true, dori_net::social::Activity{"launcher", std::nullopt}),
+                 make_friend(kCyd, "Cyd", false)});
   const Json chat = Json::array(
       {Json{{"kind", "system"}, {"text", "Ann started the party"}, {"time", kNow - 600'000}},
        Json{{"kind", "chat"}, {"from", kAnn}, {"name", "Ann"}, {"text", "Survival tonight?"}, {"time", kNow - 300'000}},
@@ -772,7 +775,11 @@ TEST_F(PartySection, TheColumnDescribedAndPicturedNarrowAndWide) {
                   Json{{"connected", true}, {"muted", true}})},
       chat);
   party["sync"] = Json{{"profile", "Survival"}, {"mcVersion", "1.21.1"}, {"mods", Json::array({1, 2})}};
-  w_.serve(party);
+  w.serve(party);
+}
+
+TEST_F(PartySection, TheColumnDescribedAndPicturedNarrowAndWide) {
+  serve_pictured_party(w_);
   w_.open("party");
   w_.hover(*w_.find("Party"));
   ui().layout();
@@ -783,6 +790,39 @@ TEST_F(PartySection, TheColumnDescribedAndPicturedNarrowAndWide) {
   const NodeId wide = build(ui());
   w_.shell.app->set_content(ui(), wide);
   w_.settle();
+  w_.hover(wide);
+  ui().layout();
+  testing::expect_description(testing::describe_subtree(ui(), wide), "party_column_wide");
+  EXPECT_TRUE(dori_ui::testing::matches_golden(
+      dori_ui::testing::paint_surface(ui(), w_.shell.handles.window)->snapshot(), "party_column_wide_x1"));
+}
+
+// The settings card's read lands after the card was shown and given its
+// glass (held behind the settings file's lock until then, as on a loaded
+// machine): the parts below its title are built anew, the card keeps its
+// glass, and the column is the one its read landing first makes.
+TEST_F(PartySection, TheSettingsCardKeepsItsGlassWhenItsReadLandsLate) {
+  serve_pictured_party(w_);
+  w_.open("party");
+  const auto card = [&]() -> std::optional<NodeId> {
+    const std::optional<NodeId> title = w_.find("Party settings");
+    return title ? ui().node(*title)->parent : std::nullopt;
+  };
+  const auto box = [&] { return w_.find("Launch when the leader launches"); };
+  NodeId wide;
+  {
+    const dori_core::files::PathLock held(w_.shell.data_dir() / "config" / "launcher-settings.json");
+    wide = build(ui());
+    w_.shell.app->set_content(ui(), wide);
+    ASSERT_TRUE(w_.shell.world.pulse_until([&] { return card() && ui().has_class(*card(), "glass-on"); }));
+    ASSERT_TRUE(box());
+    EXPECT_TRUE(ui().node(*box())->disabled) << "the read waits for the lock";
+  }
+  w_.settle();
+  ASSERT_TRUE(box());
+  EXPECT_FALSE(ui().node(*box())->disabled);
+  EXPECT_EQ(ui().lookup_all(*card(), ".glass-frost").size(), 1u);
+  EXPECT_EQ(ui().lookup_all(*card(), ".glass-edge").size(), 1u);
   w_.hover(wide);
   ui().layout();
   testing::expect_description(testing::describe_subtree(ui(), wide), "party_column_wide");

@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/guards.hpp"
+#include "dori/testsupport/stepping_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
@@ -235,8 +237,13 @@ TEST(StoreScroll, AWheelTurnWhileTheGridFillsWinsOverTheKeptPlace) {
   w.on_cloaks_scrolled();
   view::show(w.shell.app, w.ui());
   // Wait until the content can scroll but not yet as far as the kept place:
-  // the pane stands at the end of what there is.
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.room() > 300; }));
+  // the pane stands at the end of what there is. The fill's frames are
+  // taken on a clock on which each reading is 3 ms later, as on a slow
+  // machine: a quick one may build past the kept place in one frame.
+  {
+    const dori::testsupport::SteppingClock slow(std::chrono::milliseconds(3));
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.room() > 300; }));
+  }
   ASSERT_LT(w.room(), kDown);
   ASSERT_TRUE(widgets::scroll_held(w.pane()));
   const auto [x, y] = w.middle(w.pane());

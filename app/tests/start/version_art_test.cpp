@@ -172,11 +172,14 @@ struct HeldPictureThread {
 };
 
 TEST_F(VersionTiles, TheDecodesQueueOnThePictureThreadBehindItsEarlierJobs) {
+  // Background threads of earlier tests of the process still running are
+  // counted before the tiles: in a whole run some outlast this test.
+  const int before = threads_named("dori-background");
   HeldPictureThread held(w.ui());
   const Parts a = parts(shown_tile("26.3", 352, true));
   const Parts b = parts(shown_tile("26.2", 352, false));
   // No decode of a thread of its own: none is left to end and deliver.
-  ASSERT_TRUE(w.world.wait_for([] { return threads_named("dori-background") == 0; }));
+  ASSERT_TRUE(w.world.wait_for([before] { return threads_named("dori-background") <= before; }));
   w.world.pulses(3);
   EXPECT_FALSE(has_picture(a.picture) || has_picture(b.picture)) << "queued behind the held job";
   EXPECT_TRUE(visible(a.placeholder));

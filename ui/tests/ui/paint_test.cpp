@@ -974,9 +974,10 @@ struct BlurredView : Scene {
     ui.set_smooth(view, true);
     ui.set_effect(view, std::make_shared<const css::Effect>(css::Effect{css::GaussianBlur{6}}));
   }
-  const cairo_surface_t* kept() {
+  const cairo_surface_t* kept() { return kept_picture().surface(); }
+  dori_canvas::gfx::Image kept_picture() {
     const LayerCacheEntry* e = ui.layer_cache().get(view);
-    return e && e->image ? e->image.surface() : nullptr;
+    return e && e->image ? e->image : dori_canvas::gfx::Image();
   }
 };
 
@@ -1010,7 +1011,10 @@ TEST(LayerCache, ABlurredStillPictureIsKeptWhileWhatItShowsHolds) {
        }},
   };
   for (const auto& c : changes) {
-    const cairo_surface_t* before = cached.kept();
+    // Held, so that the picture made again cannot take the freed one's
+    // place in memory and read as the same.
+    const dori_canvas::gfx::Image held = cached.kept_picture();
+    const cairo_surface_t* before = held.surface();
     both(c.change);
     EXPECT_TRUE(testing::same_pixels(cached.paint(), live.paint())) << c.name;
     (void)cached.paint();

@@ -13,6 +13,7 @@
 
 #include "dori/canvas/font/font.hpp"
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/stepping_clock.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "screens/locker/name_style_fixture.hpp"
@@ -100,7 +101,13 @@ TEST(NamePreview, SpreadPreviewsDrawTheirFirstFramesOverThePulses) {
   // All in one place, so that every one of them is on screen.
   p.ui.insert_child(p.root, dori_ui::ui::Ui::kEnd, p.ui.stack_pane(nodes));
   p.ui.layout();
-  dori_ui::anim::pulse(p.ui, false);
+  {
+    // The first pulse on a clock on which each reading is 1 ms later, as on
+    // a slow machine: its share runs out after a few first frames on every
+    // machine (a quick one may draw all 200 within its 3 ms).
+    const dori::testsupport::SteppingClock slow(std::chrono::milliseconds(1));
+    dori_ui::anim::pulse(p.ui, false);
+  }
   const std::size_t first = drawn();
   EXPECT_GT(first, 0u);
   EXPECT_LT(first, nodes.size()) << "the first pulse's share ran out";

@@ -1,5 +1,7 @@
 #include "dori/launcher/screens/social/party/voice_card.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -159,11 +161,14 @@ NodeId settings_card(Ui& ui, const ViewPtr& view, const Json& party, bool leader
         const ViewPtr live = weak.lock();
         if (!live || live->card_facts == facts) return;
         live->card_facts = facts;
-        const dori_ui::node::Node* n = u.node(card);
-        if (!n) return;
-        const std::vector<NodeId> old(n->children.begin() + 1, n->children.end());
-        for (const NodeId part : old) u.destroy(part);
-        for (const NodeId part : settings_parts(u, live, shared, leader, target)) u.insert_child(card, Ui::kEnd, part);
+        // The parts below the title are built anew, between the title and
+        // the card's inner layers (its glass, made once the card was shown),
+        // which stay.
+        const std::vector<NodeId> shown = u.children(card);
+        if (shown.empty()) return;
+        for (std::size_t i = 1; i < shown.size(); ++i) u.destroy(shown[i]);
+        std::uint64_t at = 1;
+        for (const NodeId part : settings_parts(u, live, shared, leader, target)) u.insert_child(card, at++, part);
       });
   return card;
 }
