@@ -160,9 +160,11 @@ dori::Result<FacePtr> resolve_font(const css::Font& font) {
   FontRegistry& registry = font_registry();
   const std::string_view name = first_family(font.family ? std::string_view(*font.family) : std::string_view());
   const bool bold = font.weight >= 700;
-  auto key = std::make_tuple(lower(name), bold, font.italic);
+  // Remembered by the name as written, so that a face already found costs
+  // no case mapping.
+  auto key = std::make_tuple(std::string(name), bold, font.italic);
   if (auto it = registry.resolved.find(key); it != registry.resolved.end()) return it->second;
-  const std::string& lowered = std::get<0>(key);
+  const std::string lowered = lower(name);
 
   FacePtr face;
   if (auto it = registry.families.find(lowered); it != registry.families.end()) {

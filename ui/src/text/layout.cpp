@@ -80,6 +80,10 @@ class Shaper {
 
   HardLine shape(std::string_view text, std::size_t from, std::size_t to) {
     HardLine line;
+    // A character takes at least one byte: reserving the bytes keeps the
+    // two lists from growing glyph by glyph.
+    line.glyphs.reserve(to - from);
+    line.chars.reserve(to - from);
     float x = 0;
     for (std::size_t at = from; at < to;) {
       const std::size_t offset = at;
@@ -137,6 +141,16 @@ std::size_t wrap_end(const HardLine& line, std::size_t s, float wrap) {
     if ((chars::white_space(before) && !chars::white_space(at)) || cjk(before) || cjk(at)) return p;
   }
   return std::max(u, s + 1);
+}
+
+// The glyphs s..end of a hard line; a line that is not wrapped gives its
+// list up whole instead of a copy.
+std::vector<Glyph> line_glyphs(HardLine& hard, std::size_t s, std::size_t end) {
+  if (s == 0 && end == hard.glyphs.size()) {
+    hard.glyphs.shrink_to_fit();
+    return std::move(hard.glyphs);
+  }
+  return {hard.glyphs.begin() + static_cast<std::ptrdiff_t>(s), hard.glyphs.begin() + static_cast<std::ptrdiff_t>(end)};
 }
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
@@ -340,9 +354,7 @@ TextLayoutPtr shape_text(const css::Font& font, std::string_view text, bool snap
     const std::size_t n = hard.glyphs.size();
     for (std::size_t s = 0; s < n || (n == 0 && s == 0);) {
       const std::size_t end = n == 0 || !(wrap > 0) ? n : wrap_end(hard, s, wrap);
-      std::vector<Glyph> glyphs(hard.glyphs.begin() + static_cast<std::ptrdiff_t>(s),
-                                hard.glyphs.begin() + static_cast<std::ptrdiff_t>(end));
-      layout->lines.push_back(build_line(std::move(glyphs), text, from));
+      layout->lines.push_back(build_line(line_glyphs(hard, s, end), text, from));
       widest = std::max(widest, layout->lines.back().advance);
       if (n == 0) break;
       s = end;

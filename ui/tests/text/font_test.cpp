@@ -119,11 +119,14 @@ TEST(FontRegistration, ReplacesTheSlotForLaterResolutionsOnly) {
   const std::vector<std::uint8_t> audiowide = bytes_of(embedded::Audiowide_Regular_woff2());
   register_font(geist_bold, "Dori Test Family", "Dori Test First");
   const css::Font f = font("Dori Test Family");
+  const css::Font shouted = font("  'DORI TEST FAMILY', Geist");
   EXPECT_EQ(face_name(f), "Dori Test First");
+  EXPECT_EQ(face_name(shouted), "Dori Test First");
   const TextLayoutPtr before = layout_text(f, "Play", true, 0, 0);
 
   register_font(audiowide, "Dori Test Family", "Dori Test Second");
   EXPECT_EQ(face_name(f), "Dori Test Second");
+  EXPECT_EQ(face_name(shouted), "Dori Test Second");  // every spelling asked before follows
   EXPECT_EQ(face_name(font("dori test first")), "Dori Test First");  // still known by its face name
   EXPECT_EQ(before->face->name, "Dori Test First");
   EXPECT_EQ(layout_text(f, "Play", true, 0, 0), before);  // the cached layout keeps its face

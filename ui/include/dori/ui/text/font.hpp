@@ -64,7 +64,7 @@ struct FontRegistry {
   std::unordered_map<std::string, std::pair<FacePtr, FacePtr>> families;
   // By lower-cased face name.
   std::unordered_map<std::string, FacePtr> faces;
-  // (lower-cased first family name, bold, italic) to its face.
+  // (first family name as written, bold, italic) to its face.
   std::map<std::tuple<std::string, bool, bool>, FacePtr> resolved;
   // (character, bold) to its fallback face; none is remembered too.
   std::unordered_map<std::uint64_t, FacePtr> fallbacks;
