@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <utility>
 
+#include <cairo.h>
+
 #include "dori/thread.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
@@ -16,6 +18,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui/backdrop.hpp"
 
 namespace dori_ui::glass::backdrop {
 
@@ -107,9 +110,10 @@ Target custom_target(std::function<void(ui::Ui&, double)> set, std::function<dou
 // picture over its layers, fading out over `ms` once played: what changed
 // beneath shows through it, one blend a frame, while the layers hold still.
 // The picture goes when the fade ends, and `ended` hears of it. None, and
-// no picture, when the backdrop has no size.
+// no picture, when the backdrop has no size. `hides_beneath`: the base
+// covers the backdrop opaque now (see Backdrop::base_hides_beneath).
 std::optional<std::size_t> fade_out_look(ui::Ui& ui, const Layers& l, std::optional<std::size_t>& slot, double ms,
-                                         std::function<void(ui::Ui&, std::size_t)> ended) {
+                                         bool hides_beneath, std::function<void(ui::Ui&, std::size_t)> ended) {
   const double w = width_of(ui, l.root), h = height_of(ui, l.root);
   free_animation(ui, slot);
   if (!(w > 0)) {
@@ -117,7 +121,13 @@ std::optional<std::size_t> fade_out_look(ui::Ui& ui, const Layers& l, std::optio
     if (is_visible(ui, l.fade)) ui.set_visible(l.fade, false);
     return std::nullopt;
   }
-  std::optional<image::Image> shot = ui.snapshot(l.root);
+  // Taken from the window's last paint where it gave it, else painted.
+  std::optional<image::Image> shot;
+  if (std::optional<dori_canvas::gfx::Image> painted = ui::take_painted_picture(ui, l.root, hides_beneath)) {
+    shot = image::Image::from_raster(std::move(*painted));
+  } else {
+    shot = ui.snapshot(l.root);
+  }
   ui.set_image(l.fade, std::move(shot));
   place_view(ui, l.fade, 0, 0, w, h);
   ui.set_opacity(l.fade, 1);
@@ -141,6 +151,17 @@ double plain_shown(const ui::Ui& ui, const Layers& l, bool switching) {
   const node::Node* fade = ui.node(l.fade);
   if (!plain) return 0;
   return plain->opacity * (switching && fade && fade->visible ? 1 - fade->opacity : 1.0);
+}
+
+bool every_pixel_opaque(const dori_canvas::gfx::Image& image) {
+  if (!image) return false;
+  if (cairo_image_surface_get_format(image.surface()) == CAIRO_FORMAT_RGB24) return true;
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(image.pixels()) +
+                                                             static_cast<std::ptrdiff_t>(y) * image.stride());
+    if (!std::all_of(row, row + image.width(), [](std::uint32_t p) { return (p >> 24) == 0xFF; })) return false;
+  }
+  return true;
 }
 
 void mark_all_windows(ui::Ui& ui) {
@@ -375,7 +396,7 @@ void Backdrop::cross_fade(ui::Ui& ui) {
   free_animation(ui, plain_fade_anim_);
   const std::weak_ptr<Backdrop> weak = weak_from_this();
   const std::optional<std::size_t> index =
-      fade_out_look(ui, layers_, fade_anim_, kCrossFadeMs, [weak](ui::Ui&, std::size_t done) {
+      fade_out_look(ui, layers_, fade_anim_, kCrossFadeMs, false, [weak](ui::Ui&, std::size_t done) {
         const std::shared_ptr<Backdrop> b = weak.lock();
         if (b && b->fade_anim_ == done) b->fade_anim_.reset();
       });
@@ -546,6 +567,8 @@ void Backdrop::set_plain(ui::Ui& ui, bool on) {
     }));
   }
   publish_glass(ui);
+  // The picture of the look left comes from the paint of this frame.
+  ui::want_painted_picture(ui, layers_.root, base_hides_beneath(ui));
   // The layers change once the frame that opens the page (and builds it)
   // is on screen: that frame shows them as they are, and the picture of
   // the look they leave is made in a frame of its own.
@@ -553,6 +576,33 @@ void Backdrop::set_plain(ui::Ui& ui, bool on) {
   anim::after_painted(ui, [weak](ui::Ui& u) {
     if (const std::shared_ptr<Backdrop> b = weak.lock()) b->show_plain_layers(u);
   });
+}
+
+// Whether the base, drawn first, covers the whole backdrop with opaque
+// pixels: the backdrop and the base each whole and unfaded, the base's
+// picture opaque in every pixel and reaching over the backdrop's box.
+bool Backdrop::base_hides_beneath(ui::Ui& ui) {
+  const node::Node* root = ui.node(layers_.root);
+  const node::Node* base = ui.node(layers_.base);
+  if (!root || !base || !base->visible || base->computed->visibility_hidden || root->computed->effect ||
+      base->computed->effect ||
+      root->computed->opacity.value_or(root->opacity) != 1 || base->computed->opacity.value_or(base->opacity) != 1) {
+    return false;
+  }
+  const node::ImageViewData* data = base->kind.get<node::ImageViewData>();
+  if (!data || !data->image || data->image->frames().size() != 1) return false;
+  const dori_canvas::gfx::Matrix m = ui.local_transform(layers_.base);
+  const double w = data->fit_width > 0 ? data->fit_width : data->image->width();
+  const double h = data->fit_height > 0 ? data->fit_height : data->image->height();
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 > 0 || m.y0 > 0 || m.x0 + w < root->width ||
+      m.y0 + h < root->height) {
+    return false;
+  }
+  if (opaque_base_ != data->image->id()) {
+    if (!every_pixel_opaque(data->image->frames().front().image)) return false;
+    opaque_base_ = data->image->id();
+  }
+  return true;
 }
 
 void Backdrop::show_plain_layers(ui::Ui& ui) {
@@ -571,7 +621,7 @@ void Backdrop::show_plain_layers(ui::Ui& ui) {
   // the two still pictures mixed, not the layers painted again.
   free_animation(ui, fade_anim_);
   const std::optional<std::size_t> fade =
-      fade_out_look(ui, layers_, plain_fade_anim_, kPlainFadeMs, [weak](ui::Ui&, std::size_t done) {
+      fade_out_look(ui, layers_, plain_fade_anim_, kPlainFadeMs, base_hides_beneath(ui), [weak](ui::Ui&, std::size_t done) {
         const std::shared_ptr<Backdrop> b = weak.lock();
         if (b && b->plain_fade_anim_ == done) b->plain_fade_anim_.reset();
       });

@@ -1,6 +1,7 @@
 #include "ui/backdrop.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -337,7 +338,90 @@ struct Backdrop {
   std::uint64_t glass_version = 0;
   // The split's still part changes with time: not kept again while it holds.
   bool live = false;
+  // The root's first child a picture is wanted of at the next whole paint
+  // (and whether it hides what lies beneath it), and the one that paint
+  // left: its pixels as drawn, and its look then.
+  std::optional<NodeId> wanted;
+  bool wanted_hides_beneath = false;
+  struct Picture {
+    Mark mark;
+    dori_canvas::gfx::Image pixels;
+    bool over_the_root = false;  // over what the root drew: exact while the node hides it
+  };
+  std::optional<Picture> picture;
 };
+
+namespace {
+
+bool draws_with_time(const Ui& ui, NodeId id, bool glass_mixes);
+
+bool is_identity_matrix(const dori_canvas::gfx::Matrix& m) {
+  return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == 0 && m.y0 == 0;
+}
+
+bool on_whole_pixel(double v) { return std::isfinite(v) && v == std::floor(v); }
+
+// Whether the root, at its place in the window and unclipped, draws
+// nothing of its own (a box without background or border), or nothing that
+// shows through a child hiding what lies beneath it.
+bool root_draws_nothing(const Ui& ui, NodeId root, bool child_hides_beneath) {
+  const node::Node* n = ui.node(root);
+  if (n->clip || !is_identity_matrix(ui.local_transform(root))) return false;
+  if (child_hides_beneath) return true;
+  const node::KindTag tag = n->kind.tag();
+  const bool plain_box = tag == node::KindTag::Region || tag == node::KindTag::Pane || tag == node::KindTag::StackPane;
+  return plain_box && n->computed->backgrounds.empty() && n->computed->borders.empty();
+}
+
+// Where in the window's pixels a whole paint of the root, from a cleared
+// canvas, leaves what `Ui::snapshot` of its first child `wanted` makes once
+// that child is painted: the window at scale 1, the root drawing nothing
+// that shows below it, the child moved by whole pixels only, nothing over it hiding
+// it from the paint, nothing in it drawing with time, and its box inside
+// the area. None where that does not hold.
+std::optional<Rect> picture_box(const Ui& ui, const Window& w, const Canvas& canvas, const Level& level,
+                                NodeId wanted, bool hides_beneath, const Rect& area) {
+  if (w.scale != 1 || level.children.empty() || level.children.front().id != wanted || !ui.live(wanted) ||
+      !is_identity_matrix(canvas.total_matrix()) || !root_draws_nothing(ui, level.own.id, hides_beneath) ||
+      draws_with_time(ui, wanted, true)) {
+    return std::nullopt;
+  }
+  std::vector<NodeId> children;
+  for (const Mark& m : level.children) children.push_back(m.id);
+  if (first_shown_child(ui, canvas, children) != 0) return std::nullopt;
+  const dori_canvas::gfx::Matrix t = ui.local_transform(wanted);
+  const Bounds b = ui.bounds_in_local(wanted);
+  if (t.xx != 1 || t.yy != 1 || t.xy != 0 || t.yx != 0 || !on_whole_pixel(t.x0 + b.x) || !on_whole_pixel(t.y0 + b.y) ||
+      !on_whole_pixel(b.width) || !on_whole_pixel(b.height) || !(b.width > 0) || !(b.height > 0)) {
+    return std::nullopt;
+  }
+  const Rect box = Rect::xywh(t.x0 + b.x, t.y0 + b.y, b.width, b.height);
+  if (!covers(area, box)) return std::nullopt;
+  return box;
+}
+
+// Paints the root whole over the cleared area, a picture of its first
+// child wanted: where this paint can give it, the child's pixels are
+// copied from the canvas once it is drawn, before the rest goes over it.
+void paint_root_whole(Ui& ui, Window& w, Canvas& canvas, const Rect& area) {
+  Backdrop& b = *w.backdrop;
+  const std::optional<NodeId> wanted = std::exchange(b.wanted, std::nullopt);
+  b.picture.reset();
+  const std::vector<Level> levels{level_at(ui, w.root, 1)};
+  const std::optional<Rect> box = picture_box(ui, w, canvas, levels.front(), *wanted, b.wanted_hides_beneath, area);
+  if (!box) {
+    ui.paint_node(canvas, w.root);
+    return;
+  }
+  paint_part(ui, canvas, levels, 0, Part::Still);
+  if (dori_canvas::gfx::Image pixels = dori_canvas::gfx::copy_of_surface(canvas, *box)) {
+    b.picture = Backdrop::Picture{levels.front().children.front(), std::move(pixels),
+                                  !root_draws_nothing(ui, w.root, false)};
+  }
+  paint_part(ui, canvas, levels, 0, Part::Rest);
+}
+
+}  // namespace
 
 void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, const Rect& area) {
   Window& w = ui.windows()[index];
@@ -354,8 +438,20 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   if (!levels) {
     b.seen.clear();
     b.pixels.reset();
+    b.wanted.reset();
+    b.picture.reset();
     canvas.clear({0, 0, 0, 0});
     ui.paint_node(canvas, root);
+    return;
+  }
+  // A paint a picture is wanted of is painted whole: the node wanted
+  // changes at the next frame, and what a still part kept now would hold
+  // for no paint after it.
+  if (b.wanted) {
+    b.pixels.reset();
+    canvas.clear({0, 0, 0, 0});
+    paint_root_whole(ui, w, canvas, area);
+    b.seen = std::move(*levels);
     return;
   }
   // Frosts show the published glass; one that mixes in the glass a switch
@@ -552,6 +648,35 @@ void note_window_painted(Ui& ui, std::size_t index, const Canvas& canvas) {
 bool holds_backdrop(const Ui& ui, std::size_t index) {
   const auto& windows = ui.windows();
   return index < windows.size() && windows[index].backdrop && windows[index].backdrop->pixels.has_value();
+}
+
+void want_painted_picture(Ui& ui, NodeId id, bool hides_beneath) {
+  const std::optional<std::size_t> index = ui.window_of(id);
+  if (!index) return;
+  Window& w = ui.windows()[*index];
+  if (!w.backdrop) {
+    // Made for the window as it is: a paint at another size starts anew.
+    w.backdrop = std::make_shared<Backdrop>();
+    w.backdrop->width = w.width;
+    w.backdrop->height = w.height;
+    w.backdrop->scale = w.scale;
+  }
+  w.backdrop->wanted = id;
+  w.backdrop->wanted_hides_beneath = hides_beneath;
+  w.backdrop->picture.reset();
+}
+
+std::optional<dori_canvas::gfx::Image> take_painted_picture(Ui& ui, NodeId id, bool hides_beneath) {
+  const std::optional<std::size_t> index = ui.window_of(id);
+  if (!index || !ui.windows()[*index].backdrop) return std::nullopt;
+  Backdrop& b = *ui.windows()[*index].backdrop;
+  std::optional<Backdrop::Picture> picture = std::exchange(b.picture, std::nullopt);
+  if (!picture || picture->mark.id != id || (picture->over_the_root && !hides_beneath)) return std::nullopt;
+  // As a snapshot sees it: restyled and laid out first.
+  ui.apply_css(id);
+  ui.layout_node(id);
+  if (!mark_of(ui, id).same(picture->mark) || draws_with_time(ui, id, true)) return std::nullopt;
+  return std::move(picture->pixels);
 }
 
 }  // namespace dori_ui::ui

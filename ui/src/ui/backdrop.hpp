@@ -70,6 +70,20 @@ void take_still_part_from_last_paint(Ui& ui, std::size_t index, const dori_canva
 // After a repaint of the window on `canvas`: where its pixels now lie.
 void note_window_painted(Ui& ui, std::size_t index, const dori_canvas::gfx::Canvas& canvas);
 
+// A picture of the window root's first child (the node), as `Ui::snapshot`
+// makes it, is wanted after the window's next paint: where that paint draws
+// the root whole and can give it, the node's pixels are copied from the
+// window once they are drawn, instead of painted again for the picture.
+// `hides_beneath`: the node covers its whole box with opaque pixels before
+// it draws anything else, so what the root draws under it never shows in
+// its picture.
+void want_painted_picture(Ui& ui, node::NodeId id, bool hides_beneath);
+
+// The picture wanted, when the paint gave one and the node still looks as
+// it was painted (and, where the root drew under it, still hides what lies
+// beneath); none otherwise (a snapshot makes it then). Taken once.
+std::optional<dori_canvas::gfx::Image> take_painted_picture(Ui& ui, node::NodeId id, bool hides_beneath);
+
 // Whether the window keeps the pixels of a still part now.
 bool holds_backdrop(const Ui& ui, std::size_t index);
 

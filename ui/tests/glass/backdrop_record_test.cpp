@@ -333,6 +333,54 @@ TEST_F(BackdropOnWindow, AFadeUnderOpaquePanelsShowsAWholePaintAtEveryStep) {
   EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole())) << "the change under the panels";
 }
 
+// The picture of the look a switch to plain mode and back leaves, which the
+// backdrop's new look fades in under, is the snapshot of the backdrop as
+// the switch's first frame painted it: over a root that draws nothing,
+// over one drawing under an opaque base, and under a see-through base
+// (where the window's paint cannot give it).
+TEST_F(BackdropOnWindow, ThePictureOfTheLookLeftIsASnapshotOfTheBackdropAsThePaintShowedIt) {
+  ui.add_stylesheet("plain.css", ".backdrop-plain { -fx-background-color: linear-gradient(#302818, #101418); }");
+  const struct {
+    const char* name;
+    const char* root_style;
+    std::uint32_t base;
+  } cases[] = {
+      {"a root drawing nothing", "", 0xFF204060},
+      {"a root drawing under an opaque base",
+       "-fx-background-color: #c08020; -fx-border-color: #20c040; -fx-border-width: 3;", 0xFF204060},
+      {"a root drawing under a see-through base", "-fx-background-color: #c08020;", 0x80204060},
+  };
+  const NodeId fade = backdrop->layers().fade;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_ui::testing::paint_surface(ui, window);
+  const auto frame = [&] {
+    anim::pulse(ui, true);
+    ui.layout();
+    (void)ui.repaint_window(window, surface->canvas());
+  };
+  const auto fade_ends = [&] {
+    for (int f = 0; f < 300 && node_of(fade).visible; ++f) frame();
+    return !node_of(fade).visible;
+  };
+  for (const auto& c : cases) {
+    ui.set_style(window_root, c.root_style);
+    show_flat(c.name, c.base);
+    ASSERT_TRUE(fade_ends()) << c.name << ": the scene's own fade";
+    for (const bool on : {true, false}) {
+      backdrop->set_plain(ui, on);
+      ui.layout();
+      (void)ui.repaint_window(window, surface->canvas());
+      const std::optional<image::Image> painted = ui.snapshot(backdrop->root());
+      ASSERT_TRUE(painted);
+      frame();
+      const node::ImageViewData* shown = node_of(fade).kind.get<node::ImageViewData>();
+      ASSERT_TRUE(node_of(fade).visible && shown->image) << c.name << (on ? ", on" : ", off");
+      EXPECT_TRUE(dori_ui::testing::same_pixels(shown->image->frames().front().image, painted->frames().front().image))
+          << c.name << (on ? ", on" : ", off");
+      EXPECT_TRUE(fade_ends()) << c.name;
+    }
+  }
+}
+
 // Plain mode's glass is made as the mode turns on, in the shade set then,
 // and goes with the mode: the scene's glass holds no plain picture.
 TEST_F(BackdropOnWindow, ThePlainGlassIsHeldOnlyWhilePlainModeIsOn) {

@@ -652,5 +652,68 @@ TEST(Backdrop, ANodeOpeningOverTheLastPaintKeepsItsPixelsWhereTheyShowJustTheSti
   }
 }
 
+
+// A picture of the root's first child wanted at the next paint is copied
+// from that paint where its pixels are what a snapshot of the child makes,
+// and only there; the paint itself shows what a paint shows.
+TEST(Backdrop, APictureWantedOfTheFirstChildComesFromTheWholePaintOnlyWhereASnapshotIsTheSame) {
+  struct Case {
+    const char* name;
+    const char* root_style;
+    double x, scale;
+    bool hides_beneath;
+    bool hides_when_taken;
+    bool of_the_page;  // wanted of the second child
+    std::function<void(Scene&, NodeId)> after;  // between the paint and the take
+    bool from_paint;
+  };
+  const char* drawn = "-fx-background-color: #102030; -fx-border-color: #40c080; -fx-border-width: 3;";
+  const auto restyle_card = [](Scene& s, NodeId layers) {
+    s.ui.set_style(s.ui.node(layers)->children.back(), "-fx-background-color: #d0d040;");
+  };
+  const Case cases[] = {
+      {"a root drawing nothing", "", 10, 1, false, false, false, {}, true},
+      {"a root drawing under a child that hides it", drawn, 10, 1, true, true, false, {}, true},
+      {"a root drawing under a child that may not hide it", drawn, 10, 1, false, false, false, {}, false},
+      {"a root drawing under a child that hides it no longer when taken", drawn, 10, 1, true, false, false, {}, false},
+      {"the child at part of a pixel", "", 10.5, 1, false, false, false, {}, false},
+      {"a window at scale 2", "", 10, 2, false, false, false, {}, false},
+      {"the page, not the first child", "", 10, 1, false, false, true, {}, false},
+      {"the child changed after the paint", "", 10, 1, false, false, false, restyle_card, false},
+  };
+  for (const Case& c : cases) {
+    Scene s(240, 160, c.scale);
+    s.ui.set_style(s.root, c.root_style);
+    // An opaque base over the whole box of the layers, a see-through card
+    // at parts of a pixel over it; a see-through page over the layers.
+    // Each where it is put (the layout moves none).
+    const auto place = [&s](std::string_view style, double x, double y, double w, double h,
+                            std::optional<NodeId> parent = {}) {
+      const NodeId id = s.place(style, x, y, w, h, parent);
+      s.ui.set_managed(id, false);
+      return id;
+    };
+    const NodeId layers = place("", c.x, 6, 200, 120);
+    place("-fx-background-color: linear-gradient(to right, #304050, #a06040);", 0, 0, 200, 120, layers);
+    place("-fx-background-color: rgba(255, 255, 255, 0.4); -fx-background-radius: 12;", 20.3, 14.6, 90, 50, layers);
+    const NodeId page = place("-fx-background-color: rgba(200, 40, 40, 0.5);", 30, 30, 180, 100);
+    const NodeId wanted = c.of_the_page ? page : layers;
+    s.ui.layout();
+    want_painted_picture(s.ui, wanted, c.hides_beneath);
+    const std::unique_ptr<dori_canvas::gfx::Surface> surface = s.surface();
+    auto whole = dori_canvas::gfx::Surface::make(surface->width(), surface->height());
+    whole->canvas().scale(c.scale, c.scale);
+    s.ui.paint_window(s.window, whole->canvas());
+    EXPECT_TRUE(testing::same_pixels(surface->snapshot(), whole->snapshot())) << c.name << ": the window";
+    if (c.after) c.after(s, layers);
+    const std::optional<dori_canvas::gfx::Image> taken = take_painted_picture(s.ui, wanted, c.hides_when_taken);
+    ASSERT_EQ(taken.has_value(), c.from_paint) << c.name;
+    if (!taken) continue;
+    const std::optional<image::Image> shot = s.ui.snapshot(wanted);
+    ASSERT_TRUE(shot) << c.name;
+    EXPECT_TRUE(testing::same_pixels(*taken, shot->frames().front().image)) << c.name;
+    EXPECT_FALSE(take_painted_picture(s.ui, wanted, c.hides_when_taken)) << c.name << ": taken once";
+  }
+}
 }  // namespace
 }  // namespace dori_ui::ui

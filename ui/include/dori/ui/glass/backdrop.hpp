@@ -200,6 +200,7 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   // The plain layers in the mode's end state under a fading picture of the
   // look they leave.
   void show_plain_layers(ui::Ui& ui);
+  bool base_hides_beneath(ui::Ui& ui);
   // The tint (false when it is the one held), then the frost and the
   // layers, then the tint listeners when it changed.
   bool store_tint(const Tint& tint);
@@ -244,6 +245,8 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   bool plain_mode_ = false;
   // The plain layers wait for the frame that asked for the mode to show.
   bool layers_pending_ = false;
+  // The base picture last found opaque in every pixel (its id), if any.
+  std::uint64_t opaque_base_ = 0;
   double streak_ = 0;
   double fall_ = 0;
   std::array<double, 3> overlay_opacity_{1, 1, 1};
