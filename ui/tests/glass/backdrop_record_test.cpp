@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/canvas/gfx/blend.hpp"
 #include "dori/testsupport/heap_in_use.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
@@ -433,8 +434,9 @@ TEST_F(BackdropOnWindow, ASwitchMixesTwoStillPicturesAndEndsExact) {
     int frames = 0, mixed = 0;
     while (switching() && frames < 100) {
       ++frames;
-      for (const NodeId still : {l.base, l.layer1, l.layer3, l.plain}) ui.node(still)->painted = false;
+      for (const NodeId still : {l.base, l.layer1, l.layer3, l.plain, l.fade}) ui.node(still)->painted = false;
       const double over = node_of(l.fade).opacity;
+      const std::uint64_t passes = dori_canvas::gfx::over_copies_drawn();
       const dori_canvas::gfx::Image shown = frame();
       if (!switching()) break;
       EXPECT_EQ(fade_picture()->frames().front().image.pixels(), made) << "frame " << frames << ": made again";
@@ -445,6 +447,10 @@ TEST_F(BackdropOnWindow, ASwitchMixesTwoStillPicturesAndEndsExact) {
         for (const NodeId still : {l.base, l.layer1, l.layer3, l.plain}) {
           EXPECT_FALSE(ui.node(still)->painted) << "frame " << frames << ": a layer painted again";
         }
+        // The picture at its opacity over the still pixels as they are
+        // copied in, one pass.
+        EXPECT_EQ(dori_canvas::gfx::over_copies_drawn(), passes + 1) << "frame " << frames;
+        EXPECT_TRUE(ui.node(l.fade)->painted) << "frame " << frames;
       }
       EXPECT_EQ(node_of(l.plain).opacity, c.plain ? 1 : 0) << "the layers hold their end state";
       EXPECT_TRUE(dori_ui::testing::same_pixels(shown, whole())) << "frame " << frames;
