@@ -334,6 +334,41 @@ TEST_F(BackdropOnWindow, AFadeUnderOpaquePanelsShowsAWholePaintAtEveryStep) {
   EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole())) << "the change under the panels";
 }
 
+// A backdrop a pixel inside the window (the window's frame around it):
+// each step of a switch's fade is drawn in one pass within the backdrop's
+// clip, the kept pixels alone around it, and shows what a whole paint
+// shows.
+TEST_F(BackdropOnWindow, AFadeInsideTheWindowsFrameShowsAWholePaintAtEveryStep) {
+  ui.add_stylesheet("plain.css", ".backdrop-plain { -fx-background-color: linear-gradient(#302818, #101418); }");
+  ui.set_style(window_root, "-fx-padding: 1; -fx-background-color: #c08040;");
+  ui.layout();
+  backdrop->layout_layers(ui);
+  show_flat("a");
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_ui::testing::paint_surface(ui, window);
+  ASSERT_EQ(dori_ui::testing::pixel(surface->snapshot(), 0, 0), dori_ui::testing::pixel(surface->snapshot(), 999, 699))
+      << "the frame shows at the corners";
+  ASSERT_NE(dori_ui::testing::pixel(surface->snapshot(), 0, 0), dori_ui::testing::pixel(surface->snapshot(), 1, 1))
+      << "the backdrop inside it";
+  backdrop->set_plain(ui, true);
+  const auto whole = [&] {
+    auto s = dori_canvas::gfx::Surface::make(1000, 700);
+    ui.paint_window(window, s->canvas());
+    return s->snapshot();
+  };
+  const NodeId fade = backdrop->layers().fade;
+  int one_pass = 0;
+  for (int f = 0; f < 100 && (f < 3 || ui.node(fade)->visible); ++f) {
+    const std::uint64_t passes = dori_canvas::gfx::over_copies_drawn();
+    anim::pulse(ui, true);
+    ui.layout();
+    (void)ui.repaint_window(window, surface->canvas());
+    if (dori_canvas::gfx::over_copies_drawn() > passes) ++one_pass;
+    EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole())) << "frame " << f;
+  }
+  EXPECT_FALSE(ui.node(fade)->visible) << "the fade ends";
+  EXPECT_GT(one_pass, 10);
+}
+
 // Plain mode's glass is made as the mode turns on, in the shade set then,
 // and goes with the mode: the scene's glass holds no plain picture.
 TEST_F(BackdropOnWindow, ThePlainGlassIsHeldOnlyWhilePlainModeIsOn) {
