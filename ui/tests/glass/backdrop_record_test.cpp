@@ -89,6 +89,12 @@ class BackdropOnWindow : public ::testing::Test {
     const node::Node& n = node_of(id);
     return n.inline_style ? *n.inline_style : std::string();
   }
+  // The window painted whole, on a surface of its own.
+  dori_canvas::gfx::Image whole_paint() {
+    auto s = dori_canvas::gfx::Surface::make(1000, 700);
+    ui.paint_window(window, s->canvas());
+    return s->snapshot();
+  }
   void show_flat(const std::string& id, std::uint32_t colour = 0xFF204060) {
     backdrop->note_scene(id);
     backdrop->apply_scene(ui, flat_scene(id, colour));
@@ -308,11 +314,7 @@ TEST_F(BackdropOnWindow, AFadeUnderOpaquePanelsShowsAWholePaintAtEveryStep) {
     if (p.enters) dori_ui::ui_motion::enter_after(ui, p.card, 120);
   }
   ui.layout();
-  const auto whole = [&] {
-    auto s = dori_canvas::gfx::Surface::make(1000, 700);
-    ui.paint_window(window, s->canvas());
-    return s->snapshot();
-  };
+  const auto whole = [this] { return whole_paint(); };
   const NodeId fade = backdrop->layers().fade;
   int steps = 0;
   for (int f = 0; f < 100 && (f < 3 || ui.node(fade)->visible); ++f) {
@@ -350,11 +352,7 @@ TEST_F(BackdropOnWindow, AFadeInsideTheWindowsFrameShowsAWholePaintAtEveryStep) 
   ASSERT_NE(dori_ui::testing::pixel(surface->snapshot(), 0, 0), dori_ui::testing::pixel(surface->snapshot(), 1, 1))
       << "the backdrop inside it";
   backdrop->set_plain(ui, true);
-  const auto whole = [&] {
-    auto s = dori_canvas::gfx::Surface::make(1000, 700);
-    ui.paint_window(window, s->canvas());
-    return s->snapshot();
-  };
+  const auto whole = [this] { return whole_paint(); };
   const NodeId fade = backdrop->layers().fade;
   int one_pass = 0;
   for (int f = 0; f < 100 && (f < 3 || ui.node(fade)->visible); ++f) {
@@ -402,11 +400,7 @@ TEST_F(BackdropOnWindow, ASwitchMixesTwoStillPicturesAndEndsExact) {
   show_flat("a");
   const Layers& l = backdrop->layers();
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_ui::testing::paint_surface(ui, window);
-  const auto whole = [&] {
-    auto s = dori_canvas::gfx::Surface::make(1000, 700);
-    ui.paint_window(window, s->canvas());
-    return s->snapshot();
-  };
+  const auto whole = [this] { return whole_paint(); };
   const dori_canvas::gfx::Image scene = surface->snapshot();
   // One frame as the loop runs it: the pulse, the layout, the repaint.
   const auto frame = [&] {
