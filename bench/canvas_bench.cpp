@@ -2,14 +2,20 @@
 // context and its layer: 12 rounded panels with gradients and drop
 // shadows, 200 text runs, 20 images; against one plain fill of the frame.
 // And the sign-in window's card (440 x 560, its wide spread shadow) drawn
-// through its shadow layer, against the same card drawn alone.
+// through its shadow layer, against the same card drawn alone. And a step
+// of the backdrop's fade over the window: one pass against two drawings.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "dori/canvas/context.hpp"
+#include "dori/canvas/gfx/blend.hpp"
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/canvas/image/pixels.hpp"
 #include "ratio_reporter.hpp"
 
@@ -145,6 +151,68 @@ void settings_plate(benchmark::State& state) {
 }
 BENCHMARK(settings_plate)->Unit(benchmark::kMicrosecond);
 
+// A step of the backdrop's fade over a whole 1280 x 800 window: the kept
+// pixels copied in and the picture of the look being left drawn over them
+// at its opacity, inside the backdrop's clip a pixel inside the window;
+// as two drawings, and as the one pass the window paints it with.
+struct FadeStep {
+  gfx::Image below = gfx::Image::create(1280, 800);
+  gfx::Image above = gfx::Image::create(1278, 798);
+  std::unique_ptr<gfx::Surface> window = gfx::Surface::make(1280, 800);
+  std::vector<gfx::Rect> within{{1, 1, 1279, 799}};
+  gfx::Rect box{0, 0, 1280, 800};
+  FadeStep() {
+    for (int y = 0; y < 800; ++y) {
+      for (int x = 0; x < 1280; ++x) {
+        below.pixels()[y * (below.stride() / 4) + x] = 0xff000000u | static_cast<std::uint32_t>(x * 97 + y * 31);
+      }
+    }
+    for (int y = 0; y < 798; ++y) {
+      for (int x = 0; x < 1278; ++x) {
+        const auto a = static_cast<std::uint32_t>((x * 7 + y) & 0xff);
+        above.pixels()[y * (above.stride() / 4) + x] = a << 24 | (a / 2) << 16 | (a / 3) << 8 | a / 4;
+      }
+    }
+    below.mark_dirty();
+    above.mark_dirty();
+  }
+};
+
+void fade_copy_then_draw(benchmark::State& state) {
+  FadeStep f;
+  gfx::Canvas& canvas = f.window->canvas();
+  double alpha = 0.3;
+  for (auto _ : state) {
+    gfx::Paint copy;
+    copy.blend = gfx::BlendMode::Src;
+    canvas.draw_image_rect(f.below, f.box, f.box, gfx::Sampling::Nearest, copy);
+    canvas.save();
+    canvas.clip_boxes(f.within);
+    gfx::Paint faded;
+    faded.color.a = static_cast<float>(alpha);
+    canvas.draw_image(f.above, 1, 1, gfx::Sampling::Nearest, faded);
+    canvas.restore();
+    alpha = alpha < 0.9 ? alpha + 0.01 : 0.3;
+    benchmark::DoNotOptimize(canvas.generation());
+  }
+}
+BENCHMARK(fade_copy_then_draw)->Unit(benchmark::kMicrosecond);
+
+void fade_over_copy(benchmark::State& state) {
+  FadeStep f;
+  gfx::Canvas& canvas = f.window->canvas();
+  double alpha = 0.3;
+  for (auto _ : state) {
+    if (!gfx::draw_over_copy(canvas, f.box, {&f.below, 0, 0}, {&f.above, 1, 1}, alpha, &f.within)) {
+      state.SkipWithError("the one pass refused the step");
+      break;
+    }
+    alpha = alpha < 0.9 ? alpha + 0.01 : 0.3;
+    benchmark::DoNotOptimize(canvas.generation());
+  }
+}
+BENCHMARK(fade_over_copy)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,6 +224,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("launcher page frame", "plain_fill", "launcher_page");
   reporter.print_ratio("the sign-in card through its spread shadow", "card_alone", "card_with_spread_shadow");
+  reporter.print_ratio("a fade step: two drawings against one pass", "fade_over_copy", "fade_copy_then_draw");
   benchmark::Shutdown();
   return 0;
 }

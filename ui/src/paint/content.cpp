@@ -254,19 +254,24 @@ void paint_frost(ui::Ui& ui, Canvas& canvas, NodeId id, double width, double hei
 
 }  // namespace
 
-bool paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id, double opacity) {
+std::optional<dori_canvas::gfx::PixelsAt> own_pixels_of(const ui::Ui& ui, const dori_canvas::gfx::Matrix& m,
+                                                       node::NodeId id) {
   const node::Node* n = ui.node(id);
   const node::ImageViewData* view = n ? n->kind.get<node::ImageViewData>() : nullptr;
-  if (!view || !view->image || view->image->frames().size() != 1 || view->viewport) return false;
+  if (!view || !view->image || view->image->frames().size() != 1 || view->viewport) return std::nullopt;
   const dori_canvas::gfx::Image& raster = view->image->frames().front().image;
   const ui::Bounds local = ui.bounds_in_local(id);
-  const dori_canvas::gfx::Matrix& m = canvas.total_matrix();
-  // Every pixel of the picture on one device pixel: the layer would hold
-  // the picture's own pixels, put back at the opacity as this draws them.
   const bool own_pixels = m.xy == 0 && m.yx == 0 && m.xx * local.width == raster.width() &&
                           m.yy * local.height == raster.height() && m.x0 == std::floor(m.x0) &&
                           m.y0 == std::floor(m.y0);
-  if (!own_pixels) return false;
+  if (!own_pixels) return std::nullopt;
+  return dori_canvas::gfx::PixelsAt{&raster, static_cast<int>(m.x0), static_cast<int>(m.y0)};
+}
+
+bool paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id, double opacity) {
+  // Every pixel of the picture on one device pixel: the layer would hold
+  // the picture's own pixels, put back at the opacity as this draws them.
+  if (!own_pixels_of(ui, canvas.total_matrix(), id)) return false;
   paint_image_view(ui, canvas, id, opacity);
   return true;
 }

@@ -225,7 +225,8 @@ enum class Part : std::uint8_t { Still, Rest };
 // The still part of the way down from level `i` (each node's own drawing
 // and its children before the split), or the rest after it (the changing
 // child and everything after it, the deepest first).
-void paint_part(Ui& ui, Canvas& canvas, const std::vector<Level>& levels, std::size_t i, Part part) {
+void paint_part(Ui& ui, Canvas& canvas, const std::vector<Level>& levels, std::size_t i, Part part,
+                std::optional<NodeId> drawn = std::nullopt) {
   const Level& level = levels[i];
   const bool deeper = i + 1 < levels.size();
   canvas.save();
@@ -244,12 +245,45 @@ void paint_part(Ui& ui, Canvas& canvas, const std::vector<Level>& levels, std::s
     }
     if (deeper) paint_part(ui, canvas, levels, i + 1, part);
   } else {
-    if (deeper) paint_part(ui, canvas, levels, i + 1, part);
+    if (deeper) paint_part(ui, canvas, levels, i + 1, part, drawn);
     for (std::size_t c = level.split + (deeper ? 1 : 0); c < level.children.size(); ++c) {
-      ui.paint_node(canvas, level.children[c].id);
+      if (level.children[c].id != drawn) ui.paint_node(canvas, level.children[c].id);
     }
   }
   canvas.restore();
+}
+
+// The first node the rest part paints, when it is a picture fading at its
+// own pixels (a still picture of the look being left): drawn over the kept
+// pixels `still` (lying at `at`) as they are copied over `area`, one pass
+// instead of a copy and a drawing over it. None, with nothing drawn, where
+// that pass could not show the same pixels.
+std::optional<NodeId> fade_over_still(Ui& ui, Canvas& canvas, const std::vector<Level>& levels,
+                                      const dori_canvas::gfx::Image& still, const Rect& at, const Rect& area) {
+  const Level& deepest = levels.back();
+  if (deepest.split >= deepest.children.size() || at.left != std::floor(at.left) || at.top != std::floor(at.top)) {
+    return std::nullopt;
+  }
+  const NodeId first = deepest.children[deepest.split].id;
+  // Its matrix and clips as the rest part paints it. The clips on the way
+  // down cut the drawing but not the copy: the picture is drawn within
+  // them only, when they cut whole pixels.
+  canvas.save();
+  for (const Level& level : levels) {
+    canvas.concat(ui.local_transform(level.own.id));
+    if (const std::optional<NodeId> clip = ui.node(level.own.id)->clip; clip && ui.live(*clip)) {
+      if (std::optional<dori_canvas::gfx::Path> outline = clip_outline(ui, *clip)) canvas.clip_path(*outline);
+    }
+  }
+  const std::optional<std::vector<Rect>> within = dori_canvas::gfx::whole_pixel_clip(canvas);
+  const std::optional<FadedPixels> fade = within ? faded_pixels_of(ui, canvas, first) : std::nullopt;
+  canvas.restore();
+  const dori_canvas::gfx::PixelsAt below{&still, static_cast<int>(at.left), static_cast<int>(at.top)};
+  if (!fade || !dori_canvas::gfx::draw_over_copy(canvas, area, below, fade->pixels, fade->opacity, &*within)) {
+    return std::nullopt;
+  }
+  ui.node(first)->painted = true;
+  return first;
 }
 
 Rect box_around(const Rect& a, const Rect& b) {
@@ -259,19 +293,6 @@ Rect box_around(const Rect& a, const Rect& b) {
 bool covers(const Rect& outer, const Rect& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
          outer.bottom >= inner.bottom;
-}
-
-// The parts of `outer` outside `inner`, which it covers: up to four boxes.
-std::vector<Rect> outside_of(const Rect& outer, const Rect& inner) {
-  std::vector<Rect> out;
-  const auto add = [&out](const Rect& r) {
-    if (!r.empty()) out.push_back(r);
-  };
-  add({outer.left, outer.top, outer.right, inner.top});
-  add({outer.left, inner.bottom, outer.right, outer.bottom});
-  add({outer.left, inner.top, inner.left, inner.bottom});
-  add({inner.right, inner.top, outer.right, inner.bottom});
-  return out;
 }
 
 // The still part painted on its own over `area` of the window, as the
@@ -508,7 +529,7 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     }
     bool placed = false;
     std::unique_ptr<dori_canvas::gfx::Surface> surface =
-        grown_from      ? paint_still_over(ui, w, split, over, outside_of(over, b.area), &*grown_from, b.area, b.live, placed)
+        grown_from      ? paint_still_over(ui, w, split, over, dori_canvas::gfx::outside_of(over, b.area), &*grown_from, b.area, b.live, placed)
         : deepened_from ? paint_still_over(ui, w, split, over, {}, &*deepened_from, b.area, b.live, placed,
                                            b.held.size())
                         : paint_still_over(ui, w, split, over, {}, nullptr, over, b.live, placed);
@@ -538,15 +559,18 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     const Rect& at = b.pixels ? b.area : painted_at;
     // Copied over the whole area, the kept pixels replace what it held:
     // no clear before them.
-    dori_canvas::gfx::Paint copy;
-    copy.color.a = 1;
-    copy.blend = dori_canvas::gfx::BlendMode::Src;
-    canvas.save();
-    canvas.reset_matrix();
-    const Rect from = Rect::xywh(area.left - at.left, area.top - at.top, area.width(), area.height());
-    canvas.draw_image_rect(still, from, area, dori_canvas::gfx::Sampling::Nearest, copy);
-    canvas.restore();
-    paint_part(ui, canvas, split, 0, Part::Rest);
+    const std::optional<NodeId> drawn = fade_over_still(ui, canvas, split, still, at, area);
+    if (!drawn) {
+      dori_canvas::gfx::Paint copy;
+      copy.color.a = 1;
+      copy.blend = dori_canvas::gfx::BlendMode::Src;
+      canvas.save();
+      canvas.reset_matrix();
+      const Rect from = Rect::xywh(area.left - at.left, area.top - at.top, area.width(), area.height());
+      canvas.draw_image_rect(still, from, area, dori_canvas::gfx::Sampling::Nearest, copy);
+      canvas.restore();
+    }
+    paint_part(ui, canvas, split, 0, Part::Rest, drawn);
   } else {
     canvas.clear({0, 0, 0, 0});
     ui.paint_node(canvas, root);

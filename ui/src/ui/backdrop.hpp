@@ -33,6 +33,7 @@
 #include <optional>
 #include <span>
 
+#include "dori/canvas/gfx/blend.hpp"
 #include "dori/canvas/gfx/canvas.hpp"
 #include "dori/canvas/gfx/geometry.hpp"
 #include "dori/canvas/gfx/path.hpp"
@@ -50,6 +51,16 @@ std::optional<dori_canvas::gfx::Path> clip_outline(const Ui& ui, node::NodeId cl
 // into now, whole pixels only, hides all before it (0 when none does).
 std::size_t first_shown_child(const Ui& ui, const dori_canvas::gfx::Canvas& canvas,
                               std::span<const node::NodeId> children);
+
+// A child drawn as a picture at its own pixels through its opacity (an
+// image view fading, as `paint::paint_faded_image` draws it, nearest): its
+// pixels where they land on the canvas's device, and the opacity; none for
+// any other node.
+struct FadedPixels {
+  dori_canvas::gfx::PixelsAt pixels;
+  double opacity = 1;
+};
+std::optional<FadedPixels> faded_pixels_of(const Ui& ui, const dori_canvas::gfx::Canvas& canvas, node::NodeId child);
 
 // Paints the window's root for a repaint of `area` (device pixels, whole),
 // the canvas clipped to it and scaled to the window: through the kept

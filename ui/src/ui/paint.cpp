@@ -13,6 +13,7 @@
 #include "dori/canvas/gfx/target.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/routing.hpp"
+#include "dori/ui/glass/glass_view.hpp"
 #include "dori/ui/paint/background.hpp"
 #include "dori/ui/paint/content.hpp"
 #include "dori/ui/paint/conversions.hpp"
@@ -321,7 +322,29 @@ bool opaque_box(const node::Node& n) {
   return opaque_paint(fill.paint);
 }
 
+// A node drawn as its picture at its opacity, without a layer, when the
+// picture lies at its own pixels.
+bool fades_as_image(const node::Node& n, double opacity) {
+  return !n.computed->effect && opacity < 1 && n.children.empty() && n.kind.tag() == node::KindTag::ImageView &&
+         !n.clip;
+}
+
 }  // namespace
+
+std::optional<FadedPixels> faded_pixels_of(const Ui& ui, const Canvas& canvas, NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (!n || !n->visible || n->computed->visibility_hidden) return std::nullopt;
+  const double opacity = std::clamp(n->computed->opacity.value_or(n->opacity), 0.0, 1.0);
+  const node::ImageViewData* view = n->kind.get<node::ImageViewData>();
+  if (!(opacity > 0) || !fades_as_image(*n, opacity) || !view || view->smooth ||
+      ui.data_of<glass::GlassView>(id)) {
+    return std::nullopt;
+  }
+  const std::optional<dori_canvas::gfx::PixelsAt> at =
+      paint::own_pixels_of(ui, canvas.total_matrix() * ui.local_transform(id), id);
+  if (!at) return std::nullopt;
+  return FadedPixels{*at, opacity};
+}
 
 std::size_t first_shown_child(const Ui& ui, const Canvas& canvas, std::span<const NodeId> children) {
   if (!paint::paint_cache_enabled()) return 0;
@@ -1031,8 +1054,7 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   }
   // The same for a picture shown at its own pixels (a still picture of the
   // window fading out over what changed under it).
-  if (!effect && opacity < 1 && leaf && tag == node::KindTag::ImageView && !n->clip &&
-      paint::paint_faded_image(*this, canvas, id, opacity)) {
+  if (fades_as_image(*n, opacity) && paint::paint_faded_image(*this, canvas, id, opacity)) {
     canvas.restore_to_count(saved);
     return;
   }

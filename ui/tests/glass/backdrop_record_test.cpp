@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/canvas/gfx/blend.hpp"
 #include "dori/testsupport/heap_in_use.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
@@ -87,6 +88,12 @@ class BackdropOnWindow : public ::testing::Test {
   std::string style_of(NodeId id) const {
     const node::Node& n = node_of(id);
     return n.inline_style ? *n.inline_style : std::string();
+  }
+  // The window painted whole, on a surface of its own.
+  dori_canvas::gfx::Image whole_paint() {
+    auto s = dori_canvas::gfx::Surface::make(1000, 700);
+    ui.paint_window(window, s->canvas());
+    return s->snapshot();
   }
   void show_flat(const std::string& id, std::uint32_t colour = 0xFF204060) {
     backdrop->note_scene(id);
@@ -307,11 +314,7 @@ TEST_F(BackdropOnWindow, AFadeUnderOpaquePanelsShowsAWholePaintAtEveryStep) {
     if (p.enters) dori_ui::ui_motion::enter_after(ui, p.card, 120);
   }
   ui.layout();
-  const auto whole = [&] {
-    auto s = dori_canvas::gfx::Surface::make(1000, 700);
-    ui.paint_window(window, s->canvas());
-    return s->snapshot();
-  };
+  const auto whole = [this] { return whole_paint(); };
   const NodeId fade = backdrop->layers().fade;
   int steps = 0;
   for (int f = 0; f < 100 && (f < 3 || ui.node(fade)->visible); ++f) {
@@ -381,6 +384,37 @@ TEST_F(BackdropOnWindow, ThePictureOfTheLookLeftIsASnapshotOfTheBackdropAsThePai
   }
 }
 
+// A backdrop a pixel inside the window (the window's frame around it):
+// each step of a switch's fade is drawn in one pass within the backdrop's
+// clip, the kept pixels alone around it, and shows what a whole paint
+// shows.
+TEST_F(BackdropOnWindow, AFadeInsideTheWindowsFrameShowsAWholePaintAtEveryStep) {
+  ui.add_stylesheet("plain.css", ".backdrop-plain { -fx-background-color: linear-gradient(#302818, #101418); }");
+  ui.set_style(window_root, "-fx-padding: 1; -fx-background-color: #c08040;");
+  ui.layout();
+  backdrop->layout_layers(ui);
+  show_flat("a");
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_ui::testing::paint_surface(ui, window);
+  ASSERT_EQ(dori_ui::testing::pixel(surface->snapshot(), 0, 0), dori_ui::testing::pixel(surface->snapshot(), 999, 699))
+      << "the frame shows at the corners";
+  ASSERT_NE(dori_ui::testing::pixel(surface->snapshot(), 0, 0), dori_ui::testing::pixel(surface->snapshot(), 1, 1))
+      << "the backdrop inside it";
+  backdrop->set_plain(ui, true);
+  const auto whole = [this] { return whole_paint(); };
+  const NodeId fade = backdrop->layers().fade;
+  int one_pass = 0;
+  for (int f = 0; f < 100 && (f < 3 || ui.node(fade)->visible); ++f) {
+    const std::uint64_t passes = dori_canvas::gfx::over_copies_drawn();
+    anim::pulse(ui, true);
+    ui.layout();
+    (void)ui.repaint_window(window, surface->canvas());
+    if (dori_canvas::gfx::over_copies_drawn() > passes) ++one_pass;
+    EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole())) << "frame " << f;
+  }
+  EXPECT_FALSE(ui.node(fade)->visible) << "the fade ends";
+  EXPECT_GT(one_pass, 10);
+}
+
 // Plain mode's glass is made as the mode turns on, in the shade set then,
 // and goes with the mode: the scene's glass holds no plain picture.
 TEST_F(BackdropOnWindow, ThePlainGlassIsHeldOnlyWhilePlainModeIsOn) {
@@ -414,11 +448,7 @@ TEST_F(BackdropOnWindow, ASwitchMixesTwoStillPicturesAndEndsExact) {
   show_flat("a");
   const Layers& l = backdrop->layers();
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_ui::testing::paint_surface(ui, window);
-  const auto whole = [&] {
-    auto s = dori_canvas::gfx::Surface::make(1000, 700);
-    ui.paint_window(window, s->canvas());
-    return s->snapshot();
-  };
+  const auto whole = [this] { return whole_paint(); };
   const dori_canvas::gfx::Image scene = surface->snapshot();
   // One frame as the loop runs it: the pulse, the layout, the repaint.
   const auto frame = [&] {
@@ -481,8 +511,9 @@ TEST_F(BackdropOnWindow, ASwitchMixesTwoStillPicturesAndEndsExact) {
     int frames = 0, mixed = 0;
     while (switching() && frames < 100) {
       ++frames;
-      for (const NodeId still : {l.base, l.layer1, l.layer3, l.plain}) ui.node(still)->painted = false;
+      for (const NodeId still : {l.base, l.layer1, l.layer3, l.plain, l.fade}) ui.node(still)->painted = false;
       const double over = node_of(l.fade).opacity;
+      const std::uint64_t passes = dori_canvas::gfx::over_copies_drawn();
       const dori_canvas::gfx::Image shown = frame();
       if (!switching()) break;
       EXPECT_EQ(fade_picture()->frames().front().image.pixels(), made) << "frame " << frames << ": made again";
@@ -493,6 +524,10 @@ TEST_F(BackdropOnWindow, ASwitchMixesTwoStillPicturesAndEndsExact) {
         for (const NodeId still : {l.base, l.layer1, l.layer3, l.plain}) {
           EXPECT_FALSE(ui.node(still)->painted) << "frame " << frames << ": a layer painted again";
         }
+        // The picture at its opacity over the still pixels as they are
+        // copied in, one pass.
+        EXPECT_EQ(dori_canvas::gfx::over_copies_drawn(), passes + 1) << "frame " << frames;
+        EXPECT_TRUE(ui.node(l.fade)->painted) << "frame " << frames;
       }
       EXPECT_EQ(node_of(l.plain).opacity, c.plain ? 1 : 0) << "the layers hold their end state";
       EXPECT_TRUE(dori_ui::testing::same_pixels(shown, whole())) << "frame " << frames;

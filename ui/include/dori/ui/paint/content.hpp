@@ -3,6 +3,9 @@
 // backgrounds and borders, pictures, shapes, canvases, progress visuals
 // and custom painting.
 
+#include <optional>
+
+#include "dori/canvas/gfx/blend.hpp"
 #include "dori/canvas/gfx/canvas.hpp"
 #include "dori/ui/node/node_id.hpp"
 
@@ -18,6 +21,11 @@ void paint_content(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId no
 // whole device pixels) drawn at the opacity: the pixels a layer of it shows
 // at that opacity, without the layer. False, drawing nothing, for any other.
 bool paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId node, double opacity);
+
+// The picture of such an image view and where its pixel (0, 0) lands on the
+// device under `m` (its node's whole matrix); none where it is not one.
+std::optional<dori_canvas::gfx::PixelsAt> own_pixels_of(const ui::Ui& ui, const dori_canvas::gfx::Matrix& m,
+                                                       node::NodeId node);
 
 // Whether content painted on this thread since the last exchange draws what
 // follows where its node lies in the window (a glass frost): a kept picture
