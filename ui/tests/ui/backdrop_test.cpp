@@ -56,6 +56,13 @@ struct Page : Scene {
     (void)ui.repaint_window(window, window_surface->canvas());
     return window_surface->snapshot();
   }
+  // The repaint, then a whole paint of the state it left (the repaint
+  // restyles first): in this order whatever order a compiler evaluates a
+  // call's arguments in.
+  ::testing::AssertionResult repaint_shows_whole() {
+    const dori_canvas::gfx::Image repainted = repaint();
+    return testing::same_pixels(repainted, whole());
+  }
 };
 
 TEST(Backdrop, APartThatChangesEveryPaintIsPaintedOverThePixelsOfWhatStaysStill) {
@@ -173,7 +180,7 @@ TEST(Backdrop, ARepaintOfASeeThroughWindowLeavesNothingOfTheFrameBefore) {
   int kept = 0;
   for (int step = 1; step <= 5; ++step) {
     p.ui.relocate(p.figure, 60 + 3 * step, 30 + step);
-    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
+    EXPECT_TRUE(p.repaint_shows_whole()) << step;
     kept += holds_backdrop(p.ui, p.window) ? 1 : 0;
   }
   EXPECT_GE(kept, 2) << "the later repaints copy the kept pixels";
@@ -285,7 +292,7 @@ TEST(Backdrop, AFadeThatEndsUnderAMovingPartKeepsThePageUnderIt) {
   p.ui.set_opacity(dialog, 0.5);
   for (int step = 0; step < 3; ++step) {
     p.ui.relocate(card, 60, 40 - step);
-    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
+    EXPECT_TRUE(p.repaint_shows_whole()) << step;
   }
   ASSERT_TRUE(holds_backdrop(p.ui, p.window));
   const struct {
@@ -322,7 +329,7 @@ TEST(Backdrop, ThePurgeOfTheRenderCachesLetsGoOfTheKeptPixels) {
   // way down found anew, then the same split twice).
   for (int step = 4; step <= 7; ++step) {
     p.ui.relocate(p.figure, 60 + step, 30);
-    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
+    EXPECT_TRUE(p.repaint_shows_whole()) << step;
   }
   EXPECT_TRUE(holds_backdrop(p.ui, p.window));
 }
@@ -356,7 +363,7 @@ TEST(Backdrop, AStillPartThatChangesWithTimeIsNotKept) {
     p.ui.relocate(p.figure, 60 + step, 30);
     p.ui.windows()[p.window].full_repaint = true;
     p.ui.set_fixed_clock(400 * step);
-    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << step;
+    EXPECT_TRUE(p.repaint_shows_whole()) << step;
     EXPECT_FALSE(holds_backdrop(p.ui, p.window)) << step;
   }
 }
@@ -396,7 +403,7 @@ TEST(Backdrop, AStillPartThatChangesWithTimeIsPaintedOnceARepaint) {
 void move_until_kept(Page& p, const char* what) {
   for (int step = 0; step < 4; ++step) {
     p.ui.relocate(p.figure, 61 + step, 30 + step);
-    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << what << " " << step;
+    EXPECT_TRUE(p.repaint_shows_whole()) << what << " " << step;
   }
   EXPECT_TRUE(holds_backdrop(p.ui, p.window)) << what;
 }
@@ -473,7 +480,7 @@ TEST(Backdrop, AGlassFrostStaysInTheStillPixelsWhileTheSameGlassIsPublished) {
     p.ui.windows()[p.window].full_repaint = true;
     for (int step = 0; step < 4; ++step) {
       p.ui.relocate(p.figure, 63 + step % 2, 32 + step % 2);
-      EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << c.name << " " << step;
+      EXPECT_TRUE(p.repaint_shows_whole()) << c.name << " " << step;
     }
     EXPECT_EQ(holds_backdrop(p.ui, p.window), c.kept) << c.name;
   }
@@ -547,7 +554,7 @@ TEST(Backdrop, ANodeThatDrawsOnItsOwnStaysInTheStillPixelsUnlessItDrawsWithTime)
     p.ui.relocate(node, 50, 20);
     p.ui.resize(node, 60, 100);
     p.ui.windows()[p.window].full_repaint = true;
-    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole()));
+    EXPECT_TRUE(p.repaint_shows_whole());
     for (int step = 0; step < 6; ++step) {
       p.ui.relocate(p.figure, 61 + step % 2, 30 + step % 2);  // to and fro, inside the kept area
       const int before = drawing->paints;
@@ -648,7 +655,7 @@ TEST(Backdrop, ANodeOpeningOverTheLastPaintKeepsItsPixelsWhereTheyShowJustTheSti
     // And the repaint after, the node changing over the kept pixels.
     p.ui.set_style(added, "-fx-background-color: rgba(20, 0, 40, 0.6); -fx-background-radius: 12;");
     p.ui.restyle_subtree(added, false);
-    EXPECT_TRUE(testing::same_pixels(p.repaint(), p.whole())) << "the next repaint";
+    EXPECT_TRUE(p.repaint_shows_whole()) << "the next repaint";
   }
 }
 
