@@ -185,7 +185,10 @@ TEST(StoreScroll, BackFromAnItemPageTheTabIsWhereThePlayerLeftItAndATabStartsAtT
   EXPECT_NEAR(w.down(), kDown, 0.5);
   EXPECT_EQ(view::page_state().tab, 2);
 
-  // A tab chosen, even the same one again, shows its top.
+  // A tab chosen, even the same one again, shows its top. It is clicked once
+  // the page's entrance has played: while the tab strip still slides in, the
+  // strip's clip hides the middle of the tab, and a click there takes the page.
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::finite_motion_under(w.ui(), w.store_page()); }));
   w.click(w.ui().lookup_all(w.store_page(), ".store-tab").at(2));
   ASSERT_TRUE(w.filled());
   w.settle();
