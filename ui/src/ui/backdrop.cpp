@@ -529,7 +529,8 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     }
     bool placed = false;
     std::unique_ptr<dori_canvas::gfx::Surface> surface =
-        grown_from      ? paint_still_over(ui, w, split, over, dori_canvas::gfx::outside_of(over, b.area), &*grown_from, b.area, b.live, placed)
+        grown_from      ? paint_still_over(ui, w, split, over, dori_canvas::gfx::outside_of(over, b.area), &*grown_from,
+                                           b.area, b.live, placed)
         : deepened_from ? paint_still_over(ui, w, split, over, {}, &*deepened_from, b.area, b.live, placed,
                                            b.held.size())
                         : paint_still_over(ui, w, split, over, {}, nullptr, over, b.live, placed);
