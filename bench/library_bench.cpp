@@ -1,10 +1,10 @@
 // The Profiles page with 100 profiles in the 1240 x 790 shell: the page
-// built up to its first painted frame with every card, against a plain
-// repaint; one typed letter refilling the grid (no card rebuilt) against the
-// same; the slowest frame while arriving, against the same; the most threads
-// the process ran while the cards' doctor checks ran; and a modpack of 200
-// files installed as a new profile from a loopback catalogue, with its time
-// and peak memory.
+// built up to its first painted frame with every card (over many pulses),
+// and the opening frame alone, against a plain repaint; one typed letter
+// refilling the grid (no card rebuilt) against the same; the slowest frame
+// while arriving, against the same; the most threads the process ran while
+// the cards' doctor checks ran; and a modpack of 200 files installed as a
+// new profile from a loopback catalogue, with its time and peak memory.
 
 #include <benchmark/benchmark.h>
 
@@ -86,12 +86,14 @@ struct Page {
     return std::all_of(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end(),
                        [&](NodeId c) { return ui().bounds_in_window(c).y >= ui().windows()[0].height; });
   }
-  // Opens the page and waits for its cards, sampling the thread count.
-  std::size_t open() {
+  // Opens the page and waits for its cards, sampling the thread count;
+  // `frames` counts the pulses that took.
+  std::size_t open(int* frames = nullptr) {
     std::size_t peak = threads_now();
     w.app->navigate(ui(), "library");
     w.world.pulse_until([&] {
       peak = std::max(peak, threads_now());
+      if (frames && cards() < kProfiles) ++*frames;
       return cards() == kProfiles;
     });
     return peak;
@@ -104,13 +106,31 @@ void repaint(benchmark::State& state) {
   for (auto _ : state) page->paint(true);
 }
 
-// Navigation up to the first painted frame that holds every card.
+// Navigation up to the first painted frame that holds every card: the
+// cards come in slices over many pulses, so this is the time until the
+// page is whole, not one frame; "pulses" counts them.
 void first_frame(benchmark::State& state) {
+  int frames = 0;
   for (auto _ : state) {
-    page->open();
+    page->open(&frames);
     page->ui().layout();
     page->paint(false);
     state.PauseTiming();
+    page->w.settle_motion();
+    state.ResumeTiming();
+  }
+  state.counters["pulses"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
+}
+
+// The frame a click on the rail gives: the navigation, its layout and its
+// paint, before any card is read; the frames after it bring the cards.
+void opening_frame(benchmark::State& state) {
+  for (auto _ : state) {
+    page->w.app->navigate(page->ui(), "library");
+    page->ui().layout();
+    page->paint(false);
+    state.PauseTiming();
+    page->w.world.pulse_until([] { return page->cards() == kProfiles; });
     page->w.settle_motion();
     state.ResumeTiming();
   }
@@ -258,6 +278,7 @@ int main(int argc, char** argv) {
     page = &p;
     benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("first_frame", first_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("opening_frame", opening_frame)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("typed_letter", typed_letter)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("arriving_worst_frame", arriving_worst_frame)
         ->UseManualTime()
@@ -266,6 +287,7 @@ int main(int argc, char** argv) {
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("Profiles page with 100 cards built to its first painted frame", "repaint", "first_frame");
+    reporter.print_ratio("the opening frame (navigation, layout, paint)", "repaint", "opening_frame");
     reporter.print_ratio("a typed letter refilling the grid, in one frame", "repaint", "typed_letter");
     reporter.print_ratio("arriving on the page, its slowest frame", "repaint", "arriving_worst_frame");
     page = nullptr;
