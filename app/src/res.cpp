@@ -284,9 +284,83 @@ std::optional<Image> file(const std::filesystem::path& path, double box_width, d
   return fitted;
 }
 
+namespace {
+
+// What the picture thread last found of a file at a box: the cache key it
+// read the file under and whether that gave a picture. UI thread; emptied
+// with the cache, and whole once it holds this many.
+struct Found {
+  std::string key;
+  bool picture = false;
+};
+constexpr std::size_t kFoundEntries = 4 * kCacheEntries;
+
+std::unordered_map<std::string, Found>& found_files() {
+  thread_local std::unordered_map<std::string, Found> found;
+  return found;
+}
+
+std::string found_slot(const std::filesystem::path& path, double box_width, double box_height) {
+  return path.string() + "@" + number(box_width) + "x" + number(box_height);
+}
+
+}  // namespace
+
+// Shows what was last found of the file at once (its cached picture, or
+// `none` for a file that gave no picture), then has the picture thread
+// read the file's time and, when that is not what was shown, the picture
+// itself. Nothing of the file is looked at on the UI thread: it may lie in
+// a profile's folder, where the game can put a link to a slow disk.
+void file_into_or(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path,
+                  double box_width, double box_height, NoPicture none) {
+  std::string slot = found_slot(path, box_width, box_height);
+  std::optional<std::string> shown;
+  if (const auto it = found_files().find(slot); it != found_files().end()) {
+    std::optional<Image> hit = it->second.picture ? lookup(it->second.key) : std::nullopt;
+    if (hit) {
+      ui.set_image(view, std::move(hit));
+      shown = it->second.key;
+    } else if (!it->second.picture) {
+      if (none) none(ui, view);
+      shown = it->second.key;
+    }
+  }
+  struct Read {
+    std::string key;
+    bool unchanged = false;
+  };
+  auto read = std::make_shared<Read>();
+  widgets::art_task(
+      ui,
+      [path, box_width, box_height, shown, read]() -> std::optional<Image> {
+        read->key = file_key(path, box_width, box_height);
+        read->unchanged = shown && *shown == read->key;
+        if (read->unchanged) return std::nullopt;
+        return read_fitted(path, box_width, box_height);
+      },
+      [view, slot = std::move(slot), read, none = std::move(none)](dori_ui::ui::Ui& u, std::optional<Image> picture) {
+        if (read->unchanged) return;
+        if (found_files().size() >= kFoundEntries) found_files().clear();
+        found_files().insert_or_assign(slot, Found{read->key, picture.has_value()});
+        if (picture && !cached(read->key)) insert(read->key, *picture);
+        if (!u.live(view)) return;
+        if (picture) {
+          u.set_image(view, std::move(picture));
+        } else if (none) {
+          none(u, view);
+        }
+      });
+}
+
 void file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path, double box_width,
                double box_height, std::string_view fallback) {
-  keyed_file_into(ui, view, path, file_key(path, box_width, box_height), box_width, box_height, fallback);
+  NoPicture none;
+  if (!fallback.empty()) {
+    none = [fallback = std::string(fallback), box_width, box_height](dori_ui::ui::Ui& u, dori_ui::node::NodeId v) {
+      if (std::optional<Image> picture = image(fallback, box_width, box_height)) u.set_image(v, std::move(picture));
+    };
+  }
+  file_into_or(ui, view, path, box_width, box_height, std::move(none));
 }
 
 void keyed_file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path,
@@ -322,6 +396,7 @@ void forget(const std::string& key) {
 void clear_cache() {
   cache().pictures.clear();
   cache().bytes = 0;
+  found_files().clear();
 }
 
 void register_fonts() {

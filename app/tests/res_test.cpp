@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dori/canvas/font/font.hpp"
+#include "dori/launcher/widgets/art_task.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -237,6 +239,81 @@ TEST_F(Res, FileIntoShowsThePictureOnceDecodedAndFromTheCacheAtOnce) {
   ui.destroy(gone);
   ASSERT_TRUE(run_until(ui, [&] { return cached(file_key(file, 12, 12)); }));
   EXPECT_FALSE(ui.live(gone));
+}
+
+// The first pixel a view shows; 0 for none.
+std::uint32_t first_pixel(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId view) {
+  const auto& image = ui.node(view)->kind.get<dori_ui::node::ImageViewData>()->image;
+  return image ? image->to_argb().front() : 0;
+}
+
+// Waits until every picture job queued before it has come back: the
+// picture thread runs its jobs one after another.
+bool picture_jobs_done(dori_ui::ui::Ui& ui) {
+  auto done = std::make_shared<bool>(false);
+  widgets::art_task(
+      ui, [] { return std::optional<Image>(); }, [done](dori_ui::ui::Ui&, std::optional<Image>) { *done = true; });
+  return run_until(ui, [&] { return *done; });
+}
+
+TEST_F(Res, FileIntoShowsWhatWasLastReadAtOnceAndReadsAChangedFileAgainOffTheUiThread) {
+  dori::testsupport::TempDir dir;
+  const std::filesystem::path file = dir.path() / "p.png";
+  write_png(file, 10, 10, 0xFF112233u);
+  dori_ui::ui::Ui ui;
+  const dori_ui::node::NodeId first = ui.image_view(std::nullopt);
+  file_into(ui, first, file, 10, 10);
+  EXPECT_EQ(first_pixel(ui, first), 0u) << "nothing of the file is read on this thread";
+  ASSERT_TRUE(run_until(ui, [&] { return first_pixel(ui, first) == 0xFF112233u; }));
+
+  // Rewritten: the picture read last shows at once, the new one once read.
+  write_png(file, 10, 10, 0xFF445566u);
+  std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
+  const dori_ui::node::NodeId second = ui.image_view(std::nullopt);
+  file_into(ui, second, file, 10, 10);
+  EXPECT_EQ(first_pixel(ui, second), 0xFF112233u);
+  ASSERT_TRUE(run_until(ui, [&] { return first_pixel(ui, second) == 0xFF445566u; }));
+  EXPECT_TRUE(cached(file_key(file, 10, 10)));
+
+  // Unchanged: shown at once, and the check after it changes nothing.
+  const dori_ui::node::NodeId third = ui.image_view(std::nullopt);
+  file_into(ui, third, file, 10, 10);
+  EXPECT_EQ(first_pixel(ui, third), 0xFF445566u);
+  ASSERT_TRUE(picture_jobs_done(ui));
+  EXPECT_EQ(first_pixel(ui, third), 0xFF445566u);
+}
+
+TEST_F(Res, AFileThatGivesNoPictureShowsWhatStandsInForItAtOnceOnceKnown) {
+  dori::testsupport::TempDir dir;
+  const std::filesystem::path missing = dir.path() / "missing.png";
+  dori_ui::ui::Ui ui;
+  int stood_in = 0;
+  const NoPicture count = [&](dori_ui::ui::Ui&, dori_ui::node::NodeId) { ++stood_in; };
+  file_into_or(ui, ui.image_view(std::nullopt), missing, 10, 10, count);
+  EXPECT_EQ(stood_in, 0) << "not known before the picture thread looked";
+  ASSERT_TRUE(run_until(ui, [&] { return stood_in == 1; }));
+  file_into_or(ui, ui.image_view(std::nullopt), missing, 10, 10, count);
+  EXPECT_EQ(stood_in, 2) << "known missing: at once";
+  ASSERT_TRUE(picture_jobs_done(ui));
+  EXPECT_EQ(stood_in, 2) << "still missing: not again";
+
+  // The file appears: the view that stood in takes its picture.
+  write_png(missing, 10, 10, 0xFF778899u);
+  const dori_ui::node::NodeId found = ui.image_view(std::nullopt);
+  file_into_or(ui, found, missing, 10, 10, count);
+  EXPECT_EQ(stood_in, 3);
+  ASSERT_TRUE(run_until(ui, [&] { return first_pixel(ui, found) == 0xFF778899u; }));
+
+  // A named fallback picture stands in the same way.
+  const dori_ui::node::NodeId fallback = ui.image_view(std::nullopt);
+  file_into(ui, fallback, dir.path() / "none.png", 10, 10, "logo.png");
+  const auto shown = [&](dori_ui::node::NodeId view) {
+    return ui.node(view)->kind.get<dori_ui::node::ImageViewData>()->image.has_value();
+  };
+  ASSERT_TRUE(run_until(ui, [&] { return shown(fallback); }));
+  const dori_ui::node::NodeId again = ui.image_view(std::nullopt);
+  file_into(ui, again, dir.path() / "none.png", 10, 10, "logo.png");
+  EXPECT_TRUE(shown(again));
 }
 
 }  // namespace

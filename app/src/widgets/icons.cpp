@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <charconv>
-#include <system_error>
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
@@ -107,25 +106,31 @@ NodeId builtin_icon(dori_ui::ui::Ui& ui, std::string_view glyph, const dori_canv
 NodeId profile_icon(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, double size) {
   const auto& icon = profile.icon;
   const std::string kind = icon && icon->kind ? *icon->kind : "BUILTIN";
-  if (kind == "CUSTOM" && profile.id) {
-    const auto path = dori_core::instance::icon_path(app::app()->env().data_dir, *profile.id);
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-      // The picture is read and decoded off the UI thread; a cached one shows at once.
-      const NodeId view = ui.image_view(std::nullopt);
-      ui.set_fit_width(view, size);
-      ui.set_fit_height(view, size);
-      ui.set_preserve_ratio(view, true);
-      res::file_into(ui, view, path, size, size);
-      const NodeId pane = ui.stack_pane({view});
-      ui.set_pref_size(pane, size, size);
-      ui.add_class(pane, "instance-icon-custom");
-      return pane;
-    }
-  }
   const std::string glyph = kind == "BUILTIN" && icon && icon->value ? *icon->value : "diamond";
-  const auto tile = argb_colour(app::app()->theme().accent_start);
-  return builtin_icon(ui, glyph, tile, shaded(tile), size);
+  const auto builtin = [glyph, size](dori_ui::ui::Ui& u) {
+    const auto tile = argb_colour(app::app()->theme().accent_start);
+    return builtin_icon(u, glyph, tile, shaded(tile), size);
+  };
+  if (kind != "CUSTOM" || !profile.id) return builtin(ui);
+  // The picture lies in the profile's folder: it is looked for, read and
+  // decoded off the UI thread (a cached one shows at once), and the
+  // built-in icon takes its place when there is none.
+  const NodeId view = ui.image_view(std::nullopt);
+  ui.set_fit_width(view, size);
+  ui.set_fit_height(view, size);
+  ui.set_preserve_ratio(view, true);
+  const NodeId pane = ui.stack_pane({view});
+  ui.set_pref_size(pane, size, size);
+  ui.add_class(pane, "instance-icon-custom");
+  res::file_into_or(ui, view, dori_core::instance::icon_path(app::app()->env().data_dir, *profile.id), size, size,
+                    [pane, builtin](dori_ui::ui::Ui& u, NodeId shown) {
+                      if (!u.live(pane) || u.node(pane)->children.size() != 1) return;
+                      u.set_visible(shown, false);
+                      u.set_managed(shown, false);
+                      u.remove_class(pane, "instance-icon-custom");
+                      u.insert_child(pane, dori_ui::ui::Ui::kEnd, builtin(u));
+                    });
+  return pane;
 }
 
 std::pair<std::string, std::int32_t> target_host_port(const std::vector<dori_core::settings::SavedServer>& servers,

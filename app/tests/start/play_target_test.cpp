@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/core/instance/paths.hpp"
 #include "dori/core/settings/servers.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/popover.hpp"
@@ -239,6 +242,49 @@ TEST(PlayTargetsInShell, TheBarThePopoverAndTheIconsReadNoFile) {
   w.shell.world.pulses(2);
   EXPECT_EQ(w.shell.ui().text(w.bar.name), "No profiles yet");
   EXPECT_FALSE(fs::exists(dori_core::settings::servers_path(w.shell.data_dir())));
+}
+
+// A profile whose icon is a picture of its own: the picture in the
+// profile's folder, looked for off the UI thread; the built-in icon stands
+// in while there is none, at once once that is known.
+TEST(PlayTargetsInShell, ACustomIconShowsItsPictureAndTheBuiltInOneWhereItsFileIsMissing) {
+  BuiltShell shell;
+  dori_ui::ui::Ui& ui = shell.ui();
+  Instance with = profile("with-picture");
+  Instance without = profile("without-picture");
+  for (Instance* p : {&with, &without}) {
+    p->icon = dori_core::instance::Icon{};
+    p->icon->kind = "CUSTOM";
+  }
+  const fs::path icon = dori_core::instance::icon_path(shell.data_dir(), "with-picture");
+  fs::create_directories(icon.parent_path());
+  const std::vector<std::uint32_t> red(16 * 16, 0xFFFF0000u);
+  const auto png = dori_canvas::codec::encode_png(16, 16, red);
+  ASSERT_TRUE(png);
+  dori::testsupport::write_file(icon, std::string(png->begin(), png->end()));
+
+  const auto picture_of = [&](NodeId pane) -> std::optional<dori_ui::image::Image> {
+    return ui.node(ui.children(pane).at(0))->kind.get<dori_ui::node::ImageViewData>()->image;
+  };
+  const auto stands_in = [&](NodeId pane) {
+    return ui.children(pane).size() == 2 && !ui.node(ui.children(pane).at(0))->visible &&
+           !ui.has_class(pane, "instance-icon-custom");
+  };
+  const NodeId shown = widgets::profile_icon(ui, with, 32);
+  const NodeId missing = widgets::profile_icon(ui, without, 32);
+  for (NodeId pane : {shown, missing}) {
+    EXPECT_EQ(ui.children(pane).size(), 1u);
+    EXPECT_TRUE(ui.has_class(pane, "instance-icon-custom"));
+    EXPECT_FALSE(picture_of(pane));
+  }
+  ASSERT_TRUE(shell.world.pulse_until([&] { return picture_of(shown) && stands_in(missing); }));
+  EXPECT_EQ(picture_of(shown)->to_argb().front(), 0xFFFF0000u);
+  EXPECT_EQ(ui.children(shown).size(), 1u);
+  EXPECT_EQ(ui.children(ui.children(missing).at(1)).size(), 1u) << "the built-in tile with its glyph";
+
+  // Built again, as a page is: each as it was found, with no wait.
+  EXPECT_TRUE(picture_of(widgets::profile_icon(ui, with, 32)));
+  EXPECT_TRUE(stands_in(widgets::profile_icon(ui, without, 32)));
 }
 
 TEST(PlayTargetsInShell, ARefreshShowsTheNewProfileOnTheBar) {

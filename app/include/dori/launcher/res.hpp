@@ -62,11 +62,19 @@ void decode_ahead(dori_ui::ui::Ui& ui, const std::vector<Fitted>& pictures, std:
 // none when it cannot be read or decoded.
 std::optional<dori_ui::image::Image> file(const std::filesystem::path& path, double box_width, double box_height);
 // Shows the file's picture fitted to the box in an ImageView: at once when
-// it is cached, else once the picture thread has decoded it (the picture
-// then enters the cache even when the node is gone). When the file gives no
-// picture the view shows the named asset picture instead, if one is named.
+// the picture last read of it is cached, else once the picture thread has
+// decoded it (the picture then enters the cache even when the node is gone).
+// The file's time is read on the picture thread, which reads the file again
+// when it changed. When the file gives no picture the view shows the named
+// asset picture instead, if one is named.
 void file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path, double box_width,
                double box_height, std::string_view fallback = {});
+// What a file that gives no picture shows instead, run on the UI thread with
+// the view (at once when the file gave none the last time it was read).
+using NoPicture = std::function<void(dori_ui::ui::Ui&, dori_ui::node::NodeId)>;
+// As file_into, with `none` run when the file gives no picture.
+void file_into_or(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path,
+                  double box_width, double box_height, NoPicture none);
 // As file_into, with the file's cache key made beforehand: file_key reads
 // the file's time, which a caller on the UI thread leaves to a worker.
 void keyed_file_into(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, const std::filesystem::path& path,
