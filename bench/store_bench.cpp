@@ -13,8 +13,8 @@
 // motion, so that it fills over frames): its first frame and the worst
 // frame while its tiles fill in, and the same for 200 auras and 200 emotes
 // with their pictures; a bundle opened to its page's first frame; and a
-// bundle's "Buy bundle" click to the page built again on "Owned", the
-// loopback service answering at once.
+// bundle's "Buy bundle" click to the page showing "Owned", the loopback
+// service answering at once.
 // The Featured tab's hero card: a frame while the player's figure turns on
 // its stage against the same card with the picture stage; a second of the
 // Featured tab with the render gate closed; and 50 rebuilds of the tab with
@@ -327,12 +327,13 @@ void emotes_200_grid(benchmark::State& state) {
   fill_frames(state, [&] { return view::emote_row(world->ui(), many, 200); }, many.size());
 }
 
-// "Buy bundle" to the first frame of the page built again on "Owned", and
-// the worst frame on the way.
+// "Buy bundle" to the first frame of the page showing "Owned", and the
+// worst frame on the way.
 void buy_to_rebuilt_page(benchmark::State& state) {
   auto& server = world->shell.world.server;
   const char* bought = R"({"balance":100,"owned":["wings_w0","aura_frost","emote_e0","cape_0"]})";
-  double worst_cpu = 0;
+  double worst_cpu = 0, worst_layout = 0, worst_paint = 0;
+  const auto ms = [](std::chrono::nanoseconds n) { return std::chrono::duration<double, std::milli>(n).count(); };
   for (auto _ : state) {
     state.PauseTiming();
     server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":120,"owned":["wings_angel"]})"));
@@ -342,7 +343,9 @@ void buy_to_rebuilt_page(benchmark::State& state) {
     world->shell.settle_motion();
     server.route("GET", "/v1/store/wallet", Reply::json(bought));
     server.route("POST", "/v1/store/buy", Reply::json(bought));
-    world->ui().layout();
+    // The page opened is painted before the click, so that the frames timed
+    // are the click's and those after it.
+    world->frame();
     const dori_ui::node::NodeId button = world->ui().lookup_all(world->content(), ".buy-button").at(0);
     const auto b = world->ui().bounds_in_scene(button);
     state.ResumeTiming();
@@ -356,13 +359,22 @@ void buy_to_rebuilt_page(benchmark::State& state) {
     };
     while (!owned()) {
       const double at = dori_bench::thread_cpu_ms();
+      const auto layout_before = ui.layout_time(), paint_before = ui.paint_time();
       world->frame();
-      worst_cpu = std::max(worst_cpu, dori_bench::thread_cpu_ms() - at);
+      const double cpu = dori_bench::thread_cpu_ms() - at;
+      if (cpu > worst_cpu) {
+        worst_cpu = cpu;
+        worst_layout = ms(ui.layout_time() - layout_before);
+        worst_paint = ms(ui.paint_time() - paint_before);
+      }
     }
   }
   // The UI thread's own time in the worst frame on the way: the sale's
-  // reply waited for comes in between frames.
+  // reply waited for comes in between frames. Of it, the layout and paint
+  // (the rest is the pulse, where the sale lands).
   state.counters["worst_frame_cpu_ms"] = worst_cpu;
+  state.counters["worst_layout_ms"] = worst_layout;
+  state.counters["worst_paint_ms"] = worst_paint;
   world->shell.settle_motion();
 }
 

@@ -380,6 +380,89 @@ TEST(StoreBundlePage, ABuyThatLandsElsewhereStaysThere) {
   EXPECT_FALSE(w.ui().has_class(w.page(), "store-page"));
 }
 
+// A page's description without the places of what stands on the tiles'
+// stages: a wing's still floats with the time since it was made.
+nlohmann::ordered_json without_floating_pictures(nlohmann::ordered_json records) {
+  std::vector<std::string> stages;
+  for (auto& record : records) {
+    const std::string path = record["p"].get<std::string>();
+    const bool on_stage = std::any_of(stages.begin(), stages.end(), [&](const std::string& stage) {
+      return path.starts_with(stage + "/");
+    });
+    if (on_stage) {
+      record.erase("x");
+      record.erase("y");
+    }
+    const auto& classes = record["c"];
+    if (std::find(classes.begin(), classes.end(), "tile-stage") != classes.end()) stages.push_back(path);
+  }
+  return records;
+}
+
+// A sale that lands while its bundle's page is shown changes that page where
+// it stands: its tiles, pictures and all, stay the nodes they were, and the
+// page reads as one built anew from the new wallet (button, note, the tiles'
+// pills, the heart's count). A bundle the catalogue changed while the sale
+// was on its way gets its page built again. One sale each.
+TEST(StoreBundlePage, ASaleLandingShowsTheNewWalletAsANewBuildWould) {
+  const struct {
+    const char* owned;  // before
+    const char* reply;  // owned after the sale
+    std::vector<std::string> wished;
+    std::int64_t price_then;  // the bundle's price once the sale lands
+    bool kept;
+    std::string button;
+    std::string note;
+  } cases[] = {
+      {"[]", R"(["wings_a","aura_frost","emote_wave"])", {"aura_frost", "wings_b"}, 1200, true, "Owned", ""},
+      {R"(["wings_a"])", R"(["wings_a","aura_frost","emote_wave"])", {}, 1200, true, "Owned", ""},
+      // Only part of it was granted: the rest is still for sale.
+      {"[]", R"(["wings_a","aura_frost"])", {"emote_wave"}, 1200, true, "Buy the rest",
+       "You own 2 of these already - you only pay for the rest."},
+      {"[]", R"(["wings_a","aura_frost","emote_wave"])", {}, 1000, false, "Owned", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.owned) + " -> " + c.reply + " at " + std::to_string(c.price_then));
+    BundleWorld w(1200, c.owned);
+    w.wish(c.wished);
+    view::show(w.shell.app, w.ui());
+    w.settle();
+    auto held = std::make_shared<HeldReplies>();
+    held->body = std::string(R"({"balance":3800,"owned":)") + c.reply + "}";
+    w.server().route("POST", "/v1/store/buy", [held](const RecordedRequest&) { return held->answer(); });
+    w.server().route("GET", "/v1/store/wallet", Reply::json(held->body));
+    // However the test ends, the held reply goes.
+    const std::shared_ptr<void> release(nullptr, [held](void*) { held->release(); });
+    const auto grid = [&] { return w.ui().children(w.ui().children(w.ui().children(w.content()).at(1)).at(1)).at(1); };
+    const std::vector<NodeId> tiles = w.ui().children(grid());
+    ASSERT_EQ(tiles.size(), 3u);
+    w.click(*w.buy());
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() == 1; }));
+    if (c.price_then != 1200) {
+      w.server().route("GET", "/v1/store/catalog", Reply::json(starter(c.price_then)));
+      ASSERT_TRUE(social_store::fetch_catalog(w.store()));
+    }
+    held->release();
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.toasts().empty(); }));
+    w.settle();
+    EXPECT_EQ(w.ui().text(*w.buy()), c.button);
+    EXPECT_EQ(w.ui().node(*w.buy())->disabled, c.button == "Owned");
+    EXPECT_EQ(w.note(), c.note);
+    EXPECT_EQ(w.ui().children(grid()) == tiles, c.kept);
+    for (const NodeId tile : tiles) EXPECT_EQ(w.ui().live(tile), c.kept);
+    dori_ui::event::handle_pointer_moved(w.ui(), w.shell.handles.window, std::pair{2.0, 2.0});
+    const auto shown = without_floating_pictures(describe_subtree(w.ui(), w.page()));
+    view::show(w.shell.app, w.ui());
+    w.settle();
+    const auto built = without_floating_pictures(describe_subtree(w.ui(), w.page()));
+    ASSERT_EQ(built.size(), shown.size());
+    for (std::size_t i = 0; i < built.size(); ++i) EXPECT_EQ(shown[i], built[i]);
+    int sales = 0;
+    for (auto& r : w.server().requests()) sales += r.path == "/v1/store/buy";
+    EXPECT_EQ(sales, 1);
+  }
+}
+
 TEST(StoreBundlePage, ThePictureAtScaleOne) {
   // The wing's float and the emote figure move with the test's own time only.
   dori::testsupport::FakeClock clock;

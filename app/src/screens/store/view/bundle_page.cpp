@@ -1,10 +1,13 @@
 // A bundle's own page: its card with the name, the description, the price
 // against the sum of its items and the Buy button, then the tiles of its
-// items. The purchase runs on a background task.
+// items. The purchase runs on a background task; once it lands the page
+// shows the new wallet where it stands.
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
@@ -30,13 +33,45 @@ constexpr const char* kBackGrey = "#C9C9D1";
 constexpr const char* kGreen = "#3DDC97";
 constexpr double kItemWidth = 210;
 
-// What a purchase's completion acts on: the nodes of the build that started
-// it (stale once the page was built again or left).
-struct BundlePurchase {
-  std::string name;
+// The nodes of the build a purchase acts on (stale once the page was built
+// again or left); the grid of its items is set once it is built.
+struct BundleNodes {
   NodeId button;
   NodeId note;
+  NodeId grid;
 };
+
+std::string button_text(const StoreBundle& bundle, std::size_t owned) {
+  if (owned == bundle.items.size()) return "Owned";
+  return owned > 0 ? "Buy the rest" : "Buy bundle";
+}
+
+// The note under the price row; empty unless some of the items are owned.
+std::string note_text(const StoreBundle& bundle, std::size_t owned) {
+  if (owned == 0 || owned == bundle.items.size()) return {};
+  return "You own " + std::to_string(owned) + " of these already - you only pay for the rest.";
+}
+
+// The bundle's page, still the one shown and still of the same bundle, as a
+// build from the new wallet would show it, where it stands: the button, the
+// note, the pills of its items and the heart's count. The pictures and
+// every box around them stay, so the frame repaints only what changed.
+// False, with nothing changed, when the page must be built again.
+bool show_bought(Ui& ui, const StoreBundle& bundle, const BundleNodes& nodes) {
+  for (const NodeId node : {nodes.button, nodes.note, nodes.grid}) {
+    if (!on_shown_page(ui, node)) return false;
+  }
+  const std::vector<StoreBundle> now = store_bundles();
+  if (std::find(now.begin(), now.end(), bundle) == now.end()) return false;
+  KindLists lists;
+  if (!show_tile_states(ui, nodes.grid, bundle.items, lists)) return false;
+  const std::size_t owned = owned_items(bundle);
+  ui.set_text(nodes.button, button_text(bundle, owned));
+  ui.set_disable(nodes.button, owned == bundle.items.size());
+  ui.set_text(nodes.note, note_text(bundle, owned));
+  if (const std::optional<NodeId> page = app::app()->state().borrow()->last_page) show_wished_count(ui, *page);
+  return true;
+}
 
 // The Store's page while it is the one the App shows.
 bool store_shown(Ui& ui) {
@@ -44,25 +79,26 @@ bool store_shown(Ui& ui) {
   return page && ui.live(*page) && ui.has_class(*page, "store-page");
 }
 
-void bought(Ui& ui, const BundlePurchase& p, const std::optional<std::string>& failure) {
+void bought(Ui& ui, const StoreBundle& bundle, const BundleNodes& nodes, const std::optional<std::string>& failure) {
   if (failure) {
-    ui.set_disable(p.button, false);
-    ui.set_text(p.note, *failure);
+    ui.set_disable(nodes.button, false);
+    ui.set_text(nodes.note, *failure);
     return;
   }
   const std::optional<NodeId> page = app::app()->state().borrow()->last_page;
-  const NodeId anchor = ui.live(p.button) && ui.window_of(p.button) ? p.button : page.value_or(NodeId{});
-  widgets::toast(ui, anchor, "check", kGreen, p.name + " added to your Locker");
+  const NodeId anchor = ui.live(nodes.button) && ui.window_of(nodes.button) ? nodes.button : page.value_or(NodeId{});
+  widgets::toast(ui, anchor, "check", kGreen, bundle.name + " added to your Locker");
+  if (show_bought(ui, bundle, nodes)) return;
   // A player who went elsewhere meanwhile stays there.
   if (store_shown(ui)) show(app::app(), ui);
 }
 
-void buy(Ui& ui, const StoreBundle& bundle, NodeId button, NodeId note) {
-  ui.set_disable(button, true);
-  ui.set_text(note, "Buying...");
+void buy(Ui& ui, const StoreBundle& bundle, const std::shared_ptr<const BundleNodes>& nodes) {
+  ui.set_disable(nodes->button, true);
+  ui.set_text(nodes->note, "Buying...");
   widgets::background(
       ui, [job = item_pages::buy_item("bundle:" + bundle.id)()] { return job(); },
-      [p = BundlePurchase{bundle.name, button, note}](Ui& u, std::optional<std::string> failure) { bought(u, p, failure); });
+      [bundle, nodes](Ui& u, std::optional<std::string> failure) { bought(u, bundle, *nodes, failure); });
 }
 
 NodeId back_button(Ui& ui) {
@@ -75,7 +111,8 @@ NodeId back_button(Ui& ui) {
   return back;
 }
 
-NodeId price_row(Ui& ui, const StoreBundle& bundle, std::size_t owned, NodeId note, KindLists& lists) {
+NodeId price_row(Ui& ui, const StoreBundle& bundle, std::size_t owned, const std::shared_ptr<BundleNodes>& nodes,
+                 KindLists& lists) {
   const NodeId row = ui.hbox({}, 12);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
   widgets::set_margin(ui, row, 8, 0, 0, 0);
@@ -83,11 +120,10 @@ NodeId price_row(Ui& ui, const StoreBundle& bundle, std::size_t owned, NodeId no
   if (bundle.price < 0) return row;
   const NodeId push = ui.region();
   ui.set_hgrow(push, dori_ui::layout::kGrowAlways);
-  const bool all_owned = owned == bundle.items.size();
-  const NodeId button = button_label(ui, {"button", "buy-button", "button-lg"},
-                                     all_owned ? "Owned" : owned > 0 ? "Buy the rest" : "Buy bundle");
-  ui.set_disable(button, all_owned);
-  widgets::on_action(ui, button, [bundle, button, note](Ui& u) { buy(u, bundle, button, note); });
+  const NodeId button = button_label(ui, {"button", "buy-button", "button-lg"}, button_text(bundle, owned));
+  ui.set_disable(button, owned == bundle.items.size());
+  nodes->button = button;
+  widgets::on_action(ui, button, [bundle, nodes](Ui& u) { buy(u, bundle, nodes); });
   ui.insert_child(row, Ui::kEnd, push);
   ui.insert_child(row, Ui::kEnd, button);
   return row;
@@ -106,17 +142,18 @@ void bundle_page(Ui& ui, NodeId box, const StoreBundle& bundle) {
   ui.set_visible(description, described);
   ui.set_managed(description, described);
   const NodeId note = widgets::text_label(ui, "t-muted", "", true);
-  if (owned > 0 && owned < bundle.items.size()) {
-    ui.set_text(note, "You own " + std::to_string(owned) + " of these already - you only pay for the rest.");
-  }
+  if (const std::string text = note_text(bundle, owned); !text.empty()) ui.set_text(note, text);
+  const auto nodes = std::make_shared<BundleNodes>();
+  nodes->note = note;
   const NodeId card =
-      ui.vbox({back_button(ui), overline, title, description, price_row(ui, bundle, owned, note, lists), note}, 8);
+      ui.vbox({back_button(ui), overline, title, description, price_row(ui, bundle, owned, nodes, lists), note}, 8);
   ui.add_class(card, "card");
   ui.add_class(card, "store-bundle");
   ui.set_padding(card, {22, 26, 22, 26});
 
-  const NodeId items = section(ui, "In this bundle", std::string("Click one to see it up close"), std::nullopt,
-                               id_grid(ui, bundle.items, kItemWidth, lists));
+  nodes->grid = id_grid(ui, bundle.items, kItemWidth, lists);
+  const NodeId items =
+      section(ui, "In this bundle", std::string("Click one to see it up close"), std::nullopt, nodes->grid);
   ui.insert_child(box, Ui::kEnd, ui.vbox({card, items}, 24));
 }
 

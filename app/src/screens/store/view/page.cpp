@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/view/banner.hpp"
@@ -109,6 +111,12 @@ NodeId tab_strip(Ui& ui, NodeId row) {
   return pane;
 }
 
+// The heart's text: the count of wished items not owned, none for none.
+std::string wished_count() {
+  const std::size_t wished = unowned_wishlist().size();
+  return wished ? std::to_string(wished) : std::string();
+}
+
 NodeId header_row(Ui& ui, std::uint8_t tab) {
   const NodeId title = widgets::classed_label(ui, {"label", "page-title"}, "Store");
   ui.set_padding(title, {0, 14, 0, 0});
@@ -141,11 +149,8 @@ NodeId header_row(Ui& ui, std::uint8_t tab) {
                     }));
   }
   const bool on_wishlist = tab == kWishlist;
-  const std::size_t wished = unowned_wishlist().size();
-  const NodeId heart = icon_button(ui, "heart", on_wishlist ? kHeartRed : kIconGrey,
-                                   wished ? std::to_string(wished) : std::string(), "Wishlist", [on_wishlist](Ui& u) {
-                                     select_tab(u, on_wishlist ? kFeatured : kWishlist);
-                                   });
+  const NodeId heart = icon_button(ui, "heart", on_wishlist ? kHeartRed : kIconGrey, wished_count(), "Wishlist",
+                                   [on_wishlist](Ui& u) { select_tab(u, on_wishlist ? kFeatured : kWishlist); });
   if (on_wishlist) ui.set_style(heart, "-fx-border-color: rgba(255,107,122,0.6);");
   ui.insert_child(header, Ui::kEnd, heart);
   ui.insert_child(header, Ui::kEnd, icon_button(ui, "hanger", kIconGrey, "", "My Locker", [](Ui& u) {
@@ -221,6 +226,15 @@ bool wallet_changed(const WalletSnapshot& before, const WalletView& after) {
   if (before.owned.size() != after.owned.size()) return true;
   const std::set<std::string> had(before.owned.begin(), before.owned.end());
   return !std::all_of(after.owned.begin(), after.owned.end(), [&](const std::string& id) { return had.contains(id); });
+}
+
+void show_wished_count(Ui& ui, NodeId page) {
+  // The header row leads the page; the heart is its last button but one.
+  const std::vector<NodeId> parts = ui.children(page);
+  const std::vector<NodeId> header = parts.empty() ? std::vector<NodeId>{} : ui.children(parts[0]);
+  if (header.size() < 2) return;
+  const NodeId heart = header[header.size() - 2];
+  if (const std::string text = wished_count(); ui.text(heart) != text) ui.set_text(heart, text);
 }
 
 NodeId build(Ui& ui) {

@@ -11,7 +11,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/json.hpp"
@@ -120,11 +122,25 @@ NodeId pill(Ui& ui, std::string_view text, const char* tone, std::string_view ic
   return label;
 }
 
+// The pill a tile of that state shows in place of its price; none while the
+// item can be bought.
+struct Pill {
+  std::string_view text;
+  const char* tone;
+  std::string_view icon;
+  const char* colour;
+};
+
+std::optional<Pill> state_pill(const TileSpec& spec) {
+  if (spec.equipped) return Pill{"Equipped", "pill-green", "check", "#3DDC97"};
+  if (spec.owned) return Pill{"Owned", "pill-green", "check", "#3DDC97"};
+  if (!spec.in_store) return Pill{"Not for sale", "pill-grey", "lock", "#A9A9B3"};
+  return std::nullopt;
+}
+
 // The price row while the item can be bought, else the state's pill.
 NodeId price_or_pill(Ui& ui, const TileSpec& spec, const StorePrice& price) {
-  if (spec.equipped) return pill(ui, "Equipped", "pill-green", "check", "#3DDC97");
-  if (spec.owned) return pill(ui, "Owned", "pill-green", "check", "#3DDC97");
-  if (!spec.in_store) return pill(ui, "Not for sale", "pill-grey", "lock", "#A9A9B3");
+  if (const std::optional<Pill> p = state_pill(spec)) return pill(ui, p->text, p->tone, p->icon, p->colour);
   return price_label(ui, price.price, price.full, 14);
 }
 
@@ -222,55 +238,51 @@ const auto* match(const List& list, std::string_view prefix, const std::string& 
   return static_cast<const Record*>(nullptr);
 }
 
-NodeId tile_with(Ui& ui, const data::pets::Pet& pet, Worn& worn) {
+// The record's fields and its state (owned, equipped) as a tile shows them,
+// without its picture.
+TileSpec state_with(const data::pets::Pet& pet, Worn& worn) {
   TileSpec spec = spec_of(pet, pet.id, "Pet", &item_pages::show_pet);
   spec.owned = data::pets::is_owned(pet.key);
   spec.equipped = worn.is("pet", pet.key, [] { return data::pets::equipped(data_dir()); });
-  return sheet_tile(ui, std::move(spec), art::pet_picture(ui, pet, kPicture, false));
+  return spec;
 }
 
-NodeId tile_with(Ui& ui, const data::wear::WearItem& item, Worn& worn) {
+TileSpec state_with(const data::wear::WearItem& item, Worn& worn) {
   TileSpec spec = spec_of(item, "wear_" + item.key, data::wear::slot_category(item), &item_pages::show_wear);
   spec.owned = data::wear::is_owned(item.key);
   spec.equipped = worn.is("wear " + item.slot, item.key, [&] { return data::wear::slot_value(data_dir(), item.slot); });
-  spec.picture = art::catalog_image_view(ui, item, kWearWidth);
-  return build(ui, std::move(spec)).card;
+  return spec;
 }
 
-NodeId tile_with(Ui& ui, const data::emotes::EmoteOffer& emote, Worn& worn) {
+TileSpec state_with(const data::emotes::EmoteOffer& emote, Worn& worn) {
   TileSpec spec = spec_of(emote, "emote_" + emote.id, "Emote", &item_pages::show_emote);
   spec.owned = data::emotes::is_owned(emote.id);
   spec.equipped = spec.owned && worn.on_wheel(emote.id);
-  spec.picture = dori_ui::emote_figure::create_with(ui, data_dir(), emote, false, kEmoteWidth, kPicture);
-  return build(ui, std::move(spec)).card;
+  return spec;
 }
 
-NodeId tile_with(Ui& ui, const data::kill_fx::KillEffect& effect, Worn& worn) {
+TileSpec state_with(const data::kill_fx::KillEffect& effect, Worn& worn) {
   TileSpec spec = spec_of(effect, "killfx_" + effect.id, "Kill effect", &item_pages::show_kill_fx);
   spec.owned = data::kill_fx::is_owned(effect.id);
   spec.equipped = worn.is("kill_fx", effect.id, [] { return data::kill_fx::equipped(data_dir()); });
-  spec.picture = art::kill_fx_art(ui, effect.id, kArtWidth, kPicture);
-  return build(ui, std::move(spec)).card;
+  return spec;
 }
 
-NodeId tile_with(Ui& ui, const data::shields::Shield& shield, Worn& worn) {
+TileSpec state_with(const data::shields::Shield& shield, Worn& worn) {
   TileSpec spec = spec_of(shield, "shield_" + shield.id, "Shield", &item_pages::show_shield);
   spec.owned = data::shields::is_owned(shield.id);
   spec.equipped = worn.is("shields", shield.id, [] { return data::shields::equipped(data_dir()); });
-  art::PetSheet sheet = art::catalog_sheet(ui, spec.key, data::shields::file(shield, "preview"),
-                                           data::shields::file(shield, "sheet"), kPicture, false);
-  return sheet_tile(ui, std::move(spec), std::move(sheet));
+  return spec;
 }
 
-NodeId tile_with(Ui& ui, const data::auras::Aura& aura, Worn& worn) {
+TileSpec state_with(const data::auras::Aura& aura, Worn& worn) {
   TileSpec spec = spec_of(aura, "aura_" + aura.id, "Aura", &item_pages::show_aura);
   spec.owned = data::auras::is_owned(aura.id);
   spec.equipped = worn.is("auras", aura.id, [] { return data::auras::equipped(data_dir()); });
-  spec.picture = art::aura_art(ui, aura.id, kArtWidth, kPicture);
-  return build(ui, std::move(spec)).card;
+  return spec;
 }
 
-NodeId tile_with(Ui& ui, const data::catalog::CapeOffer& cape, Worn&) {
+TileSpec state_with(const data::catalog::CapeOffer& cape, Worn&) {
   TileSpec spec;
   spec.key = cape.id;
   spec.name = cape.name;
@@ -280,6 +292,53 @@ NodeId tile_with(Ui& ui, const data::catalog::CapeOffer& cape, Worn&) {
   spec.kind = "Animated cloak";
   spec.open = [cape](Ui& u) { item_pages::show_cape(app::app(), u, cape); };
   spec.owned = dori_core::network::backend()->is_owned(cape.id);
+  return spec;
+}
+
+TileSpec state_with(const data::wings::Wing& wing, Worn& worn) {
+  TileSpec spec = spec_of(wing, "wings_" + wing.id, "Wings", &item_pages::show_wings);
+  spec.owned = dori_core::network::backend()->is_owned(spec.key);
+  spec.equipped = worn.is("wings", wing.id, [] { return data::wings::equipped(data_dir()); });
+  return spec;
+}
+
+// The tile of that state around a picture of its own (state_with reads no
+// node, so the two may be made in either order).
+NodeId picture_tile(Ui& ui, TileSpec spec, NodeId picture) {
+  spec.picture = picture;
+  return build(ui, std::move(spec)).card;
+}
+
+NodeId tile_with(Ui& ui, const data::pets::Pet& pet, Worn& worn) {
+  return sheet_tile(ui, state_with(pet, worn), art::pet_picture(ui, pet, kPicture, false));
+}
+
+NodeId tile_with(Ui& ui, const data::wear::WearItem& item, Worn& worn) {
+  return picture_tile(ui, state_with(item, worn), art::catalog_image_view(ui, item, kWearWidth));
+}
+
+NodeId tile_with(Ui& ui, const data::emotes::EmoteOffer& emote, Worn& worn) {
+  return picture_tile(ui, state_with(emote, worn),
+                      dori_ui::emote_figure::create_with(ui, data_dir(), emote, false, kEmoteWidth, kPicture));
+}
+
+NodeId tile_with(Ui& ui, const data::kill_fx::KillEffect& effect, Worn& worn) {
+  return picture_tile(ui, state_with(effect, worn), art::kill_fx_art(ui, effect.id, kArtWidth, kPicture));
+}
+
+NodeId tile_with(Ui& ui, const data::shields::Shield& shield, Worn& worn) {
+  TileSpec spec = state_with(shield, worn);
+  art::PetSheet sheet = art::catalog_sheet(ui, spec.key, data::shields::file(shield, "preview"),
+                                           data::shields::file(shield, "sheet"), kPicture, false);
+  return sheet_tile(ui, std::move(spec), std::move(sheet));
+}
+
+NodeId tile_with(Ui& ui, const data::auras::Aura& aura, Worn& worn) {
+  return picture_tile(ui, state_with(aura, worn), art::aura_art(ui, aura.id, kArtWidth, kPicture));
+}
+
+NodeId tile_with(Ui& ui, const data::catalog::CapeOffer& cape, Worn& worn) {
+  TileSpec spec = state_with(cape, worn);
   const NodeId holder = ui.stack_pane({});
   ui.set_min_size(holder, kPicture, kPicture);
   spec.picture = holder;
@@ -289,9 +348,7 @@ NodeId tile_with(Ui& ui, const data::catalog::CapeOffer& cape, Worn&) {
 }
 
 NodeId tile_with(Ui& ui, const data::wings::Wing& wing, Worn& worn) {
-  TileSpec spec = spec_of(wing, "wings_" + wing.id, "Wings", &item_pages::show_wings);
-  spec.owned = dori_core::network::backend()->is_owned(spec.key);
-  spec.equipped = worn.is("wings", wing.id, [] { return data::wings::equipped(data_dir()); });
+  TileSpec spec = state_with(wing, worn);
   const NodeId still = wing_card_view(ui, wing.id, kPicture);
   spec.picture = ui.stack_pane({still});
   const NodeId holder = spec.picture;
@@ -300,17 +357,25 @@ NodeId tile_with(Ui& ui, const data::wings::Wing& wing, Worn& worn) {
   return c.card;
 }
 
-std::optional<NodeId> tile_for_id_with(Ui& ui, const std::string& item_id, Worn& worn, KindLists& lists) {
-  // Each kind's list is read only when the kinds before it had no match; the
-  // tiles of one grid share the lists, so a grid reads each once.
+// What `act` gives for the record an id names: wings, aura, emote, kill
+// effect or cloak, searched in that order. Each kind's list is read only when
+// the kinds before it had no match; the tiles of one grid share the lists,
+// so a grid reads each once.
+template <class Act>
+auto for_id(const std::string& item_id, KindLists& lists, const Act& act)
+    -> std::optional<decltype(act(std::declval<const data::auras::Aura&>()))> {
   if (const auto* wings = lists.wings()) {
-    if (const auto* hit = match(*wings, "wings_", item_id)) return tile_with(ui, *hit, worn);
+    if (const auto* hit = match(*wings, "wings_", item_id)) return act(*hit);
   }
-  if (const auto* hit = match(lists.auras(), "aura_", item_id)) return tile_with(ui, *hit, worn);
-  if (const auto* hit = match(lists.emotes(), "emote_", item_id)) return tile_with(ui, *hit, worn);
-  if (const auto* hit = match(lists.effects(), "killfx_", item_id)) return tile_with(ui, *hit, worn);
-  if (const auto* hit = match(lists.capes(), "", item_id)) return tile_with(ui, *hit, worn);
+  if (const auto* hit = match(lists.auras(), "aura_", item_id)) return act(*hit);
+  if (const auto* hit = match(lists.emotes(), "emote_", item_id)) return act(*hit);
+  if (const auto* hit = match(lists.effects(), "killfx_", item_id)) return act(*hit);
+  if (const auto* hit = match(lists.capes(), "", item_id)) return act(*hit);
   return std::nullopt;
+}
+
+std::optional<NodeId> tile_for_id_with(Ui& ui, const std::string& item_id, Worn& worn, KindLists& lists) {
+  return for_id(item_id, lists, [&](const auto& record) { return tile_with(ui, record, worn); });
 }
 
 // One row builder per record, the tiles sharing one record of what is worn.
@@ -377,6 +442,30 @@ template NodeId tile_grid(Ui&, std::vector<data::pets::Pet>, double);
 template NodeId tile_grid(Ui&, std::vector<data::wear::WearItem>, double);
 template NodeId tile_grid(Ui&, std::vector<data::kill_fx::KillEffect>, double);
 template NodeId tile_grid(Ui&, std::vector<data::shields::Shield>, double);
+
+bool show_tile_states(Ui& ui, NodeId grid, const std::vector<std::string>& item_ids, KindLists& lists) {
+  Worn worn;
+  std::vector<TileSpec> specs;
+  for (const std::string& id : item_ids) {
+    if (auto spec = for_id(id, lists, [&](const auto& record) { return state_with(record, worn); })) {
+      specs.push_back(std::move(*spec));
+    }
+  }
+  const std::vector<NodeId> tiles = ui.children(grid);
+  if (tiles.size() != specs.size()) return false;
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    // The price row is a box without text of its own.
+    const std::optional<Pill> wanted = state_pill(specs[i]);
+    const std::vector<NodeId> parts = ui.children(tiles[i]);
+    if (parts.size() < 2 || ui.children(parts[1]).empty()) continue;
+    const NodeId info = parts[1];
+    const NodeId shown = ui.children(info).back();
+    if (ui.text(shown) == (wanted ? wanted->text : std::string_view())) continue;
+    ui.destroy(shown);
+    ui.insert_child(info, Ui::kEnd, price_or_pill(ui, specs[i], store_price(specs[i].key, specs[i].own_price)));
+  }
+  return true;
+}
 
 NodeId id_grid(Ui& ui, const std::vector<std::string>& item_ids, double minimum, KindLists& lists) {
   const NodeId pane = ui.flow_pane({}, kGridGap, kGridGap);

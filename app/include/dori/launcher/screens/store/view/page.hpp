@@ -46,6 +46,9 @@ PageState& page_state();
 
 // Builds the page for the current page state and returns its root.
 NodeId build(dori_ui::ui::Ui& ui);
+// The header's wishlist heart on the page `build` made shows the count of
+// wished items not owned now.
+void show_wished_count(dori_ui::ui::Ui& ui, NodeId page);
 
 // Shows the page (the App's Back target) scrolled where the player left
 // its place, with the focus kept when the page is built again; marks the
@@ -72,7 +75,8 @@ bool wallet_changed(const WalletSnapshot& before, const WalletView& after);
 // The content builders: each appends to the page's content box. The kind
 // tabs show what the player may see (in the store, owned, or all for staff);
 // the bundle page buys "bundle:" + id and, while the Store is still shown,
-// builds the page again from the new wallet.
+// shows the new wallet: in place while the page shows that bundle, as it
+// was, else by building the page again.
 void build_featured(dori_ui::ui::Ui& ui, NodeId box);
 void tab_content(dori_ui::ui::Ui& ui, NodeId box, std::uint8_t tab);
 void bundle_page(dori_ui::ui::Ui& ui, NodeId box, const StoreBundle& bundle);

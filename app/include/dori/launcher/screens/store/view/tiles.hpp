@@ -62,4 +62,12 @@ NodeId tile_grid(dori_ui::ui::Ui& ui, std::vector<Record> records, double minimu
 // the first 24 enter 25 ms apart.
 NodeId id_grid(dori_ui::ui::Ui& ui, const std::vector<std::string>& item_ids, double minimum, KindLists& lists);
 
+// Puts each tile of an `id_grid` built from `item_ids` in the state a new
+// build would show (its price, "Owned" or "Equipped"), replacing only the
+// pills that change, so its picture and the rest stay. False, with nothing
+// changed, when the ids no longer name the tiles the grid holds (an item
+// shown or hidden since): the grid must be built again.
+bool show_tile_states(dori_ui::ui::Ui& ui, dori_ui::node::NodeId grid, const std::vector<std::string>& item_ids,
+                      KindLists& lists);
+
 }  // namespace dori_launcher::screens::store::view
