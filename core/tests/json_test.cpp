@@ -82,4 +82,36 @@ TEST(ParseJson, ReadsLikeTheLibrary) {
   EXPECT_FALSE(parse_json("[1] // note"));
 }
 
+// An object of `keys` members "k0", "k1", ... with `repeat` given again
+// after them with another value, and a member holding `inner`.
+std::string wide_object(int keys, int repeat, const std::string& inner) {
+  std::string out = "{";
+  for (int i = 0; i < keys; ++i) out += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  if (repeat >= 0) out += "\"k" + std::to_string(repeat) + "\":\"again\",";
+  return out + "\"inner\":" + inner + "}";
+}
+
+// Objects large enough to be looked up through an index build the tree the
+// library builds: the members in their first order, a repeated key in its
+// first place with its last value, nested and in arrays.
+TEST(ParseJson, LargeObjectsBuildTheLibrarysTree) {
+  const std::string cases[] = {
+      wide_object(31, 5, "1"),
+      wide_object(32, 0, "1"),
+      wide_object(33, 31, "1"),
+      wide_object(40, 32, "1"),
+      wide_object(600, 599, "[true,null,1.5,-3]"),
+      wide_object(600, -1, wide_object(100, 7, "{}")),
+      "[" + wide_object(64, 63, "[]") + "," + wide_object(2, 1, "\"x\"") + "]",
+      R"({"a":1,"a":{"b":2},"a":[3]})",
+      "{\"a\":" + wide_object(50, 10, "1") + ",\"a\":2}",
+  };
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(0, 40) + "... " + std::to_string(text.size()));
+    auto parsed = parse_json(text);
+    ASSERT_TRUE(parsed) << parsed.error().full();
+    EXPECT_EQ(parsed->dump(), Json::parse(text).dump());
+  }
+}
+
 }  // namespace
