@@ -87,6 +87,27 @@ class ShellAt1240 : public ::testing::Test {
     return false;
   }
   NodeId banner_holder() { return ui().node(one(ui(), shell_.root, "offline-banner"))->parent.value(); }
+  // The network down or up as a player meets it: the reachability probe
+  // refuses or takes the connection. A check that runs meanwhile, such as a
+  // re-check an earlier test of the process left asleep, or a start's probe
+  // whose thread came late, finds the network the test has.
+  void probes(bool up) {
+    dori_core::endpoints::Endpoints e = dori_core::endpoints::current();
+    e.connectivity_probes = {up ? "127.0.0.1:" + std::to_string(world_.server.port()) : "127.0.0.1:1"};
+    dori_core::endpoints::install(e);
+  }
+  // The probe, then the state the launcher learns.
+  void network(bool up) {
+    probes(up);
+    dori_system::connectivity::set_offline(!up);
+  }
+  // A check on a thread of its own, as a re-check that wakes makes it.
+  static bool checked_up() {
+    bool up = false;
+    std::thread check([&up] { up = dori_system::connectivity::check_now(); });
+    check.join();
+    return up;
+  }
 
   StartWorld world_;
   AppPtr app_;
@@ -207,7 +228,7 @@ TEST_F(ShellAt1240, SearchHintAndCollapse) {
 }
 
 TEST_F(ShellAt1240, OfflineBannerOpensAndTryAgainChecksFor4s) {
-  dori_system::connectivity::set_offline(true);
+  network(false);
   ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height >= 40; }));
   world_.pulses(340 / 16 + 2);
   const NodeId banner = one(ui(), shell_.root, "offline-banner");
@@ -225,10 +246,7 @@ TEST_F(ShellAt1240, OfflineBannerOpensAndTryAgainChecksFor4s) {
 
   // The network is back: a re-check that wakes now (every 15 s, reached on
   // a slow machine) finds it too instead of going offline again.
-  dori_core::endpoints::Endpoints probing = testing::loopback(world_.server.base_url());
-  probing.connectivity_probes = {"127.0.0.1:" + std::to_string(world_.server.port())};
-  dori_core::endpoints::install(probing);
-  dori_system::connectivity::set_offline(false);
+  network(true);
   ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height == 0; }));
 }
 
@@ -512,8 +530,8 @@ TEST_F(ShellAt1240, BackButtonSlotFollowsThePage) {
 }
 
 TEST_F(ShellAt1240, OfflineAndBackBeforeTheFirstTaskKeepsTheBannerShut) {
-  dori_system::connectivity::set_offline(true);
-  dori_system::connectivity::set_offline(false);
+  network(false);
+  network(true);
   world_.pulses(400 / 16);
   EXPECT_EQ(ui().node_bounds(banner_holder()).height, 0);
 }
@@ -521,25 +539,25 @@ TEST_F(ShellAt1240, OfflineAndBackBeforeTheFirstTaskKeepsTheBannerShut) {
 // Back online while the banner is still sliding open: the closing slide
 // wins, and the opening one's last frames do not open it again.
 TEST_F(ShellAt1240, BackOnlineWhileTheBannerOpensClosesItForGood) {
-  dori_system::connectivity::set_offline(true);
+  network(false);
+  EXPECT_FALSE(checked_up()) << "a re-check that wakes while the network is down";
   ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height > 0; }));
-  dori_system::connectivity::set_offline(false);
+  network(true);
   ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height == 0; }));
+  EXPECT_TRUE(checked_up()) << "a re-check that wakes once it is back";
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   world_.pulses(3);
   EXPECT_EQ(ui().node_bounds(banner_holder()).height, 0);
 }
 
 TEST_F(ShellAt1240, TryAgainWithTheNetworkBackClosesTheBannerAndShowsThePageAgain) {
-  dori_core::endpoints::Endpoints probing = testing::loopback(world_.server.base_url());
-  probing.connectivity_probes = {"127.0.0.1:" + std::to_string(world_.server.port())};
-  dori_core::endpoints::install(probing);
   nav_rail::set_active(app_, ui(), "home");
   app_->navigate(ui(), "servers");
   const NodeId page = ui().children(shell_.content_host).back();
-  dori_system::connectivity::set_offline(true);
+  network(false);
   ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height >= 40; }));
 
+  probes(true);
   const NodeId retry = one(ui(), shell_.root, "offline-retry");
   ui().fire_action(retry);
   EXPECT_EQ(ui().text(retry), "Checking...");

@@ -38,6 +38,7 @@ class FakeRelay {
     // host opened for it (both kept in `conns_`).
     std::optional<std::pair<std::string, std::string>> joining;  // key, name
     bool announced = false;
+    Conn* announced_to = nullptr;  // the host's control connection told of it
     Conn* partner = nullptr;
   };
 
@@ -151,6 +152,12 @@ class FakeRelay {
     c->ended = true;
     // The relay ends the other side of a pair with it.
     if (c->partner && !c->partner->ended) ::shutdown(c->partner->fd, SHUT_RDWR);
+    // A host gone before it opened the data link of a join it was told of:
+    // that join has no host, and a host that comes later is never told of
+    // it. The relay ends it, and the member joins again.
+    for (const auto& other : conns_) {
+      if (other->announced_to == c.get() && !other->partner && !other->ended) ::shutdown(other->fd, SHUT_RDWR);
+    }
   }
 
   // After the handshake's reply: a host's control connection or a member's
@@ -184,6 +191,7 @@ class FakeRelay {
       Conn& other = *conns_[i];
       if (!other.joining || other.announced || other.ended) continue;
       other.announced = true;
+      other.announced_to = host.get();
       const auto& [key, name] = *other.joining;
       write_fully(host->fd, "OPEN " + std::to_string(i) + " " + key + " " + name + "\n");
     }

@@ -195,6 +195,38 @@ TEST_F(RelayParty, AHostThatQuitsEndsTheGuestsSessionBeforeAnyQueuedMessage) {
   EXPECT_EQ(guest.overworld.seed, 999);
 }
 
+// The relay pairing a member's join with its host by itself, as it does for
+// the launchers of the live party test. A host told of the guest that stops
+// hosting before it opened the guest's data link leaves that guest with no
+// host, and the host that comes next is never told of it: the relay ends the
+// guest's session, and the guest joins again, into the next host's world,
+// instead of waiting at "Joining the leader's world..." for good.
+TEST_F(RelayParty, AGuestWhoseHostQuitBeforeItsDataLinkJoinsTheNextHost) {
+  relay.member("party-code", guest_key, "Gil");
+  // A host that reads its control line and opens no data link.
+  coop::Outcome<dori::UniqueFd> quitting = coop::dial(relay.address());
+  ASSERT_TRUE(quitting);
+  ASSERT_TRUE(coop::write_fully(quitting->get(), "ARCADE HOST party-code\n"));
+  EXPECT_EQ(coop::read_control_line(quitting->get()).text, "OK");
+  coop::set_receive_timeout(quitting->get(), std::chrono::milliseconds(0));
+  ASSERT_TRUE(until_linked(guest_side));
+  EXPECT_EQ(guest.party_status, "Joining the leader's world...");
+  EXPECT_EQ(coop::read_control_line(quitting->get()).text, "OPEN 1 gil-2 Gil") << "told of the guest";
+  quitting->reset();
+
+  ASSERT_TRUE(eventually([&] {
+    poll_guest();
+    return !guest.link;
+  })) << "the guest's session ends with its host";
+  ASSERT_TRUE(eventually([&] {
+    poll_host(0.5);
+    poll_guest(0.5);
+    return guest.in_party_world;
+  })) << guest.party_status;
+  EXPECT_EQ(guest.party_status, "In the party leader's world");
+  EXPECT_EQ(guest.overworld.seed, 12345) << "the next host's world";
+}
+
 TEST_F(RelayParty, TheLeadPassingToTheGuestMakesItTheHostInTheSameTick) {
   ASSERT_NO_FATAL_FAILURE(join());
   {

@@ -8,13 +8,11 @@
 
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/fault.hpp"
 #include "dori/launcher/screens/advent/present.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/store.hpp"
-#include "dori/thread.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -97,16 +95,20 @@ void reset_doors(Ui& ui, const PagePtr& page) {
       });
 }
 
-void refresh_wallet(Ui&) {
+// A background job like the page's others: it is counted until it ends, so
+// nothing that waits for the page's jobs misses it.
+void refresh_wallet(Ui& ui) {
   const app::AppPtr app = app::app();
   if (!app) return;
-  std::shared_ptr<social_store::StoreState> store = store_of_app();
-  const dori::Status started = dori::thread::spawn_detached("", [store = std::move(store), env = app->env()] {
-    // A failed wallet is dropped; the cape library is read again either way.
-    if (store) (void)social_store::fetch_wallet(*store);
-    dori_core::data::cape_library::entries(env);
-  });
-  if (!started) fatal("failed to spawn thread");
+  widgets::background(
+      ui,
+      [store = store_of_app(), env = app->env()] {
+        // A failed wallet is dropped; the cape library is read again either way.
+        if (store) (void)social_store::fetch_wallet(*store);
+        dori_core::data::cape_library::entries(env);
+        return true;
+      },
+      [](Ui&, bool) {});
 }
 
 }  // namespace dori_launcher::screens::advent

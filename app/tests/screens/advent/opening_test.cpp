@@ -225,6 +225,31 @@ TEST(AdventOpening, TheRequestAsSent) {
   }
 }
 
+// The wallet fetched again after an opening is one of the page's background
+// jobs: while its request is out the page's jobs have not all ended, so a
+// world that waits for them outlives it. A request that outlived its world's
+// data folder would go to the built-in service instead of the loopback.
+TEST(AdventOpening, TheWalletFetchedAfterAnOpeningIsAJobThatIsWaitedFor) {
+  std::atomic<bool> wallet_held{true};  // outlives the world's server
+  Opening o;
+  o.service.server().route("GET", "/v1/store/wallet", [&wallet_held](const RecordedRequest&) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (wallet_held && std::chrono::steady_clock::now() < end) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return Reply::json(R"({"balance":1200,"owned":[]})");
+  });
+  o.open(calendar(false));
+  run_open_action(o.desk.ui);
+  ASSERT_TRUE(o.replied());
+  pulse_ms(o.desk.ui, 640);  // the present shows as the swing ends, and the wallet goes out
+  ASSERT_TRUE(launcher_test::pump_until(
+      o.desk.ui, [&] { return o.wallets_changed == 1 && o.service.server().count("GET", "/v1/store/wallet") >= 1; }));
+  EXPECT_FALSE(o.settled()) << "the wallet's request is still out";
+  wallet_held = false;
+  EXPECT_TRUE(launcher_test::pump_until(o.desk.ui, [&] { return o.settled(); }));
+}
+
 // In the tour the sample answers: the present shows and nothing is sent.
 TEST(AdventOpening, TheTourAnswersFromItsSample) {
   Opening o(with_day("12", true));
