@@ -114,17 +114,23 @@ void repaint(benchmark::State& state) {
 // The faces shown on the page.
 std::size_t faces() { return page->ui().lookup_all(page->w.host(), "ImageView").size(); }
 
-// Navigation to the page up to its first painted frame.
+// Navigation to the page up to its first painted frame; also reports the
+// Ui's live nodes after that frame (with the page it replaced while that is
+// freed over the frames after) and once every row is in.
 void first_frame(benchmark::State& state) {
+  std::size_t first_nodes = 0;
   for (auto _ : state) {
     page->w.shell.app->navigate(page->ui(), "friends");
     page->ui().layout();
     page->paint(false);
     state.PauseTiming();
+    first_nodes = page->ui().live_count();
     page->w.settle();
     page->paint(true);
     state.ResumeTiming();
   }
+  state.counters["first_frame_nodes"] = static_cast<double>(first_nodes);
+  state.counters["settled_nodes"] = static_cast<double>(page->ui().live_count());
 }
 
 // From the navigation, frame by frame (the pulse with its tasks, layout,

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/screens/social/friends/actions.hpp"
 #include "dori/launcher/screens/social/friends/chat.hpp"
 #include "dori/launcher/screens/social/friends/list.hpp"
@@ -592,6 +593,26 @@ TEST_F(FriendsFlows, LeavingThePageRemovesItsListener) {
   EXPECT_EQ(w_.social().event_listeners().size(), before);
   dori_net::social::post_event(w_.social(), Event::make("state"));
   settle();
+}
+
+// The page a rebuild replaces leaves the window in that frame and is freed
+// over the frames after; a late answer's rebuild of it meanwhile builds
+// nothing in it (its nodes would outlive the page), and every node goes.
+TEST_F(FriendsFlows, AReplacedPageIsFreedOverTheFramesAfterAndBuildsNothingMeanwhile) {
+  open(testing::crowd(200, 100, 5, 10, kNow));
+  const std::size_t nodes = ui().live_count();
+  const NodeId old = host();
+  w_.shell.app->navigate(ui(), "friends");
+  ASSERT_TRUE(ui().live(old)) << "freed over the frames after, not in the frame of the new page";
+  EXPECT_FALSE(ui().window_of(old));
+  EXPECT_GE(app::subtrees_to_free(ui()), 1u);
+  const std::vector<NodeId> kids = ui().children(old);
+  render(ui(), old);
+  EXPECT_EQ(ui().children(old), kids) << "nothing is built in a page that left";
+  settle();
+  ASSERT_TRUE(w_.shell.world.pulse_until([&] { return app::subtrees_to_free(ui()) == 0; }));
+  EXPECT_FALSE(ui().live(old));
+  EXPECT_EQ(ui().live_count(), nodes) << "the new page holds what the old one did, and no node of the old is left";
 }
 
 TEST_F(FriendsFlows, BackToThePageStartsWithoutSelectionOrText) {

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/social/friends/actions.hpp"
 #include "dori/launcher/screens/social/friends/chat.hpp"
@@ -57,14 +58,18 @@ void listen(const std::shared_ptr<dori_net::social::Social>& social, std::shared
   });
 }
 
-// Once the page was in a window and is taken out, its listener goes.
+// Once the page was in a window and is taken out, its listener goes and
+// the page is marked as left.
 void remove_listener_when_detached(Ui& ui, NodeId root, std::uint64_t id) {
   auto was_attached = std::make_shared<bool>(false);
   ui.on(root, dori_ui::event::kSceneChanged, [root, id, was_attached](Ui& u, NodeId) {
+    const std::shared_ptr<ViewCell> view = view_of(u, root);
     if (u.window_of(root)) {
       *was_attached = true;
+      if (view) view->borrow_mut()->left = false;
     } else if (*was_attached) {
       if (const auto social = social_client()) social->remove_event_listener(id);
+      if (view) view->borrow_mut()->left = true;
     }
   });
 }
@@ -206,12 +211,16 @@ void build(const app::AppPtr& app, Ui& ui) {
     u.set_visible(column, party_column_shown(n ? n->width : 0, as_party));
   });
   shell::nav_rail::set_active(app, ui, "friends");
+  // Nothing of the page goes into another page: the page it replaces by a
+  // rebuild, and this one once it leaves, are freed over the frames after
+  // (a page of 200 friends is about 4,600 nodes).
+  app::free_replaced_page_in_steps();
   app->set_content(ui, row);
 }
 
 void render(Ui& ui, NodeId host) {
   const std::shared_ptr<ViewCell> view = view_of(ui, host);
-  if (!view) return;
+  if (!view || view->borrow()->left) return;
   {
     auto v = view->borrow_mut();
     note_field_focus(ui, *v);

@@ -182,7 +182,7 @@ void select(Ui& ui, const std::string& uuid, NodeId host) {
 
 void refresh_chat(Ui& ui, NodeId host) {
   const std::shared_ptr<ViewCell> view = view_of(ui, host);
-  if (!view) return;
+  if (!view || view->borrow()->left) return;
   bool rebuild_pending = false;
   bool open = false;
   std::optional<NodeId> chat_host;

@@ -47,6 +47,9 @@ struct View {
   bool notice_is_error = false;
   bool rebuild_queued = false;
   bool chat_refresh_queued = false;
+  // The page was in a window and has left it: it goes over the frames
+  // after, and a late answer or social change builds nothing in it.
+  bool left = false;
 };
 
 using ViewCell = app::BorrowCell<View>;
