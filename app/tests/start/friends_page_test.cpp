@@ -15,6 +15,7 @@
 #include "dori/launcher/screens/social/friends/list.hpp"
 #include "dori/launcher/screens/social/friends/select.hpp"
 #include "dori/ui/color.hpp"
+#include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/style/style.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "paint/paint_fixture.hpp"
@@ -127,8 +128,15 @@ TEST_F(FriendsPage, WithoutAStateTheConnectingCardShowsTheStatusLine) {
   w_.set_state(std::nullopt);
   w_.social().lock_state()->status = "Can't reach the Dori server - retrying";
   w_.open();
-  EXPECT_TRUE(w_.find("Connecting to Dori Network..."));
-  EXPECT_TRUE(w_.find("Can't reach the Dori server - retrying"));
+  const std::optional<NodeId> title = w_.find("Connecting to Dori Network...");
+  const std::optional<NodeId> line = w_.find("Can't reach the Dori server - retrying");
+  ASSERT_TRUE(title && line);
+  // The status line stands centred under the title, also on one line.
+  const auto text_centre = [&](NodeId label) {
+    const auto placed = ui().data_of<dori_ui::controls::LabelledLayout>(label);
+    return placed ? ui().bounds_in_window(label).x + placed->text_x + placed->text_width / 2 : -1.0;
+  };
+  EXPECT_NEAR(text_centre(*line), text_centre(*title), 1.0);
 }
 
 TEST_F(FriendsPage, OwnStatusHeaderVisibleAndInvisible) {

@@ -187,7 +187,7 @@ NodeId empty_card(Ui& ui, std::string_view title, std::optional<std::string> tex
   ui.set_style(tile, "-fx-background-color: rgba(255,255,255,0.05); -fx-background-radius: 16;");
   const NodeId body = wrapped_label(ui, {"t-muted"}, text.value_or(""));
   ui.set_max_width(body, 420);
-  ui.set_style(body, "-fx-text-alignment: center;");
+  ui.set_style(body, "-fx-text-alignment: center; -fx-alignment: center;");
   const NodeId card = ui.vbox({tile, label(ui, {"t-heading"}, title), body}, 10);
   ui.set_alignment(card, Pos::Center);
   if (card_button) {
