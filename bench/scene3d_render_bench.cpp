@@ -15,6 +15,8 @@
 // frame; and the Locker's turning figure with "Full look" at its stage's
 // size. The figure's rows count the pixels tested and shaded and the time
 // a shaded pixel takes.
+// And the render worker's preparation of Home's figure's frame, an idle
+// step's.
 
 #include <benchmark/benchmark.h>
 
@@ -166,18 +168,36 @@ std::vector<std::uint8_t> figure_skin(bool layered) {
   return *dori_canvas::codec::encode_png(64, 64, p);
 }
 
-// The idle figure's first frame at Home's 460 x 500, antialiased.
+// How the idle figure is seen at Home: 460 x 500, antialiased.
+scene3d::ViewParams figure_view(const dori_ui::skin3d::idle::IdleModel& model) {
+  scene3d::ViewParams params;
+  params.width = 460;
+  params.height = 500;
+  params.camera = model.camera;
+  params.antialias = true;
+  return params;
+}
+
+// The idle figure's first frame at Home.
 scene3d::PreparedFrame figure_frame(bool layered) {
   const std::vector<std::uint8_t> png = figure_skin(layered);
   const auto model = dori_ui::skin3d::idle::idle_model(png, false, false);
   scene3d::Scene3D scene = model->scene;
-  scene3d::ViewParams params;
-  params.width = 460;
-  params.height = 500;
-  params.camera = model->camera;
-  params.antialias = true;
-  return scene3d::mesh::prepare_frame(scene, model->top, params);
+  return scene3d::mesh::prepare_frame(scene, model->top, figure_view(*model));
 }
+
+// The render worker's preparation of the idle figure's frame at Home from
+// the source the UI thread took, its tangent frames built by the frame
+// before: an idle step, whose mesh, materials and textures stay.
+void BM_FigurePrepare(benchmark::State& state) {
+  const auto model = dori_ui::skin3d::idle::idle_model(figure_skin(false), false, false);
+  scene3d::Scene3D scene = model->scene;
+  const scene3d::FrameSource source = scene3d::mesh::take_frame_source(scene, model->top, figure_view(*model), true);
+  benchmark::DoNotOptimize(scene3d::mesh::prepare_frame(source));
+  for (auto _ : state) benchmark::DoNotOptimize(scene3d::mesh::prepare_frame(source));
+  state.counters["triangles"] = static_cast<double>(scene3d::mesh::prepare_frame(source).triangles.size());
+}
+BENCHMARK(BM_FigurePrepare)->Unit(benchmark::kMicrosecond);
 
 // The pixels this rasteriser tests and shades in one drawing of the frame,
 // in bands as the frame's rows, and the triangles it passes over.
@@ -356,6 +376,7 @@ int main(int argc, char** argv) {
        {"thread starts vs a frame", "BM_BandThreadStarts", "BM_Raster6Threads1"},
        {"cached vs first frame", "BM_Prepare1", "BM_FirstFramePrepare"},
        {"rows' spans vs whole bounds, 1 thread", "BM_Raster1Thread1", "BM_Raster1ThreadWholeBounds1"},
+       {"Home's figure, the worker's preparation vs the raster", "BM_FigurePrepare", "BM_Figure"},
        {"Home's figure, this rasteriser vs the reference", "BM_Figure", "BM_FigureReference"},
        {"Home's figure, with AVX2 vs without", "BM_Figure", "BM_FigureSse2"},
        {"Home's figure on 6 band threads, this rasteriser vs the reference", "BM_Figure6Threads",

@@ -94,24 +94,37 @@ PixelBox drawn_box(std::span<const std::uint32_t> pixels, std::uint64_t width, s
 
 PixelBox drawn_box(std::span<const std::uint32_t> pixels, std::uint64_t width, std::uint32_t fill,
                    const PixelBox& within) {
-  PixelBox box;
-  if (width == 0) return box;
+  if (width == 0) return {};
   const std::uint64_t rows = std::min<std::uint64_t>(pixels.size() / width, within.bottom);
   const std::uint64_t from = std::min(within.left, width), to = std::min(within.right, width);
-  if (to <= from) return box;
-  bool any = false;
-  for (std::uint64_t y = within.top; y < rows; ++y) {
-    const auto row = pixels.subspan(y * width + from, to - from);
-    const auto first = std::find_if(row.begin(), row.end(), [fill](std::uint32_t p) { return p != fill; });
-    if (first == row.end()) continue;
-    const auto last = std::find_if(row.rbegin(), row.rend(), [fill](std::uint32_t p) { return p != fill; });
-    const std::uint64_t left = from + static_cast<std::uint64_t>(first - row.begin());
-    const std::uint64_t right = to - static_cast<std::uint64_t>(last - row.rbegin());
-    box = any ? PixelBox{std::min(box.left, left), box.top, std::max(box.right, right), y + 1}
-              : PixelBox{left, y, right, y + 1};
-    any = true;
-  }
-  return box;
+  if (to <= from || within.top >= rows) return {};
+  const auto drawn = [fill](std::uint32_t p) { return p != fill; };
+  const auto row = [&](std::uint64_t y) { return pixels.subspan(y * width + from, to - from); };
+  const auto any_drawn = [&](std::uint64_t y) {
+    const auto r = row(y);
+    return std::any_of(r.begin(), r.end(), drawn);
+  };
+  // The first and the last row with a drawn pixel, then the rows between
+  // looked at only outside the columns found so far, from the middle row
+  // out, where a figure is about its widest: its picture is read along its
+  // outline, not all over.
+  std::uint64_t top = within.top;
+  while (top < rows && !any_drawn(top)) ++top;
+  if (top == rows) return {};
+  std::uint64_t bottom = rows - 1;
+  while (!any_drawn(bottom)) --bottom;
+  std::size_t left = to - from, right = 0;  // of the row, the drawn columns are left ... right - 1
+  const auto widen = [&](std::uint64_t y) {
+    const auto r = row(y);
+    const auto first = std::find_if(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(left), drawn);
+    left = static_cast<std::size_t>(first - r.begin());
+    const auto last = std::find_if(r.rbegin(), r.rend() - static_cast<std::ptrdiff_t>(right), drawn);
+    if (last != r.rend() - static_cast<std::ptrdiff_t>(right)) right = static_cast<std::size_t>(r.rend() - last);
+  };
+  const std::uint64_t middle = top + (bottom - top) / 2;
+  for (std::uint64_t y = middle; y <= bottom; ++y) widen(y);
+  for (std::uint64_t y = middle; y-- > top;) widen(y);
+  return {from + left, top, from + right, bottom + 1};
 }
 
 PixelBox reach_of(const PreparedFrame& frame) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -605,6 +606,70 @@ TEST(CanvasImage, TheDrawnBoxHoldsEveryPixelThatIsNotTheFill) {
   EXPECT_EQ((std::array{two.left, two.top, two.right, two.bottom}), (std::array<std::uint64_t, 4>{1, 1, 5, 4}));
   const PixelBox united = unite(PixelBox{}, one);
   EXPECT_EQ(united.right, one.right);
+}
+
+// The box of the pixels inside `within` that are not the fill, looked at
+// one by one.
+PixelBox drawn_box_of_each(const std::vector<std::uint32_t>& pixels, std::uint64_t width, std::uint32_t fill,
+                           const PixelBox& within) {
+  PixelBox box;
+  const std::uint64_t rows = pixels.size() / width;
+  for (std::uint64_t y = within.top; y < std::min(rows, within.bottom); ++y) {
+    for (std::uint64_t x = within.left; x < std::min(width, within.right); ++x) {
+      if (pixels[y * width + x] != fill) box = unite(box, PixelBox{x, y, x + 1, y + 1});
+    }
+  }
+  return box;
+}
+
+// Within a box, the pixels outside it left out: the outline's farthest
+// columns in rows in between, rows of the fill between drawn ones, a box
+// reaching past the picture, and random pictures.
+TEST(CanvasImage, TheDrawnBoxWithinABoxHoldsEveryPixelThereThatIsNotTheFill) {
+  constexpr std::uint32_t kFill = 0xFF102030;
+  constexpr std::uint64_t kWidth = 9, kRows = 7;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> drawn;  // x, y
+    PixelBox within;
+  };
+  const PixelBox whole{0, 0, kWidth, kRows};
+  std::vector<Case> cases = {
+      {"all of the fill", {}, whole},
+      {"one pixel", {{4, 3}}, whole},
+      {"a diamond: its left and right in the middle row", {{4, 1}, {2, 3}, {6, 3}, {4, 5}}, whole},
+      {"widest at the bottom", {{4, 1}, {3, 2}, {5, 2}, {0, 6}, {8, 6}}, whole},
+      {"rows of the fill between", {{1, 0}, {7, 6}}, whole},
+      {"the top and bottom rows only", {{8, 0}, {0, 6}}, whole},
+      {"outside the box left out", {{0, 0}, {8, 6}, {3, 3}, {5, 4}}, {1, 1, 8, 6}},
+      {"only outside the box", {{0, 0}, {8, 6}}, {1, 1, 8, 6}},
+      {"a box past the picture", {{8, 6}, {2, 5}}, {1, 2, 40, 30}},
+      {"a box below the picture", {{8, 6}}, {0, 7, 9, 9}},
+      {"an empty box", {{4, 3}}, {4, 3, 4, 5}},
+  };
+  std::mt19937 random(7);
+  for (int i = 0; i < 200; ++i) {
+    Case c{"random", {}, {}};
+    const int count = std::uniform_int_distribution<int>(0, 6)(random);
+    for (int k = 0; k < count; ++k) {
+      c.drawn.emplace_back(std::uniform_int_distribution<std::uint64_t>(0, kWidth - 1)(random),
+                           std::uniform_int_distribution<std::uint64_t>(0, kRows - 1)(random));
+    }
+    const auto left = std::uniform_int_distribution<std::uint64_t>(0, kWidth)(random);
+    const auto top = std::uniform_int_distribution<std::uint64_t>(0, kRows)(random);
+    c.within = {left, top, std::uniform_int_distribution<std::uint64_t>(left, kWidth + 2)(random),
+                std::uniform_int_distribution<std::uint64_t>(top, kRows + 2)(random)};
+    cases.push_back(std::move(c));
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::uint32_t> pixels(kWidth * kRows, kFill);
+    for (const auto& [x, y] : c.drawn) pixels[y * kWidth + x] = 0;
+    const PixelBox want = drawn_box_of_each(pixels, kWidth, kFill, c.within);
+    const PixelBox got = drawn_box(pixels, kWidth, kFill, c.within);
+    EXPECT_EQ((std::array{got.left, got.top, got.right, got.bottom}),
+              (std::array{want.left, want.top, want.right, want.bottom}));
+  }
 }
 
 }  // namespace
