@@ -17,7 +17,6 @@
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/account_switch.hpp"
 #include "dori/net/social/social.hpp"
-#include "dori/thread.hpp"
 
 namespace dori_launcher::app {
 namespace {
@@ -36,7 +35,7 @@ bool prefetch_due(std::unordered_map<std::string, dori::clock::SteadyTime>& time
   return true;
 }
 
-void App::prefetch_own_skin() {
+void App::prefetch_own_skin(dori_ui::ui::Ui& ui) {
   std::optional<session::MinecraftSession> account;
   {
     auto state = state_.borrow_mut();
@@ -47,20 +46,30 @@ void App::prefetch_own_skin() {
   if (!net_ || !net_->social) return;
   dori_net::auth::skin::SkinContext context{net_->social->agent(), env_.data_dir, net_->heads};
   // Nothing to report: a failed fetch is tried again on a later call.
-  (void)dori::thread::spawn_detached("", [context = std::move(context), account = std::move(*account)] {
-    (void)dori_net::auth::skin::own_skin(context, account);
-  });
+  widgets::background(
+      ui,
+      [context = std::move(context), account = std::move(*account)] {
+        (void)dori_net::auth::skin::own_skin(context, account);
+        return true;
+      },
+      [](dori_ui::ui::Ui&, bool) {});
 }
 
-void App::set_account(std::optional<session::MinecraftSession> account) {
+void App::set_account(dori_ui::ui::Ui& ui, std::optional<session::MinecraftSession> account) {
   dori_core::data::cape_library::set_player(account ? std::optional<std::string>(account->uuid) : std::nullopt);
   std::optional<session::MinecraftSession> copy = account;
   state_.borrow_mut()->account = std::move(account);
   if (!net_ || !net_->social) return;
-  // Without the thread the social client keeps its player until the next change.
-  (void)dori::thread::spawn_detached("", [social = net_->social, copy = std::move(copy)] {
-    dori_net::social::switch_account(social, copy);
-  });
+  // A job like the App's others: whoever waits for them (a test's world
+  // before it ends its social presence) does not miss a switch that would
+  // start the presence again.
+  widgets::background(
+      ui,
+      [social = net_->social, copy = std::move(copy)] {
+        dori_net::social::switch_account(social, copy);
+        return true;
+      },
+      [](dori_ui::ui::Ui&, bool) {});
 }
 
 void App::on_signed_in(dori_ui::ui::Ui& ui, session::MinecraftSession signed_in) {
@@ -72,7 +81,7 @@ void App::on_signed_in(dori_ui::ui::Ui& ui, session::MinecraftSession signed_in)
         return true;
       },
       [](dori_ui::ui::Ui&, bool) {});
-  set_account(std::move(signed_in));
+  set_account(ui, std::move(signed_in));
   widgets::background(
       ui, [net = net_, data_dir = env_.data_dir] { return redeem_pending_code(*net, data_dir); },
       [](dori_ui::ui::Ui& u, std::optional<std::string> failure) {
@@ -94,7 +103,7 @@ void App::sign_out(dori_ui::ui::Ui& ui) {
       ui, [store = services_->accounts, uuid = current->uuid] { return session::forget_account(*store, uuid); },
       [](dori_ui::ui::Ui& u, std::optional<session::MinecraftSession> next) {
         const AppPtr app = app::app();
-        app->set_account(std::move(next));
+        app->set_account(u, std::move(next));
         if (app->state().borrow()->page == "home") {
           refresh_for_account(app, u, true);
           return;

@@ -29,7 +29,7 @@ void App::refresh_account_button(dori_ui::ui::Ui& ui) {
       signed_in ? widgets::head(ui, signed_in->uuid, signed_in->username, kFace) : signed_out_picture(ui);
   for (const NodeId old : ui.children(slot)) ui.destroy(old);
   ui.replace_children(slot, {picture});
-  prefetch_own_skin();
+  prefetch_own_skin(ui);
 }
 
 }  // namespace dori_launcher::app

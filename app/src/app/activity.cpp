@@ -46,7 +46,7 @@ void on_window_activity(const AppPtr& app, Ui& ui, std::uint8_t kind) {
   }
   const bool game_running = !dori_system::game::running_games().empty();
   if (const auto& net = app->net(); net && net->social) net->social->set_window_active(focused && !minimized);
-  if (focused && kind == dori_ui::event::kWindowFocusChanged) app->prefetch_own_skin();
+  if (focused && kind == dori_ui::event::kWindowFocusChanged) app->prefetch_own_skin(ui);
 
   std::uint8_t decision = idle::kNothing;
   {

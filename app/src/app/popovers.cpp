@@ -132,7 +132,7 @@ NodeId account_content(Ui& ui, const AccountView& view) {
             return true;
           },
           [](Ui&, bool) {});
-      a->set_account(account);
+      a->set_account(u, account);
       refresh_for_account(a, u, was_signed_in);
     });
     add(row);

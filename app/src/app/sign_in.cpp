@@ -82,7 +82,7 @@ void App::require_signed_in(dori_ui::ui::Ui& ui, AccountAction action) {
           if (action) (*action)(u, saved);
         } else if (auto* expired = std::get_if<flow::for_game::Expired>(&outcome)) {
           const bool another = expired->active.has_value();
-          app->set_account(std::move(expired->active));
+          app->set_account(u, std::move(expired->active));
           if (another) {
             app->require_signed_in(u, action);
           } else {
@@ -103,7 +103,7 @@ void attempt_silent_sign_in(const AppPtr& app, dori_ui::ui::Ui& ui) {
         } else if (auto* kept = std::get_if<flow::restored::Kept>(&outcome)) {
           current->on_signed_in(u, std::move(kept->session));
         } else if (auto* expired = std::get_if<flow::restored::Expired>(&outcome); expired && expired->active) {
-          current->set_account(std::move(expired->active));
+          current->set_account(u, std::move(expired->active));
           current->refresh_account_button(u);
         }
       });

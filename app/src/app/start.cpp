@@ -298,8 +298,10 @@ void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_
   for (dori_ui::ui::Window& w : ui.windows()) w.needs_repaint = true;
   ui.wake();
 
+  // Each start decides it: a start that found the marker is no first run,
+  // whatever an earlier start of the process found.
+  g_first_run.store(first_start);
   if (first_start) {
-    g_first_run.store(true);
     screens::onboarding::offer(app, ui);
   } else if (!app->scripted() && (!screens::customize::screens_look_chosen() || !screens::customize::menu_theme_chosen())) {
     timer(ui, kMenuLookOfferMs, false, [](Ui& u) { screens::customize::offer_menu_look(u); });

@@ -33,7 +33,7 @@ void on_game_started(dori_ui::ui::Ui& ui, const std::string& profile_id, const s
 
 void on_game_exited(dori_ui::ui::Ui& ui, const std::string& game_id) {
   const app::AppPtr app = app::app();
-  app->prefetch_own_skin();
+  app->prefetch_own_skin(ui);
   if (!app::load_launcher_settings(app->env().data_dir).minimize_on_launch) return;
   for (const auto& game : dori_system::game::running_games()) {
     if (game->id != game_id) return;  // another game still runs: the launcher stays as it is

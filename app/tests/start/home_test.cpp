@@ -524,7 +524,7 @@ TEST_F(Home, AccountChangeRefreshesFooterAndChatInPlace) {
   const auto chat = *handles().chat;
   EXPECT_EQ(ui().node(chat.second)->parent, handles().right_column);
 
-  w_.app->set_account(std::nullopt);
+  w_.app->set_account(ui(), std::nullopt);
   app::refresh_for_account(w_.app, ui(), true);
   EXPECT_EQ(handles().root, root);
   EXPECT_EQ(ui().text(handles().footer), "DORI 2.0.0  \u00b7  SIGNED OUT");

@@ -356,7 +356,7 @@ TEST(LockerLooks, ALooksSkinIsUploadedAndTheUploadsNoticeSyncsTheLook) {
   account.username = "Alex";
   account.minecraft_access_token = "mc-token";
   account.access_token_expires_at_epoch_millis = dori::clock::now_millis() + 24LL * 3600 * 1000;
-  w.shell.app->set_account(account);
+  w.shell.app->set_account(w.shell.ui(), account);
   const auto skin = dori_core::data::skin_library::add(w.dir(), "Mine", skin_png(), false);
   ASSERT_TRUE(skin);
   Loadout cosy = named("Cosy");

@@ -3,9 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
 #include "dori/launcher/app/account.hpp"
 #include "dori/launcher/app/sign_in.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/net/core/context.hpp"
+#include "dori/net/social/social.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/system/connectivity.hpp"
 #include "start/shell_fixture.hpp"
@@ -157,7 +165,7 @@ TEST_F(SignIn, ExpiredSignInChainTriesTheNextAccountThenAsksToSignIn) {
 
   // The next account is fresh: the action runs with it after the removal.
   save({account("old", now + kHour), account("other", now + 48 * kHour)});
-  app->set_account(account("old", now + kHour));
+  app->set_account(world_.ui, account("old", now + kHour));
   app->require_signed_in(world_.ui, action);
   EXPECT_TRUE(ran.empty()) << "a refresh runs first";
   ASSERT_TRUE(world_.pulse_until([&] { return !ran.empty(); }));
@@ -167,7 +175,7 @@ TEST_F(SignIn, ExpiredSignInChainTriesTheNextAccountThenAsksToSignIn) {
 
   // The last account expires too: signed out, the action never runs.
   ran.clear();
-  app->set_account(account("other", now + kHour));
+  app->set_account(world_.ui, account("other", now + kHour));
   app->require_signed_in(world_.ui, action);
   ASSERT_TRUE(world_.pulse_until([&] { return !app->account(); }));
   world_.pulses(3);
@@ -183,14 +191,14 @@ TEST_F(SignIn, FreshTokenActsAtOnceAndAStaleOneIsRenewedFirst) {
       [&ran](dori_ui::ui::Ui&, const MinecraftSession& s) { ran.push_back(s); });
   token_reply(granted());
 
-  app->set_account(account("old", now + 6 * kHour + 60'000));
+  app->set_account(world_.ui, account("old", now + 6 * kHour + 60'000));
   app->require_signed_in(world_.ui, action);
   ASSERT_EQ(ran.size(), 1u) << "more than 6 hours left: no refresh";
   EXPECT_EQ(ran[0].minecraft_access_token, "old-token");
   EXPECT_EQ(world_.server.count("POST", kTokenPath), 0u);
 
   ran.clear();
-  app->set_account(account("old", now + 6 * kHour));
+  app->set_account(world_.ui, account("old", now + 6 * kHour));
   app->require_signed_in(world_.ui, action);
   EXPECT_TRUE(ran.empty());
   ASSERT_TRUE(world_.pulse_until([&] { return !ran.empty(); }));
@@ -206,10 +214,11 @@ TEST_F(SignIn, SilentSignInRestoresTheSavedAccount) {
   const std::int64_t now = dori::clock::now_millis();
   token_reply(granted());
   const auto restore = [&](const std::vector<MinecraftSession>& saved) {
-    app->set_account(std::nullopt);
+    // The sign-out's own job counts among those waited for.
+    const std::size_t before = dori_launcher::widgets::completions::waiting();
+    app->set_account(world_.ui, std::nullopt);
     reset();
     save(saved);
-    const std::size_t before = dori_launcher::widgets::completions::waiting();
     app::attempt_silent_sign_in(app, world_.ui);
     EXPECT_TRUE(settle(before));
   };
@@ -254,13 +263,13 @@ TEST_F(SignIn, OwnSkinPrefetchIsThrottledPerAccount) {
   for (const Step& s : steps) EXPECT_EQ(app::prefetch_due(times, s.uuid, t0 + s.at), s.due) << s.uuid << s.at.count();
 
   const app::AppPtr app = build_shell();
-  app->prefetch_own_skin();  // signed out: nothing
-  app->set_account(account("0123456789abcdef0123456789abcdef", dori::clock::now_millis() + 48 * kHour));
-  app->prefetch_own_skin();
-  app->prefetch_own_skin();
+  app->prefetch_own_skin(world_.ui);  // signed out: nothing
+  app->set_account(world_.ui, account("0123456789abcdef0123456789abcdef", dori::clock::now_millis() + 48 * kHour));
+  app->prefetch_own_skin(world_.ui);
+  app->prefetch_own_skin(world_.ui);
   ASSERT_TRUE(world_.wait_for([&] { return world_.server.count("GET", "/minecraft/profile") >= 1; }));
-  app->set_account(account("fedcba9876543210fedcba9876543210", dori::clock::now_millis() + 48 * kHour));
-  app->prefetch_own_skin();
+  app->set_account(world_.ui, account("fedcba9876543210fedcba9876543210", dori::clock::now_millis() + 48 * kHour));
+  app->prefetch_own_skin(world_.ui);
   ASSERT_TRUE(world_.wait_for([&] { return world_.server.count("GET", "/minecraft/profile") >= 2; }));
   EXPECT_EQ(world_.server.count("GET", "/minecraft/profile"), 2u) << "one fetch per account within 20 s";
 }
@@ -269,7 +278,7 @@ TEST_F(SignIn, SignOutLeavesTheNextSavedAccountThenNone) {
   const app::AppPtr app = build_shell();
   const std::int64_t later = dori::clock::now_millis() + 48 * kHour;
   save({account("first", later), account("second", later)});
-  app->set_account(account("first", later));
+  app->set_account(world_.ui, account("first", later));
   app->navigate(world_.ui, "store");
   ASSERT_EQ(app->state().borrow()->page, "store");
 
@@ -283,6 +292,50 @@ TEST_F(SignIn, SignOutLeavesTheNextSavedAccountThenNone) {
   const std::vector<dori_ui::node::NodeId> picture = world_.ui.children(app->shell_handles().account_slot);
   ASSERT_EQ(picture.size(), 1u);
   EXPECT_TRUE(world_.ui.has_class(picture.front(), "on-accent-icon")) << "the signed-out picture";
+}
+
+// What the App does off the UI thread for an account (the social client's
+// switch, the own skin's prefetch) is a background job, so a world that
+// waits for its jobs outlives it. A switch that ran after its world had ended
+// the social presence would start the presence again, and a prefetch would
+// ask the next world's server and write into a data folder that is gone.
+TEST_F(SignIn, AnAccountsWorkOffTheUiThreadIsAJobTheWorldWaitsFor) {
+  const app::AppPtr app = build_shell();
+  ASSERT_TRUE(world_.settle());
+  // Shared with the server's thread, which may outlive the test's body.
+  const auto held = std::make_shared<std::atomic<bool>>(false);
+  world_.server.route("GET", "/minecraft/profile", [held](const dori::testsupport::RecordedRequest&) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (*held && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return Reply::json(R"({"id":"0123456789abcdef0123456789abcdef","name":"Alex"})");
+  });
+  const auto profiles_asked = [this] { return world_.server.count("GET", "/minecraft/profile"); };
+  const MinecraftSession player = account("0123456789abcdef0123456789abcdef", dori::clock::now_millis() + 48 * kHour);
+  struct Case {
+    const char* name;
+    std::function<void()> start;
+    bool asks_profile;  // its request is held until the job is seen out
+    std::function<bool()> landed;
+  };
+  const Case cases[] = {
+      {"the social client's switch", [&] { app->set_account(world_.ui, player); }, false,
+       [&] {
+         const auto state = app->net()->social->lock_state();
+         return state->game_session && state->game_session->uuid == player.uuid;
+       }},
+      {"the own skin's prefetch", [&] { app->prefetch_own_skin(world_.ui); }, true, [] { return true; }},
+  };
+  for (const Case& c : cases) {
+    *held = true;
+    const std::size_t asked = profiles_asked();
+    const std::uint64_t before = dori_launcher::widgets::completions::last_id();
+    c.start();
+    if (c.asks_profile) ASSERT_TRUE(world_.wait_for([&] { return profiles_asked() == asked + 1; })) << c.name;
+    EXPECT_EQ(dori_launcher::widgets::completions::waiting_after(before), 1u) << c.name << ": a job is out";
+    *held = false;
+    ASSERT_TRUE(world_.settle()) << c.name;
+    EXPECT_TRUE(c.landed()) << c.name;
+  }
 }
 
 TEST(SignInNotice, TheSavedAccountPlaysAfterTheNoticeWhenMicrosoftCannotRenewIt) {
@@ -304,7 +357,7 @@ TEST(SignInNotice, TheSavedAccountPlaysAfterTheNoticeWhenMicrosoftCannotRenewIt)
     dori_core::endpoints::install(endpoints);
     shell.world.server.route("POST", kTokenPath, Reply::json(R"({"error":"temporarily_unavailable"})", 400));
     const MinecraftSession saved = account("saved", dori::clock::now_millis() + kHour);
-    shell.app->set_account(saved);
+    shell.app->set_account(shell.ui(), saved);
     std::optional<MinecraftSession> used;
     shell.app->require_signed_in(shell.ui(), std::make_shared<app::AccountAction::element_type>(
                                                  [&used](dori_ui::ui::Ui&, const MinecraftSession& s) { used = s; }));

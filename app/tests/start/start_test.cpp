@@ -59,6 +59,8 @@ bool home_shown(Ui& ui, const AppPtr& app) {
 
 TEST(Start, TheSplashGivesWayToHomeAndTheShell) {
   StartWorld world;
+  // As an earlier first start of the process leaves it: this start decides.
+  app::detail::set_first_run(true);
   const AppPtr app = world.start();
   const shell::Shell shell = app->shell_handles();
   ASSERT_EQ(world.ui.windows().size(), 1u);

@@ -7,8 +7,12 @@
 
 #include "dori/world/coop/host.hpp"
 #include "dori/world/coop/readers.hpp"
+#include "dori/world/gson.hpp"
 #include "dori/world/items/table.hpp"
+#include "dori/world/jmap.hpp"
+#include "dori/world/shared/shared.hpp"
 #include "dori/world/world/overworld.hpp"
+#include "dori/world/world_game/world_game.hpp"
 #include "fake_link.hpp"
 
 namespace dori_world::world_game::party_world_cases {

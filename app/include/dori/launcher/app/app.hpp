@@ -251,14 +251,15 @@ class App : public std::enable_shared_from_this<App> {
   // After every sign-in: stores the account, makes it the App's account and
   // refreshes the views that show it.
   void on_signed_in(dori_ui::ui::Ui& ui, dori_net::auth::session::MinecraftSession session);
-  // The App's account on every change of account (none: signed out).
-  void set_account(std::optional<dori_net::auth::session::MinecraftSession> account);
+  // The App's account on every change of account (none: signed out); the
+  // social client takes it on a background job.
+  void set_account(dori_ui::ui::Ui& ui, std::optional<dori_net::auth::session::MinecraftSession> account);
   // Removes the signed-in account from the store (the next saved one, if
   // any, takes its place) and shows Home for the account now current.
   void sign_out(dori_ui::ui::Ui& ui);
-  // Puts the signed-in player's own skin into the skin cache on a thread of
-  // its own, at most once in 20 s per account.
-  void prefetch_own_skin();
+  // Puts the signed-in player's own skin into the skin cache on a background
+  // job, at most once in 20 s per account.
+  void prefetch_own_skin(dori_ui::ui::Ui& ui);
   // A modal information message over the main window.
   void show_message(dori_ui::ui::Ui& ui, std::string_view title, std::string_view text);
 

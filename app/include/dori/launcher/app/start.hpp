@@ -42,7 +42,8 @@ void hand_off(const AppPtr& app, dori_ui::ui::Ui& ui, SplashCell splash, std::sh
 // The third step: Home, the splash's exit, the jobs, listeners and timers.
 void finish_startup(const AppPtr& app, dori_ui::ui::Ui& ui, shell::Splash splash, bool first_run);
 
-// Set when a first start ran its first-run branch; any thread reads it.
+// Whether the last start was a first start (it ran its first-run branch);
+// any thread reads it.
 bool first_run();
 
 // The UI thread's detailed action logging flag.
