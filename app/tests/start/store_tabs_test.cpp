@@ -357,6 +357,34 @@ TEST(StoreBundlePage, BuyingOnTheLoopbackService) {
   EXPECT_TRUE(refused.toasts().empty());
 }
 
+// The note under the price row keeps its line whether it says nothing,
+// "Buying..." or what the sale left: a click and its landing move nothing
+// below it.
+TEST(StoreBundlePage, TheNoteKeepsItsLineThroughAPurchase) {
+  BundleWorld w;
+  auto held = std::make_shared<HeldReplies>();
+  held->body = R"({"balance":3800,"owned":["wings_a","aura_frost"]})";
+  w.server().route("POST", "/v1/store/buy", [held](const RecordedRequest&) { return held->answer(); });
+  w.server().route("GET", "/v1/store/wallet", Reply::json(held->body));
+  // However the test ends, the held reply goes.
+  const std::shared_ptr<void> release(nullptr, [held](void*) { held->release(); });
+  const auto items_top = [&] {
+    w.ui().layout();
+    return w.ui().bounds_in_window(w.ui().children(w.ui().children(w.content()).at(1)).at(1)).y;
+  };
+  ASSERT_EQ(w.note(), "");
+  const double before = items_top();
+  w.click(*w.buy());
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() == 1; }));
+  EXPECT_EQ(w.note(), "Buying...");
+  EXPECT_EQ(items_top(), before);
+  held->release();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.toasts().empty(); }));
+  w.settle();
+  EXPECT_EQ(w.note(), "You own 2 of these already - you only pay for the rest.");
+  EXPECT_EQ(items_top(), before);
+}
+
 // A purchase that lands after the player went to the Locker toasts there and
 // does not pull the player back to the Store.
 TEST(StoreBundlePage, ABuyThatLandsElsewhereStaysThere) {

@@ -142,6 +142,7 @@ void bundle_page(Ui& ui, NodeId box, const StoreBundle& bundle) {
   ui.set_visible(description, described);
   ui.set_managed(description, described);
   const NodeId note = widgets::text_label(ui, "t-muted", "", true);
+  ui.add_class(note, "bundle-note");
   if (const std::string text = note_text(bundle, owned); !text.empty()) ui.set_text(note, text);
   const auto nodes = std::make_shared<BundleNodes>();
   nodes->note = note;
