@@ -116,7 +116,9 @@ void page_entrance_frame(benchmark::State& state) {
     if (shown.empty()) return false;
     const NodeId card = world->ui().lookup_all(shown.front(), ".sale-card").front();
     const NodeId scrim = world->ui().children(shown.front()).at(0);
-    return world->ui().node(scrim)->opacity < 1 || world->ui().node(card)->translate_y != 0;
+    // The card's rise ends with the paint that follows its last still picture.
+    const dori_ui::node::Node* n = world->ui().node(card);
+    return world->ui().node(scrim)->opacity < 1 || n->translate_y != 0 || n->still_picture;
   };
   open();
   if (shown.empty()) {

@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/app/start.hpp"
@@ -28,6 +32,7 @@
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/event/routing.hpp"
+#include "dori/ui/ui/layer_cache.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -517,6 +522,63 @@ TEST(SalePage, EntranceFrameTimes) {
   std::printf("sale page entrance: %zu frames, mean %.1f ms, worst %.1f ms (step, layout, whole-window paint)\n",
               frames.size(), sum / static_cast<double>(frames.size()), worst);
   EXPECT_LT(frames.size(), 60u) << "the entrance ends";
+}
+
+// The card's rise, frame by frame as the loop paints them (a pulse, the
+// layout, a paint of what changed) at each window scale: every step lands
+// on whole device pixels and shows the one picture made at the card's first
+// paint, where the picture cache takes a card that large; at rest the card
+// is painted again, so that it then shows as a whole fresh paint does, a
+// countdown tick included, rather than that picture.
+TEST(SalePage, TheCardRisesByWholeDevicePixelsAsOnePictureAndIsPaintedAgainAtRest) {
+  const struct {
+    double scale;
+    std::size_t pictures;  // none where the card is wider than a cached picture may be
+  } cases[] = {{1, 1}, {1.25, 1}, {2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
+    SaleWorld w;
+    const std::size_t window = w.shell.handles.window;
+    w.ui().windows()[window].scale = c.scale;
+    w.ui().layout();
+    const std::unique_ptr<dori_canvas::gfx::Surface> shown = dori_ui::testing::paint_surface(w.ui(), window);
+    const auto frame = [&] {
+      w.shell.world.pulse();
+      w.ui().layout();
+      (void)w.ui().repaint_window(window, shown->canvas());
+    };
+    w.open_page(Json::parse(with_packs(live_sale(50 * kSaleHour))));
+    const NodeId card = w.ui().lookup_all(w.layers().front(), ".sale-card").front();
+    const auto node = [&] { return w.ui().node(card); };
+    std::set<const std::uint32_t*> pictures;
+    int frames = 0;
+    for (; frames < 60 && (node()->translate_y != 0 || node()->still_picture); ++frames) {
+      frame();
+      const double y = node()->translate_y * c.scale;
+      EXPECT_EQ(y, std::round(y)) << "frame " << frames;
+      const auto* entry = w.ui().layer_cache().get(card, dori_ui::ui::Layer::Effect);
+      if (node()->still_picture && node()->painted && entry && entry->image) pictures.insert(entry->image.pixels());
+    }
+    EXPECT_LT(frames, 60) << "the rise ends";
+    EXPECT_FALSE(node()->still_picture);
+    EXPECT_EQ(pictures.size(), c.pictures);
+    // Where the card was too wide for a picture it was painted live all the
+    // way, as before, and no picture can have stayed.
+    if (c.pictures == 0) continue;
+    w.later(1000);
+    frame();
+    // The card's own pixels: the page below it may show a later step of
+    // its own motion in a fresh paint.
+    const auto b = w.ui().bounds_in_scene(card);
+    const auto crop = [&](const dori_canvas::gfx::Image& whole) {
+      return dori_ui::testing::crop(whole, static_cast<int>(std::ceil(b.x * c.scale)) + 1,
+                                    static_cast<int>(std::ceil(b.y * c.scale)) + 1,
+                                    static_cast<int>(std::floor(b.width * c.scale)) - 2,
+                                    static_cast<int>(std::floor(b.height * c.scale)) - 2);
+    };
+    EXPECT_TRUE(dori_ui::testing::same_pixels(crop(shown->snapshot()),
+                                              crop(dori_ui::testing::paint_surface(w.ui(), window)->snapshot())));
+  }
 }
 
 TEST(SaleLook, TheStripAndThePage) {

@@ -3,6 +3,8 @@
 
 #include "dori/launcher/screens/store/sale/page.hpp"
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,6 +120,36 @@ void close_page(Ui& ui, PageState& state) {
   widgets::fade_out_and_remove(ui, state.layer, kCloseMs, nullptr);
 }
 
+// The card rises into place by whole device pixels, shown meanwhile as the
+// picture made at its first paint: each frame of the rise moves that
+// picture instead of painting the card's gradients and texts again at a
+// new place within the pixel. At rest it is painted as before.
+std::size_t rise(Ui& ui, NodeId card) {
+  namespace anim = dori_ui::anim;
+  constexpr double kRise = 24;
+  constexpr double kRiseMs = 460;
+  const auto set = [card](Ui& u, double y) {
+    if (!u.live(card)) return;
+    const std::optional<std::size_t> window = u.window_of(card);
+    const double scale = window ? u.windows()[*window].scale : 1;
+    u.set_translate_y(card, scale > 0 ? std::round(y * scale) / scale : y);
+  };
+  const auto get = [card](Ui& u) {
+    const dori_ui::node::Node* n = u.node(card);
+    return n ? n->translate_y : 0.0;
+  };
+  const anim::Target target = anim::Target::custom(std::make_shared<const std::function<void(Ui&, double)>>(set),
+                                                   std::make_shared<const std::function<double(Ui&)>>(get));
+  const anim::Action at_rest = anim::make_action([card](Ui& u) {
+    if (dori_ui::node::Node* n = u.node(card)) n->still_picture = false;
+    u.request_paint(card);
+  });
+  ui.node(card)->still_picture = true;
+  set(ui, kRise);
+  return ui.timeline({anim::KeyFrame{0, {{kRise, anim::Interpolator::linear(), target}}, nullptr},
+                      anim::KeyFrame{kRiseMs, {{0.0, app::back_out(0.9), target}}, at_rest}});
+}
+
 void build(const app::AppPtr& app, Ui& ui, const Json& catalog, const Json& sale) {
   const auto state = std::make_shared<PageState>();
   const auto dismiss = [state](Ui& u) { close_page(u, *state); };
@@ -203,12 +235,9 @@ void build(const app::AppPtr& app, Ui& ui, const Json& catalog, const Json& sale
   // window.
   ui.set_opacity(scrim, 0);
   ui.set_opacity(card, 0);
-  ui.set_translate_y(card, 24);
   const std::size_t dim = ui.fade(scrim, std::nullopt, 1, 240);
   const std::size_t show = ui.fade(card, std::nullopt, 1, 240);
-  const std::size_t move = ui.translate_to(card, {}, {std::nullopt, 0.0}, 460);
-  ui.animation(move)->set_interpolator(app::back_out(0.9));
-  widgets::play_together_once(ui, {dim, show, move});
+  widgets::play_together_once(ui, {dim, show, rise(ui, card)});
 }
 
 }  // namespace
