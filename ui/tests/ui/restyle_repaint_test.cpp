@@ -14,7 +14,7 @@
 namespace dori_ui::ui {
 namespace {
 
-using dori_canvas::gfx::Rect;
+using Box = dori_canvas::gfx::Rect;
 using node::NodeId;
 using testing::Scene;
 
@@ -28,17 +28,17 @@ constexpr const char* kSheet = R"(
 
 constexpr const char* kVariables = "-surface: red; -ink: black;";
 
-Rect box_of(const Ui& ui, NodeId id) {
+Box box_of(const Ui& ui, NodeId id) {
   const Bounds b = ui.bounds_in_window(id);
   return {b.x, b.y, b.x + b.width, b.y + b.height};
 }
 
-bool inside(const Rect& outer, const Rect& inner) {
+bool inside(const Box& outer, const Box& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
          outer.bottom >= inner.bottom;
 }
 
-std::string text(const Rect& r) {
+std::string text(const Box& r) {
   return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
          std::to_string(r.bottom) + ")";
 }
@@ -107,17 +107,17 @@ TEST(RestyleRepaint, RepaintsOnlyWhatTheChangeDraws) {
     ASSERT_EQ(b.ui.changed_area(b.window), std::nullopt) << c.name;
     c.change(b);
     b.ui.restyle_subtree(b.root, false);
-    const std::optional<Rect> area = b.ui.changed_area(b.window);
+    const std::optional<Box> area = b.ui.changed_area(b.window);
     if (c.drawn.empty()) {
       EXPECT_EQ(area, std::nullopt) << c.name << ": " << (area ? text(*area) : "");
       continue;
     }
     ASSERT_TRUE(area) << c.name;
-    std::optional<Rect> all;
+    std::optional<Box> all;
     for (NodeId Board::*member : c.drawn) {
-      const Rect r = box_of(b.ui, b.*member).outset(c.grown, c.grown);
+      const Box r = box_of(b.ui, b.*member).outset(c.grown, c.grown);
       EXPECT_TRUE(inside(*area, r)) << c.name << ": " << text(*area) << " misses " << text(r);
-      all = all ? Rect{std::min(all->left, r.left), std::min(all->top, r.top), std::max(all->right, r.right),
+      all = all ? Box{std::min(all->left, r.left), std::min(all->top, r.top), std::max(all->right, r.right),
                        std::max(all->bottom, r.bottom)}
                 : r;
     }
@@ -223,7 +223,7 @@ TEST(RestyleRepaint, AThemeChangeReachesAnOpenPopup) {
 
   s.ui.set_style(s.root, "-surface: #0000ff;");
   s.ui.layout();
-  const std::optional<Rect> area = s.ui.changed_area(s.window);
+  const std::optional<Box> area = s.ui.changed_area(s.window);
   ASSERT_TRUE(area);
   EXPECT_TRUE(inside(*area, box_of(s.ui, menu))) << text(*area);
   s.ui.repaint_window(s.window, surface->canvas());
