@@ -189,16 +189,22 @@ WorkerPool& face_pool() {
   return pool;
 }
 
+// A stack pane of exactly the size.
+NodeId square(dori_ui::ui::Ui& ui, const std::vector<NodeId>& children, double size) {
+  const NodeId pane = ui.stack_pane(children);
+  ui.set_min_size(pane, size, size);
+  ui.set_pref_size(pane, size, size);
+  ui.set_max_size(pane, size, size);
+  return pane;
+}
+
 // Replaces the letter tile with the face; a gone node or no face leaves it
 // as it is.
 void put_face(dori_ui::ui::Ui& ui, NodeId node, double size, const std::optional<dori_ui::image::Image>& face) {
   if (!ui.live(node) || !face) return;
   const NodeId view = ui.image_view(face);
   ui.set_smooth(view, false);
-  const NodeId holder = ui.stack_pane({view});
-  ui.set_min_size(holder, size, size);
-  ui.set_pref_size(holder, size, size);
-  ui.set_max_size(holder, size, size);
+  const NodeId holder = square(ui, {view}, size);
   ui.set_style(node, "");
   ui.replace_children(node, {holder});
 }
@@ -227,10 +233,25 @@ NodeId head(dori_ui::ui::Ui& ui, std::string_view player_id, std::string_view na
 
 NodeId head(dori_ui::ui::Ui& ui, const std::shared_ptr<skin_heads::Heads>& heads, std::string_view player_id,
             std::string_view name, double size) {
-  const NodeId tile = ui.stack_pane({});
-  ui.set_min_size(tile, size, size);
-  ui.set_pref_size(tile, size, size);
-  ui.set_max_size(tile, size, size);
+  const NodeId tile = square(ui, {}, size);
+  std::shared_ptr<skin_heads::HeadCell> cell;
+  if (!player_id.empty() && heads) {
+    std::string key = skin_heads::player_id(player_id);
+    cell = heads->find(key);
+    const bool fresh = !cell;
+    if (fresh) cell = std::make_shared<skin_heads::HeadCell>();
+    skin_heads::remember(*heads, key, cell);
+    if (fresh) start_fetch(Fetch{heads, std::move(key), cell});
+  }
+  // A face cut before shows at once, without the letter it would replace.
+  if (cell && cell->done()) {
+    const skin_heads::SkinBytes png = cell->value();
+    const std::optional<dori_ui::image::Image>* known = png ? known_face(png, size) : nullptr;
+    if (known && *known) {
+      put_face(ui, tile, size, *known);
+      return tile;
+    }
+  }
   const NodeId letter = ui.label(dori_ui::node::kLabel, "Label", {"label"}, head_letter(name));
   ui.set_text_fill(letter, dori_ui::color::Color{1, 1, 1, 1});
   auto font = dori_ui::css::Font::make("Geist", 0.45 * size);
@@ -241,14 +262,7 @@ NodeId head(dori_ui::ui::Ui& ui, const std::shared_ptr<skin_heads::Heads>& heads
   ui.set_style(tile, "-fx-background-color: rgba(255,255,255,0.12); -fx-background-radius: " +
                          std::string(radius, end) + ";");
   ui.insert_child(tile, dori_ui::ui::Ui::kEnd, letter);
-  if (player_id.empty() || !heads) return tile;
-
-  std::string key = skin_heads::player_id(player_id);
-  std::shared_ptr<skin_heads::HeadCell> cell = heads->find(key);
-  const bool fresh = !cell;
-  if (fresh) cell = std::make_shared<skin_heads::HeadCell>();
-  skin_heads::remember(*heads, key, cell);
-  if (fresh) start_fetch(Fetch{heads, std::move(key), cell});
+  if (!cell) return tile;
 
   const bool waiting = cell->add_waiter([wake = ui.waker(), tile, size](const skin_heads::SkinBytes& png) {
     wake.post([tile, size, png](dori_ui::ui::Ui& u) { show_face(u, tile, size, png); });

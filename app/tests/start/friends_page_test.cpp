@@ -109,6 +109,37 @@ TEST_F(FriendsPage, TheFrameHoldsTheFriendsAreaAndThePartyColumn) {
             "-fx-border-color: transparent transparent transparent -dori-hairline; -fx-border-width: 0 0 0 1;");
 }
 
+// The page is built before it is placed and frosted by the window's walk
+// after its first layout: each group shows as glass in the frame that
+// first shows it, its frost and edge over its bounds, on the first visit
+// and on a rebuild in place.
+TEST_F(FriendsPage, EveryGroupIsGlassInTheFrameThatFirstShowsIt) {
+  w_.set_state(busy_state());
+  w_.open("home");
+  for (const bool rebuilt : {false, true}) {
+    if (rebuilt) {
+      render(ui(), w_.host());
+    } else {
+      w_.shell.app->navigate(ui(), "friends");
+    }
+    ui().layout();
+    const std::vector<NodeId> groups = ui().lookup_all(w_.host(), ".friend-group");
+    ASSERT_EQ(groups.size(), 4u) << rebuilt;  // requests, online, offline, blocked
+    for (const NodeId group : groups) {
+      EXPECT_TRUE(ui().has_class(group, "glass-on")) << rebuilt;
+      const dori_ui::ui::Bounds box = ui().bounds_in_local(group);
+      for (const char* layer : {".glass-frost", ".glass-edge"}) {
+        const std::vector<NodeId> found = ui().lookup_all(group, layer);
+        ASSERT_EQ(found.size(), 1u) << layer << " " << rebuilt;
+        const dori_ui::node::Node* n = ui().node(found.front());
+        EXPECT_EQ(n->width, box.width) << layer << " " << rebuilt;
+        EXPECT_EQ(n->height, box.height) << layer << " " << rebuilt;
+      }
+    }
+  }
+  w_.settle();
+}
+
 TEST_F(FriendsPage, SignedOutShowsTheSignInCardUnlessTheDemoDataIsHeld) {
   w_.shell.app->state().borrow_mut()->account.reset();
   w_.set_state(busy_state());

@@ -265,6 +265,10 @@ void render(Ui& ui, NodeId host) {
   } else {
     only_child(ui, host, left);
   }
+  // The window's walk after the frame's layout frosts the groups and the
+  // drawer; a walk here, before the page is placed, would go over every
+  // row again.
+  if (!ui.window_of(host)) return;
   dori_ui::glass::refresh_glass(ui, host, 0);
 }
 
