@@ -1,10 +1,12 @@
 // The arcade's output through SDL: the dummy driver opens, plays and ends;
-// the disk driver's file holds the samples of the mixer's first block.
+// the disk driver's file holds the samples of the mixer's first block,
+// after whatever silence SDL wrote while the device was paused.
 
 #include "dori/launcher/screens/home/arcade/audio_output.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -76,11 +78,21 @@ TEST(ArcadeAudioOutput, DiskDriverWritesTheMixedBlock) {
 
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GE(bytes.size(), 2 * audio::kBlock);
-  std::vector<std::int16_t> written(audio::kBlock);
-  std::memcpy(written.data(), bytes.data(), 2 * audio::kBlock);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), 2 * samples.size());
+  // SDL writes silence while the device is still paused, which a loaded
+  // machine can give a turn or more before the output starts: the block
+  // comes after that silence, whole.
+  const auto sounding = [](const std::vector<std::int16_t>& v) {
+    return static_cast<std::size_t>(std::find_if(v.begin(), v.end(), [](std::int16_t x) { return x != 0; }) - v.begin());
+  };
+  ASSERT_NE(expected[100], 0);
+  ASSERT_LE(sounding(expected), sounding(samples)) << "the file sounds before the block does";
+  const std::size_t from = sounding(samples) - sounding(expected);
+  ASSERT_GE(samples.size(), from + audio::kBlock);
+  const std::vector<std::int16_t> written(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                          samples.begin() + static_cast<std::ptrdiff_t>(from + audio::kBlock));
   EXPECT_EQ(written, expected);
-  EXPECT_NE(expected[100], 0);
 }
 
 }  // namespace
