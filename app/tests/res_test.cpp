@@ -213,13 +213,19 @@ bool run_until(dori_ui::ui::Ui& ui, F done) {
   return true;
 }
 
+// A new image view that shows the file in a box of w x h.
+dori_ui::node::NodeId view_of_file(dori_ui::ui::Ui& ui, const std::filesystem::path& file, double w, double h) {
+  const dori_ui::node::NodeId view = ui.image_view(std::nullopt);
+  file_into(ui, view, file, w, h);
+  return view;
+}
+
 TEST_F(Res, FileIntoShowsThePictureOnceDecodedAndFromTheCacheAtOnce) {
   dori::testsupport::TempDir dir;
   const std::filesystem::path file = dir.path() / "p.png";
   write_png(file, 20, 10, 0xFF112233u);
   dori_ui::ui::Ui ui;
-  const dori_ui::node::NodeId view = ui.image_view(std::nullopt);
-  file_into(ui, view, file, 10, 10);
+  const dori_ui::node::NodeId view = view_of_file(ui, file, 10, 10);
   const auto shown = [&] {
     const auto* data = ui.node(view)->kind.get<dori_ui::node::ImageViewData>();
     return data && data->image.has_value();
@@ -228,14 +234,12 @@ TEST_F(Res, FileIntoShowsThePictureOnceDecodedAndFromTheCacheAtOnce) {
   EXPECT_EQ(ui.node(view)->kind.get<dori_ui::node::ImageViewData>()->image->width(), 10);
   EXPECT_TRUE(cached(file_key(file, 10, 10)));
 
-  const dori_ui::node::NodeId second = ui.image_view(std::nullopt);
-  file_into(ui, second, file, 10, 10);
+  const dori_ui::node::NodeId second = view_of_file(ui, file, 10, 10);
   EXPECT_TRUE(ui.node(second)->kind.get<dori_ui::node::ImageViewData>()->image);  // no job needed
 
   // A node removed before its picture arrives: nothing is shown, but the
   // picture is cached.
-  const dori_ui::node::NodeId gone = ui.image_view(std::nullopt);
-  file_into(ui, gone, file, 12, 12);
+  const dori_ui::node::NodeId gone = view_of_file(ui, file, 12, 12);
   ui.destroy(gone);
   ASSERT_TRUE(run_until(ui, [&] { return cached(file_key(file, 12, 12)); }));
   EXPECT_FALSE(ui.live(gone));
@@ -261,23 +265,20 @@ TEST_F(Res, FileIntoShowsWhatWasLastReadAtOnceAndReadsAChangedFileAgainOffTheUiT
   const std::filesystem::path file = dir.path() / "p.png";
   write_png(file, 10, 10, 0xFF112233u);
   dori_ui::ui::Ui ui;
-  const dori_ui::node::NodeId first = ui.image_view(std::nullopt);
-  file_into(ui, first, file, 10, 10);
+  const dori_ui::node::NodeId first = view_of_file(ui, file, 10, 10);
   EXPECT_EQ(first_pixel(ui, first), 0u) << "nothing of the file is read on this thread";
   ASSERT_TRUE(run_until(ui, [&] { return first_pixel(ui, first) == 0xFF112233u; }));
 
   // Rewritten: the picture read last shows at once, the new one once read.
   write_png(file, 10, 10, 0xFF445566u);
   std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) + std::chrono::seconds(2));
-  const dori_ui::node::NodeId second = ui.image_view(std::nullopt);
-  file_into(ui, second, file, 10, 10);
+  const dori_ui::node::NodeId second = view_of_file(ui, file, 10, 10);
   EXPECT_EQ(first_pixel(ui, second), 0xFF112233u);
   ASSERT_TRUE(run_until(ui, [&] { return first_pixel(ui, second) == 0xFF445566u; }));
   EXPECT_TRUE(cached(file_key(file, 10, 10)));
 
   // Unchanged: shown at once, and the check after it changes nothing.
-  const dori_ui::node::NodeId third = ui.image_view(std::nullopt);
-  file_into(ui, third, file, 10, 10);
+  const dori_ui::node::NodeId third = view_of_file(ui, file, 10, 10);
   EXPECT_EQ(first_pixel(ui, third), 0xFF445566u);
   ASSERT_TRUE(picture_jobs_done(ui));
   EXPECT_EQ(first_pixel(ui, third), 0xFF445566u);
