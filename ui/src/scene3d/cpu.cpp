@@ -127,6 +127,20 @@ PixelBox drawn_box(std::span<const std::uint32_t> pixels, std::uint64_t width, s
   return {from + left, top, from + right, bottom + 1};
 }
 
+std::vector<PixelBox> drawn_bands(std::span<const std::uint32_t> pixels, std::uint64_t width, std::uint32_t fill,
+                                  const PixelBox& drawn, std::uint64_t rows) {
+  if (width == 0 || rows == 0) return {};
+  const std::uint64_t height = pixels.size() / width;
+  std::vector<PixelBox> bands((height + rows - 1) / rows);
+  const std::uint64_t bottom = std::min(drawn.bottom, height);
+  if (drawn.empty() || drawn.top >= bottom) return bands;
+  for (std::uint64_t b = drawn.top / rows; b * rows < bottom; ++b) {
+    const PixelBox within{drawn.left, std::max(b * rows, drawn.top), drawn.right, std::min((b + 1) * rows, bottom)};
+    bands[b] = drawn_box(pixels, width, fill, within);
+  }
+  return bands;
+}
+
 PixelBox reach_of(const PreparedFrame& frame) {
   const PixelBox whole{0, 0, frame.pixel_width, frame.pixel_height};
   if (frame.triangles.empty()) return {};

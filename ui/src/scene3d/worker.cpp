@@ -1,5 +1,6 @@
 #include "dori/ui/scene3d/worker.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -9,6 +10,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -119,7 +121,7 @@ Rastered draw_picture(const FrameSource& source, node::NodeId canvas) {
   PreparedFrame frame = mesh::prepare_frame(source);
   Rastered out;
   if (std::optional<gpu::Drawn> drawn = gpu::draw_on_worker(canvas, frame)) {
-    out = {std::move(drawn->picture), drawn->fill, drawn->drawn};
+    out = {std::move(drawn->picture), drawn->fill, drawn->drawn, {}};
   } else {
     out = raster_picture(std::move(frame));
   }
@@ -266,9 +268,26 @@ void refuse_render_jobs_for_tests() {
   q.receiving = false;
 }
 
+namespace {
+
+// The drawn bands of a picture whose rows lie one after the other; none
+// for one with gaps between its rows, or with no pixels to read.
+std::vector<PixelBox> bands_of(const image::Image& picture, std::uint32_t fill, const PixelBox& drawn) {
+  if (picture.frames().empty()) return {};
+  const dori_canvas::gfx::Image& raster = picture.frames().front().image;
+  const auto width = static_cast<std::uint64_t>(std::max(raster.width(), 0));
+  const auto height = static_cast<std::uint64_t>(std::max(raster.height(), 0));
+  if (!raster || width == 0 || static_cast<std::uint64_t>(raster.stride()) != width * 4) return {};
+  return drawn_bands(std::span(raster.pixels(), width * height), width, fill, drawn, kDrawnBandRows);
+}
+
+}  // namespace
+
 Rastered raster_picture(PreparedFrame frame) {
   CpuPicture drawn = render_cpu_picture(std::move(frame));
-  return {std::move(drawn.picture), drawn.fill, drawn.drawn};
+  std::vector<PixelBox> bands = drawn.picture ? bands_of(*drawn.picture, drawn.fill, drawn.drawn)
+                                              : std::vector<PixelBox>{};
+  return {std::move(drawn.picture), drawn.fill, drawn.drawn, std::move(bands)};
 }
 
 Rastered render_picture(const FrameSource& source, bool on_worker) {
@@ -277,6 +296,34 @@ Rastered render_picture(const FrameSource& source, bool on_worker) {
   if (on_worker) mark_worker_frame(t0);
   return rastered;
 }
+
+namespace {
+
+dori_canvas::gfx::Rect rect_of(const PixelBox& box) {
+  return {static_cast<double>(box.left), static_cast<double>(box.top), static_cast<double>(box.right),
+          static_cast<double>(box.bottom)};
+}
+
+// Where two pictures of the same size and fill differ at most: band by band
+// where both have their bands (a figure's outline is far from its box: its
+// head, arms and legs leave much of the box the fill), else the box around
+// both drawn boxes.
+std::vector<dori_canvas::gfx::Rect> changed_boxes(const SubSceneState::Shown& before,
+                                                  const SubSceneState::Shown& now) {
+  std::vector<dori_canvas::gfx::Rect> boxes;
+  if (before.bands.empty() || before.bands.size() != now.bands.size()) {
+    const PixelBox both = unite(before.drawn, now.drawn);
+    if (!both.empty()) boxes.push_back(rect_of(both));
+    return boxes;
+  }
+  for (std::size_t i = 0; i < now.bands.size(); ++i) {
+    const PixelBox both = unite(before.bands[i], now.bands[i]);
+    if (!both.empty()) boxes.push_back(rect_of(both));
+  }
+  return boxes;
+}
+
+}  // namespace
 
 void show_rastered(ui::Ui& ui, SubScene& sub, Rastered rastered) {
   std::optional<SubSceneState::Shown> before;
@@ -290,15 +337,16 @@ void show_rastered(ui::Ui& ui, SubScene& sub, Rastered rastered) {
     ui.set_canvas_image(sub.canvas, std::move(rastered.picture));
     return;
   }
-  SubSceneState::Shown now{0, rastered.picture->width(), rastered.picture->height(), rastered.fill, *rastered.drawn};
+  SubSceneState::Shown now{0,
+                           rastered.picture->width(),
+                           rastered.picture->height(),
+                           rastered.fill,
+                           *rastered.drawn,
+                           std::move(rastered.bands)};
   // Still the picture shown last (nobody put another meanwhile), of the same size and fill.
   if (before && before->version == data->version && before->width == now.width && before->height == now.height &&
       before->fill == now.fill) {
-    const PixelBox changed = unite(before->drawn, now.drawn);
-    ui.set_canvas_image_within(sub.canvas, std::move(*rastered.picture),
-                               dori_canvas::gfx::Rect{static_cast<double>(changed.left), static_cast<double>(changed.top),
-                                                      static_cast<double>(changed.right),
-                                                      static_cast<double>(changed.bottom)});
+    ui.set_canvas_image_within(sub.canvas, std::move(*rastered.picture), changed_boxes(*before, now));
   } else {
     ui.set_canvas_image(sub.canvas, std::move(rastered.picture));
   }

@@ -54,6 +54,12 @@ void Ui::set_canvas_image(NodeId canvas, std::optional<image::Image> picture) {
 }
 
 void Ui::set_canvas_image_within(NodeId canvas, image::Image picture, const dori_canvas::gfx::Rect& changed) {
+  set_canvas_image_within(canvas, std::move(picture),
+                          changed.empty() ? std::span<const dori_canvas::gfx::Rect>() : std::span(&changed, 1));
+}
+
+void Ui::set_canvas_image_within(NodeId canvas, image::Image picture,
+                                 std::span<const dori_canvas::gfx::Rect> changed) {
   node::Node* n = node(canvas);
   auto* data = n ? n->kind.get<node::CanvasData>() : nullptr;
   const bool same_size = data && data->image && data->image->width() == picture.width() &&
@@ -75,9 +81,12 @@ void Ui::set_canvas_image_within(NodeId canvas, image::Image picture, const dori
   // Picture pixels to the node's units, grown by two pixels for the
   // rounding of where the picture is placed and for its sampling.
   const double kx = data->width / data->image->width(), ky = data->height / data->image->height();
-  const dori_canvas::gfx::Rect local{(changed.left - 2) * kx, (changed.top - 2) * ky, (changed.right + 2) * kx,
-                                     (changed.bottom + 2) * ky};
-  add_dirty_part_in(*w, canvas, local);
+  for (const dori_canvas::gfx::Rect& box : changed) {
+    if (box.empty()) continue;
+    const dori_canvas::gfx::Rect local{(box.left - 2) * kx, (box.top - 2) * ky, (box.right + 2) * kx,
+                                       (box.bottom + 2) * ky};
+    add_dirty_part_in(*w, canvas, local);
+  }
 }
 
 }  // namespace dori_ui::ui

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <random>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -14,6 +19,7 @@
 #include "dori/ui/scene3d/properties.hpp"
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
+#include "dori/ui/ui/damage.hpp"
 #include "layout/layout_fixture.hpp"
 #include "paint/paint_fixture.hpp"
 #include "scene3d/scene_fixture.hpp"
@@ -592,6 +598,56 @@ TEST(CanvasImage, ANewFrameRepaintsOnlyWhereEitherFrameDrew) {
   }
 }
 
+// Two cubes far apart on a diagonal, each moved a little: the new frame
+// repaints band by band where either frame drew, not the box around both
+// (whose two empty corners are most of it), and the window then shows what
+// a whole paint shows.
+TEST(CanvasImage, ANewFrameRepaintsBandByBandWhereEitherFrameDrew) {
+  const auto units = [](const PixelBox& b, double scale) {
+    return dori_canvas::gfx::Rect{static_cast<double>(b.left) / scale, static_cast<double>(b.top) / scale,
+                                  static_cast<double>(b.right) / scale, static_cast<double>(b.bottom) / scale};
+  };
+  for (const double scale : {1.0, 1.25, 2.0}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    Hosted h;
+    Scene3D scene = testing::cube_scene(5, true);
+    scene.node(1).translate = {-1.0, -0.6, 5};
+    const SceneNodeId other = scene.add_node(MeshView{0, scene.add_mesh(box_mesh(1, 1, 1)), scene.add_material({})});
+    scene.node(other).translate = {1.0, 0.6, 5};
+    scene.attach(0, other);
+    h.sub = SubScene::create(h.t.ui, std::move(scene), 0, 3);
+    h.t.ui.replace_children(h.pane, {h.sub->host});
+    h.t.show(h.pane, 300, 200, scale);
+    ASSERT_TRUE(h.rendered());
+    const auto surface = testing::paint_surface(h.t.ui, 0);
+    ASSERT_EQ(h.t.ui.changed_area(0), std::nullopt);
+    const SubSceneState::Shown first = *h.sub->borrow()->shown;
+    for (const SceneNodeId cube : {SceneNodeId{1}, other}) h.sub->borrow()->scene.node(cube).translate[0] += 0.05;
+    SubScene::invalidate(h.sub, h.t.ui);
+    ASSERT_TRUE(h.rendered());
+    const SubSceneState::Shown second = *h.sub->borrow()->shown;
+    ASSERT_EQ(second.bands.size(), (static_cast<std::uint64_t>(second.height) + kDrawnBandRows - 1) / kDrawnBandRows);
+    ASSERT_EQ(first.bands.size(), second.bands.size());
+    const PixelBox both = unite(first.drawn, second.drawn);
+    ASSERT_GT(both.right - both.left, static_cast<std::uint64_t>(second.width / 2)) << "the cubes lie far apart";
+    ASSERT_GT(both.bottom - both.top, static_cast<std::uint64_t>(second.height / 2));
+    const std::span<const dori_canvas::gfx::Rect> boxes = h.t.ui.windows()[0].dirty.boxes();
+    double repainted = 0;
+    for (const dori_canvas::gfx::Rect& box : boxes) repainted += ui::area(box);
+    EXPECT_LT(repainted, 0.7 * ui::area(units(both, scale))) << "not the box around both cubes";
+    for (std::size_t i = 0; i < second.bands.size(); ++i) {
+      const PixelBox band = unite(first.bands[i], second.bands[i]);
+      if (band.empty()) continue;
+      const dori_canvas::gfx::Rect need = units(band, scale);
+      EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const dori_canvas::gfx::Rect& box) {
+        return box.left <= need.left && box.top <= need.top && box.right >= need.right && box.bottom >= need.bottom;
+      })) << "band " << i << " is repainted";
+    }
+    h.t.ui.repaint_window(0, surface->canvas());
+    EXPECT_TRUE(testing::same_pixels(surface->snapshot(), testing::paint_surface(h.t.ui, 0)->snapshot()));
+  }
+}
+
 // Where a picture differs from its fill: the least box of the other pixels,
 // none for a picture all of the fill.
 TEST(CanvasImage, TheDrawnBoxHoldsEveryPixelThatIsNotTheFill) {
@@ -622,15 +678,41 @@ PixelBox drawn_box_of_each(const std::vector<std::uint32_t>& pixels, std::uint64
   return box;
 }
 
+// The small pictures of the drawn-box tables: of this fill, with pixels
+// drawn at a few places (x, y).
+constexpr std::uint32_t kFill = 0xFF102030;
+constexpr std::uint64_t kWidth = 9, kRows = 7;
+using Dots = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+std::vector<std::uint32_t> picture_with(const Dots& dots) {
+  std::vector<std::uint32_t> pixels(kWidth * kRows, kFill);
+  for (const auto& [x, y] : dots) pixels[y * kWidth + x] = 0;
+  return pixels;
+}
+
+// Up to `most` places anywhere in the picture.
+Dots random_dots(std::mt19937& random, int most) {
+  Dots dots;
+  const int count = std::uniform_int_distribution<int>(0, most)(random);
+  for (int k = 0; k < count; ++k) {
+    dots.emplace_back(std::uniform_int_distribution<std::uint64_t>(0, kWidth - 1)(random),
+                      std::uniform_int_distribution<std::uint64_t>(0, kRows - 1)(random));
+  }
+  return dots;
+}
+
+void expect_same_box(const PixelBox& got, const PixelBox& want) {
+  EXPECT_EQ((std::array{got.left, got.top, got.right, got.bottom}),
+            (std::array{want.left, want.top, want.right, want.bottom}));
+}
+
 // Within a box, the pixels outside it left out: the outline's farthest
 // columns in rows in between, rows of the fill between drawn ones, a box
 // reaching past the picture, and random pictures.
 TEST(CanvasImage, TheDrawnBoxWithinABoxHoldsEveryPixelThereThatIsNotTheFill) {
-  constexpr std::uint32_t kFill = 0xFF102030;
-  constexpr std::uint64_t kWidth = 9, kRows = 7;
   struct Case {
     const char* what;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> drawn;  // x, y
+    Dots drawn;
     PixelBox within;
   };
   const PixelBox whole{0, 0, kWidth, kRows};
@@ -649,12 +731,7 @@ TEST(CanvasImage, TheDrawnBoxWithinABoxHoldsEveryPixelThereThatIsNotTheFill) {
   };
   std::mt19937 random(7);
   for (int i = 0; i < 200; ++i) {
-    Case c{"random", {}, {}};
-    const int count = std::uniform_int_distribution<int>(0, 6)(random);
-    for (int k = 0; k < count; ++k) {
-      c.drawn.emplace_back(std::uniform_int_distribution<std::uint64_t>(0, kWidth - 1)(random),
-                           std::uniform_int_distribution<std::uint64_t>(0, kRows - 1)(random));
-    }
+    Case c{"random", random_dots(random, 6), {}};
     const auto left = std::uniform_int_distribution<std::uint64_t>(0, kWidth)(random);
     const auto top = std::uniform_int_distribution<std::uint64_t>(0, kRows)(random);
     c.within = {left, top, std::uniform_int_distribution<std::uint64_t>(left, kWidth + 2)(random),
@@ -663,12 +740,43 @@ TEST(CanvasImage, TheDrawnBoxWithinABoxHoldsEveryPixelThereThatIsNotTheFill) {
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<std::uint32_t> pixels(kWidth * kRows, kFill);
-    for (const auto& [x, y] : c.drawn) pixels[y * kWidth + x] = 0;
-    const PixelBox want = drawn_box_of_each(pixels, kWidth, kFill, c.within);
-    const PixelBox got = drawn_box(pixels, kWidth, kFill, c.within);
-    EXPECT_EQ((std::array{got.left, got.top, got.right, got.bottom}),
-              (std::array{want.left, want.top, want.right, want.bottom}));
+    const std::vector<std::uint32_t> pixels = picture_with(c.drawn);
+    expect_same_box(drawn_box(pixels, kWidth, kFill, c.within), drawn_box_of_each(pixels, kWidth, kFill, c.within));
+  }
+}
+
+// Band by band (bands of a few rows from the picture's top, the last one
+// shorter), each band's box against a scan of its every pixel: a band of
+// the fill alone is empty, and so is every band of a picture all fill.
+TEST(CanvasImage, EachDrawnBandHoldsEveryPixelOfItsRowsThatIsNotTheFill) {
+  struct Case {
+    const char* what;
+    Dots drawn;
+    std::uint64_t rows;
+  };
+  std::vector<Case> cases = {
+      {"all of the fill", {}, 3},
+      {"one pixel in the last, short band", {{4, 6}}, 3},
+      {"a band of the fill between two drawn", {{1, 0}, {7, 6}}, 3},
+      {"the first and last rows of a band", {{8, 3}, {0, 5}}, 3},
+      {"bands of one row", {{4, 1}, {2, 3}, {6, 3}, {4, 5}}, 1},
+      {"one band over all the rows", {{4, 1}, {0, 6}}, 32},
+  };
+  std::mt19937 random(11);
+  for (int i = 0; i < 200; ++i) {
+    const auto rows = std::uniform_int_distribution<std::uint64_t>(1, kRows + 1)(random);
+    cases.push_back({"random", random_dots(random, 8), rows});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", bands of " + std::to_string(c.rows));
+    const std::vector<std::uint32_t> pixels = picture_with(c.drawn);
+    const PixelBox drawn = drawn_box(pixels, kWidth, kFill);
+    const std::vector<PixelBox> bands = drawn_bands(pixels, kWidth, kFill, drawn, c.rows);
+    ASSERT_EQ(bands.size(), (kRows + c.rows - 1) / c.rows);
+    for (std::uint64_t b = 0; b < bands.size(); ++b) {
+      SCOPED_TRACE("band " + std::to_string(b));
+      expect_same_box(bands[b], drawn_box_of_each(pixels, kWidth, kFill, {0, b * c.rows, kWidth, (b + 1) * c.rows}));
+    }
   }
 }
 

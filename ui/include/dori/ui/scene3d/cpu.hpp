@@ -50,6 +50,12 @@ std::size_t hardware_threads();
 PixelBox drawn_box(std::span<const std::uint32_t> pixels, std::uint64_t width, std::uint32_t fill);
 PixelBox drawn_box(std::span<const std::uint32_t> pixels, std::uint64_t width, std::uint32_t fill,
                    const PixelBox& within);
+// The picture's rows in bands of `rows` from its top, each with the least
+// box of its pixels inside `drawn` that are not `fill` (empty for a band of
+// the fill alone): where a figure's picture differs from its fill, closer
+// than one box around it. Every pixel outside `drawn` is known to be `fill`.
+std::vector<PixelBox> drawn_bands(std::span<const std::uint32_t> pixels, std::uint64_t width, std::uint32_t fill,
+                                  const PixelBox& drawn, std::uint64_t rows);
 // The pixels of the frame some triangle may cover a sample of, with a
 // pixel to spare on each side; the whole frame when a corner is not
 // finite, none without triangles. Every pixel outside keeps the fill.

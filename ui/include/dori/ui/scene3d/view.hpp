@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "dori/clock.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -52,6 +53,7 @@ struct SubSceneState {
     double width = 0, height = 0;
     std::uint32_t fill = 0;
     PixelBox drawn;
+    std::vector<PixelBox> bands;  // as Rastered's
   };
   std::optional<Shown> shown;
 };

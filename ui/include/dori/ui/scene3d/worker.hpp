@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/image.hpp"
@@ -71,7 +72,13 @@ struct Rastered {
   std::optional<image::Image> picture;
   std::uint32_t fill = 0;
   std::optional<PixelBox> drawn;
+  // The same box for each band of kDrawnBandRows rows, from the top; none
+  // where only the box is known.
+  std::vector<PixelBox> bands;
 };
+
+// The rows of a band of a picture's drawn bands.
+inline constexpr std::uint64_t kDrawnBandRows = 32;
 
 // Rasters the frame and makes its picture.
 Rastered raster_picture(PreparedFrame frame);
@@ -80,7 +87,8 @@ Rastered raster_picture(PreparedFrame frame);
 Rastered render_picture(const FrameSource& source, bool on_worker);
 // Shows the picture in the viewer's canvas. Where the last picture shown
 // there had the same size and fill, only the union of both drawn boxes is
-// repainted: outside it the two are the same fill.
+// repainted (band by band where both pictures have their bands): outside it
+// the two are the same fill.
 void show_rastered(ui::Ui& ui, SubScene& sub, Rastered rastered);
 
 }  // namespace dori_ui::scene3d::view

@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -211,6 +212,9 @@ class Ui {
   // out): only where those pixels show is repainted. Anything else (no
   // picture shown, another size, a node never painted) repaints the node.
   void set_canvas_image_within(NodeId canvas, image::Image picture, const dori_canvas::gfx::Rect& changed);
+  // The same for pixels that differ only inside the boxes: only where
+  // those show is repainted (none: nothing).
+  void set_canvas_image_within(NodeId canvas, image::Image picture, std::span<const dori_canvas::gfx::Rect> changed);
   // Sets or clears a node's clip node (its overlay slot).
   void set_clip(NodeId node, std::optional<NodeId> clip);
   void set_overlay(NodeId anchor, std::optional<NodeId> overlay) { set_clip(anchor, overlay); }
