@@ -8,6 +8,7 @@
 
 #include "controls/layout_steps.hpp"
 #include "controls/pixels.hpp"
+#include "dori/ui/css/cascade.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/scroll/arithmetic.hpp"
@@ -106,6 +107,7 @@ void layout_list_view(ui::Ui& ui, NodeId list) {
     }
   }
   std::vector<std::pair<std::size_t, NodeId>> cells;
+  css::ChildRestyles restyles(ui);
   const double most_cells = std::floor(H / kLeastRowHeight) + 1;
   for (double p = top - offset; row < data.item_count && p < H && static_cast<double>(cells.size()) < most_cells;
        ++row) {
@@ -117,7 +119,7 @@ void layout_list_view(ui::Ui& ui, NodeId list) {
     } else {
       cell = new_cell(ui, list, data.sheet, data, row);
     }
-    ui.apply_css(cell);
+    restyles.apply(cell);
     data.row_heights[row] = fixed ? data.cell_size : ui.snap_to_pixels(list, ui.compute_size(cell, 1, 1, w));
     // A cell that measures nothing leaves its row the default height.
     const double h = scroll::list_row_height(data, row);

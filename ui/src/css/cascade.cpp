@@ -507,6 +507,10 @@ void walk(ui::Ui& ui, NodeId id, Above above, Lineage& lineage, Sharing sharing,
 void match_rules(ui::Ui& ui, NodeId id) { (void)restyle_node(ui, id, nullptr, nullptr); }
 
 void apply_declarations(ui::Ui& ui, NodeId id, bool force, std::vector<std::string>* changed_names) {
+  // The walk would leave such a node at once; the names and the sharing of
+  // its ancestors cost more than the walk.
+  const node::Node* n = ui.node(id);
+  if (!n || (!force && !n->css_dirty && !n->css_subtree_dirty && (!changed_names || changed_names->empty()))) return;
   Lineage lineage = lineage_of(ui, id);
   SharedStyles styles;
   ChangedNames changed;
@@ -515,6 +519,54 @@ void apply_declarations(ui::Ui& ui, NodeId id, bool force, std::vector<std::stri
     changed.anywhere = changed_names;
   }
   walk(ui, id, Above{.all = force}, lineage, sharing_above(ui, id, styles), changed);
+}
+
+bool restyle_dirty_ancestors(ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (!n || !n->parent) return false;
+  // Parent links only; a stale link ends the chain.
+  std::vector<NodeId> ancestors;
+  for (std::optional<NodeId> up = n->parent; up && ui.live(*up); up = ui.node(*up)->parent) ancestors.push_back(*up);
+  bool any = false;
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+    node::Node* a = ui.node(*it);
+    if (!a || !a->css_dirty) continue;
+    any = true;
+    match_rules(ui, *it);
+    for (NodeId child : ui.node(*it)->children) {
+      if (node::Node* c = ui.node(child)) {
+        c->css_dirty = true;
+        c->css_style_only = false;
+        c->css_subtree_dirty = true;
+      }
+    }
+  }
+  return any;
+}
+
+// What the walks of nodes under one parent share: their ancestors' names
+// and chain, and the styles computed.
+struct ChildRestyles::Kept {
+  Kept(const ui::Ui& ui, NodeId id)
+      : parent(style_parent(ui, id)), lineage(lineage_of(ui, id)), sharing(sharing_above(ui, id, styles)) {}
+  std::optional<NodeId> parent;
+  Lineage lineage;
+  SharedStyles styles;
+  Sharing sharing;
+};
+
+ChildRestyles::ChildRestyles(ui::Ui& ui) : ui_(ui) {}
+
+ChildRestyles::~ChildRestyles() = default;
+
+void ChildRestyles::apply(NodeId id) {
+  // A restyle above changes what the nodes below match and take.
+  if (restyle_dirty_ancestors(ui_, id)) kept_.reset();
+  const node::Node* n = ui_.node(id);
+  if (!n || (!n->css_dirty && !n->css_subtree_dirty)) return;
+  if (!kept_ || kept_->parent != style_parent(ui_, id)) kept_ = std::make_unique<Kept>(ui_, id);
+  ChangedNames changed;
+  walk(ui_, id, Above{}, kept_->lineage, kept_->sharing, changed);
 }
 
 namespace {

@@ -8,24 +8,7 @@ namespace dori_ui::ui {
 void Ui::restyle_subtree(NodeId id, bool force) { css::apply_declarations(*this, id, force); }
 
 void Ui::apply_css(NodeId id) {
-  const node::Node* n = node(id);
-  if (n && n->parent) {
-    // Parent links only; a stale link ends the chain.
-    std::vector<NodeId> ancestors;
-    for (std::optional<NodeId> up = n->parent; up && live(*up); up = node(*up)->parent) ancestors.push_back(*up);
-    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
-      node::Node* a = node(*it);
-      if (!a || !a->css_dirty) continue;
-      css::match_rules(*this, *it);
-      for (NodeId child : node(*it)->children) {
-        if (node::Node* c = node(child)) {
-          c->css_dirty = true;
-          c->css_style_only = false;
-          c->css_subtree_dirty = true;
-        }
-      }
-    }
-  }
+  css::restyle_dirty_ancestors(*this, id);
   css::apply_declarations(*this, id, false);
 }
 

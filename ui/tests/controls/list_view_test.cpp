@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "css/style_difference.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "layout/layout_fixture.hpp"
 
@@ -164,6 +165,35 @@ TEST(VirtualFlow, CellsThatMeasureNothingBuildOnlyWhatFillsTheView) {
     ASSERT_GE(data.cells.size(), 2u);
     EXPECT_NEAR(t.ui.node(data.cells[1].second)->layout_y - t.ui.node(data.cells[0].second)->layout_y, c.row_step,
                 1e-9);
+  }
+}
+
+// Cells coming into view are restyled together as the flow makes them;
+// through a scroll each ends with the style a whole restyle gives it: its
+// own row's parity, the list's class, a builder's inline style.
+TEST(VirtualFlow, CellsComingIntoViewTakeTheStylesOfAWholeRestyle) {
+  Laid t;
+  t.ui.add_stylesheet("rows.css",
+                      ".list-cell:odd { -fx-background-color: #203040; }\n"
+                      ".list-cell:even { -fx-background-color: #405060; -fx-padding: 2; }\n"
+                      ".dark .list-cell { -fx-text-fill: white; }\n");
+  const NodeId list = t.ui.list_view(rows(200), [](Ui& ui, std::size_t row, std::string_view text) {
+    const NodeId cell = ui.label(node::kLabel, "Label", {"label"}, text);
+    if (row % 5 == 0) ui.set_style(cell, "-fx-font-size: 18px;");
+    return cell;
+  });
+  t.show(list, 300, 200);
+  for (const double offset : {0.0, 30.0, 95.0, 400.0, 1000.0}) {
+    SCOPED_TRACE(offset);
+    if (offset == 400.0) t.ui.add_class(list, "dark");
+    scroll_to(t, list, offset);
+    std::vector<std::pair<std::size_t, std::shared_ptr<const style::Style>>> made;
+    for (const auto& [row, cell] : record(t.ui, list).cells) made.emplace_back(row, t.ui.node(cell)->computed);
+    ASSERT_GT(made.size(), 5u);
+    t.ui.restyle_subtree(list, true);
+    for (const auto& [row, style] : made) {
+      EXPECT_EQ(testing::difference(*style, *t.ui.node(cell_of(t.ui, list, row))->computed), "") << "row " << row;
+    }
   }
 }
 

@@ -37,6 +37,8 @@ constexpr const char* kSheet = R"(
 .wide { -fx-pref-width: -width; -fx-font-family: -family; }
 .part { -fx-padding: 2; }
 .cell { -fx-text-fill: -ink; }
+.row:odd { -fx-background-color: -accent; }
+.dark .row { -fx-font-size: 2em; }
 )";
 
 constexpr const char* kVariables =
@@ -242,6 +244,89 @@ INSTANTIATE_TEST_SUITE_P(
                       t.s.ui.add_class(t["panel"], "shade");
                     },
                     std::nullopt}),
+    [](const auto& test) { return test.param.name; });
+
+// Nodes restyled one after another as a layout makes them (a list's cells)
+// share what is known of their ancestors and the styles they compute; each
+// must take the style `Ui::apply_css` gives it at that point, also when an
+// ancestor changed between two of them or they come under another parent.
+struct MadeOneByOne {
+  std::string name;
+  // Makes the nodes, calling `made` after each (which keeps its style and
+  // its children's).
+  std::function<void(Tree&, const std::function<void(NodeId)>& made)> build;
+};
+
+void PrintTo(const MadeOneByOne& c, std::ostream* os) { *os << c.name; }
+
+NodeId row(Tree& t, NodeId parent, std::size_t index) {
+  const NodeId id = t.s.add("Label", {"row"}, parent);
+  t.s.ui.set_pseudo_class(id, index % 2 ? "odd" : "even", true);
+  return id;
+}
+
+class ChildRestyle : public ::testing::TestWithParam<MadeOneByOne> {};
+
+TEST_P(ChildRestyle, GivesEachNodeTheStyleApplyCssGives) {
+  const auto styles_made = [&](bool together) {
+    Tree t;
+    ChildRestyles restyles(t.s.ui);
+    std::vector<std::shared_ptr<const Style>> out;
+    GetParam().build(t, [&](NodeId id) {
+      if (together) {
+        restyles.apply(id);
+      } else {
+        t.s.ui.apply_css(id);
+      }
+      out.push_back(t.s.ui.node(id)->computed);
+      for (NodeId child : t.s.ui.node(id)->children) out.push_back(t.s.ui.node(child)->computed);
+    });
+    return out;
+  };
+  const auto alone = styles_made(false);
+  const auto together = styles_made(true);
+  ASSERT_EQ(together.size(), alone.size());
+  for (std::size_t i = 0; i < alone.size(); ++i) EXPECT_EQ(difference(*together[i], *alone[i]), "") << "node " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restyle, ChildRestyle,
+    ::testing::Values(
+        MadeOneByOne{"odd_and_even_rows",
+                     [](Tree& t, const auto& made) {
+                       for (std::size_t i = 0; i < 6; ++i) made(row(t, t["part1"], i));
+                     }},
+        MadeOneByOne{"a_class_added_above_between_two",
+                     [](Tree& t, const auto& made) {
+                       for (std::size_t i = 0; i < 6; ++i) {
+                         if (i == 3) t.s.ui.add_class(t["panel"], "dark");
+                         made(row(t, t["panel"], i));
+                       }
+                     }},
+        MadeOneByOne{"variables_changed_between_two",
+                     [](Tree& t, const auto& made) {
+                       for (std::size_t i = 0; i < 4; ++i) {
+                         if (i == 2) set_variables(t, "-accent: yellow; -ink: white;");
+                         const NodeId id = row(t, t["part2"], i);
+                         t.s.ui.add_class(id, "cell");
+                         made(id);
+                       }
+                     }},
+        MadeOneByOne{"under_two_parents_in_turn",
+                     [](Tree& t, const auto& made) {
+                       t.s.ui.add_class(t["panel"], "dark");
+                       t.s.ui.restyle_subtree(t["root"], false);
+                       for (std::size_t i = 0; i < 6; ++i) made(row(t, i % 2 ? t["panel"] : t["inner"], i));
+                     }},
+        MadeOneByOne{"some_with_an_inline_style_or_a_child",
+                     [](Tree& t, const auto& made) {
+                       for (std::size_t i = 0; i < 6; ++i) {
+                         const NodeId id = row(t, t["shade"], i);
+                         if (i % 3 == 0) t.s.ui.set_style(id, "-fx-padding: 3;");
+                         if (i % 3 == 1) t.s.add("Label", {"note", "inner"}, id);
+                         made(id);
+                       }
+                     }}),
     [](const auto& test) { return test.param.name; });
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,6 +50,30 @@ void match_rules(ui::Ui& ui, node::NodeId node);
 // up restyle too; the names the walk changes are added to them.
 void apply_declarations(ui::Ui& ui, node::NodeId node, bool force,
                         std::vector<std::string>* changed_names = nullptr);
+
+// Restyles the node's dirty ancestors top-down (parent links only), each
+// alone, marking its children; whether there was any.
+bool restyle_dirty_ancestors(ui::Ui& ui, node::NodeId node);
+
+// Restyles nodes one after another as a layout makes them, each as
+// `Ui::apply_css` would (its dirty ancestors first, then its dirty
+// subtree), working out once what the walk knows of the ancestors of nodes
+// under one parent (a list's cells), and sharing the styles of those that
+// are sure to compute the same one.
+class ChildRestyles {
+ public:
+  explicit ChildRestyles(ui::Ui& ui);
+  ~ChildRestyles();
+  ChildRestyles(const ChildRestyles&) = delete;
+  ChildRestyles& operator=(const ChildRestyles&) = delete;
+
+  void apply(node::NodeId node);
+
+ private:
+  struct Kept;
+  ui::Ui& ui_;
+  std::unique_ptr<Kept> kept_;
+};
 
 // Whether two computed styles draw and place a node alike (they may differ
 // in the declarations they came from and in the pointer shown).
