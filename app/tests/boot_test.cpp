@@ -168,7 +168,8 @@ TEST_F(Boot, AfterAnUpdateItWaitsForTheOldLauncher) {
   ASSERT_GT(old, 0);
   ASSERT_TRUE(wait_for_text(launcher_log(), "keeps running"));
   const pid_t fresh = start({"--after-update", "abc", "--after-update", " " + std::to_string(old) + " "});
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The new one waits while the old one still runs.
+  ASSERT_TRUE(wait_for_text(data() / "updates/update.log", "waiting for the old launcher (pid " + std::to_string(old)));
   stop(old);
   ASSERT_TRUE(wait_for_text(data() / "updates/update.log", "[start] single-instance lock"));
   stop(fresh);

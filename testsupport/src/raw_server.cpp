@@ -9,6 +9,8 @@
 #include <atomic>
 #include <stdexcept>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 #include <mutex>
@@ -53,6 +55,19 @@ void RawServer::Session::reset() {
 
 void RawServer::Session::stay_silent() {
   while (!stopping_()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::optional<std::string> RawServer::Session::stay_silent_until_peer_leaves() {
+  std::string sent;
+  while (!stopping_()) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 10) <= 0) continue;
+    char buf[4096];
+    const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+    if (n <= 0) return sent;  // closed or reset
+    sent.append(buf, static_cast<std::size_t>(n));
+  }
+  return std::nullopt;
 }
 
 void RawServer::Session::trickle(const std::string& bytes, std::chrono::milliseconds every) {

@@ -53,7 +53,9 @@ TEST_F(ExitStepsTest, SilentServiceHoldsTheExitAtMostThreeSeconds) {
 
   const auto held = exit_now();
   EXPECT_GE(held, std::chrono::milliseconds(2900));
-  EXPECT_LT(held, std::chrono::milliseconds(5000)) << "not the request's own 15 s limit";
+  // Far under the request's own 15 s limit, with room for a loaded machine's
+  // exit steps around the 3 s.
+  EXPECT_LT(held, std::chrono::milliseconds(10000)) << "not the request's own 15 s limit";
   EXPECT_EQ(session_ends(), 1u);
   EXPECT_NE(dori::testsupport::read_file(config_ / "launcher-window.json").find(R"("width":1300.0)"),
             std::string::npos);

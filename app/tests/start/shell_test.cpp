@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -248,6 +249,33 @@ TEST_F(ShellAt1240, OfflineBannerOpensAndTryAgainChecksFor4s) {
   // a slow machine) finds it too instead of going offline again.
   network(true);
   ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height == 0; }));
+}
+
+// The banner is a bar of its own under the top bar: its words lie on its
+// own ground, whatever the window shows below it (the backdrop's stars
+// showed through a see-through wash, right between the letters).
+TEST_F(ShellAt1240, TheOfflineBannerHidesWhatLiesBelowIt) {
+  network(false);
+  ASSERT_TRUE(world_.pulse_until([&] { return ui().node_bounds(banner_holder()).height >= 40; }));
+  world_.pulses(340 / 16 + 2);
+  const NodeId banner = one(ui(), shell_.root, "offline-banner");
+  const dori_ui::ui::Bounds b = ui().bounds_in_window(banner);
+  ASSERT_GE(b.height, 40);
+  const auto banner_pixels = [&] {
+    return dori_ui::testing::crop(dori_ui::testing::paint_surface(ui(), shell_.window)->snapshot(),
+                                  static_cast<int>(std::ceil(b.x)) + 1, static_cast<int>(std::ceil(b.y)) + 1,
+                                  static_cast<int>(std::floor(b.width)) - 2, static_cast<int>(std::floor(b.height)) - 2);
+  };
+  const dori_canvas::gfx::Image over_the_backdrop = banner_pixels();
+  // A white sheet between the backdrop and the shell, under all of the banner.
+  const NodeId sheet = ui().region();
+  ui().insert_child(shell_.window_root, 1, sheet);
+  ui().set_style(sheet, "-fx-background-color: white;");
+  ui().relocate(sheet, 0, 0);
+  ui().resize(sheet, ui().windows()[shell_.window].width, ui().windows()[shell_.window].height);
+  ui().restyle_subtree(sheet, false);
+  ui().layout();
+  EXPECT_TRUE(dori_ui::testing::same_pixels(banner_pixels(), over_the_backdrop));
 }
 
 dori_net::social::State social_state(std::size_t requests, std::vector<std::int32_t> unread) {

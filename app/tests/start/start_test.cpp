@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/endpoints.hpp"
@@ -220,16 +223,22 @@ TEST(Start, AStartWithoutANetworkOpensTheOfflineBanner) {
 // A first start whose every service takes the connection and never answers:
 // nothing the window waits for waits on them. A click on the close button
 // while the splash still covers the shell closes the window, and Home comes
-// within 3 s.
+// while every request sent to them still waits: none has reached its time
+// limit (8 s and more) and given up, as one would before a Home that
+// waited on it.
 TEST(Start, ASilentServiceHoldsNeitherTheWindowNorHome) {
-  dori::testsupport::RawServer silent([](dori::testsupport::RawServer::Session& s) { s.stay_silent(); });
   for (const bool click_close : {true, false}) {
     SCOPED_TRACE(click_close);
+    std::atomic<int> given_up{0};
+    dori::testsupport::RawServer silent([&given_up](dori::testsupport::RawServer::Session& s) {
+      const std::optional<std::string> sent = s.stay_silent_until_peer_leaves();
+      // A reachability probe connects and leaves without a word.
+      if (sent && !sent->empty()) ++given_up;
+    });
     StartWorld world(true);
     world.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
     res::register_fonts();
     dori_core::endpoints::install(testing::loopback("http://127.0.0.1:" + std::to_string(silent.port())));
-    const auto started = std::chrono::steady_clock::now();
     const AppPtr app = world.start();
     const shell::Shell shell = app->shell_handles();
     const NodeId splash = world.ui.children(shell.window_root).back();
@@ -270,7 +279,7 @@ TEST(Start, ASilentServiceHoldsNeitherTheWindowNorHome) {
       continue;
     }
     ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(given_up.load(), 0) << "a request gave up before Home came";
     EXPECT_TRUE(first_run());
   }
 }

@@ -159,10 +159,13 @@ TEST_F(AudioThread, AnUnpluggedDeviceIsReportedOnceAndStaysStopped) {
   ::testing::internal::CaptureStderr();
   start();
   ASSERT_TRUE(opened(2));
-  audio_->streams()[0]->lost = true;
-  std::this_thread::sleep_for(350ms);  // three polls
-  audio_->streams()[1]->lost = true;
-  std::this_thread::sleep_for(250ms);
+  const auto streams = audio_->streams();
+  const int asked = streams[1]->asked;
+  streams[0]->lost = true;
+  // Three polls after the microphone went (each asks the speakers too).
+  ASSERT_TRUE(eventually([&] { return streams[0]->loss_seen && streams[1]->asked >= asked + 3; }));
+  streams[1]->lost = true;
+  ASSERT_TRUE(eventually([&] { return streams[1]->loss_seen.load(); }));
   finish();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[voice] microphone: The requested device is no longer available. For example, it has been unplugged.\n"

@@ -23,6 +23,7 @@ class FakeAudio final : public AudioBackend {
     std::atomic<bool> lost{false};
     std::atomic<bool> open{true};
     std::atomic<bool> loss_seen{false};  // its owner asked while it was lost
+    std::atomic<int> asked{0};  // times its owner asked whether it was lost
   };
 
   std::optional<std::vector<AudioDevice>> devices(Direction direction) override {
@@ -82,6 +83,7 @@ class FakeAudio final : public AudioBackend {
       owner_->events_.push_back("close " + name_of(*stream_));
     }
     bool lost() override {
+      ++stream_->asked;
       const bool gone = stream_->lost;
       if (gone) stream_->loss_seen = true;
       return gone;

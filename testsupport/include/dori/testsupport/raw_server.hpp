@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace dori::testsupport {
@@ -26,6 +27,9 @@ class RawServer {
     void reset();
     // Waits until the server stops, answering nothing.
     void stay_silent();
+    // Answers nothing and drops what the peer sends until the peer closes
+    // (what it sent) or the server stops (none).
+    std::optional<std::string> stay_silent_until_peer_leaves();
     // Sends the bytes one at a time, `every` apart, until all are out, the
     // peer is gone or the server stops.
     void trickle(const std::string& bytes, std::chrono::milliseconds every);
