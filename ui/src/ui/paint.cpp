@@ -783,6 +783,12 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effe
                                 entry->matches_but_placement_and_scale(key) && !entry->matches(key);
   if (entry && !held_after_moving && !moving_unchanged && (!entry->matches(key) || entry->live)) {
     key.live = entry->matches(key);
+    // A picture that showed what lay at its place keeps saying so: moving
+    // on, it is painted live, not made again at each place it passes.
+    if (entry->placed_at) {
+      key.placed_at = in_window;
+      key.glass_version = glass.version;
+    }
     cache.insert(id, std::move(key), layer);
     return false;
   }

@@ -99,6 +99,27 @@ class BackdropOnWindow : public ::testing::Test {
     backdrop->note_scene(id);
     backdrop->apply_scene(ui, flat_scene(id, colour));
   }
+  // A node placed by hand under the parent.
+  void place(NodeId id, NodeId parent, double x, double y, double w, double h) {
+    ui.set_managed(id, false);
+    ui.insert_child(parent, ui::Ui::kEnd, id);
+    ui.relocate(id, x, y);
+    ui.resize(id, w, h);
+  }
+  // Over scene "a", a page as large as the window, for frosted panels
+  // (tinted, edged, "mark" boxes red) with a plain look to switch to.
+  NodeId panel_page() {
+    ui.add_stylesheet("page.css", R"(
+.backdrop-plain { -fx-background-color: linear-gradient(#302818, #101418); }
+.glass-on { -fx-background-color: rgba(20, 10, 30, 0.5); }
+.glass-edge { -fx-border-color: rgba(255,255,255,0.15); -fx-border-width: 1; }
+.mark { -fx-background-color: #c04040; }
+)");
+    show_flat("a");
+    const NodeId page = ui.region();
+    place(page, window_root, 0, 0, 1000, 700);
+    return page;
+  }
 
   ui::Ui ui;
   std::shared_ptr<Backdrop> backdrop;
@@ -252,21 +273,7 @@ TEST_F(BackdropOnWindow, SwitchingPlainOnTwiceStartsOneFadeAndPublishesThePlainG
 // glass left, one a clip cuts, one sliding in, a change inside a panel
 // during the fade, and a change under the panels after it.
 TEST_F(BackdropOnWindow, AFadeUnderOpaquePanelsShowsAWholePaintAtEveryStep) {
-  ui.add_stylesheet("page.css", R"(
-.backdrop-plain { -fx-background-color: linear-gradient(#302818, #101418); }
-.glass-on { -fx-background-color: rgba(20, 10, 30, 0.5); }
-.glass-edge { -fx-border-color: rgba(255,255,255,0.15); -fx-border-width: 1; }
-.mark { -fx-background-color: #c04040; }
-)");
-  show_flat("a");
-  const NodeId page = ui.region();
-  const auto place = [&](NodeId id, NodeId parent, double x, double y, double w, double h) {
-    ui.set_managed(id, false);
-    ui.insert_child(parent, ui::Ui::kEnd, id);
-    ui.relocate(id, x, y);
-    ui.resize(id, w, h);
-  };
-  place(page, window_root, 0, 0, 1000, 700);
+  const NodeId page = panel_page();
   // Under the two opaque panels at the top: its change after the fade
   // repaints a part of the window around and under them.
   const NodeId backing = ui.region();
@@ -334,6 +341,42 @@ TEST_F(BackdropOnWindow, AFadeUnderOpaquePanelsShowsAWholePaintAtEveryStep) {
   ASSERT_FALSE(ui.windows()[window].repainted.empty());
   EXPECT_LT(ui.windows()[window].repainted.front().width(), 1000) << "a part of the window";
   EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole())) << "the change under the panels";
+}
+
+// A frosted panel fading while it moves between pixels (an entrance's
+// slide, a growth) shows what lies at its place: it is painted live at
+// each place it passes, no picture made there, and gets its picture at the
+// first paint where it stands, showing then what a whole paint shows.
+TEST_F(BackdropOnWindow, AFadingFrostedPanelMovingBetweenPixelsMakesNoPictureUntilItStands) {
+  const NodeId page = panel_page();
+  const NodeId card = ui.region();
+  place(card, page, 100, 100, 200, 120);
+  const NodeId mark = ui.region();
+  ui.add_class(mark, "mark");
+  place(mark, card, 40, 40, 120, 40);
+  glass_panel(ui, card, 22);
+  ui.set_opacity(card, 0.6);
+  ui.layout();
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_ui::testing::paint_surface(ui, window);
+  const auto picture_kept = [&] {
+    const ui::LayerCacheEntry* entry = ui.layer_cache().get(card, ui::Layer::Effect);
+    return entry && entry->image;
+  };
+  // A frame, and whether its paint left a picture of the panel.
+  const auto frame = [&] {
+    ui.layout();
+    (void)ui.repaint_window(window, surface->canvas());
+    return picture_kept();
+  };
+  EXPECT_TRUE(picture_kept()) << "made at its first paint";
+  for (int step = 1; step <= 8; ++step) {
+    ui.set_translate_y(card, 0.3 * step);
+    EXPECT_FALSE(frame()) << "moving, it is painted live: step " << step;
+  }
+  // Standing, fading on.
+  ui.set_opacity(card, 0.7);
+  EXPECT_TRUE(frame()) << "standing, it is drawn from its picture again";
+  EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole_paint()));
 }
 
 // The picture of the look a switch to plain mode and back leaves, which the
