@@ -3,7 +3,10 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <memory>
+
+#include "dori/canvas/gfx/path.hpp"
 
 namespace dori_canvas::gfx {
 
@@ -22,6 +25,13 @@ inline cairo_matrix_t to_cairo(double xx, double yx, double xy, double yy, doubl
   cairo_matrix_t m;
   cairo_matrix_init(&m, xx, yx, xy, yy, x0, y0);
   return m;
+}
+
+// The stroke's caps, joins and miter limit (a bad limit stands for 4).
+inline void set_stroke_shape(cairo_t* cr, const StrokeStyle& s) {
+  cairo_set_line_cap(cr, static_cast<cairo_line_cap_t>(s.cap));
+  cairo_set_line_join(cr, static_cast<cairo_line_join_t>(s.join));
+  cairo_set_miter_limit(cr, std::isfinite(s.miter_limit) && s.miter_limit >= 0 ? s.miter_limit : 4.0);
 }
 
 }  // namespace dori_canvas::gfx

@@ -79,9 +79,7 @@ void with_source(cairo_t* cr, const Paint& paint, Body&& body) {
 
 void apply_stroke(cairo_t* cr, const Paint& p) {
   const StrokeStyle& s = p.stroke;
-  cairo_set_line_cap(cr, static_cast<cairo_line_cap_t>(s.cap));
-  cairo_set_line_join(cr, static_cast<cairo_line_join_t>(s.join));
-  cairo_set_miter_limit(cr, std::isfinite(s.miter_limit) && s.miter_limit >= 0 ? s.miter_limit : 4.0);
+  set_stroke_shape(cr, s);
   if (p.dash) {
     // Checked again: the fields are public.
     if (auto dash = Dash::make(p.dash->intervals, p.dash->phase)) {
@@ -790,6 +788,21 @@ void Canvas::draw_image_rect(const Image& image, const Rect& src, const Rect& ds
 void Canvas::draw_image(const Image& image, double x, double y, Sampling sampling, const Paint& paint) {
   const Rect whole{0, 0, static_cast<double>(image.width()), static_cast<double>(image.height())};
   draw_image_rect(image, whole, Rect::xywh(x, y, whole.right, whole.bottom), sampling, paint, false);
+}
+
+void Canvas::draw_coverage(const Coverage& coverage, int x, int y, Rgba color) {
+  if (!coverage || !ready()) return;
+  const Rect device = Rect::xywh(x, y, coverage.width(), coverage.height());
+  const Rect clip = device_clip_bounds();
+  if (device.right <= clip.left || device.left >= clip.right || device.bottom <= clip.top || device.top >= clip.bottom) {
+    return;
+  }
+  note(device);
+  draw_core(BlendMode::SrcOver, [&](cairo_t* cr) {
+    cairo_identity_matrix(cr);
+    cairo_set_source_rgba(cr, unit(color.r), unit(color.g), unit(color.b), unit(color.a));
+    cairo_mask_surface(cr, coverage.surface(), x, y);
+  });
 }
 
 void Canvas::draw_glyphs(const Paint& paint, const Rect& bounds, const std::function<void(cairo_t*)>& draw) {

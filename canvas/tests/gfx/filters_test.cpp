@@ -163,13 +163,13 @@ TEST(Filters, AlikeRowsBlurAsRowsWorkedOutOneByOne) {
     if (y >= 12 && y < 20) return 0x80402010;
     return x >= 2 && x < 38 ? 0xffc08040 : 0x40201008;
   };
-  constexpr int kWidth = 40, kHeight = 30, kApart = 160;
-  Image plain = Image::create(kWidth, kHeight);
-  Image marked = Image::create(kWidth + kApart, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth + kApart; ++x) {
-      const std::uint32_t p = x < kWidth ? silhouette(x, y) : x == kWidth + kApart - 1 ? 0xff000000u | (y * 8u) : 0;
-      if (x < kWidth) plain.pixels()[y * plain.stride() / 4 + x] = p;
+  constexpr int kRowWidth = 40, kRowCount = 30, kApart = 160;
+  Image plain = Image::create(kRowWidth, kRowCount);
+  Image marked = Image::create(kRowWidth + kApart, kRowCount);
+  for (int y = 0; y < kRowCount; ++y) {
+    for (int x = 0; x < kRowWidth + kApart; ++x) {
+      const std::uint32_t p = x < kRowWidth ? silhouette(x, y) : x == kRowWidth + kApart - 1 ? 0xff000000u | (y * 8u) : 0;
+      if (x < kRowWidth) plain.pixels()[y * plain.stride() / 4 + x] = p;
       marked.pixels()[y * marked.stride() / 4 + x] = p;
     }
   }

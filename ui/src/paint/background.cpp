@@ -101,8 +101,15 @@ Rect border_box(const css::BorderStroke& border, double width, double height) {
           height - border.insets.bottom - f * w.bottom};
 }
 
+// A border's stroke, through the coverage the cache keeps when it takes it.
+void stroke_path(dori_canvas::gfx::Canvas& canvas, const Path& path, const Paint& paint, StrokeCache* strokes,
+                 std::uint64_t frame) {
+  if (strokes && strokes->draw(canvas, path, paint, frame)) return;
+  canvas.draw_path(path, paint);
+}
+
 void paint_border(dori_canvas::gfx::Canvas& canvas, const css::BorderStroke& border, double width, double height,
-                  double font_size) {
+                  double font_size, StrokeCache* strokes, std::uint64_t frame) {
   const css::Insets& w = border.widths;
   const Rect b = border_box(border, width, height);
   if (b.right < b.left || b.bottom < b.top) return;
@@ -114,10 +121,13 @@ void paint_border(dori_canvas::gfx::Canvas& canvas, const css::BorderStroke& bor
     if (!(w.top > 0) || transparent(p[0])) return;
     Paint paint = stroke_paint(p[0], b, w.top);
     apply_dashes(paint, border);
-    if (r == Radii{}) {
-      canvas.draw_rect(b, paint);
+    const RRect rr = rounded(b, r);
+    if (rr.is_rect()) {
+      canvas.draw_rect(rr.rect(), paint);
     } else {
-      canvas.draw_rrect(rounded(b, r), paint);
+      Path path;
+      path.add_rrect(rr);
+      stroke_path(canvas, path, paint, strokes, frame);
     }
     return;
   }
@@ -131,7 +141,7 @@ void paint_border(dori_canvas::gfx::Canvas& canvas, const css::BorderStroke& bor
     if (!(widths[side] > 0) || transparent(p[side])) continue;
     Paint paint = stroke_paint(p[side], b, widths[side]);
     apply_dashes(paint, border);
-    canvas.draw_path(side_path(b, circle, side), paint);
+    stroke_path(canvas, side_path(b, circle, side), paint, strokes, frame);
   }
 }
 
@@ -215,7 +225,7 @@ void paint_background(dori_canvas::gfx::Canvas& canvas, const style::Style& styl
       }
       continue;
     }
-    paint_border(canvas, border, width, height, style.font_size);
+    paint_border(canvas, border, width, height, style.font_size, cache ? &cache->strokes() : nullptr, frame);
   }
 }
 

@@ -153,11 +153,15 @@ bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, 
   return true;
 }
 
-void FillCache::sweep(std::uint64_t frame) { sweep_pictures(entries_, bytes_, frame, kUnusedFrames); }
+void FillCache::sweep(std::uint64_t frame) {
+  sweep_pictures(entries_, bytes_, frame, kUnusedFrames);
+  strokes_.sweep(frame);
+}
 
 void FillCache::clear() {
   entries_.clear();
   bytes_ = 0;
+  strokes_.clear();
 }
 
 void FillCache::set_budget(std::size_t bytes) {

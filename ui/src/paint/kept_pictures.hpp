@@ -25,7 +25,7 @@ void fit_pictures(std::vector<Entry>& entries, std::size_t& bytes, std::size_t b
     }
     if (oldest == entries.end()) return;
     bytes -= oldest->bytes();
-    oldest->image = dori_canvas::gfx::Image{};
+    oldest->image = {};
   }
 }
 

@@ -14,6 +14,7 @@
 #include <span>
 #include <vector>
 
+#include "dori/canvas/gfx/coverage.hpp"
 #include "dori/canvas/gfx/filters.hpp"
 #include "dori/canvas/gfx/geometry.hpp"
 #include "dori/canvas/gfx/image.hpp"
@@ -93,6 +94,9 @@ class Canvas {
   void draw_image_rect(const Image& image, const Rect& src, const Rect& dst, Sampling sampling, const Paint& paint,
                        bool strict = true);
   void draw_image(const Image& image, double x, double y, Sampling sampling, const Paint& paint);
+  // The colour drawn over the canvas through the coverage, its top-left
+  // corner at device pixel (x, y), whatever the matrix.
+  void draw_coverage(const Coverage& coverage, int x, int y, Rgba color);
   // Glyphs: `draw` fills them onto the context it is given, whose source
   // and operator come from the paint. `bounds` (canvas units) places the
   // text for culling.

@@ -15,6 +15,8 @@
 // The pictures share a byte budget (the least recently used pictures go
 // first, their keys stay noted); keys unused for 240 paint frames go. A theme or size change gives other
 // keys: the old pictures are no longer asked for and leave in their turn.
+// The coverage of translucent border strokes is kept alongside, in a cache
+// of its own (`strokes()`) with a budget of its own.
 
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/canvas/gfx/path.hpp"
 #include "dori/ui/css/values.hpp"
+#include "dori/ui/paint/stroke_cache.hpp"
 
 namespace dori_ui::paint {
 
@@ -51,7 +54,9 @@ class FillCache {
   // the least recently used pictures at once.
   void set_budget(std::size_t bytes);
   std::size_t budget() const { return budget_; }
-  std::size_t bytes() const { return bytes_; }
+  // The pictures' bytes and the stroke coverages'.
+  std::size_t bytes() const { return bytes_ + strokes_.bytes(); }
+  StrokeCache& strokes() { return strokes_; }
   // The keys held, with or without a picture.
   std::size_t size() const { return entries_.size(); }
   // Pictures made since the cache was built.
@@ -77,6 +82,7 @@ class FillCache {
   std::size_t bytes_ = 0;
   std::size_t budget_ = kDefaultBudget;
   std::uint64_t made_ = 0;
+  StrokeCache strokes_;
 };
 
 }  // namespace dori_ui::paint

@@ -1,0 +1,38 @@
+#pragma once
+// A stroke's coverage in device pixels, one byte a pixel, kept to be drawn
+// again: a translucent colour drawn through it (`Canvas::draw_coverage`)
+// lands on every pixel as the same stroke drawn directly in that colour
+// at the same place within the pixel puts it there, where the clip holds
+// the whole stroke. (Cairo strokes a path the clip cuts with other edge
+// pixels; an opaque colour takes another path inside Cairo. Either can
+// differ by a level or two at the edges.)
+
+#include <cstddef>
+#include <memory>
+
+#include "dori/canvas/gfx/geometry.hpp"
+#include "dori/canvas/gfx/path.hpp"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace dori_canvas::gfx {
+
+class Coverage {
+ public:
+  Coverage() = default;
+
+  // `path` stroked under `matrix` into a mask of `width` x `height` device
+  // pixels; empty when a side is not positive or the mask cannot be made.
+  static Coverage of_stroke(const Path& path, const StrokeStyle& stroke, const Matrix& matrix, int width, int height);
+
+  explicit operator bool() const { return surface_ != nullptr; }
+  int width() const;
+  int height() const;
+  std::size_t bytes() const;
+  cairo_surface_t* surface() const { return surface_.get(); }
+
+ private:
+  std::shared_ptr<cairo_surface_t> surface_;
+};
+
+}  // namespace dori_canvas::gfx

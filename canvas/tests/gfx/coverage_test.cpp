@@ -1,0 +1,159 @@
+// A stroke's kept coverage drawn in a translucent colour against the same
+// stroke drawn directly: rounded boxes, an open side of one (half arcs and
+// a line, as a four-colour border draws it), an oval, wider strokes with
+// round caps and joins, at scales from 1 to 2, between pixels and moved by
+// whole device pixels from where the coverage was made; and what the mask
+// holds when the stroke lies outside it.
+
+#include "dori/canvas/gfx/coverage.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "dori/canvas/gfx/canvas.hpp"
+#include "dori/canvas/gfx/surface.hpp"
+
+namespace dori_canvas::gfx {
+namespace {
+
+constexpr int kCoverageWidth = 640;
+constexpr int kCoverageHeight = 420;
+
+// A ground with something different in every pixel, so a colour landing
+// one pixel off or one level off shows.
+void coverage_ground(Canvas& canvas) {
+  canvas.clear({0.10f, 0.09f, 0.12f, 1});
+  const GradientStop stops[] = {{0, {0.55f, 0.20f, 0.70f, 0.8f}}, {1, {0.10f, 0.60f, 0.30f, 0.5f}}};
+  Paint wash;
+  wash.shader = Shader::linear({0, 0}, {kCoverageWidth, kCoverageHeight}, stops, TileMode::Clamp);
+  canvas.draw_rect(Rect{0, 0, kCoverageWidth, kCoverageHeight}, wash);
+}
+
+// Bytes that differ between two surfaces of the same size, and the largest
+// difference.
+struct Difference {
+  long bytes = 0;
+  int most = 0;
+};
+
+Difference difference(const Surface& a, const Surface& b) {
+  Difference d;
+  for (int y = 0; y < a.height(); ++y) {
+    const std::size_t row = static_cast<std::size_t>(a.width()) * 4;
+    if (std::memcmp(a.rows() + y * a.stride(), b.rows() + y * b.stride(), row) == 0) continue;
+    for (int x = 0; x < a.width() * 4; ++x) {
+      const int v = std::abs(a.rows()[y * a.stride() + x] - b.rows()[y * b.stride() + x]);
+      if (v == 0) continue;
+      ++d.bytes;
+      d.most = std::max(d.most, v);
+    }
+  }
+  return d;
+}
+
+struct Shape {
+  const char* name;
+  Path path;
+  StrokeStyle stroke;
+};
+
+std::vector<Shape> shapes() {
+  std::vector<Shape> out;
+  Path card;
+  card.add_rrect(RRect::make({0.5, 0.5, 139.5, 119.5}, 12, 12));
+  out.push_back({"card with radius 12", card, {}});
+  Path panel;
+  panel.add_rrect(RRect::make({0.5, 0.5, 279.5, 159.5}, 22, 22));
+  out.push_back({"panel with radius 22", panel, {}});
+  // The top side of a four-colour border: the second half of the top-left
+  // arc, the edge, the first half of the top-right arc.
+  Path side;
+  side.add_arc(Rect::xywh(0.5, 0.5, 44, 44), 225, 45);
+  side.add_arc(Rect::xywh(279.5 - 44, 0.5, 44, 44), 270, 45, true);
+  out.push_back({"the top side of a border", side, {}});
+  Path oval;
+  oval.add_oval({4, 4, 64, 40});
+  out.push_back({"an oval", oval, {1.5, Cap::Round, Join::Round, 4}});
+  Path pill;
+  pill.add_rrect(RRect::make({1, 1, 99, 31}, 15, 15));
+  out.push_back({"a pill stroked 2 wide", pill, {2, Cap::Butt, Join::Miter, 4}});
+  return out;
+}
+
+TEST(Coverage, DrawnInATranslucentColourItGivesTheStrokesOwnPixels) {
+  const double alphas[] = {0.08, 0.12, 0.15, 0.28};
+  for (const Shape& shape : shapes()) {
+    for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+      for (const double fraction : {0.0, 0.25, 0.5}) {
+        SCOPED_TRACE(std::string(shape.name) + " at scale " + std::to_string(scale) + ", " +
+                     std::to_string(fraction) + " into the pixel");
+        // Made once, with a pixel of slack, and drawn at several whole-pixel
+        // places as a grid of cards would draw it.
+        const Rect box = shape.path.stroke_bounds(shape.stroke);
+        const int left = static_cast<int>(std::floor(fraction + scale * box.left)) - 1;
+        const int top = static_cast<int>(std::floor(fraction + scale * box.top)) - 1;
+        const int width = static_cast<int>(std::ceil(fraction + scale * box.right)) + 1 - left;
+        const int height = static_cast<int>(std::ceil(fraction + scale * box.bottom)) + 1 - top;
+        const Coverage coverage = Coverage::of_stroke(
+            shape.path, shape.stroke, Matrix{scale, 0, 0, scale, fraction - left, fraction - top}, width, height);
+        ASSERT_TRUE(coverage);
+        EXPECT_EQ(coverage.width(), width);
+        for (const int at : {3, 17}) {
+          for (const double a : alphas) {
+            const Rgba color{1, 1, 1, static_cast<float>(a)};
+            auto direct = Surface::make(kCoverageWidth, kCoverageHeight);
+            auto kept = Surface::make(kCoverageWidth, kCoverageHeight);
+            coverage_ground(direct->canvas());
+            coverage_ground(kept->canvas());
+            Paint stroke;
+            stroke.color = color;
+            stroke.style = Paint::Style::Stroke;
+            stroke.stroke = shape.stroke;
+            direct->canvas().set_matrix(Matrix{scale, 0, 0, scale, at + fraction, 2 * at + fraction});
+            direct->canvas().draw_path(shape.path, stroke);
+            // Whatever the canvas's matrix, the coverage lands on device pixels.
+            kept->canvas().scale(3, 3);
+            kept->canvas().draw_coverage(coverage, at + left, 2 * at + top, color);
+            const Difference d = difference(*direct, *kept);
+            EXPECT_EQ(d.bytes, 0) << "at " << at << ", alpha " << a << ": up to " << d.most << " levels";
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(Coverage, HoldsWhatFallsInsideItAndNothingForNoSize) {
+  Path line;
+  line.move_to(-10, 5.5);
+  line.line_to(30, 5.5);
+  const Coverage coverage = Coverage::of_stroke(line, {}, Matrix{}, 20, 10);
+  ASSERT_TRUE(coverage);
+  EXPECT_EQ(coverage.height(), 10);
+  EXPECT_GE(coverage.bytes(), std::size_t{20 * 10});
+
+  // Drawn opaque-ish over a clear surface: the row under the line, whole
+  // across the mask and nothing past its right edge.
+  auto surface = Surface::make(40, 12);
+  surface->canvas().draw_coverage(coverage, 0, 0, {0, 0, 1, 0.5f});
+  const auto alpha_at = [&](int x, int y) { return surface->rows()[y * surface->stride() + x * 4 + 3]; };
+  EXPECT_EQ(alpha_at(0, 5), 128);
+  EXPECT_EQ(alpha_at(19, 5), 128);
+  EXPECT_EQ(alpha_at(20, 5), 0) << "past the mask";
+  EXPECT_EQ(alpha_at(5, 4), 0);
+  EXPECT_EQ(alpha_at(5, 6), 0);
+
+  EXPECT_FALSE(Coverage::of_stroke(line, {}, Matrix{}, 0, 10));
+  EXPECT_FALSE(Coverage::of_stroke(Path{}, {}, Matrix{}, 20, 10));
+  EXPECT_FALSE(Coverage::of_stroke(line, {0, Cap::Butt, Join::Miter, 4}, Matrix{}, 20, 10)) << "no width";
+  EXPECT_EQ(Coverage{}.bytes(), 0u);
+}
+
+}  // namespace
+}  // namespace dori_canvas::gfx
