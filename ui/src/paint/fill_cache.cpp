@@ -211,6 +211,15 @@ bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::
   }
   found->last_used = frame;
   if (!found->image) {
+    if (frost_frame_ != frame) {
+      frost_frame_ = frame;
+      frost_frame_bytes_ = 0;
+    }
+    // This frame made its share: drawn directly, made in a later frame.
+    const double device_bytes = 4 * (m.xx * r.width() + 3) * (m.yy * r.height() + 3);
+    if (frost_frame_bytes_ > 0 && frost_frame_bytes_ + device_bytes > static_cast<double>(kFrostBytesPerFrame)) {
+      return false;
+    }
     int left = 0, top = 0;
     found->image = make_picture(canvas, m, m, r, found->fraction_x, found->fraction_y, budget_, left, top,
                                 [&](dori_canvas::gfx::Canvas& on) { frost_through(on, glass, from, box); });
@@ -218,6 +227,7 @@ bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::
     found->offset_x = left;
     found->offset_y = top;
     bytes_ += found->bytes();
+    frost_frame_bytes_ += found->bytes();
     ++made_;
     fit(&*found);
   }

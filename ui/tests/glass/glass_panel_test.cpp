@@ -395,6 +395,28 @@ TEST(GlassFrost, AMovingPanelOrNewGlassShowsWhatLiesUnderItNow) {
   }
 }
 
+// Panels coming to rest together make their pictures within a frame's
+// share of bytes (always one): four cards of 200 x 120 at scale 1 in one
+// frame, at scale 2 (some 390 KB a picture) one a frame.
+TEST(GlassFrost, PanelsComingToRestTogetherShareOutTheirPicturesOverFrames) {
+  struct Case {
+    double scale;
+    std::vector<std::size_t> made;  // pictures after each paint from the second on
+  };
+  for (const Case& c : {Case{1, {4}}, Case{2, {1, 2}}}) {
+    SCOPED_TRACE(c.scale);
+    FrostScene s(c.scale);
+    s.publish(FrostScene::slopes(0), {4, 0, 0, 1});
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {200.0, 0.0}, {0.0, 160.0}, {200.0, 160.0}}) s.card(x, y);
+    const dori_canvas::gfx::Image direct = s.paint();
+    for (const std::size_t made : c.made) {
+      const dori_canvas::gfx::Image now = s.paint();
+      EXPECT_EQ(s.ui.fill_cache().pictures_made(), made);
+      EXPECT_LE(difference(direct, now).first, 1);
+    }
+  }
+}
+
 TEST(GlassFrost, OnlyPanelsMadeBeforeASwitchShowTheGlassThatFadesOut) {
   FrostScene s;
   const NodeId before = s.card(0, 0);

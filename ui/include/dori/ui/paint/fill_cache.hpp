@@ -21,7 +21,11 @@
 // pixel: noted first, its picture made when it is drawn again (a panel at
 // rest repainting), so a panel that moves over the glass makes none. Its
 // keys are held apart from the gradients' (a moving panel notes a key a
-// frame) and go when another glass picture is drawn.
+// frame) and go when another glass picture is drawn. A picture costs its
+// draw and a copy, so a frame makes frost pictures of at most
+// kFrostBytesPerFrame (and always one): a page's panels coming to rest
+// together make theirs over a few frames, each frame at about its cost
+// before.
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +51,8 @@ class FillCache {
   static constexpr double kMinPixels = 8192;
   // Keys noted without a picture, at most.
   static constexpr std::size_t kMaxKeys = 128;
+  // Bytes of frost pictures a paint frame makes beyond its first one.
+  static constexpr std::size_t kFrostBytesPerFrame = std::size_t{512} << 10;
 
   // Draws the rounded box with the gradient paint onto the canvas, from
   // the kept picture when there is one; false (nothing drawn) when the
@@ -112,6 +118,9 @@ class FillCache {
   std::size_t bytes_ = 0;
   std::size_t budget_ = kDefaultBudget;
   std::uint64_t made_ = 0;
+  // The paint frame that made frost pictures last, and their bytes.
+  std::uint64_t frost_frame_ = 0;
+  std::size_t frost_frame_bytes_ = 0;
 };
 
 }  // namespace dori_ui::paint
