@@ -9,6 +9,7 @@
 #include "dori/ui/glass/glass_view.hpp"
 #include "dori/ui/paint/background.hpp"
 #include "dori/ui/paint/conversions.hpp"
+#include "dori/ui/paint/fill_cache.hpp"
 #include "dori/ui/paint/glyphs.hpp"
 #include "dori/ui/paint/progress.hpp"
 #include "dori/ui/paint/shape.hpp"
@@ -235,20 +236,31 @@ void paint_frost(ui::Ui& ui, Canvas& canvas, NodeId id, double width, double hei
   const ui::Bounds root = ui.bounds_in_window(*glass.root);
   const double x = at.x - root.x, y = at.y - root.y;
   const Rect dst{0, 0, width, height};
-  canvas.save();
-  canvas.clip_rrect(dori_canvas::gfx::RRect::make(dst, data->value, data->value), dori_canvas::gfx::ClipOp::Intersect,
-                    true);
-  auto draw = [&](const image::Image& picture, const ui::GlassTransform& t, double alpha) {
+  const dori_canvas::gfx::RRect outline = dori_canvas::gfx::RRect::make(dst, data->value, data->value);
+  const auto under = [&](const ui::GlassTransform& t) {
     const ui::GlassRect r = ui::glass_rect(t, x, y, width, height);
+    return Rect::xywh(r.x, r.y, r.width, r.height);
+  };
+  const dori_canvas::gfx::Image& picture = glass.image->frames().front().image;
+  if (!mixes) {
+    // A panel at rest over the same glass draws its frost as one picture.
+    const Rect from = under(glass.transform);
+    if (!paint_cache_enabled() ||
+        !ui.fill_cache().draw_frost(canvas, picture, glass.image->id(), from, outline, ui.paint_frames())) {
+      frost_through(canvas, picture, from, outline);
+    }
+    return;
+  }
+  canvas.save();
+  canvas.clip_rrect(outline, dori_canvas::gfx::ClipOp::Intersect, true);
+  auto draw = [&](const image::Image& from, const ui::GlassTransform& t, double alpha) {
     Paint paint;
     paint.color.a = static_cast<float>(alpha);
-    canvas.draw_image_rect(picture.frames().front().image, Rect::xywh(r.x, r.y, r.width, r.height), dst,
-                           dori_canvas::gfx::Sampling::Linear, paint, false);
+    canvas.draw_image_rect(from.frames().front().image, under(t), dst, dori_canvas::gfx::Sampling::Linear, paint,
+                           false);
   };
   draw(*glass.image, glass.transform, 1.0);
-  if (mixes) {
-    draw(glass.previous->image, glass.previous->transform, glass.previous->alpha);
-  }
+  draw(glass.previous->image, glass.previous->transform, glass.previous->alpha);
   canvas.restore();
 }
 

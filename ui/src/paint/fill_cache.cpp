@@ -68,11 +68,58 @@ Rect on_device(const Matrix& to, const Matrix& from, const Rect& box) {
                     sy * box.height());
 }
 
+// The picture of the box `r` under the matrix `m` (the one of the canvas
+// `now` at rest), its origin at `fraction` within the device pixel, drawn
+// by `draw` with a pixel of slack around the box for its edges; `left` and
+// `top` its origin from that device pixel. Empty when it would not fit
+// `budget`, and made only where the clip shows at least half of it: a
+// repaint of a small part of the box draws that part alone.
+template <class Draw>
+dori_canvas::gfx::Image make_picture(const dori_canvas::gfx::Canvas& canvas, const Matrix& now, const Matrix& m,
+                                     const Rect& r, double fraction_x, double fraction_y, std::size_t budget,
+                                     int& left, int& top, Draw&& draw) {
+  left = static_cast<int>(std::floor(fraction_x + m.xx * r.left)) - 1;
+  top = static_cast<int>(std::floor(fraction_y + m.yy * r.top)) - 1;
+  const int right = static_cast<int>(std::ceil(fraction_x + m.xx * r.right)) + 1;
+  const int bottom = static_cast<int>(std::ceil(fraction_y + m.yy * r.bottom)) + 1;
+  const auto bytes = std::size_t{4} * static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bottom - top);
+  if (bytes > budget) return {};
+  const Rect device = on_device(now, m, Rect::xywh(std::floor(m.x0) + left, std::floor(m.y0) + top, right - left,
+                                                   bottom - top));
+  const Rect clip = canvas.device_clip_bounds();
+  const double shown_w = std::min(device.right, clip.right) - std::max(device.left, clip.left);
+  const double shown_h = std::min(device.bottom, clip.bottom) - std::max(device.top, clip.top);
+  if (!(shown_w > 0) || !(shown_h > 0) || 2 * shown_w * shown_h < device.width() * device.height()) return {};
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(right - left, bottom - top);
+  if (!surface) return {};
+  surface->canvas().set_matrix(Matrix{m.xx, 0, 0, m.yy, fraction_x - left, fraction_y - top});
+  draw(surface->canvas());
+  return dori_canvas::gfx::Surface::into_image(std::move(surface));
+}
+
+// A kept picture put on the canvas pixel for pixel at the device place
+// (x, y).
+void put_picture(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& picture, double x, double y) {
+  dori_canvas::gfx::Paint copy;
+  copy.anti_alias = false;
+  canvas.save();
+  canvas.reset_matrix();
+  canvas.draw_image(picture, x, y, dori_canvas::gfx::Sampling::Nearest, copy);
+  canvas.restore();
+}
+
 }  // namespace
 
-std::size_t FillCache::Entry::bytes() const {
-  return image ? static_cast<std::size_t>(image.stride()) * static_cast<std::size_t>(image.height()) : 0;
+void frost_through(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& glass, const Rect& from,
+                   const RRect& box) {
+  canvas.save();
+  canvas.clip_rrect(box, dori_canvas::gfx::ClipOp::Intersect, true);
+  canvas.draw_image_rect(glass, from, box.rect(), dori_canvas::gfx::Sampling::Linear, dori_canvas::gfx::Paint{},
+                         false);
+  canvas.restore();
 }
+
+std::size_t FillCache::Entry::bytes() const { return picture_bytes(image); }
 
 bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, const RRect& box,
                      std::uint64_t frame) {
@@ -108,27 +155,10 @@ bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, 
   found->last_used = frame;
 
   if (!found->image) {
-    // The picture with a pixel of slack around the box for its edges.
-    const int left = static_cast<int>(std::floor(found->fraction_x + m.xx * r.left)) - 1;
-    const int top = static_cast<int>(std::floor(found->fraction_y + m.yy * r.top)) - 1;
-    const int right = static_cast<int>(std::ceil(found->fraction_x + m.xx * r.right)) + 1;
-    const int bottom = static_cast<int>(std::ceil(found->fraction_y + m.yy * r.bottom)) + 1;
-    const auto picture_bytes = std::size_t{4} * static_cast<std::size_t>(right - left) *
-                               static_cast<std::size_t>(bottom - top);
-    if (picture_bytes > budget_) return false;
-    // Made only where the clip shows at least half of it: a repaint of a
-    // small part of the box draws that part alone.
-    const Rect device = on_device(now, m, Rect::xywh(whole_x + left, whole_y + top, right - left, bottom - top));
-    const Rect clip = canvas.device_clip_bounds();
-    const double shown_w = std::min(device.right, clip.right) - std::max(device.left, clip.left);
-    const double shown_h = std::min(device.bottom, clip.bottom) - std::max(device.top, clip.top);
-    if (!(shown_w > 0) || !(shown_h > 0) || 2 * shown_w * shown_h < device.width() * device.height()) return false;
-    std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(right - left, bottom - top);
-    if (!surface) return false;
-    surface->canvas().set_matrix(
-        Matrix{m.xx, 0, 0, m.yy, found->fraction_x - left, found->fraction_y - top});
-    surface->canvas().draw_rrect(box, make_paint(paint, r));
-    found->image = dori_canvas::gfx::Surface::into_image(std::move(surface));
+    int left = 0, top = 0;
+    found->image = make_picture(canvas, now, m, r, found->fraction_x, found->fraction_y, budget_, left, top,
+                                [&](dori_canvas::gfx::Canvas& on) { on.draw_rrect(box, make_paint(paint, r)); });
+    if (!found->image) return false;
     found->offset_x = left;
     found->offset_y = top;
     bytes_ += found->bytes();
@@ -136,30 +166,84 @@ bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, 
     fit(&*found);
   }
 
-  dori_canvas::gfx::Paint copy;
-  copy.anti_alias = false;
-  canvas.save();
-  canvas.reset_matrix();
   const Rect at = Rect::xywh(whole_x + found->offset_x, whole_y + found->offset_y, found->image.width(),
                              found->image.height());
   if (rest) {
+    dori_canvas::gfx::Paint copy;
+    copy.anti_alias = false;
+    canvas.save();
+    canvas.reset_matrix();
     const Rect whole{0, 0, at.width(), at.height()};
     canvas.draw_image_rect(found->image, whole, on_device(now, m, at), dori_canvas::gfx::Sampling::Linear, copy,
                            false);
+    canvas.restore();
   } else {
-    canvas.draw_image(found->image, at.left, at.top, dori_canvas::gfx::Sampling::Nearest, copy);
+    put_picture(canvas, found->image, at.left, at.top);
   }
-  canvas.restore();
+  return true;
+}
+
+std::size_t FillCache::FrostEntry::bytes() const { return picture_bytes(image); }
+
+bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& glass,
+                           std::uint64_t glass_id, const Rect& from, const RRect& box, std::uint64_t frame) {
+  const Matrix m = canvas.total_matrix();
+  if (!glass || !axis_aligned(m)) return false;
+  const Rect& r = box.rect();
+  if (!r.finite() || r.empty() || !from.finite() || m.xx * r.width() * m.yy * r.height() < kMinPixels) return false;
+  // Another glass picture: none of the kept frost shows any more.
+  if (!frosts_.empty() && frosts_.front().glass_id != glass_id) {
+    for (const FrostEntry& e : frosts_) bytes_ -= e.bytes();
+    frosts_.clear();
+  }
+  const double whole_x = std::floor(m.x0);
+  const double whole_y = std::floor(m.y0);
+  FrostEntry key{glass_id, from, box, m.xx, m.yy, m.x0 - whole_x, m.y0 - whole_y, {}, 0, 0, frame};
+  auto found = std::find_if(frosts_.begin(), frosts_.end(), [&](const FrostEntry& e) {
+    return same_place(e.fraction_x, key.fraction_x) && same_place(e.fraction_y, key.fraction_y) &&
+           same_place(e.scale_x, key.scale_x) && same_place(e.scale_y, key.scale_y) && same_box(e.box, key.box) &&
+           e.from.left == from.left && e.from.top == from.top && e.from.right == from.right &&
+           e.from.bottom == from.bottom;
+  });
+  if (found == frosts_.end()) {
+    note_key(frosts_, bytes_, kMaxKeys, std::move(key));
+    return false;
+  }
+  found->last_used = frame;
+  if (!found->image) {
+    if (frost_frame_ != frame) {
+      frost_frame_ = frame;
+      frost_frame_bytes_ = 0;
+    }
+    // This frame made its share: drawn directly, made in a later frame.
+    const double device_bytes = 4 * (m.xx * r.width() + 3) * (m.yy * r.height() + 3);
+    if (frost_frame_bytes_ > 0 && frost_frame_bytes_ + device_bytes > static_cast<double>(kFrostBytesPerFrame)) {
+      return false;
+    }
+    int left = 0, top = 0;
+    found->image = make_picture(canvas, m, m, r, found->fraction_x, found->fraction_y, budget_, left, top,
+                                [&](dori_canvas::gfx::Canvas& on) { frost_through(on, glass, from, box); });
+    if (!found->image) return false;
+    found->offset_x = left;
+    found->offset_y = top;
+    bytes_ += found->bytes();
+    frost_frame_bytes_ += found->bytes();
+    ++made_;
+    fit(&*found);
+  }
+  put_picture(canvas, found->image, whole_x + found->offset_x, whole_y + found->offset_y);
   return true;
 }
 
 void FillCache::sweep(std::uint64_t frame) {
   sweep_pictures(entries_, bytes_, frame, kUnusedFrames);
+  sweep_pictures(frosts_, bytes_, frame, kUnusedFrames);
   strokes_.sweep(frame);
 }
 
 void FillCache::clear() {
   entries_.clear();
+  frosts_.clear();
   bytes_ = 0;
   strokes_.clear();
 }
@@ -169,9 +253,21 @@ void FillCache::set_budget(std::size_t bytes) {
   fit(nullptr);
 }
 
-void FillCache::fit(const Entry* keep) {
+void FillCache::fit(const void* keep) {
   // The keys stay noted: drawn again, their pictures are made again.
-  fit_pictures(entries_, bytes_, budget_, keep);
+  while (bytes_ > budget_) {
+    Entry* fill = oldest_picture(entries_, keep);
+    FrostEntry* frost = oldest_picture(frosts_, keep);
+    if (fill && (!frost || fill->last_used <= frost->last_used)) {
+      bytes_ -= fill->bytes();
+      fill->image = dori_canvas::gfx::Image{};
+    } else if (frost) {
+      bytes_ -= frost->bytes();
+      frost->image = dori_canvas::gfx::Image{};
+    } else {
+      return;
+    }
+  }
 }
 
 }  // namespace dori_ui::paint

@@ -13,17 +13,29 @@
 
 namespace dori_ui::paint {
 
+// The bytes a kept picture holds (none for an empty one).
+inline std::size_t picture_bytes(const dori_canvas::gfx::Image& image) {
+  return image ? static_cast<std::size_t>(image.stride()) * static_cast<std::size_t>(image.height()) : 0;
+}
+
+// The least recently used entry holding a picture, other than `keep`.
+template <class Entry>
+Entry* oldest_picture(std::vector<Entry>& entries, const void* keep) {
+  Entry* oldest = nullptr;
+  for (Entry& e : entries) {
+    if (&e == keep || !e.image) continue;
+    if (!oldest || e.last_used < oldest->last_used) oldest = &e;
+  }
+  return oldest;
+}
+
 // Lets pictures go, the least recently used first, until `bytes` is within
 // `budget`; `keep` stays, and every key stays noted.
 template <class Entry>
 void fit_pictures(std::vector<Entry>& entries, std::size_t& bytes, std::size_t budget, const Entry* keep) {
   while (bytes > budget) {
-    auto oldest = entries.end();
-    for (auto it = entries.begin(); it != entries.end(); ++it) {
-      if (&*it == keep || !it->image) continue;
-      if (oldest == entries.end() || it->last_used < oldest->last_used) oldest = it;
-    }
-    if (oldest == entries.end()) return;
+    Entry* oldest = oldest_picture(entries, keep);
+    if (!oldest) return;
     bytes -= oldest->bytes();
     oldest->image = {};
   }

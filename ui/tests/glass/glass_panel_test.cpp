@@ -31,7 +31,7 @@ constexpr std::string_view kSheet = R"(
 struct Panels : dori_ui::testing::Scene {
   // The window root stands for a published backdrop: panels are only made
   // once there is one.
-  Panels() : Scene(400, 300) {
+  explicit Panels(double scale = 1.0) : Scene(400, 300, scale) {
     ui.add_stylesheet("glass.css", kSheet);
     ui.glass().root = root;
   }
@@ -225,7 +225,7 @@ TEST(GlassPanel, TheRadiusComesFromTheStyle) {
 // A glass source of one colour on a 400 x 300 glass root; the sample is
 // 100 x 75, a quarter of the window.
 struct FrostScene : Panels {
-  FrostScene() {
+  explicit FrostScene(double scale = 1.0) : Panels(scale) {
     glass_root = ui.region();
     ui.insert_child(root, 0, glass_root);
     ui.resize(glass_root, 400, 300);
@@ -241,6 +241,18 @@ struct FrostScene : Panels {
     ui.glass().image = std::move(picture);
     ui.glass().transform = t;
     ++ui.glass().version;
+  }
+  // Glass with the soft slopes of a frosted scene: no two neighbours alike.
+  static image::Image slopes(int shift) {
+    std::vector<std::uint32_t> pixels(100 * 75);
+    for (int y = 0; y < 75; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const auto r = static_cast<std::uint32_t>(40 + 2 * x + shift), g = static_cast<std::uint32_t>(30 + 3 * y);
+        const auto b = static_cast<std::uint32_t>(200 - x - y);
+        pixels[static_cast<std::size_t>(y * 100 + x)] = 0xFF000000u | r << 16 | g << 8 | b;
+      }
+    }
+    return *image::Image::from_argb(100, 75, pixels);
   }
   NodeId card(double x, double y) {
     const NodeId panel = place("", x, y, 200, 120, std::nullopt, node::Kind::vbox(true), "VBox");
@@ -299,6 +311,109 @@ TEST(GlassFrost, APanelMadeAsItIsBuiltPaintsAsOneMadeInPlace) {
     ASSERT_EQ(picture.height(), expected.height());
     const std::size_t count = static_cast<std::size_t>(picture.stride() / 4) * static_cast<std::size_t>(picture.height());
     EXPECT_TRUE(std::equal(picture.pixels(), picture.pixels() + count, expected.pixels())) << "the same pixels";
+  }
+}
+
+// The largest difference of a channel between two pictures, and the number
+// of pixels that differ at all.
+std::pair<int, int> difference(const dori_canvas::gfx::Image& a, const dori_canvas::gfx::Image& b) {
+  int most = 0, pixels = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const std::uint32_t p = dori_ui::testing::pixel(a, x, y), q = dori_ui::testing::pixel(b, x, y);
+      int here = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        here = std::max(here, std::abs(dori_ui::testing::channel(p, shift) - dori_ui::testing::channel(q, shift)));
+      }
+      most = std::max(most, here);
+      pixels += here > 0;
+    }
+  }
+  return {most, pixels};
+}
+
+struct FrostPlace {
+  const char* name;
+  double scale, x, y;
+};
+
+const FrostPlace kFrostPlaces[] = {
+    {"on whole pixels", 1, 100, 90},
+    {"between pixels", 1, 100.5, 90.25},
+    {"at 1.25", 1.25, 100, 90.4},
+    {"at 2", 2, 100.25, 90},
+};
+
+// A panel at rest repainting draws its frost as one kept picture, made at
+// its second paint: what the glass drawn through the outline shows, to a
+// level in a few pixels (the resampling steps from the picture's corner
+// instead of the window's); drawn again, the picture's own pixels.
+TEST(GlassFrost, APanelAtRestRepaintsItsFrostFromOnePicture) {
+  for (const FrostPlace& p : kFrostPlaces) {
+    SCOPED_TRACE(p.name);
+    FrostScene s(p.scale);
+    s.publish(FrostScene::slopes(0), {4, 0, 0, 1});
+    s.card(p.x, p.y);
+    const dori_canvas::gfx::Image direct = s.paint();
+    EXPECT_EQ(s.ui.fill_cache().pictures_made(), 0u) << "a first paint only notes the frost";
+    const dori_canvas::gfx::Image kept = s.paint();
+    EXPECT_EQ(s.ui.fill_cache().pictures_made(), 1u);
+    const auto [most, pixels] = difference(direct, kept);
+    EXPECT_LE(most, 1);
+    EXPECT_LE(pixels, kept.width() * kept.height() / 50) << "one pixel in fifty at most";
+    EXPECT_TRUE(dori_ui::testing::same_pixels(s.paint(), kept));
+    EXPECT_EQ(s.ui.fill_cache().pictures_made(), 1u);
+  }
+}
+
+// A panel moving over the glass keeps no picture of where it was: it shows
+// the glass under each place; new glass drops the pictures of the old.
+TEST(GlassFrost, AMovingPanelOrNewGlassShowsWhatLiesUnderItNow) {
+  for (const FrostPlace& p : kFrostPlaces) {
+    SCOPED_TRACE(p.name);
+    FrostScene s(p.scale);
+    s.publish(FrostScene::slopes(0), {4, 0, 0, 1});
+    const NodeId card = s.card(p.x, p.y);
+    (void)s.paint();
+    (void)s.paint();
+    ASSERT_EQ(s.ui.fill_cache().pictures_made(), 1u);
+    for (int step = 1; step <= 4; ++step) {
+      s.ui.relocate(card, p.x + 0.25 * step, p.y + 3 * step);
+      FrostScene fresh(p.scale);
+      fresh.publish(FrostScene::slopes(0), {4, 0, 0, 1});
+      fresh.card(p.x + 0.25 * step, p.y + 3 * step);
+      EXPECT_TRUE(dori_ui::testing::same_pixels(s.paint(), fresh.paint())) << "step " << step;
+    }
+    EXPECT_EQ(s.ui.fill_cache().pictures_made(), 1u) << "none made while it moves";
+
+    s.publish(FrostScene::slopes(30), {4, 0, 0, 1});
+    FrostScene fresh(p.scale);
+    fresh.publish(FrostScene::slopes(30), {4, 0, 0, 1});
+    fresh.card(p.x + 1, p.y + 12);
+    EXPECT_TRUE(dori_ui::testing::same_pixels(s.paint(), fresh.paint()));
+    EXPECT_EQ(s.ui.fill_cache().bytes(), 0u) << "the old glass's pictures are let go";
+  }
+}
+
+// Panels coming to rest together make their pictures within a frame's
+// share of bytes (always one): four cards of 200 x 120 at scale 1 in one
+// frame, at scale 2 (some 390 KB a picture) one a frame.
+TEST(GlassFrost, PanelsComingToRestTogetherShareOutTheirPicturesOverFrames) {
+  struct Case {
+    double scale;
+    std::vector<std::size_t> made;  // pictures after each paint from the second on
+  };
+  for (const Case& c : {Case{1, {4}}, Case{2, {1, 2}}}) {
+    SCOPED_TRACE(c.scale);
+    FrostScene s(c.scale);
+    s.publish(FrostScene::slopes(0), {4, 0, 0, 1});
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {200.0, 0.0}, {0.0, 160.0}, {200.0, 160.0}}) s.card(x, y);
+    const dori_canvas::gfx::Image direct = s.paint();
+    for (const std::size_t made : c.made) {
+      const dori_canvas::gfx::Image now = s.paint();
+      EXPECT_EQ(s.ui.fill_cache().pictures_made(), made);
+      EXPECT_LE(difference(direct, now).first, 1);
+    }
   }
 }
 

@@ -17,6 +17,17 @@
 // keys: the old pictures are no longer asked for and leave in their turn.
 // The coverage of translucent border strokes is kept alongside, in a cache
 // of its own (`strokes()`) with a budget of its own.
+// A glass panel's frost (the glass picture resampled under the panel,
+// through its rounded outline) is kept the same way, by the glass picture,
+// the part of it shown, the outline, the scale and the place within the
+// pixel: noted first, its picture made when it is drawn again (a panel at
+// rest repainting), so a panel that moves over the glass makes none. Its
+// keys are held apart from the gradients' (a moving panel notes a key a
+// frame) and go when another glass picture is drawn. A picture costs its
+// draw and a copy, so a frame makes frost pictures of at most
+// kFrostBytesPerFrame (and always one): a page's panels coming to rest
+// together make theirs over a few frames, each frame at about its cost
+// before.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +41,12 @@
 
 namespace dori_ui::paint {
 
+// The `from` part of the glass picture `glass` scaled into the rounded
+// box's rectangle through the box's outline: a glass panel's frost, drawn
+// directly.
+void frost_through(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& glass,
+                   const dori_canvas::gfx::Rect& from, const dori_canvas::gfx::RRect& box);
+
 class FillCache {
  public:
   static constexpr std::size_t kDefaultBudget = std::size_t{16} << 20;
@@ -37,6 +54,8 @@ class FillCache {
   static constexpr double kMinPixels = 8192;
   // Keys noted without a picture, at most.
   static constexpr std::size_t kMaxKeys = 128;
+  // Bytes of frost pictures a paint frame makes beyond its first one.
+  static constexpr std::size_t kFrostBytesPerFrame = std::size_t{512} << 10;
 
   // Draws the rounded box with the gradient paint onto the canvas, from
   // the kept picture when there is one; false (nothing drawn) when the
@@ -46,6 +65,15 @@ class FillCache {
   // shows less than half of it.
   bool draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, const dori_canvas::gfx::RRect& box,
             std::uint64_t frame);
+
+  // Draws the `from` part of the glass picture `glass` (its image id
+  // `glass_id`) scaled into the rounded box's rectangle, through the box's
+  // outline, from the kept picture when there is one; false (nothing
+  // drawn) when the cache does not take it: a small panel, a rotated or
+  // warped matrix, a key seen for the first time, or a picture to be made
+  // while the clip shows less than half of it.
+  bool draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& glass, std::uint64_t glass_id,
+                  const dori_canvas::gfx::Rect& from, const dori_canvas::gfx::RRect& box, std::uint64_t frame);
 
   // Drops the keys last drawn 240 or more frames before `frame`.
   void sweep(std::uint64_t frame);
@@ -58,7 +86,7 @@ class FillCache {
   std::size_t bytes() const { return bytes_ + strokes_.bytes(); }
   StrokeCache& strokes() { return strokes_; }
   // The keys held, with or without a picture.
-  std::size_t size() const { return entries_.size(); }
+  std::size_t size() const { return entries_.size() + frosts_.size(); }
   // Pictures made since the cache was built.
   std::uint64_t pictures_made() const { return made_; }
 
@@ -74,15 +102,31 @@ class FillCache {
     std::size_t bytes() const;
   };
 
+  struct FrostEntry {
+    std::uint64_t glass_id = 0;
+    dori_canvas::gfx::Rect from;
+    dori_canvas::gfx::RRect box;
+    double scale_x = 1, scale_y = 1;
+    double fraction_x = 0, fraction_y = 0;
+    dori_canvas::gfx::Image image;
+    int offset_x = 0, offset_y = 0;
+    std::uint64_t last_used = 0;
+    std::size_t bytes() const;
+  };
+
   // Lets pictures go, the least recently used first, until the budget
   // holds; `keep` stays.
-  void fit(const Entry* keep);
+  void fit(const void* keep);
 
   std::vector<Entry> entries_;
+  std::vector<FrostEntry> frosts_;
   std::size_t bytes_ = 0;
   std::size_t budget_ = kDefaultBudget;
   std::uint64_t made_ = 0;
   StrokeCache strokes_;
+  // The paint frame that made frost pictures last, and their bytes.
+  std::uint64_t frost_frame_ = 0;
+  std::size_t frost_frame_bytes_ = 0;
 };
 
 }  // namespace dori_ui::paint
