@@ -13,6 +13,23 @@
 
 namespace dori_ui::css {
 
+// What the restyle walk knows of the ancestors of the node it restyles:
+// each ancestor's names, the root-most first, and all of them together.
+// (This and `Sharing` are held by `ChildRestyles` too, so they stand outside
+// the file's anonymous namespace.)
+struct Lineage {
+  std::vector<NameFilter> own;
+  NameFilter all;
+};
+
+// What a walk shares: the styles, and the chain id and records id of the
+// node's parent.
+struct Sharing {
+  SharedStyles& styles;
+  std::uint32_t parent_chain = 0;
+  std::uint32_t parent_records = 0;
+};
+
 namespace {
 
 using node::NodeId;
@@ -47,13 +64,6 @@ std::optional<NodeId> style_parent(const ui::Ui& ui, NodeId id) {
   if (!n) return std::nullopt;
   return n->parent ? n->parent : n->anchor;
 }
-
-// What the restyle walk knows of the ancestors of the node it restyles:
-// each ancestor's names, the root-most first, and all of them together.
-struct Lineage {
-  std::vector<NameFilter> own;
-  NameFilter all;
-};
 
 // `known` holds the names of `id`'s first `known.size()` ancestors, the
 // nearest last; an ancestor whose names lack the step's is passed over
@@ -281,14 +291,6 @@ bool sizes_differ(const style::Style& a, const style::Style& b) {
 }
 
 namespace {
-
-// What a walk shares: the styles, and the chain id and records id of the
-// node's parent.
-struct Sharing {
-  SharedStyles& styles;
-  std::uint32_t parent_chain = 0;
-  std::uint32_t parent_records = 0;
-};
 
 // The style of the node from the matching rules, its inline style and what
 // was set from code.

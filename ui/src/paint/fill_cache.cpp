@@ -19,8 +19,6 @@ using dori_canvas::gfx::Matrix;
 using dori_canvas::gfx::Rect;
 using dori_canvas::gfx::RRect;
 
-constexpr std::uint64_t kUnusedFrames = 240;
-
 bool gradient(const css::Paint& paint) {
   return std::holds_alternative<std::shared_ptr<const css::LinearGradient>>(paint) ||
          std::holds_alternative<std::shared_ptr<const css::RadialGradient>>(paint);

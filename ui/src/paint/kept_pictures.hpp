@@ -13,6 +13,9 @@
 
 namespace dori_ui::paint {
 
+// Paint frames an entry may go unused before a sweep drops it.
+inline constexpr std::uint64_t kUnusedFrames = 240;
+
 // The bytes a kept picture holds (none for an empty one).
 inline std::size_t picture_bytes(const dori_canvas::gfx::Image& image) {
   return image ? static_cast<std::size_t>(image.stride()) * static_cast<std::size_t>(image.height()) : 0;

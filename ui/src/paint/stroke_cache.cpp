@@ -17,8 +17,6 @@ using dori_canvas::gfx::Path;
 using dori_canvas::gfx::Rect;
 using dori_canvas::gfx::StrokeStyle;
 
-constexpr std::uint64_t kUnusedFrames = 240;
-
 bool same_path(const Path& a, const Path& b) {
   return a.verbs() == b.verbs() &&
          std::equal(a.points().begin(), a.points().end(), b.points().begin(), b.points().end(),

@@ -391,7 +391,8 @@ TEST(GlassFrost, AMovingPanelOrNewGlassShowsWhatLiesUnderItNow) {
     fresh.publish(FrostScene::slopes(30), {4, 0, 0, 1});
     fresh.card(p.x + 1, p.y + 12);
     EXPECT_TRUE(dori_ui::testing::same_pixels(s.paint(), fresh.paint()));
-    EXPECT_EQ(s.ui.fill_cache().bytes(), 0u) << "the old glass's pictures are let go";
+    // What stays is the coverage of the card's border strokes.
+    EXPECT_EQ(s.ui.fill_cache().bytes(), s.ui.fill_cache().strokes().bytes()) << "the old glass's pictures are let go";
   }
 }
 
