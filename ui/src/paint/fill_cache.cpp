@@ -76,10 +76,11 @@ template <class Draw>
 dori_canvas::gfx::Image make_picture(const dori_canvas::gfx::Canvas& canvas, const Matrix& now, const Matrix& m,
                                      const Rect& r, double fraction_x, double fraction_y, std::size_t budget,
                                      int& left, int& top, Draw&& draw) {
-  left = static_cast<int>(std::floor(fraction_x + m.xx * r.left)) - 1;
-  top = static_cast<int>(std::floor(fraction_y + m.yy * r.top)) - 1;
-  const int right = static_cast<int>(std::ceil(fraction_x + m.xx * r.right)) + 1;
-  const int bottom = static_cast<int>(std::ceil(fraction_y + m.yy * r.bottom)) + 1;
+  const SlackBox b = slack_box(r, m.xx, m.yy, fraction_x, fraction_y);
+  left = b.left;
+  top = b.top;
+  const int right = b.right;
+  const int bottom = b.bottom;
   const auto bytes = std::size_t{4} * static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bottom - top);
   if (bytes > budget) return {};
   const Rect device = on_device(now, m, Rect::xywh(std::floor(m.x0) + left, std::floor(m.y0) + top, right - left,

@@ -4,17 +4,30 @@
 // noted), the paint frame they were `last_used` at and their `bytes()`.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "dori/canvas/gfx/geometry.hpp"
 #include "dori/canvas/gfx/image.hpp"
 
 namespace dori_ui::paint {
 
 // Paint frames an entry may go unused before a sweep drops it.
 inline constexpr std::uint64_t kUnusedFrames = 240;
+
+// The device pixels a picture of the box `r` covers at the scale (sx, sy)
+// with its origin at (fx, fy) within a device pixel, with a pixel of slack
+// around the box for its edges; counted from that device pixel.
+struct SlackBox {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+inline SlackBox slack_box(const dori_canvas::gfx::Rect& r, double sx, double sy, double fx, double fy) {
+  return {static_cast<int>(std::floor(fx + sx * r.left)) - 1, static_cast<int>(std::floor(fy + sy * r.top)) - 1,
+          static_cast<int>(std::ceil(fx + sx * r.right)) + 1, static_cast<int>(std::ceil(fy + sy * r.bottom)) + 1};
+}
 
 // The bytes a kept picture holds (none for an empty one).
 inline std::size_t picture_bytes(const dori_canvas::gfx::Image& image) {

@@ -65,10 +65,7 @@ bool StrokeCache::draw(dori_canvas::gfx::Canvas& canvas, const Path& path, const
   // a clip that is not a region of whole pixels, is stroked in place.
   const Rect b = path.stroke_bounds(paint.stroke);
   if (!b.finite()) return false;
-  const int left = static_cast<int>(std::floor(fraction_x + m.xx * b.left)) - 1;
-  const int top = static_cast<int>(std::floor(fraction_y + m.yy * b.top)) - 1;
-  const int right = static_cast<int>(std::ceil(fraction_x + m.xx * b.right)) + 1;
-  const int bottom = static_cast<int>(std::ceil(fraction_y + m.yy * b.bottom)) + 1;
+  const auto [left, top, right, bottom] = slack_box(b, m.xx, m.yy, fraction_x, fraction_y);
   const Rect device{whole_x + left, whole_y + top, whole_x + right, whole_y + bottom};
   if (device.left < device_clip.left || device.top < device_clip.top || device.right > device_clip.right ||
       device.bottom > device_clip.bottom) {
