@@ -506,13 +506,18 @@ void walk(ui::Ui& ui, NodeId id, Above above, Lineage& lineage, Sharing sharing,
 
 }  // namespace
 
+namespace {
+// Nothing of the node or below it waits for a restyle.
+bool nothing_to_restyle(const node::Node& n) { return !n.css_dirty && !n.css_subtree_dirty; }
+}  // namespace
+
 void match_rules(ui::Ui& ui, NodeId id) { (void)restyle_node(ui, id, nullptr, nullptr); }
 
 void apply_declarations(ui::Ui& ui, NodeId id, bool force, std::vector<std::string>* changed_names) {
   // The walk would leave such a node at once; the names and the sharing of
   // its ancestors cost more than the walk.
   const node::Node* n = ui.node(id);
-  if (!n || (!force && !n->css_dirty && !n->css_subtree_dirty && (!changed_names || changed_names->empty()))) return;
+  if (!n || (!force && nothing_to_restyle(*n) && (!changed_names || changed_names->empty()))) return;
   Lineage lineage = lineage_of(ui, id);
   SharedStyles styles;
   ChangedNames changed;
@@ -565,7 +570,7 @@ void ChildRestyles::apply(NodeId id) {
   // A restyle above changes what the nodes below match and take.
   if (restyle_dirty_ancestors(ui_, id)) kept_.reset();
   const node::Node* n = ui_.node(id);
-  if (!n || (!n->css_dirty && !n->css_subtree_dirty)) return;
+  if (!n || nothing_to_restyle(*n)) return;
   if (!kept_ || kept_->parent != style_parent(ui_, id)) kept_ = std::make_unique<Kept>(ui_, id);
   ChangedNames changed;
   walk(ui_, id, Above{}, kept_->lineage, kept_->sharing, changed);
