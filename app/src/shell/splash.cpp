@@ -1,5 +1,6 @@
 #include "dori/launcher/shell/splash.hpp"
 
+#include <optional>
 #include <string>
 
 #include "dori/core/theme/theme.hpp"
@@ -47,7 +48,10 @@ Splash build_splash(Ui& ui, const dori_core::theme::LauncherTheme& theme, std::s
                            arc(ui, 90, 200, 100, "splash-ring-arc")});
 
   const std::string_view logo = tester ? "logo-dev.png" : "logo.png";
-  splash.logo = ui.image_view(res::image(logo, 240, 240));
+  // Decoding the logo takes longer than the splash's first frame: the
+  // picture thread does it while the logo is still fading in from nothing.
+  splash.logo = ui.image_view(std::nullopt);
+  res::image_into(ui, splash.logo, logo, 240, 240);
   splash.logo_key = res::image_key(logo, 240, 240);
   ui.add_class(splash.logo, "splash-logo");
   ui.set_fit_width(splash.logo, 120);

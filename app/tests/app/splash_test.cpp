@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/window_frame.hpp"
@@ -17,6 +18,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
+#include "pump_tasks.hpp"
 
 namespace dori_launcher::app {
 namespace {
@@ -67,6 +69,44 @@ shell::Splash splash_on(Stage& s) {
   shell::Splash splash = shell::build_splash(s.ui, dori_core::theme::builtin_themes().front(), "0.1.0", false);
   s.ui.insert_child(s.window_root, Ui::kEnd, splash.root);
   return splash;
+}
+
+const std::optional<dori_ui::image::Image>& logo_of(Stage& s, const shell::Splash& splash) {
+  return s.n(splash.logo).kind.get<dori_ui::node::ImageViewData>()->image;
+}
+
+// The logo once the picture thread has decoded it.
+void logo_in(Stage& s, const shell::Splash& splash) {
+  ASSERT_TRUE(launcher_test::pump_until(s.ui, [&] { return logo_of(s, splash).has_value(); }));
+}
+
+TEST(SplashBuild, TheLogoIsDecodedBesideTheFirstFramesAndTakesItsPlaceUnmoved) {
+  Stage s(1500, 940);
+  res::clear_cache();
+  const std::size_t decoded = res::decoded_here();
+  shell::Splash splash = splash_on(s);
+  EXPECT_EQ(res::decoded_here(), decoded) << "the splash's first frame waits for no decode";
+  s.ui.layout();
+  const dori_ui::ui::Bounds empty = s.ui.bounds_in_window(splash.logo);
+  logo_in(s, splash);
+  s.ui.layout();
+  const dori_ui::ui::Bounds shown = s.ui.bounds_in_window(splash.logo);
+  EXPECT_EQ(std::tuple(shown.x, shown.y, shown.width, shown.height),
+            std::tuple(empty.x, empty.y, empty.width, empty.height));
+  EXPECT_EQ(std::tuple(shown.width, shown.height), std::tuple(120.0, 120.0));
+  EXPECT_TRUE(res::cached(splash.logo_key));
+
+  // The picture is what decoding it here gives.
+  const dori_ui::image::Image landed = *logo_of(s, splash);
+  res::clear_cache();
+  const std::optional<dori_ui::image::Image> here = res::image("logo.png", 240, 240);
+  ASSERT_TRUE(here);
+  EXPECT_EQ(landed.to_argb(), here->to_argb());
+
+  // Built again while the picture is kept, the splash shows it at once.
+  shell::Splash again = splash_on(s);
+  EXPECT_TRUE(logo_of(s, again).has_value());
+  EXPECT_EQ(res::decoded_here(), decoded + 1);
 }
 
 TEST(SplashEntrance, ValuesAtTheStartHalfwayAndTheEnd) {
@@ -212,6 +252,7 @@ TEST(SplashExit, DissolvesIntoTheShellAndFreesTheSplash) {
 TEST(SplashLook, TheSplashAtTheEndOfItsEntrance) {
   Stage s(1500, 940);
   shell::Splash splash = splash_on(s);
+  logo_in(s, splash);
   play_splash_entrance(s.ui, splash, nullptr);
   s.frame(0);
   s.run_for(374);

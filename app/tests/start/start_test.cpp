@@ -116,33 +116,28 @@ const std::optional<dori_ui::image::Image>& shown_picture(Ui& ui, NodeId view) {
   return ui.node(view)->kind.get<dori_ui::node::ImageViewData>()->image;
 }
 
-// Before the first frame the UI thread decodes only the logo the splash
-// shows; the rail's logo, the coin and the logo at the sizes Home's first
-// frame shows are decoded on the picture thread once the entrance has
-// played, and Home's build frame decodes none. The pictures are those a
-// decode on the spot makes.
-TEST(Start, TheUiThreadDecodesTheSplashsLogoAloneAndHomesBuildFrameNone) {
+// The UI thread decodes no picture up to Home's first frame: the splash's
+// logo is decoded on the picture thread while it fades in, and the rail's
+// logo, the coin and the logo at the sizes Home's first frame shows once
+// the entrance has played. The pictures are those a decode on the spot
+// makes.
+TEST(Start, TheUiThreadDecodesNoPictureUpToHomesFirstFrame) {
   StartWorld world;
   ASSERT_TRUE(save_survival_and_servers(world.home.data_dir()));
   res::clear_cache();
   const std::size_t at_start = res::decoded_here();
   const AppPtr app = world.start();
-  EXPECT_EQ(res::decoded_here() - at_start, 1u) << "the splash's logo";
-  EXPECT_TRUE(res::cached(res::image_key("logo.png", 240, 240)));
+  EXPECT_EQ(res::decoded_here() - at_start, 0u) << "the splash's first frame";
   const shell::Shell shell = app->shell_handles();
   EXPECT_FALSE(shown_picture(world.ui, shell.rail_logo)) << "not before the entrance has played";
   EXPECT_FALSE(shown_picture(world.ui, shell.top_bar->coin));
 
-  std::size_t before_pulse = res::decoded_here();
-  ASSERT_TRUE(world.pulse_until([&] {
-    if (home_shown(world.ui, app)) return true;
-    before_pulse = res::decoded_here();
-    return false;
-  }));
-  EXPECT_EQ(res::decoded_here() - before_pulse, 0u) << "Home's build frame";
+  ASSERT_TRUE(world.pulse_until([&] { return res::cached(res::image_key("logo.png", 240, 240)); }))
+      << "the splash's logo";
+  ASSERT_TRUE(world.pulse_until([&] { return home_shown(world.ui, app); }));
   const NodeId home = world.ui.children(app->shell()).at(0);
   ASSERT_TRUE(world.pulse_until([&] { return !world.ui.lookup_all(home, ".home-chip-icon-only").empty(); }));
-  EXPECT_EQ(res::decoded_here() - at_start, 1u) << "the splash's logo, up to Home's server chips";
+  EXPECT_EQ(res::decoded_here() - at_start, 0u) << "up to Home's server chips";
 
   const struct {
     const char* what;
