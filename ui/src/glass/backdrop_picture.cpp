@@ -26,6 +26,8 @@ void load_picture(const app::Wake& wake, const std::filesystem::path& path, Pict
 bool start_load_picture(app::Wake wake, std::filesystem::path path, PictureCallback apply) {
   return static_cast<bool>(dori::thread::spawn_detached("dori-backdrop", [wake = std::move(wake), path = std::move(path),
                                                         apply = std::move(apply)]() mutable {
+           // Decoding waits for the cores a frame leaves.
+           (void)dori::thread::run_behind_interactive();
            load_picture(wake, path, std::move(apply));
          }));
 }
