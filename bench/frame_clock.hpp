@@ -5,10 +5,12 @@
 // by both clocks, written as a benchmark's counters.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace dori_bench {
 
@@ -17,6 +19,15 @@ inline double thread_cpu_ms() {
   timespec t{};
   ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The page faults this thread has taken: each first touch of memory the
+// process had not used yet is one (a frame that makes new large pictures
+// pays a fault for every page of them).
+inline std::uint64_t thread_page_faults() {
+  rusage u{};
+  if (::getrusage(RUSAGE_THREAD, &u) != 0) return 0;
+  return static_cast<std::uint64_t>(u.ru_minflt) + static_cast<std::uint64_t>(u.ru_majflt);
 }
 
 // Started when made.

@@ -10,8 +10,10 @@
 // shows then, measured in the same run. A row whose slowest frame passes
 // 16 ms is marked; --benchmark_filter picks rows by name (the start always
 // runs). With DORI_TOUR_FRAMES=1 each visit's frames are printed too: the
-// pulse and the paint in ms, the share of the window painted, and after "L"
-// the pulse's restyle and layout in ms / the nodes the layout visited; the
+// pulse and the paint in ms, the share of the window painted, after "L"
+// the pulse's restyle and layout in ms / the nodes the layout visited, and
+// after "F" the UI thread's page faults (a frame that first touches new
+// memory, as a first visit's new large pictures do, pays for each); the
 // start's frames are printed as well, "(home)" marking the frame that built
 // Home.
 
@@ -224,8 +226,8 @@ void run_stop(benchmark::State& state, const Stop& stop) {
       std::printf("%s visit %d:", stop.name.c_str(), visit_no);
       for (std::size_t i = 0; i < visit.frames.size(); ++i) {
         const Frame& f = visit.frames[i];
-        std::printf(" #%zu %.1f+%.1f/%.0f%% L%.1f/%llu", i, f.pulse_ms, f.paint_ms, 100 * f.repainted, f.layout_ms,
-                    static_cast<unsigned long long>(f.laid_out));
+        std::printf(" #%zu %.1f+%.1f/%.0f%% L%.1f/%llu F%llu", i, f.pulse_ms, f.paint_ms, 100 * f.repainted,
+                    f.layout_ms, static_cast<unsigned long long>(f.laid_out), static_cast<unsigned long long>(f.faults));
       }
       std::printf("\n");
     }
