@@ -40,6 +40,25 @@ cairo_operator_t to_operator(BlendMode mode) {
   return CAIRO_OPERATOR_OVER;
 }
 
+// A group's pixels come zeroed but untouched from the allocator; the
+// first drawing reads them before it writes, and a page read first
+// faults twice (the shared zero page, then a copy of it), the second
+// time interrupting every core to drop its stale mappings. Writing a
+// zero into each page of the group first makes that one fault a
+// page. The pixels are zero either way, so the surface's contents do
+// not change.
+void push_group(cairo_t* cr) {
+  cairo_push_group(cr);
+  cairo_surface_t* group = cairo_get_group_target(cr);
+  if (cairo_surface_get_type(group) != CAIRO_SURFACE_TYPE_IMAGE) return;
+  unsigned char* data = cairo_image_surface_get_data(group);
+  const std::size_t bytes = static_cast<std::size_t>(std::max(cairo_image_surface_get_stride(group), 0)) *
+                            static_cast<std::size_t>(std::max(cairo_image_surface_get_height(group), 0));
+  constexpr std::size_t kPage = 4096;
+  if (!data) return;
+  for (std::size_t at = 0; at < bytes; at += kPage) data[at] = 0;
+}
+
 void set_matrix(cairo_t* cr, const Matrix& m) {
   const cairo_matrix_t cm = to_cairo(m.xx, m.yx, m.xy, m.yy, m.x0, m.y0);
   cairo_set_matrix(cr, &cm);
@@ -70,7 +89,7 @@ void with_source(cairo_t* cr, const Paint& paint, Body&& body) {
     body(cr);
     return;
   }
-  cairo_push_group(cr);
+  push_group(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
   body(cr);
   cairo_pop_group_to_source(cr);
@@ -219,9 +238,9 @@ void Canvas::push(Frame f) {
     cairo_rectangle(cr_, f.bounds->left, f.bounds->top, f.bounds->width(), f.bounds->height());
     cairo_clip(cr_);
     if (!degenerate_) gfx::set_matrix(cr_, matrix_);
-    cairo_push_group(cr_);
+    push_group(cr_);
   } else {
-    cairo_push_group(cr_);
+    push_group(cr_);
   }
   const bool bounded = f.bounds.has_value();
   frames_.push_back(std::move(f));
@@ -575,7 +594,7 @@ void Canvas::clip_path(const Path& path, ClipOp op, bool anti_alias) {
 template <class Draw>
 void Canvas::draw_core(BlendMode blend, Draw&& draw) {
   if (blend == BlendMode::Add) {
-    cairo_push_group(cr_);
+    push_group(cr_);
     cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
     draw(cr_);
     PatternPtr group(cairo_pop_group(cr_));
