@@ -9,6 +9,10 @@
 // which should cost nothing. The baseline is one core over the same wall
 // span. Home is measured once more with OpenGL where the display has it
 // (Mesa's llvmpipe under Xvfb, allowed with DORI_3D_GL_SOFTWARE=1).
+// The launcher runs as a player's does, without the performance trace, and
+// counts the frames it sent to be drawn; with DORI_PERF naming a trace file
+// the frames' sizes and raster times come from the trace as well, and the
+// shares then hold what writing the trace costs.
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -18,6 +22,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -34,6 +39,7 @@
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/app/watchdog.hpp"
+#include "dori/ui/perf.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "live/live_shell.hpp"
@@ -219,7 +225,7 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
     state.SkipWithError("no X display (run under xvfb-run)");
     return;
   }
-  const std::string trace = std::getenv("DORI_PERF") ? std::getenv("DORI_PERF") : "";
+  const std::string trace = dori_ui::perf::open() ? std::getenv("DORI_PERF") : "";
   for (auto _ : state) {
     testing::ProbePort probe;
     testing::LiveShell shell(probe.address());
@@ -236,6 +242,7 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
     server.route("GET", "/skin.png", Reply::text(skin_bytes()));
     Shares span, idle;
     Frames frames;
+    std::uint64_t sent = 0;  // paced frames the UI thread sent to be drawn in the span
     bool gate_closed = false;
     shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
       std::optional<dori_core::Env> env;
@@ -250,6 +257,7 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
       });
       testing::install_sky_six(*env);
       click_rail(wake, window, page);
+      testing::on_ui(wake, [&](Ui&) { sent = dori_ui::scene3d::view::paced_frames_sent(); });
       const Ticks before = read_ticks();
       const double from = now_ms();
       const auto start = std::chrono::steady_clock::now();
@@ -260,6 +268,7 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
       std::this_thread::sleep_until(start + std::chrono::duration<double>(kSpan));
       const Ticks after = read_ticks();
       span = shares(before, after, kSpan);
+      testing::on_ui(wake, [&](Ui&) { sent = dori_ui::scene3d::view::paced_frames_sent() - sent; });
       if (!trace.empty()) frames = frames_between(trace, from, now_ms());
       gate_closed = testing::until_on_ui(
           wake, [](Ui&) { return !dori_ui::render_gate::gate().effective; }, std::chrono::seconds(20));
@@ -270,8 +279,15 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
     report(state, "click30s", span);
     report(state, "gate_closed5s", idle);
     state.counters["gate_closed"] = gate_closed ? 1 : 0;
-    state.counters["frames_prepared"] = frames.prepared;
-    state.counters["frames_rastered"] = frames.rastered;
+    state.counters["frames_sent"] = static_cast<double>(sent);
+    if (sent > 0) {
+      // The render worker's and its band threads' processor time a frame.
+      state.counters["worker_cpu_ms_a_frame"] = (span.worker + span.ended) * kSpan * 1000 / static_cast<double>(sent);
+    }
+    if (!trace.empty()) {
+      state.counters["frames_prepared"] = frames.prepared;
+      state.counters["frames_rastered"] = frames.rastered;
+    }
     if (frames.rastered > 0) {
       state.counters["worker_ms_a_frame"] = frames.raster_us / frames.rastered / 1000;
       const double mean_pixels = frames.pixels / std::max(1, frames.prepared);
@@ -281,11 +297,12 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
     }
     std::string sizes;
     for (const auto& [size, n] : frames.sizes) sizes += " " + size + " x" + std::to_string(n);
-    state.SetLabel(sizes.empty() ? "no trace (set DORI_PERF)" : "frames:" + sizes);
+    state.SetLabel(trace.empty() ? "no trace (DORI_PERF names one for the frames' sizes)" : "frames:" + sizes);
     std::printf("%s%s: %.1f %% of a core over %.0f s after the click (UI %.1f %%, dori-3d %.1f %%, band threads "
-                "%.1f %%, other %.1f %%); %d frames drawn%s; %.2f %% with the gate closed\n",
+                "%.1f %%, other %.1f %%); %llu frames sent%s%s; %.2f %% with the gate closed\n",
                 page.c_str(), gl ? " (OpenGL)" : "", span.process * 100, kSpan, span.ui * 100, span.worker * 100,
-                span.ended * 100, span.other * 100, frames.prepared, sizes.c_str(), idle.process * 100);
+                span.ended * 100, span.other * 100, static_cast<unsigned long long>(sent),
+                trace.empty() ? "" : ", drawn:", sizes.c_str(), idle.process * 100);
     std::string others;
     for (const auto& [name, part] : span.others) {
       if (part >= 0.0005) others += " " + name + " " + std::to_string(part * 100).substr(0, 4) + " %,";
@@ -301,13 +318,4 @@ BENCHMARK_CAPTURE(figure_cpu, home_opengl, std::string("home"), true)->Iteration
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // The trace the frames are counted from, unless one is named.
-  const std::string trace = "/tmp/dori_figure_cpu_bench." + std::to_string(::getpid()) + ".perf";
-  if (!std::getenv("DORI_PERF")) ::setenv("DORI_PERF", trace.c_str(), 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::remove(trace.c_str());
-  return 0;
-}
+BENCHMARK_MAIN();

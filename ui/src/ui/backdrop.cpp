@@ -290,21 +290,37 @@ Rect box_around(const Rect& a, const Rect& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+// Device pixels of room kept pixels take on each side they grow past: a
+// figure that turns or sways wider reaches a pixel further now and then,
+// and pays for the still part once instead of at every such step.
+constexpr double kGrowRoom = 32;
+
+// The box around the kept pixels and the repaint, with that room on each
+// side where the repaint reached past them, inside the window.
+Rect grown_with_room(const Rect& kept, const Rect& area, const Rect& window) {
+  Rect grown = box_around(kept, area);
+  if (grown.left < kept.left) grown.left = std::max(window.left, grown.left - kGrowRoom);
+  if (grown.top < kept.top) grown.top = std::max(window.top, grown.top - kGrowRoom);
+  if (grown.right > kept.right) grown.right = std::min(window.right, grown.right + kGrowRoom);
+  if (grown.bottom > kept.bottom) grown.bottom = std::min(window.bottom, grown.bottom + kGrowRoom);
+  return grown;
+}
+
 bool covers(const Rect& outer, const Rect& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
          outer.bottom >= inner.bottom;
 }
 
 // The still part painted on its own over `area` of the window, as the
-// window would paint it there: within `boxes` only when there are any,
-// over the pixels `keep` holds of `kept` (which they were painted over
-// before), from level `from` down only (the levels above in `keep`, their
-// places and clips kept). Whether the still part changes with time, or
-// shows what lies at its place, comes back through `live` and `placed`.
+// window would paint it there: over the pixels `keep` holds of `kept`
+// (which they were painted over before), from level `from` down only (the
+// levels above in `keep`, their places and clips kept). Whether the still
+// part changes with time, or shows what lies at its place, comes back
+// through `live` and `placed`.
 std::unique_ptr<dori_canvas::gfx::Surface> paint_still_over(Ui& ui, const Window& w, const std::vector<Level>& levels,
-                                                             const Rect& area, const std::vector<Rect>& boxes,
-                                                             const dori_canvas::gfx::Image* keep, const Rect& kept,
-                                                             bool& live, bool& placed, std::size_t from = 0) {
+                                                             const Rect& area, const dori_canvas::gfx::Image* keep,
+                                                             const Rect& kept, bool& live, bool& placed,
+                                                             std::size_t from = 0) {
   std::unique_ptr<dori_canvas::gfx::Surface> surface =
       dori_canvas::gfx::Surface::make(static_cast<int>(area.width()), static_cast<int>(area.height()));
   if (!surface) return nullptr;
@@ -316,11 +332,6 @@ std::unique_ptr<dori_canvas::gfx::Surface> paint_still_over(Ui& ui, const Window
     copy.blend = dori_canvas::gfx::BlendMode::Src;
     off.draw_image(*keep, kept.left - area.left, kept.top - area.top, dori_canvas::gfx::Sampling::Nearest, copy);
   }
-  std::vector<Rect> local;
-  for (const Rect& box : boxes) {
-    local.push_back(Rect{box.left - area.left, box.top - area.top, box.right - area.left, box.bottom - area.top});
-  }
-  if (!local.empty()) off.clip_boxes(local);
   off.translate(-area.left, -area.top);
   off.scale(w.scale, w.scale);
   const bool outer = ui.exchange_live_picture(false);
@@ -336,6 +347,56 @@ std::unique_ptr<dori_canvas::gfx::Surface> paint_still_over(Ui& ui, const Window
   paint_part(ui, off, levels, from, Part::Still);
   live = ui.exchange_live_picture(outer);
   placed = paint::exchange_placed_picture(outer_placed);
+  return surface;
+}
+
+// `pixels`, kept of the still part at `at`, grown over `over` (around
+// them, inside `window`): the still part is painted only where they did not
+// reach. A shape cut by the edge of a surface or a clip is drawn a level
+// apart in the pixels along the cut, so each box of the growth is painted
+// on a surface of its own a pixel wider (but at the window's edge, where a
+// paint of the whole window is cut too), and the kept pixels' own
+// outermost ones towards the growth, drawn along such a cut, are painted
+// again with it.
+std::unique_ptr<dori_canvas::gfx::Surface> grow_still_over(Ui& ui, const Window& w, const std::vector<Level>& levels,
+                                                            const Rect& over, const dori_canvas::gfx::Image& pixels,
+                                                            const Rect& at, const Rect& window, bool& live,
+                                                            bool& placed) {
+  Rect inner = at;
+  if (over.left < at.left) inner.left += 1;
+  if (over.top < at.top) inner.top += 1;
+  if (over.right > at.right) inner.right -= 1;
+  if (over.bottom > at.bottom) inner.bottom -= 1;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface =
+      dori_canvas::gfx::Surface::make(static_cast<int>(over.width()), static_cast<int>(over.height()));
+  if (!surface) return nullptr;
+  Canvas& off = surface->canvas();
+  dori_canvas::gfx::Paint copy;
+  copy.color.a = 1;
+  copy.blend = dori_canvas::gfx::BlendMode::Src;
+  // `image` lying at `from` copied into the surface within `box`.
+  const auto copy_within = [&](const dori_canvas::gfx::Image& image, const Rect& from, const Rect& box) {
+    off.save();
+    off.clip_boxes(std::vector<Rect>{
+        Rect{box.left - over.left, box.top - over.top, box.right - over.left, box.bottom - over.top}});
+    off.draw_image(image, from.left - over.left, from.top - over.top, dori_canvas::gfx::Sampling::Nearest, copy);
+    off.restore();
+  };
+  live = false;
+  placed = false;
+  const std::vector<Rect> growth = inner.empty() ? std::vector<Rect>{over} : dori_canvas::gfx::outside_of(over, inner);
+  for (const Rect& box : growth) {
+    const Rect wider{std::max(window.left, box.left - 1), std::max(window.top, box.top - 1),
+                     std::min(window.right, box.right + 1), std::min(window.bottom, box.bottom + 1)};
+    bool part_live = false, part_placed = false;
+    std::unique_ptr<dori_canvas::gfx::Surface> part =
+        paint_still_over(ui, w, levels, wider, nullptr, wider, part_live, part_placed);
+    if (!part) return nullptr;
+    live = live || part_live;
+    placed = placed || part_placed;
+    copy_within(dori_canvas::gfx::Surface::into_image(std::move(part)), wider, box);
+  }
+  if (!inner.empty()) copy_within(pixels, at, inner);
   return surface;
 }
 
@@ -499,12 +560,13 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   const bool keep_now = held_still || back_at_kept ||
                         (!b.seen.empty() && opens_over_still_part(*levels, b.seen, !w.layers.empty()));
   // Kept pixels that hold but do not reach over all of the area grow to
-  // the box around both: the still part is painted only where they did
-  // not reach.
+  // the box around both, with room: the still part is painted only where
+  // they did not reach.
   std::optional<dori_canvas::gfx::Image> grown_from;
   Rect grown_over;
+  const Rect window{0, 0, std::ceil(w.width * w.scale), std::ceil(w.height * w.scale)};
   if (still_held && !kept) {
-    grown_over = box_around(b.area, area);
+    grown_over = grown_with_room(b.area, area, window);
     grown_from = std::move(b.pixels);
   }
   // Kept pixels the new still part begins with, painted on over them.
@@ -529,16 +591,14 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     }
     bool placed = false;
     std::unique_ptr<dori_canvas::gfx::Surface> surface =
-        grown_from      ? paint_still_over(ui, w, split, over, dori_canvas::gfx::outside_of(over, b.area), &*grown_from,
-                                           b.area, b.live, placed)
-        : deepened_from ? paint_still_over(ui, w, split, over, {}, &*deepened_from, b.area, b.live, placed,
-                                           b.held.size())
-                        : paint_still_over(ui, w, split, over, {}, nullptr, over, b.live, placed);
+        grown_from      ? grow_still_over(ui, w, split, over, *grown_from, b.area, window, b.live, placed)
+        : deepened_from ? paint_still_over(ui, w, split, over, &*deepened_from, b.area, b.live, placed, b.held.size())
+                        : paint_still_over(ui, w, split, over, nullptr, over, b.live, placed);
     if (surface && (grown_from || deepened_from) && b.live) {
       // It changes with time after all: what was kept of it may not show
       // it as it is now.
       over = area;
-      surface = paint_still_over(ui, w, split, over, {}, nullptr, over, b.live, placed);
+      surface = paint_still_over(ui, w, split, over, nullptr, over, b.live, placed);
     }
     if (surface) {
       if (b.live) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,7 +32,7 @@ struct Page : Scene {
   NodeId column, card, stage, shade, figure, bar;
   std::unique_ptr<dori_canvas::gfx::Surface> window_surface;
 
-  Page() : Scene(240, 160) {
+  explicit Page(double scale = 1) : Scene(240, 160, scale) {
     ui.set_style(root, "-fx-background-color: #102030;");
     bar = place("-fx-background-color: rgba(255, 255, 255, 0.6);", 70, 130, 160, 14);
     ui.set_view_order(bar, 1);
@@ -46,7 +47,10 @@ struct Page : Scene {
   }
   // The window painted whole on a new surface, as a first paint does.
   dori_canvas::gfx::Image whole() {
-    auto s = dori_canvas::gfx::Surface::make(240, 160);
+    const double scale = ui.windows()[window].scale;
+    auto s = dori_canvas::gfx::Surface::make(static_cast<int>(std::ceil(240 * scale)),
+                                             static_cast<int>(std::ceil(160 * scale)));
+    s->canvas().scale(scale, scale);
     ui.paint_window(window, s->canvas());
     return s->snapshot();
   }
@@ -204,14 +208,16 @@ TEST(Backdrop, KeptPixelsGrowOverARepaintOutsideThem) {
     p.repaint();
   }
   ASSERT_TRUE(holds_backdrop(p.ui, p.window));
+  // The places lie far enough from the column that the kept pixels'
+  // room in growing does not reach it.
   const struct {
     const char* name;
     double x, y;         // where the figure goes
     bool mark_painted;   // the still mark painted again
   } steps[] = {
-      {"far from the kept pixels", 4, 4, false},
+      {"far from the kept pixels", 40, 4, false},
       {"back, inside the grown box", 62, 30, false},
-      {"inside it still", 10, 60, false},
+      {"inside it still", 30, 20, false},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
@@ -223,6 +229,43 @@ TEST(Backdrop, KeptPixelsGrowOverARepaintOutsideThem) {
     EXPECT_EQ(p.ui.node(mark)->painted, step.mark_painted) << "the still part painted again";
     EXPECT_FALSE(p.ui.node(p.column)->painted) << "outside every repaint";
     EXPECT_TRUE(testing::same_pixels(repainted, p.whole()));
+  }
+}
+
+// A figure turning wider reaches a device pixel past the kept pixels now
+// and then: they grow with room to spare on the side it reached past, so
+// the next steps paint none of the still part. Each repaint shows what a
+// whole paint shows, also where the room would reach past the window.
+TEST(Backdrop, KeptPixelsGrowWithRoomAsTheFigureWidens) {
+  const struct {
+    const char* name;
+    double scale;
+    double x;  // the figure's place on the stage, its width growing to the right
+  } cases[] = {
+      {"scale 1", 1, 60},
+      {"scale 1.25", 1.25, 60},
+      {"scale 2", 2, 60},
+      {"by the window's edge", 1, 125},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p(c.scale);
+    p.window_surface = testing::paint_surface(p.ui, p.window);
+    for (int step = 1; step <= 3; ++step) {
+      p.ui.relocate(p.figure, c.x + step, 30);
+      p.repaint();
+    }
+    ASSERT_TRUE(holds_backdrop(p.ui, p.window));
+    int still_painted = 0;
+    for (int step = 1; step <= 12; ++step) {
+      p.ui.node(p.stage)->painted = false;
+      p.ui.resize(p.figure, 30 + step, 70);
+      const dori_canvas::gfx::Image repainted = p.repaint();
+      EXPECT_TRUE(holds_backdrop(p.ui, p.window)) << step;
+      still_painted += p.ui.node(p.stage)->painted ? 1 : 0;
+      EXPECT_TRUE(testing::same_pixels(repainted, p.whole())) << step;
+    }
+    EXPECT_LE(still_painted, 1) << "the still part painted again as the figure widened a pixel at a time";
   }
 }
 
