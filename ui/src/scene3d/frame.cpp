@@ -193,6 +193,10 @@ PreparedFrame prepare_frame(const FrameSource& source) {
   frame.ambient = source.ambient;
   frame.lights = source.lights;
 
+  // A triangle each face, as most are: one split by the near plane adds one.
+  std::size_t faces = 0;
+  for (const FrameSource::Item& d : source.items) faces += d.mesh->faces.size() / 6;
+  frame.triangles.reserve(faces);
   for (const FrameSource::Item& d : source.items) {
     const auto slot = static_cast<std::uint32_t>(frame.materials.size());
     frame.materials.push_back(d.material);
