@@ -242,7 +242,8 @@ bool Arcade::idle_rule() const {
 
 // False when the world's tick ended the frame.
 bool Arcade::step_game(double dt) {
-  const bool paused = shared.active && (ui.pause_open || shared.progress >= 0);
+  // A party's world goes on under the pause menu: the others play on in it.
+  const bool paused = shared.active && ((ui.pause_open && !coop_live()) || shared.progress >= 0);
   if (paused) {
     open_requested_panels();
     return true;

@@ -266,6 +266,27 @@ TEST(PartyIdle, AWorldAPartyPlaysInNeverIdlesOut) {
   }
 }
 
+// The pause menu stops a world only while no party plays in it.
+TEST(PartyPause, APartysWorldGoesOnUnderThePauseMenu) {
+  for (const std::size_t members : {1, 0}) {
+    arcade::Arcade a("/nonexistent", 0xFF121015, 0xFFD7262D, true);
+    auto host = std::make_shared<StandInHost>();
+    host->next->members = members;
+    a.world.host = host;
+    a.world.link = host->next;
+    a.resize(32, 32);
+    a.show();
+    std::uint64_t now = 0;
+    while (a.shared.progress >= 0) a.step(now += 50'000'000);
+    a.toggle_menu();
+    ASSERT_TRUE(a.ui.pause_open);
+    const double played = a.world.play_time;
+    for (int frame = 0; frame < 20; ++frame) a.step(now += 50'000'000);
+    EXPECT_NEAR(a.world.play_time - played, members > 0 ? 1.0 : 0.0, 1e-9) << members << " members";
+    EXPECT_TRUE(a.shared.active) << "a panel is open: no idling out";
+  }
+}
+
 TEST(PartyMenu, TheHostDecidesFriendlyFireAndTellsTheParty) {
   for (const bool hosting : {true, false}) {
     arcade::Arcade a("/nonexistent", 0xFF121015, 0xFFD7262D, true);
