@@ -26,6 +26,7 @@
 #include "dori/net/social/skin_heads.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/system/connectivity.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/app/mailbox.hpp"
@@ -42,29 +43,28 @@ struct Posting {
   const char* name;
 };
 
-void call_each(dori_ui::ui::Ui& ui, const std::vector<UiAction>& callbacks) {
+// Runs the callbacks of one of the App's lists whose node still exists; the
+// state is not borrowed while they run.
+void call_live(const AppPtr& app, dori_ui::ui::Ui& ui, std::vector<std::pair<NodeId, UiAction>> AppState::*list) {
+  std::vector<UiAction> callbacks;
+  {
+    auto state = app->state().borrow_mut();
+    callbacks = live_callbacks(ui, (*state).*list);
+  }
   for (const UiAction& callback : callbacks) {
     if (callback) (*callback)(ui);
   }
 }
 
 void on_game_activity(const AppPtr& app, dori_ui::ui::Ui& ui) {
-  std::vector<UiAction> callbacks;
-  {
-    auto state = app->state().borrow_mut();
-    callbacks = live_callbacks(ui, state->running_listeners);
-  }
-  call_each(ui, callbacks);
+  call_live(app, ui, &AppState::running_listeners);
   shell::launch_bar::update(*app, ui);
 }
 
-void on_party_change(const AppPtr& app, dori_ui::ui::Ui& ui) {
-  std::vector<UiAction> callbacks;
-  {
-    auto state = app->state().borrow_mut();
-    callbacks = live_callbacks(ui, state->party_chat_listeners);
-  }
-  call_each(ui, callbacks);
+void on_party_change(const AppPtr& app, dori_ui::ui::Ui& ui) { call_live(app, ui, &AppState::party_chat_listeners); }
+
+void on_connectivity_change(const AppPtr& app, dori_ui::ui::Ui& ui) {
+  call_live(app, ui, &AppState::connectivity_listeners);
 }
 
 // The cosmetics data's own listeners follow the wallet with the locker.
@@ -144,6 +144,7 @@ void install_listeners(const AppPtr& app, dori_ui::ui::Ui& ui) {
   dori_ui::skin3d::wear3d::set_wear_context(std::make_shared<const dori_core::Env>(app->env()));
   const auto game = posting_listener(ui, on_game_activity, "game activity");
   dori_system::game::add_running_games_listener(game);
+  dori_system::connectivity::on_change(posting_listener(ui, on_connectivity_change, "connectivity change"));
   if (const auto& net = app->net()) {
     if (net->store) {
       const auto store = posting_listener(ui, on_store_change, "store change");

@@ -16,6 +16,7 @@
 #include "dori/net/core/context.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/clipboard.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -179,6 +180,38 @@ TEST(AccountPage, NotEligibleShowsTheTwoBadgesAndARecordlessStatus) {
   EXPECT_TRUE(w.shows("Online"));
   EXPECT_TRUE(w.shows("Play a profile and it shows up here."));
   EXPECT_TRUE(w.shows("0m"));
+}
+
+// The hero's status is the launcher's: "Offline" with a grey dot while the
+// offline banner says so, whether the page was built before or during it,
+// and "Online" again once the network is back.
+TEST(AccountPage, TheStatusFollowsTheLauncherOnlineAndOffline) {
+  AccountWorld w;
+  w.sign_in({player("0123456789abcdef0123456789abcdef", "Steve")});
+  const std::string since = "  \u00b7  Dori player since March 2024";
+  const auto status_is = [&](const std::string& word) {
+    return w.shell.world.pulse_until([&] {
+      const NodeId status = w.find(word + since);
+      if (!w.ui().live(status)) return false;
+      const auto dot = w.ui().node(status)->kind.get<dori_ui::node::LabelData>()->graphic;
+      return dot && w.ui().has_class(*dot, "status-dot-off") == (word == "Offline");
+    });
+  };
+  struct Step {
+    const char* what;
+    bool up;
+    bool build;  // the page opened again after the change
+    const char* word;
+  };
+  w.open();
+  for (const Step& step : {Step{"built online", true, false, "Online"}, Step{"offline while shown", false, false, "Offline"},
+                           Step{"online again", true, false, "Online"}, Step{"built offline", false, true, "Offline"},
+                           Step{"back online", true, false, "Online"}}) {
+    w.shell.world.network(step.up);
+    if (step.build) w.open();
+    EXPECT_TRUE(status_is(step.word)) << step.what;
+    EXPECT_FALSE(w.shows((step.up ? "Offline" : "Online") + since)) << step.what;
+  }
 }
 
 // The staff panel's sign-out: asked first, the button off while it runs;

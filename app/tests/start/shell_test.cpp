@@ -88,20 +88,8 @@ class ShellAt1240 : public ::testing::Test {
     return false;
   }
   NodeId banner_holder() { return ui().node(one(ui(), shell_.root, "offline-banner"))->parent.value(); }
-  // The network down or up as a player meets it: the reachability probe
-  // refuses or takes the connection. A check that runs meanwhile, such as a
-  // re-check an earlier test of the process left asleep, or a start's probe
-  // whose thread came late, finds the network the test has.
-  void probes(bool up) {
-    dori_core::endpoints::Endpoints e = dori_core::endpoints::current();
-    e.connectivity_probes = {up ? "127.0.0.1:" + std::to_string(world_.server.port()) : "127.0.0.1:1"};
-    dori_core::endpoints::install(e);
-  }
-  // The probe, then the state the launcher learns.
-  void network(bool up) {
-    probes(up);
-    dori_system::connectivity::set_offline(!up);
-  }
+  void probes(bool up) { world_.probes(up); }
+  void network(bool up) { world_.network(up); }
   // A check on a thread of its own, as a re-check that wakes makes it.
   static bool checked_up() {
     bool up = false;

@@ -294,6 +294,20 @@ struct StartWorld {
   StartWorld& operator=(const StartWorld&) = delete;
 
   dori_core::Env env() const { return start_env(home, resources); }
+  // The network down or up as a player meets it: the reachability probe
+  // refuses or takes the connection. A check that runs meanwhile, such as a
+  // re-check an earlier test of the process left asleep, or a start's probe
+  // whose thread came late, finds the network the test has.
+  void probes(bool up) {
+    dori_core::endpoints::Endpoints e = dori_core::endpoints::current();
+    e.connectivity_probes = {up ? "127.0.0.1:" + std::to_string(server.port()) : "127.0.0.1:1"};
+    dori_core::endpoints::install(e);
+  }
+  // The probe, then the state the launcher learns.
+  void network(bool up) {
+    probes(up);
+    dori_system::connectivity::set_offline(!up);
+  }
   // A client mod jar shipped with the launcher: no download needed.
   void ship_client_jar() const { dori::testsupport::write_file(resources / "gamejars/26.2.jar", "jar of 26.2"); }
 

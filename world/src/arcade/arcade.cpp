@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "dori/clock.hpp"
 #include "dori/splitmix64.hpp"
 #include "dori/world/audio/audio.hpp"
+#include "dori/world/coop/link.hpp"
 #include "dori/world/items/icons.hpp"
 #include "dori/world/shared/draw.hpp"
 #include "dori/world/world_game/draw.hpp"
@@ -224,15 +226,24 @@ void Arcade::advance_transition(double dt) {
   clear_canvas();
 }
 
+bool Arcade::coop_live() const {
+  const std::shared_ptr<coop::Link>& link = world.link;
+  if (game != kWorld || !link || !link->is_open()) return false;
+  return link->is_host() ? link->member_count() >= 1 : world.in_party_world;
+}
+
+// A world a party plays in never idles out: it would stop answering them.
 bool Arcade::idle_rule() const {
   if (game == kSnake) return snake.at_rest();
   if (game == kBlocks) return blocks.at_rest();
-  return world.grounded && world.dead_timer <= 0 && std::abs(world.vx) < 0.1 && !world.mouse_left && !world.mouse_right;
+  return !coop_live() && world.grounded && world.dead_timer <= 0 && std::abs(world.vx) < 0.1 && !world.mouse_left &&
+         !world.mouse_right;
 }
 
 // False when the world's tick ended the frame.
 bool Arcade::step_game(double dt) {
-  const bool paused = shared.active && (ui.pause_open || shared.progress >= 0);
+  // A party's world goes on under the pause menu: the others play on in it.
+  const bool paused = shared.active && ((ui.pause_open && !coop_live()) || shared.progress >= 0);
   if (paused) {
     open_requested_panels();
     return true;

@@ -232,6 +232,61 @@ TEST(PartyTick, TheHostStepsEveryAreaWhereAPlayerStandsAndEasesTheirFigures) {
 namespace dori_world::world_game::party_poll_cases {
 namespace {
 
+// Six seconds without input leave the world only while no party plays in
+// it: a host that left stopped answering its guests (their moves, the
+// blocks they break, those it breaks), a guest stopped following the host.
+TEST(PartyIdle, AWorldAPartyPlaysInNeverIdlesOut) {
+  struct Case {
+    const char* what;
+    bool hosting;
+    std::size_t members;
+    bool in_party_world;
+    bool stays;
+  };
+  for (const Case& c : {Case{"hosting a guest", true, 1, false, true}, Case{"hosting nobody yet", true, 0, false, false},
+                        Case{"a guest in the leader's world", false, 1, true, true},
+                        Case{"a guest not in it yet", false, 1, false, false}}) {
+    arcade::Arcade a("/nonexistent", 0xFF121015, 0xFFD7262D, true);
+    auto host = std::make_shared<StandInHost>();
+    host->leader = c.hosting;
+    host->next->host = c.hosting;
+    host->next->members = c.members;
+    a.world.host = host;
+    a.world.link = host->next;
+    a.world.in_party_world = c.in_party_world;
+    a.resize(32, 32);
+    a.show();
+    std::uint64_t now = 0;
+    // The opening transition, a fall to the ground and more than 6 s
+    // standing still.
+    for (int frame = 0; frame < 12 * 20; ++frame) a.step(now += 50'000'000);
+    EXPECT_TRUE(a.world.grounded) << c.what;
+    EXPECT_EQ(a.shared.active, c.stays) << c.what;
+    EXPECT_EQ(a.world.link, host->next) << c.what << ": the party goes on";
+  }
+}
+
+// The pause menu stops a world only while no party plays in it.
+TEST(PartyPause, APartysWorldGoesOnUnderThePauseMenu) {
+  for (const std::size_t members : {1, 0}) {
+    arcade::Arcade a("/nonexistent", 0xFF121015, 0xFFD7262D, true);
+    auto host = std::make_shared<StandInHost>();
+    host->next->members = members;
+    a.world.host = host;
+    a.world.link = host->next;
+    a.resize(32, 32);
+    a.show();
+    std::uint64_t now = 0;
+    while (a.shared.progress >= 0) a.step(now += 50'000'000);
+    a.toggle_menu();
+    ASSERT_TRUE(a.ui.pause_open);
+    const double played = a.world.play_time;
+    for (int frame = 0; frame < 20; ++frame) a.step(now += 50'000'000);
+    EXPECT_NEAR(a.world.play_time - played, members > 0 ? 1.0 : 0.0, 1e-9) << members << " members";
+    EXPECT_TRUE(a.shared.active) << "a panel is open: no idling out";
+  }
+}
+
 TEST(PartyMenu, TheHostDecidesFriendlyFireAndTellsTheParty) {
   for (const bool hosting : {true, false}) {
     arcade::Arcade a("/nonexistent", 0xFF121015, 0xFFD7262D, true);

@@ -129,6 +129,7 @@ struct AppState {
   std::string page = "home";
   std::vector<std::pair<NodeId, UiAction>> running_listeners;
   std::vector<std::pair<NodeId, UiAction>> party_chat_listeners;
+  std::vector<std::pair<NodeId, UiAction>> connectivity_listeners;  // run when online or offline changes
   std::string download_text;
   std::optional<dori_core::theme::LauncherTheme> theme;
   std::optional<dori_net::auth::session::MinecraftSession> account;

@@ -1,8 +1,10 @@
 // The account page: its entry, the hero, the Connections card with the
 // sign-out and the world totals' place.
 
+#include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "dori/clock.hpp"
 #include "dori/core/data/badges.hpp"
@@ -10,6 +12,7 @@
 #include "dori/core/settings/playtime.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/free_in_steps.hpp"
+#include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/account/profile.hpp"
@@ -21,6 +24,7 @@
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/system/connectivity.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -73,6 +77,23 @@ NodeId grey_badge(Ui& ui, std::string_view value) {
   return badge;
 }
 
+// "Online" or "Offline" with its dot and `since` after it, as the launcher
+// is; it follows each change while the page lives.
+NodeId status_line(Ui& ui, std::string since) {
+  const NodeId status = text_label(ui, "t-body", "");
+  const NodeId dot = ui.region();
+  ui.add_class(dot, "status-dot");
+  ui.set_graphic(status, dot);
+  const auto show = std::make_shared<const std::function<void(Ui&)>>([status, dot, since = std::move(since)](Ui& u) {
+    const bool offline = dori_system::connectivity::is_offline();
+    u.set_text(status, (offline ? "Offline" : "Online") + since);
+    u.toggle_class(dot, "status-dot-off", offline);
+  });
+  (*show)(ui);
+  app::add_listener(ui, app::app()->state().borrow_mut()->connectivity_listeners, status, show);
+  return status;
+}
+
 NodeId hero(Ui& ui, const MinecraftSession& account, const fs::path& data_dir,
             const dori_core::settings::PlayTime& playtime) {
   const NodeId holder = ui.stack_pane({widgets::spinner(ui, 30)});
@@ -110,10 +131,7 @@ NodeId hero(Ui& ui, const MinecraftSession& account, const fs::path& data_dir,
   if (playtime.first_recorded_epoch_millis > 0) {
     since = "  \u00b7  Dori player since " + local_date(playtime.first_recorded_epoch_millis, "%B %Y");
   }
-  const NodeId status = text_label(ui, "t-body", "Online" + since);
-  const NodeId dot = ui.region();
-  ui.add_class(dot, "status-dot");
-  ui.set_graphic(status, dot);
+  const NodeId status = status_line(ui, std::move(since));
 
   const NodeId locker = icon_button(ui, "Open Locker", "locker", "#E4E4E8");
   widgets::on_action(ui, locker, [](Ui& u) { app::app()->navigate(u, "skins"); });

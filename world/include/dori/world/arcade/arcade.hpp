@@ -171,6 +171,9 @@ class Arcade {
   void advance_transition(double dt);
   bool step_game(double dt);
   bool idle_rule() const;
+  // A party plays in the world game: its link runs and it hosts at least
+  // one member, or it is a guest in the party's world.
+  bool coop_live() const;
   void draw_squares(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w, double h) const;
   void draw_title(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w, double h) const;
   void clear_canvas();
