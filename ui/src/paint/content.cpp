@@ -28,6 +28,23 @@ using node::NodeId;
 
 constexpr double kNoDurationRepaintMs = 20;
 
+// Whether the kind's content starts with the style's fills and borders;
+// the others (paint_content's first cases) draw their own picture, text or
+// shape alone.
+bool draws_background(node::KindTag kind) {
+  switch (kind) {
+    case node::KindTag::Group:
+    case node::KindTag::Glass:
+    case node::KindTag::Text:
+    case node::KindTag::ImageView:
+    case node::KindTag::Shape:
+    case node::KindTag::Canvas:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // The frame an animated picture shows now; asks for a paint when it ends.
 const image::Frame& current_frame(ui::Ui& ui, NodeId id, const image::Image& picture) {
   const auto& frames = picture.frames();
@@ -289,27 +306,6 @@ bool paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeI
 }
 
 bool exchange_placed_picture(bool noted) { return std::exchange(placed_picture, noted); }
-
-namespace {
-
-// Whether the kind's content starts with the style's fills and borders;
-// the others (paint_content's first cases) draw their own picture, text or
-// shape alone.
-bool draws_background(node::KindTag kind) {
-  switch (kind) {
-    case node::KindTag::Group:
-    case node::KindTag::Glass:
-    case node::KindTag::Text:
-    case node::KindTag::ImageView:
-    case node::KindTag::Shape:
-    case node::KindTag::Canvas:
-      return false;
-    default:
-      return true;
-  }
-}
-
-}  // namespace
 
 void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id, const NodeClip* clip) {
   const node::Node* n = ui.node(id);

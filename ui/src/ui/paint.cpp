@@ -96,10 +96,6 @@ std::int32_t saturate(double v) {
                                               static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
-}  // namespace
-
-namespace {
-
 // The outline of a clip node that is not a shape: its first fill's rounded
 // box, or its bounds without one.
 dori_canvas::gfx::RRect node_outline(const node::Node& c) {

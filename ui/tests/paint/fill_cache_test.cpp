@@ -3,7 +3,8 @@
 // node built anew) or for a radial one at its first paint, another one after
 // a size or colour change, none for a gradient that moves every frame, a
 // small fill or a repaint of a small part, the byte budget, the keys' limit
-// and the unused keys' sweep, and a gradient under a node an entrance grows.
+// and the unused keys' sweep, a gradient under a node an entrance grows, and
+// a card clipped to its own outline or by another clip.
 
 #include "dori/ui/paint/fill_cache.hpp"
 
