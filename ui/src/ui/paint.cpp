@@ -105,17 +105,23 @@ dori_canvas::gfx::RRect node_outline(const node::Node& c) {
 
 // The clip node's outline as a rounded box in the clipped node's
 // coordinates, where it is one: a rectangle shape's or another node's
-// outline, with the clip node not moved.
+// outline, the clip node moved but not scaled or turned.
 std::optional<dori_canvas::gfx::RRect> clip_box(const Ui& ui, NodeId clip) {
   const Matrix m = ui.local_transform(clip);
-  if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0 || m.y0 != 0) return std::nullopt;
+  if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1) return std::nullopt;
   const node::Node& c = *ui.node(clip);
-  const auto* shape = c.kind.get<node::Shape>();
-  if (!shape) return node_outline(c);
-  const auto* r = std::get_if<node::Rectangle>(&shape->geometry);
-  if (!r) return std::nullopt;
-  return dori_canvas::gfx::RRect::make(Rect::xywh(r->x, r->y, r->width, r->height), r->arc_width / 2,
-                                       r->arc_height / 2);
+  dori_canvas::gfx::RRect own;
+  if (const auto* shape = c.kind.get<node::Shape>()) {
+    const auto* r = std::get_if<node::Rectangle>(&shape->geometry);
+    if (!r) return std::nullopt;
+    own = dori_canvas::gfx::RRect::make(Rect::xywh(r->x, r->y, r->width, r->height), r->arc_width / 2,
+                                        r->arc_height / 2);
+  } else {
+    own = node_outline(c);
+  }
+  const Rect& b = own.rect();
+  return dori_canvas::gfx::RRect::make(Rect{b.left + m.x0, b.top + m.y0, b.right + m.x0, b.bottom + m.y0},
+                                       own.radii());
 }
 
 }  // namespace

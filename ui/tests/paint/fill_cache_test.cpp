@@ -306,7 +306,13 @@ TEST(FillCache, AClippedCardShowsTheEdgeOfAPaintInPlaceAtEveryPaint) {
         direct.ui.fill_cache().set_budget(0);  // never a picture: drawn in place
         const dori_canvas::gfx::Image reference = direct.paint();
         for (int paint = 0; paint < 3; ++paint) {
-          ASSERT_TRUE(same_pixels(cached.paint(), reference, c.tolerance)) << "paint " << paint;
+          const dori_canvas::gfx::Image shown = cached.paint();
+          ASSERT_TRUE(same_pixels(shown, reference, c.tolerance)) << "paint " << paint;
+          // Within the card, outside a clip inside it: the page.
+          if (c.clip == Clip::Inside) {
+            EXPECT_EQ(pixel(shown, static_cast<int>((at.x + 12) * scale), static_cast<int>((at.y + 100) * scale)),
+                      pixel(shown, 4, 4));
+          }
         }
       }
       EXPECT_GT(cached.ui.fill_cache().pictures_made(), 0u) << "the card is drawn from a picture";
