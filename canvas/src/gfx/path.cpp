@@ -69,6 +69,14 @@ RRect RRect::make(const Rect& rect, const std::array<Point, 4>& radii) {
   return out;
 }
 
+bool RRect::operator==(const RRect& other) const {
+  const Rect& r = rect_;
+  const Rect& s = other.rect_;
+  return r.left == s.left && r.top == s.top && r.right == s.right && r.bottom == s.bottom &&
+         std::equal(radii_.begin(), radii_.end(), other.radii_.begin(),
+                    [](Point p, Point q) { return p.x == q.x && p.y == q.y; });
+}
+
 bool RRect::is_rect() const {
   return std::all_of(radii_.begin(), radii_.end(), [](Point p) { return p.x == 0 || p.y == 0; });
 }

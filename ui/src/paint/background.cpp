@@ -72,9 +72,23 @@ Path side_path(const Rect& b, const std::array<double, 4>& r, int side) {
   return path;
 }
 
+}  // namespace
+
+std::size_t fills_on(const style::Style& style, double width, double height, const RRect& outline) {
+  if (style.shape || !(width > 0) || !(height > 0)) return 0;
+  std::size_t count = 0;
+  while (count < style.backgrounds.size() &&
+         fill_rrect(style.backgrounds[count], width, height, style.font_size) == outline) {
+    ++count;
+  }
+  return count;
+}
+
 void paint_fills(dori_canvas::gfx::Canvas& canvas, const style::Style& style, double width, double height,
-                 FillCache* cache, std::uint64_t frame) {
-  for (const css::BackgroundFill& fill : style.backgrounds) {
+                 std::size_t first, std::size_t end, FillCache* cache, std::uint64_t frame) {
+  end = std::min(end, style.backgrounds.size());
+  for (std::size_t i = first; i < end; ++i) {
+    const css::BackgroundFill& fill = style.backgrounds[i];
     if (transparent(fill.paint)) continue;
     if (style.shape) {
       if (auto path = region_shape(style.scale_shape, style.position_shape, *style.shape, fill.insets, width, height)) {
@@ -89,6 +103,8 @@ void paint_fills(dori_canvas::gfx::Canvas& canvas, const style::Style& style, do
     canvas.draw_rrect(rr, make_paint(fill.paint, rr.rect()));
   }
 }
+
+namespace {
 
 // The box a border's strokes are centred on: inside its insets, moved in
 // or out by half its widths for an inside or outside placement.
@@ -214,9 +230,9 @@ Paint make_paint(const css::Paint& paint, const Rect& bounds) {
 }
 
 void paint_background(dori_canvas::gfx::Canvas& canvas, const style::Style& style, double width, double height,
-                      FillCache* cache, std::uint64_t frame) {
+                      FillCache* cache, std::uint64_t frame, std::size_t first_fill) {
   if (!(width > 0) || !(height > 0)) return;
-  paint_fills(canvas, style, width, height, cache, frame);
+  paint_fills(canvas, style, width, height, first_fill, style.backgrounds.size(), cache, frame);
   for (const css::BorderStroke& border : style.borders) {
     if (style.shape) {
       if (transparent(border.paints[0])) continue;

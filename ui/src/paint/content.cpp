@@ -28,6 +28,23 @@ using node::NodeId;
 
 constexpr double kNoDurationRepaintMs = 20;
 
+// Whether the kind's content starts with the style's fills and borders;
+// the others (paint_content's first cases) draw their own picture, text or
+// shape alone.
+bool draws_background(node::KindTag kind) {
+  switch (kind) {
+    case node::KindTag::Group:
+    case node::KindTag::Glass:
+    case node::KindTag::Text:
+    case node::KindTag::ImageView:
+    case node::KindTag::Shape:
+    case node::KindTag::Canvas:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // The frame an animated picture shows now; asks for a paint when it ends.
 const image::Frame& current_frame(ui::Ui& ui, NodeId id, const image::Image& picture) {
   const auto& frames = picture.frames();
@@ -290,13 +307,23 @@ bool paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeI
 
 bool exchange_placed_picture(bool noted) { return std::exchange(placed_picture, noted); }
 
-void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
+void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id, const NodeClip* clip) {
   const node::Node* n = ui.node(id);
   if (!n) return;
   // Held for the whole call: painting may restyle nothing, but may mark.
   const std::shared_ptr<const style::Style> style = n->computed;
   const double width = n->width;
   const double height = n->height;
+  FillCache* const fills = paint_cache_enabled() ? &ui.fill_cache() : nullptr;
+  // The fills on the clip's rounded box first, then the clip.
+  std::size_t unclipped = 0;
+  if (clip) {
+    if (clip->box && draws_background(n->kind.tag())) {
+      unclipped = fills_on(*style, width, height, *clip->box);
+      paint_fills(canvas, *style, width, height, 0, unclipped, fills, ui.paint_frames());
+    }
+    canvas.clip_path(clip->outline);
+  }
   switch (n->kind.tag()) {
     case node::KindTag::Group:
       return;
@@ -321,8 +348,7 @@ void paint_content(ui::Ui& ui, Canvas& canvas, NodeId id) {
     default:
       break;
   }
-  paint_background(canvas, *style, width, height, paint_cache_enabled() ? &ui.fill_cache() : nullptr,
-                   ui.paint_frames());
+  paint_background(canvas, *style, width, height, fills, ui.paint_frames(), unclipped);
   switch (n->kind.tag()) {
     case node::KindTag::Progress:
       paint_progress(ui, canvas, id);

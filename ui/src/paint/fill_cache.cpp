@@ -30,14 +30,6 @@ bool costly(const css::Paint& paint) {
   return std::holds_alternative<std::shared_ptr<const css::RadialGradient>>(paint);
 }
 
-bool same_box(const RRect& a, const RRect& b) {
-  const Rect& r = a.rect();
-  const Rect& s = b.rect();
-  return r.left == s.left && r.top == s.top && r.right == s.right && r.bottom == s.bottom &&
-         std::equal(a.radii().begin(), a.radii().end(), b.radii().begin(),
-                    [](const auto& p, const auto& q) { return p.x == q.x && p.y == q.y; });
-}
-
 // Scales and places within the pixel that tell apart no pixel drawn: the
 // matrix at rest worked out through a grow's inverse differs from the one
 // painted at rest in the last bits only.
@@ -137,7 +129,7 @@ bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, 
   Entry key{paint, box, m.xx, m.yy, m.x0 - whole_x, m.y0 - whole_y, {}, 0, 0, frame};
   // The same paint over the same box at the same scale, wherever in its pixel.
   const auto same_look = [&](const Entry& e) {
-    return same_place(e.scale_x, key.scale_x) && same_place(e.scale_y, key.scale_y) && same_box(e.box, key.box) &&
+    return same_place(e.scale_x, key.scale_x) && same_place(e.scale_y, key.scale_y) && e.box == key.box &&
            css::same_paint(e.paint, key.paint);
   };
   auto found = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
@@ -200,7 +192,7 @@ bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::
   FrostEntry key{glass_id, from, box, m.xx, m.yy, m.x0 - whole_x, m.y0 - whole_y, {}, 0, 0, frame};
   auto found = std::find_if(frosts_.begin(), frosts_.end(), [&](const FrostEntry& e) {
     return same_place(e.fraction_x, key.fraction_x) && same_place(e.fraction_y, key.fraction_y) &&
-           same_place(e.scale_x, key.scale_x) && same_place(e.scale_y, key.scale_y) && same_box(e.box, key.box) &&
+           same_place(e.scale_x, key.scale_x) && same_place(e.scale_y, key.scale_y) && e.box == key.box &&
            e.from.left == from.left && e.from.top == from.top && e.from.right == from.right &&
            e.from.bottom == from.bottom;
   });

@@ -232,12 +232,10 @@ void paint_part(Ui& ui, Canvas& canvas, const std::vector<Level>& levels, std::s
   canvas.save();
   canvas.concat(ui.local_transform(level.own.id));
   // Each part inside the node's clip, as its whole paint is.
-  if (const std::optional<NodeId> clip = ui.node(level.own.id)->clip; clip && ui.live(*clip)) {
-    if (std::optional<dori_canvas::gfx::Path> outline = clip_outline(ui, *clip)) canvas.clip_path(*outline);
-  }
+  const std::optional<paint::NodeClip> clip = node_clip(ui, level.own.id);
   if (part == Part::Still) {
     ui.node(level.own.id)->painted = true;
-    paint::paint_content(ui, canvas, level.own.id);
+    paint::paint_content(ui, canvas, level.own.id, clip ? &*clip : nullptr);
     std::vector<NodeId> still;
     for (std::size_t c = 0; c < level.split; ++c) still.push_back(level.children[c].id);
     for (std::size_t c = first_shown_child(ui, canvas, still); c < still.size(); ++c) {
@@ -245,6 +243,7 @@ void paint_part(Ui& ui, Canvas& canvas, const std::vector<Level>& levels, std::s
     }
     if (deeper) paint_part(ui, canvas, levels, i + 1, part);
   } else {
+    if (clip) canvas.clip_path(clip->outline);
     if (deeper) paint_part(ui, canvas, levels, i + 1, part, drawn);
     for (std::size_t c = level.split + (deeper ? 1 : 0); c < level.children.size(); ++c) {
       if (level.children[c].id != drawn) ui.paint_node(canvas, level.children[c].id);

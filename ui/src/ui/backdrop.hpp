@@ -38,6 +38,7 @@
 #include "dori/canvas/gfx/geometry.hpp"
 #include "dori/canvas/gfx/path.hpp"
 #include "dori/ui/node/node_id.hpp"
+#include "dori/ui/paint/content.hpp"
 
 namespace dori_ui::ui {
 
@@ -45,6 +46,9 @@ class Ui;
 
 // The clip node's outline in the clipped node's coordinates.
 std::optional<dori_canvas::gfx::Path> clip_outline(const Ui& ui, node::NodeId clip);
+// The node's clip, set on the canvas by `paint::paint_content`; none
+// without a live clip node.
+std::optional<paint::NodeClip> node_clip(const Ui& ui, node::NodeId node);
 
 // The first of the children (in paint order) the canvas shows anything of:
 // the last one whose opaque box covers every pixel the canvas can draw

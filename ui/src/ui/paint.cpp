@@ -96,6 +96,34 @@ std::int32_t saturate(double v) {
                                               static_cast<double>(std::numeric_limits<std::int32_t>::max())));
 }
 
+// The outline of a clip node that is not a shape: its first fill's rounded
+// box, or its bounds without one.
+dori_canvas::gfx::RRect node_outline(const node::Node& c) {
+  if (c.computed->backgrounds.empty()) return dori_canvas::gfx::RRect::make(Rect{0, 0, c.width, c.height}, 0, 0);
+  return paint::fill_rrect(c.computed->backgrounds.front(), c.width, c.height, c.computed->font_size);
+}
+
+// The clip node's outline as a rounded box in the clipped node's
+// coordinates, where it is one: a rectangle shape's or another node's
+// outline, the clip node moved but not scaled or turned.
+std::optional<dori_canvas::gfx::RRect> clip_box(const Ui& ui, NodeId clip) {
+  const Matrix m = ui.local_transform(clip);
+  if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1) return std::nullopt;
+  const node::Node& c = *ui.node(clip);
+  dori_canvas::gfx::RRect own;
+  if (const auto* shape = c.kind.get<node::Shape>()) {
+    const auto* r = std::get_if<node::Rectangle>(&shape->geometry);
+    if (!r) return std::nullopt;
+    own = dori_canvas::gfx::RRect::make(Rect::xywh(r->x, r->y, r->width, r->height), r->arc_width / 2,
+                                        r->arc_height / 2);
+  } else {
+    own = node_outline(c);
+  }
+  const Rect& b = own.rect();
+  return dori_canvas::gfx::RRect::make(Rect{b.left + m.x0, b.top + m.y0, b.right + m.x0, b.bottom + m.y0},
+                                       own.radii());
+}
+
 }  // namespace
 
 std::optional<Path> clip_outline(const Ui& ui, NodeId clip) {
@@ -104,15 +132,19 @@ std::optional<Path> clip_outline(const Ui& ui, NodeId clip) {
   if (const auto* shape = c.kind.get<node::Shape>()) {
     path = paint::shape_path(*shape);
   } else {
-    dori_canvas::gfx::RRect rr = dori_canvas::gfx::RRect::make(Rect{0, 0, c.width, c.height}, 0, 0);
-    if (!c.computed->backgrounds.empty()) {
-      rr = paint::fill_rrect(c.computed->backgrounds.front(), c.width, c.height, c.computed->font_size);
-    }
     path.emplace();
-    path->add_rrect(rr, dori_canvas::gfx::Direction::Clockwise, 6);
+    path->add_rrect(node_outline(c), dori_canvas::gfx::Direction::Clockwise, 6);
   }
   if (path) path->transform(ui.local_transform(clip));
   return path;
+}
+
+std::optional<paint::NodeClip> node_clip(const Ui& ui, NodeId id) {
+  const std::optional<NodeId> clip = ui.node(id)->clip;
+  if (!clip || !ui.live(*clip)) return std::nullopt;
+  std::optional<Path> outline = clip_outline(ui, *clip);
+  if (!outline) return std::nullopt;
+  return paint::NodeClip{std::move(*outline), clip_box(ui, *clip)};
 }
 
 namespace {
@@ -371,11 +403,8 @@ void paint_children(Ui& ui, Canvas& canvas, NodeId id);
 // The clip node's clip, the node's own content and its children in paint
 // order.
 void paint_inside(Ui& ui, Canvas& canvas, NodeId id) {
-  const node::Node* n = ui.node(id);
-  if (n->clip && ui.live(*n->clip)) {
-    if (std::optional<Path> outline = clip_outline(ui, *n->clip)) canvas.clip_path(*outline);
-  }
-  paint::paint_content(ui, canvas, id);
+  const std::optional<paint::NodeClip> clip = node_clip(ui, id);
+  paint::paint_content(ui, canvas, id, clip ? &*clip : nullptr);
   paint_children(ui, canvas, id);
 }
 

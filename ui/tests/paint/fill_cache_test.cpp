@@ -3,12 +3,14 @@
 // node built anew) or for a radial one at its first paint, another one after
 // a size or colour change, none for a gradient that moves every frame, a
 // small fill or a repaint of a small part, the byte budget, the keys' limit
-// and the unused keys' sweep, and a gradient under a node an entrance grows.
+// and the unused keys' sweep, a gradient under a node an entrance grows, and
+// a card clipped to its own outline or by another clip.
 
 #include "dori/ui/paint/fill_cache.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -226,6 +228,95 @@ TEST(FillCache, ARadialGradientIsKeptFromItsFirstPaintUnlessItMoves) {
       EXPECT_TRUE(same_pixels(paint_at(&cache), paint_at(nullptr)));
     }
     EXPECT_EQ(cache.pictures_made(), c.pictures);
+  }
+}
+
+// A gradient card and its clip: none, the card's own rounded outline (a
+// card clipping its content to its corners), a rounded clip inside the
+// card that cuts it, or one around it that cuts nothing.
+enum class Clip : std::uint8_t { None, Own, Inside, Around };
+
+struct EdgeCase {
+  const char* look;
+  const char* style;  // the gradient; the radius is added
+  double radius;
+  Clip clip;
+  int tolerance;  // levels a channel may be off
+};
+
+// The card on a light page, clipped as the case says.
+struct CardScene : Scene {
+  static constexpr double kWidth = 300, kHeight = 200;
+  NodeId card;
+  CardScene(const EdgeCase& c, double scale, double x, double y) : Scene(420, 300, scale) {
+    place("-fx-background-color: #d8e0ea;", 0, 0, 420, 300);
+    card = place(std::string(c.style) + " -fx-background-radius: " + std::to_string(c.radius) + ";", x, y, kWidth,
+                 kHeight);
+    if (c.clip == Clip::None) return;
+    const double inset = c.clip == Clip::Inside ? 24 : c.clip == Clip::Around ? -6 : 0;
+    const NodeId outline = ui.rectangle(kWidth - 2 * inset, kHeight - 2 * inset);
+    ui.relocate(outline, inset, inset);
+    ui.set_arc_size(outline, 2 * c.radius, 2 * c.radius);
+    ui.set_clip(card, outline);
+  }
+};
+
+// A card's pixels are the same at its first paint, at every later one
+// (from the kept picture) and after a move, to whole device pixels or
+// between them, as a fresh paint draws them in place. Where the clip is
+// the card's own outline, the kept picture's anti-aliased edge is not cut
+// by the clip a second time; a clip that is not the outline still cuts.
+TEST(FillCache, AClippedCardShowsTheEdgeOfAPaintInPlaceAtEveryPaint) {
+  constexpr const char* kLinear = "-fx-background-color: linear-gradient(to bottom right, #3a4fd5, #0b1233);";
+  constexpr const char* kTranslucent =
+      "-fx-background-color: linear-gradient(to right, rgba(20, 30, 60, 0.8), rgba(20, 30, 60, 0.3));";
+  constexpr const char* kRadial =
+      "-fx-background-color: radial-gradient(center 90% 0%, radius 80%, rgba(188, 166, 255, 0.9), "
+      "rgba(188, 166, 255, 0.2));";
+  // Cairo steps a gradient along each run of a row from the run's first
+  // pixel: where a clip inside the card starts the runs elsewhere than the
+  // card's own edge does, the kept picture's colours can be a level off.
+  const EdgeCase cases[] = {
+      {"linear", kLinear, 22, Clip::Own, 0},
+      {"linear", kLinear, 8, Clip::Own, 0},
+      {"linear", kLinear, 44, Clip::Own, 0},
+      {"linear", kLinear, 22, Clip::None, 0},
+      {"linear", kLinear, 22, Clip::Inside, 1},
+      {"linear", kLinear, 22, Clip::Around, 0},
+      {"translucent", kTranslucent, 22, Clip::Own, 0},
+      {"translucent", kTranslucent, 22, Clip::Inside, 1},
+      {"radial", kRadial, 22, Clip::Own, 0},
+      {"radial", kRadial, 22, Clip::None, 0},
+      {"radial", kRadial, 14, Clip::Around, 0},
+  };
+  struct Place {
+    double x, y;
+  };
+  // The first place, then moves between pixels and by whole pixels.
+  const Place places[] = {{20, 16}, {20.5, 16.25}, {52.5, 41.25}, {52.75, 41.5}};
+  for (const EdgeCase& c : cases) {
+    for (const double scale : {1.0, 1.25, 2.0}) {
+      SCOPED_TRACE(std::string(c.look) + ", radius " + std::to_string(c.radius) + ", clip " +
+                   std::to_string(static_cast<int>(c.clip)) + ", scale " + std::to_string(scale));
+      CardScene cached(c, scale, places[0].x, places[0].y);
+      for (const Place& at : places) {
+        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+        cached.ui.relocate(cached.card, at.x, at.y);
+        CardScene direct(c, scale, at.x, at.y);
+        direct.ui.fill_cache().set_budget(0);  // never a picture: drawn in place
+        const dori_canvas::gfx::Image reference = direct.paint();
+        for (int paint = 0; paint < 3; ++paint) {
+          const dori_canvas::gfx::Image shown = cached.paint();
+          ASSERT_TRUE(same_pixels(shown, reference, c.tolerance)) << "paint " << paint;
+          // Within the card, outside a clip inside it: the page.
+          if (c.clip == Clip::Inside) {
+            EXPECT_EQ(pixel(shown, static_cast<int>((at.x + 12) * scale), static_cast<int>((at.y + 100) * scale)),
+                      pixel(shown, 4, 4));
+          }
+        }
+      }
+      EXPECT_GT(cached.ui.fill_cache().pictures_made(), 0u) << "the card is drawn from a picture";
+    }
   }
 }
 

@@ -42,6 +42,8 @@ class RRect {
   const Rect& rect() const { return rect_; }
   const std::array<Point, 4>& radii() const { return radii_; }
   bool is_rect() const;
+  // The same box and radii, to the bit.
+  bool operator==(const RRect& other) const;
 
  private:
   Rect rect_;

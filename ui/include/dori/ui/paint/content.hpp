@@ -7,6 +7,7 @@
 
 #include "dori/canvas/gfx/blend.hpp"
 #include "dori/canvas/gfx/canvas.hpp"
+#include "dori/canvas/gfx/path.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -15,7 +16,18 @@ class Ui;
 
 namespace dori_ui::paint {
 
-void paint_content(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId node);
+// A node's clip in its own coordinates: its outline, and the rounded box
+// the outline is, where it is one.
+struct NodeClip {
+  dori_canvas::gfx::Path outline;
+  std::optional<dori_canvas::gfx::RRect> box;
+};
+
+// With `clip`, the content is drawn inside that clip, set on the canvas
+// here: the fills lying on the clip's rounded box go before it, as it cuts
+// nothing of them, and one drawn from a kept picture with its anti-aliased
+// edge would have that edge cut a second time.
+void paint_content(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId node, const NodeClip* clip = nullptr);
 
 // An image view of one still picture shown at its own pixels (unscaled, on
 // whole device pixels) drawn at the opacity: the pixels a layer of it shows
