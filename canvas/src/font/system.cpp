@@ -6,6 +6,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "dori/ascii.hpp"
@@ -61,9 +63,7 @@ std::optional<FontFile> file_of(FcPattern* match) {
   return FontFile{reinterpret_cast<const char*>(path), index};
 }
 
-}  // namespace
-
-std::optional<FontFile> system_family(const std::string& family, int weight, bool italic) {
+std::optional<FontFile> match_family(const std::string& family, int weight, bool italic) {
   Pattern p = request(weight, italic);
   if (!p) return std::nullopt;
   FcPatternAddString(p.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
@@ -77,18 +77,22 @@ std::optional<FontFile> system_family(const std::string& family, int weight, boo
   return named ? file_of(match.get()) : std::nullopt;
 }
 
-namespace {
-
-// The answers of the character matches, for the whole process: one match
-// costs fontconfig about a quarter of a millisecond, and the fonts it knows
-// stay as they are while the program runs. Remembered up to 4,096 answers
-// (about 400 KB); later ones are asked each time.
+// The answers of the character and family matches, for the whole process:
+// one match costs fontconfig about a quarter of a millisecond, and the fonts
+// it knows stay as they are while the program runs. Remembered up to 4,096
+// answers of characters (about 400 KB) and 256 of families with names up to
+// 256 bytes (under 100 KB); later ones are asked each time.
 constexpr std::size_t kMostAnswers = 4096;
+constexpr std::size_t kMostFamilyAnswers = 256;
+constexpr std::size_t kLongestKeptFamily = 256;
 
 struct Answers {
   std::mutex lock;
   std::map<std::pair<char32_t, int>, std::optional<FontFile>> by_character;
+  std::map<std::tuple<std::string, int, bool>, std::optional<FontFile>> by_family;
+  const FcConfig* families_of = nullptr;
   std::atomic<std::size_t> asked{0};
+  std::atomic<std::size_t> families_asked{0};
 };
 
 // Kept through the exit: threads still running then may ask.
@@ -113,6 +117,29 @@ std::optional<FontFile> match_for(char32_t character, int weight) {
 }
 
 }  // namespace
+
+std::optional<FontFile> system_family(const std::string& family, int weight, bool italic) {
+  Answers& known = answers();
+  // The answers hold for the configuration they were asked of.
+  FcConfig* const config = FcConfigGetCurrent();
+  std::tuple key{family, weight, italic};
+  {
+    const std::lock_guard hold(known.lock);
+    if (known.families_of != config) {
+      known.by_family.clear();
+      known.families_of = config;
+    }
+    if (const auto it = known.by_family.find(key); it != known.by_family.end()) return it->second;
+  }
+  known.families_asked.fetch_add(1, std::memory_order_relaxed);
+  std::optional<FontFile> file = match_family(family, weight, italic);
+  const std::lock_guard hold(known.lock);
+  if (known.families_of == config && known.by_family.size() < kMostFamilyAnswers &&
+      family.size() <= kLongestKeptFamily) {
+    known.by_family.emplace(std::move(key), file);
+  }
+  return file;
+}
 
 std::optional<FontFile> system_font_for(char32_t character, int weight) {
   Answers& known = answers();
@@ -140,5 +167,7 @@ void warm_system_fonts() {
 }
 
 std::size_t character_matches() { return detail::answers().asked.load(std::memory_order_relaxed); }
+
+std::size_t family_matches() { return detail::answers().families_asked.load(std::memory_order_relaxed); }
 
 }  // namespace dori_canvas::font

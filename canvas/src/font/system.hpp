@@ -14,7 +14,8 @@ struct FontFile {
 
 // The file of that family and weight. fontconfig always answers with some
 // font, so the answer counts only when its family is the one asked for, or
-// when the name is a generic one ("sans-serif", "monospace", ...).
+// when the name is a generic one ("sans-serif", "monospace", ...). Answers
+// are remembered for the process (misses too), as those of characters are.
 std::optional<FontFile> system_family(const std::string& family, int weight, bool italic = false);
 // A file of that weight, upright, that has the character. Answers are
 // remembered for the process (misses too), so that a character met again on

@@ -281,6 +281,30 @@ TEST(FontRuns, CharactersAskedAheadAreMatchedFromTheAnswers) {
   EXPECT_EQ(character_matches(), before + 4) << "another weight is another question";
 }
 
+// The interface's system family, read ahead on a worker, is found on another
+// thread without asking fontconfig again; each family, weight and slant is
+// asked once, a family the system lacks too.
+TEST(FontRuns, FamiliesAskedAheadAreMatchedFromTheAnswers) {
+  std::thread([] { warm_system_fonts(); }).join();
+  const std::size_t before = family_matches();
+  for (const Style style : {Style{400}, Style{700}}) {
+    const std::optional<Typeface> system = match_typeface("System", style);
+    ASSERT_TRUE(system) << style.weight;
+    EXPECT_NE(system->glyph(U'a'), 0) << style.weight;
+  }
+  EXPECT_EQ(family_matches(), before) << "the worker's answers were remembered";
+  // A new name at each run: the answers stay for the process.
+  static int runs = 0;
+  const std::string missing = "No Such Family " + std::to_string(++runs);
+  std::thread([&] { EXPECT_FALSE(match_typeface(missing, {400})); }).join();
+  EXPECT_EQ(family_matches(), before + 1);
+  EXPECT_FALSE(match_typeface(missing, {400}));
+  EXPECT_EQ(family_matches(), before + 1) << "a miss is remembered too";
+  EXPECT_FALSE(match_typeface(missing, {700}));
+  EXPECT_FALSE(match_typeface(missing, {400, true}));
+  EXPECT_EQ(family_matches(), before + 3) << "another weight or slant is another question";
+}
+
 struct Drawn {
   gfx::Image image = gfx::Image::create(60, 20);
   std::vector<std::uint32_t> pixels() const {
