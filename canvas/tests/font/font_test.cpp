@@ -130,6 +130,13 @@ TEST(FontLookupDeathTest, NulInFamilyStops) {
   EXPECT_DEATH(match_typeface(std::string_view("Deja\0Vu", 7), Style{}), "NUL");
 }
 
+// Registered families stay for the process: a name not registered before at
+// each run of a test.
+std::string fresh_family(std::string_view name) {
+  static int families = 0;
+  return std::string(name) + " " + std::to_string(++families);
+}
+
 TEST(FontRegistry, RegisteredFilesServeTheirFamily) {
   const auto mono = read_file(font_file("DejaVu Sans Mono"));
   const auto serif_bold = read_file(font_file("DejaVu Serif:bold"));
@@ -154,12 +161,12 @@ TEST(FontRegistry, StaticBytesServeTheirFamilyWithoutACopy) {
   static const std::vector<std::uint8_t> serif = read_file(font_file("DejaVu Serif"));
   ASSERT_GT(serif.size(), 100'000u);
   struct Case {
-    const char* family;
+    std::string family;
     void (*add)(std::string_view, bool, std::span<const std::uint8_t>);
     bool copied;
   };
-  const Case cases[] = {{"Dori Test Copied", register_font, true},
-                        {"Dori Test Static", register_static_font, false}};
+  const Case cases[] = {{fresh_family("Dori Test Copied"), register_font, true},
+                        {fresh_family("Dori Test Static"), register_static_font, false}};
   for (const Case& c : cases) {
     const std::size_t before = dori::testsupport::heap_in_use();
     c.add(c.family, false, serif);
@@ -176,7 +183,7 @@ TEST(FontRegistry, StaticBytesServeTheirFamilyWithoutACopy) {
 }
 
 TEST(FontRegistry, RegisteringClearsOnlyTheCallingThreadsAnswers) {
-  const Font late{"Dori Test Late", 13, false};
+  const Font late{fresh_family("Dori Test Late"), 13, false};
   std::latch resolved(1), registered(1);
   std::string other_before, other_after;
   std::thread other([&] {
@@ -267,17 +274,21 @@ TEST(FontRuns, MissingCharactersGoToAFallbackFont) {
 // Characters asked ahead on a worker are matched on another thread without
 // asking fontconfig again, misses too; ASCII is never asked.
 TEST(FontRuns, CharactersAskedAheadAreMatchedFromTheAnswers) {
+  // New weights at each run: the answers stay for the process.
+  static int runs = 0;
+  ++runs;
+  const Style asked{600 + runs}, other{600 - runs};
   const std::string umbrella = "\u2602", snowman = "\u2603", clef = "\xF0\x9D\x84\x9E";
   const std::size_t before = character_matches();
-  std::thread([&] { look_up_characters("ab" + umbrella + snowman + clef, {700}); }).join();
+  std::thread([&] { look_up_characters("ab" + umbrella + snowman + clef, asked); }).join();
   EXPECT_EQ(character_matches(), before + 3) << "one match for each character beyond ASCII";
-  const std::optional<Typeface> found = match_character(U'\u2602', {700});
+  const std::optional<Typeface> found = match_character(U'\u2602', asked);
   ASSERT_TRUE(found);
   EXPECT_NE(found->glyph(U'\u2602'), 0);
-  (void)match_character(U'\u2603', {700});
-  (void)match_character(U'\U0001D11E', {700});
+  (void)match_character(U'\u2603', asked);
+  (void)match_character(U'\U0001D11E', asked);
   EXPECT_EQ(character_matches(), before + 3) << "the answers were remembered";
-  (void)match_character(U'\u2602', {400});
+  (void)match_character(U'\u2602', other);
   EXPECT_EQ(character_matches(), before + 4) << "another weight is another question";
 }
 
