@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/canvas/gfx/target.hpp"
 #include "dori/ui/paint/background.hpp"
 #include "dori/ui/paint/glyphs.hpp"
 #include "paint/kept_pictures.hpp"
@@ -189,9 +190,14 @@ bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::
   }
   const double whole_x = std::floor(m.x0);
   const double whole_y = std::floor(m.y0);
-  FrostEntry key{glass_id, from, box, m.xx, m.yy, m.x0 - whole_x, m.y0 - whole_y, {}, 0, 0, frame};
+  // A picture holding the outline's anti-aliased edge, put through a clip
+  // that cuts pixels in part (a card clipping to its own corners), would
+  // have its edge cut a second time, where drawing in place cuts it once.
+  const bool under_cut = !dori_canvas::gfx::clip_on_whole_pixels(canvas);
+  FrostEntry key{glass_id, from, box, m.xx, m.yy, m.x0 - whole_x, m.y0 - whole_y, under_cut, {}, 0, 0, frame};
   auto found = std::find_if(frosts_.begin(), frosts_.end(), [&](const FrostEntry& e) {
-    return same_place(e.fraction_x, key.fraction_x) && same_place(e.fraction_y, key.fraction_y) &&
+    return e.under_cut == under_cut && same_place(e.fraction_x, key.fraction_x) &&
+           same_place(e.fraction_y, key.fraction_y) &&
            same_place(e.scale_x, key.scale_x) && same_place(e.scale_y, key.scale_y) && e.box == key.box &&
            e.from.left == from.left && e.from.top == from.top && e.from.right == from.right &&
            e.from.bottom == from.bottom;
@@ -213,7 +219,19 @@ bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::
     }
     int left = 0, top = 0;
     found->image = make_picture(canvas, m, m, r, found->fraction_x, found->fraction_y, budget_, left, top,
-                                [&](dori_canvas::gfx::Canvas& on) { frost_through(on, glass, from, box); });
+                                [&](dori_canvas::gfx::Canvas& on) {
+                                  if (under_cut) {
+                                    // A device pixel more on each side, so that no pixel of the
+                                    // outline's edge is cut here: the clip cuts it at each draw.
+                                    const double kx = from.width() / r.width(), ky = from.height() / r.height();
+                                    const double gx = 1 / m.xx, gy = 1 / m.yy;
+                                    on.draw_image_rect(glass, from.outset(gx * kx, gy * ky), r.outset(gx, gy),
+                                                       dori_canvas::gfx::Sampling::Linear, dori_canvas::gfx::Paint{},
+                                                       false);
+                                  } else {
+                                    frost_through(on, glass, from, box);
+                                  }
+                                });
     if (!found->image) return false;
     found->offset_x = left;
     found->offset_y = top;
@@ -222,7 +240,15 @@ bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::
     ++made_;
     fit(&*found);
   }
-  put_picture(canvas, found->image, whole_x + found->offset_x, whole_y + found->offset_y);
+  const double x = whole_x + found->offset_x, y = whole_y + found->offset_y;
+  if (under_cut) {
+    canvas.save();
+    canvas.clip_rrect(box, dori_canvas::gfx::ClipOp::Intersect, true);
+    put_picture(canvas, found->image, x, y);
+    canvas.restore();
+  } else {
+    put_picture(canvas, found->image, x, y);
+  }
   return true;
 }
 

@@ -1207,6 +1207,72 @@ TEST(LayerCache, AFrostedCardIsKeptWhereItStandsWhileTheSameGlassIsPublished) {
   }
 }
 
+// A frosted card on the page and a clip over it: none, the card's own
+// rounded outline (a card clipping its content to its corners), one inside
+// it that cuts the frost, one around it that cuts nothing. The frost is the
+// same at its first paint, at every later one (from its kept picture) and
+// after a move, as a paint in place draws it: where a clip cuts pixels in
+// part, the kept frost's outline is not cut a second time.
+TEST(FillCache, AFrostedCardUnderAClipShowsTheFrostOfAPaintInPlaceAtEveryPaint) {
+  enum class Clip : std::uint8_t { None, Own, Inside, Around };
+  struct Case {
+    const char* name;
+    double radius;
+    Clip clip;
+  };
+  const Case cases[] = {
+      {"no clip", 8, Clip::None},    {"its own outline", 8, Clip::Own}, {"its own outline", 14, Clip::Own},
+      {"inside", 14, Clip::Inside}, {"around", 14, Clip::Around},
+  };
+  constexpr double kWidth = 120, kHeight = 80;
+  struct Frosted : Scene {
+    NodeId card;
+    Frosted(const Case& c, double scale, double x, double y) : Scene(200, 140, scale) {
+      publish_glass(*this, 0xFF2060A0u, 0xFF603020u);
+      card = place("-fx-background-color: rgba(255, 255, 255, 0.25);", x, y, kWidth, kHeight);
+      ui.set_pref_size(card, kWidth, kHeight);
+      glass::glass_panel(ui, card, c.radius);
+      if (c.clip != Clip::None) {
+        const double inset = c.clip == Clip::Inside ? 10 : c.clip == Clip::Around ? -6 : 0;
+        const NodeId outline = ui.rectangle(kWidth - 2 * inset, kHeight - 2 * inset);
+        ui.relocate(outline, inset, inset);
+        ui.set_arc_size(outline, 2 * c.radius, 2 * c.radius);
+        ui.set_clip(card, outline);
+      }
+      ui.layout();
+    }
+    dori_canvas::gfx::Image frame() {
+      ui.layout();
+      ui.windows()[window].full_repaint = true;
+      return paint();
+    }
+  };
+  struct Place {
+    double x, y;
+  };
+  // The first place, then moves between pixels and by whole pixels.
+  const Place places[] = {{24, 20}, {24.5, 20.25}, {40.5, 31.25}};
+  for (const Case& c : cases) {
+    for (const double scale : {1.0, 1.25, 2.0}) {
+      SCOPED_TRACE(std::string(c.name) + ", radius " + std::to_string(c.radius) + ", scale " + std::to_string(scale));
+      Frosted cached(c, scale, places[0].x, places[0].y);
+      cached.ui.layer_cache().set_budget(0);
+      for (const Place& at : places) {
+        SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+        cached.ui.relocate(cached.card, at.x, at.y);
+        Frosted direct(c, scale, at.x, at.y);
+        direct.ui.layer_cache().set_budget(0);
+        direct.ui.fill_cache().set_budget(0);  // never a picture: drawn in place
+        const dori_canvas::gfx::Image reference = direct.frame();
+        for (int paint = 0; paint < 3; ++paint) {
+          ASSERT_TRUE(testing::same_pixels(cached.frame(), reference)) << "paint " << paint;
+        }
+      }
+      EXPECT_GT(cached.ui.fill_cache().pictures_made(), 0u) << "the frost is drawn from a picture";
+    }
+  }
+}
+
 TEST(LayerCache, PartialRepaintsWithKeptPicturesMatchWholePaints) {
   // Two cards whose shadows meet, the second to the right of the first.
   const auto second_card = [](CardScene& s) {
@@ -1992,3 +2058,4 @@ TEST(Repaint, ABlinkRepaintsTheCaretsBoxAndACardAroundItKeepsItsShadowedPicture)
 
 }  // namespace
 }  // namespace dori_ui::ui
+

@@ -108,6 +108,9 @@ class FillCache {
     dori_canvas::gfx::RRect box;
     double scale_x = 1, scale_y = 1;
     double fraction_x = 0, fraction_y = 0;
+    // Drawn under a clip that cuts pixels in part: the picture holds the
+    // frost without its outline, which is cut with the clip at each draw.
+    bool under_cut = false;
     dori_canvas::gfx::Image image;
     int offset_x = 0, offset_y = 0;
     std::uint64_t last_used = 0;
