@@ -663,6 +663,33 @@ TEST(LockerPage, ARebuildKeepsTheScrollAndAKindChangeResetsIt) {
   EXPECT_EQ(w.section_offset(), 0) << "and no earlier offset comes back";
 }
 
+// The owned items landing in the body a first visit shows build its
+// section again at the offset the player had scrolled to, in the same body.
+TEST(LockerPage, AnOwnedItemsLandingKeepsTheBodyAndTheSectionsScroll) {
+  LockerWorld w;
+  auto held = std::make_shared<HeldWallet>();
+  w.shell.world.server.route("GET", "/v1/store/wallet", [held](const auto&) { return held->answer(); });
+  const std::shared_ptr<void> let_go(nullptr, [held](void*) { held->release(); });
+  // The NAME STYLE section, taller than its pane.
+  locker::state()->selected_kind = locker::kNameStyle;
+  w.shell.app->navigate(w.ui(), "locker");
+  const NodeId page = w.page();
+  ASSERT_TRUE(w.shell.world.wait_for([&] { return held->held() == 2; })) << "the wallet load and the owned refresh";
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shows("Reset to default"); })) << "the catalogue landed";
+  w.ui().layout();
+  widgets::apply_scroll_offset(w.ui(), w.section_pane(), {300, 0});
+  w.ui().layout();
+  ASSERT_EQ(w.section_offset(), 300);
+  const NodeId body = w.ui().children(page).front();
+  const NodeId section = w.section();
+
+  held->release();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.section() != section; })) << "the section is built again";
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(w.ui().children(page).front(), body);
+  EXPECT_EQ(w.section_offset(), 300);
+}
+
 // Typed into the top bar's search and chosen with Enter, "Skins" opens the
 // Locker on the SKIN kind whatever kind was selected before.
 TEST(LockerPage, TheSearchsSkinsOpensTheSkinKind) {
