@@ -335,6 +335,147 @@ TEST(LockerPage, AKindSwitchKeepsTheFrameAndShowsWhatARebuildShows) {
   }
 }
 
+// The tab of the kind with that name and its tooltip's text.
+NodeId kind_tab_named(LockerWorld& w, const std::string& name) {
+  for (const NodeId label : w.ui().lookup_all(w.shell.handles.window_root, ".locker-tab-name")) {
+    if (w.ui().label_display_text(label) == name) return *w.ui().node(label)->parent;
+  }
+  return NodeId{};
+}
+std::string tab_tip(LockerWorld& w, const std::string& name) {
+  const dori_ui::node::Node* tab = w.ui().node(kind_tab_named(w, name));
+  return tab && tab->tooltip ? *tab->tooltip->text : "";
+}
+// The first line where two descriptions differ, with the lines before it.
+std::string first_difference(const std::string& a, const std::string& b) {
+  std::size_t at = 0;
+  while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  const std::size_t from = at > 400 ? at - 400 : 0;
+  return "after «" + a.substr(from, at - from) + "» «" + a.substr(at, 80) + "» against «" + b.substr(at, 80) + "»";
+}
+// The picture's pixels, row by row.
+std::vector<std::uint32_t> pixels(const dori_canvas::gfx::Image& image) {
+  std::vector<std::uint32_t> out;
+  for (int y = 0; y < image.height(); ++y) {
+    const std::uint32_t* row = image.pixels() + y * image.stride() / 4;
+    out.insert(out.end(), row, row + image.width());
+  }
+  return out;
+}
+// The kind tabs show what the equip files say, read beside the UI thread
+// (the guards fail the test on a read made on it): a first visit once its
+// catalogue lands, a later visit with the last read until a new one lands,
+// and a build after a change once that change is read.
+TEST(LockerPage, TheKindTabsShowTheEquipFilesReadOffTheUiThread) {
+  LockerWorld w;
+  const dori_core::Env& env = w.shell.app->env();
+  const auto wear = [&](std::optional<std::string> effect) {
+    ASSERT_TRUE(dori_core::data::kill_fx::set_equipped(env, effect));
+  };
+  const auto on_ui_thread = [&](const std::function<void()>& act) {
+    const auto on_ui = dori::thread::mark_ui_thread();
+    act();
+    w.ui().layout();
+  };
+  const auto open = [&](const char* name) { on_ui_thread([&] { w.shell.app->navigate(w.ui(), name); }); };
+  wear("free_confetti");
+  locker::state()->selected_kind = locker::kBadges;
+  open("locker");
+  EXPECT_EQ(tab_tip(w, "Kill effect"), "Kill effect: ") << "nothing is read before the catalogue lands";
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(tab_tip(w, "Kill effect"), "Kill effect: Confetti Rain");
+
+  wear("free_surge");
+  open("home");
+  ASSERT_TRUE(w.shell.settle_motion());
+  open("locker");
+  EXPECT_EQ(tab_tip(w, "Kill effect"), "Kill effect: Confetti Rain") << "the last read until the next lands";
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(tab_tip(w, "Kill effect"), "Kill effect: Electric Surge");
+
+  wear(std::nullopt);
+  on_ui_thread([&] { locker::rebuild(w.ui(), w.page()); });
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(tab_tip(w, "Kill effect"), "Kill effect: None") << "a build's change, once read";
+}
+
+// The landings of a first visit (the catalogue, and the wallet and owned
+// items when none was known) keep what does not come from them (the body,
+// the kind column and its tabs, the title, the loadout card, the catalogue
+// column: the same nodes) and show what a fresh build of the page shows,
+// to the pixel.
+TEST(LockerPage, ALandingKeepsTheFrameAndShowsWhatAFreshBuildShows) {
+  const struct {
+    std::uint8_t kind;
+    const char* tab;
+    bool wallet_known;
+  } cases[] = {{locker::kBadges, "Badges", true}, {locker::kSkin, "Skin", true},
+               {1, "Cloaks", true},               {2, "Wings", true},
+               {3, "Auras", true},                {locker::kEmotes, "Emotes", true},
+               {6, "Kill effect", true},          {locker::kHeadwear, "Headwear", true},
+               {locker::kBodywear, "Bodywear", true}, {9, "Pets", true},
+               {10, "Shield", true},              {2, "Wings", false},
+               {locker::kSkin, "Skin", false},    {9, "Pets", false}};
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.tab) + (c.wallet_known ? "" : ", no wallet yet");
+    LockerWorld w;
+    if (c.wallet_known) {
+      ASSERT_TRUE(
+          dori_net::social::store::apply_wallet(*w.shell.app->net()->store, dori_core::Json::parse(kWallet)));
+    }
+    ASSERT_TRUE(dori_core::data::kill_fx::set_equipped(w.shell.app->env(), "free_confetti"));
+    locker::state()->selected_kind = c.kind;
+    w.shell.app->navigate(w.ui(), "locker");
+    w.ui().layout();
+    const NodeId page = w.page();
+    const auto frame = [&] {
+      const NodeId body = w.ui().children(page).front();
+      const NodeId left = w.ui().children(body).front();
+      std::vector<NodeId> kept{body, left, w.ui().children(left).front(), w.ui().children(left).back()};
+      for (const char* part : {".locker-kinds", ".locker-catalog", ".page-title"}) {
+        for (const NodeId n : w.ui().lookup_all(page, part)) kept.push_back(n);
+      }
+      for (const NodeId kinds : w.ui().lookup_all(page, ".locker-kinds")) {
+        for (const NodeId tab : w.ui().children(kinds)) {
+          kept.push_back(tab);
+          kept.push_back(w.ui().children(tab).back());
+        }
+      }
+      return kept;
+    };
+    const std::vector<NodeId> before = frame();
+    const NodeId placeholder = w.section();
+    ASSERT_TRUE(w.shell.settle_motion()) << name;
+    EXPECT_TRUE(dori_net::social::store::wallet_loaded(*w.shell.app->net()->store)) << name;
+    EXPECT_EQ(frame(), before) << name << ": the frame is kept";
+    EXPECT_NE(w.section(), placeholder) << name << ": the section comes with the catalogue";
+    EXPECT_EQ(w.active_tab(), c.tab) << name;
+    EXPECT_EQ(tab_tip(w, "Kill effect"), "Kill effect: Confetti Rain") << name;
+    // The kind column and the catalogue column, to the pixel (the stage's
+    // figure breathes).
+    const auto shown = [&] {
+      w.ui().layout();
+      const dori_canvas::gfx::Image painted = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+      std::vector<std::uint32_t> columns;
+      for (const char* part : {".locker-kinds", ".locker-catalog"}) {
+        const dori_ui::ui::Bounds b = w.ui().bounds_in_window(w.ui().lookup_all(page, part).at(0));
+        const auto crop = pixels(dori_ui::testing::crop(painted, static_cast<int>(b.x), static_cast<int>(b.y),
+                                                        static_cast<int>(b.width), static_cast<int>(b.height)));
+        columns.insert(columns.end(), crop.begin(), crop.end());
+      }
+      return std::pair{without_hidden_layout(without_breathing(w.ui().window_info(w.shell.handles.window))).dump(1),
+                       columns};
+    };
+    const auto landed = shown();
+    locker::rebuild(w.ui(), page);
+    ASSERT_TRUE(w.shell.settle_motion()) << name;
+    EXPECT_NE(frame(), before) << name << ": a rebuild makes it anew";
+    const auto built = shown();
+    EXPECT_TRUE(landed.first == built.first) << name << ": " << first_difference(landed.first, built.first);
+    EXPECT_TRUE(landed.second == built.second) << name << ": the pixels of a fresh build";
+  }
+}
+
 // A kind switch takes the old section out of the window at once and frees
 // it over the next frames; a grid whose section a later one replaced
 // builds no more cells, while the newest section's grid gets all of its.
@@ -520,6 +661,33 @@ TEST(LockerPage, ARebuildKeepsTheScrollAndAKindChangeResetsIt) {
   fill();
   ASSERT_TRUE(w.shell.settle_motion());
   EXPECT_EQ(w.section_offset(), 0) << "and no earlier offset comes back";
+}
+
+// The owned items landing in the body a first visit shows build its
+// section again at the offset the player had scrolled to, in the same body.
+TEST(LockerPage, AnOwnedItemsLandingKeepsTheBodyAndTheSectionsScroll) {
+  LockerWorld w;
+  auto held = std::make_shared<HeldWallet>();
+  w.shell.world.server.route("GET", "/v1/store/wallet", [held](const auto&) { return held->answer(); });
+  const std::shared_ptr<void> let_go(nullptr, [held](void*) { held->release(); });
+  // The NAME STYLE section, taller than its pane.
+  locker::state()->selected_kind = locker::kNameStyle;
+  w.shell.app->navigate(w.ui(), "locker");
+  const NodeId page = w.page();
+  ASSERT_TRUE(w.shell.world.wait_for([&] { return held->held() == 2; })) << "the wallet load and the owned refresh";
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shows("Reset to default"); })) << "the catalogue landed";
+  w.ui().layout();
+  widgets::apply_scroll_offset(w.ui(), w.section_pane(), {300, 0});
+  w.ui().layout();
+  ASSERT_EQ(w.section_offset(), 300);
+  const NodeId body = w.ui().children(page).front();
+  const NodeId section = w.section();
+
+  held->release();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.section() != section; })) << "the section is built again";
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(w.ui().children(page).front(), body);
+  EXPECT_EQ(w.section_offset(), 300);
 }
 
 // Typed into the top bar's search and chosen with Enter, "Skins" opens the

@@ -404,10 +404,14 @@ TEST(LockerCompletions, AnOwnedChangeBuildsThePageAgainOnlyWhileItIsShown) {
   const NodeId page = w.page();
   const NodeId body = w.body();
   EXPECT_DOUBLE_EQ(w.ui().node(w.cells().at(2))->opacity, 0.45) << "Frost Drake is not owned yet";
+  const NodeId section = w.ui().children(w.ui().lookup_all(page, ".locker-catalog").at(0)).at(0);
   locker::refresh_owned(w.ui());
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.body() != body; })) << "a new owned set builds the body again";
+  ASSERT_TRUE(w.shell.world.pulse_until([&] {
+    return w.ui().children(w.ui().lookup_all(page, ".locker-catalog").at(0)).at(0) != section;
+  })) << "a new owned set builds the section again";
   ASSERT_TRUE(w.shell.settle_motion());
   EXPECT_EQ(w.page(), page) << "in the page shown";
+  EXPECT_EQ(w.body(), body) << "the rest of the body is kept";
   EXPECT_TRUE(w.ui().lookup_all(w.page(), ".locker-kinds").size() == 1);
   EXPECT_EQ(w.ui().node(w.cells().at(2))->opacity, 1) << "Frost Drake is owned now";
 

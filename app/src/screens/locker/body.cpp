@@ -5,20 +5,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "dori/core/data/auras.hpp"
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/cloaks.hpp"
 #include "dori/core/data/emotes/emotes.hpp"
-#include "dori/core/data/kill_fx.hpp"
-#include "dori/core/data/pets.hpp"
-#include "dori/core/data/shields.hpp"
 #include "dori/core/data/wear.hpp"
-#include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/app/listeners.hpp"
 #include "dori/ui/skin3d/limb_fx.hpp"
@@ -30,6 +27,7 @@
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/launcher/screens/locker/skins.hpp"
@@ -86,58 +84,78 @@ std::string count_text(std::size_t n) {
 }
 
 // What the tab pictures show of what is worn: the worn cloak's library
-// record, the worn wings' and aura's ids and the emote of the first filled
-// wheel slot.
+// record, the worn wings' and aura's ids, the emote of the first filled
+// wheel slot, the worn kill effect when the catalogue lists it, the pet and
+// whether a shield is worn.
 struct WornArt {
   std::optional<data::cape_library::LibraryCape> cloak;
   std::optional<std::string> wings, aura;
   std::optional<data::emotes::EmoteOffer> emote;
+  std::optional<std::string> kill_effect, pet;
+  bool kill_effect_worn = false, shield = false;
 };
 
-Worn read_worn(const app::AppPtr& app, WornArt& art) {
-  const dori_core::Env& env = app->env();
-  const auto& dir = env.data_dir;
+// The last read of the equip files, and the folder it was made in.
+thread_local std::optional<std::pair<std::filesystem::path, WornFiles>> t_worn;
+
+// The tabs' summaries and pictures from the last read of the equip files
+// (none before the first lands) and what needs no file.
+Worn worn_shown(const app::AppPtr& app, WornArt& art) {
   Worn worn;
   if (const auto account = app->account()) worn.player_name = account->username;
-  if (const auto cloak = data::cape_library::equipped(dir)) {
-    for (const auto& cape : data::cape_library::wearable(env)) {
-      if (cape.id != *cloak) continue;
-      worn.cloak = cape.name;
-      art.cloak = cape;
-    }
-  }
-  if (const auto id = data::wings::equipped(dir)) {
-    if (const auto wing = data::wings::find(env, *id)) {
-      worn.wings = wing->name;
-      art.wings = wing->id;
-    }
-  }
-  if (const auto id = data::auras::equipped(dir)) {
-    if (const auto aura = data::auras::find(env, *id)) {
-      worn.aura = aura->name;
-      art.aura = aura->id;
-    }
-  }
   // The name style comes from the editor's cache, read off this thread.
   if (name_style_editor::enabled()) {
     worn.name_style_effect = std::string(effect_title(static_cast<std::size_t>(name_style_editor::current().effect)));
   }
-  for (std::size_t slot = 0; slot < data::emotes::kWheelSlots; ++slot) {
-    const std::optional<std::string> emote = data::emotes::slot(dir, slot);
-    if (!emote) continue;
-    if (worn.wheel_filled++ == 0) art.emote = find_emote(*emote);
+  if (!t_worn || t_worn->first != app->env().data_dir) return worn;
+  const WornFiles& files = t_worn->second;
+  if (files.cloak) worn.cloak = files.cloak->name;
+  art.cloak = files.cloak;
+  worn.wings = files.wings_name;
+  art.wings = files.wings_id;
+  worn.aura = files.aura_name;
+  art.aura = files.aura_id;
+  worn.wheel_filled = files.wheel.size();
+  if (!files.wheel.empty()) art.emote = find_emote(files.wheel.front());
+  worn.kill_effect = files.kill_effect ? kill_effect_name(*files.kill_effect) : "None";
+  art.kill_effect_worn = files.kill_effect.has_value();
+  if (files.kill_effect) {
+    const auto all = kill_effects();
+    if (std::any_of(all.begin(), all.end(), [&](const auto& fx) { return fx.id == *files.kill_effect; })) {
+      art.kill_effect = files.kill_effect;
+    }
   }
-  const std::optional<std::string> kill_effect = data::kill_fx::equipped(dir);
-  worn.kill_effect = kill_effect ? kill_effect_name(*kill_effect) : "None";
-  for (const std::string_view slot : data::wear::kSlots) {
-    const auto item = data::wear::slot_value(dir, slot);
-    if (!item || !counts_as_worn(*item)) continue;
-    ++(data::wear::is_head_slot(slot) ? worn.headwear : worn.bodywear);
-  }
-  worn.pet = data::pets::display_name(data::pets::equipped(dir));
-  worn.shield = data::shields::display_name(env, data::shields::equipped(dir));
-  worn.own_badge = widgets::own_badge(dir);
+  worn.headwear = files.headwear;
+  worn.bodywear = files.bodywear;
+  worn.pet = files.pet_name;
+  art.pet = files.pet;
+  worn.shield = files.shield_name;
+  art.shield = files.shield.has_value();
+  worn.own_badge = files.own_badge;
   return worn;
+}
+
+// What a kind's tab picture shows, as text: two tabs with the same text
+// show the same picture.
+std::string picture_key(const app::AppPtr& app, std::uint8_t kind, const Worn& worn, const WornArt& art) {
+  const auto or_empty = [](const std::optional<std::string>& id) { return id.value_or(""); };
+  switch (kind) {
+    case 0: {
+      const auto account = app->account();
+      return account ? account->uuid + " " + account->username : "";
+    }
+    case 1: return art.cloak ? art.cloak->id : "";
+    case 2: return or_empty(art.wings);
+    case 3: return or_empty(art.aura);
+    case 4: return "";
+    case 5: return art.emote ? "emote " + art.emote->id : std::to_string(worn.wheel_filled > 0);
+    case 6: return art.kill_effect ? "effect " + *art.kill_effect : std::to_string(art.kill_effect_worn);
+    case 7: return std::to_string(worn.headwear > 0);
+    case 8: return std::to_string(worn.bodywear > 0);
+    case 9: return or_empty(art.pet);
+    case 10: return std::to_string(art.shield);
+    default: return worn.own_badge;
+  }
 }
 
 // The worn cloak's still card, shown at the tab's 38.
@@ -149,8 +167,7 @@ NodeId cloak_picture(Ui& ui, const data::cape_library::LibraryCape& cape) {
 
 // The tab picture of each kind.
 NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Worn& worn, const WornArt& art) {
-  const dori_core::Env& env = app->env();
-  const auto& dir = env.data_dir;
+  const auto& dir = app->env().data_dir;
   switch (kind) {
     case 0:
       if (const auto account = app->account()) return widgets::head(ui, account->uuid, account->username, 38);
@@ -169,32 +186,48 @@ NodeId kind_picture(Ui& ui, const app::AppPtr& app, std::uint8_t kind, const Wor
       if (art.emote) return dori_ui::emote_figure::create_with(ui, dir, *art.emote, true, kTabBox, kTabBox);
       return kind_icon(ui, "sparkles", worn.wheel_filled > 0);
     case 6: {
-      const auto equipped = data::kill_fx::equipped(dir);
-      if (equipped && catalogue_ready(env)) {
-        const auto all = kill_effects();
-        const bool listed = std::any_of(all.begin(), all.end(), [&](const auto& fx) { return fx.id == *equipped; });
-        if (listed) {
-          const NodeId view = ui.image_view(std::nullopt);
-          ui.set_fit_width(view, 38);
-          ui.set_fit_height(view, 38);
-          return view;
-        }
+      if (art.kill_effect) {
+        const NodeId view = ui.image_view(std::nullopt);
+        ui.set_fit_width(view, 38);
+        ui.set_fit_height(view, 38);
+        return view;
       }
-      return kind_icon(ui, "skull", equipped.has_value());
+      return kind_icon(ui, "skull", art.kill_effect_worn);
     }
     case 7:
       return kind_icon(ui, "hat", worn.headwear > 0);
     case 8:
       return kind_icon(ui, "shirt", worn.bodywear > 0);
-    case 9: {
-      const auto pet = data::pets::equipped(dir);
-      return pet ? pet_thumb(ui, *pet, 38) : kind_icon(ui, "sparkles", false);
-    }
+    case 9:
+      return art.pet ? pet_thumb(ui, *art.pet, 38) : kind_icon(ui, "sparkles", false);
     case 10:
-      return kind_icon(ui, "shield", data::shields::equipped(dir).has_value());
+      return kind_icon(ui, "shield", art.shield);
     default:
       return widgets::badge(ui, worn.own_badge, 18);
   }
+}
+
+// Sizes a tab picture to the tab's box: a picture by its fit, a canvas as
+// drawn, anything else scaled down to it.
+void fit_tab_picture(Ui& ui, NodeId picture) {
+  dori_ui::node::Node* p = ui.node(picture);
+  const std::string_view type = p ? p->type_name : std::string_view{};
+  if (type == "ImageView") {
+    ui.set_fit_width(picture, kTabBox);
+    ui.set_fit_height(picture, kTabBox);
+    ui.set_preserve_ratio(picture, true);
+  } else if (type != "Canvas") {
+    ui.set_max_size(picture, kTabBox, kTabBox);
+    if (p) {
+      p->scale_x = p->scale_y = tab_picture_scale(p->pref_width);
+      ui.request_layout(picture);
+    }
+  }
+}
+
+// A tab's tooltip text: "{shown}: {summary}".
+std::string tab_tip(std::string_view shown, std::string_view summary) {
+  return std::string(shown) + ": " + std::string(summary);
 }
 
 // The selected kind's section; the kinds not filled in yet get their panel.
@@ -229,11 +262,14 @@ void slide_in(Ui& ui, NodeId section, std::int32_t direction) {
 }
 
 // The parts of the last body built that a kind switch keeps: the kind
-// column's tabs by kind, the left column with its title and loadout card,
-// and the catalogue column; whether the catalogue was in memory for it.
+// column's tabs by kind with what each shows, the left column with its
+// title and loadout card, and the catalogue column; whether the catalogue
+// was in memory for it.
 struct Frame {
   NodeId page, body, left, title, loadouts, catalog;
   std::vector<std::pair<std::uint8_t, NodeId>> tabs;
+  // Each tab's summary and picture key, in the tabs' order.
+  std::vector<std::pair<std::string, std::string>> shown;
   bool ready = false;
 };
 thread_local std::optional<Frame> t_frame;
@@ -301,16 +337,74 @@ void mark_tab(Ui& ui, NodeId tab, bool active) {
   ui.set_classes(tab, std::move(classes));
 }
 
-// The last body built, while the page shows it and what it read still
-// holds: none when the page shows another body, or the catalogue came or
+// The last body built, while the page shows it.
+Frame* body_shown(Ui& ui, NodeId page) {
+  if (!t_frame || t_frame->page != page || !ui.live(t_frame->body)) return nullptr;
+  const std::vector<NodeId> shown = ui.children(page);
+  if (shown.empty() || shown.front() != t_frame->body) return nullptr;
+  return &*t_frame;
+}
+
+// The same while what it read still holds: none when the catalogue came or
 // the worn items changed since.
 std::optional<Frame> frame_shown(Ui& ui, NodeId page) {
-  if (!t_frame || t_frame->page != page || !ui.live(t_frame->body)) return std::nullopt;
-  const std::vector<NodeId> shown = ui.children(page);
-  if (shown.empty() || shown.front() != t_frame->body) return std::nullopt;
-  if (catalogue_ready(app::app()->env()) != t_frame->ready) return std::nullopt;
+  const Frame* frame = body_shown(ui, page);
+  if (!frame || catalogue_ready(app::app()->env()) != frame->ready) return std::nullopt;
   if (state()->built_at_change != app::cosmetics_changes()) return std::nullopt;
-  return t_frame;
+  return *frame;
+}
+
+// The tabs whose summary or picture differs from what the last read of the
+// equip files says show it; the others stay as they are.
+void show_worn(Ui& ui, Frame& frame) {
+  const app::AppPtr app = app::app();
+  WornArt art;
+  const Worn worn = worn_shown(app, art);
+  for (std::size_t i = 0; i < frame.tabs.size() && i < frame.shown.size(); ++i) {
+    const auto [kind, tab] = frame.tabs[i];
+    auto& [summary, key] = frame.shown[i];
+    if (std::string now = picture_key(app, kind, worn, art); now != key) {
+      const NodeId picture = kind_picture(ui, app, kind, worn, art);
+      fit_tab_picture(ui, picture);
+      ui.replace_children(ui.children(tab).front(), {picture});
+      key = std::move(now);
+    }
+    if (std::string now = kind_summary(kind, worn); now != summary) {
+      ui.set_tooltip_text(tab, tab_tip(tab_text(kLabels[kind]), now));
+      summary = std::move(now);
+    }
+  }
+}
+
+// One read of the equip files at a time: a read asked for meanwhile starts
+// when it lands, so the last one to land started after the last ask. A
+// read of another folder, or whose window went away, does not count. The
+// newest page that asked gets what lands.
+thread_local std::optional<std::filesystem::path> t_worn_reading;
+thread_local std::uint64_t t_worn_job = 0;
+thread_local bool t_worn_asked = false;
+thread_local NodeId t_worn_page{};
+
+// Reads the equip files again off the UI thread; the tabs of the body the
+// page shows then follow what they say.
+void read_worn_again(Ui& ui, NodeId page) {
+  const dori_core::Env& env = app::app()->env();
+  t_worn_page = page;
+  if (t_worn_reading == env.data_dir && widgets::completions::parked(t_worn_job)) {
+    t_worn_asked = true;
+    return;
+  }
+  t_worn_asked = false;
+  t_worn_reading = env.data_dir;
+  widgets::background(
+      ui, [env] { return std::pair{env.data_dir, read_worn_files(env)}; },
+      [](Ui& u, std::pair<std::filesystem::path, WornFiles> read) {
+        t_worn_reading.reset();
+        keep_worn_files(read.first, std::move(read.second));
+        if (Frame* frame = body_shown(u, t_worn_page); frame && frame->ready) show_worn(u, *frame);
+        if (t_worn_asked) read_worn_again(u, t_worn_page);
+      });
+  t_worn_job = widgets::completions::last_id();
 }
 
 // Puts the section in the catalogue column. The old section goes over the
@@ -348,7 +442,44 @@ bool switch_in_place(Ui& ui, NodeId page) {
   return true;
 }
 
+// What came (the catalogue, the owned items) shows in the body the page
+// shows: the tabs show what is worn, the showcase and the section are built
+// anew, and the rest stays as it is (nothing else it shows comes from them).
+// False, with nothing changed, when the page shows another body or the
+// catalogue is not in memory.
+bool land_in_place(Ui& ui, NodeId page) {
+  const Frame* shown = body_shown(ui, page);
+  if (!shown || !catalogue_ready(app::app()->env())) return false;
+  release_kept_viewers(ui);
+  Frame frame = *shown;
+  const auto [kind, direction] = begin_build(ui, page);
+  for (const auto& [index, tab] : frame.tabs) mark_tab(ui, tab, index == kind);
+  show_worn(ui, frame);
+  const std::vector<NodeId> old = ui.children(frame.catalog);
+  shell::ScrollOffsets offsets;
+  if (!old.empty()) offsets = shell::scroll_keeper::measure(ui, old.front());
+  const NodeId preview = kind_preview(ui, page, kind);
+  const NodeId section = kind_section(ui, page, kind, true, direction);
+  ui.replace_children(frame.left, {frame.title, preview, frame.loadouts});
+  put_section(ui, frame, section);
+  dori_ui::glass::refresh_glass(ui, preview, 2);
+  dori_ui::glass::refresh_glass(ui, section, 3);
+  shell::scroll_keeper::restore_for(ui, section, std::move(offsets));
+  frame.ready = true;
+  // A build made meanwhile (by what the new parts set off) stands.
+  if (t_frame && t_frame->body == frame.body) t_frame = std::move(frame);
+  return true;
+}
+
 }  // namespace
+
+void keep_worn_files(const std::filesystem::path& data_dir, WornFiles files) {
+  t_worn = std::pair{data_dir, std::move(files)};
+}
+
+void build_in_place(Ui& ui, NodeId page) {
+  if (!land_in_place(ui, page)) rebuild(ui, page);
+}
 
 std::string_view effect_title(std::size_t index) { return index < kEffects.size() ? kEffects[index] : kEffects[0]; }
 
@@ -396,19 +527,7 @@ double tab_picture_scale(double width) { return std::min(kTabBox / std::max(widt
 
 NodeId kind_tab(Ui& ui, NodeId page, std::uint8_t kind, std::string_view label, std::string_view summary,
                 NodeId picture) {
-  dori_ui::node::Node* p = ui.node(picture);
-  const std::string_view type = p ? p->type_name : std::string_view{};
-  if (type == "ImageView") {
-    ui.set_fit_width(picture, kTabBox);
-    ui.set_fit_height(picture, kTabBox);
-    ui.set_preserve_ratio(picture, true);
-  } else if (type != "Canvas") {
-    ui.set_max_size(picture, kTabBox, kTabBox);
-    if (p) {
-      p->scale_x = p->scale_y = tab_picture_scale(p->pref_width);
-      ui.request_layout(picture);
-    }
-  }
+  fit_tab_picture(ui, picture);
   const NodeId box = ui.stack_pane({picture});
   ui.set_min_size(box, kTabBox, kTabBox);
   ui.set_pref_size(box, kTabBox, kTabBox);
@@ -427,7 +546,7 @@ NodeId kind_tab(Ui& ui, NodeId page, std::uint8_t kind, std::string_view label, 
   ui.set_min_height(tab, 42);
   ui.set_pref_height(tab, 42);
   ui.set_max_height(tab, 42);
-  dori_ui::ui::Tooltip tip = dori_ui::ui::Tooltip::make(shown + ": " + std::string(summary));
+  dori_ui::ui::Tooltip tip = dori_ui::ui::Tooltip::make(tab_tip(shown, summary));
   tip.show_delay_ms = 1000;
   ui.set_tooltip(tab, std::move(tip));
   const bool active = state()->selected_kind == kind;
@@ -476,18 +595,19 @@ NodeId build(Ui& ui, NodeId page) {
   Worn worn;
   WornArt art;
   if (ready) {
-    worn = read_worn(app, art);
+    worn = worn_shown(app, art);
   } else if (const auto account = app->account()) {
     worn.player_name = account->username;
   }
-  Frame frame{page, {}, {}, {}, {}, {}, {}, ready};
+  Frame frame{page, {}, {}, {}, {}, {}, {}, {}, ready};
   std::vector<NodeId> tabs;
   for (const std::uint8_t index : tab_order()) {
-    const NodeId tab = kind_tab(ui, page, index, kLabels[index], kind_summary(index, worn),
-                                kind_picture(ui, app, index, worn, art));
+    std::string summary = kind_summary(index, worn);
+    const NodeId tab = kind_tab(ui, page, index, kLabels[index], summary, kind_picture(ui, app, index, worn, art));
     ui.set_max_width(tab, kUnbounded);
     tabs.push_back(tab);
     frame.tabs.emplace_back(index, tab);
+    frame.shown.emplace_back(std::move(summary), picture_key(app, index, worn, art));
   }
   const NodeId kinds = ui.vbox(tabs, 2);
   ui.add_class(kinds, "locker-kinds");
@@ -524,6 +644,9 @@ NodeId build(Ui& ui, NodeId page) {
   ui.set_vgrow(body, kGrowAlways);
   frame.body = body;
   t_frame = std::move(frame);
+  // The tabs show the last read of the equip files; this one shows what
+  // the build's cause may have changed.
+  if (ready) read_worn_again(ui, page);
   return body;
 }
 

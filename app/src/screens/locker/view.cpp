@@ -86,11 +86,26 @@ void reopen(Ui& ui, const app::UiAction& back) {
   t_reopening = false;
 }
 
+// Runs `build` in a task of the next frame unless a later build is asked for
+// meanwhile.
+void build_soon(Ui& ui, NodeId page, void (*build)(Ui&, NodeId)) {
+  if (!ui.live(page)) return;
+  ui.post_task(
+      [page, build, ticket = ++t_build_ticket](Ui& u) {
+        if (ticket != t_build_ticket) return;
+        build(u, page);
+        // Laid out at once: an entrance starting in this frame (a first
+        // visit's data lands with it) finds the new parts at their places.
+        u.layout();
+      },
+      "dori_launcher::screens::locker::view::rebuild_soon");
+}
+
 void ensure_wallet(Ui& ui, const std::shared_ptr<store::StoreState>& state, NodeId page) {
   widgets::background(
       ui, [state] { return load_wallet(*state); },
       [page](Ui& u, bool applied) {
-        if (applied) rebuild_soon(u, page);
+        if (applied) build_soon(u, page, &build_in_place);
       });
 }
 
@@ -191,18 +206,7 @@ void rebuild(Ui& ui, NodeId page) {
   shell::scroll_keeper::keep(ui, page, body);
 }
 
-void rebuild_soon(Ui& ui, NodeId page) {
-  if (!ui.live(page)) return;
-  ui.post_task(
-      [page, ticket = ++t_build_ticket](Ui& u) {
-        if (ticket != t_build_ticket) return;
-        rebuild(u, page);
-        // Laid out at once: an entrance starting in this frame (a first
-        // visit's data lands with it) finds the new parts at their places.
-        u.layout();
-      },
-      "dori_launcher::screens::locker::view::rebuild_soon");
-}
+void rebuild_soon(Ui& ui, NodeId page) { build_soon(ui, page, &rebuild); }
 
 void refresh_owned(Ui& ui) {
   const app::AppPtr app = app::app();
@@ -224,11 +228,11 @@ void refresh_owned(Ui& ui) {
       },
       [back = current_back(app)](Ui& u, bool changed) {
         if (!changed) return;
-        // The Locker page the App shows builds its body again; any other
+        // The Locker page the App shows builds what they change; any other
         // page is opened again.
         const app::AppPtr now = app::app();
         if (back && back == current_back(now) && now->state().borrow()->last_page == t_shown_page) {
-          rebuild_soon(u, t_shown_page);
+          build_soon(u, t_shown_page, &build_in_place);
         } else {
           reopen(u, back);
         }
@@ -252,16 +256,17 @@ void load_catalogue(Ui& ui, NodeId page, std::function<void(Ui&, NodeId)> loaded
       [env] {
         (void)dori_core::data::wings::list(env);
         (void)dori_core::data::cape_library::entries(env);
-        return env.data_dir;
+        return std::pair{env.data_dir, read_worn_files(env)};
       },
-      [](Ui& u, std::filesystem::path folder) {
+      [](Ui& u, std::pair<std::filesystem::path, WornFiles> read) {
         t_catalogue_loading.reset();
-        t_catalogue_for = std::move(folder);
+        keep_worn_files(read.first, std::move(read.second));
+        t_catalogue_for = std::move(read.first);
         const NodeId waiting = std::exchange(t_catalogue_page, NodeId{});
         if (auto then = std::exchange(t_catalogue_loaded, {})) {
           then(u, waiting);
         } else {
-          rebuild_soon(u, waiting);
+          build_soon(u, waiting, &build_in_place);
         }
       });
   t_catalogue_job = widgets::completions::last_id();

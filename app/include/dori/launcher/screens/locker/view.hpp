@@ -5,6 +5,7 @@
 // the action-bar hook).
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/cloak_uploads.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/app/app.hpp"
@@ -146,10 +148,10 @@ void refresh_owned(dori_ui::ui::Ui& ui);
 // Whether the cosmetics catalogue of the env's data folder is in memory: a
 // page built before that shows its kinds' empty sections and reads no file.
 bool catalogue_ready(const dori_core::Env& env);
-// Reads the catalogue, the wing lists and the cloak library into memory off
-// the UI thread, then runs `loaded` with the page, or without one builds the
-// Locker page again (one load at a time; the latest call's page and action
-// wait for it).
+// Reads the catalogue, the wing lists and the cloak library into memory and
+// the equip files off the UI thread, then runs `loaded` with the page, or
+// without one lands the catalogue in the Locker page in a task of the next
+// frame (one load at a time; the latest call's page and action wait for it).
 void load_catalogue(dori_ui::ui::Ui& ui, NodeId page,
                     std::function<void(dori_ui::ui::Ui&, NodeId)> loaded = {});
 // Builds the body again inside a live page, keeping its scroll offsets; a
@@ -159,6 +161,11 @@ void rebuild(dori_ui::ui::Ui& ui, NodeId page);
 // what lands together (the catalogue, the wallet, the owned items, the name
 // style) builds the body once. A rebuild made before then stands for it.
 void rebuild_soon(dori_ui::ui::Ui& ui, NodeId page);
+// What the catalogue, the wallet or the owned items change, in the body the
+// page shows: its tabs show the worn items, its showcase and section are
+// built again and the rest is kept as it is; any other body is built again.
+// The catalogue, the wallet and the owned items land with it a frame later.
+void build_in_place(dori_ui::ui::Ui& ui, NodeId page);
 // Builds the section of `kind` again in the body the page shows, the rest
 // of the body kept as it is (what changed shows in that section alone),
 // with the section's scroll offsets; the whole body when the page shows
@@ -215,6 +222,26 @@ struct Worn {
   std::string own_badge;
 };
 std::string kind_summary(std::uint8_t kind, const Worn& worn);
+// What the equip files say for the kind tabs, read off the UI thread: the
+// worn cloak's library record, the worn wings' and aura's ids and names,
+// the emotes of the filled wheel slots in slot order, the worn kill effect,
+// the worn wear items counted by part, the pet and shield with their names
+// and the player's own badge.
+struct WornFiles {
+  std::optional<dori_core::data::cape_library::LibraryCape> cloak;
+  std::optional<std::string> wings_id, wings_name, aura_id, aura_name;
+  std::vector<std::string> wheel;
+  std::optional<std::string> kill_effect;
+  std::size_t headwear = 0, bodywear = 0;
+  std::optional<std::string> pet, shield;
+  std::string pet_name, shield_name;
+  std::string own_badge;
+};
+// Reads them; never on the UI thread (the catalogue must be in memory).
+WornFiles read_worn_files(const dori_core::Env& env);
+// Keeps the last read of the folder's files: the kind tabs of every body
+// built show it until a newer read lands.
+void keep_worn_files(const std::filesystem::path& data_dir, WornFiles files);
 // Whether a wear slot's item counts as worn ("fx_" only when known).
 bool counts_as_worn(std::string_view item_id);
 // The NAME STYLE summary's effect names, by effect index.

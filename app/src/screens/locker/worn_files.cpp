@@ -1,0 +1,60 @@
+// What the equip files say for the Locker's kind tabs, read on a worker:
+// each kind keeps its worn item in a small file of its own, and a frame
+// that reads a dozen of them stalls on a slow disk.
+
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/pets.hpp"
+#include "dori/core/data/shields.hpp"
+#include "dori/core/data/wear.hpp"
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/core/env.hpp"
+#include "dori/guards.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/widgets/badges.hpp"
+
+namespace dori_launcher::screens::locker::view {
+
+namespace data = dori_core::data;
+
+WornFiles read_worn_files(const dori_core::Env& env) {
+  dori::thread::note_blocking("locker::read_worn_files", env.data_dir.native());
+  const auto& dir = env.data_dir;
+  WornFiles files;
+  if (const auto cloak = data::cape_library::equipped(dir)) {
+    for (auto& cape : data::cape_library::wearable(env)) {
+      if (cape.id == *cloak) files.cloak = std::move(cape);
+    }
+  }
+  if (const auto id = data::wings::equipped(dir)) {
+    if (const auto wing = data::wings::find(env, *id)) {
+      files.wings_id = wing->id;
+      files.wings_name = wing->name;
+    }
+  }
+  if (const auto id = data::auras::equipped(dir)) {
+    if (const auto aura = data::auras::find(env, *id)) {
+      files.aura_id = aura->id;
+      files.aura_name = aura->name;
+    }
+  }
+  for (std::size_t slot = 0; slot < data::emotes::kWheelSlots; ++slot) {
+    if (auto emote = data::emotes::slot(dir, slot)) files.wheel.push_back(std::move(*emote));
+  }
+  files.kill_effect = data::kill_fx::equipped(dir);
+  for (const std::string_view slot : data::wear::kSlots) {
+    const auto item = data::wear::slot_value(dir, slot);
+    if (!item || !counts_as_worn(*item)) continue;
+    ++(data::wear::is_head_slot(slot) ? files.headwear : files.bodywear);
+  }
+  files.pet = data::pets::equipped(dir);
+  files.pet_name = data::pets::display_name(files.pet);
+  files.shield = data::shields::equipped(dir);
+  files.shield_name = data::shields::display_name(env, files.shield);
+  files.own_badge = widgets::own_badge(dir);
+  return files;
+}
+
+}  // namespace dori_launcher::screens::locker::view
