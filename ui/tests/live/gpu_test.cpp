@@ -481,8 +481,9 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
     ASSERT_TRUE(gap) << "figure " << i << ": sizes differ";
     EXPECT_TRUE(gap->counts_hold()) << "figure " << i << ": " << gap->text();
   }
-  // Each picture tells the box outside which it is all fill, as a CPU
-  // picture does: its next frame repaints the two frames' boxes alone.
+  // Each picture tells the box outside which it is all fill, and that box
+  // for each band of rows, as a CPU picture does: its next frame repaints
+  // the two frames' boxes alone, band by band.
   for (std::size_t i = 0; i < shown.size(); ++i) {
     ASSERT_TRUE(shown[i]) << "figure " << i;
     // The premultiplied words as drawn: a glow may add colour where alpha stays 0.
@@ -496,6 +497,16 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
     const std::uint64_t area = (box.right - box.left) * (box.bottom - box.top);
     EXPECT_GT(area, 0u) << "figure " << i;
     EXPECT_LT(area, std::uint64_t{kFigureWidth * kFigureHeight}) << "figure " << i << ": fill around the figure";
+    const std::vector<scene3d::PixelBox> bands =
+        scene3d::drawn_bands(std::span(raster.pixels(), std::size_t{kFigureWidth * kFigureHeight}), kFigureWidth,
+                             shown[i]->fill, box, scene3d::view::kDrawnBandRows);
+    ASSERT_EQ(shown[i]->bands.size(), bands.size()) << "figure " << i;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+      const scene3d::PixelBox& got = shown[i]->bands[b];
+      EXPECT_EQ(std::tie(got.left, got.top, got.right, got.bottom),
+                std::tie(bands[b].left, bands[b].top, bands[b].right, bands[b].bottom))
+          << "figure " << i << ", band " << b;
+    }
   }
   ASSERT_TRUE(held && on_ui_thread);
   EXPECT_EQ(held->programs_built, 1u);
