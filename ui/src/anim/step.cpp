@@ -16,14 +16,15 @@ namespace {
 
 using TK = Target::Kind;
 
+// A key value of a property, read in place from the step's key frames.
 struct Point {
-  Value value;
+  const Value* value = nullptr;
   double time = 0;
-  Interpolator interpolator;
+  const Interpolator* interpolator = nullptr;
 };
 
 struct Track {
-  Target target;
+  const Target* target = nullptr;
   std::uint64_t key = 0;
   std::vector<Point> points;
 };
@@ -122,22 +123,29 @@ std::vector<Track> tracks_of(const std::vector<KeyFrame>& frames) {
     for (const KeyValue& kv : frame.values) {
       const std::uint64_t key = kv.target.property_key();
       auto it = std::find_if(tracks.begin(), tracks.end(), [&](const Track& t) { return t.key == key; });
-      if (it == tracks.end()) it = tracks.insert(tracks.end(), Track{kv.target, key, {}});
-      it->points.push_back({kv.value, frame.time, kv.interpolator});
+      if (it == tracks.end()) it = tracks.insert(tracks.end(), Track{&kv.target, key, {}});
+      it->points.push_back({&kv.value, frame.time, &kv.interpolator});
     }
   }
   return tracks;
 }
 
 void apply_timeline(ui::Ui& ui, std::size_t index, bool reversed, std::vector<Action>& actions, double t) {
-  const std::vector<KeyFrame> frames = resolve_key_frames(ui, index);
+  // Held here: a setter the step calls may end the run or free the record.
+  const std::shared_ptr<const std::vector<KeyFrame>> held = resolved_frames(ui, index);
+  if (!held) return;
+  const std::vector<KeyFrame>& frames = *held;
   const Animation* first = ui.animation(index);
   if (!first) return;
   const std::shared_ptr<std::uint32_t> cell = first->run_counter;
   for (Track& track : tracks_of(frames)) {
-    if (track.target.is_node() && !ui.live(track.target.node)) continue;
-    std::stable_sort(track.points.begin(), track.points.end(),
-                     [](const Point& a, const Point& b) { return std::strong_order(a.time, b.time) < 0; });
+    const Target& target = *track.target;
+    if (target.is_node() && !ui.live(target.node)) continue;
+    const auto earlier = [](const Point& a, const Point& b) { return std::strong_order(a.time, b.time) < 0; };
+    // Key frames mostly come in order: no sort, and none of its scratch memory.
+    if (!std::is_sorted(track.points.begin(), track.points.end(), earlier)) {
+      std::stable_sort(track.points.begin(), track.points.end(), earlier);
+    }
     Animation* rec = same_record(ui, index, cell);
     if (!rec) return;
     std::optional<Value> start;
@@ -145,7 +153,7 @@ void apply_timeline(ui::Ui& ui, std::size_t index, bool reversed, std::vector<Ac
       if (key == track.key) start = value;
     }
     if (!start) {
-      start = start_value(ui, track.target, track.points.front().value);
+      start = start_value(ui, target, *track.points.front().value);
       rec = same_record(ui, index, cell);
       if (!rec) return;
       rec->start_values.emplace_back(track.key, *start);
@@ -155,17 +163,17 @@ void apply_timeline(ui::Ui& ui, std::size_t index, bool reversed, std::vector<Ac
     bool segment = false;
     for (const Point& p : track.points) {
       if (p.time <= t) {
-        current = p.value;
+        current = *p.value;
         prev = p.time;
         continue;
       }
       const double f = p.time - prev <= 0 ? 1 : (t - prev) / (p.time - prev);
-      current = blend(current, p.value, p.interpolator.ease(f));
+      current = blend(current, *p.value, p.interpolator->ease(f));
       segment = true;
       break;
     }
-    if (!segment) current = track.points.back().value;
-    write_value(ui, track.target, current);
+    if (!segment) current = *track.points.back().value;
+    write_value(ui, target, current);
   }
 
   std::vector<std::size_t> with_action;
@@ -287,16 +295,21 @@ double Clock::advance(dori::clock::SteadyTime now, bool fixed_step) {
 }
 
 std::vector<KeyFrame> resolve_key_frames(ui::Ui& ui, std::size_t index) {
+  const std::shared_ptr<const std::vector<KeyFrame>> frames = resolved_frames(ui, index);
+  return frames ? *frames : std::vector<KeyFrame>{};
+}
+
+std::shared_ptr<const std::vector<KeyFrame>> resolved_frames(ui::Ui& ui, std::size_t index) {
   Animation* rec = ui.animation(index);
-  if (!rec) return {};
-  if (rec->resolved) return *rec->resolved;
+  if (!rec) return nullptr;
+  if (rec->resolved) return rec->resolved;
   const std::shared_ptr<std::uint32_t> cell = rec->run_counter;
-  std::vector<KeyFrame> frames;
+  std::shared_ptr<const std::vector<KeyFrame>> frames;
   if (rec->factory) {
     const KeyFrameFactory factory = rec->factory;
-    frames = (*factory)(ui);
+    frames = std::make_shared<const std::vector<KeyFrame>>((*factory)(ui));
   } else {
-    frames = rec->key_frames;
+    frames = std::make_shared<const std::vector<KeyFrame>>(rec->key_frames);
   }
   if (Animation* again = same_record(ui, index, cell)) again->resolved = frames;
   return frames;

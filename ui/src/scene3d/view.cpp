@@ -39,9 +39,11 @@ Invalidated& invalidated() {
 constexpr double kThrottledInterval = 20;  // ms
 constexpr auto kThrottleGap = std::chrono::milliseconds(28);
 
-// An idle animation's step on the processor (a paced frame at 30 a second)
-// whose picture would land less than kUnseenShift device pixels from the
-// picture shown is not drawn. The steps after it are measured from the
+// An idle animation's step (a paced frame at 30 a second), drawn on the
+// processor or with OpenGL on the render worker, whose picture would land
+// less than kUnseenShift device pixels from the picture shown is not drawn:
+// with OpenGL too it would cost the UI thread, the worker and the present a
+// frame that shows nothing new. The steps after it are measured from the
 // picture shown, so the figure on screen never lags its pose by half a
 // pixel and each jump a player sees is at most one step and half a pixel;
 // half a pixel is about what a pixel's four samples tell apart at an edge.
@@ -56,7 +58,7 @@ constexpr auto kLongestHold = std::chrono::milliseconds(250);
 
 bool too_small_to_see(const SubSceneState& state, const FrameSource& source, dori::clock::SteadyTime now) {
   if (*state.interval <= kThrottledInterval || !state.last_source || !state.last_render_start) return false;
-  if (now - *state.last_render_start >= kLongestHold || !frames_on_processor()) return false;
+  if (now - *state.last_render_start >= kLongestHold) return false;
   const std::optional<double> shift = picture_shift(*state.last_source, source);
   return shift && *shift < kUnseenShift;
 }

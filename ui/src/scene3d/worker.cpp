@@ -114,6 +114,23 @@ struct GpuCompletion {
   }
 };
 
+// The drawn bands of a picture whose rows lie one after the other; none
+// for one with gaps between its rows, or with no pixels to read.
+std::vector<PixelBox> bands_of(const image::Image& picture, std::uint32_t fill, const PixelBox& drawn) {
+  if (picture.frames().empty()) return {};
+  const dori_canvas::gfx::Image& raster = picture.frames().front().image;
+  const auto width = static_cast<std::uint64_t>(std::max(raster.width(), 0));
+  const auto height = static_cast<std::uint64_t>(std::max(raster.height(), 0));
+  if (!raster || width == 0 || static_cast<std::uint64_t>(raster.stride()) != width * 4) return {};
+  return drawn_bands(std::span(raster.pixels(), width * height), width, fill, drawn, kDrawnBandRows);
+}
+
+// A picture with its fill, its drawn box and the drawn bands read from it.
+Rastered with_bands(image::Image picture, std::uint32_t fill, const PixelBox& drawn) {
+  std::vector<PixelBox> bands = bands_of(picture, fill, drawn);
+  return {std::move(picture), fill, drawn, std::move(bands)};
+}
+
 // Prepares the source's frame and draws it with the worker's OpenGL
 // context, rastering it where that path is off.
 Rastered draw_picture(const FrameSource& source, node::NodeId canvas) {
@@ -121,7 +138,7 @@ Rastered draw_picture(const FrameSource& source, node::NodeId canvas) {
   PreparedFrame frame = mesh::prepare_frame(source);
   Rastered out;
   if (std::optional<gpu::Drawn> drawn = gpu::draw_on_worker(canvas, frame)) {
-    out = {std::move(drawn->picture), drawn->fill, drawn->drawn, {}};
+    out = with_bands(std::move(drawn->picture), drawn->fill, drawn->drawn);
   } else {
     out = raster_picture(std::move(frame));
   }
@@ -268,26 +285,10 @@ void refuse_render_jobs_for_tests() {
   q.receiving = false;
 }
 
-namespace {
-
-// The drawn bands of a picture whose rows lie one after the other; none
-// for one with gaps between its rows, or with no pixels to read.
-std::vector<PixelBox> bands_of(const image::Image& picture, std::uint32_t fill, const PixelBox& drawn) {
-  if (picture.frames().empty()) return {};
-  const dori_canvas::gfx::Image& raster = picture.frames().front().image;
-  const auto width = static_cast<std::uint64_t>(std::max(raster.width(), 0));
-  const auto height = static_cast<std::uint64_t>(std::max(raster.height(), 0));
-  if (!raster || width == 0 || static_cast<std::uint64_t>(raster.stride()) != width * 4) return {};
-  return drawn_bands(std::span(raster.pixels(), width * height), width, fill, drawn, kDrawnBandRows);
-}
-
-}  // namespace
-
 Rastered raster_picture(PreparedFrame frame) {
   CpuPicture drawn = render_cpu_picture(std::move(frame));
-  std::vector<PixelBox> bands = drawn.picture ? bands_of(*drawn.picture, drawn.fill, drawn.drawn)
-                                              : std::vector<PixelBox>{};
-  return {std::move(drawn.picture), drawn.fill, drawn.drawn, std::move(bands)};
+  if (!drawn.picture) return {std::nullopt, drawn.fill, drawn.drawn, {}};
+  return with_bands(std::move(*drawn.picture), drawn.fill, drawn.drawn);
 }
 
 Rastered render_picture(const FrameSource& source, bool on_worker) {

@@ -164,6 +164,33 @@ TEST(AnimationStep, StoppingVoidsKeyFrameActionsQueuedInTheSameFrameButNotFinish
   EXPECT_EQ(a.log, (std::vector<std::string>{"finished"}));
 }
 
+// A setter the step calls may remove its own record, and another record
+// may take the slot: the step stops there, reading nothing of the frames
+// the record held, and the newcomer is left as it was.
+TEST(AnimationStep, ASetterThatRemovesItsRecordEndsTheStepThere) {
+  Animated a;
+  std::size_t index = 0;
+  std::size_t newcomer = 0;
+  int calls = 0;
+  const Target remover = Target::custom(
+      std::make_shared<const std::function<void(ui::Ui&, double)>>([&](ui::Ui& u, double) {
+        ++calls;
+        u.remove_animation(index);
+        newcomer = a.slide(500, 100);
+      }),
+      std::make_shared<const std::function<double(ui::Ui&)>>([](ui::Ui&) { return 0.0; }));
+  index = a.ui.add_animation(AnimationKind::Timeline, {},
+                             {{100, {{1.0, Interpolator::linear(), remover}, a.tx(100)}, a.note("end")}}, 100);
+  a.ui.play(index);
+  a.frame(0);
+  a.frame(50);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(newcomer, index) << "the freed slot taken again";
+  EXPECT_EQ(a.x(), 0) << "the removed record's later track is not written";
+  EXPECT_TRUE(a.log.empty());
+  EXPECT_EQ(a.ui.animation(newcomer)->state, State::Stopped);
+}
+
 TEST(AnimationStep, CompositeDrivesItsChildrenAndRemovingItStrandsThem) {
   Animated a;
   const std::size_t first = a.slide(100, 100);

@@ -22,6 +22,7 @@
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
+#include "dori/ui/scene3d/picture_shift.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
@@ -370,6 +371,103 @@ TEST(LiveGpu, AViewersFrameIsPreparedAndDrawnOnTheRenderWorker) {
   EXPECT_TRUE(close_to(*picture, *cpu));
 }
 
+// An idle animation's steps drawn with OpenGL on the render worker, a
+// tenth of a device pixel each: as on the processor, a step is drawn only
+// once the picture would move half a pixel from the one shown, or the one
+// shown is a quarter of a second old, and the picture never lags by half
+// a pixel.
+TEST(LiveGpu, AnIdleStepTooSmallToSeeWaitsForTheNextAsOnTheProcessor) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
+  scene3d::view::reset_render_in_place_for_tests();
+  render_gate::gate() = render_gate::Gate{};
+  GpuWindow w(true);
+  constexpr int kSteps = 30;
+  std::shared_ptr<scene3d::view::SubScene> sub;
+  std::optional<gpu::Path> path;
+  double unit = 0;  // of the camera's move: a tenth of a pixel
+  int steps = 0;
+  std::uint64_t frames_before = 0, frames = 0;
+  std::chrono::steady_clock::time_point started, ended;
+  double worst_lag = 0;
+  int lags = 0;  // steps whose picture's lag was measured
+  const auto source = [](scene3d::view::SubSceneState& state) {
+    scene3d::ViewParams params;
+    params.width = 48;
+    params.height = 48;
+    params.scale = 1;
+    params.fill = state.fill;
+    params.camera = state.camera;
+    params.antialias = true;
+    return scene3d::mesh::take_frame_source(state.scene, state.root, params, true);
+  };
+  const std::string printed = w.run_with([&](const Wake& wake) {
+    testing::first_frame_painted(wake);
+    testing::on_ui(wake, [&](ui::Ui& u) {
+      testing::GoldenScene g = testing::lit_textured_cube();
+      sub = scene3d::view::SubScene::create(u, std::move(g.scene), g.root, g.camera);
+      u.set_pref_size(sub->host, 48, 48);
+      u.insert_child(w.root, ui::Ui::kEnd, sub->host);
+      u.relocate(sub->host, 360, 0);
+      const scene3d::view::SubScene::Borrow state = sub->borrow();
+      *state->interval = scene3d::view::kProcessorIdleInterval;
+      const scene3d::FrameSource here = source(*state);
+      state->scene.node(state->camera).translate[0] += 1;
+      const std::optional<double> pixels = scene3d::picture_shift(here, source(*state));
+      state->scene.node(state->camera).translate[0] -= 1;
+      if (pixels && *pixels > 0) unit = 0.1 / *pixels;
+    });
+    ASSERT_GT(unit, 0);
+    // The first picture in place, then the steps.
+    testing::until_on_ui(wake, [&](ui::Ui& u) {
+      const auto state = sub->borrow();
+      if (!u.node(sub->canvas)->kind.get<node::CanvasData>()->image || state->in_flight || state->pending) return false;
+      path = gpu::frame_path();
+      frames_before = state->frames;
+      started = std::chrono::steady_clock::now();
+      return true;
+    });
+    testing::on_ui(wake, [&](ui::Ui& u) {
+      scene3d::view::while_shown_paced(u, sub->host, nullptr, [&](ui::Ui& v, std::uint64_t) {
+        if (steps == kSteps) return;
+        ++steps;
+        {
+          const scene3d::view::SubScene::Borrow state = sub->borrow();
+          // How far the picture shown lies from the pose the last pulse
+          // drew or held: not while a frame is drawn (the pose waits for it)
+          // nor against the first picture, whose source compares with none.
+          if (state->last_source && !state->in_flight && !state->again) {
+            if (const std::optional<double> lag = scene3d::picture_shift(*state->last_source, source(*state))) {
+              worst_lag = std::max(worst_lag, *lag);
+              ++lags;
+            }
+          }
+          state->scene.node(state->camera).translate[0] += unit;
+        }
+        scene3d::view::SubScene::invalidate(sub, v);
+      });
+    });
+    testing::until_on_ui(wake, [&](ui::Ui&) {
+      const auto state = sub->borrow();
+      if (steps < kSteps || state->in_flight || state->pending) return false;
+      frames = state->frames - frames_before;
+      ended = std::chrono::steady_clock::now();
+      return true;
+    });
+  });
+  scene3d::view::reset_render_in_place_for_tests();
+  if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
+  EXPECT_EQ(path, gpu::Path::Worker) << printed;
+  ASSERT_EQ(steps, kSteps);
+  // One frame in five steps, and one more for each quarter of a second the
+  // steps took (a loaded machine paces them slower).
+  const auto quarters = std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count() / 250;
+  EXPECT_LE(frames, static_cast<std::uint64_t>(kSteps / 5 + quarters + 2)) << "of " << kSteps << " steps";
+  EXPECT_GE(frames, static_cast<std::uint64_t>(kSteps / 6)) << "a step of half a pixel is drawn";
+  EXPECT_GE(lags, kSteps / 2) << "steps measured";
+  EXPECT_LT(worst_lag, 0.55) << "the picture shown is never half a pixel off";
+}
+
 // A classic skin of one colour, its outer layer empty.
 std::vector<std::uint8_t> plain_skin() {
   std::vector<std::uint32_t> p(64 * 64, 0);
@@ -481,8 +579,9 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
     ASSERT_TRUE(gap) << "figure " << i << ": sizes differ";
     EXPECT_TRUE(gap->counts_hold()) << "figure " << i << ": " << gap->text();
   }
-  // Each picture tells the box outside which it is all fill, as a CPU
-  // picture does: its next frame repaints the two frames' boxes alone.
+  // Each picture tells the box outside which it is all fill, and that box
+  // for each band of rows, as a CPU picture does: its next frame repaints
+  // the two frames' boxes alone, band by band.
   for (std::size_t i = 0; i < shown.size(); ++i) {
     ASSERT_TRUE(shown[i]) << "figure " << i;
     // The premultiplied words as drawn: a glow may add colour where alpha stays 0.
@@ -496,6 +595,16 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
     const std::uint64_t area = (box.right - box.left) * (box.bottom - box.top);
     EXPECT_GT(area, 0u) << "figure " << i;
     EXPECT_LT(area, std::uint64_t{kFigureWidth * kFigureHeight}) << "figure " << i << ": fill around the figure";
+    const std::vector<scene3d::PixelBox> bands =
+        scene3d::drawn_bands(std::span(raster.pixels(), std::size_t{kFigureWidth * kFigureHeight}), kFigureWidth,
+                             shown[i]->fill, box, scene3d::view::kDrawnBandRows);
+    ASSERT_EQ(shown[i]->bands.size(), bands.size()) << "figure " << i;
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+      const scene3d::PixelBox& got = shown[i]->bands[b];
+      EXPECT_EQ(std::tie(got.left, got.top, got.right, got.bottom),
+                std::tie(bands[b].left, bands[b].top, bands[b].right, bands[b].bottom))
+          << "figure " << i << ", band " << b;
+    }
   }
   ASSERT_TRUE(held && on_ui_thread);
   EXPECT_EQ(held->programs_built, 1u);

@@ -140,7 +140,9 @@ struct Animation {
   std::vector<std::size_t> children;  // of a Parallel or Sequential record
   std::vector<KeyFrame> key_frames;
   KeyFrameFactory factory;
-  std::optional<std::vector<KeyFrame>> resolved;
+  // The key frames made once a run (by the factory, if any), shared with
+  // the steps that read them.
+  std::shared_ptr<const std::vector<KeyFrame>> resolved;
   std::vector<std::pair<std::uint64_t, Value>> start_values;
   std::vector<std::size_t> fired;
   // Raised whenever the record is stopped or removed; it also tells records

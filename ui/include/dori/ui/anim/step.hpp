@@ -46,6 +46,8 @@ void apply_at(ui::Ui& ui, std::size_t index, AnimationKind kind, bool reversed, 
               double t);
 // The key frames of the current run, made by the factory (or copied) once.
 std::vector<KeyFrame> resolve_key_frames(ui::Ui& ui, std::size_t index);
+// The same, shared with the record rather than copied; none for no record.
+std::shared_ptr<const std::vector<KeyFrame>> resolved_frames(ui::Ui& ui, std::size_t index);
 // The property's current value; a stale node reads 0 (scales 1).
 double read_property(const Target& target, ui::Ui& ui);
 // Forgets which key frames fired, for the record and a composite's children.
