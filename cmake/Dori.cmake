@@ -28,8 +28,10 @@ set(DORI_TEST_PCH_HEADERS ${DORI_PCH_HEADERS} <thread> <gtest/gtest.h> <gmock/gm
 set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
 # The release tree (no tests, GCC's optimised back end) is built whole once a
 # run and never edited a line at a time: its libraries join batches of 16,
-# about four fifths of the time of two batches of eight.
-if(NOT DORI_TESTS)
+# about four fifths of the time of two batches of eight. The bench tree's
+# libraries are batched as the release tree's, so a bench times the code a
+# player runs.
+if(NOT DORI_TESTS OR DORI_BENCH)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
 endif()
 # A test source shares more of its batch's cost than a library source does

@@ -69,7 +69,7 @@ void confirm(Ui& ui, std::string_view title, std::string header, std::optional<s
   spec.header = std::move(header);
   spec.content = std::move(content);
   dialog::DialogHandle handle = dialog::build(ui, spec);
-  *handle.on_result = [on_ok = std::move(on_ok)](Ui& u, dialog::DialogResult result) {
+  *handle.on_result = [on_ok = std::move(on_ok)](Ui& u, const dialog::DialogResult& result) {
     if (result && result->code == 'O' && result->label == "OK") on_ok(u);
   };
   show_over_shell(ui, handle);

@@ -166,7 +166,7 @@ void import_theme_code(Ui& ui, NodeId button) {
   spec.buttons = {{"OK", 'O'}, {"Cancel", 'C'}};
   spec.custom_content = content;
   dori_ui::dialog::DialogHandle handle = dori_ui::dialog::build(ui, spec);
-  *handle.on_result = [input, button](Ui& u, dori_ui::dialog::DialogResult result) {
+  *handle.on_result = [input, button](Ui& u, const dori_ui::dialog::DialogResult& result) {
     if (!result || result->label != "OK") return;
     import_pasted_code(u, button, u.text(input));
   };
