@@ -259,25 +259,21 @@ FillCache::Made FillCache::Ahead::make() const {
   return {draw_picture(b, scale_x, scale_y, fraction_x, fraction_y, fill_drawing(paint, box)), b.left, b.top};
 }
 
+bool FillCache::Entry::of(const Ahead& look) const {
+  return same_place(fraction_x, look.fraction_x) && same_place(fraction_y, look.fraction_y) &&
+         same_place(scale_x, look.scale_x) && same_place(scale_y, look.scale_y) && box == look.box &&
+         css::same_paint(paint, look.paint);
+}
+
 const FillCache::Entry* FillCache::find(const Ahead& look) const {
-  for (const Entry& e : entries_) {
-    if (e.image && same_place(e.fraction_x, look.fraction_x) && same_place(e.fraction_y, look.fraction_y) &&
-        same_place(e.scale_x, look.scale_x) && same_place(e.scale_y, look.scale_y) && e.box == look.box &&
-        css::same_paint(e.paint, look.paint)) {
-      return &e;
-    }
-  }
-  return nullptr;
+  const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.image && e.of(look); });
+  return it == entries_.end() ? nullptr : &*it;
 }
 
 void FillCache::keep(const Ahead& look, Made made) {
   if (!made.image || picture_bytes(made.image) > budget_ || find(look)) return;
   // A key noted without its picture takes it; else a key of its own.
-  std::erase_if(entries_, [&](const Entry& e) {
-    return !e.image && same_place(e.fraction_x, look.fraction_x) && same_place(e.fraction_y, look.fraction_y) &&
-           same_place(e.scale_x, look.scale_x) && same_place(e.scale_y, look.scale_y) && e.box == look.box &&
-           css::same_paint(e.paint, look.paint);
-  });
+  std::erase_if(entries_, [&](const Entry& e) { return !e.image && e.of(look); });
   Entry entry{look.paint, look.box, look.scale_x, look.scale_y, look.fraction_x, look.fraction_y,
               std::move(made.image), made.left, made.top, frame_};
   bytes_ += entry.bytes();

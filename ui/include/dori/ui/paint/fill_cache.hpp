@@ -130,6 +130,8 @@ class FillCache {
     int offset_x = 0, offset_y = 0;         // the picture's origin from that device pixel
     std::uint64_t last_used = 0;
     std::size_t bytes() const;
+    // Whether it is the key of `look`, with or without its picture.
+    bool of(const Ahead& look) const;
   };
 
   struct FrostEntry {
