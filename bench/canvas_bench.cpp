@@ -213,6 +213,48 @@ void fade_over_copy(benchmark::State& state) {
 }
 BENCHMARK(fade_over_copy)->Unit(benchmark::kMicrosecond);
 
+// The Store hero card's glow: a radial gradient of the accent over a
+// rounded 1074 x 384 box (the card at the tour's window), drawn into a
+// cleared surface of its size, against copying a picture of that size.
+struct Glow {
+  std::unique_ptr<gfx::Surface> surface = gfx::Surface::make(1076, 386);
+  gfx::Image picture;
+  gfx::RRect box = gfx::RRect::make(gfx::Rect{1, 1, 1075, 385}, 20, 20);
+  gfx::Paint paint;
+  Glow() {
+    const gfx::Rect r = box.rect();
+    const gfx::GradientStop stops[] = {{0, {1.0f, 0.3f, 0.3f, 0x55 / 255.0f}}, {1, {1.0f, 0.3f, 0.3f, 0}}};
+    paint.anti_alias = true;
+    paint.shader = gfx::Shader::two_point_conical({0.72, 0.58}, 0, {0.72, 0.58}, 0.55, stops, gfx::TileMode::Clamp,
+                                                  gfx::Matrix{r.width(), 0, 0, r.height(), r.left, r.top});
+    std::unique_ptr<gfx::Surface> s = gfx::Surface::make(1076, 386);
+    s->canvas().draw_rrect(box, paint);
+    picture = gfx::Surface::into_image(std::move(s));
+  }
+};
+
+void glow_picture_copy(benchmark::State& state) {
+  Glow g;
+  for (auto _ : state) {
+    g.surface->canvas().clear({0, 0, 0, 0});
+    gfx::Paint copy;
+    copy.anti_alias = false;
+    g.surface->canvas().draw_image(g.picture, 0, 0, gfx::Sampling::Nearest, copy);
+    benchmark::DoNotOptimize(g.surface->canvas().generation());
+  }
+}
+BENCHMARK(glow_picture_copy)->Unit(benchmark::kMicrosecond);
+
+void glow_drawn(benchmark::State& state) {
+  Glow g;
+  for (auto _ : state) {
+    g.surface->canvas().clear({0, 0, 0, 0});
+    g.surface->canvas().draw_rrect(g.box, g.paint);
+    benchmark::DoNotOptimize(g.surface->canvas().generation());
+  }
+}
+BENCHMARK(glow_drawn)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -225,6 +267,7 @@ int main(int argc, char** argv) {
   reporter.print_ratio("launcher page frame", "plain_fill", "launcher_page");
   reporter.print_ratio("the sign-in card through its spread shadow", "card_alone", "card_with_spread_shadow");
   reporter.print_ratio("a fade step: two drawings against one pass", "fade_over_copy", "fade_copy_then_draw");
+  reporter.print_ratio("the hero's glow drawn against its picture copied", "glow_picture_copy", "glow_drawn");
   benchmark::Shutdown();
   return 0;
 }

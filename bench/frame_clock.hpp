@@ -30,6 +30,19 @@ inline std::uint64_t thread_page_faults() {
   return static_cast<std::uint64_t>(u.ru_minflt) + static_cast<std::uint64_t>(u.ru_majflt);
 }
 
+// This thread's context switches: the times it waited of its own accord
+// (a lock, a condition, input or output) and the times the scheduler took
+// the processor from it for another thread.
+struct Switches {
+  std::uint64_t waited = 0;
+  std::uint64_t preempted = 0;
+};
+inline Switches thread_switches() {
+  rusage u{};
+  if (::getrusage(RUSAGE_THREAD, &u) != 0) return {};
+  return {static_cast<std::uint64_t>(u.ru_nvcsw), static_cast<std::uint64_t>(u.ru_nivcsw)};
+}
+
 // Started when made.
 struct Stopwatch {
   std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();

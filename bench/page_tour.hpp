@@ -73,6 +73,7 @@ struct Frame {
   double layout_ms = 0;  // of the pulse: the restyle and layout passes
   std::uint64_t laid_out = 0;  // the nodes those passes visited
   std::uint64_t faults = 0;  // the UI thread's page faults in the frame
+  Switches switches{};  // the UI thread's own waits and preemptions in the frame
   double total() const { return pulse_ms + paint_ms; }
 };
 
@@ -230,6 +231,7 @@ class PageTour {
   Frame frame(const std::function<void()>& step) {
     const double cpu = thread_cpu_ms();
     const std::uint64_t faults = thread_page_faults();
+    const Switches switches = thread_switches();
     const std::chrono::nanoseconds layout_before = ui().layout_time();
     const std::uint64_t visits_before = ui().layout_visits();
     const Clock::time_point start = Clock::now();
@@ -241,6 +243,8 @@ class PageTour {
     f.layout_ms = std::chrono::duration<double, std::milli>(ui().layout_time() - layout_before).count();
     f.laid_out = ui().layout_visits() - visits_before;
     f.faults = thread_page_faults() - faults;
+    const Switches now = thread_switches();
+    f.switches = {now.waited - switches.waited, now.preempted - switches.preempted};
     const dori_ui::ui::Window& w = ui().windows()[window()];
     const double pixels = w.width * w.height * w.scale * w.scale;
     for (const dori_canvas::gfx::Rect& r : w.repainted) f.repainted += pixels > 0 ? r.width() * r.height() / pixels : 0;

@@ -13,7 +13,10 @@
 // pulse and the paint in ms, the share of the window painted, after "L"
 // the pulse's restyle and layout in ms / the nodes the layout visited, and
 // after "F" the UI thread's page faults (a frame that first touches new
-// memory, as a first visit's new large pictures do, pays for each); the
+// memory, as a first visit's new large pictures do, pays for each), after
+// "C" the UI thread's processor time in ms (well under the frame's when
+// other work held the processor), after "W" the times it waited of its
+// own accord / the times another thread took its processor; the
 // start's frames are printed as well, "(home)" marking the frame that built
 // Home.
 
@@ -226,8 +229,11 @@ void run_stop(benchmark::State& state, const Stop& stop) {
       std::printf("%s visit %d:", stop.name.c_str(), visit_no);
       for (std::size_t i = 0; i < visit.frames.size(); ++i) {
         const Frame& f = visit.frames[i];
-        std::printf(" #%zu %.1f+%.1f/%.0f%% L%.1f/%llu F%llu", i, f.pulse_ms, f.paint_ms, 100 * f.repainted,
-                    f.layout_ms, static_cast<unsigned long long>(f.laid_out), static_cast<unsigned long long>(f.faults));
+        std::printf(" #%zu %.1f+%.1f/%.0f%% L%.1f/%llu F%llu C%.1f W%llu/%llu", i, f.pulse_ms, f.paint_ms,
+                    100 * f.repainted, f.layout_ms, static_cast<unsigned long long>(f.laid_out),
+                    static_cast<unsigned long long>(f.faults), f.cpu_ms,
+                    static_cast<unsigned long long>(f.switches.waited),
+                    static_cast<unsigned long long>(f.switches.preempted));
       }
       std::printf("\n");
     }

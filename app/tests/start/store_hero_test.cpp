@@ -356,6 +356,54 @@ TEST(StoreHero, TheTintFollowsTheAccentUnknownWingsRed) {
   EXPECT_NE(inline_style(w.ui(), odd).find(", #ff4d4d55 0%, transparent"), std::string::npos);
 }
 
+// The rotation's next glow is made on a picture worker where the glow shown
+// lies: the swap's first frame copies it, with the pixels of the glow
+// drawn in place in the next wing's accent. A card gone before its glow
+// comes keeps nothing of it.
+TEST(StoreHero, EachSwapShowsTheNextAccentsGlowMadeAheadOnItsFirstFrame) {
+  dori::testsupport::FakeClock clock;
+  clock.drive_from_this_thread();
+  HeroWorld w;
+  w.featured();
+  const auto s = w.state();
+  dori_ui::paint::FillCache& cache = w.ui().fill_cache();
+  // Each paint draws every node: the window's kept pixels let go first.
+  const auto paint = [&] {
+    w.ui().windows()[w.shell.handles.window].backdrop.reset();
+    return dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  };
+  const auto glow = [&] { return w.ui().node(*w.hero())->computed->backgrounds.at(0).paint; };
+  (void)paint();
+  for (std::size_t swap = 1; swap <= 3; ++swap) {
+    SCOPED_TRACE(swap);
+    const dori_ui::css::Paint before = glow();
+    const std::uint64_t asked = widgets::completions::last_id();
+    w.run(clock, 5000);
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return s->index == swap; }));
+    EXPECT_GT(widgets::completions::last_id(), asked) << "made on a worker";
+    EXPECT_NE(inline_style(w.ui(), *w.hero()).find("#1020" + std::to_string(30 + swap + 1) + "55 0%"),
+              std::string::npos);
+    w.ui().restyle_subtree(*w.hero(), false);
+    EXPECT_FALSE(cache.ahead(before, glow())) << "the new glow's picture is kept before its first frame";
+    const dori_canvas::gfx::Image shown = paint();
+    const std::size_t budget = cache.budget();
+    cache.set_budget(0);
+    EXPECT_TRUE(dori_ui::testing::same_pixels(shown, paint())) << "the glow drawn in place";
+    cache.set_budget(budget);
+    (void)paint();
+  }
+
+  // The next rotation asks for its glow; the card goes before it comes.
+  const std::uint64_t asked = widgets::completions::last_id();
+  w.run(clock, 5000);
+  ASSERT_GT(widgets::completions::last_id(), asked);
+  ASSERT_EQ(s->index, 3u) << "the swap waits for its glow";
+  const std::uint64_t made = cache.pictures_made();
+  view::select_tab(w.ui(), 1);
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(cache.pictures_made(), made) << "nothing kept for a card gone";
+}
+
 TEST(StoreHero, TheFigureTurnedWithWingsThatFollowTheRotation) {
   dori::testsupport::FakeClock clock;
   clock.drive_from_this_thread();

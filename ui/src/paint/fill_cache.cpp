@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/canvas/gfx/target.hpp"
@@ -59,10 +60,26 @@ Rect on_device(const Matrix& to, const Matrix& from, const Rect& box) {
                     sy * box.height());
 }
 
+// The picture of the box `r` at the scale (sx, sy), its origin at
+// `fraction` within the device pixel, drawn by `draw` with a pixel of slack
+// around the box for its edges; `left` and `top` its origin from that
+// device pixel. Any thread.
+template <class Draw>
+dori_canvas::gfx::Image draw_picture(const SlackBox& b, double sx, double sy, double fraction_x, double fraction_y,
+                                     Draw&& draw) {
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(b.right - b.left, b.bottom - b.top);
+  if (!surface) return {};
+  surface->canvas().set_matrix(Matrix{sx, 0, 0, sy, fraction_x - b.left, fraction_y - b.top});
+  draw(surface->canvas());
+  return dori_canvas::gfx::Surface::into_image(std::move(surface));
+}
+
+std::size_t slack_bytes(const SlackBox& b) {
+  return std::size_t{4} * static_cast<std::size_t>(b.right - b.left) * static_cast<std::size_t>(b.bottom - b.top);
+}
+
 // The picture of the box `r` under the matrix `m` (the one of the canvas
-// `now` at rest), its origin at `fraction` within the device pixel, drawn
-// by `draw` with a pixel of slack around the box for its edges; `left` and
-// `top` its origin from that device pixel. Empty when it would not fit
+// `now` at rest), as `draw_picture` makes it. Empty when it would not fit
 // `budget`, and made only where the clip shows at least half of it: a
 // repaint of a small part of the box draws that part alone.
 template <class Draw>
@@ -72,21 +89,19 @@ dori_canvas::gfx::Image make_picture(const dori_canvas::gfx::Canvas& canvas, con
   const SlackBox b = slack_box(r, m.xx, m.yy, fraction_x, fraction_y);
   left = b.left;
   top = b.top;
-  const int right = b.right;
-  const int bottom = b.bottom;
-  const auto bytes = std::size_t{4} * static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bottom - top);
-  if (bytes > budget) return {};
-  const Rect device = on_device(now, m, Rect::xywh(std::floor(m.x0) + left, std::floor(m.y0) + top, right - left,
-                                                   bottom - top));
+  if (slack_bytes(b) > budget) return {};
+  const Rect device = on_device(now, m, Rect::xywh(std::floor(m.x0) + b.left, std::floor(m.y0) + b.top,
+                                                   b.right - b.left, b.bottom - b.top));
   const Rect clip = canvas.device_clip_bounds();
   const double shown_w = std::min(device.right, clip.right) - std::max(device.left, clip.left);
   const double shown_h = std::min(device.bottom, clip.bottom) - std::max(device.top, clip.top);
   if (!(shown_w > 0) || !(shown_h > 0) || 2 * shown_w * shown_h < device.width() * device.height()) return {};
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(right - left, bottom - top);
-  if (!surface) return {};
-  surface->canvas().set_matrix(Matrix{m.xx, 0, 0, m.yy, fraction_x - left, fraction_y - top});
-  draw(surface->canvas());
-  return dori_canvas::gfx::Surface::into_image(std::move(surface));
+  return draw_picture(b, m.xx, m.yy, fraction_x, fraction_y, std::forward<Draw>(draw));
+}
+
+// The gradient fill's own drawing into its picture.
+auto fill_drawing(const css::Paint& paint, const RRect& box) {
+  return [&paint, &box](dori_canvas::gfx::Canvas& on) { on.draw_rrect(box, make_paint(paint, box.rect())); };
 }
 
 // A kept picture put on the canvas pixel for pixel at the device place
@@ -115,6 +130,7 @@ std::size_t FillCache::Entry::bytes() const { return picture_bytes(image); }
 
 bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, const RRect& box,
                      std::uint64_t frame) {
+  frame_ = frame;
   if (!gradient(paint)) return false;
   const Matrix now = canvas.total_matrix();
   if (!axis_aligned(now)) return false;
@@ -149,7 +165,7 @@ bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, 
   if (!found->image) {
     int left = 0, top = 0;
     found->image = make_picture(canvas, now, m, r, found->fraction_x, found->fraction_y, budget_, left, top,
-                                [&](dori_canvas::gfx::Canvas& on) { on.draw_rrect(box, make_paint(paint, r)); });
+                                fill_drawing(paint, box));
     if (!found->image) return false;
     found->offset_x = left;
     found->offset_y = top;
@@ -252,7 +268,48 @@ bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::
   return true;
 }
 
+std::optional<FillCache::Ahead> FillCache::ahead(const css::Paint& now, const css::Paint& next) const {
+  if (!costly(next)) return std::nullopt;
+  const Entry* shown = nullptr;
+  for (const Entry& e : entries_) {
+    if (e.image && css::same_paint(e.paint, now) && (!shown || e.last_used > shown->last_used)) shown = &e;
+  }
+  if (!shown) return std::nullopt;
+  Ahead out{next, shown->box, shown->scale_x, shown->scale_y, shown->fraction_x, shown->fraction_y};
+  if (find(out)) return std::nullopt;
+  return out;
+}
+
+FillCache::Made FillCache::Ahead::make() const {
+  const SlackBox b = slack_box(box.rect(), scale_x, scale_y, fraction_x, fraction_y);
+  return {draw_picture(b, scale_x, scale_y, fraction_x, fraction_y, fill_drawing(paint, box)), b.left, b.top};
+}
+
+bool FillCache::Entry::of(const Ahead& look) const {
+  return same_place(fraction_x, look.fraction_x) && same_place(fraction_y, look.fraction_y) &&
+         same_place(scale_x, look.scale_x) && same_place(scale_y, look.scale_y) && box == look.box &&
+         css::same_paint(paint, look.paint);
+}
+
+const FillCache::Entry* FillCache::find(const Ahead& look) const {
+  const auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.image && e.of(look); });
+  return it == entries_.end() ? nullptr : &*it;
+}
+
+void FillCache::keep(const Ahead& look, Made made) {
+  if (!made.image || picture_bytes(made.image) > budget_ || find(look)) return;
+  // A key noted without its picture takes it; else a key of its own.
+  std::erase_if(entries_, [&](const Entry& e) { return !e.image && e.of(look); });
+  Entry entry{look.paint, look.box, look.scale_x, look.scale_y, look.fraction_x, look.fraction_y,
+              std::move(made.image), made.left, made.top, frame_};
+  bytes_ += entry.bytes();
+  note_key(entries_, bytes_, kMaxKeys, std::move(entry));
+  ++made_;
+  fit(&entries_.back());
+}
+
 void FillCache::sweep(std::uint64_t frame) {
+  frame_ = frame;
   sweep_pictures(entries_, bytes_, frame, kUnusedFrames);
   sweep_pictures(frosts_, bytes_, frame, kUnusedFrames);
   strokes_.sweep(frame);

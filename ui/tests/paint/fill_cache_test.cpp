@@ -4,7 +4,8 @@
 // a size or colour change, none for a gradient that moves every frame, a
 // small fill or a repaint of a small part, the byte budget, the keys' limit
 // and the unused keys' sweep, a gradient under a node an entrance grows, and
-// a card clipped to its own outline or by another clip.
+// a card clipped to its own outline or by another clip; and a look made
+// ahead off the thread for where the look shown lies.
 
 #include "dori/ui/paint/fill_cache.hpp"
 
@@ -17,6 +18,8 @@
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/paint/background.hpp"
 #include "dori/ui/paint/glyphs.hpp"
+#include "dori/ui/style/style.hpp"
+#include "dori/ui/value/paint.hpp"
 #include "paint_fixture.hpp"
 
 namespace dori_ui::testing {
@@ -365,6 +368,80 @@ TEST(FillCache, UnderAGrowingNodeTheGradientIsItsPictureAtRestGrownWithIt) {
   const paint::GlyphsAtRest none(std::nullopt);
   EXPECT_TRUE(same_pixels(cached(half, true), direct(half)));
   EXPECT_EQ(cache.pictures_made(), 2u);
+}
+
+// A card's glow in one accent and then another, as a carousel swaps them.
+std::string glow(const std::string& accent) {
+  return "radial-gradient(center 72% 58%, radius 55%, " + accent + "55 0%, transparent 100%)";
+}
+std::string glow_card(const std::string& accent) {
+  return "-fx-background-color: " + glow(accent) + ", #20242c; -fx-background-radius: 20;";
+}
+css::Paint paint_of(const std::string& text) {
+  return *value::parse_paint(text, [](std::string_view) { return std::nullopt; });
+}
+css::Paint shown_paint(const Scene& scene, NodeId node) { return scene.ui.node(node)->computed->backgrounds[0].paint; }
+
+TEST(FillCache, ALookMadeAheadIsCopiedAtItsFirstPaintWithThePixelsOfAPaintInPlace) {
+  struct Case {
+    const char* name;
+    double x, y, scale;
+  };
+  for (const Case& c : {Case{"whole pixels", 10, 12, 1}, Case{"between pixels", 10.5, 12.25, 1},
+                        Case{"at 1.25", 10.5, 12, 1.25}, Case{"at twice the scale", 10.25, 12.5, 2}}) {
+    SCOPED_TRACE(c.name);
+    Scene direct(420, 300, c.scale);
+    direct.ui.fill_cache().set_budget(0);
+    direct.place(glow_card("#3a7bd5"), c.x, c.y, 380, 240);
+    const dori_canvas::gfx::Image reference = direct.paint();
+
+    Scene scene(420, 300, c.scale);
+    const NodeId card = scene.place(glow_card("#d53a7b"), c.x, c.y, 380, 240);
+    (void)scene.paint();
+    paint::FillCache& cache = scene.ui.fill_cache();
+    ASSERT_EQ(cache.pictures_made(), 1u) << "the glow shown";
+    const std::optional<paint::FillCache::Ahead> look = cache.ahead(shown_paint(scene, card), paint_of(glow("#3a7bd5")));
+    ASSERT_TRUE(look);
+    cache.keep(*look, look->make());
+    EXPECT_EQ(cache.pictures_made(), 2u);
+    scene.ui.set_style(card, glow_card("#3a7bd5"));
+    for (int paint = 0; paint < 2; ++paint) {
+      EXPECT_TRUE(same_pixels(scene.paint(), reference)) << "paint " << paint;
+    }
+    EXPECT_EQ(cache.pictures_made(), 2u) << "copied, not made again";
+  }
+}
+
+TEST(FillCache, NothingIsMadeAheadThatWouldNotBeCopied) {
+  Scene scene(420, 300);
+  const NodeId card = scene.place(glow_card("#d53a7b"), 10, 12, 380, 240);
+  paint::FillCache& cache = scene.ui.fill_cache();
+  const css::Paint next = paint_of(glow("#3a7bd5"));
+  EXPECT_FALSE(cache.ahead(paint_of(glow("#d53a7b")), next)) << "nothing painted yet";
+  (void)scene.paint();
+  const css::Paint shown = shown_paint(scene, card);
+  EXPECT_FALSE(cache.ahead(shown, paint_of("linear-gradient(to right, #3a7bd5, #d53a7b)"))) << "a linear one";
+  EXPECT_FALSE(cache.ahead(shown, shown)) << "the look kept already";
+
+  // A picture of the look drawn meanwhile wins; one over the budget is not kept.
+  const std::optional<paint::FillCache::Ahead> look = cache.ahead(shown, next);
+  ASSERT_TRUE(look);
+  paint::FillCache::Made made = look->make();
+  scene.ui.set_style(card, glow_card("#3a7bd5"));
+  (void)scene.paint();
+  const std::size_t bytes = cache.bytes();
+  const std::uint64_t pictures = cache.pictures_made();
+  cache.keep(*look, std::move(made));
+  EXPECT_EQ(cache.bytes(), bytes);
+  EXPECT_EQ(cache.pictures_made(), pictures);
+
+  const std::optional<paint::FillCache::Ahead> third = cache.ahead(shown_paint(scene, card), paint_of(glow("#7bd53a")));
+  ASSERT_TRUE(third);
+  paint::FillCache::Made large = third->make();
+  cache.set_budget(static_cast<std::size_t>(large.image.stride()) * static_cast<std::size_t>(large.image.height()) - 1);
+  cache.keep(*third, std::move(large));
+  EXPECT_EQ(cache.pictures_made(), pictures);
+  EXPECT_EQ(cache.bytes(), 0u) << "the smaller budget let the others go";
 }
 
 }  // namespace

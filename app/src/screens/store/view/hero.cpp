@@ -16,11 +16,13 @@
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/catalog_refresh.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
+#include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/screens/store/price.hpp"
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "dori/launcher/widgets/repeat.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
@@ -30,8 +32,11 @@
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/node.hpp"
+#include "dori/ui/paint/fill_cache.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
+#include "dori/ui/style/style.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/value/paint.hpp"
 #include "parts.hpp"
 
 namespace dori_launcher::screens::store::view {
@@ -81,20 +86,51 @@ void show_preview(Ui& ui, const std::shared_ptr<HeroState>& state, std::size_t i
       });
 }
 
+// The card's glow in the wing's accent.
+std::string glow(const HeroState& state, std::size_t index) {
+  const std::optional<data::wings::Wing> found = data::wings::find(app::app()->env(), (*state.wings)[index].id);
+  return "radial-gradient(center 72% 58%, radius 55%, " + (found ? found->accent : std::string("#ff4d4d")) +
+         "55 0%, transparent 100%)";
+}
+
 void select(Ui& ui, const std::shared_ptr<HeroState>& state, std::size_t index) {
   if (!ui.live(state->root)) return;
   state->index = index;
+  ++state->shown;
   const data::wings::Wing& wing = (*state->wings)[index];
   if (state->model) dori_ui::wings3d::set_look(state->model->first, state->model->second, ui, wing.id);
-  const std::optional<data::wings::Wing> found = data::wings::find(app::app()->env(), wing.id);
-  const std::string accent = found ? found->accent : "#ff4d4d";
-  ui.set_style(state->root, "-fx-background-color: radial-gradient(center 72% 58%, radius 55%, " + accent +
-                                "55 0%, transparent 100%), -dori-surface; -fx-background-radius: 20; "
+  ui.set_style(state->root, "-fx-background-color: " + glow(*state, index) +
+                                ", -dori-surface; -fx-background-radius: 20; "
                                 "-fx-border-color: -dori-hairline; -fx-border-radius: 20;");
   for (std::size_t i = 0; i < state->thumbnails.size(); ++i) {
     ui.set_style(state->thumbnails[i], thumbnail_style(i == index));
   }
   show_preview(ui, state, index);
+}
+
+// The next wing, every few seconds. Its glow, a radial gradient over the
+// whole card that costs a frame many copies of its picture, is made first
+// on a picture worker where the glow shown lies, and the wing shown once
+// it is kept: the swap's frame copies it. A wing chosen meanwhile, or a
+// card no longer in a window, keeps nothing; a card whose glow has no kept
+// picture (not painted yet) swaps at once.
+void rotate(Ui& ui, const std::shared_ptr<HeroState>& state) {
+  const std::size_t next = (state->index + 1) % state->wings->size();
+  const dori_ui::node::Node* root = ui.node(state->root);
+  const std::shared_ptr<const dori_ui::style::Style> style = root ? root->computed : nullptr;
+  const std::optional<dori_ui::css::Paint> paint =
+      dori_ui::value::parse_paint(glow(*state, next), [](std::string_view) { return std::nullopt; });
+  std::optional<dori_ui::paint::FillCache::Ahead> look;
+  if (style && !style->backgrounds.empty() && paint) look = ui.fill_cache().ahead(style->backgrounds[0].paint, *paint);
+  if (!look) return select(ui, state, next);
+  widgets::pooled(ui, art::picture_pool(), [look = *look] { return look.make(); },
+                  [hero = std::weak_ptr<HeroState>(state), look = *look, next, shown = state->shown](
+                      Ui& u, dori_ui::paint::FillCache::Made made) {
+                    const std::shared_ptr<HeroState> s = hero.lock();
+                    if (!s || !u.window_of(s->root) || s->shown != shown) return;
+                    u.fill_cache().keep(look, std::move(made));
+                    select(u, s, next);
+                  });
 }
 
 // The wings on the figure the viewer made, flying, showing the wing now
@@ -267,7 +303,7 @@ NodeId featured_hero(Ui& ui, const std::optional<data::catalog::Collection>& col
   // The state lives on the root; the closures below only look it up, so
   // nothing keeps the card alive once the page drops it.
   widgets::repeat_while_shown(ui, state->root, kRotationMs, [hero = std::weak_ptr<HeroState>(state)](Ui& u) {
-    if (const auto s = hero.lock()) select(u, s, (s->index + 1) % s->wings->size());
+    if (const auto s = hero.lock()) rotate(u, s);
   });
   ui.on(state->root, dori_ui::event::kWidthChanged, [thumbnails](Ui& u, NodeId self) {
     const dori_ui::node::Node* n = u.node(self);

@@ -15,6 +15,10 @@
 // The pictures share a byte budget (the least recently used pictures go
 // first, their keys stay noted); keys unused for 240 paint frames go. A theme or size change gives other
 // keys: the old pictures are no longer asked for and leave in their turn.
+// A look to come (the next slide's gradient where the one shown lies) can
+// be made ahead off the UI thread: `ahead` tells what to make, its `make`
+// draws the picture on any thread, and `keep` takes it in as if it had
+// been drawn, so its first paint is a copy.
 // The coverage of translucent border strokes is kept alongside, in a cache
 // of its own (`strokes()`) with a budget of its own.
 // A glass panel's frost (the glass picture resampled under the panel,
@@ -31,6 +35,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "dori/canvas/gfx/canvas.hpp"
@@ -75,6 +80,31 @@ class FillCache {
   bool draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& glass, std::uint64_t glass_id,
                   const dori_canvas::gfx::Rect& from, const dori_canvas::gfx::RRect& box, std::uint64_t frame);
 
+  // A picture made off the UI thread, and its origin from the device pixel
+  // its box starts in.
+  struct Made {
+    dori_canvas::gfx::Image image;
+    int left = 0, top = 0;
+  };
+  // The radial gradient `paint` over the rounded box, at the scale and the
+  // place within the pixel it is to be drawn at.
+  struct Ahead {
+    css::Paint paint;
+    dori_canvas::gfx::RRect box;
+    double scale_x = 1, scale_y = 1;
+    double fraction_x = 0, fraction_y = 0;
+    // Draws its picture as a paint of the cache would: any thread.
+    Made make() const;
+  };
+  // The look `next` where the kept picture of `now` was drawn last; none
+  // when no picture of `now` is kept, `next` is not a radial gradient (a
+  // linear one costs about its copy) or its picture is kept already.
+  std::optional<Ahead> ahead(const css::Paint& now, const css::Paint& next) const;
+  // Keeps the picture made for `look` as if the last paint frame had drawn
+  // it: swept as any picture once unused, and not kept when a picture of
+  // that look came meanwhile or it does not fit the budget.
+  void keep(const Ahead& look, Made made);
+
   // Drops the keys last drawn 240 or more frames before `frame`.
   void sweep(std::uint64_t frame);
   void clear();
@@ -100,6 +130,8 @@ class FillCache {
     int offset_x = 0, offset_y = 0;         // the picture's origin from that device pixel
     std::uint64_t last_used = 0;
     std::size_t bytes() const;
+    // Whether it is the key of `look`, with or without its picture.
+    bool of(const Ahead& look) const;
   };
 
   struct FrostEntry {
@@ -117,6 +149,8 @@ class FillCache {
     std::size_t bytes() const;
   };
 
+  // The entry holding the picture of `look`; null when none does.
+  const Entry* find(const Ahead& look) const;
   // Lets pictures go, the least recently used first, until the budget
   // holds; `keep` stays.
   void fit(const void* keep);
@@ -126,6 +160,7 @@ class FillCache {
   std::size_t bytes_ = 0;
   std::size_t budget_ = kDefaultBudget;
   std::uint64_t made_ = 0;
+  std::uint64_t frame_ = 0;  // the paint frame last seen
   StrokeCache strokes_;
   // The paint frame that made frost pictures last, and their bytes.
   std::uint64_t frost_frame_ = 0;

@@ -6,6 +6,7 @@
 // thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ std::optional<HeroChoice> hero_choice(const dori_core::Env& env);
 struct HeroState {
   HeroWings wings;
   std::size_t index = 0;
+  // Raised at every wing shown: a rotation whose glow was made ahead shows
+  // its wing only when no other was shown meanwhile.
+  std::uint64_t shown = 0;
   // The wings on the player's figure, once the figure is there.
   std::optional<std::pair<dori_ui::wings3d::SubSceneHandle, dori_ui::wings3d::WingsHandle>> model;
   std::vector<dori_ui::node::NodeId> thumbnails;
