@@ -22,6 +22,11 @@ std::unique_ptr<Surface> Surface::over(std::uint8_t* pixels, int width, int heig
   return std::unique_ptr<Surface>(new Surface(std::move(image)));
 }
 
+std::unique_ptr<Surface> Surface::on(Image& image) {
+  if (!image || cairo_surface_get_reference_count(image.surface()) != 1) return nullptr;
+  return std::unique_ptr<Surface>(new Surface(std::move(image)));
+}
+
 Surface::Surface(Image image) : image_(std::move(image)) {
   CairoPtr cr(cairo_create(image_.surface()));
   canvas_ = std::make_unique<Canvas>(cr.get());

@@ -454,6 +454,50 @@ TEST(Layer, IntoImageClosesOpenLayersAndKeepsThePixels) {
   EXPECT_FALSE(Surface::into_image(nullptr));
 }
 
+// A surface on an image's own pixels draws over what they hold, in the
+// same memory, as a surface that copied them first would; pixels another
+// holder shares (a snapshot, a copy of the image) are never drawn on.
+TEST(Layer, ASurfaceOnAnImagesPixelsDrawsOverThemInPlace) {
+  const auto held = [] {
+    auto s = Surface::make(24, 16);
+    s->canvas().clear({0.2f, 0.3f, 0.8f, 1});
+    s->canvas().draw_oval({3, 2, 15, 12}, fill({0.9f, 0.8f, 0.1f, 0.6f}));
+    return Surface::into_image(std::move(s));
+  };
+  const auto draw = [](Canvas& c) {
+    c.draw_rect({6, 4, 20, 9}, fill({0.1f, 0.7f, 0.3f, 0.5f}));
+    c.draw_line({0, 15}, {23, 0}, stroke({0.8f, 0.1f, 0.1f, 1}, 2));
+  };
+  // The picture a copy of the pixels gives.
+  auto copied = Surface::make(24, 16);
+  Paint copy;
+  copy.color.a = 1;
+  copy.blend = BlendMode::Src;
+  copied->canvas().draw_image(held(), 0, 0, Sampling::Nearest, copy);
+  draw(copied->canvas());
+  const Image expected = Surface::into_image(std::move(copied));
+
+  Image image = held();
+  const std::uint32_t* memory = image.pixels();
+  auto on = Surface::on(image);
+  ASSERT_TRUE(on);
+  EXPECT_FALSE(image) << "taken over";
+  draw(on->canvas());
+  const Image drawn = Surface::into_image(std::move(on));
+  EXPECT_EQ(drawn.pixels(), memory) << "drawn where the pixels were";
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 24; ++x) ASSERT_EQ(pixel_at(drawn, x, y), pixel_at(expected, x, y)) << x << "," << y;
+  }
+
+  Image shared = held();
+  const Image other = shared;
+  EXPECT_FALSE(Surface::on(shared)) << "shared with another holder";
+  ASSERT_TRUE(shared) << "left as it was";
+  EXPECT_EQ(shared.surface(), other.surface());
+  Image none;
+  EXPECT_FALSE(Surface::on(none));
+}
+
 TEST(Layer, ImagesWithSamplingAndStrictSource) {
   Image checker = Image::create(2, 2);
   std::uint32_t* px = checker.pixels();

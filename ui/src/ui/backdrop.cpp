@@ -312,16 +312,24 @@ bool covers(const Rect& outer, const Rect& inner) {
 
 // The still part painted on its own over `area` of the window, as the
 // window would paint it there: over the pixels `keep` holds of `kept`
-// (which they were painted over before), from level `from` down only (the
-// levels above in `keep`, their places and clips kept). Whether the still
-// part changes with time, or shows what lies at its place, comes back
-// through `live` and `placed`.
+// (which they were painted over before; taken over when they are the
+// area's own), from level `from` down only (the levels above in `keep`,
+// their places and clips kept). Whether the still part changes with time,
+// or shows what lies at its place, comes back through `live` and `placed`.
 std::unique_ptr<dori_canvas::gfx::Surface> paint_still_over(Ui& ui, const Window& w, const std::vector<Level>& levels,
-                                                             const Rect& area, const dori_canvas::gfx::Image* keep,
+                                                             const Rect& area, dori_canvas::gfx::Image* keep,
                                                              const Rect& kept, bool& live, bool& placed,
                                                              std::size_t from = 0) {
-  std::unique_ptr<dori_canvas::gfx::Surface> surface =
-      dori_canvas::gfx::Surface::make(static_cast<int>(area.width()), static_cast<int>(area.height()));
+  // Kept pixels over all of the area that nothing else holds are painted
+  // on where they are: no second picture as large as the window, no copy.
+  const bool over_all = keep && kept.left == area.left && kept.top == area.top && keep->width() == area.width() &&
+                        keep->height() == area.height();
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = over_all ? dori_canvas::gfx::Surface::on(*keep) : nullptr;
+  if (surface) {
+    keep = nullptr;
+  } else {
+    surface = dori_canvas::gfx::Surface::make(static_cast<int>(area.width()), static_cast<int>(area.height()));
+  }
   if (!surface) return nullptr;
   Canvas& off = surface->canvas();
   if (keep) {

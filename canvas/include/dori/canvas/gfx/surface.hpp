@@ -19,6 +19,10 @@ class Surface {
   // the surface. Nothing for no pixels, a side below 1 or a stride Cairo
   // cannot draw with.
   static std::unique_ptr<Surface> over(std::uint8_t* pixels, int width, int height, int stride);
+  // Draws on over the image's own pixels, taking them over without a copy.
+  // Nothing for an empty image or one whose pixels another holder shares
+  // (they would change under it): the image is then left as it was.
+  static std::unique_ptr<Surface> on(Image& image);
   ~Surface();
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
