@@ -141,6 +141,33 @@ TEST(NameStyleColours, DraggingTheSquareAndTheHueBar) {
   EXPECT_EQ(e.changes, 0);
 }
 
+// The square's marker and the hue bar's knob stand where the colour lies
+// in the square and the bar as they are laid out, at the first layout and
+// after the column changes its width either way.
+TEST(NameStyleColours, TheMarkerAndTheKnobFollowTheirBoxesWidth) {
+  const std::uint32_t colours[] = {0xff0000, 0x4080c0, 0x20a060};
+  for (const std::uint32_t rgb : colours) {
+    SCOPED_TRACE(hex(rgb));
+    Colours e;
+    e.with({rgb});
+    const Hsv hsv = to_hsv(rgb);
+    for (const double width : {960.0, 640.0, 1200.0}) {
+      SCOPED_TRACE(width);
+      e.ui.set_pref_width(e.host, width);
+      e.settle();
+      const NodeId square = e.square();
+      const NodeId marker = e.of_type(*e.ui.node(square)->parent, "Circle").front();
+      const dori_ui::ui::Bounds box = e.ui.bounds_in_parent(square);
+      ASSERT_GT(box.width, 100);
+      EXPECT_NEAR(e.ui.node(marker)->layout_x, hsv.s * box.width, 0.5);
+      EXPECT_NEAR(e.ui.node(marker)->layout_y, (1 - hsv.v) * box.height, 0.5);
+      const NodeId bar = e.bar();
+      const NodeId knob = e.ui.children(*e.ui.node(bar)->parent)[1];
+      EXPECT_NEAR(e.ui.node(knob)->layout_x, hsv.h * e.ui.bounds_in_parent(bar).width - 3, 0.5);
+    }
+  }
+}
+
 TEST(NameStyleColours, TheHintFollowsTheEffect) {
   const struct {
     Effect effect;

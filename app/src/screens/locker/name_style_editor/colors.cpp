@@ -190,10 +190,14 @@ NodeId square_pane(Ui& ui, const PickerPtr& picker) {
     const double width = width_of(u, picker->square_pane);
     u.set_pref_width(picker->square, width);
     u.set_pref_width(shade, width);
+  });
+  // The marker stands where the colour lies in the square as it is laid
+  // out, not as it was before the pane's new width reached it.
+  ui.on(picker->square, dori_ui::event::kWidthChanged, [picker](Ui& u, NodeId) { sync_visuals(u, *picker); });
+  ui.on(picker->square, dori_ui::event::kHeightChanged, [picker, shade](Ui& u, NodeId) {
+    u.set_pref_height(shade, height_of(u, picker->square));
     sync_visuals(u, *picker);
   });
-  ui.on(picker->square, dori_ui::event::kHeightChanged,
-        [picker, shade](Ui& u, NodeId) { u.set_pref_height(shade, height_of(u, picker->square)); });
   on_pointer(ui, picker->square, [picker](Ui& u, const InputEvent& e) {
     picker->hsv.s = std::clamp(e.x / std::max(width_of(u, picker->square), 1.0), 0.0, 1.0);
     picker->hsv.v = std::clamp(1 - e.y / std::max(height_of(u, picker->square), 1.0), 0.0, 1.0);
@@ -216,10 +220,9 @@ NodeId hue_pane(Ui& ui, const PickerPtr& picker) {
   ui.set_managed(picker->knob, false);
   ui.resize(picker->knob, 6, 18);
   const NodeId holder = pane(ui, {picker->bar, picker->knob});
-  ui.on(holder, dori_ui::event::kWidthChanged, [picker, holder](Ui& u, NodeId) {
-    u.set_pref_width(picker->bar, width_of(u, holder));
-    sync_visuals(u, *picker);
-  });
+  ui.on(holder, dori_ui::event::kWidthChanged,
+        [picker, holder](Ui& u, NodeId) { u.set_pref_width(picker->bar, width_of(u, holder)); });
+  ui.on(picker->bar, dori_ui::event::kWidthChanged, [picker](Ui& u, NodeId) { sync_visuals(u, *picker); });
   on_pointer(ui, picker->bar, [picker](Ui& u, const InputEvent& e) {
     picker->hsv.h = std::clamp(e.x / std::max(width_of(u, picker->bar), 1.0), 0.0, 0.999);
     if (picker->hsv.s < 0.05) picker->hsv.s = 1;
