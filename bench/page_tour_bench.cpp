@@ -41,6 +41,7 @@
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/sale/page.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/ui/app/purge.hpp"
 #include "dori/ui/event/key.hpp"
 #include "page_tour.hpp"
 
@@ -270,6 +271,10 @@ void print_row(const Row& r) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The launcher's own allocator settings (one heap; frame-sized buffers
+  // kept on it), so that the tour pays for memory as the launcher does.
+  dori_ui::app::one_heap_for_all_threads();
+  dori_ui::app::keep_frame_buffers();
   benchmark::Initialize(&argc, argv);
   PageTour made;
   tour = &made;
