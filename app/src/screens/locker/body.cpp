@@ -400,6 +400,13 @@ void read_worn_again(Ui& ui, NodeId page) {
       ui, [env] { return std::pair{env.data_dir, read_worn_files(env)}; },
       [](Ui& u, std::pair<std::filesystem::path, WornFiles> read) {
         t_worn_reading.reset();
+        // A read begun before a later ask may miss an equip made here
+        // since: the kept one (which that equip changed) stays until the
+        // next read lands.
+        if (t_worn_asked && t_worn && t_worn->first == read.first) {
+          read_worn_again(u, t_worn_page);
+          return;
+        }
         keep_worn_files(read.first, std::move(read.second));
         if (Frame* frame = body_shown(u, t_worn_page); frame && frame->ready) show_worn(u, *frame);
         if (t_worn_asked) read_worn_again(u, t_worn_page);
@@ -475,6 +482,15 @@ bool land_in_place(Ui& ui, NodeId page) {
 
 void keep_worn_files(const std::filesystem::path& data_dir, WornFiles files) {
   t_worn = std::pair{data_dir, std::move(files)};
+}
+
+const WornFiles& worn_kept() {
+  static const WornFiles kNone;
+  return t_worn && t_worn->first == app::app()->env().data_dir ? t_worn->second : kNone;
+}
+
+void note_worn(const std::function<void(WornFiles&)>& change) {
+  if (t_worn && t_worn->first == app::app()->env().data_dir) change(t_worn->second);
 }
 
 void build_in_place(Ui& ui, NodeId page) {
