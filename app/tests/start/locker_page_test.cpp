@@ -446,6 +446,17 @@ TEST(LockerPage, AnEquipShowsAtOnceAndStaysWhenTheReadLands) {
     ASSERT_TRUE(w.shell.settle_motion());
     EXPECT_EQ(worn_at(), pet + 1) << "once read, read in flight " << read_in_flight;
   }
+  // Worn outside the page: a build shows the last read (it reads no file),
+  // and the read it asks for brings the change once it lands.
+  dori_core::data::pets::set_equipped(w.shell.app->env().data_dir, (*pets)[1].key);
+  locker::state()->chosen_pet.reset();
+  {
+    const auto on_ui = dori::thread::mark_ui_thread();
+    locker::rebuild(w.ui(), w.page());
+  }
+  EXPECT_EQ(worn_at(), 1u) << "the last read";
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(worn_at(), 2u) << "the change, once read";
 }
 
 // The landings of a first visit (the catalogue, and the wallet and owned
