@@ -400,12 +400,16 @@ TEST(LockerPage, TheKindTabsShowTheEquipFilesReadOffTheUiThread) {
   ASSERT_TRUE(w.shell.settle_motion());
   EXPECT_EQ(tab_tip(w, "Kill effect"), "Kill effect: None") << "a build's change, once read";
 
-  // The stage and the section of each kind, built on the UI thread, show
-  // the last read too.
+  // A build of each kind on the UI thread: its stage and section read
+  // nothing the guards see.
   const struct {
     std::uint8_t kind;
     const char* tab;
-  } kinds[] = {{2, "Wings"}, {3, "Auras"}, {locker::kEmotes, "Emotes"}, {6, "Kill effect"}, {9, "Pets"}, {10, "Shield"}};
+  } kinds[] = {{locker::kSkin, "Skin"},         {1, "Cloaks"},          {2, "Wings"},
+               {3, "Auras"},                    {locker::kNameStyle, "Name style"},
+               {locker::kEmotes, "Emotes"},     {6, "Kill effect"},     {locker::kHeadwear, "Headwear"},
+               {locker::kBodywear, "Bodywear"}, {9, "Pets"},            {10, "Shield"},
+               {locker::kBadges, "Badges"}};
   for (const auto& c : kinds) {
     locker::state()->selected_kind = c.kind;
     on_ui_thread([&] { locker::rebuild(w.ui(), w.page()); });
