@@ -13,11 +13,13 @@
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/name_style.hpp"
+#include "dori/core/data/pets.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
+#include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
@@ -397,6 +399,68 @@ TEST(LockerPage, TheKindTabsShowTheEquipFilesReadOffTheUiThread) {
   on_ui_thread([&] { locker::rebuild(w.ui(), w.page()); });
   ASSERT_TRUE(w.shell.settle_motion());
   EXPECT_EQ(tab_tip(w, "Kill effect"), "Kill effect: None") << "a build's change, once read";
+
+  // A build of each kind on the UI thread: its stage and section read
+  // nothing the guards see.
+  const struct {
+    std::uint8_t kind;
+    const char* tab;
+  } kinds[] = {{locker::kSkin, "Skin"},         {1, "Cloaks"},          {2, "Wings"},
+               {3, "Auras"},                    {locker::kNameStyle, "Name style"},
+               {locker::kEmotes, "Emotes"},     {6, "Kill effect"},     {locker::kHeadwear, "Headwear"},
+               {locker::kBodywear, "Bodywear"}, {9, "Pets"},            {10, "Shield"},
+               {locker::kBadges, "Badges"}};
+  for (const auto& c : kinds) {
+    locker::state()->selected_kind = c.kind;
+    on_ui_thread([&] { locker::rebuild(w.ui(), w.page()); });
+    ASSERT_TRUE(w.shell.settle_motion()) << c.tab;
+    EXPECT_EQ(w.active_tab(), c.tab);
+  }
+}
+
+// An equip made on the page shows in the build it sets off, before the
+// read of the equip files it asks for lands, and stays once it lands (a
+// read begun before the equip does not put the old item back).
+TEST(LockerPage, AnEquipShowsAtOnceAndStaysWhenTheReadLands) {
+  LockerWorld w;
+  const auto pets = dori_core::data::pets::builtins();
+  ASSERT_GE(pets->size(), 2u);
+  dori_core::data::pets::set_equipped(w.shell.app->env().data_dir, (*pets)[0].key);
+  locker::state()->selected_kind = 9;
+  w.shell.app->navigate(w.ui(), "locker");
+  ASSERT_TRUE(w.shell.settle_motion());
+  // The cell marked worn, by its place in the grid (the "None" cell first).
+  const auto worn_at = [&]() -> std::optional<std::size_t> {
+    w.ui().layout();
+    const std::vector<NodeId> worn = w.ui().lookup_all(w.page(), ".locker-cell-worn");
+    if (worn.size() != 1) return std::nullopt;
+    const std::vector<NodeId> cells = w.ui().children(*w.ui().node(worn.front())->parent);
+    return static_cast<std::size_t>(std::find(cells.begin(), cells.end(), worn.front()) - cells.begin());
+  };
+  EXPECT_EQ(worn_at(), 1u) << "the first pet, as the file says";
+  for (const bool read_in_flight : {false, true}) {
+    const std::size_t pet = read_in_flight ? 0 : 1;
+    {
+      const auto on_ui = dori::thread::mark_ui_thread();
+      // A build asks for a read; the equip comes while it is on its way.
+      if (read_in_flight) locker::rebuild(w.ui(), w.page());
+      (*locker::pet_equip(w.page(), (*pets)[pet].key))(w.ui());
+    }
+    EXPECT_EQ(worn_at(), pet + 1) << "at once, read in flight " << read_in_flight;
+    ASSERT_TRUE(w.shell.settle_motion());
+    EXPECT_EQ(worn_at(), pet + 1) << "once read, read in flight " << read_in_flight;
+  }
+  // Worn outside the page: a build shows the last read (it reads no file),
+  // and the read it asks for brings the change once it lands.
+  dori_core::data::pets::set_equipped(w.shell.app->env().data_dir, (*pets)[1].key);
+  locker::state()->chosen_pet.reset();
+  {
+    const auto on_ui = dori::thread::mark_ui_thread();
+    locker::rebuild(w.ui(), w.page());
+  }
+  EXPECT_EQ(worn_at(), 1u) << "the last read";
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(worn_at(), 2u) << "the change, once read";
 }
 
 // The landings of a first visit (the catalogue, and the wallet and owned

@@ -295,7 +295,11 @@ TEST(LockerWings, TheGridAndTheBarFollowThePick) {
   EXPECT_FALSE(w.shows("How you wear them")) << "\"None\" picked while nothing is worn";
   EXPECT_EQ(w.bar(), std::nullopt);
 
+  // Worn outside the page: it shows once a build's read of it lands.
   ASSERT_TRUE(data::wings::set_equipped(w.shell.app->env(), "neon"));
+  w.rebuild();
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_TRUE(w.worn(w.cells().at(2)));
   locker::state()->chosen_wings.reset();
   w.rebuild();
   EXPECT_TRUE(w.worn(w.cells().at(2)));

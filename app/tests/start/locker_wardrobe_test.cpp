@@ -385,9 +385,17 @@ TEST(LockerPicks, PetShieldAndKillEffectPicksOverTheFiles) {
   EXPECT_EQ(locker::pet_pick(), "") << "a later equip leaves the pick alone";
   EXPECT_EQ(locker::shield_pick(), "");
 
+  // The picks follow the equip files as a build's read of them found them.
+  const auto read = [&] {
+    locker::rebuild(w.ui(), w.shell.shown_page());
+    EXPECT_TRUE(w.shell.settle_motion());
+  };
   write_file(w.data_dir() / "config" / "cosmetics-killfx.json", R"({"effectId":"gg"})");
+  read();
   EXPECT_EQ(locker::kill_fx_pick(), "gg");
   write_file(w.data_dir() / "config" / "cosmetics-killfx.json", R"({"effectId":"meteor"})");
+  EXPECT_EQ(locker::kill_fx_pick(), "gg") << "the last read until a newer lands";
+  read();
   EXPECT_EQ(locker::kill_fx_pick(), "meteor") << "no pick follows the worn effect";
   EXPECT_FALSE(locker::state()->chosen_kill_effect);
   locker::state()->chosen_kill_effect = "vortex";

@@ -17,6 +17,7 @@
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/screens/kill_fx_card.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/aura_fx/kill_fx_card.hpp"
@@ -48,10 +49,22 @@ std::optional<std::string> id_or_none(const std::string& id, bool take_off = fal
 // A "None" cell wears nothing after its build.
 void forget_click() { state()->cell_clicked = false; }
 
+// The kept read of the equip files follows a write made here at once.
+void note_stored(std::optional<std::string> WornFiles::*field, std::optional<std::string> stored) {
+  note_worn([&](WornFiles& files) { files.*field = std::move(stored); });
+}
+void note_wheel(std::size_t slot, std::optional<std::string> emote) {
+  note_worn([&](WornFiles& files) {
+    if (files.wheel_slots.size() <= slot) files.wheel_slots.resize(slot + 1);
+    files.wheel_slots[slot] = std::move(emote);
+  });
+}
+
 // The wings and aura choices: the pick, and for "None" the kind taken off.
 template <class Store>
-Action look_choice(NodeId page, std::string id, std::optional<std::string> LockerState::*field, Store store) {
-  return make([page, id = std::move(id), field, store](Ui& ui) {
+Action look_choice(NodeId page, std::string id, std::optional<std::string> LockerState::*field,
+                   std::optional<std::string> WornFiles::*worn, Store store) {
+  return make([page, id = std::move(id), field, worn, store](Ui& ui) {
     {
       auto s = state();
       (*s).*field = id;
@@ -60,7 +73,7 @@ Action look_choice(NodeId page, std::string id, std::optional<std::string> Locke
         s->pending_click.reset();
       }
     }
-    if (id.empty()) (void)store(cosmetics(), std::nullopt);
+    if (id.empty() && store(cosmetics(), std::nullopt)) note_stored(worn, std::nullopt);
     rebuild(ui, page);
   });
 }
@@ -68,10 +81,11 @@ Action look_choice(NodeId page, std::string id, std::optional<std::string> Locke
 // The wings, aura and kill-effect equips: the id stored or taken off, and
 // the toast only when an id was stored.
 template <class Store>
-Action look_equip(NodeId page, std::string id, bool take_off, Store store, std::string_view toast) {
-  return make([page, id = std::move(id), take_off, store, toast](Ui& ui) {
+Action look_equip(NodeId page, std::string id, bool take_off, std::optional<std::string> WornFiles::*worn, Store store,
+                  std::string_view toast) {
+  return make([page, id = std::move(id), take_off, worn, store, toast](Ui& ui) {
     const std::optional<std::string> stored = id_or_none(id, take_off);
-    (void)store(cosmetics(), stored);
+    if (store(cosmetics(), stored)) note_stored(worn, stored);
     if (stored) success(ui, page, toast);
     rebuild(ui, page);
   });
@@ -82,11 +96,13 @@ Action look_equip(NodeId page, std::string id, bool take_off, Store store, std::
 bool kill_fx_has_sound(std::string_view effect_id) { return dori_ui::effects::kill::kind_from_id(effect_id).has_value(); }
 
 Action wings_choice(NodeId page, std::string id) {
-  return look_choice(page, std::move(id), &LockerState::chosen_wings, &data::wings::set_equipped);
+  return look_choice(page, std::move(id), &LockerState::chosen_wings, &WornFiles::wings_stored,
+                     &data::wings::set_equipped);
 }
 
 Action aura_choice(NodeId page, std::string id) {
-  return look_choice(page, std::move(id), &LockerState::chosen_aura, &data::auras::set_equipped);
+  return look_choice(page, std::move(id), &LockerState::chosen_aura, &WornFiles::aura_stored,
+                     &data::auras::set_equipped);
 }
 
 Action kill_fx_choice(NodeId page, std::string id) {
@@ -98,7 +114,9 @@ Action kill_fx_choice(NodeId page, std::string id) {
       if (id.empty()) s->cell_clicked = false;
     }
     dori_ui::aura_fx::sound_generation().fetch_add(1);
-    if (id.empty()) (void)data::kill_fx::set_equipped(cosmetics(), std::nullopt);
+    if (id.empty() && data::kill_fx::set_equipped(cosmetics(), std::nullopt)) {
+      note_stored(&WornFiles::kill_effect, std::nullopt);
+    }
     rebuild(ui, page);
   });
 }
@@ -109,6 +127,7 @@ Action pet_choice(NodeId page, std::string id) {
     if (id.empty()) {
       forget_click();
       data::pets::set_equipped(cosmetics().data_dir, std::nullopt);
+      note_stored(&WornFiles::pet, std::nullopt);
       success(ui, page, "Pet put away");
     }
     rebuild(ui, page);
@@ -120,7 +139,10 @@ Action shield_choice(NodeId page, std::string id) {
     state()->chosen_shield = id;
     if (id.empty()) {
       forget_click();
-      if (data::shields::set_equipped(cosmetics(), std::nullopt)) success(ui, page, "Shield skin taken off");
+      if (data::shields::set_equipped(cosmetics(), std::nullopt)) {
+        note_stored(&WornFiles::shield, std::nullopt);
+        success(ui, page, "Shield skin taken off");
+      }
     }
     rebuild(ui, page);
   });
@@ -157,17 +179,17 @@ Action wear_slot_chip(NodeId page, std::string slot, bool hand_fx) {
 }
 
 Action wings_equip(NodeId page, std::string id, bool take_off) {
-  return look_equip(page, std::move(id), take_off, &data::wings::set_equipped,
+  return look_equip(page, std::move(id), take_off, &WornFiles::wings_stored, &data::wings::set_equipped,
                     "Wings equipped - they show in your next game");
 }
 
 Action aura_equip(NodeId page, std::string id, bool take_off) {
-  return look_equip(page, std::move(id), take_off, &data::auras::set_equipped,
+  return look_equip(page, std::move(id), take_off, &WornFiles::aura_stored, &data::auras::set_equipped,
                     "Aura equipped - it shows in your next game");
 }
 
 Action kill_fx_equip(NodeId page, std::string id, bool take_off) {
-  return look_equip(page, std::move(id), take_off, &data::kill_fx::set_equipped,
+  return look_equip(page, std::move(id), take_off, &WornFiles::kill_effect, &data::kill_fx::set_equipped,
                     "Kill effect equipped - it plays in your next game");
 }
 
@@ -175,6 +197,7 @@ Action pet_equip(NodeId page, std::string id) {
   return make([page, id = std::move(id)](Ui& ui) {
     const std::optional<std::string> stored = id_or_none(id);
     data::pets::set_equipped(cosmetics().data_dir, stored);
+    note_stored(&WornFiles::pet, stored);
     success(ui, page, stored ? "Pet picked - it joins you in your next game" : "Pet put away");
     rebuild(ui, page);
   });
@@ -186,6 +209,7 @@ Action shield_equip(NodeId page, std::string id) {
     if (!data::shields::set_equipped(cosmetics(), stored)) {
       widgets::toast(ui, page, "info", kToastAmber, "Couldn't save the shield");
     } else {
+      note_stored(&WornFiles::shield, stored);
       success(ui, page, stored ? "Shield skin equipped" : "Shield skin taken off");
     }
     rebuild(ui, page);
@@ -204,7 +228,7 @@ Action wear_equip(NodeId page, std::string slot, std::string id, bool take_off) 
 Action emote_clear(NodeId page) {
   return make([page](Ui& ui) {
     const std::uint32_t slot = state()->chosen_wheel_slot;
-    (void)data::emotes::set_slot(cosmetics(), slot, std::nullopt);
+    if (data::emotes::set_slot(cosmetics(), slot, std::nullopt)) note_wheel(slot, std::nullopt);
     rebuild(ui, page);
   });
 }
@@ -228,7 +252,7 @@ Action emote_to_slot(NodeId page, std::string id, std::string name) {
       s->chosen_emote = id;
       slot = s->chosen_wheel_slot;
     }
-    (void)data::emotes::set_slot(cosmetics(), slot, id);
+    if (data::emotes::set_slot(cosmetics(), slot, id)) note_wheel(slot, id);
     success(ui, page, name + " is on slot " + std::to_string(slot + 1) + " - in your next game");
     rebuild(ui, page);
   });

@@ -376,6 +376,14 @@ void show_worn(Ui& ui, Frame& frame) {
   }
 }
 
+// Whether two reads agree on what the stage and the sections show as worn.
+bool same_picks(const WornFiles& a, const WornFiles& b) {
+  return a.wings_stored == b.wings_stored && a.aura_stored == b.aura_stored && a.wheel_slots == b.wheel_slots &&
+         a.kill_effect == b.kill_effect && a.pet == b.pet && a.shield == b.shield && a.own_badge == b.own_badge;
+}
+
+bool land_in_place(Ui& ui, NodeId page);
+
 // One read of the equip files at a time: a read asked for meanwhile starts
 // when it lands, so the last one to land started after the last ask. A
 // read of another folder, or whose window went away, does not count. The
@@ -400,8 +408,20 @@ void read_worn_again(Ui& ui, NodeId page) {
       ui, [env] { return std::pair{env.data_dir, read_worn_files(env)}; },
       [](Ui& u, std::pair<std::filesystem::path, WornFiles> read) {
         t_worn_reading.reset();
+        // A read begun before a later ask may miss an equip made here
+        // since: the kept one (which that equip changed) stays until the
+        // next read lands.
+        if (t_worn_asked && t_worn && t_worn->first == read.first) {
+          read_worn_again(u, t_worn_page);
+          return;
+        }
+        const bool picks_moved = !t_worn || t_worn->first != read.first || !same_picks(t_worn->second, read.second);
         keep_worn_files(read.first, std::move(read.second));
-        if (Frame* frame = body_shown(u, t_worn_page); frame && frame->ready) show_worn(u, *frame);
+        // A change made outside the page moves the stage's and the
+        // section's picks too: those two are built again.
+        if (Frame* frame = body_shown(u, t_worn_page); frame && frame->ready) {
+          if (!picks_moved || !land_in_place(u, t_worn_page)) show_worn(u, *frame);
+        }
         if (t_worn_asked) read_worn_again(u, t_worn_page);
       });
   t_worn_job = widgets::completions::last_id();
@@ -475,6 +495,15 @@ bool land_in_place(Ui& ui, NodeId page) {
 
 void keep_worn_files(const std::filesystem::path& data_dir, WornFiles files) {
   t_worn = std::pair{data_dir, std::move(files)};
+}
+
+const WornFiles& worn_kept() {
+  static const WornFiles kNone;
+  return t_worn && t_worn->first == app::app()->env().data_dir ? t_worn->second : kNone;
+}
+
+void note_worn(const std::function<void(WornFiles&)>& change) {
+  if (t_worn && t_worn->first == app::app()->env().data_dir) change(t_worn->second);
 }
 
 void build_in_place(Ui& ui, NodeId page) {

@@ -171,13 +171,11 @@ NodeId filter_chip(Ui& ui, std::string_view text, bool active, Action action) {
 }
 
 bool pet_is_worn(std::string_view id) {
-  const auto equipped = dori_core::data::pets::equipped(app::app()->env().data_dir);
-  return id == equipped.value_or("");
+  return id == worn_kept().pet.value_or("");
 }
 
 bool shield_is_worn(std::string_view id) {
-  const auto equipped = dori_core::data::shields::equipped(app::app()->env().data_dir);
-  return id == equipped.value_or("");
+  return id == worn_kept().shield.value_or("");
 }
 
 }  // namespace dori_launcher::screens::locker::view

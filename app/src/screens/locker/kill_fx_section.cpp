@@ -13,6 +13,7 @@
 #include "dori/launcher/screens/locker/seams.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event.hpp"
@@ -94,7 +95,7 @@ NodeId kill_fx_settings(Ui& ui, const std::string& current, bool listed) {
 }  // namespace
 
 NodeId kill_fx_section(Ui& ui, NodeId page) {
-  const auto equipped = kill_fx::equipped(cosmetics().data_dir);
+  const auto equipped = worn_kept().kill_effect;
   const std::string current = kill_fx_pick();
   std::vector<kill_fx::KillEffect> owned = kill_effects();
   const bool listed =

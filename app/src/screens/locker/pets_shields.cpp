@@ -12,6 +12,7 @@
 #include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/launcher/screens/locker/picks.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -78,7 +79,7 @@ std::string shield_hint(std::string_view current) {
 }
 
 NodeId pets_section(Ui& ui, NodeId page) {
-  const auto equipped = data::pets::equipped(cosmetics().data_dir);
+  const auto equipped = worn_kept().pet;
   const std::string current = pet_pick();
   const auto pets = data::pets::builtins();
   const NodeId panel = section_panel(ui, "Pets", static_cast<std::uint32_t>(pets->size()), {});
@@ -98,7 +99,7 @@ NodeId pets_section(Ui& ui, NodeId page) {
 }
 
 NodeId shields_section(Ui& ui, NodeId page) {
-  const auto equipped = data::shields::equipped(cosmetics().data_dir);
+  const auto equipped = worn_kept().shield;
   const std::string current = shield_pick();
   const bool owner = dori_core::network::backend()->is_owner();
   std::vector<data::shields::Shield> visible = data::shields::all(cosmetics());

@@ -1,5 +1,5 @@
 // The preview picks: small rules over the page's state record, the equipped
-// ids of the cosmetics files and the owned lists.
+// ids of the last read of the cosmetics files and the owned lists.
 
 #include "dori/launcher/screens/locker/picks.hpp"
 
@@ -100,19 +100,16 @@ std::string kill_effect_name(std::string_view id) {
 }
 
 std::string wings_pick() {
-  const auto equipped = data::wings::equipped(cosmetics().data_dir);
   const std::vector<std::string> owned = owned_wing_ids(cosmetics());
-  return resolve_pick(state()->chosen_wings, equipped, owned);
+  return resolve_pick(state()->chosen_wings, worn_kept().wings_stored, owned);
 }
 
 std::string aura_pick() {
-  const auto equipped = data::auras::equipped(cosmetics().data_dir);
   const std::vector<std::string> owned = owned_aura_ids(cosmetics());
-  return resolve_pick(state()->chosen_aura, equipped, owned);
+  return resolve_pick(state()->chosen_aura, worn_kept().aura_stored, owned);
 }
 
 std::string emote_pick() {
-  const auto& dir = cosmetics().data_dir;
   std::optional<std::string> chosen;
   std::size_t slot = 0;
   {
@@ -121,7 +118,8 @@ std::string emote_pick() {
     slot = s->chosen_wheel_slot;
   }
   if (chosen && data::emotes::is_owned(*chosen)) return *chosen;
-  std::optional<std::string> shown = data::emotes::slot(dir, slot);
+  const auto& wheel = worn_kept().wheel_slots;
+  std::optional<std::string> shown = slot < wheel.size() ? wheel[slot] : std::nullopt;
   if (!shown) {
     const std::vector<data::emotes::EmoteOffer> owned = owned_emotes();
     if (!owned.empty()) shown = owned.front().id;
@@ -130,14 +128,13 @@ std::string emote_pick() {
   return shown.value_or("");
 }
 
-std::string pet_pick() { return first_pick(&LockerState::chosen_pet, data::pets::equipped(cosmetics().data_dir)); }
+std::string pet_pick() { return first_pick(&LockerState::chosen_pet, worn_kept().pet); }
 
-std::string shield_pick() { return first_pick(&LockerState::chosen_shield, data::shields::equipped(cosmetics().data_dir)); }
+std::string shield_pick() { return first_pick(&LockerState::chosen_shield, worn_kept().shield); }
 
 std::string kill_fx_pick() {
-  const auto equipped = data::kill_fx::equipped(cosmetics().data_dir);
   const auto chosen = state()->chosen_kill_effect;
-  return chosen ? *chosen : equipped.value_or("");
+  return chosen ? *chosen : worn_kept().kill_effect.value_or("");
 }
 
 }  // namespace dori_launcher::screens::locker::view

@@ -25,6 +25,7 @@
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/skins.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/launcher/screens/store/shield_viewer.hpp"
@@ -115,8 +116,11 @@ NodeId name_node(Ui& ui, const std::string& player) {
   return name_preview::create(ui, text, current_style_source(), false, kNameSize, width);
 }
 
+// The badge the last read of the equip files says; the plain one until the
+// first read lands.
 NodeId name_tag(Ui& ui, const std::string& player) {
-  const NodeId tag = ui.hbox({widgets::badge(ui, widgets::own_badge(), 18), name_node(ui, player)}, 7);
+  const std::string& own = worn_kept().own_badge;
+  const NodeId tag = ui.hbox({widgets::badge(ui, own.empty() ? "dori" : own, 18), name_node(ui, player)}, 7);
   ui.add_class(tag, "name-tag");
   ui.set_alignment(tag, Pos::Center);
   ui.set_padding(tag, {4, 12, 4, 8});

@@ -14,6 +14,7 @@
 #include "dori/launcher/screens/locker/seams.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -152,7 +153,7 @@ NodeId wings_section(Ui& ui, NodeId page) {
   const LookTexts texts{"Wings", "No wings yet", "Every pair is animated and everyone with Dori sees them.",
                         "Browse wings"};
   return look_section(
-      ui, page, texts, std::move(owned), data::wings::equipped(cosmetics().data_dir), wings_pick(),
+      ui, page, texts, std::move(owned), worn_kept().wings_stored, wings_pick(),
       wings_choice(page, ""), cell,
       [&](const std::string& id) { return look_card(ui, page, id); },
       [page](const std::string& id, bool worn) { return wings_equip(page, id, worn); });
@@ -173,7 +174,7 @@ NodeId auras_section(Ui& ui, NodeId page) {
   };
   const LookTexts texts{"Auras", "No auras yet", "Animated effects around you - your colour, size and speed.",
                         "Browse auras"};
-  return look_section(ui, page, texts, std::move(owned), data::auras::equipped(cosmetics().data_dir), aura_pick(),
+  return look_section(ui, page, texts, std::move(owned), worn_kept().aura_stored, aura_pick(),
                       aura_choice(page, ""), cell, card,
                       [page](const std::string& id, bool worn) { return aura_equip(page, id, worn); });
 }

@@ -28,20 +28,23 @@ WornFiles read_worn_files(const dori_core::Env& env) {
       if (cape.id == *cloak) files.cloak = std::move(cape);
     }
   }
-  if (const auto id = data::wings::equipped(dir)) {
+  files.wings_stored = data::wings::equipped(dir);
+  files.aura_stored = data::auras::equipped(dir);
+  if (const auto& id = files.wings_stored) {
     if (const auto wing = data::wings::find(env, *id)) {
       files.wings_id = wing->id;
       files.wings_name = wing->name;
     }
   }
-  if (const auto id = data::auras::equipped(dir)) {
+  if (const auto& id = files.aura_stored) {
     if (const auto aura = data::auras::find(env, *id)) {
       files.aura_id = aura->id;
       files.aura_name = aura->name;
     }
   }
   for (std::size_t slot = 0; slot < data::emotes::kWheelSlots; ++slot) {
-    if (auto emote = data::emotes::slot(dir, slot)) files.wheel.push_back(std::move(*emote));
+    files.wheel_slots.push_back(data::emotes::slot(dir, slot));
+    if (const auto& emote = files.wheel_slots.back()) files.wheel.push_back(*emote);
   }
   files.kill_effect = data::kill_fx::equipped(dir);
   for (const std::string_view slot : data::wear::kSlots) {

@@ -226,11 +226,14 @@ std::string kind_summary(std::uint8_t kind, const Worn& worn);
 // worn cloak's library record, the worn wings' and aura's ids and names,
 // the emotes of the filled wheel slots in slot order, the worn kill effect,
 // the worn wear items counted by part, the pet and shield with their names
-// and the player's own badge.
+// and the player's own badge; and, for the stage's picks and the sections,
+// the wings' and aura's ids as stored and the wheel by slot.
 struct WornFiles {
   std::optional<dori_core::data::cape_library::LibraryCape> cloak;
   std::optional<std::string> wings_id, wings_name, aura_id, aura_name;
+  std::optional<std::string> wings_stored, aura_stored;
   std::vector<std::string> wheel;
+  std::vector<std::optional<std::string>> wheel_slots;
   std::optional<std::string> kill_effect;
   std::size_t headwear = 0, bodywear = 0;
   std::optional<std::string> pet, shield;
@@ -242,6 +245,12 @@ WornFiles read_worn_files(const dori_core::Env& env);
 // Keeps the last read of the folder's files: the kind tabs of every body
 // built show it until a newer read lands.
 void keep_worn_files(const std::filesystem::path& data_dir, WornFiles files);
+// The last read of the current folder's equip files (all empty before the
+// first lands): what a build shows as worn.
+const WornFiles& worn_kept();
+// An equip made here changes the kept read the same way at once, so the
+// build it sets off shows it before the next read lands.
+void note_worn(const std::function<void(WornFiles&)>& change);
 // Whether a wear slot's item counts as worn ("fx_" only when known).
 bool counts_as_worn(std::string_view item_id);
 // The NAME STYLE summary's effect names, by effect index.
