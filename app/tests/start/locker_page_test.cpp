@@ -463,6 +463,28 @@ TEST(LockerPage, AnEquipShowsAtOnceAndStaysWhenTheReadLands) {
   EXPECT_EQ(worn_at(), 2u) << "the change, once read";
 }
 
+// The stage's name tag shows the badge the player wears once the equip
+// files are read, and no other badge before.
+TEST(LockerPage, TheNameTagShowsNoBadgeButTheWornOne) {
+  LockerWorld w;
+  write_file(w.shell.data_dir() / "config/og-badge.json", R"({"eligible":true,"use":true})");
+  // The badge's picture in the stage's name tag, by its width; none for an
+  // empty place.
+  const auto badge_width = [&]() -> std::optional<double> {
+    w.ui().layout();
+    const std::vector<NodeId> tags = w.ui().lookup_all(w.page(), ".name-tag");
+    if (tags.empty()) return -1.0;
+    const NodeId first = w.ui().children(tags.front()).front();
+    if (w.ui().node(first)->kind.tag() != dori_ui::node::KindTag::ImageView) return std::nullopt;
+    return w.ui().bounds_in_parent(first).width;
+  };
+  w.shell.app->navigate(w.ui(), "locker");
+  const std::optional<double> before = badge_width();
+  EXPECT_TRUE(!before || *before == 36) << "a badge before the read, " << *before << " wide";
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(badge_width(), 36.0) << "the OG badge, twice as wide as it is high";
+}
+
 // The landings of a first visit (the catalogue, and the wallet and owned
 // items when none was known) keep what does not come from them (the body,
 // the kind column and its tabs, the title, the loadout card, the catalogue

@@ -116,11 +116,20 @@ NodeId name_node(Ui& ui, const std::string& player) {
   return name_preview::create(ui, text, current_style_source(), false, kNameSize, width);
 }
 
-// The badge the last read of the equip files says; the plain one until the
-// first read lands.
-NodeId name_tag(Ui& ui, const std::string& player) {
+// The badge the last read of the equip files says; until the first read
+// lands, an empty place of a badge's size, never a badge the player may not
+// wear.
+NodeId tag_badge(Ui& ui) {
+  constexpr double kBadgeSize = 18;
   const std::string& own = worn_kept().own_badge;
-  const NodeId tag = ui.hbox({widgets::badge(ui, own.empty() ? "dori" : own, 18), name_node(ui, player)}, 7);
+  if (!own.empty()) return widgets::badge(ui, own, kBadgeSize);
+  const NodeId place = ui.region();
+  ui.set_pref_size(place, kBadgeSize, kBadgeSize);
+  return place;
+}
+
+NodeId name_tag(Ui& ui, const std::string& player) {
+  const NodeId tag = ui.hbox({tag_badge(ui), name_node(ui, player)}, 7);
   ui.add_class(tag, "name-tag");
   ui.set_alignment(tag, Pos::Center);
   ui.set_padding(tag, {4, 12, 4, 8});
