@@ -15,6 +15,7 @@
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/paint/text_input.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "ui/backdrop.hpp"
 #include "paint/turned_fill.hpp"
 
 namespace dori_ui::paint {
@@ -231,6 +232,18 @@ void paint_canvas(Canvas& canvas, const node::CanvasData& data) {
   }
 }
 
+// Whether the panel under its frost layer `frost` clips to the frost's own
+// outline: the layer lies on the panel unmoved, the panel's clip the same
+// rounded box.
+bool outlined_by_panel(const ui::Ui& ui, NodeId frost, const dori_canvas::gfx::RRect& outline) {
+  const std::optional<NodeId> panel = ui.node(frost)->parent;
+  if (!panel || !ui.node(*panel)->clip) return false;
+  const dori_canvas::gfx::Matrix m = ui.local_transform(frost);
+  if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0 || m.y0 != 0) return false;
+  const std::optional<NodeClip> clip = ui::node_clip(ui, *panel);
+  return clip && clip->box && *clip->box == outline;
+}
+
 // A glass panel's frost: the part of the published glass picture that lies
 // under the layer, through its rounded outline; during a plain-mode switch
 // the picture it leaves fades out over it (only on layers made before the
@@ -261,10 +274,16 @@ void paint_frost(ui::Ui& ui, Canvas& canvas, NodeId id, double width, double hei
   const dori_canvas::gfx::Image& picture = glass.image->frames().front().image;
   if (!mixes) {
     // A panel at rest over the same glass draws its frost as one picture.
+    // Where the panel clips to its own corners, that clip cuts the outline.
     const Rect from = under(glass.transform);
+    const bool outlined = outlined_by_panel(ui, id, outline);
     if (!paint_cache_enabled() ||
-        !ui.fill_cache().draw_frost(canvas, picture, glass.image->id(), from, outline, ui.paint_frames())) {
-      frost_through(canvas, picture, from, outline);
+        !ui.fill_cache().draw_frost(canvas, picture, glass.image->id(), from, outline, ui.paint_frames(), outlined)) {
+      if (outlined) {
+        frost_without_outline(canvas, picture, from, dst);
+      } else {
+        frost_through(canvas, picture, from, outline);
+      }
     }
     return;
   }

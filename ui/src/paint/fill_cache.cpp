@@ -126,6 +126,15 @@ void frost_through(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Ima
   canvas.restore();
 }
 
+void frost_without_outline(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& glass, const Rect& from,
+                           const Rect& box) {
+  const Matrix m = canvas.total_matrix();
+  const double gx = 1 / std::abs(m.xx), gy = 1 / std::abs(m.yy);
+  const double kx = from.width() / box.width(), ky = from.height() / box.height();
+  canvas.draw_image_rect(glass, from.outset(gx * kx, gy * ky), box.outset(gx, gy), dori_canvas::gfx::Sampling::Linear,
+                         dori_canvas::gfx::Paint{}, false);
+}
+
 std::size_t FillCache::Entry::bytes() const { return picture_bytes(image); }
 
 bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, const RRect& box,
@@ -194,7 +203,8 @@ bool FillCache::draw(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, 
 std::size_t FillCache::FrostEntry::bytes() const { return picture_bytes(image); }
 
 bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& glass,
-                           std::uint64_t glass_id, const Rect& from, const RRect& box, std::uint64_t frame) {
+                           std::uint64_t glass_id, const Rect& from, const RRect& box, std::uint64_t frame,
+                           bool outlined) {
   const Matrix m = canvas.total_matrix();
   if (!glass || !axis_aligned(m)) return false;
   const Rect& r = box.rect();
@@ -207,12 +217,13 @@ bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::
   const double whole_x = std::floor(m.x0);
   const double whole_y = std::floor(m.y0);
   // A picture holding the outline's anti-aliased edge, put through a clip
-  // that cuts pixels in part (a card clipping to its own corners), would
-  // have its edge cut a second time, where drawing in place cuts it once.
-  const bool under_cut = !dori_canvas::gfx::clip_on_whole_pixels(canvas);
-  FrostEntry key{glass_id, from, box, m.xx, m.yy, m.x0 - whole_x, m.y0 - whole_y, under_cut, {}, 0, 0, frame};
+  // that cuts pixels in part, would have its edge cut a second time, where
+  // drawing in place cuts it once: the picture holds none, and the outline
+  // is the clip's (`outlined`) or set at each draw.
+  const bool edgeless = outlined || !dori_canvas::gfx::clip_on_whole_pixels(canvas);
+  FrostEntry key{glass_id, from, box, m.xx, m.yy, m.x0 - whole_x, m.y0 - whole_y, edgeless, {}, 0, 0, frame};
   auto found = std::find_if(frosts_.begin(), frosts_.end(), [&](const FrostEntry& e) {
-    return e.under_cut == under_cut && same_place(e.fraction_x, key.fraction_x) &&
+    return e.edgeless == edgeless && same_place(e.fraction_x, key.fraction_x) &&
            same_place(e.fraction_y, key.fraction_y) &&
            same_place(e.scale_x, key.scale_x) && same_place(e.scale_y, key.scale_y) && e.box == key.box &&
            e.from.left == from.left && e.from.top == from.top && e.from.right == from.right &&
@@ -236,14 +247,8 @@ bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::
     int left = 0, top = 0;
     found->image = make_picture(canvas, m, m, r, found->fraction_x, found->fraction_y, budget_, left, top,
                                 [&](dori_canvas::gfx::Canvas& on) {
-                                  if (under_cut) {
-                                    // A device pixel more on each side, so that no pixel of the
-                                    // outline's edge is cut here: the clip cuts it at each draw.
-                                    const double kx = from.width() / r.width(), ky = from.height() / r.height();
-                                    const double gx = 1 / m.xx, gy = 1 / m.yy;
-                                    on.draw_image_rect(glass, from.outset(gx * kx, gy * ky), r.outset(gx, gy),
-                                                       dori_canvas::gfx::Sampling::Linear, dori_canvas::gfx::Paint{},
-                                                       false);
+                                  if (edgeless) {
+                                    frost_without_outline(on, glass, from, r);
                                   } else {
                                     frost_through(on, glass, from, box);
                                   }
@@ -257,7 +262,7 @@ bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::
     fit(&*found);
   }
   const double x = whole_x + found->offset_x, y = whole_y + found->offset_y;
-  if (under_cut) {
+  if (edgeless && !outlined) {
     canvas.save();
     canvas.clip_rrect(box, dori_canvas::gfx::ClipOp::Intersect, true);
     put_picture(canvas, found->image, x, y);

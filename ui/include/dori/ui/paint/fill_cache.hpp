@@ -51,6 +51,11 @@ namespace dori_ui::paint {
 // directly.
 void frost_through(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& glass,
                    const dori_canvas::gfx::Rect& from, const dori_canvas::gfx::RRect& box);
+// The same without the outline, over a device pixel more on each side:
+// where a clip set before cuts the outline (a panel clipping to its own
+// corners), so that no pixel of its edge is cut twice.
+void frost_without_outline(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& glass,
+                           const dori_canvas::gfx::Rect& from, const dori_canvas::gfx::Rect& box);
 
 class FillCache {
  public:
@@ -76,9 +81,11 @@ class FillCache {
   // outline, from the kept picture when there is one; false (nothing
   // drawn) when the cache does not take it: a small panel, a rotated or
   // warped matrix, a key seen for the first time, or a picture to be made
-  // while the clip shows less than half of it.
+  // while the clip shows less than half of it. `outlined`: the clip set
+  // already cuts the box's outline, which is then not cut again.
   bool draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& glass, std::uint64_t glass_id,
-                  const dori_canvas::gfx::Rect& from, const dori_canvas::gfx::RRect& box, std::uint64_t frame);
+                  const dori_canvas::gfx::Rect& from, const dori_canvas::gfx::RRect& box, std::uint64_t frame,
+                  bool outlined = false);
 
   // A picture made off the UI thread, and its origin from the device pixel
   // its box starts in.
@@ -141,8 +148,9 @@ class FillCache {
     double scale_x = 1, scale_y = 1;
     double fraction_x = 0, fraction_y = 0;
     // Drawn under a clip that cuts pixels in part: the picture holds the
-    // frost without its outline, which is cut with the clip at each draw.
-    bool under_cut = false;
+    // frost without its outline, which the clip set cuts, or one set at
+    // each draw.
+    bool edgeless = false;
     dori_canvas::gfx::Image image;
     int offset_x = 0, offset_y = 0;
     std::uint64_t last_used = 0;
