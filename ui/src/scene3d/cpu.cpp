@@ -279,11 +279,11 @@ CpuPicture render_cpu_picture(PreparedFrame frame) {
 
 void keep_band_threads_on_this_thread(bool keep) { t_keeps_band_threads = keep; }
 
-void release_render_buffers() {
+void release_render_buffers(dori::clock::Duration pictures_waited) {
   if (BandThreads* threads = process_band_threads()) threads->let_go();
   kept() = KeptBuffers{};
   raster::release_band_buffers();
-  let_go_of_spare_pictures();
+  let_go_of_spare_pictures(pictures_waited);
 }
 
 std::size_t kept_buffer_capacity() { return kept().samples.capacity(); }

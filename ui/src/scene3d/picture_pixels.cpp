@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/clock.hpp"
 #include "dori/immortal.hpp"
 
 namespace dori_ui::scene3d {
@@ -24,6 +25,7 @@ constexpr int kMaxSide = 32767;
 struct Pixels {
   std::unique_ptr<std::uint32_t[]> data;
   std::size_t count = 0;
+  dori::clock::SteadyTime back_at{};  // when its picture went
 };
 
 struct Waiting {
@@ -50,7 +52,7 @@ Pixels take(std::size_t count) {
     }
   }
   try {
-    return {std::make_unique_for_overwrite<std::uint32_t[]>(count), count};
+    return {std::make_unique_for_overwrite<std::uint32_t[]>(count), count, {}};
   } catch (const std::bad_alloc&) {
     return {};
   }
@@ -58,6 +60,7 @@ Pixels take(std::size_t count) {
 
 void give_back(Pixels pixels) {
   std::vector<Pixels> dropped;  // freed outside the lock
+  pixels.back_at = dori::clock::steady_now();
   Waiting& w = waiting();
   {
     const std::lock_guard<std::mutex> hold(w.lock);
@@ -99,12 +102,17 @@ dori_canvas::gfx::Image picture_to_overwrite(int width, int height) {
   return dori_canvas::gfx::Image::adopt(surface);
 }
 
-void let_go_of_spare_pictures() {
-  std::deque<Pixels> dropped;
+void let_go_of_spare_pictures(dori::clock::Duration waited_at_least) {
+  std::deque<Pixels> dropped;  // freed outside the lock
+  const dori::clock::SteadyTime now = dori::clock::steady_now();
   Waiting& w = waiting();
   const std::lock_guard<std::mutex> hold(w.lock);
-  dropped.swap(w.buffers);
-  w.bytes = 0;
+  // The oldest first: those handed back since stay for the frames to come.
+  while (!w.buffers.empty() && now - w.buffers.front().back_at >= waited_at_least) {
+    w.bytes -= w.buffers.front().count * 4;
+    dropped.push_back(std::move(w.buffers.front()));
+    w.buffers.pop_front();
+  }
 }
 
 std::size_t spare_picture_bytes() {

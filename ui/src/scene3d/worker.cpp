@@ -146,6 +146,9 @@ Rastered draw_picture(const FrameSource& source, node::NodeId canvas) {
   return out;
 }
 
+// How long the worker stands idle before its buffers go.
+constexpr std::chrono::seconds kIdle{3};
+
 void render_worker() {
   keep_band_threads_on_this_thread(true);
   JobQueue& q = queue();
@@ -157,9 +160,11 @@ void render_worker() {
       gpu::worker_idle();
       hold.lock();
     }
-    if (!q.ready.wait_for(hold, std::chrono::seconds(3), [&] { return !q.jobs.empty(); })) {
+    if (!q.ready.wait_for(hold, kIdle, [&] { return !q.jobs.empty(); })) {
       hold.unlock();
-      release_render_buffers();  // idle: give the large buffers back
+      // Idle: the large buffers go back. A picture handed back meanwhile
+      // came from a window's own OpenGL frames, which take it again.
+      release_render_buffers(kIdle);
       gpu::release_worker_caches();
       continue;
     }

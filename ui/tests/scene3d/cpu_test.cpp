@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/ui/scene3d/texture.hpp"
@@ -429,6 +431,24 @@ TEST(CpuRender, APictureTakesThePixelsOfOneGoneAndDrawsEveryOne) {
   shown.reset();
   EXPECT_EQ(spare_picture_bytes(), 64u * 200 * 4) << "handed back after";
   release_render_buffers();
+
+  // The idle render worker lets go of the pictures that waited its idle
+  // time, never of one handed back meanwhile by a window's own frames.
+  const std::size_t one = 64u * 200 * 4;
+  dori::testsupport::FakeClock clock;
+  held.push_back(render_cpu_picture(cube));
+  held.push_back(render_cpu_picture(cube));
+  held.pop_back();  // handed back at 0 s
+  clock.advance(std::chrono::seconds(2));
+  held.pop_back();  // at 2 s
+  release_render_buffers(std::chrono::seconds(3));
+  EXPECT_EQ(spare_picture_bytes(), 2 * one) << "none waited 3 s";
+  clock.advance(std::chrono::seconds(1));
+  release_render_buffers(std::chrono::seconds(3));
+  EXPECT_EQ(spare_picture_bytes(), one) << "the one handed back at 2 s stays";
+  clock.advance(std::chrono::seconds(2));
+  release_render_buffers(std::chrono::seconds(3));
+  EXPECT_EQ(spare_picture_bytes(), 0u);
 }
 
 TEST(CpuRender, APictureOfAFrameWithoutACameraIsTransparent) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dori/clock.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/scene3d/frame.hpp"
 
@@ -81,8 +82,9 @@ CpuPicture render_cpu_picture(PreparedFrame frame);
 void keep_band_threads_on_this_thread(bool keep);
 // Frees the calling thread's kept buffers (the samples and depths, the
 // bands' working memory), joins the kept band threads and frees the
-// pictures' pixels kept for the next frames.
-void release_render_buffers();
+// pictures' pixels kept for the next frames that have waited at least
+// `pictures_waited` (by default all of them).
+void release_render_buffers(dori::clock::Duration pictures_waited = {});
 // The capacity of the calling thread's kept sample buffer, in entries.
 std::size_t kept_buffer_capacity();
 // How many band threads are kept now.
