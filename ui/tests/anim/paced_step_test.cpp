@@ -97,7 +97,9 @@ TEST(PacedStep, WithANodeItStepsInThePulsesThatRepaintBelowItAndAloneAtItsPace) 
     const double before = t.paced_x();
     t.a.frame(10);
     EXPECT_EQ(t.paced_x() != before, p.steps) << "pulse " << p.pulse;
-    if (p.steps) EXPECT_DOUBLE_EQ(t.paced_x(), t.a.x()) << "pulse " << p.pulse;
+    if (p.steps) {
+      EXPECT_DOUBLE_EQ(t.paced_x(), t.a.x()) << "pulse " << p.pulse;
+    }
   }
   // A repaint elsewhere is no picture below it.
   t.a.frame(30);

@@ -64,18 +64,28 @@ std::size_t red_caps_at(Scene& scene, double time) {
   return static_cast<std::size_t>(std::ranges::count(scene.frame, 0xFFFF3A3Au));
 }
 
+// A scene of that size at that time, its sleigh 9 s behind the clock.
+Scene moment(int width, int height, double time) {
+  Scene at;
+  at.width = width;
+  at.height = height;
+  at.time = time;
+  at.sleigh_offset = 9.0;
+  return at;
+}
+
 TEST(ChristmasSceneMotion, TheSleighCrossesFromNineToTwentyFiveSecondsAndEveryFortyTwo) {
   Scene scene = paint(400, 300);
   for (const double time : {0.0, 8.99, 25.01, 50.99, 67.01, 92.9}) {
-    EXPECT_FALSE(sleigh_at({.time = time, .sleigh_offset = 9.0})) << time;
+    EXPECT_FALSE(sleigh_at(moment(0, 0, time))) << time;
     EXPECT_EQ(red_caps_at(scene, time), 0u) << time;
   }
   for (const double time : {9.0, 12.0, 25.0, 51.0, 67.0, 93.0}) {
-    EXPECT_TRUE(sleigh_at({.width = scene.width, .height = scene.height, .time = time, .sleigh_offset = 9.0})) << time;
+    EXPECT_TRUE(sleigh_at(moment(scene.width, scene.height, time))) << time;
   }
   // From beyond the right edge to beyond the left one.
   const auto at = [&](double time) {
-    return *sleigh_at({.width = scene.width, .height = scene.height, .time = time, .sleigh_offset = 9.0});
+    return *sleigh_at(moment(scene.width, scene.height, time));
   };
   EXPECT_EQ(at(9).x, 30 + scene.width);
   EXPECT_EQ(at(25).x, -40);

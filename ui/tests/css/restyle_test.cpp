@@ -138,110 +138,112 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Variables on the root, as a theme sets them.
         RestyleCase{"a_variable_read_by_a_rule",
-                    [](Tree& t) { set_variables(t, "-surface: yellow;"); },
+                    [](Tree& tree) { set_variables(tree, "-surface: yellow;"); },
                     all_but({"root", "panel", "progress", "spinner"})},
-        RestyleCase{"a_variable_nobody_reads", [](Tree& t) { set_variables(t, "-unused: 1;"); },
+        RestyleCase{"a_variable_nobody_reads", [](Tree& tree) { set_variables(tree, "-unused: 1;"); },
                     all_but({"root", "progress", "spinner"})},
         RestyleCase{"a_variable_removed",
-                    [](Tree& t) { t.s.ui.set_style(t["root"], "-surface: red; -glass: blue; -accent: green;"); },
+                    [](Tree& tree) {
+                      tree.s.ui.set_style(tree["root"], "-surface: red; -glass: blue; -accent: green;");
+                    },
                     std::nullopt},
         RestyleCase{"a_variable_read_through_another",
-                    [](Tree& t) { set_variables(t, "-accent: pink;"); },
+                    [](Tree& tree) { set_variables(tree, "-accent: pink;"); },
                     all_but({"root", "shade", "inner", "progress", "spinner"})},
-        RestyleCase{"a_length_and_a_family", [](Tree& t) { set_variables(t, "-width: 8px; -family: Mono;"); },
+        RestyleCase{"a_length_and_a_family", [](Tree& tree) { set_variables(tree, "-width: 8px; -family: Mono;"); },
                     all_but({"root", "wide", "progress", "spinner"})},
-        RestyleCase{"the_same_text_again", [](Tree& t) { t.s.ui.set_style(t["root"], kVariables); }, kAll},
+        RestyleCase{"the_same_text_again", [](Tree& tree) { tree.s.ui.set_style(tree["root"], kVariables); }, kAll},
         // Inherited values and "inherit".
-        RestyleCase{"an_inherited_font_size", [](Tree& t) { set_variables(t, "-fx-font-size: 20px;"); },
+        RestyleCase{"an_inherited_font_size", [](Tree& tree) { set_variables(tree, "-fx-font-size: 20px;"); },
                     std::set<std::string>{}},
         RestyleCase{"inherit_follows_the_parent",
-                    [](Tree& t) { t.s.ui.set_style(t["title"], "-fx-text-fill: blue;"); },
+                    [](Tree& tree) { tree.s.ui.set_style(tree["title"], "-fx-text-fill: blue;"); },
                     all_but({"title", "note"})},
         // The twins' cells had one style under parts with one style: a
         // name changed on one twin must not reach the other's cell.
         RestyleCase{"one_twin_of_two_shared",
-                    [](Tree& t) {
-                      t.s.ui.set_style(t["twin1"], "-ink: red;");
-                      t.s.ui.restyle(t["cell2"]);
+                    [](Tree& tree) {
+                      tree.s.ui.set_style(tree["twin1"], "-ink: red;");
+                      tree.s.ui.restyle(tree["cell2"]);
                     },
                     all_but({"twin1", "cell1", "cell2"})},
         RestyleCase{"a_name_declared_nearer",
-                    [](Tree& t) { t.s.ui.set_style(t["shade"], "-accent: orange;"); },
+                    [](Tree& tree) { tree.s.ui.set_style(tree["shade"], "-accent: orange;"); },
                     all_but({"shade", "inner"})},
         RestyleCase{"two_levels_restyled_at_once",
-                    [](Tree& t) {
-                      t.s.ui.set_style(t["inner"], "-tint: gray;");
-                      set_variables(t, "-accent: pink;");
+                    [](Tree& tree) {
+                      tree.s.ui.set_style(tree["inner"], "-tint: gray;");
+                      set_variables(tree, "-accent: pink;");
                     },
                     std::nullopt},
         // Classes, pseudo-classes and places: the nodes below match again.
-        RestyleCase{"a_class_added", [](Tree& t) { t.s.ui.add_class(t["panel"], "dark"); }, std::nullopt},
+        RestyleCase{"a_class_added", [](Tree& tree) { tree.s.ui.add_class(tree["panel"], "dark"); }, std::nullopt},
         RestyleCase{"a_class_removed",
-                    [](Tree& t) {
-                      t.s.ui.add_class(t["panel"], "dark");
-                      t.s.restyle(t["root"]);
-                      t.s.ui.remove_class(t["panel"], "dark");
+                    [](Tree& tree) {
+                      tree.s.ui.add_class(tree["panel"], "dark");
+                      tree.s.restyle(tree["root"]);
+                      tree.s.ui.remove_class(tree["panel"], "dark");
                     },
                     std::nullopt},
-        RestyleCase{"a_pseudo_class", [](Tree& t) { t.s.ui.set_pseudo_class(t["panel"], "hover", true); },
+        RestyleCase{"a_pseudo_class", [](Tree& tree) { tree.s.ui.set_pseudo_class(tree["panel"], "hover", true); },
                     std::nullopt},
         // No rule asks :focused of an ancestor: the nodes below match as
         // they did.
         RestyleCase{"a_state_no_rule_asks_of_an_ancestor",
-                    [](Tree& t) { t.s.ui.set_pseudo_class(t["panel"], "focused", true); }, all_but({"panel"})},
+                    [](Tree& tree) { tree.s.ui.set_pseudo_class(tree["panel"], "focused", true); }, all_but({"panel"})},
         RestyleCase{"a_state_set_without_marking_that_a_rule_asks_of_an_ancestor",
-                    [](Tree& t) {
-                      t.s.ui.node(t["panel"])->state |= node::kHover;
-                      t.s.ui.set_pseudo_class(t["panel"], "focused", true);
+                    [](Tree& tree) {
+                      tree.s.ui.node(tree["panel"])->state |= node::kHover;
+                      tree.s.ui.set_pseudo_class(tree["panel"], "focused", true);
                     },
                     std::nullopt},
-        RestyleCase{"disabled_above", [](Tree& t) { t.s.ui.set_disable(t["panel"], true); }, std::nullopt},
+        RestyleCase{"disabled_above", [](Tree& tree) { tree.s.ui.set_disable(tree["panel"], true); }, std::nullopt},
         RestyleCase{"a_class_and_a_style_together",
-                    [](Tree& t) {
-                      t.s.ui.set_style(t["panel"], "-glass: white;");
-                      t.s.ui.add_class(t["panel"], "dark");
+                    [](Tree& tree) {
+                      tree.s.ui.set_style(tree["panel"], "-glass: white;");
+                      tree.s.ui.add_class(tree["panel"], "dark");
                     },
                     std::nullopt},
         RestyleCase{"a_class_then_a_style",
-                    [](Tree& t) {
-                      t.s.ui.add_class(t["panel"], "dark");
-                      t.s.ui.set_style(t["panel"], "-glass: white;");
+                    [](Tree& tree) {
+                      tree.s.ui.add_class(tree["panel"], "dark");
+                      tree.s.ui.set_style(tree["panel"], "-glass: white;");
                     },
                     std::nullopt},
         RestyleCase{"a_bit_set_without_marking_then_a_style",
-                    [](Tree& t) {
-                      t.s.ui.node(t["panel"])->state |= node::kHover;
-                      t.s.ui.set_style(t["panel"], "-glass: white;");
+                    [](Tree& tree) {
+                      tree.s.ui.node(tree["panel"])->state |= node::kHover;
+                      tree.s.ui.set_style(tree["panel"], "-glass: white;");
                     },
                     std::nullopt},
         RestyleCase{"hidden_while_hovered_then_shown",
-                    [](Tree& t) {
-                      t.s.ui.set_pseudo_class(t["panel"], "hover", true);
-                      t.s.ui.restyle_subtree(t["root"], false);
-                      t.s.ui.set_visible(t["panel"], false);
-                      t.s.ui.set_visible(t["panel"], true);
+                    [](Tree& tree) {
+                      tree.s.ui.set_pseudo_class(tree["panel"], "hover", true);
+                      tree.s.ui.restyle_subtree(tree["root"], false);
+                      tree.s.ui.set_visible(tree["panel"], false);
+                      tree.s.ui.set_visible(tree["panel"], true);
                     },
                     std::nullopt},
         // The pointer leaves the whole window: the panel's hover look, and
         // what it gives the title, must not outlast its bit.
         RestyleCase{"pointer_state_cleared_below_the_node",
-                    [](Tree& t) {
-                      t.s.ui.set_pseudo_class(t["panel"], "hover", true);
-                      t.s.ui.restyle_subtree(t["root"], false);
-                      t.s.ui.clear_pointer_state(t["root"]);
+                    [](Tree& tree) {
+                      tree.s.ui.set_pseudo_class(tree["panel"], "hover", true);
+                      tree.s.ui.restyle_subtree(tree["root"], false);
+                      tree.s.ui.clear_pointer_state(tree["root"]);
                     },
                     std::nullopt},
         RestyleCase{"a_style_then_a_class_above",
-                    [](Tree& t) {
-                      t.s.ui.set_style(t["title"], "-fx-text-fill: blue;");
-                      t.s.ui.add_class(t["panel"], "dark");
+                    [](Tree& tree) {
+                      tree.s.ui.set_style(tree["title"], "-fx-text-fill: blue;");
+                      tree.s.ui.add_class(tree["panel"], "dark");
                     },
                     std::nullopt},
         RestyleCase{"moved_under_another_parent",
-                    [](Tree& t) {
-                      t.s.ui.detach(t["inner"]);
-                      t.s.ui.insert_child(t["panel"], ui::Ui::kEnd, t["inner"]);
-                      t.s.ui.add_class(t["panel"], "shade");
+                    [](Tree& tree) {
+                      tree.s.ui.detach(tree["inner"]);
+                      tree.s.ui.insert_child(tree["panel"], ui::Ui::kEnd, tree["inner"]);
+                      tree.s.ui.add_class(tree["panel"], "shade");
                     },
                     std::nullopt}),
     [](const auto& test) { return test.param.name; });
@@ -293,37 +295,37 @@ INSTANTIATE_TEST_SUITE_P(
     Restyle, ChildRestyle,
     ::testing::Values(
         MadeOneByOne{"odd_and_even_rows",
-                     [](Tree& t, const auto& made) {
-                       for (std::size_t i = 0; i < 6; ++i) made(row(t, t["part1"], i));
+                     [](Tree& tree, const auto& made) {
+                       for (std::size_t i = 0; i < 6; ++i) made(row(tree, tree["part1"], i));
                      }},
         MadeOneByOne{"a_class_added_above_between_two",
-                     [](Tree& t, const auto& made) {
+                     [](Tree& tree, const auto& made) {
                        for (std::size_t i = 0; i < 6; ++i) {
-                         if (i == 3) t.s.ui.add_class(t["panel"], "dark");
-                         made(row(t, t["panel"], i));
+                         if (i == 3) tree.s.ui.add_class(tree["panel"], "dark");
+                         made(row(tree, tree["panel"], i));
                        }
                      }},
         MadeOneByOne{"variables_changed_between_two",
-                     [](Tree& t, const auto& made) {
+                     [](Tree& tree, const auto& made) {
                        for (std::size_t i = 0; i < 4; ++i) {
-                         if (i == 2) set_variables(t, "-accent: yellow; -ink: white;");
-                         const NodeId id = row(t, t["part2"], i);
-                         t.s.ui.add_class(id, "cell");
+                         if (i == 2) set_variables(tree, "-accent: yellow; -ink: white;");
+                         const NodeId id = row(tree, tree["part2"], i);
+                         tree.s.ui.add_class(id, "cell");
                          made(id);
                        }
                      }},
         MadeOneByOne{"under_two_parents_in_turn",
-                     [](Tree& t, const auto& made) {
-                       t.s.ui.add_class(t["panel"], "dark");
-                       t.s.ui.restyle_subtree(t["root"], false);
-                       for (std::size_t i = 0; i < 6; ++i) made(row(t, i % 2 ? t["panel"] : t["inner"], i));
+                     [](Tree& tree, const auto& made) {
+                       tree.s.ui.add_class(tree["panel"], "dark");
+                       tree.s.ui.restyle_subtree(tree["root"], false);
+                       for (std::size_t i = 0; i < 6; ++i) made(row(tree, i % 2 ? tree["panel"] : tree["inner"], i));
                      }},
         MadeOneByOne{"some_with_an_inline_style_or_a_child",
-                     [](Tree& t, const auto& made) {
+                     [](Tree& tree, const auto& made) {
                        for (std::size_t i = 0; i < 6; ++i) {
-                         const NodeId id = row(t, t["shade"], i);
-                         if (i % 3 == 0) t.s.ui.set_style(id, "-fx-padding: 3;");
-                         if (i % 3 == 1) t.s.add("Label", {"note", "inner"}, id);
+                         const NodeId id = row(tree, tree["shade"], i);
+                         if (i % 3 == 0) tree.s.ui.set_style(id, "-fx-padding: 3;");
+                         if (i % 3 == 1) tree.s.add("Label", {"note", "inner"}, id);
                          made(id);
                        }
                      }}),

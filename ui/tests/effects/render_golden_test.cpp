@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Look{"line", line()}, Look{"streak", glyph(2, 10, 48, 0xA65CFF, 0.9)},
                       Look{"glyph", glyph(23, 36, 40, 0x4DFF88, 0.9)}, Look{"quad", reel_quad()},
                       Look{"flat_sprite", flat_ring()}),
-    [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Look>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace dori_ui::aura_fx

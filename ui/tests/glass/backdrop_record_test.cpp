@@ -220,7 +220,9 @@ TEST_F(BackdropOnWindow, ThePicturesBlurScrimSampleAndTint) {
     const std::optional<css::EffectPtr>& effect = node_of(l.picture).style.get().effect;
     const bool has_blur = effect && *effect;
     EXPECT_EQ(has_blur, c.radius > 0);
-    if (has_blur) EXPECT_DOUBLE_EQ(std::get<css::GaussianBlur>((*effect)->value).radius, c.radius);
+    if (has_blur) {
+      EXPECT_DOUBLE_EQ(std::get<css::GaussianBlur>((*effect)->value).radius, c.radius);
+    }
     EXPECT_EQ(backdrop->sample_width(), 640u);
     EXPECT_EQ(backdrop->sample_height(), c.sample_h);
     EXPECT_EQ(backdrop->tint(), (Tint{0.1, 0.1, 0.1, 1.0})) << "grey and black have no hue";

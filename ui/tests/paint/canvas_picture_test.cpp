@@ -62,8 +62,12 @@ TEST(CanvasPicture, APictureAtTheNodesDeviceSizeIsCopiedOntoWholePixels) {
     EXPECT_TRUE(same_pixels(crop(painted, c.at_x, c.at_y, raster.width(), raster.height()), raster));
     // The backdrop right around it, untouched by a shaded edge.
     const std::uint32_t backdrop = 0xFF204060;
-    if (c.at_x > 0) EXPECT_EQ(pixel(painted, c.at_x - 1, c.at_y + 1), backdrop);
-    if (c.at_y > 0) EXPECT_EQ(pixel(painted, c.at_x + 1, c.at_y - 1), backdrop);
+    if (c.at_x > 0) {
+      EXPECT_EQ(pixel(painted, c.at_x - 1, c.at_y + 1), backdrop);
+    }
+    if (c.at_y > 0) {
+      EXPECT_EQ(pixel(painted, c.at_x + 1, c.at_y - 1), backdrop);
+    }
     EXPECT_EQ(pixel(painted, c.at_x + raster.width(), c.at_y + 1), backdrop);
     EXPECT_EQ(pixel(painted, c.at_x + 1, c.at_y + raster.height()), backdrop);
   }

@@ -224,7 +224,9 @@ TEST(FillCache, ARadialGradientIsKeptFromItsFirstPaintUnlessItMoves) {
         surface->canvas().clear({0.85, 0.88, 0.92, 1});
         surface->canvas().set_matrix(dori_canvas::gfx::Matrix::translate(step.x, 16));
         const bool kept = with && with->draw(surface->canvas(), c.paint, box, ++frame);
-        if (with) EXPECT_EQ(kept, step.from_picture);
+        if (with) {
+          EXPECT_EQ(kept, step.from_picture);
+        }
         if (!kept) surface->canvas().draw_rrect(box, paint::make_paint(c.paint, box.rect()));
         return surface->snapshot();
       };

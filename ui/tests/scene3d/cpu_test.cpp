@@ -355,7 +355,9 @@ TEST(CpuRender, TheDrawnBoxLookedForWhereTrianglesReachIsTheWholePicturesBox) {
         const PreparedFrame frame = flat_frame(48, 40, samples, fill, c.triangles);
         const CpuPixels pixels = render_cpu(frame);
         const PixelBox whole = drawn_box(pixels.pixels, pixels.width, pixels.fill);
-        if (samples == 4 && c.four_samples_draw) EXPECT_EQ(!whole.empty(), *c.four_samples_draw);
+        if (samples == 4 && c.four_samples_draw) {
+          EXPECT_EQ(!whole.empty(), *c.four_samples_draw);
+        }
         EXPECT_EQ(pixels.drawn.left, whole.left);
         EXPECT_EQ(pixels.drawn.top, whole.top);
         EXPECT_EQ(pixels.drawn.right, whole.right);
@@ -414,7 +416,9 @@ TEST(CpuRender, APictureTakesThePixelsOfOneGoneAndDrawsEveryOne) {
     CpuPicture next = render_cpu_picture(*frame);
     ASSERT_TRUE(next.picture) << what;
     EXPECT_EQ(raw_pixels(*next.picture), frame == &none ? transparent : render_cpu(*frame).pixels) << what;
-    if (shown) EXPECT_NE(pixels_of(next), pixels_of(*shown)) << what << ": the one shown is not drawn over";
+    if (shown) {
+      EXPECT_NE(pixels_of(next), pixels_of(*shown)) << what << ": the one shown is not drawn over";
+    }
     taken.push_back(pixels_of(next));
     shown = std::move(next);
   }

@@ -581,7 +581,9 @@ TEST(Rasteriser, TrianglesWhollyBehindWhatIsDrawnAreNotVisited) {
       expect_as_reference(frame, kFrameSize);
       const Counts counts = pixels_counted(frame);
       EXPECT_EQ(counts.passed_over, c.passed_over);
-      if (c.shaded != 0) EXPECT_EQ(counts.shaded, c.shaded);
+      if (c.shaded != 0) {
+        EXPECT_EQ(counts.shaded, c.shaded);
+      }
     }
   }
 }

@@ -316,7 +316,9 @@ TEST(Backdrop, ANodeJustAddedKeepsTheStillPartFromItsFirstRepaint) {
       EXPECT_TRUE(holds_backdrop(p.ui, p.window)) << step;
       EXPECT_FALSE(p.ui.node(p.column)->painted) << "the page painted again " << step;
       EXPECT_FALSE(p.ui.node(p.card)->painted) << step;
-      if (c.where == Where::OnStage) EXPECT_FALSE(p.ui.node(p.shade)->painted) << "the stage's children before it " << step;
+      if (c.where == Where::OnStage) {
+        EXPECT_FALSE(p.ui.node(p.shade)->painted) << "the stage's children before it " << step;
+      }
       EXPECT_TRUE(testing::same_pixels(repainted, p.whole())) << step;
     }
   }
@@ -693,7 +695,9 @@ TEST(Backdrop, ANodeOpeningOverTheLastPaintKeepsItsPixelsWhereTheyShowJustTheSti
     const dori_canvas::gfx::Image first = p.repaint();
     EXPECT_EQ(!p.ui.node(p.column)->painted, c.taken) << "the page painted again";
     EXPECT_EQ(!p.ui.node(p.card)->painted, c.taken);
-    if (c.taken) EXPECT_TRUE(holds_backdrop(p.ui, p.window));
+    if (c.taken) {
+      EXPECT_TRUE(holds_backdrop(p.ui, p.window));
+    }
     EXPECT_TRUE(testing::same_pixels(first, p.whole()));
     // And the repaint after, the node changing over the kept pixels.
     p.ui.set_style(added, "-fx-background-color: rgba(20, 0, 40, 0.6); -fx-background-radius: 12;");

@@ -87,7 +87,9 @@ TEST(Damage, KeepsAtMostItsBoxesAndCoversEveryOneAdded) {
   for (std::size_t i = 0; i < damage.boxes().size(); ++i) {
     EXPECT_TRUE(inside(damage.bounds(), damage.boxes()[i]));
     for (std::size_t j = 0; j < damage.boxes().size(); ++j) {
-      if (i != j) EXPECT_FALSE(inside(damage.boxes()[i], damage.boxes()[j])) << i << " holds " << j;
+      if (i != j) {
+        EXPECT_FALSE(inside(damage.boxes()[i], damage.boxes()[j])) << i << " holds " << j;
+      }
     }
   }
   damage.reset();

@@ -548,7 +548,9 @@ TEST(LayerCache, ACardIsKeptWholeOnlyWhereItsChildrenStandOnWholePixelsOfAnOpaqu
     const auto want = live.frame();
     for (int paint = 0; paint < 2; ++paint) {
       const auto got = cached.frame();
-      if (c.fill != CardFill::Tinted) EXPECT_TRUE(testing::same_pixels(got, want)) << c.name << ", paint " << paint;
+      if (c.fill != CardFill::Tinted) {
+        EXPECT_TRUE(testing::same_pixels(got, want)) << c.name << ", paint " << paint;
+      }
     }
     EXPECT_EQ(cached.whole() != nullptr, c.whole) << c.name;
   }
@@ -716,7 +718,9 @@ TEST(LayerCache, AFadingCardIsDrawnFromItsPictureAtEachOpacity) {
     EXPECT_TRUE(testing::same_pixels(cached.frame(), live.frame())) << opacity;
     ASSERT_TRUE(cached.kept()) << opacity;
     const cairo_surface_t* now = cached.ui.layer_cache().get(cached.card)->image.surface();
-    if (picture) EXPECT_EQ(now, picture) << "not painted again at " << opacity;
+    if (picture) {
+      EXPECT_EQ(now, picture) << "not painted again at " << opacity;
+    }
     picture = now;
   }
   EXPECT_EQ(live.ui.layer_cache().size(), 0u);
@@ -1112,7 +1116,9 @@ TEST(LayerCache, SubtreesThatChangeWithTimeArePaintedLive) {
     const auto after = live.frame();
     ASSERT_FALSE(testing::same_pixels(after, before)) << c.name << " moves on";
     EXPECT_TRUE(testing::same_pixels(cached.frame(), after)) << c.name;
-    if (c.live) EXPECT_FALSE(cached.kept()) << c.name;
+    if (c.live) {
+      EXPECT_FALSE(cached.kept()) << c.name;
+    }
     EXPECT_TRUE(testing::same_pixels(cached.frame(), after)) << c.name << ", from the picture made again";
   }
 }
@@ -1202,7 +1208,9 @@ TEST(LayerCache, AFrostedCardIsKeptWhereItStandsWhileTheSameGlassIsPublished) {
     EXPECT_EQ(cached.kept(), step.kept) << step.name;
     const LayerCacheEntry* e = cached.ui.layer_cache().get(cached.card);
     const cairo_surface_t* now = e && e->image ? e->image.surface() : nullptr;
-    if (step.kept) EXPECT_EQ(now != picture, step.made) << step.name;
+    if (step.kept) {
+      EXPECT_EQ(now != picture, step.made) << step.name;
+    }
     picture = now;
   }
 }

@@ -182,7 +182,9 @@ TEST(Entrance, AGrowthComesToRestOnceUnderHalfAUnitIsLeft) {
     for (int frame = 0; frame < 400; ++frame) {
       p.frames(1, c.step);
       const double scale = std::get<2>(p.look(p.panel));
-      if ((1 - from) * side >= 1 && scale != 1) EXPECT_GE((1 - scale) * side, 0.5) << c.name << ", frame " << frame;
+      if ((1 - from) * side >= 1 && scale != 1) {
+        EXPECT_GE((1 - scale) * side, 0.5) << c.name << ", frame " << frame;
+      }
       EXPECT_GE(scale, last) << c.name << ", frame " << frame;
       changes += scale != last ? 1 : 0;
       last = scale;

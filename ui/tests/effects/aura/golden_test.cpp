@@ -111,27 +111,27 @@ INSTANTIATE_TEST_SUITE_P(FirstKinds, AuraGolden,
                                            Kept{"storm", kStorm}, Kept{"matrix", kMatrix}, Kept{"bloom", kBloom},
                                            Kept{"heartbeat", kHeartbeat}, Kept{"aurora", kAurora},
                                            Kept{"hologram", kHologram}),
-                         [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Kept>& tested) { return std::string(tested.param.name); });
 INSTANTIATE_TEST_SUITE_P(ShapeAndParticleKinds, AuraGolden,
                          ::testing::Values(Kept{"festive", kFestive}, Kept{"seraph", kSeraph},
                                            Kept{"sakura", kSakura}, Kept{"soul", kSoul}, Kept{"galaxy", kGalaxy},
                                            Kept{"crystal", kCrystal}, Kept{"butterfly", kButterfly}),
-                         [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Kept>& tested) { return std::string(tested.param.name); });
 INSTANTIATE_TEST_SUITE_P(PathAndPondKinds, AuraGolden,
                          ::testing::Values(Kept{"bass", kBass}, Kept{"firework", kFirework}, Kept{"dragon", kDragon},
                                            Kept{"ribbon", kRibbon}, Kept{"raincloud", kRaincloud},
                                            Kept{"koi", kKoi}, Kept{"lantern", kLantern}),
-                         [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Kept>& tested) { return std::string(tested.param.name); });
 INSTANTIATE_TEST_SUITE_P(BladeAndCharmKinds, AuraGolden,
                          ::testing::Values(Kept{"blades", kBlades}, Kept{"chrono", kChrono},
                                            Kept{"pyjama", kPyjama}, Kept{"lucky", kLucky}),
-                         [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Kept>& tested) { return std::string(tested.param.name); });
 INSTANTIATE_TEST_SUITE_P(BlockKinds, AuraGolden,
                          ::testing::Values(Kept{"payday", kPayday}, Kept{"cosmos", kCosmos}, Kept{"runes", kRunes},
                                            Kept{"toxic", kToxic}, Kept{"stacker", kStacker},
                                            Kept{"satellite", kSatellite}, Kept{"dominoes", kDominoes},
                                            Kept{"isles", kIsles}),
-                         [](const ::testing::TestParamInfo<Kept>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Kept>& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace dori_ui::effects::aura

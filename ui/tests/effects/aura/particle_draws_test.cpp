@@ -91,7 +91,9 @@ TEST(AuraParticleDraws, EachParticleBecomesItsPushes) {
     ASSERT_EQ(shapes.size(), c.pushes.size()) << c.what;
     for (std::size_t i = 0; i < shapes.size(); ++i) {
       EXPECT_EQ(shapes[i].op, c.pushes[i].op) << c.what << " " << i;
-      if (shapes[i].op != Op::Line) EXPECT_EQ(shapes[i].style, c.pushes[i].style) << c.what << " " << i;
+      if (shapes[i].op != Op::Line) {
+        EXPECT_EQ(shapes[i].style, c.pushes[i].style) << c.what << " " << i;
+      }
     }
   }
 }

@@ -149,7 +149,9 @@ TEST(AuraSharedDraw, APanelIsASquareAlongItsYawShownFromBothSides) {
     EXPECT_NEAR(std::hypot(vx, vy, vz), 0.5, 1e-6);
     EXPECT_NEAR(ux * vx + uy * vy + uz * vz, 0, 1e-6) << "square";
     EXPECT_NEAR(vy, 0.5 * std::cos(c.tilt), 1e-6) << "tipped by the tilt";
-    if (c.tilt == 0) EXPECT_NEAR(std::hypot(vx, vz), 0, 1e-6) << "upright";
+    if (c.tilt == 0) {
+      EXPECT_NEAR(std::hypot(vx, vz), 0, 1e-6) << "upright";
+    }
     for (int a = 0; a < 3; ++a) {
       const float centre = (corner(0, a) + corner(2, a)) / 2;
       EXPECT_NEAR(centre, (corner(1, a) + corner(3, a)) / 2, 1e-6);

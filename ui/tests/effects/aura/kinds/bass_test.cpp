@@ -57,7 +57,9 @@ TEST(AuraBass, EveryFourthBeatAddsARisingRingAndABurst) {
     EXPECT_EQ(count_variant(*aura, 1006), c.large) << c.before << " at density " << c.density;
     EXPECT_EQ(count_variant(*aura, 11), c.burst) << c.before << " at density " << c.density;
     for (const ParticleRef& p : aura->particles) {
-      if (p->variant == 1006) EXPECT_EQ(p->vy, 2.3f) << "it rises";
+      if (p->variant == 1006) {
+        EXPECT_EQ(p->vy, 2.3f) << "it rises";
+      }
       if (p->variant != 11) continue;
       EXPECT_NEAR(std::hypot(p->x, p->z), 0.8, 1e-5) << "from the bars' ring";
       EXPECT_GT(p->x * static_cast<double>(p->vx) + p->z * static_cast<double>(p->vz), 0.0) << "outward";

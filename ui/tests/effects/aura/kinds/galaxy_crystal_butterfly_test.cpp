@@ -78,8 +78,12 @@ TEST(AuraGalaxyCrystalButterfly, AShardGlintsOnlyAtTheTopOfItsWave) {
       const double wave = std::sin(static_cast<double>(time * 1.7f + static_cast<float>(i) * 2.4f));
       at += 2;  // the glow and the shard
       const bool glinting = at < shapes.size() && shapes[at].op == Op::Glow && shapes[at].style == 11;
-      if (wave > 0.86) EXPECT_TRUE(glinting) << time << " shard " << i;
-      if (wave < 0.84) EXPECT_FALSE(glinting) << time << " shard " << i;
+      if (wave > 0.86) {
+        EXPECT_TRUE(glinting) << time << " shard " << i;
+      }
+      if (wave < 0.84) {
+        EXPECT_FALSE(glinting) << time << " shard " << i;
+      }
       if (glinting) {
         ++at;
         ++glints;
@@ -146,7 +150,9 @@ TEST(AuraGalaxyCrystalButterfly, AVerticalOrStillButterflyMakesNoNaN) {
   // At size 0 a butterfly only rises and falls; so late that 0.03 s is lost
   // to rounding it does not move at all.
   for (const auto& [size, time] : {std::pair{0.0f, 3.0f}, std::pair{1.0f, 1.0e8f}}) {
-    if (size > 0) ASSERT_EQ(time + 0.03f, time);
+    if (size > 0) {
+      ASSERT_EQ(time + 0.03f, time);
+    }
     const auto shapes = kind_shapes(kButterfly, time, aura_test::look(size, 1));
     EXPECT_EQ(shapes.size(), 21u);
     EXPECT_FALSE(aura_test::any_nan(shapes)) << size;

@@ -47,7 +47,9 @@ TEST(AuraHeartbeatAuroraHologram, EmissionIsSteadyWhateverTheFrameRate) {
       const int ticks = static_cast<int>(std::lround(10 / dt));
       for (int i = 0; i < ticks; ++i) k.tick(*aura, dt, 1, 1);
       EXPECT_NEAR(aura->spawned, 10 * k.per_second, 1) << k.kind << " at " << dt;
-      if (k.variant >= 0) EXPECT_EQ(aura_test::count_variant(*aura, k.variant), aura->particles.size()) << k.kind;
+      if (k.variant >= 0) {
+        EXPECT_EQ(aura_test::count_variant(*aura, k.variant), aura->particles.size()) << k.kind;
+      }
     }
     const AuraRef none = seeded(kHeartbeat, 4);
     k.tick(*none, 1, 1, 0);

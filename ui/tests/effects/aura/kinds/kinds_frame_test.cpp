@@ -166,7 +166,9 @@ TEST(AuraKindsFrame, SizeAndDensityZeroMakeNoNaNAndKeepTheShapes) {
       // nothing at size 0.
       const bool boxes_only =
           kind == kCosmos || kind == kStacker || kind == kSatellite || kind == kDominoes || kind == kIsles;
-      if (look.size > 0 || !boxes_only) EXPECT_FALSE(shapes.empty()) << int{kind};
+      if (look.size > 0 || !boxes_only) {
+        EXPECT_FALSE(shapes.empty()) << int{kind};
+      }
       EXPECT_FALSE(aura_test::any_nan(shapes)) << int{kind} << " size " << look.size << " density " << look.density;
       aura_test::CardCamera camera = aura_test::card_camera(160, 120);
       aura->draw(look, camera.list);
@@ -178,8 +180,12 @@ TEST(AuraKindsFrame, SizeAndDensityZeroMakeNoNaNAndKeepTheShapes) {
       // charm bursts into three coins and a slime blob splashes whatever the
       // density.
       const bool beats = kind == kBass || kind == kBlades || kind == kLucky || kind == kToxic;
-      if (look.density == 0 && !beats) EXPECT_EQ(aura->spawned, 0) << int{kind};
-      if (look.density == 0 && kind != kLucky) EXPECT_EQ(aura_test::count_variant(*aura, 11), 0u) << int{kind};
+      if (look.density == 0 && !beats) {
+        EXPECT_EQ(aura->spawned, 0) << int{kind};
+      }
+      if (look.density == 0 && kind != kLucky) {
+        EXPECT_EQ(aura_test::count_variant(*aura, 11), 0u) << int{kind};
+      }
     }
   }
 }

@@ -85,8 +85,12 @@ TEST(AuraRunes, RunesPulseAndTheStonesCircle) {
     EXPECT_EQ(rune.op, Op::Sprite);
     EXPECT_EQ(rune.style, 303);
     EXPECT_NEAR(rune.alpha(), c.pulse * c.pulse * 0.5f + 0.5f, 1e-5f) << c.time;
-    if (c.pulse == 0) EXPECT_EQ(rune.color, particle_color(*aura, 3, 1, 0)) << "unlifted, the far end";
-    if (c.pulse == 1) EXPECT_EQ(rune.color, lift_color(particle_color(*aura, 3, 0, 0), 0.5f)) << "halfway to white";
+    if (c.pulse == 0) {
+      EXPECT_EQ(rune.color, particle_color(*aura, 3, 1, 0)) << "unlifted, the far end";
+    }
+    if (c.pulse == 1) {
+      EXPECT_EQ(rune.color, lift_color(particle_color(*aura, 3, 0, 0), 0.5f)) << "halfway to white";
+    }
     EXPECT_NEAR(std::hypot(rune.x(), rune.z()), 0.62f * 1.3f, 1e-5f);
     for (std::size_t k = 0; k < 8; ++k) EXPECT_EQ(shapes[k].style, 303 + static_cast<std::int64_t>(k % 6));
     const std::int64_t stones[] = {1072, 1074, 1076, 1072};
@@ -108,7 +112,9 @@ TEST(AuraRunes, CubesRiseToTheChest) {
     draw_particle(*aura, *p, 1, 0, static_cast<float>(p->x), static_cast<float>(p->y), static_cast<float>(p->z),
                   p->age / p->life, sink);
     EXPECT_EQ(sink.of(Op::Quad).size(), p->age > 0 ? 6u : 0u) << "a box of six faces";
-    if (!sink.shapes.empty()) EXPECT_EQ(sink.shapes[0].style & 0xFFFF, 452);
+    if (!sink.shapes.empty()) {
+      EXPECT_EQ(sink.shapes[0].style & 0xFFFF, 452);
+    }
   }
 }
 

@@ -186,7 +186,9 @@ TEST(AuraLucky, TheCharmShakesBeforeItsBeatAndPulsesAfter) {
     } else {
       EXPECT_NEAR(charm.v[5], tilt, 1e-6f) << c.phase;
     }
-    if (c.pulse > 0) EXPECT_NEAR(charm.v[3], (1 + c.pulse) * 0.26f, 2e-3f) << c.phase;
+    if (c.pulse > 0) {
+      EXPECT_NEAR(charm.v[3], (1 + c.pulse) * 0.26f, 2e-3f) << c.phase;
+    }
   }
 }
 

@@ -71,7 +71,9 @@ TEST(AuraRaincloud, TheFlashWhitensTheCloudAndTheBoltEndsOnTheGround) {
     EXPECT_EQ(lines[k + 1].alpha(), 1.0f);
     EXPECT_NEAR(lines[k].v[6], 0.18f, 1e-6);
     EXPECT_NEAR(lines[k + 1].v[6], 0.05f, 1e-6);
-    if (k > 0) EXPECT_EQ(lines[k].v[0], lines[k - 1].v[3]) << "segment by segment";
+    if (k > 0) {
+      EXPECT_EQ(lines[k].v[0], lines[k - 1].v[3]) << "segment by segment";
+    }
   }
   EXPECT_NEAR(lines[0].y(), 2.35f, 1e-6) << "from the cloud";
   const Shape& strike = flashing.back();
