@@ -18,7 +18,9 @@
 // other work held the processor), after "W" the times it waited of its
 // own accord / the times another thread took its processor; the
 // start's frames are printed as well, "(home)" marking the frame that built
-// Home.
+// Home. With DORI_TOUR_TRIM=1 the frames' kept buffers go back to the
+// system before each visit, as they do after five quiet seconds in the
+// launcher: each visit then pays for its memory as a first one does.
 
 #include <benchmark/benchmark.h>
 
@@ -225,6 +227,7 @@ void run_stop(benchmark::State& state, const Stop& stop) {
   int visit_no = 0;
   for (auto _ : state) {
     stop.ready(*tour);
+    if (std::getenv("DORI_TOUR_TRIM")) dori_ui::app::give_back_frame_buffers();
     const Visit visit = tour->visit([&] { stop.open(*tour); });
     if (std::getenv("DORI_TOUR_FRAMES")) {
       std::printf("%s visit %d:", stop.name.c_str(), visit_no);

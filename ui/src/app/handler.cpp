@@ -145,12 +145,16 @@ dori::Status AppHandler::run() {
   guarded("resumed", [&] { open_missing_windows(); });
   while (!exit_) {
     SDL_Event e;
-    // No frame on its way: what the frames kept of their buffers goes back.
-    if (painted_ && quiet_wait(flow_, dori::clock::steady_now())) {
-      painted_ = false;
-      give_back_frame_buffers();
+    // What the frames kept of their buffers goes back once no frame has
+    // been on its way for a while.
+    const Instant sleeping = dori::clock::steady_now();
+    if (give_back_.take(sleeping)) give_back_frame_buffers();
+    std::optional<Instant> until = flow_.until;
+    if (quiet_wait(flow_, sleeping)) {
+      give_back_.quiet(sleeping);
+      until = earlier(until, give_back_.due());
     }
-    if (wait_.next(e, flow_.until)) {
+    if (wait_.next(e, until)) {
       handle(e);
       // The wait has just read the connection: what it queued is handled.
       while (!exit_ && take_queued(e)) handle(e);
@@ -177,7 +181,7 @@ dori::Status AppHandler::run() {
         for (Uint32 id : ids) {
           if (NativeWindow* w = find(id)) paint(*w);
         }
-        painted_ = true;
+        give_back_.painted();
       });
       // The 3-D frames the turn asked for are drawn once the windows
       // are presented.

@@ -124,7 +124,7 @@ class AppHandler {
   std::map<Uint32, NativeWindow> windows_;
   std::vector<Uint32> redraw_;
   ControlFlow flow_;
-  bool painted_ = false;  // since the loop's last quiet sleep
+  GiveBack give_back_;  // the frames' kept buffers
   std::optional<Instant> wait_deadline_;
   std::optional<Instant> paced_frame_;
   std::optional<std::string> open_error_;

@@ -117,9 +117,8 @@ TEST(FrameTurn, WaitTimeoutsRoundUp) {
   EXPECT_EQ(wait_timeout_ms({t0 - milliseconds(5)}, t0), 0);
 }
 
-// Nanoseconds decide: 500,001 ns is over 500 µs though it prints as 500.
-// The frames' buffers go back in a sleep that no frame of an animation
-// (33 ms apart at the slowest) interrupts.
+// A quiet sleep is one that no frame of an animation (33 ms apart at the
+// slowest) interrupts.
 TEST(FrameTurn, AQuietWaitIsOneWithoutAFrameWithinAQuarterSecond) {
   struct Case {
     const char* name;
@@ -138,6 +137,42 @@ TEST(FrameTurn, AQuietWaitIsOneWithoutAFrameWithinAQuarterSecond) {
   for (const Case& c : cases) EXPECT_EQ(quiet_wait(c.flow, t0), c.quiet) << c.name;
 }
 
+// The frames' buffers go back once the loop has slept quietly for 5 s
+// since its last paint, and once only: a paint meanwhile starts the wait
+// again, and quiet sleeps with nothing painted since give nothing back.
+TEST(FrameTurn, TheFramesBuffersGoBackFiveQuietSecondsAfterTheLastPaint) {
+  GiveBack rule;
+  const auto s = [](int seconds_x10) { return at(seconds_x10 * 100); };
+  struct Step {
+    enum { Paint, Quiet, Take } what;
+    int at_x10;  // tenths of a second after t0
+    std::optional<int> due_x10;  // the due time after the step
+    bool given = false;  // for a Take: whether the buffers went back
+  };
+  const Step steps[] = {
+      {Step::Quiet, 0, {}},            // nothing painted yet
+      {Step::Paint, 1, {}},
+      {Step::Quiet, 2, 52},            // five seconds from the first quiet sleep
+      {Step::Quiet, 30, 52},           // a later quiet sleep keeps that time
+      {Step::Take, 51, 52, false},
+      {Step::Paint, 51, {}},           // a frame came: the wait starts again
+      {Step::Take, 52, {}, false},
+      {Step::Quiet, 60, 110},
+      {Step::Take, 110, {}, true},
+      {Step::Quiet, 120, {}},          // nothing painted since
+      {Step::Take, 200, {}, false},
+  };
+  for (const Step& step : steps) {
+    bool given = false;
+    if (step.what == Step::Paint) rule.painted();
+    if (step.what == Step::Quiet) rule.quiet(s(step.at_x10));
+    if (step.what == Step::Take) given = rule.take(s(step.at_x10));
+    EXPECT_EQ(given, step.given) << "at " << step.at_x10;
+    EXPECT_EQ(rule.due(), step.due_x10 ? std::optional<Instant>(s(*step.due_x10)) : std::nullopt) << "at " << step.at_x10;
+  }
+}
+
+// Nanoseconds decide: 500,001 ns is over 500 µs though it prints as 500.
 TEST(FrameTurn, SlowPulseLineFromJustOver500Microseconds) {
   using std::chrono::nanoseconds;
   const struct {

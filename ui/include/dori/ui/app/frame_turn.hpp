@@ -78,8 +78,38 @@ int wait_timeout_ms(const ControlFlow& flow, Instant now);
 
 // Whether the loop's sleep is a quiet one: no frame on its way (none asked
 // for within `kQuietWait`, or none at all; an animation's frames come at
-// least every 33 ms). The frames' kept buffers are given back then.
+// least every 33 ms).
 inline constexpr std::chrono::milliseconds kQuietWait{250};
 bool quiet_wait(const ControlFlow& flow, Instant now);
+
+// When the frames' kept buffers go back to the system: once the loop has
+// been quiet for `kGiveBackAfter` since the last paint. A page the player
+// opens sooner finds its memory still mapped; given back at each quiet
+// sleep, the next page's first frames touched thousands of new pages.
+inline constexpr std::chrono::seconds kGiveBackAfter{5};
+class GiveBack {
+ public:
+  void painted() {
+    painted_ = true;
+    due_.reset();
+  }
+  // The loop is about to sleep quietly.
+  void quiet(Instant now) {
+    if (painted_ && !due_) due_ = now + kGiveBackAfter;
+  }
+  // When the quiet sleep ends to give the buffers back, if it has to.
+  const std::optional<Instant>& due() const { return due_; }
+  // True once the time has come: the buffers go back now.
+  bool take(Instant now) {
+    if (!due_ || now < *due_) return false;
+    due_.reset();
+    painted_ = false;
+    return true;
+  }
+
+ private:
+  bool painted_ = false;  // since the buffers last went back
+  std::optional<Instant> due_;
+};
 
 }  // namespace dori_ui::app
