@@ -272,7 +272,9 @@ TEST(KitFill, ABudgetCountsThePaintItsRowsWereSeenToCost) {
   ASSERT_EQ(d.size(d.list), 80u);
   std::size_t shown = 2;
   for (const std::size_t added : per_frame) {
-    if (shown >= 40) EXPECT_LE(added, 2u) << "after " << shown << " rows";
+    if (shown >= 40) {
+      EXPECT_LE(added, 2u) << "after " << shown << " rows";
+    }
     shown += added;
   }
   d.expect_in_order();

@@ -220,7 +220,9 @@ TEST(GateSteps, TheNewsStepsOpenTheNewestCachedPost) {
     dori::testsupport::write_file(g.shell.data_dir() / "cache/news.json", feed);
     const auto post = gate_flow::latest_news_post(*g.shell.app->net());
     EXPECT_EQ(post.has_value(), with_post);
-    if (post) EXPECT_EQ((*post)["id"], "p1");
+    if (post) {
+      EXPECT_EQ((*post)["id"], "p1");
+    }
     EXPECT_EQ(gate_a::step(g.shell.app, g.ui(), g.folder(), "01c-news-post"), with_post);
     if (with_post) {
       ASSERT_TRUE(g.shell.settle_motion());
@@ -231,7 +233,9 @@ TEST(GateSteps, TheNewsStepsOpenTheNewestCachedPost) {
     ASSERT_TRUE(g.shell.settle_motion());
     const screens::news::editor::State editor = screens::news::editor::state_of(g.ui(), g.shell.shown_page());
     EXPECT_EQ(editor != nullptr, with_post);
-    if (editor) EXPECT_EQ(editor->post["title"], "Patch notes 2.1");
+    if (editor) {
+      EXPECT_EQ(editor->post["title"], "Patch notes 2.1");
+    }
   }
 }
 
@@ -270,7 +274,9 @@ TEST(GateSteps, TheOwnerBundleStepsOpenTheListAndTheFirstBundlesEditor) {
               c.editing)
         << c.name << " " << c.status;
     EXPECT_EQ(w.shows("Edit Starter"), c.editing.has_value()) << c.name << " " << c.status;
-    if (c.status == 200) EXPECT_EQ(w.active_row(), "Bundles") << c.name;
+    if (c.status == 200) {
+      EXPECT_EQ(w.active_row(), "Bundles") << c.name;
+    }
   }
 }
 
@@ -568,7 +574,9 @@ TEST(GateDemoData, FourFriendsARequestAndTwoOtherLaunchers) {
     const dori_net::social::Friend& f = state->friends[i];
     EXPECT_EQ(f.online, rows[i].online) << i;
     EXPECT_EQ(f.activity ? f.activity->kind : std::nullopt, rows[i].kind) << i;
-    if (rows[i].detail) EXPECT_EQ(f.activity->detail, rows[i].detail) << i;
+    if (rows[i].detail) {
+      EXPECT_EQ(f.activity->detail, rows[i].detail) << i;
+    }
     EXPECT_EQ(f.unread, rows[i].unread) << i;
     EXPECT_GE(f.last_seen, before - 10'800'000) << i;
     EXPECT_LE(f.last_seen, after - 10'800'000) << i;

@@ -123,7 +123,9 @@ TEST(SmokeChecks, BIsHeldAcrossTheEmoteWheelsPictureAndReleasedAfterIt) {
   EXPECT_TRUE(seen.back().second);
   EXPECT_FALSE(screens::emote_wheel::is_open());
   for (const auto& [open, pictured] : seen) {
-    if (pictured) EXPECT_FALSE(open);
+    if (pictured) {
+      EXPECT_FALSE(open);
+    }
   }
 }
 

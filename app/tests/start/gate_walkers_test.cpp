@@ -84,10 +84,14 @@ TEST(PageWalk, HomeWaitsTwoTicksDialogsCloseAfterTheirPicturesAndTheLastTickWrit
   };
   for (std::size_t t = 0; t < expected.size(); ++t) {
     // The bug report's dialog is open when its picture is taken.
-    if (t == 4) EXPECT_TRUE(w.dialog_open());
+    if (t == 4) {
+      EXPECT_TRUE(w.dialog_open());
+    }
     const std::string printed = w.tick();
     EXPECT_EQ(w.files(), expected[t]) << "tick " << t + 1 << "\n" << printed;
-    if (t == 4) EXPECT_FALSE(w.dialog_open());
+    if (t == 4) {
+      EXPECT_FALSE(w.dialog_open());
+    }
     EXPECT_EQ(w.ui().quit_requested(), t + 1 == expected.size()) << "tick " << t + 1;
   }
   EXPECT_EQ(dori::testsupport::read_or_empty(w.out / "smoke.txt"), "OK 4 pages\n");

@@ -806,8 +806,12 @@ TEST(LockerSkins, ALibraryReadBuildsAgainOnlyWhatItChanges) {
     const NodeId body_now = w.ui().children(page).front();
     EXPECT_EQ(body_now == body, c.built != Built::Body) << c.name;
     EXPECT_EQ(w.section() == section, c.built == Built::Nothing) << c.name;
-    if (c.built == Built::Section) EXPECT_EQ(viewers.made->size(), viewers_made) << c.name << ": the stage stays";
-    if (c.preview_new) EXPECT_EQ(viewers.made->size(), viewers_made + 1) << c.name << ": Bob on the stage";
+    if (c.built == Built::Section) {
+      EXPECT_EQ(viewers.made->size(), viewers_made) << c.name << ": the stage stays";
+    }
+    if (c.preview_new) {
+      EXPECT_EQ(viewers.made->size(), viewers_made + 1) << c.name << ": Bob on the stage";
+    }
     if (c.other_kind) {
       EXPECT_EQ(locker::state()->selected_kind, locker::kBadges) << c.name;
       continue;

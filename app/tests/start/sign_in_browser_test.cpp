@@ -227,7 +227,9 @@ TEST(SignInBrowser, WithoutAClientIdEitherRoadSaysWhereToSetIt) {
     })) << ::testing::PrintToString(w.shell.texts());
     // The setting's file is the one internal word a player reads here.
     for (const std::string& t : w.shell.texts()) {
-      if (t != shown) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+      if (t != shown) {
+        EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+      }
     }
     EXPECT_FALSE(w.app()->account());
   }

@@ -330,7 +330,9 @@ TEST_F(SignIn, AnAccountsWorkOffTheUiThreadIsAJobTheWorldWaitsFor) {
     const std::size_t asked = profiles_asked();
     const std::uint64_t before = dori_launcher::widgets::completions::last_id();
     c.start();
-    if (c.asks_profile) ASSERT_TRUE(world_.wait_for([&] { return profiles_asked() == asked + 1; })) << c.name;
+    if (c.asks_profile) {
+      ASSERT_TRUE(world_.wait_for([&] { return profiles_asked() == asked + 1; })) << c.name;
+    }
     EXPECT_EQ(dori_launcher::widgets::completions::waiting_after(before), 1u) << c.name << ": a job is out";
     *held = false;
     ASSERT_TRUE(world_.settle()) << c.name;

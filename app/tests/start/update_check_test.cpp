@@ -131,8 +131,12 @@ TEST(UpdateCheckDone, WhatAFinishedCheckDoes) {
     check_done(w.ui(), c.checked, w.status);
     EXPECT_EQ(w.ui().text(w.status), c.checked.headline);
     EXPECT_EQ(w.state().update_available.has_value(), c.known_after);
-    if (c.checked.release) EXPECT_EQ(w.state().update_available->version, "2.2.0");
-    if (!c.checked.release && c.known_after) EXPECT_EQ(w.state().update_available->version, "2.1.0") << "kept";
+    if (c.checked.release) {
+      EXPECT_EQ(w.state().update_available->version, "2.2.0");
+    }
+    if (!c.checked.release && c.known_after) {
+      EXPECT_EQ(w.state().update_available->version, "2.1.0") << "kept";
+    }
     ASSERT_EQ(w.dialogs(), before + c.dialogs);
     if (c.dialogs == 0) continue;
     const auto texts = w.shell.texts_under(w.ui().popups().back().content);

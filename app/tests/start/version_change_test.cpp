@@ -313,7 +313,9 @@ TEST_F(VersionChangeCard, TheRunEndsInTheDoneViewOrItsFailure) {
       bool found = false;
       for (const std::string& t : w.texts_under(card())) {
         if (t.starts_with("Something went wrong: ") && t.ends_with(c.text)) found = true;
-        if (!c.copy) EXPECT_FALSE(t.ends_with(" - your original profile is untouched.")) << t;
+        if (!c.copy) {
+          EXPECT_FALSE(t.ends_with(" - your original profile is untouched.")) << t;
+        }
       }
       EXPECT_TRUE(found);
       press("Close");

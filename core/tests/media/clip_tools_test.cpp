@@ -109,7 +109,9 @@ TEST(ClipToolsFind, VersionCheckAndExecuteBit) {
   ASSERT_EQ(::chmod(own.c_str(), 0644), 0);
   const std::optional<std::string> found = find_ffmpeg(folder);
   EXPECT_NE(found, own.string());
-  if (found) EXPECT_TRUE(ffmpeg_works(*found));
+  if (found) {
+    EXPECT_TRUE(ffmpeg_works(*found));
+  }
 }
 
 TEST(ClipToolsFind, AHangingVersionCheckIsKilledAfterTenSeconds) {

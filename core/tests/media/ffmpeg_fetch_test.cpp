@@ -52,7 +52,11 @@ class FetchFFmpeg : public ::testing::Test {
   TempDir dir;
   fs::path folder = dir.path() / "tools" / "ffmpeg";
   FixtureServer server;
-  dori_core::Env env{.data_dir = dir.path()};
+  dori_core::Env env = [this] {
+    dori_core::Env e;
+    e.data_dir = dir.path();
+    return e;
+  }();
 
   std::string zip(const std::vector<dori::testsupport::ZipMember>& members) {
     const fs::path file = dir.path() / "made.zip";

@@ -127,7 +127,9 @@ TEST(SoundEffects, ConstantBlipsKeepTheirPitch) {
     std::size_t last_rise = 0;
     for (std::size_t i = 1; i < blip.size(); ++i) {
       if (!(blip[i - 1] < 0 && blip[i] > 0)) continue;
-      if (last_rise != 0) EXPECT_TRUE(i - last_rise == c.shorter || i - last_rise == c.shorter + 1) << c.name << ' ' << i;
+      if (last_rise != 0) {
+        EXPECT_TRUE(i - last_rise == c.shorter || i - last_rise == c.shorter + 1) << c.name << ' ' << i;
+      }
       last_rise = i;
     }
     EXPECT_GT(last_rise, blip.size() - c.shorter - 2) << c.name;

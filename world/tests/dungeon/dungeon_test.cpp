@@ -66,11 +66,21 @@ TEST(DungeonBuild, EveryDungeonHasItsArenaDoorAndBossPoint) {
       EXPECT_TRUE(items::item(floor).solid || floor == 19) << "the entrance stands on the floor or a shaft's platform";
       EXPECT_EQ(d.spawns.size(), 28u);
       const std::size_t cells[] = {3, 4, 3, 0, 4, 4};
-      if (d.kind != 3) EXPECT_EQ(d.puzzle_cells.size(), cells[d.kind]) << seed << " kind " << int{d.kind};
-      if (d.kind == 3) EXPECT_TRUE(d.puzzle_cells.size() == 2 || d.puzzle_cells.size() == 3);
-      if (d.kind == 1) EXPECT_NE(d.hint_x, -100);
-      if (d.kind != 1) EXPECT_EQ(d.hint_x, -100);
-      if (d.kind == 5) EXPECT_EQ(std::pair(d.code_x, d.code_y), std::pair(103, 27));
+      if (d.kind != 3) {
+        EXPECT_EQ(d.puzzle_cells.size(), cells[d.kind]) << seed << " kind " << int{d.kind};
+      }
+      if (d.kind == 3) {
+        EXPECT_TRUE(d.puzzle_cells.size() == 2 || d.puzzle_cells.size() == 3);
+      }
+      if (d.kind == 1) {
+        EXPECT_NE(d.hint_x, -100);
+      }
+      if (d.kind != 1) {
+        EXPECT_EQ(d.hint_x, -100);
+      }
+      if (d.kind == 5) {
+        EXPECT_EQ(std::pair(d.code_x, d.code_y), std::pair(103, 27));
+      }
     }
   }
 }
@@ -203,7 +213,9 @@ TEST(DungeonArea, DecorationsGrowOnlyInEmptyCellsAndCryptFloorCodesOnGround) {
           if (code < 0) continue;
           ++seen[code];
           ASSERT_EQ(d.get(x, y), 0u) << x << "," << y;
-          if (k == 0 && (code == 11 || code == 3)) ASSERT_TRUE(items::item(d.get(x, y + 1)).solid);
+          if (k == 0 && (code == 11 || code == 3)) {
+            ASSERT_TRUE(items::item(d.get(x, y + 1)).solid);
+          }
         }
       }
     }

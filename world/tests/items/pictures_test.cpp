@@ -87,7 +87,9 @@ TEST(IconPictures, TheThreeMapsDifferInTheCrossColour) {
     for (int i = 0; i < 256; ++i) {
       // The same shape: outline and empty pixels where the first map has them.
       const bool edge = first[static_cast<std::size_t>(i)] == items::kOutline || first[static_cast<std::size_t>(i)] == 0;
-      if (edge) EXPECT_EQ(map[static_cast<std::size_t>(i)], first[static_cast<std::size_t>(i)]) << id << " at " << i;
+      if (edge) {
+        EXPECT_EQ(map[static_cast<std::size_t>(i)], first[static_cast<std::size_t>(i)]) << id << " at " << i;
+      }
     }
   }
 }

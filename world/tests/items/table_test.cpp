@@ -141,7 +141,9 @@ TEST(ItemTable, BuildingAgainGivesTheSameRows) {
   const auto again = dori_world::items::build_table();
   for (std::uint32_t id = 0; id < dori_world::items::kIds; ++id) {
     ASSERT_EQ(again[id].has_value(), id == 0 || item_checked(id) != nullptr) << id;
-    if (again[id]) EXPECT_EQ(again[id]->name, item(id).name);
+    if (again[id]) {
+      EXPECT_EQ(again[id]->name, item(id).name);
+    }
   }
 }
 

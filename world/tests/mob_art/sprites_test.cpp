@@ -39,7 +39,9 @@ TEST(MobArtPrimitives, OutlineRingsPaintAndFillsEnclosedGapsOnly) {
   const Buffer before = b;
   mob::outline(b, 0xFF0000FF);
   for (std::size_t i = 0; i < b.pixels.size(); ++i) {
-    if (before.pixels[i] != 0) EXPECT_EQ(b.pixels[i], before.pixels[i]) << "paint kept at " << i;
+    if (before.pixels[i] != 0) {
+      EXPECT_EQ(b.pixels[i], before.pixels[i]) << "paint kept at " << i;
+    }
   }
   EXPECT_EQ(b.get(3, 2), 0xFF0000FFU) << "the gap between the bars";
   EXPECT_EQ(b.get(0, 1), 0xFF0000FFU);

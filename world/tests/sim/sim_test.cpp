@@ -48,7 +48,9 @@ TEST_F(Area, ASpawnWaitsForItsTimerAndPassesASeventyPercentChance) {
       ASSERT_FALSE(added) << "step " << i;
       continue;
     }
-    if (++expiries == 1) EXPECT_NEAR(i, 100, 1) << "the first after 5 s";
+    if (++expiries == 1) {
+      EXPECT_NEAR(i, 100, 1) << "the first after 5 s";
+    }
     const double next = 7 + 6 * g.next_double();
     ASSERT_EQ(s.spawn_timer, next) << "the next one 7 to 13 s later";
     if (g.next_double() < 0.3) {

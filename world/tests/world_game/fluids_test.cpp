@@ -90,7 +90,9 @@ TEST_F(Flow, ALowCellDoesNotSpreadBesideItself) {
     const bool spread = at(x - 1, 10) == kWater || at(x + 1, 10) == kWater;
     EXPECT_EQ(spread, level > 0.06F) << level;
     for (const std::int32_t side : {x - 1, x + 1}) {
-      if (at(side, 10) == kWater) EXPECT_GE(state.level(fluids::key_of(side, 10)), 0.02F);
+      if (at(side, 10) == kWater) {
+        EXPECT_GE(state.level(fluids::key_of(side, 10)), 0.02F);
+      }
     }
   }
 }

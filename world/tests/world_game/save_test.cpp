@@ -100,13 +100,19 @@ TEST_F(Record, LevelTextsNameTheOverworldOrAnExistingDungeon) {
   for (const Case& c : cases) {
     const std::optional<Level> parsed = parse_dungeon_key(c.level);
     ASSERT_EQ(parsed.has_value(), c.ok) << c.level;
-    if (c.ok) EXPECT_EQ(*parsed, c.level_read) << c.level;
+    if (c.ok) {
+      EXPECT_EQ(*parsed, c.level_read) << c.level;
+    }
     const auto read = load(std::string(R"("level":")") + c.level + "\"");
     EXPECT_EQ(static_cast<bool>(read), c.ok) << c.level;
-    if (!c.ok) EXPECT_EQ(read.error(), "no such level") << c.level;
+    if (!c.ok) {
+      EXPECT_EQ(read.error(), "no such level") << c.level;
+    }
     if (c.ok) {
       EXPECT_EQ(w.level, c.level_read) << c.level;
-      if (c.level_read.dungeon) EXPECT_TRUE(w.dungeons[*c.level_read.dungeon]) << "made when entered";
+      if (c.level_read.dungeon) {
+        EXPECT_TRUE(w.dungeons[*c.level_read.dungeon]) << "made when entered";
+      }
     }
   }
   EXPECT_EQ(area_name(1, 0), "dungeon0");
@@ -194,7 +200,9 @@ TEST_F(Record, AWorldWrittenAndReadBackKeepsItsEditsAndState) {
   EXPECT_TRUE(back.hint_seen);
   EXPECT_EQ(back.rx, 12.5);
   EXPECT_EQ(back.ry, 33.25);
-  if (!w.collides(40.5, 10.999)) EXPECT_EQ(std::pair(back.px, back.py), std::pair(40.5, 10.999));
+  if (!w.collides(40.5, 10.999)) {
+    EXPECT_EQ(std::pair(back.px, back.py), std::pair(40.5, 10.999));
+  }
   EXPECT_FALSE(back.camera_placed);
 }
 

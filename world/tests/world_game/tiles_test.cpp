@@ -205,7 +205,9 @@ TEST(Cracks, StagesByProgressAndEachStageAddsToTheLast) {
     if (s > 0) {
       const draw::Picture last = draw::crack_picture(s - 1);
       for (std::size_t i = 0; i < 256; ++i) {
-        if (last->pixels()[i] != 0) EXPECT_NE(pic->pixels()[i], 0U) << s << " " << i;
+        if (last->pixels()[i] != 0) {
+          EXPECT_NE(pic->pixels()[i], 0U) << s << " " << i;
+        }
       }
     }
     EXPECT_GT(marked, before) << s;

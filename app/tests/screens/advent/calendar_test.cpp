@@ -339,7 +339,9 @@ TEST(AdventReplies, FetchDecidesWhetherThePageShows) {
     on_fetched(p.desk.ui, c.user, c.state);
     const auto after = p.desk.ui.node(p.desk.handles.window_root)->children.size();
     EXPECT_EQ(after > before, c.shows || (c.user && !c.shows)) << c.name << ": a page or the toast";
-    if (!c.shows) EXPECT_FALSE(guard_set()) << c.name;
+    if (!c.shows) {
+      EXPECT_FALSE(guard_set()) << c.name;
+    }
     if (c.shows) {
       const PagePtr page = current_page();
       close(p.desk.ui, page);
@@ -490,7 +492,9 @@ struct Connect {
     sign_in(uuid);
     maybe_open_on_connect(desk.ui, attempt);
     const bool asked = guard_set();
-    if (asked) EXPECT_TRUE(was_auto_opened(uuid)) << uuid;
+    if (asked) {
+      EXPECT_TRUE(was_auto_opened(uuid)) << uuid;
+    }
     settle();
     return asked;
   }

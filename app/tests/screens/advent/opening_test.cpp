@@ -455,8 +455,12 @@ TEST(AdventPresent, TurnsInNineSecondCyclesAndOpensItselfAfterSeven) {
     const double want = (332.0 - -28.0) * (u / 9000) + -28.0;
     ASSERT_NEAR(turn_of(sub), want, 1e-9) << elapsed << " ms into the turn";
     highest = std::max(highest, turn_of(sub));
-    if (k == 58) EXPECT_GT(ui.node(label)->opacity, 0) << "shown after the drop";
-    if (k == 437) EXPECT_TRUE(ui.node(label)->visible) << "not yet opened at 6992 ms";
+    if (k == 58) {
+      EXPECT_GT(ui.node(label)->opacity, 0) << "shown after the drop";
+    }
+    if (k == 437) {
+      EXPECT_TRUE(ui.node(label)->visible) << "not yet opened at 6992 ms";
+    }
     if (k == 438) opened_at_seven = shown && !ui.node(label)->visible;
   }
   EXPECT_TRUE(opened_at_seven) << "opened by itself at 7000 ms";

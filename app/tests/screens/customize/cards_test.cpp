@@ -164,7 +164,9 @@ TEST(CustomizeCards, WhatEachScreenShowsAndTheChoicesThatRebuildIt) {
     const std::vector<NodeId> before = c.ui().children(c.column());
     if (w.act) w.act(c);
     EXPECT_EQ(c.outline(), w.want) << w.name;
-    if (w.act) EXPECT_NE(c.ui().children(c.column()), before) << "rebuilt: " << w.name;
+    if (w.act) {
+      EXPECT_NE(c.ui().children(c.column()), before) << "rebuilt: " << w.name;
+    }
   }
 }
 

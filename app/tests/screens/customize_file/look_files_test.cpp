@@ -270,7 +270,9 @@ TEST(LookFiles, TheUpgradeAtStartRewritesOnlyWhatTheMigrationChanges) {
     }
     EXPECT_EQ(l.out, c.out);
     EXPECT_EQ(l.err.substr(0, std::string_view(c.err).size()), c.err);
-    if (!*c.err) EXPECT_EQ(l.err, "");
+    if (!*c.err) {
+      EXPECT_EQ(l.err, "");
+    }
   }
 }
 

@@ -290,7 +290,9 @@ TEST(NameStyleEditor, EveryChangeIsShownByTheSameNodes) {
     EXPECT_EQ(e.of_type(e.host, "Canvas"), e.previews) << "so do its previews";
     EXPECT_EQ(sliders(e, e.nodes), e.both);
     EXPECT_EQ(e.ui.live(target), !change.in_colours) << "the clicked node stays outside COLOURS";
-    if (e.ui.live(field)) EXPECT_EQ(e.ui.text(field), "#12") << "the typed colour waits for Enter";
+    if (e.ui.live(field)) {
+      EXPECT_EQ(e.ui.text(field), "#12") << "the typed colour waits for Enter";
+    }
   }
   EXPECT_FALSE(e.ui.live(field)) << "the COLOURS section was made anew once its colours changed";
 }

@@ -84,7 +84,9 @@ class VideoPlayer : public ::testing::Test {
   static void ends(std::unique_ptr<Player> player) {
     const std::shared_ptr<Session> session = player->session();
     player.reset();
-    if (session) ASSERT_TRUE(eventually([&] { return session->threads.load() == 0; }));
+    if (session) {
+      ASSERT_TRUE(eventually([&] { return session->threads.load() == 0; }));
+    }
   }
 
   static TempDir* dir_;
@@ -259,7 +261,9 @@ TEST_F(VideoPlayer, WithoutSoundOrDeviceTheWallClockRuns) {
     if (!device) none.emplace("SDL_AUDIODRIVER", "none");
     auto player = player_for(device ? "silent.mp4" : "tone.mp4");
     player->start(true, 0);
-    if (device) EXPECT_EQ(player->session()->threads.load(), 1);
+    if (device) {
+      EXPECT_EQ(player->session()->threads.load(), 1);
+    }
     ASSERT_TRUE(tick_until(*player, [&] { return player->finished; }, [](const Frame&) {}));
     {
       const std::lock_guard lock(player->session()->clock_lock);
