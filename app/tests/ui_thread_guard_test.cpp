@@ -19,6 +19,7 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/http.hpp"
 #include "dori/net/net/pinger.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -129,6 +130,27 @@ TEST(UiThreadAllowance, QuietsTheGuardWhileItLives) {
       "allowed read");
   ui.run_posted_tasks();
   EXPECT_TRUE(read);
+}
+
+// A test that refuses the allowance sees the read it would have quieted,
+// and only while the refusal lives.
+TEST(UiThreadAllowance, IsRefusedWhileARefusalLives) {
+  TempDir dir;
+  g_folder = dir.path();
+  write_file(dir / "config/record.json", "{}");
+  g_ui = std::make_unique<Ui>();
+  const auto allowed_read = [](Ui&) {
+    const dori::thread::AllowBlocking small_config_record;
+    (void)dori_core::files::read_file(g_folder / "config/record.json");
+  };
+  g_ui->post_task(allowed_read, "refused read");
+  {
+    const dori::thread::RefuseAllowances strict;
+    EXPECT_NONFATAL_FAILURE(g_ui->run_posted_tasks(), "blocking call on the UI thread: files::read_file");
+  }
+  g_ui->post_task(allowed_read, "allowed read");
+  g_ui->run_posted_tasks();
+  g_ui.reset();
 }
 
 }  // namespace

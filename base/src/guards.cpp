@@ -7,12 +7,14 @@
 #include <string>
 
 #include "dori/ascii.hpp"
+#include "dori/refuse_allowances.hpp"
 
 namespace dori::thread {
 namespace {
 
 thread_local bool t_ui_thread = false;
 thread_local int t_allowed = 0;
+thread_local int t_refused = 0;
 
 }  // namespace
 
@@ -27,6 +29,10 @@ bool on_ui_thread() { return t_ui_thread; }
 AllowBlocking::AllowBlocking() { ++t_allowed; }
 
 AllowBlocking::~AllowBlocking() { --t_allowed; }
+
+RefuseAllowances::RefuseAllowances() { ++t_refused; }
+
+RefuseAllowances::~RefuseAllowances() { --t_refused; }
 
 }  // namespace dori::thread
 
@@ -83,14 +89,24 @@ bool admit_host(std::string_view what, std::string_view host) {
 
 #ifdef DORI_GUARDS
 namespace dori::thread {
+namespace {
+
+thread_local bool t_reporting = false;
+
+}  // namespace
 
 void note_blocking(std::string_view what, std::string_view detail) {
   // The launcher program itself (no handler) stays quiet about these.
-  if (!t_ui_thread || t_allowed > 0 || guards::g_handler.load() == nullptr) return;
+  if (!t_ui_thread || t_reporting || (t_allowed > 0 && t_refused == 0) || guards::g_handler.load() == nullptr) {
+    return;
+  }
   std::string message = "blocking call on the UI thread: " + std::string(what);
   if (!detail.empty()) message += " " + std::string(detail);
   // Quiet while the handler runs: reporting must not report itself.
-  const AllowBlocking reporting;
+  struct Reporting {
+    Reporting() { t_reporting = true; }
+    ~Reporting() { t_reporting = false; }
+  } const reporting;
   guards::fail(message);
 }
 

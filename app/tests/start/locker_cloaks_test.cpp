@@ -21,6 +21,7 @@
 #include "dori/launcher/screens/locker/cloaks.hpp"
 #include "dori/launcher/screens/locker/completions.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/fixture_server.hpp"
@@ -212,7 +213,11 @@ TEST(LockerCloaks, TheSectionCountsItsSegmentsAndSettlesTheSelection) {
   EXPECT_FALSE(w.shows("My Cape")) << "an own cloak is not a store cloak";
   EXPECT_EQ(locker::state()->chosen_cloak, w.own) << "nothing worn: the first cloak";
 
+  // Worn outside the page: known once a build's read of the equip files
+  // has landed.
   ASSERT_TRUE(capes::set_equipped(w.env(), w.blue));
+  locker::rebuild(w.ui(), w.page());
+  ASSERT_TRUE(w.shell.settle_motion());
   locker::state()->chosen_cloak = "gone";
   locker::rebuild(w.ui(), w.page());
   EXPECT_EQ(locker::state()->chosen_cloak, w.blue) << "a cloak no longer there: the worn one";
@@ -756,6 +761,41 @@ TEST(LockerCloaks, ABuildHashesNoBundleAndWearingWritesOnAWorker) {
   dori_ui::event::handle_pointer_button(w.ui(), w.shell.handles.window, dori_ui::event::MouseButton::Primary, true, {});
   dori_ui::event::handle_pointer_button(w.ui(), w.shell.handles.window, dori_ui::event::MouseButton::Primary, false, {});
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return !capes::equipped(w.data_dir()); })) << "the No cloak card takes it off";
+}
+
+// A cloak worn or taken off in the page is worn in the build its write's
+// completion makes: the equip files are read again beside the write, so
+// that build does not show the cloak worn before.
+TEST(LockerCloaks, AWornOrTakenOffCloakShowsInTheBuildItsWriteMakes) {
+  CloaksWorld w(49);
+  w.open();
+  const auto worn = [&] {
+    w.ui().layout();
+    std::vector<std::string> names;
+    const NodeId catalog = w.ui().lookup_all(w.page(), ".locker-catalog").at(0);
+    for (const NodeId cell : w.ui().lookup_all(catalog, ".locker-cell-worn")) {
+      const NodeId bar = w.ui().children(cell).at(1);
+      names.push_back(w.ui().label_display_text(w.ui().children(bar).front()));
+    }
+    return names;
+  };
+  ASSERT_EQ(worn(), std::vector<std::string>{"No cloak"});
+  const struct {
+    const char* name;
+    bool take_off;
+    std::vector<std::string> worn;
+  } cases[] = {{"wear", false, {"Red"}}, {"take off", true, {"No cloak"}}};
+  for (const auto& c : cases) {
+    std::uint64_t write = 0;
+    on_ui_thread(w, [&](Ui& u) {
+      (*locker::wear_or_take_off(w.page(), w.red, c.take_off))(u);
+      write = widgets::completions::last_id();
+    });
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return !widgets::completions::parked(write); })) << c.name;
+    EXPECT_EQ(worn(), c.worn) << c.name << ": the build the write's completion makes";
+    ASSERT_TRUE(w.shell.settle_motion()) << c.name;
+    EXPECT_EQ(worn(), c.worn) << c.name << ": once read again";
+  }
 }
 
 TEST(LockerCloaks, DeletingAsksFirstClearsTheWornCloakAndDeletesTheUploadOnlyWhenThereIsOne) {

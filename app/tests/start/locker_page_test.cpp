@@ -6,20 +6,31 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/core/data/auras.hpp"
+#include "dori/core/data/badges.hpp"
+#include "dori/core/data/cape_library/library.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/gif_frames.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/name_style.hpp"
 #include "dori/core/data/pets.hpp"
+#include "dori/core/data/shields.hpp"
 #include "dori/core/data/wear.hpp"
+#include "dori/core/data/wings/wings.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/locker/actions.hpp"
+#include "dori/launcher/screens/locker/loadouts.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
@@ -27,6 +38,7 @@
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -37,6 +49,7 @@
 #include "dori/ui/ui/window.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/emote_world.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
 
@@ -365,11 +378,16 @@ std::vector<std::uint32_t> pixels(const dori_canvas::gfx::Image& image) {
   return out;
 }
 // The kind tabs show what the equip files say, read beside the UI thread
-// (the guards fail the test on a read made on it): a first visit once its
-// catalogue lands, a later visit with the last read until a new one lands,
-// and a build after a change once that change is read.
+// (the guards fail the test on a read made on it, a small record's too): a
+// first visit once its catalogue lands, a later visit with the last read
+// until a new one lands, and a build after a change once that change is
+// read. Every kind's stage and section, with and without the full look,
+// the loadout card and the name style editor read no file there either.
 TEST(LockerPage, TheKindTabsShowTheEquipFilesReadOffTheUiThread) {
   LockerWorld w;
+  // Home reads its own name tag's badge on the UI thread: the Locker only.
+  std::optional<dori::thread::RefuseAllowances> strict;
+  strict.emplace();
   const dori_core::Env& env = w.shell.app->env();
   const auto wear = [&](std::optional<std::string> effect) {
     ASSERT_TRUE(dori_core::data::kill_fx::set_equipped(env, effect));
@@ -380,6 +398,23 @@ TEST(LockerPage, TheKindTabsShowTheEquipFilesReadOffTheUiThread) {
     w.ui().layout();
   };
   const auto open = [&](const char* name) { on_ui_thread([&] { w.shell.app->navigate(w.ui(), name); }); };
+  // Every kind's file is there: a missing one is never opened.
+  namespace data = dori_core::data;
+  ASSERT_TRUE(data::wings::set_equipped(env, "angel"));
+  ASSERT_TRUE(data::auras::set_equipped(env, "orbit"));
+  const auto cloak = data::cape_library::create_from_texture(
+      env, "Dusk", data::gif_frames::RgbaImage{64, 32, std::vector<std::uint8_t>(64 * 32 * 4, 200)}, {}, std::nullopt);
+  ASSERT_TRUE(cloak);
+  ASSERT_TRUE(data::cape_library::set_equipped(env, cloak->id));
+  ASSERT_TRUE(data::emotes::set_slot(env, 0, "wave"));
+  data::wear::WearSettings worn_items;
+  worn_items.slots = {{"head", "tophat"}, {"wrist", "fx_flamegloves"}};
+  ASSERT_TRUE(data::wear::save_settings(env.data_dir, worn_items));
+  data::pets::set_equipped(env.data_dir, "ember");
+  ASSERT_TRUE(data::shields::set_equipped(env, "oak"));
+  ASSERT_TRUE(data::name_style::save(env.data_dir, dori_core::shared::name_style::default_style(), true));
+  ASSERT_TRUE(data::badges::save_og(env.data_dir, "eligible", true));
+  ASSERT_TRUE(screens::locker::loadouts::save(env.data_dir, {screens::locker::loadouts::Loadout{.name = "Cosy"}}));
   wear("free_confetti");
   locker::state()->selected_kind = locker::kBadges;
   open("locker");
@@ -388,8 +423,10 @@ TEST(LockerPage, TheKindTabsShowTheEquipFilesReadOffTheUiThread) {
   EXPECT_EQ(tab_tip(w, "Kill effect"), "Kill effect: Confetti Rain");
 
   wear("free_surge");
+  strict.reset();
   open("home");
   ASSERT_TRUE(w.shell.settle_motion());
+  strict.emplace();
   open("locker");
   EXPECT_EQ(tab_tip(w, "Kill effect"), "Kill effect: Confetti Rain") << "the last read until the next lands";
   ASSERT_TRUE(w.shell.settle_motion());
@@ -410,11 +447,14 @@ TEST(LockerPage, TheKindTabsShowTheEquipFilesReadOffTheUiThread) {
                {locker::kEmotes, "Emotes"},     {6, "Kill effect"},     {locker::kHeadwear, "Headwear"},
                {locker::kBodywear, "Bodywear"}, {9, "Pets"},            {10, "Shield"},
                {locker::kBadges, "Badges"}};
-  for (const auto& c : kinds) {
-    locker::state()->selected_kind = c.kind;
-    on_ui_thread([&] { locker::rebuild(w.ui(), w.page()); });
-    ASSERT_TRUE(w.shell.settle_motion()) << c.tab;
-    EXPECT_EQ(w.active_tab(), c.tab);
+  for (const bool full_look : {false, true}) {
+    locker::state()->full_look = full_look;
+    for (const auto& c : kinds) {
+      locker::state()->selected_kind = c.kind;
+      on_ui_thread([&] { locker::rebuild(w.ui(), w.page()); });
+      ASSERT_TRUE(w.shell.settle_motion()) << c.tab;
+      EXPECT_EQ(w.active_tab(), c.tab);
+    }
   }
 }
 
@@ -451,9 +491,9 @@ TEST(LockerPage, AnEquipShowsAtOnceAndStaysWhenTheReadLands) {
     EXPECT_EQ(worn_at(), pet + 1) << "once read, read in flight " << read_in_flight;
   }
   // Worn outside the page: a build shows the last read (it reads no file),
-  // and the read it asks for brings the change once it lands.
+  // and the read it asks for brings the change once it lands; the pick of
+  // what was worn follows it.
   dori_core::data::pets::set_equipped(w.shell.app->env().data_dir, (*pets)[1].key);
-  locker::state()->chosen_pet.reset();
   {
     const auto on_ui = dori::thread::mark_ui_thread();
     locker::rebuild(w.ui(), w.page());
@@ -461,6 +501,53 @@ TEST(LockerPage, AnEquipShowsAtOnceAndStaysWhenTheReadLands) {
   EXPECT_EQ(worn_at(), 1u) << "the last read";
   ASSERT_TRUE(w.shell.settle_motion());
   EXPECT_EQ(worn_at(), 2u) << "the change, once read";
+  EXPECT_EQ(locker::state()->chosen_pet, (*pets)[1].key) << "the stage's pick of what was worn follows it";
+}
+
+// The emote wheel's slot buttons show the kept read of the wheel: an
+// emote put on a slot in the page shows at once (the one it displaces
+// moves to where it was, as the store moves it), a build reads no file
+// (the guards refuse even a small record), and a wheel changed outside
+// shows once read.
+TEST(LockerPage, TheEmoteWheelShowsTheKeptRead) {
+  LockerWorld w;
+  const std::filesystem::path& dir = w.shell.app->env().data_dir;
+  write_emotes(dir, w.shell.world.server, {"wave", std::nullopt, "dance"});
+  struct Backend {
+    ~Backend() { dori_core::network::install(nullptr); }
+  } const backend;
+  locker::state()->selected_kind = locker::kEmotes;
+  w.open("locker");
+  const auto slots = [&] {
+    std::vector<std::string> texts;
+    for (const NodeId button : w.ui().lookup_all(w.section(), ".button-sm")) {
+      const std::string text = w.ui().text(button);
+      if (text.size() > 3 && text[1] == ' ') texts.push_back(text);
+    }
+    return texts;
+  };
+  const auto in_page = [&](const std::function<void()>& act) {
+    const auto on_ui = dori::thread::mark_ui_thread();
+    act();
+  };
+  using Slots = std::vector<std::string>;
+  const Slots first{"1  Wave", "2  Empty", "3  Dance", "4  Empty", "5  Empty", "6  Empty", "7  Empty", "8  Empty"};
+  EXPECT_EQ(slots(), first);
+  in_page([&] { (*locker::emote_to_slot(w.page(), "dance", "Dance"))(w.ui()); });
+  const Slots swapped{"1  Dance", "2  Empty", "3  Wave", "4  Empty", "5  Empty", "6  Empty", "7  Empty", "8  Empty"};
+  EXPECT_EQ(slots(), swapped) << "at once";
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(slots(), swapped) << "once read";
+
+  write_wheel(dir, {"nod", "wave"});
+  in_page([&] {
+    const dori::thread::RefuseAllowances strict;
+    locker::rebuild(w.ui(), w.page());
+  });
+  EXPECT_EQ(slots(), swapped) << "the last read";
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(slots(), (Slots{"1  Nod", "2  Wave", "3  Empty", "4  Empty", "5  Empty", "6  Empty", "7  Empty", "8  Empty"}))
+      << "the change, once read";
 }
 
 // The stage's name tag shows the badge the player wears once the equip

@@ -438,8 +438,10 @@ TEST(LockerEmotes, TheWheelsSlotsTheirButtonsAndTheCells) {
   EXPECT_TRUE(w.shows("Your emote wheel (hold B in game) - pick a slot, then an emote."));
   EXPECT_EQ(w.bar(), std::nullopt) << "an empty slot has no bar";
 
+  // Written outside the page: shown once the build's read lands.
   write_wheel(w, {std::nullopt, std::nullopt, "wave", std::nullopt, std::nullopt, "wave"});
   run_action(w.ui(), locker::wheel_slot(w.page(), 2, "wave"));
+  ASSERT_TRUE(w.settle());
   EXPECT_EQ(slot_buttons(w), (std::vector<std::string>{"1  Empty", "2  Empty", "3  Wave *", "4  Empty", "5  Empty",
                                                        "6  Wave", "7  Empty", "8  Empty"}));
   EXPECT_EQ(w.cell_names(), (std::vector<std::string>{"3 \u00B7 Wave", "Dance"})) << "the first slot holding it";
@@ -616,6 +618,7 @@ TEST(LockerWear, TheCurrentItemsCardPriceOrBar) {
   ASSERT_TRUE(data::wear::save_settings(w.data_dir(), worn));
   locker::state()->chosen_wear_item.reset();
   w.rebuild();
+  ASSERT_TRUE(w.settle()) << "the read the build asks for";
   EXPECT_EQ(w.bar(), (Bar{"cap", true}));
   EXPECT_FALSE(w.shows("Cap isn't yours yet - 1,500 Dori Coins in the Store (or the owner panel's Give)."));
 }

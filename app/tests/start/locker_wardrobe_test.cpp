@@ -565,8 +565,10 @@ TEST(LockerBadges, TheOgCardIsLockedUntilEligibleAndMarkedWhenChosen) {
   EXPECT_EQ(w.ui().bounds_in_window(cards[0]).y, w.ui().bounds_in_window(cards[1]).y) << "side by side";
   EXPECT_LT(w.ui().bounds_in_window(cards[0]).x, w.ui().bounds_in_window(cards[1]).x);
 
+  // Made eligible outside the page: shown once the build's read lands.
   ASSERT_TRUE(dori_core::data::badges::save_og(w.data_dir(), "eligible", true));
   act(w.ui(), locker::badge_choice(w.page(), "og"));
+  ASSERT_TRUE(w.shell.settle_motion());
   w.ui().layout();
   EXPECT_TRUE(w.shows("Played in the first two weeks"));
   EXPECT_TRUE(w.shows("2"));

@@ -53,10 +53,33 @@ void forget_click() { state()->cell_clicked = false; }
 void note_stored(std::optional<std::string> WornFiles::*field, std::optional<std::string> stored) {
   note_worn([&](WornFiles& files) { files.*field = std::move(stored); });
 }
+// As the wheel's store does it: an emote held on another slot moves to
+// where the slot's old one was.
 void note_wheel(std::size_t slot, std::optional<std::string> emote) {
   note_worn([&](WornFiles& files) {
-    if (files.wheel_slots.size() <= slot) files.wheel_slots.resize(slot + 1);
-    files.wheel_slots[slot] = std::move(emote);
+    std::vector<std::optional<std::string>>& slots = files.wheel_slots;
+    if (slots.size() <= slot) slots.resize(slot + 1);
+    if (emote) {
+      const std::optional<std::string> displaced = slots[slot];
+      for (std::optional<std::string>& held : slots) {
+        if (held == *emote) held = displaced;
+      }
+    }
+    slots[slot] = std::move(emote);
+    files.wheel.clear();
+    for (const std::optional<std::string>& held : slots) {
+      if (held) files.wheel.push_back(*held);
+    }
+  });
+}
+// The slot's item (none: emptied), counted by part as the read counts it.
+void note_wear(std::string_view slot, const std::optional<std::string>& item) {
+  note_worn([&](WornFiles& files) {
+    const auto held = files.wear_items.find(slot);
+    if (held != files.wear_items.end()) files.wear_items.erase(held);
+    if (item && counts_as_worn(*item)) files.wear_items.emplace(slot, *item);
+    files.headwear = files.bodywear = 0;
+    for (const auto& [part, _] : files.wear_items) ++(data::wear::is_head_slot(part) ? files.headwear : files.bodywear);
   });
 }
 
@@ -157,7 +180,7 @@ Action wear_choice(NodeId page, std::string slot, std::string id) {
       const auto& dir = cosmetics().data_dir;
       data::wear::WearSettings settings = data::wear::load_settings(dir);
       std::erase_if(settings.slots, [&](const auto& entry) { return entry.first == slot; });
-      (void)data::wear::save_settings(dir, settings);
+      if (data::wear::save_settings(dir, settings)) note_wear(slot, std::nullopt);
       data::wear::clear_try_on();
     }
     rebuild(ui, page);
@@ -218,7 +241,11 @@ Action shield_equip(NodeId page, std::string id) {
 
 Action wear_equip(NodeId page, std::string slot, std::string id, bool take_off) {
   return make([page, slot = std::move(slot), id = std::move(id), take_off](Ui& ui) {
-    (void)data::wear::equip(cosmetics().data_dir, slot, id_or_none(id, take_off));
+    const std::optional<std::string> item = id_or_none(id, take_off);
+    // Only an owned item goes on: the read that follows tells.
+    if (data::wear::equip(cosmetics().data_dir, slot, item) && (!item || data::wear::is_owned(*item))) {
+      note_wear(slot, item);
+    }
     data::wear::clear_try_on();
     state()->chosen_wear_item.reset();
     rebuild(ui, page);
@@ -260,7 +287,9 @@ Action emote_to_slot(NodeId page, std::string id, std::string name) {
 
 Action badge_choice(NodeId page, std::string id) {
   return make([page, id = std::move(id)](Ui& ui) {
-    (void)data::badges::save_og(cosmetics().data_dir, "use", id == "og");
+    if (data::badges::save_og(cosmetics().data_dir, "use", id == "og")) {
+      note_worn([&](WornFiles& files) { files.own_badge = files.og_eligible && id == "og" ? "og" : "dori"; });
+    }
     rebuild(ui, page);
   });
 }
@@ -296,7 +325,9 @@ Action free_colour(std::uint32_t colour, Swatches swatches) {
     // A file that is missing, broken or not an object reads as an empty one.
     dori_core::Json document = data::equip_file::read(cosmetics().data_dir, "cosmetics-killfx.json");
     document["freeColor"] = free_color_value(colour);
-    (void)data::kill_fx::save(cosmetics(), document);
+    if (data::kill_fx::save(cosmetics(), document)) {
+      note_worn([&](WornFiles& files) { files.kill_free_colour = static_cast<std::int32_t>(free_color_value(colour)); });
+    }
     if (!swatches) return;
     for (const Swatch& swatch : *swatches) {
       if (ui.live(swatch.node)) ui.set_style(swatch.node, swatch_style(swatch.colour, swatch.colour == colour));

@@ -82,8 +82,8 @@ NodeId preview_line(Ui& ui, std::string_view tag, std::string_view own, std::str
 
 NodeId badges_section(Ui& ui, NodeId page) {
   const app::AppPtr& app = app::app();
-  const bool eligible = dori_core::data::badges::og_eligible(app->env().data_dir);
-  const std::string own = widgets::own_badge(app->env().data_dir);
+  const bool eligible = worn_kept().og_eligible;
+  const std::string own = worn_kept().own_badge;
   const auto account = app->account();
   const std::string player = account && !account->username.empty() ? account->username : "Player";
 

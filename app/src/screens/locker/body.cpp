@@ -376,13 +376,31 @@ void show_worn(Ui& ui, Frame& frame) {
   }
 }
 
-// Whether two reads agree on what the stage and the sections show as worn.
-bool same_picks(const WornFiles& a, const WornFiles& b) {
-  return a.wings_stored == b.wings_stored && a.aura_stored == b.aura_stored && a.wheel_slots == b.wheel_slots &&
-         a.kill_effect == b.kill_effect && a.pet == b.pet && a.shield == b.shield && a.own_badge == b.own_badge;
+bool land_in_place(Ui& ui, NodeId page);
+
+// A pick equal to what was worn before moves on with it ("" for nothing).
+void follow(std::optional<std::string>& pick, const std::optional<std::string>& was,
+            const std::optional<std::string>& now) {
+  if (was != now && pick && *pick == was.value_or("")) pick.reset();
 }
 
-bool land_in_place(Ui& ui, NodeId page);
+std::optional<std::string> in_slot(const WornFiles& files, std::size_t slot) {
+  return slot < files.wheel_slots.size() ? files.wheel_slots[slot] : std::nullopt;
+}
+
+// What the stage and the sections pick from the read before follows the
+// files where they changed outside the page.
+void follow_worn(const WornFiles& was, const WornFiles& now) {
+  auto s = state();
+  follow(s->chosen_cloak, was.cloak_stored, now.cloak_stored);
+  follow(s->chosen_wings, was.wings_stored, now.wings_stored);
+  follow(s->chosen_aura, was.aura_stored, now.aura_stored);
+  follow(s->chosen_kill_effect, was.kill_effect, now.kill_effect);
+  follow(s->chosen_pet, was.pet, now.pet);
+  follow(s->chosen_shield, was.shield, now.shield);
+  follow(s->chosen_emote, in_slot(was, s->chosen_wheel_slot), in_slot(now, s->chosen_wheel_slot));
+  follow(s->chosen_wear_item, worn_in_slot(was, s->wear_slot_shown), worn_in_slot(now, s->wear_slot_shown));
+}
 
 // One read of the equip files at a time: a read asked for meanwhile starts
 // when it lands, so the last one to land started after the last ask. A
@@ -415,7 +433,7 @@ void read_worn_again(Ui& ui, NodeId page) {
           read_worn_again(u, t_worn_page);
           return;
         }
-        const bool picks_moved = !t_worn || t_worn->first != read.first || !same_picks(t_worn->second, read.second);
+        const bool picks_moved = !t_worn || t_worn->first != read.first || t_worn->second != read.second;
         keep_worn_files(read.first, std::move(read.second));
         // A change made outside the page moves the stage's and the
         // section's picks too: those two are built again.
@@ -494,6 +512,11 @@ bool land_in_place(Ui& ui, NodeId page) {
 }  // namespace
 
 void keep_worn_files(const std::filesystem::path& data_dir, WornFiles files) {
+  if (t_worn && t_worn->first == data_dir) follow_worn(t_worn->second, files);
+  keep_written_files(data_dir, std::move(files));
+}
+
+void keep_written_files(const std::filesystem::path& data_dir, WornFiles files) {
   t_worn = std::pair{data_dir, std::move(files)};
 }
 
@@ -504,6 +527,11 @@ const WornFiles& worn_kept() {
 
 void note_worn(const std::function<void(WornFiles&)>& change) {
   if (t_worn && t_worn->first == app::app()->env().data_dir) change(t_worn->second);
+}
+
+std::optional<std::string> worn_in_slot(const WornFiles& files, std::string_view slot) {
+  const auto held = files.wear_items.find(slot);
+  return held != files.wear_items.end() ? std::optional(held->second) : std::nullopt;
 }
 
 void build_in_place(Ui& ui, NodeId page) {

@@ -63,8 +63,10 @@ NodeId emotes_section(Ui& ui, NodeId page) {
                                            "Browse emotes")});
     return panel;
   }
-  // One read of the wheel serves the buttons and the cells.
-  const emotes::Wheel wheel = emotes::owned_slots(dir);
+  // The last read of the wheel serves the buttons and the cells.
+  emotes::Wheel wheel;
+  const auto& kept = worn_kept().wheel_slots;
+  for (std::size_t i = 0; i < emotes::kWheelSlots && i < kept.size(); ++i) wheel.slots[i] = kept[i];
   const std::uint32_t selected = state()->chosen_wheel_slot;
   // The cells the first frame shows with it, the rest over the next frames.
   const NodeId grid = tile_grid(ui);

@@ -51,7 +51,7 @@ NodeId free_picture(Ui& ui) {
 
 // The swatch row; a click saves the colour and moves the white border.
 NodeId swatch_row(Ui& ui) {
-  const std::uint32_t chosen = static_cast<std::uint32_t>(kill_fx::free_color(cosmetics().data_dir)) & 0xFFFFFFu;
+  const std::uint32_t chosen = static_cast<std::uint32_t>(worn_kept().kill_free_colour) & 0xFFFFFFu;
   auto swatches = std::make_shared<std::vector<Swatch>>();
   std::vector<NodeId> row;
   for (const auto& [name, colour] : kSwatches) {
@@ -69,7 +69,9 @@ NodeId swatch_row(Ui& ui) {
 }
 
 NodeId kill_fx_settings(Ui& ui, const std::string& current, bool listed) {
-  std::vector<NodeId> parts{widgets::text_label(ui, "t-heading", "Settings"), screens::store::item_pages::volume_row(ui)};
+  std::vector<NodeId> parts{widgets::text_label(ui, "t-heading", "Settings"), screens::store::item_pages::volume_row(
+                                ui, worn_kept().kill_volume,
+                                [](float volume) { note_worn([&](WornFiles& files) { files.kill_volume = volume; }); })};
   if (!listed && colour_effect(current)) {
     parts.push_back(swatch_row(ui));
   } else if (listed) {

@@ -221,21 +221,26 @@ void wear_look(Ui& ui, const Loadout& look, NodeId chip, NodeId page) {
   const bool signed_in = app->account().has_value();
   on_looks_thread(
       ui,
-      [env = app->env(), look, wear, signed_in]() -> std::optional<loadouts::WearOutcome> {
+      [env = app->env(), look, wear, signed_in]() -> std::optional<std::pair<loadouts::WearOutcome, WornFiles>> {
         if (g_latest_wear != wear) return std::nullopt;
         loadouts::WearOutcome outcome = loadouts::wear_into_stores(env, look);
         // Set before any later sync captures the outfit.
         if (outcome.upload && signed_in) loadouts::set_skin_override(outcome.upload->id);
-        return outcome;
+        // What the page shows as worn once it lands.
+        return std::pair{std::move(outcome), read_worn_files(env)};
       },
-      [look, at = Landing::at(chip, page), wear](Ui& u, std::optional<loadouts::WearOutcome> outcome) {
+      [look, at = Landing::at(chip, page), wear, dir = app->env().data_dir](
+          Ui& u, std::optional<std::pair<loadouts::WearOutcome, WornFiles>> worn) {
+        if (!worn) return;
+        keep_written_files(dir, std::move(worn->second));
         // A newer wear shows its own result.
-        if (!outcome || g_latest_wear != wear) return;
+        if (g_latest_wear != wear) return;
+        const loadouts::WearOutcome& outcome = worn->first;
         const app::AppPtr a = app::app();
         if (look.name_style_on) name_style_editor::forget_remembered_style();
-        if (outcome->upload) {
+        if (outcome.upload) {
           if (a->account()) {
-            start_skin_upload(u, a, *outcome->upload);
+            start_skin_upload(u, a, *outcome.upload);
           } else {
             loadouts::set_skin_override(std::nullopt);
           }
@@ -247,9 +252,9 @@ void wear_look(Ui& ui, const Loadout& look, NodeId chip, NodeId page) {
           s->chosen_aura.reset();
         }
         const std::string name = look.name.value_or("");
-        if (outcome->failure) {
+        if (outcome.failure) {
           show_failure(u, at.anchor(u), "[locker] look not fully worn",
-                       outcome->failure->wrap("Couldn't wear \"" + name + "\""));
+                       outcome.failure->wrap("Couldn't wear \"" + name + "\""));
         } else {
           widgets::toast(u, at.anchor(u), "check", kSuccess, "\"" + name + "\" equipped");
         }

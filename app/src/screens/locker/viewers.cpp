@@ -66,15 +66,6 @@ stage_figure::OnBuilt picked_wings(std::string wing_id, WingLookCell look) {
       });
 }
 
-std::optional<data::cape_library::LibraryCape> wearable_cloak(const dori_core::Env& env,
-                                                              const std::optional<std::string>& id) {
-  if (!id) return std::nullopt;
-  for (data::cape_library::LibraryCape& cape : data::cape_library::wearable(env)) {
-    if (cape.id == *id) return std::move(cape);
-  }
-  return std::nullopt;
-}
-
 // The cloak's frames for the parts (none without a wearable cloak).
 void ask_cloak(Ui& ui, const std::optional<data::cape_library::LibraryCape>& cloak, const ViewerParts::Cell& parts,
                const ViewerParts::Step& build) {
@@ -328,17 +319,17 @@ void outfit_viewer(Ui& ui, NodeId host, NodeId bar_host) {
     picked = s->picked_skin;
     kind = s->selected_kind;
   }
+  // What is worn comes from the last read of the equip files.
+  const WornFiles& worn = worn_kept();
   OutfitKey look;
-  look.cloak = data::cape_library::equipped(dir);
-  look.wings = data::wings::equipped(dir);
-  if (look.wings && !data::wings::find(env, *look.wings)) look.wings.reset();
-  look.aura = data::auras::equipped(dir);
-  if (look.aura && !data::auras::find(env, *look.aura)) look.aura.reset();
-  const auto cloak = wearable_cloak(env, look.cloak);
+  look.cloak = worn.cloak_stored;
+  look.wings = worn.wings_id;
+  look.aura = worn.aura_id;
+  const auto cloak = worn.cloak;
   std::optional<data::skin_library::Skin> previewed;
   if (picked && kind == kSkin) previewed = library_skin(env, *picked);
   const auto account = app::app()->account();
-  look.effects = worn_limb_effects(env);
+  look.effects = worn.limb_effects;
   if (previewed) look.skin_stem = data::skin_library::skin_file(dir, *previewed).stem().string();
   if (account) look.account = account->uuid;
   const std::string key = outfit_key(look);
@@ -385,9 +376,8 @@ void outfit_viewer(Ui& ui, NodeId host, NodeId bar_host) {
 }
 
 void cape_viewer(Ui& ui, NodeId host) {
-  const dori_core::Env& env = cosmetics();
-  const std::optional<std::string> id = data::cape_library::equipped(env.data_dir);
-  const auto cloak = wearable_cloak(env, id);
+  const std::optional<std::string> id = worn_kept().cloak_stored;
+  const auto cloak = worn_kept().cloak;
   const auto account = app::app()->account();
   if (!account) return;
   const std::string key = cape_key(id, account->uuid);

@@ -143,8 +143,7 @@ void fill_grid(Ui& ui, NodeId grid, std::shared_ptr<const CellMaker> cell,
 
 NodeId wear_section(Ui& ui, NodeId page, bool head) {
   const SlotShown shown = settle_slot(head);
-  std::optional<std::string> worn = wear::slot_value(cosmetics().data_dir, shown.slot);
-  if (worn && !counts_as_worn(*worn)) worn.reset();
+  const std::optional<std::string> worn = worn_in_slot(worn_kept(), shown.slot);
   const std::optional<std::string> current = shown.chosen ? shown.chosen : worn;
   try_on_once(shown.slot, current);
 

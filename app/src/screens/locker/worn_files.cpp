@@ -3,6 +3,7 @@
 // that reads a dozen of them stalls on a slow disk.
 
 #include "dori/core/data/auras.hpp"
+#include "dori/core/data/badges.hpp"
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/data/kill_fx.hpp"
@@ -12,6 +13,7 @@
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/env.hpp"
 #include "dori/guards.hpp"
+#include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 
@@ -23,10 +25,11 @@ WornFiles read_worn_files(const dori_core::Env& env) {
   dori::thread::note_blocking("locker::read_worn_files", env.data_dir.native());
   const auto& dir = env.data_dir;
   WornFiles files;
-  if (const auto cloak = data::cape_library::equipped(dir)) {
-    for (auto& cape : data::cape_library::wearable(env)) {
-      if (cape.id == *cloak) files.cloak = std::move(cape);
-    }
+  files.cloak_stored = data::cape_library::equipped(dir);
+  for (auto& cape : data::cape_library::wearable(env)) {
+    if (cape.id == files.cloak_stored) files.cloak = cape;
+    auto source = data::cape_library::source_item_id(cape);
+    files.wearable.emplace_back(std::move(cape), std::move(source));
   }
   files.wings_stored = data::wings::equipped(dir);
   files.aura_stored = data::auras::equipped(dir);
@@ -47,16 +50,21 @@ WornFiles read_worn_files(const dori_core::Env& env) {
     if (const auto& emote = files.wheel_slots.back()) files.wheel.push_back(*emote);
   }
   files.kill_effect = data::kill_fx::equipped(dir);
+  files.kill_volume = data::kill_fx::volume(dir);
+  files.kill_free_colour = data::kill_fx::free_color(dir);
   for (const std::string_view slot : data::wear::kSlots) {
-    const auto item = data::wear::slot_value(dir, slot);
+    auto item = data::wear::slot_value(dir, slot);
     if (!item || !counts_as_worn(*item)) continue;
     ++(data::wear::is_head_slot(slot) ? files.headwear : files.bodywear);
+    files.wear_items.emplace(slot, std::move(*item));
   }
+  files.limb_effects = worn_limb_effects(env);
   files.pet = data::pets::equipped(dir);
   files.pet_name = data::pets::display_name(files.pet);
   files.shield = data::shields::equipped(dir);
   files.shield_name = data::shields::display_name(env, files.shield);
   files.own_badge = widgets::own_badge(dir);
+  files.og_eligible = data::badges::og_eligible(dir);
   return files;
 }
 

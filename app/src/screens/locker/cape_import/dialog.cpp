@@ -13,6 +13,7 @@
 #include "dori/launcher/screens/color_field.hpp"
 #include "dori/launcher/screens/locker/cape_art/normalize.hpp"
 #include "dori/launcher/screens/locker/cloaks.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -337,9 +338,9 @@ void add_to_cloaks(const std::shared_ptr<ImportState>& state, Ui& ui, const dial
   const std::string name = cloak_name(ui.live(state->name_field) ? ui.text(state->name_field) : std::string());
   cape_art::TextureJob job{state->source, state->settings, !state->convert};
   widgets::toast(ui, state->page, "check", kImportGreen, "Making your cloak...");
-  widgets::background(
+  view::write_then_read_worn(
       ui,
-      [env = app::app()->env(), name, job = std::move(job), physics] { return view::upload_cape(env, name, job, physics); },
+      [name, job = std::move(job), physics](const dori_core::Env& env) { return view::upload_cape(env, name, job, physics); },
       [page = state->page, name, token = view::own_cloak_write_token()](Ui& u, dori::Status added) {
         on_cloak_added(u, page, name, added);
       });

@@ -54,12 +54,13 @@ struct Library {
   std::optional<std::string> worn_source;
 };
 
-Library read_library(const dori_core::Env& env) {
+// From the last read of the equip files.
+Library kept_library() {
+  const WornFiles& files = worn_kept();
   Library lib;
-  lib.all = data::cape_library::wearable(env);
-  lib.worn = data::cape_library::equipped(env.data_dir);
-  for (const LibraryCape& cape : lib.all) {
-    const std::optional<std::string> source = data::cape_library::source_item_id(cape);
+  lib.worn = files.cloak_stored;
+  for (const auto& [cape, source] : files.wearable) {
+    lib.all.push_back(cape);
     if (lib.worn && cape.id == *lib.worn) lib.worn_source = source;
     if (!source) {
       lib.own.push_back(cape);
@@ -389,7 +390,7 @@ NodeId library_tile(Ui& ui, NodeId page, const LibraryCape& cape, bool worn) {
 }
 
 NodeId capes_panel(Ui& ui, NodeId page) {
-  const Library lib = read_library(app::app()->env());
+  const Library lib = kept_library();
   std::uint8_t segment = 0, filter = 0;
   std::optional<std::string> selected;
   {

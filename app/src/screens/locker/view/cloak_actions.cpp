@@ -11,6 +11,7 @@
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/screens/locker/cloaks.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/widgets/alert.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/toast.hpp"
@@ -139,8 +140,8 @@ dori::Result<std::string> wear_community_work(const dori_core::Env& env, const C
 
 void wear_community(Ui& ui, NodeId page, const Community& cloak) {
   cloak_toast(ui, page, "Getting " + quoted(cloak.name) + "...");
-  widgets::background(
-      ui, [env = app::app()->env(), cloak] { return wear_community_work(env, cloak); },
+  write_then_read_worn(
+      ui, [cloak](const dori_core::Env& env) { return wear_community_work(env, cloak); },
       [page, name = cloak.name, token = own_cloak_write_token()](Ui& u, dori::Result<std::string> id) {
         if (!id) {
           cloak_alert(u, "Couldn't wear it", id.error().message);
@@ -169,9 +170,9 @@ void report_community(Ui& ui, NodeId page, const Community& cloak) {
 }
 
 void wear_library_cloak(Ui& ui, NodeId page, std::optional<std::string> id) {
-  widgets::background(
+  write_then_read_worn(
       ui,
-      [env = app::app()->env(), id] {
+      [id](const dori_core::Env& env) {
         if (id) dori_core::settings::mark_locker_show(env.data_dir, std::string("cape"));
         return static_cast<bool>(data::cape_library::set_equipped(env, id));
       },
@@ -194,9 +195,9 @@ Action delete_cloak(NodeId page, LibraryCape cape, std::optional<Upload> upload)
         upload ? "It's removed from your uploads and from Community too." : "It's removed from your cloak library.";
     app::confirm(ui, title, title, std::string(content), [page, cape, upload](Ui& u) {
       // The file and the worn cloak are written off the UI thread.
-      widgets::background(
+      write_then_read_worn(
           u,
-          [env = app::app()->env(), cape]() -> dori::Status {
+          [cape](const dori_core::Env& env) -> dori::Status {
             if (dori::Status removed = dori_core::files::remove_any(cape.path); !removed) return removed;
             if (data::cape_library::equipped(env.data_dir) == cape.id) {
               return data::cape_library::set_equipped(env, std::nullopt);
@@ -247,8 +248,8 @@ Action rename_cloak(NodeId page, LibraryCape cape, std::optional<Upload> upload)
       if (!(result == dialog::DialogButton{"OK", 'O'}) || !u.live(field)) return;
       const std::optional<std::string> name = new_cloak_name(u.text(field), cape.name);
       if (!name) return;
-      widgets::background(
-          u, [env = app::app()->env(), cape, upload, name = *name] { return rename_work(env, cape, name, upload); },
+      write_then_read_worn(
+          u, [cape, upload, name = *name](const dori_core::Env& env) { return rename_work(env, cape, name, upload); },
           [page, name = *name](Ui& v, dori::Status renamed) {
             if (renamed) {
               cloak_toast(v, page, "Renamed to " + quoted(name));

@@ -435,17 +435,18 @@ NodeId wear_height_panel(Ui& ui, const data::wear::WearItem& item) {
   return panel;
 }
 
-NodeId volume_row(Ui& ui) {
-  const double start = data::kill_fx::volume(env().data_dir);
+NodeId volume_row(Ui& ui) { return volume_row(ui, data::kill_fx::volume(env().data_dir), nullptr); }
+
+NodeId volume_row(Ui& ui, double start, std::function<void(float)> released) {
   const NodeId label = widgets::text_label(ui, "page-subtitle", look_row_text("Volume", start));
   const NodeId slider = ui.slider(0.0, 1.5, start);
   ui.set_max_width(slider, dori_ui::layout::kUnbounded);
   ui.on(slider, dori_ui::event::kValueChanged,
         [label](Ui& u, NodeId s) { u.set_text(label, look_row_text("Volume", u.slider_value(s))); });
-  on_release(ui, slider, [slider](Ui& u) {
-    look_writer::write([env = env(), volume = static_cast<float>(u.slider_value(slider))] {
-      (void)data::kill_fx::set_volume(env, volume);
-    });
+  on_release(ui, slider, [slider, released = std::move(released)](Ui& u) {
+    const auto volume = static_cast<float>(u.slider_value(slider));
+    look_writer::write([env = env(), volume] { (void)data::kill_fx::set_volume(env, volume); });
+    if (released) released(volume);
   });
   return ui.vbox({label, slider}, 4);
 }

@@ -17,6 +17,7 @@
 
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/cloak_uploads.hpp"
+#include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/ui/ui/menu_item.hpp"
@@ -226,31 +227,48 @@ std::string kind_summary(std::uint8_t kind, const Worn& worn);
 // worn cloak's library record, the worn wings' and aura's ids and names,
 // the emotes of the filled wheel slots in slot order, the worn kill effect,
 // the worn wear items counted by part, the pet and shield with their names
-// and the player's own badge; and, for the stage's picks and the sections,
-// the wings' and aura's ids as stored and the wheel by slot.
+// and the player's own badge; and, for the stage, its viewers and the
+// sections, the cloaks the player may wear with each one's source item id,
+// the cloak's, wings' and aura's ids as stored, the wheel by slot,
+// the item of each wear slot that holds one, the glove and boot effects
+// with their tints, the kill effects' volume and free colour, and whether
+// the player may wear the OG badge.
 struct WornFiles {
   std::optional<dori_core::data::cape_library::LibraryCape> cloak;
+  std::vector<std::pair<dori_core::data::cape_library::LibraryCape, std::optional<std::string>>> wearable;
   std::optional<std::string> wings_id, wings_name, aura_id, aura_name;
-  std::optional<std::string> wings_stored, aura_stored;
+  std::optional<std::string> cloak_stored, wings_stored, aura_stored;
   std::vector<std::string> wheel;
   std::vector<std::optional<std::string>> wheel_slots;
   std::optional<std::string> kill_effect;
+  float kill_volume = 1;
+  std::int32_t kill_free_colour = dori_core::data::kill_fx::kDefaultFreeColor;
+  std::map<std::string, std::string, std::less<>> wear_items;
   std::size_t headwear = 0, bodywear = 0;
+  std::vector<std::pair<std::string, std::uint32_t>> limb_effects;
   std::optional<std::string> pet, shield;
   std::string pet_name, shield_name;
   std::string own_badge;
+  bool og_eligible = false;
+  bool operator==(const WornFiles&) const = default;
 };
 // Reads them; never on the UI thread (the catalogue must be in memory).
 WornFiles read_worn_files(const dori_core::Env& env);
 // Keeps the last read of the folder's files: the kind tabs of every body
-// built show it until a newer read lands.
+// built show it until a newer read lands. A pick that showed what the read
+// before said was worn follows what is worn now.
 void keep_worn_files(const std::filesystem::path& data_dir, WornFiles files);
+// Keeps a read made after a write of the page's own as it is: the picks
+// stay, the write's completion sets them.
+void keep_written_files(const std::filesystem::path& data_dir, WornFiles files);
 // The last read of the current folder's equip files (all empty before the
 // first lands): what a build shows as worn.
 const WornFiles& worn_kept();
 // An equip made here changes the kept read the same way at once, so the
 // build it sets off shows it before the next read lands.
 void note_worn(const std::function<void(WornFiles&)>& change);
+// The item a read found in the wear slot, if it counts as worn.
+std::optional<std::string> worn_in_slot(const WornFiles& files, std::string_view slot);
 // Whether a wear slot's item counts as worn ("fx_" only when known).
 bool counts_as_worn(std::string_view item_id);
 // The NAME STYLE summary's effect names, by effect index.

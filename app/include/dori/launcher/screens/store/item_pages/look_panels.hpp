@@ -104,6 +104,8 @@ NodeId wear_height_panel(dori_ui::ui::Ui& ui, const dori_core::data::wear::WearI
 // The kill-effect sound volume: a label "Volume  100%" over a slider from 0
 // to 1.5 that saves when released.
 NodeId volume_row(dori_ui::ui::Ui& ui);
+// The same from the volume `start`; `released` gets each volume saved.
+NodeId volume_row(dori_ui::ui::Ui& ui, double start, std::function<void(float)> released);
 // Appends a row of a label, its value text and a slider from -8 to 8 steps
 // to `parent`; returns the slider.
 NodeId offset_row(dori_ui::ui::Ui& ui, std::string_view text, std::int32_t steps, NodeId parent);
