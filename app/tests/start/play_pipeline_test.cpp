@@ -295,6 +295,7 @@ TEST(ModRules, OnlyRecommendationsShowTwoButtonsAndAPlayWithoutServerSkipsTheRul
   r.press("Play anyway");
   ASSERT_TRUE(r.w.wait_logged("[INFO] [play] Survival: checks done"));
   ASSERT_TRUE(r.w.wait_started());
+  ASSERT_TRUE(r.w.wait_exited(1));
 
   play_selected(r.w.app(), r.ui(), r.w.profile, std::string(""));  // an empty address is no server
   ASSERT_TRUE(r.w.shell.world.pulse_until([&] { return r.w.logged("[INFO] [play] Survival: checks done") == 2; }))

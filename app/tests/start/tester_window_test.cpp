@@ -235,6 +235,8 @@ TEST(LogTail, TheNewestGameLogAndEqualTimesPickTheLaterProfile) {
 TEST(LogTail, TheGameLogLookupKeepsItsAnswerFiveSeconds) {
   dori::testsupport::TempDir data;
   dori::testsupport::FakeClock clock;
+  // Threads earlier tests of the process left asleep move no time here.
+  clock.drive_from_this_thread();
   tw::GameLogLookup lookup(data.path());
   EXPECT_EQ(lookup.get(), std::nullopt);
   dori_core::instance::Instance p;
