@@ -1,7 +1,5 @@
 #include "dori/launcher/shell/build.hpp"
 
-#include <malloc.h>
-
 #include <functional>
 #include <typeindex>
 
@@ -23,6 +21,7 @@
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/placement.hpp"
+#include "dori/ui/app/purge.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/glass/glass.hpp"
@@ -129,7 +128,7 @@ void remove_after_warm_up(Ui& ui, NodeId holder, std::chrono::milliseconds warm_
     // The paint after the holder goes makes the window's large pictures
     // again, and the allocator keeps the pixels of the old ones (about
     // 10 MB): once that paint is done, they go back to the system.
-    after(u, kTrimAfterWarmUpMs, [](Ui&) { malloc_trim(0); });
+    after(u, kTrimAfterWarmUpMs, [](Ui&) { dori_ui::app::give_back_frame_buffers(); });
   });
 }
 
