@@ -60,6 +60,15 @@ std::optional<LayerCacheEntry> LayerCache::insert(node::NodeId node, LayerCacheE
   return old;
 }
 
+void LayerCache::forget(node::NodeId node) {
+  for (const Layer layer : {Layer::Effect, Layer::WithChildren}) {
+    if (const auto it = entries_.find(Key{node, layer}); it != entries_.end()) {
+      bytes_ -= it->second.bytes();
+      entries_.erase(it);
+    }
+  }
+}
+
 void LayerCache::sweep(std::uint64_t frame) {
   std::erase_if(entries_, [&](const auto& e) {
     if (e.second.last_used + 240 > frame) return false;

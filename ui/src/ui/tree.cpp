@@ -166,6 +166,7 @@ void Ui::remove(NodeId id) {
   for (NodeId child : below) remove(child);
 
   forget_held(id);
+  layer_cache_.forget(id);
   node::Node& slot = nodes_[id.index];
   slot.children.clear();
   slot.input_handlers.clear();

@@ -338,6 +338,40 @@ struct CardScene : Scene {
   }
 };
 
+// A node taken out of the tree never shows its pictures again (its handle
+// is stale): they go with it, not at a sweep 240 paints later, so a page
+// left behind holds no picture as large as the window while the next one
+// makes its own. A node taken out alone takes only its own.
+TEST(LayerCache, ANodeTakenOutOfTheTreeTakesItsPicturesWithIt) {
+  struct Case {
+    const char* name;
+    bool card;  // the card taken out, or only its badge
+  };
+  for (const Case c : {Case{"the card with its children", true}, Case{"the badge alone", false}}) {
+    CardScene s(LayerCache::kDefaultBudget, CardFill::Opaque);
+    s.ui.set_style(s.root, "-fx-background-color: #405060;");
+    s.ui.set_style(s.badge, "-fx-effect: dropshadow(gaussian, black, 4, 0, 0, 2);");
+    for (int i = 0; i < 3; ++i) s.frame();
+    ASSERT_TRUE(s.kept()) << c.name;
+    ASSERT_TRUE(s.ui.layer_cache().get(s.badge) && s.ui.layer_cache().get(s.badge)->image) << c.name;
+    const std::size_t badge_bytes = s.ui.layer_cache().get(s.badge)->bytes();
+    const std::size_t before = s.ui.layer_cache().bytes();
+
+    const NodeId badge = s.badge, card = s.card;
+    s.ui.destroy(c.card ? card : badge);
+    EXPECT_EQ(s.ui.layer_cache().get(badge), nullptr) << c.name;
+    if (c.card) {
+      EXPECT_EQ(s.ui.layer_cache().get(card), nullptr) << c.name;
+      EXPECT_EQ(s.ui.layer_cache().get(card, Layer::WithChildren), nullptr) << c.name;
+      EXPECT_EQ(s.ui.layer_cache().size(), 0u) << c.name;
+      EXPECT_EQ(s.ui.layer_cache().bytes(), 0u) << c.name;
+    } else {
+      EXPECT_TRUE(s.kept()) << c.name << ": the card keeps its own";
+      EXPECT_EQ(s.ui.layer_cache().bytes(), before - badge_bytes) << c.name;
+    }
+  }
+}
+
 TEST(LayerCache, ACardIsKeptWithItsChildrenAndRepaintsEveryChangeBelowIt) {
   struct Change {
     const char* name;

@@ -79,6 +79,8 @@ class LayerCache {
   // Stores the entry, then drops the least recently used others while the
   // pictures pass the budget; returns the entry it replaced.
   std::optional<LayerCacheEntry> insert(node::NodeId node, LayerCacheEntry entry, Layer layer = Layer::Effect);
+  // Drops the node's pictures: a node gone never shows them again.
+  void forget(node::NodeId node);
   // Drops the entries whose last use plus 240 is not above `frame`.
   void sweep(std::uint64_t frame);
   void clear() {
