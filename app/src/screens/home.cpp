@@ -590,7 +590,7 @@ bool refresh_in_place(const app::AppPtr& app, Ui& ui, bool light) {
   if (light && signed_in) {
     const std::string name = app->account()->username;
     if (name_changed(name) && !ui.children(handles->stage_column).empty()) {
-      const NodeId tag = widgets::name_tag(ui, name, "");
+      const NodeId tag = player_name_tag(ui, name);
       const NodeId old = ui.children(handles->stage_column).front();
       ui.destroy(old);
       ui.insert_child(handles->stage_column, 0, tag);

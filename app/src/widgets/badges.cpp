@@ -73,8 +73,6 @@ std::string own_badge(const std::filesystem::path& data_dir) {
   return eligible && use ? "og" : "dori";
 }
 
-std::string own_badge() { return own_badge(app::app()->env().data_dir); }
-
 NodeId name_tag(dori_ui::ui::Ui& ui, std::string_view name, std::string_view badge_name) {
   const NodeId picture = badge(ui, badge_name, 18);
   const NodeId label = ui.label(dori_ui::node::kLabel, "Label", {"label"}, name);

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "dori/clock.hpp"
+#include "dori/core/settings/json_file.hpp"
 #include "dori/core/settings/servers.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/app/account.hpp"
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/screens/home/party_lobby.hpp"
@@ -25,6 +27,7 @@
 #include "dori/net/social/party.hpp"
 #include "dori/net/social/presence.hpp"
 #include "dori/net/social/social.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/service_world.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -544,6 +547,50 @@ TEST_F(Home, ALightRefreshRenewsTheNameTagOnlyForAnotherName) {
   EXPECT_FALSE(name_changed("Steve"));
   app::refresh_for_account(w_.app, ui(), true);
   EXPECT_EQ(ui().children(handles().stage_column).at(0), tag);
+}
+
+// The name tag's badge is read beside the UI thread (the guards fail the
+// test on a read made on it, a small record's too): a build shows the badge
+// read last at once, none before the first read lands (never one the player
+// may not wear), and a change of the file once its read lands.
+TEST_F(Home, TheNameTagShowsTheBadgeReadBesideTheUiThread) {
+  w_.sign_in();
+  show_home();
+  // The width of the tag's badge picture (twice its width on screen), none
+  // without one.
+  const auto badge_width = [&]() -> std::optional<int> {
+    const NodeId tag = ui().children(handles().stage_column).at(0);
+    const dori_ui::node::Node* badge = ui().node(ui().children(tag).at(0));
+    const auto* view = badge->kind.get<dori_ui::node::ImageViewData>();
+    if (view == nullptr || !view->image) return std::nullopt;
+    return view->image->width();
+  };
+  const auto build_on_ui_thread = [&] {
+    const dori::thread::RefuseAllowances strict;
+    const auto on_ui = dori::thread::mark_ui_thread();
+    app::refresh_for_account(w_.app, ui(), false);
+    ui().layout();
+  };
+  constexpr int kOg = 72;
+  constexpr int kDori = 36;
+  const auto write_badge_file = [&](const char* json) {
+    dori::testsupport::write_file(dori_core::settings::account_config_path(w_.data_dir(), "og-badge.json"), json);
+  };
+  ASSERT_TRUE(w_.world.settle());
+  EXPECT_EQ(badge_width(), kDori) << "the read of the first build";
+  write_badge_file(R"({"eligible": true})");
+  build_on_ui_thread();
+  EXPECT_EQ(badge_width(), kDori) << "the last read until the next lands";
+  ASSERT_TRUE(w_.world.settle());
+  EXPECT_EQ(badge_width(), kOg) << "the OG badge once read";
+  build_on_ui_thread();
+  EXPECT_EQ(badge_width(), kOg) << "at once in the next build";
+  write_badge_file(R"({"eligible": true, "use": false})");
+  ASSERT_TRUE(w_.world.settle());
+  EXPECT_EQ(badge_width(), kOg) << "nothing is read without a build";
+  build_on_ui_thread();
+  ASSERT_TRUE(w_.world.settle());
+  EXPECT_EQ(badge_width(), kDori);
 }
 
 }  // namespace

@@ -385,9 +385,7 @@ std::vector<std::uint32_t> pixels(const dori_canvas::gfx::Image& image) {
 // the loadout card and the name style editor read no file there either.
 TEST(LockerPage, TheKindTabsShowTheEquipFilesReadOffTheUiThread) {
   LockerWorld w;
-  // Home reads its own name tag's badge on the UI thread: the Locker only.
-  std::optional<dori::thread::RefuseAllowances> strict;
-  strict.emplace();
+  const dori::thread::RefuseAllowances strict;
   const dori_core::Env& env = w.shell.app->env();
   const auto wear = [&](std::optional<std::string> effect) {
     ASSERT_TRUE(dori_core::data::kill_fx::set_equipped(env, effect));
@@ -423,10 +421,8 @@ TEST(LockerPage, TheKindTabsShowTheEquipFilesReadOffTheUiThread) {
   EXPECT_EQ(tab_tip(w, "Kill effect"), "Kill effect: Confetti Rain");
 
   wear("free_surge");
-  strict.reset();
   open("home");
   ASSERT_TRUE(w.shell.settle_motion());
-  strict.emplace();
   open("locker");
   EXPECT_EQ(tab_tip(w, "Kill effect"), "Kill effect: Confetti Rain") << "the last read until the next lands";
   ASSERT_TRUE(w.shell.settle_motion());

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/held_animations.hpp"
 #include "dori/system/properties.hpp"
@@ -104,6 +106,19 @@ void follow_window(Ui& ui, NodeId stage, const widgets::AnimationSlot& slot) {
   }
 }
 
+// The badge Home's last read of the equip file found ("" before the first
+// lands). UI thread.
+std::string& home_badge() {
+  static std::string badge;
+  return badge;
+}
+
+// The badge a build shows at once: the Locker's kept read, else Home's.
+std::string badge_known() {
+  const std::string& kept = locker::view::worn_kept().own_badge;
+  return kept.empty() ? home_badge() : kept;
+}
+
 }  // namespace
 
 bool late_night(dori::clock::WallTime now) {
@@ -120,6 +135,22 @@ bool shows_late_night_note() {
   if (gate == "true") return true;
   if (gate == "false") return false;
   return late_night(dori::clock::wall_now());
+}
+
+NodeId player_name_tag(Ui& ui, const std::string& name) {
+  const std::string shown = badge_known();
+  const NodeId tag = widgets::name_tag(ui, name, shown);
+  widgets::background(
+      ui, [dir = app::app()->env().data_dir] { return widgets::own_badge(dir); },
+      [tag, shown](Ui& u, std::string badge) {
+        home_badge() = badge;
+        locker::view::note_worn([&](locker::view::WornFiles& files) { files.own_badge = badge; });
+        const std::vector<NodeId> parts = u.live(tag) ? u.children(tag) : std::vector<NodeId>{};
+        if (badge == shown || parts.empty()) return;
+        u.destroy(parts.front());
+        u.insert_child(tag, 0, widgets::badge(u, badge, 18));
+      });
+  return tag;
 }
 
 std::pair<NodeId, NodeId> player_stage(const app::AppPtr& app, Ui& ui) {
@@ -146,7 +177,7 @@ std::pair<NodeId, NodeId> player_stage(const app::AppPtr& app, Ui& ui) {
   remember_name(name);
   std::optional<NodeId> tag;
   if (name) {
-    tag = widgets::name_tag(ui, *name, widgets::own_badge());
+    tag = player_name_tag(ui, *name);
     ui.insert_child(column, Ui::kEnd, *tag);
   }
   ui.set_vgrow(holder, kGrowAlways);

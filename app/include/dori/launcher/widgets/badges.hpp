@@ -31,8 +31,6 @@ std::optional<bool> config_flag(const std::filesystem::path& data_dir, const std
                                 std::string_view key);
 // "og" when og-badge.json says `eligible` true and `use` is not false, else "dori".
 std::string own_badge(const std::filesystem::path& data_dir);
-// The same for the App's data folder (UI thread).
-std::string own_badge();
 
 // The badge (18 high) and the name in a tag that never stretches.
 NodeId name_tag(dori_ui::ui::Ui& ui, std::string_view name, std::string_view badge_name);

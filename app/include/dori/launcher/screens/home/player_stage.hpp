@@ -21,6 +21,12 @@ using dori_ui::node::NodeId;
 // shadow's breathing is freed once the stage is gone.
 std::pair<NodeId, NodeId> player_stage(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 
+// The player's name tag with the badge they wear. A build shows the badge
+// read last at once (an empty place before the first read lands, never a
+// badge the player may not wear), then the one its own read of the equip
+// file, made beside the UI thread, finds.
+NodeId player_name_tag(dori_ui::ui::Ui& ui, const std::string& name);
+
 // Local time from 03:00:00 up to 03:59:59 (the time zone of the process).
 bool late_night(dori::clock::WallTime now);
 // Whether the stage shows its moon note: "dori.gateLateNight" exactly
