@@ -29,6 +29,7 @@
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -771,6 +772,30 @@ TEST(LockerNameStyle, ItsCharactersFontsAreAskedOffTheUiThread) {
   w.ui().windows()[w.shell.handles.window].full_repaint = true;
   w.ui().repaint_window(w.shell.handles.window, surface->canvas());
   EXPECT_EQ(dori_canvas::font::character_matches(), before);
+}
+
+// That read, with its few dozen font matches, starts once the frame that
+// opens the Locker is on screen: that frame (the page built, the one it
+// leaves painted) keeps the cores to itself. A build with the style read
+// starts no more work at once than a build without.
+TEST(LockerNameStyle, ItsReadStartsOnceTheFrameThatOpensThePageIsPainted) {
+  SectionsWorld w;
+  w.open(locker::kSkin);
+  ASSERT_TRUE(w.shell.world.pulse_until([] { return editor::loaded(); }));
+  const auto jobs_of_an_opening = [&w] {
+    w.shell.app->navigate(w.ui(), "home");
+    EXPECT_TRUE(w.shell.settle_motion());
+    const std::uint64_t before = widgets::completions::last_id();
+    w.shell.app->navigate(w.ui(), "locker");
+    return widgets::completions::last_id() - before;
+  };
+  const std::uint64_t read_kept = jobs_of_an_opening();
+  ASSERT_TRUE(w.shell.settle_motion());
+  editor::forget_remembered_style();
+  const std::uint64_t read_asked = jobs_of_an_opening();
+  EXPECT_FALSE(editor::loaded());
+  EXPECT_EQ(read_asked, read_kept);
+  ASSERT_TRUE(w.shell.world.pulse_until([] { return editor::loaded(); })) << "read after the first frame";
 }
 
 TEST(LockerNameStyle, SignedOutEveryPreviewSaysSteve) {

@@ -330,6 +330,8 @@ PreparedScene paint_prepared(std::string scene) {
   out.sample = std::make_shared<const std::vector<std::uint32_t>>(half_sample(pixels.base));
   if (pixels.base.size() == pixel_scenes::kScenePixels) {
     out.base = image::Image::from_argb(pixel_scenes::kSceneWidth, pixel_scenes::kSceneHeight, pixels.base);
+    out.base_opaque = out.base && std::all_of(pixels.base.begin(), pixels.base.end(),
+                                              [](std::uint32_t p) { return (p >> 24) == 0xFF; });
   }
   for (std::size_t i = 0; i < out.overlays.size(); ++i) {
     if (pixels.overlays[i]) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <vector>
 
 #include "dori/ui/glass/backdrop.hpp"
@@ -117,6 +119,25 @@ TEST(Frost, AScenePreparedAgainIsTheKeptOneWithItsPixelsHeldOnce) {
                                                        again.base->frames().front().image.pixels();
   }
   EXPECT_TRUE(shared) << "the kept scene's sample and base are not copied for each request";
+}
+
+// The worker finds each scene's base opaque, so that the UI thread need not
+// read its pixels when a page turns the plain surface on.
+TEST(Frost, EachScenesBaseIsFoundOpaqueByTheWorkerThatPaintsIt) {
+  for (const char* scene : {"nether", "snow", "ocean", "space"}) {
+    SCOPED_TRACE(scene);
+    const PreparedScene prepared = prepare_scene(scene);
+    ASSERT_TRUE(prepared.base);
+    const dori_canvas::gfx::Image& base = prepared.base->frames().front().image;
+    bool opaque = true;
+    for (int y = 0; y < base.height() && opaque; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(base.pixels()) +
+                                                               static_cast<std::ptrdiff_t>(y) * base.stride());
+      opaque = std::all_of(row, row + base.width(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+    }
+    EXPECT_TRUE(opaque);
+    EXPECT_EQ(prepared.base_opaque, opaque);
+  }
 }
 
 }  // namespace

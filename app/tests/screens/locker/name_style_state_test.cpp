@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "dori/core/shared/name_style.hpp"
+#include "dori/ui/anim/pulse.hpp"
 #include "dori/launcher/screens/locker/name_preview.hpp"
 #include "screens/locker/name_style_editor_fixture.hpp"
 
@@ -20,10 +21,15 @@ constexpr const char* kOn =
     "On. Every Dori player sees your name like this - changes reach your running game right away.";
 constexpr const char* kOff = "Off. Switch it on at the top of the editor.";
 
+// The read starts once a frame has passed (the Locker's first is painted
+// first), so frames run while it is waited for.
 void load(EditorScene& e) {
   int done = 0;
   ensure_loaded(e.ui, std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>([&](dori_ui::ui::Ui&) { ++done; }));
-  ASSERT_TRUE(launcher_test::pump_until(e.ui, [&] { return done == 1; }));
+  ASSERT_TRUE(launcher_test::pump_until(e.ui, [&] {
+    dori_ui::anim::pulse(e.ui, true);
+    return done == 1;
+  }));
 }
 
 TEST(NameStyleState, LoadsTheFileOffTheUiThread) {

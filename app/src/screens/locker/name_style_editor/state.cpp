@@ -19,6 +19,7 @@
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/thread.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::locker::name_style_editor {
@@ -178,22 +179,28 @@ void ensure_loaded(Ui& ui, Refresh when_loaded) {
   if (when_loaded) s.when_loaded.push_back(std::move(when_loaded));
   if (s.loading) return;
   s.loading = true;
-  widgets::background(
-      ui,
-      [dir = data_dir()] {
-        look_up_glyphs();
-        return Loaded{dori_core::data::name_style::style(dir), dori_core::data::name_style::enabled(dir)};
-      },
-      [generation = s.generation](Ui& u, Loaded loaded) {
-        State& st = state();
-        if (generation != st.generation) return;  // forgotten meanwhile: a newer read runs or will
-        st.loading = false;
-        if (!st.cache) {
-          st.cache = std::move(loaded.style);
-          st.enabled = loaded.enabled;
-        }
-        for (const Refresh& done : std::exchange(st.when_loaded, {})) (*done)(u);
-      });
+  // Started once the frame that asked is on screen: a page's first frame
+  // (the Locker's builds the page and paints the one it leaves) keeps the
+  // cores for itself, not sharing them with the system's font matching.
+  dori_ui::anim::after_painted(ui, [dir = data_dir(), generation = s.generation](Ui& started) {
+    if (generation != state().generation) return;  // forgotten before it started: the newer read runs
+    widgets::background(
+        started,
+        [dir] {
+          look_up_glyphs();
+          return Loaded{dori_core::data::name_style::style(dir), dori_core::data::name_style::enabled(dir)};
+        },
+        [generation](Ui& u, Loaded loaded) {
+          State& st = state();
+          if (generation != st.generation) return;  // forgotten meanwhile: a newer read runs or will
+          st.loading = false;
+          if (!st.cache) {
+            st.cache = std::move(loaded.style);
+            st.enabled = loaded.enabled;
+          }
+          for (const Refresh& done : std::exchange(st.when_loaded, {})) (*done)(u);
+        });
+  });
 }
 
 bool loaded() { return state().cache.has_value(); }

@@ -98,6 +98,9 @@ struct PreparedScene {
   std::string scene;
   SharedPixels sample;  // 640 x 400
   std::optional<image::Image> base;
+  // Every pixel of the base opaque, as the worker found it: the UI thread
+  // need not read the base's million pixels to learn it at a page change.
+  bool base_opaque = false;
   std::array<CroppedLayer, 4> overlays;
 };
 
