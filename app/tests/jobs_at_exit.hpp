@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
 
 namespace dori_launcher::testing {
@@ -21,8 +22,13 @@ class JobsAtExit final : public ::testing::Environment {
   // The longest a job's request may take (20 s), with room for a loaded machine.
   static constexpr std::chrono::seconds kLimit{60};
   void TearDown() override {
-    if (!dori::testsupport::eventually([] { return widgets::completions::running() == 0; }, kLimit))
+    if (!dori::testsupport::eventually([] { return widgets::completions::running() == 0; }, kLimit)) {
       std::fprintf(stderr, "background jobs still ran as the tests ended\n");
+      return;
+    }
+    // A job that outlived its test and wrote its log into the test's home
+    // made that folder again.
+    dori::testsupport::remove_temp_folders_made_again();
   }
 };
 

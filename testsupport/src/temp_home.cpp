@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -9,12 +11,27 @@
 namespace dori::testsupport {
 namespace {
 
+struct Removed {
+  std::mutex lock;
+  std::set<fs::path> paths;
+};
+
+Removed& removed() {
+  static Removed r;
+  return r;
+}
+
 fs::path make_temp_dir(const char* prefix) {
   std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
   std::vector<char> buf(tmpl.begin(), tmpl.end());
   buf.push_back('\0');
   if (mkdtemp(buf.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  return fs::path(buf.data());
+  fs::path made(buf.data());
+  // A name given again belongs to its new owner.
+  Removed& r = removed();
+  const std::lock_guard hold(r.lock);
+  r.paths.erase(made);
+  return made;
 }
 
 void remove_quietly(const fs::path& p) {
@@ -29,6 +46,14 @@ void remove_quietly(const fs::path& p) {
   fs::remove_all(p, ec);
 }
 
+// Removes the folder and remembers it, for a late writer that makes it again.
+void remove_made(const fs::path& p) {
+  remove_quietly(p);
+  Removed& r = removed();
+  const std::lock_guard hold(r.lock);
+  r.paths.insert(p);
+}
+
 }  // namespace
 
 TempHome::TempHome() : path_(make_temp_dir("dori-home-")) {
@@ -39,11 +64,24 @@ TempHome::TempHome() : path_(make_temp_dir("dori-home-")) {
 TempHome::~TempHome() {
   if (old_home_) setenv("HOME", old_home_->c_str(), 1);
   else unsetenv("HOME");
-  remove_quietly(path_);
+  remove_made(path_);
 }
 
 TempDir::TempDir() : path_(make_temp_dir("dori-test-")) {}
-TempDir::~TempDir() { remove_quietly(path_); }
+TempDir::~TempDir() { remove_made(path_); }
+
+void remove_temp_folders_made_again() {
+  Removed& r = removed();
+  std::set<fs::path> paths;
+  {
+    const std::lock_guard hold(r.lock);
+    paths.swap(r.paths);
+  }
+  for (const fs::path& p : paths) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(p, ec))) remove_quietly(p);
+  }
+}
 
 void write_file(const fs::path& path, const std::string& bytes) {
   if (path.has_parent_path()) fs::create_directories(path.parent_path());

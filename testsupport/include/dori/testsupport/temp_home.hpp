@@ -41,6 +41,11 @@ class TempDir {
   fs::path path_;
 };
 
+// Removes the folders of TempHomes and TempDirs already gone that exist again:
+// a thread that outlived its test (a background job writing its log) made
+// them anew. Called once no such thread is left, at a test program's end.
+void remove_temp_folders_made_again();
+
 // Small file helpers for fixtures.
 void write_file(const fs::path& path, const std::string& bytes);
 std::string read_file(const fs::path& path);
