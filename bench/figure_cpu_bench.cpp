@@ -5,7 +5,8 @@
 // by thread (the UI thread, the render worker "dori-3d", the band threads,
 // the rest), with the 3-D frames drawn in that span:
 // how many, at what size, and what their preparation and raster cost on the
-// worker a frame and a pixel. Then the 5 s after the render gate closed,
+// worker a frame and a pixel, with the minor page faults and context
+// switches of the worker and its band threads a frame. Then the 5 s after the render gate closed,
 // which should cost nothing. The baseline is one core over the same wall
 // span. Home is measured once more with OpenGL where the display has it
 // (Mesa's llvmpipe under Xvfb, allowed with DORI_3D_GL_SOFTWARE=1).
@@ -56,25 +57,46 @@ using dori_ui::ui::Ui;
 // window's deadline may not end it.
 [[maybe_unused]] const dori_ui::app::QuitWatchdog kReplaced = dori_ui::app::set_quit_watchdog(nullptr);
 
-// Processor ticks of each live thread of this process, by thread id, with
-// its name; and of the whole process, ended threads included.
+// What a thread spent: processor ticks, minor page faults and context
+// switches (those it asked for by waiting and those it was put out by).
+struct Spent {
+  long ticks = 0, faults = 0, switches = 0;
+};
+
+// Of each live thread of this process, by thread id, with its name; and
+// the processor ticks of the whole process, ended threads included.
 struct Ticks {
-  std::map<long, std::pair<std::string, long>> threads;
+  std::map<long, std::pair<std::string, Spent>> threads;
   long process = 0;
 };
 
-// utime + stime of a /proc stat line (after the name in parentheses).
-long stat_ticks(const std::string& line) {
+// utime + stime and the minor faults of a /proc stat line (after the name
+// in parentheses).
+Spent stat_spent(const std::string& line) {
+  Spent spent;
   const std::size_t close = line.rfind(')');
-  if (close == std::string::npos) return 0;
+  if (close == std::string::npos) return spent;
   std::istringstream rest(line.substr(close + 2));
   std::string field;
-  long utime = 0, stime = 0;
   for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
+    if (i == 10) spent.faults = std::stol(field);
+    if (i == 14 || i == 15) spent.ticks += std::stol(field);
   }
-  return utime + stime;
+  return spent;
+}
+
+// Both context switch counts of a /proc status file.
+long switches_in(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  long switches = 0;
+  while (std::getline(in, line)) {
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos && line.find("ctxt_switches") != std::string::npos) {
+      switches += std::stol(line.substr(colon + 1));
+    }
+  }
+  return switches;
 }
 
 std::string first_line(const std::string& path) {
@@ -86,13 +108,15 @@ std::string first_line(const std::string& path) {
 
 Ticks read_ticks() {
   Ticks t;
-  t.process = stat_ticks(first_line("/proc/self/stat"));
+  t.process = stat_spent(first_line("/proc/self/stat")).ticks;
   DIR* dir = ::opendir("/proc/self/task");
   if (!dir) return t;
   while (const dirent* e = ::readdir(dir)) {
     if (e->d_name[0] == '.') continue;
     const std::string at = std::string("/proc/self/task/") + e->d_name;
-    t.threads[std::stol(e->d_name)] = {first_line(at + "/comm"), stat_ticks(first_line(at + "/stat"))};
+    Spent spent = stat_spent(first_line(at + "/stat"));
+    spent.switches = switches_in(at + "/status");
+    t.threads[std::stol(e->d_name)] = {first_line(at + "/comm"), spent};
   }
   ::closedir(dir);
   return t;
@@ -106,6 +130,9 @@ struct Shares {
   // as "llvmpipe"): with OpenGL on Mesa's llvmpipe, the share its own
   // threads take is what a real graphics card would do instead.
   std::map<std::string, double> others;
+  // The render worker's and its live band threads' minor page faults and
+  // context switches.
+  long worker_faults = 0, worker_switches = 0;
 };
 
 // A thread's name without the number that tells its copies apart.
@@ -125,8 +152,13 @@ Shares shares(const Ticks& before, const Ticks& after, double seconds) {
   const long ui_thread = ::getpid();  // the loop runs on the main thread
   for (const auto& [tid, named] : after.threads) {
     const auto was = before.threads.find(tid);
-    const long spent = named.second - (was == before.threads.end() ? 0 : was->second.second);
+    const Spent earlier = was == before.threads.end() ? Spent{} : was->second.second;
+    const long spent = named.second.ticks - earlier.ticks;
     live += spent;
+    if (named.first == "dori-3d" || named.first == "dori-3d-band") {
+      s.worker_faults += named.second.faults - earlier.faults;
+      s.worker_switches += named.second.switches - earlier.switches;
+    }
     if (tid == ui_thread) {
       s.ui += share(spent);
     } else if (named.first == "dori-3d") {
@@ -283,6 +315,9 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
     if (sent > 0) {
       // The render worker's and its band threads' processor time a frame.
       state.counters["worker_cpu_ms_a_frame"] = (span.worker + span.ended) * kSpan * 1000 / static_cast<double>(sent);
+      state.counters["worker_faults_a_frame"] = static_cast<double>(span.worker_faults) / static_cast<double>(sent);
+      state.counters["worker_switches_a_frame"] =
+          static_cast<double>(span.worker_switches) / static_cast<double>(sent);
     }
     if (!trace.empty()) {
       state.counters["frames_prepared"] = frames.prepared;
@@ -303,6 +338,14 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
                 page.c_str(), gl ? " (OpenGL)" : "", span.process * 100, kSpan, span.ui * 100, span.worker * 100,
                 span.ended * 100, span.other * 100, static_cast<unsigned long long>(sent),
                 trace.empty() ? "" : ", drawn:", sizes.c_str(), idle.process * 100);
+    if (sent > 0) {
+      const auto frames_sent = static_cast<double>(sent);
+      std::printf("  worker and band threads a frame: %.2f ms of processor time, %.1f page faults, %.1f context "
+                  "switches\n",
+                  (span.worker + span.ended) * kSpan * 1000 / frames_sent,
+                  static_cast<double>(span.worker_faults) / frames_sent,
+                  static_cast<double>(span.worker_switches) / frames_sent);
+    }
     std::string others;
     for (const auto& [name, part] : span.others) {
       if (part >= 0.0005) others += " " + name + " " + std::to_string(part * 100).substr(0, 4) + " %,";

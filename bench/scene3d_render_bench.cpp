@@ -12,14 +12,16 @@
 // this one, and with every material shining as worn items or glowing as
 // the wings' sprites do; and the render worker's picture of it on two band
 // threads, its band threads started with each frame and kept from frame to
-// frame; and the Locker's turning figure with "Full look" at its stage's
-// size. The figure's rows count the pixels tested and shaded and the time
-// a shaded pixel takes.
+// frame, and 30 ms after the frame before (as the idle steps come in the
+// window) on one and on two band threads; and the Locker's turning figure
+// with "Full look" at its stage's size. The figure's rows count the pixels
+// tested and shaded and the time a shaded pixel takes.
 // And the render worker's preparation of Home's figure's frame, an idle
 // step's.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -270,12 +272,20 @@ void BM_Figure2Threads(benchmark::State& state) { figure_raster(state, false, fa
 BENCHMARK(BM_Figure2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 // The render worker's frame on `threads` band threads: the picture made
 // and drawn while the one before is still shown, which goes once the next
-// is there.
-void figure_picture(benchmark::State& state, const char* threads) {
+// is there; with `idle`, the threads stand idle that long before each
+// frame (not timed), as between the idle figure's steps at 30 a second in
+// the window, where each frame starts on cores that slept.
+void figure_picture(benchmark::State& state, const char* threads,
+                    std::chrono::milliseconds idle = std::chrono::milliseconds(0)) {
   set_threads(threads);
   const scene3d::PreparedFrame frame = figure_frame(false);
   std::optional<dori_ui::image::Image> shown;
   for (auto _ : state) {
+    if (idle.count() > 0) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(idle);
+      state.ResumeTiming();
+    }
     scene3d::CpuPicture next = scene3d::render_cpu_picture(frame);
     benchmark::DoNotOptimize(next.picture);
     shown = std::move(next.picture);
@@ -287,18 +297,36 @@ void BM_FigurePicture2Threads(benchmark::State& state) { figure_picture(state, "
 BENCHMARK(BM_FigurePicture2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 // The same with the band threads kept from frame to frame, as the render
 // worker draws.
-void workers_figure_picture(benchmark::State& state, const char* threads) {
+void workers_figure_picture(benchmark::State& state, const char* threads,
+                            std::chrono::milliseconds idle = std::chrono::milliseconds(0)) {
   scene3d::keep_band_threads_on_this_thread(true);
-  figure_picture(state, threads);
+  figure_picture(state, threads, idle);
   scene3d::release_render_buffers();
   scene3d::keep_band_threads_on_this_thread(false);
 }
 void BM_WorkersFigurePicture2Threads(benchmark::State& state) { workers_figure_picture(state, "2"); }
 BENCHMARK(BM_WorkersFigurePicture2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
-// The worker's frame on its own thread alone, as it draws an idle
-// animation's paced steps.
+// The worker's frame on its own thread alone, as on a one-core machine.
 void BM_WorkersFigurePicture1Thread(benchmark::State& state) { workers_figure_picture(state, "1"); }
 BENCHMARK(BM_WorkersFigurePicture1Thread)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+// The worker's frame 30 ms after the one before, as the window's idle
+// steps come, on two band threads and on one.
+void BM_WorkersFigurePictureAfterIdle2Threads(benchmark::State& state) {
+  workers_figure_picture(state, "2", std::chrono::milliseconds(30));
+}
+BENCHMARK(BM_WorkersFigurePictureAfterIdle2Threads)
+    ->Iterations(60)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+void BM_WorkersFigurePictureAfterIdle1Thread(benchmark::State& state) {
+  workers_figure_picture(state, "1", std::chrono::milliseconds(30));
+}
+BENCHMARK(BM_WorkersFigurePictureAfterIdle1Thread)
+    ->Iterations(60)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 // Every material with a worn item's highlight, or glowing.
 void BM_FigureHighlight(benchmark::State& state) { figure_raster(state, false, false, "1", false, Shine::kHighlight); }
 BENCHMARK(BM_FigureHighlight)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -383,5 +411,9 @@ int main(int argc, char** argv) {
         "BM_FigureReference6Threads"},
        {"layered figure, this rasteriser vs the reference", "BM_LayeredFigure", "BM_LayeredFigureReference"},
        {"the worker's picture, 1 vs 2 band threads", "BM_WorkersFigurePicture1Thread",
-        "BM_WorkersFigurePicture2Threads"}});
+        "BM_WorkersFigurePicture2Threads"},
+       {"the worker's picture on 2 band threads, back to back vs 30 ms after the last",
+        "BM_WorkersFigurePicture2Threads", "BM_WorkersFigurePictureAfterIdle2Threads"},
+       {"the worker's picture 30 ms after the last, 1 vs 2 band threads",
+        "BM_WorkersFigurePictureAfterIdle1Thread", "BM_WorkersFigurePictureAfterIdle2Threads"}});
 }
