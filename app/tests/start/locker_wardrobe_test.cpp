@@ -243,8 +243,12 @@ TEST(LockerEquip, AFailedWriteStillToastsButTheShieldReportsIt) {
   const std::size_t before = w.toasts();
   act(w.ui(), locker::shield_choice(page, ""));
   ASSERT_TRUE(w.shell.world.settle());
-  EXPECT_EQ(w.toasts(), before) << "a failed take-off stays silent";
+  EXPECT_EQ(w.toasts(), before) << "a failed take-off from the None cell stays silent";
   EXPECT_EQ(locker::state()->chosen_shield, "");
+  act(w.ui(), locker::shield_equip(page, ""));
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(w.toasts(), before + 1) << "the action bar's take-off tells";
+  EXPECT_EQ(w.last_toast().first, "Couldn't save the shield");
 }
 
 // Every kind's equip and take-off writes its file beside the UI thread:

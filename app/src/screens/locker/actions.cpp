@@ -146,15 +146,15 @@ void store_pet(Ui& ui, NodeId page, const std::optional<std::string>& stored) {
 }
 
 // The shield's toasts come once its write is known to have worked; a failed
-// take-off stays silent.
-void store_shield(Ui& ui, NodeId page, const std::optional<std::string>& stored) {
+// one is told only when `report_failure`.
+void store_shield(Ui& ui, NodeId page, const std::optional<std::string>& stored, bool report_failure) {
   store_worn(
       ui, page, {"shield", stored.value_or(""), stored_note(&WornFiles::shield, stored)},
       [stored](const dori_core::Env& env) { return static_cast<bool>(data::shields::set_equipped(env, stored)); },
-      [page, wearing = stored.has_value()](Ui& u, bool saved) {
+      [page, wearing = stored.has_value(), report_failure](Ui& u, bool saved) {
         if (saved) {
           success(u, page, wearing ? "Shield skin equipped" : "Shield skin taken off");
-        } else if (wearing) {
+        } else if (report_failure) {
           widgets::toast(u, page, "info", kToastAmber, "Couldn't save the shield");
         }
       });
@@ -211,7 +211,8 @@ Action shield_choice(NodeId page, std::string id) {
     state()->chosen_shield = id;
     if (id.empty()) {
       forget_click();
-      store_shield(ui, page, std::nullopt);
+      // A failed take-off stays silent.
+      store_shield(ui, page, std::nullopt, false);
     }
     rebuild(ui, page);
   });
@@ -274,7 +275,7 @@ Action pet_equip(NodeId page, std::string id) {
 
 Action shield_equip(NodeId page, std::string id) {
   return make([page, id = std::move(id)](Ui& ui) {
-    store_shield(ui, page, id_or_none(id));
+    store_shield(ui, page, id_or_none(id), true);
     rebuild(ui, page);
   });
 }
