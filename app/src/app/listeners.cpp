@@ -73,12 +73,12 @@ void on_store_change(const AppPtr& app, dori_ui::ui::Ui& ui) { refresh_coins(app
 std::atomic<std::uint64_t> g_cosmetics_changes{0};
 
 // The Locker's own wear rebuilds the page after its store notified: a
-// Locker built since the change, or one whose own cloak write will build it,
-// is not shown again.
+// Locker built since the change, or one whose own write will show it, is
+// not shown again.
 void on_cosmetics_change(const AppPtr& app, dori_ui::ui::Ui& ui, std::uint64_t change) {
   if (app->state().borrow()->page == "locker") {
     auto locker = screens::locker::view::state();
-    if (locker->built_at_change >= change || !locker->own_cloak_write.expired()) return;
+    if (locker->built_at_change >= change || !locker->own_write.expired()) return;
   }
   screens::home_player::on_locker_changed(app, ui);
 }

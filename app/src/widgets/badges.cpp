@@ -5,10 +5,7 @@
 #include <utility>
 
 #include "dori/ascii.hpp"
-#include "dori/core/files/files.hpp"
-#include "dori/core/json.hpp"
-#include "dori/core/settings/json_file.hpp"
-#include "dori/guards.hpp"
+#include "dori/core/data/badges.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/net/core/context.hpp"
@@ -55,22 +52,8 @@ NodeId badge(dori_ui::ui::Ui& ui, std::string_view name, double height) {
   return view;
 }
 
-std::optional<bool> config_flag(const std::filesystem::path& data_dir, const std::string& file_name,
-                                std::string_view key) {
-  const dori::thread::AllowBlocking small_config_record;
-  const auto text = dori_core::files::read_file(dori_core::settings::account_config_path(data_dir, file_name));
-  if (!text) return std::nullopt;
-  const auto json = dori_core::parse_json(*text);
-  if (!json || !json->is_object()) return std::nullopt;
-  const auto it = json->find(key);
-  if (it == json->end() || !it->is_boolean()) return std::nullopt;
-  return it->get<bool>();
-}
-
 std::string own_badge(const std::filesystem::path& data_dir) {
-  const bool eligible = config_flag(data_dir, "og-badge.json", "eligible").value_or(false);
-  const bool use = config_flag(data_dir, "og-badge.json", "use").value_or(true);
-  return eligible && use ? "og" : "dori";
+  return dori_core::data::badges::og_worn(data_dir) ? "og" : "dori";
 }
 
 NodeId name_tag(dori_ui::ui::Ui& ui, std::string_view name, std::string_view badge_name) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dori/clock.hpp"
+#include "dori/core/data/badges.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/guards.hpp"
@@ -553,6 +554,7 @@ TEST_F(Home, ALightRefreshRenewsTheNameTagOnlyForAnotherName) {
 // test on a read made on it, a small record's too): a build shows the badge
 // read last at once, none before the first read lands (never one the player
 // may not wear), and a change of the file once its read lands.
+// The badge is read from the file the OG badge's choice is saved in.
 TEST_F(Home, TheNameTagShowsTheBadgeReadBesideTheUiThread) {
   w_.sign_in();
   show_home();
@@ -573,19 +575,17 @@ TEST_F(Home, TheNameTagShowsTheBadgeReadBesideTheUiThread) {
   };
   constexpr int kOg = 72;
   constexpr int kDori = 36;
-  const auto write_badge_file = [&](const char* json) {
-    dori::testsupport::write_file(dori_core::settings::account_config_path(w_.data_dir(), "og-badge.json"), json);
-  };
   ASSERT_TRUE(w_.world.settle());
   EXPECT_EQ(badge_width(), kDori) << "the read of the first build";
-  write_badge_file(R"({"eligible": true})");
+  ASSERT_TRUE(dori_core::data::badges::save_og(w_.data_dir(), "eligible", true));
+  ASSERT_TRUE(dori_core::data::badges::save_og(w_.data_dir(), "use", true));
   build_on_ui_thread();
   EXPECT_EQ(badge_width(), kDori) << "the last read until the next lands";
   ASSERT_TRUE(w_.world.settle());
   EXPECT_EQ(badge_width(), kOg) << "the OG badge once read";
   build_on_ui_thread();
   EXPECT_EQ(badge_width(), kOg) << "at once in the next build";
-  write_badge_file(R"({"eligible": true, "use": false})");
+  ASSERT_TRUE(dori_core::data::badges::save_og(w_.data_dir(), "use", false));
   ASSERT_TRUE(w_.world.settle());
   EXPECT_EQ(badge_width(), kOg) << "nothing is read without a build";
   build_on_ui_thread();

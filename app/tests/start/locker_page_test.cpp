@@ -550,7 +550,8 @@ TEST(LockerPage, TheEmoteWheelShowsTheKeptRead) {
 // files are read, and no other badge before.
 TEST(LockerPage, TheNameTagShowsNoBadgeButTheWornOne) {
   LockerWorld w;
-  write_file(w.shell.data_dir() / "config/og-badge.json", R"({"eligible":true,"use":true})");
+  ASSERT_TRUE(dori_core::data::badges::save_og(w.shell.data_dir(), "eligible", true));
+  ASSERT_TRUE(dori_core::data::badges::save_og(w.shell.data_dir(), "use", true));
   // The badge's picture in the stage's name tag, by its width; none for an
   // empty place.
   const auto badge_width = [&]() -> std::optional<double> {

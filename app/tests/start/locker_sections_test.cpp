@@ -541,7 +541,10 @@ TEST(LockerKillEffects, ASwatchClickMovesTheBorderWithoutARebuild) {
   for (std::size_t i = 0; i < row.size(); ++i) {
     EXPECT_EQ(w.style(row[i]).ends_with("white;"), i == 4) << i;
   }
+  // The file is written on a worker.
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_EQ(data::kill_fx::free_color(w.data_dir()) & 0xFFFFFF, 0x3FF0FF);
+  EXPECT_EQ(w.ui().children(w.page()).front(), body) << "nor once it is written";
 }
 
 // ---- Headwear and bodywear ---------------------------------------------------------

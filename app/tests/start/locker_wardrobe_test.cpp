@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,11 +21,17 @@
 #include "dori/core/data/cape_library/bundle.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/download/download.hpp"
+#include "dori/core/data/auras.hpp"
 #include "dori/core/data/badges.hpp"
+#include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/kill_fx.hpp"
+#include "dori/core/data/shields.hpp"
+#include "dori/core/data/wear.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/core/data/pets.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/json.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/locker/action_menu.hpp"
@@ -36,6 +46,7 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/ui/aura_fx/kill_fx_card.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -162,6 +173,8 @@ TEST(LockerEquip, EachEquipStoresItsFileAndShowsItsToast) {
   for (const Case& c : cases) {
     const std::size_t before = w.toasts();
     act(w.ui(), c.action);
+    // The file is written on a worker.
+    ASSERT_TRUE(w.shell.world.settle()) << c.file;
     const Json file = w.file(c.file);
     ASSERT_TRUE(file.is_object()) << c.file;
     const Json value = file.contains(c.key) ? file[c.key] : Json();
@@ -220,13 +233,158 @@ TEST(LockerEquip, AFailedWriteStillToastsButTheShieldReportsIt) {
   EXPECT_EQ(w.last_toast().first, "Wings equipped - they show in your next game");
   const NodeId body = w.body();
   act(w.ui(), locker::shield_equip(page, "oak"));
+  EXPECT_NE(w.body(), body) << "the page is rebuilt at once";
+  EXPECT_EQ(locker::worn_kept().shield, "oak") << "showing the shield while it is written";
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_EQ(w.last_toast().first, "Couldn't save the shield");
   EXPECT_NE(w.last_toast().second.find("#E9C65A"), std::string::npos) << w.last_toast().second;
-  EXPECT_NE(w.body(), body) << "the page is rebuilt all the same";
+  EXPECT_EQ(locker::worn_kept().shield, std::nullopt) << "and what was worn before once the write failed";
+  EXPECT_EQ(locker::worn_kept().wings_stored, std::nullopt);
   const std::size_t before = w.toasts();
   act(w.ui(), locker::shield_choice(page, ""));
-  EXPECT_EQ(w.toasts(), before) << "a failed take-off stays silent";
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(w.toasts(), before) << "a failed take-off from the None cell stays silent";
   EXPECT_EQ(locker::state()->chosen_shield, "");
+  act(w.ui(), locker::shield_equip(page, ""));
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(w.toasts(), before + 1) << "the action bar's take-off tells";
+  EXPECT_EQ(w.last_toast().first, "Couldn't save the shield");
+}
+
+// Every kind's equip and take-off writes its file beside the UI thread:
+// the page shows the change at once, from the kept read, and the file holds
+// it once the write has landed. No step on the UI thread, its completions
+// included, reads or writes a file there.
+TEST(LockerEquip, EveryKindIsWrittenBesideTheUiThreadAndShownAtOnce) {
+  WardrobeWorld w;
+  namespace data = dori_core::data;
+  const dori_core::Env& env = w.shell.app->env();
+  const fs::path dir = w.data_dir();
+  ASSERT_TRUE(data::badges::save_og(dir, "eligible", true));
+  data::wear::WearSettings worn;
+  worn.slots = {{"head", "tophat"}};
+  ASSERT_TRUE(data::wear::save_settings(dir, worn));
+  ASSERT_TRUE(data::shields::set_equipped(env, "oak"));
+  // Only an owned emote is read from the wheel.
+  constexpr const char* kWallet =
+      R"({"balance":500,"owned":["pet_ember","shield_oak","emote_wave","wear_fx_flamegloves"]})";
+  w.shell.world.server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(kWallet));
+  ASSERT_TRUE(dori_net::social::store::apply_wallet(*w.shell.app->net()->store, Json::parse(kWallet)));
+  const NodeId page = w.open(locker::kPets);
+  locker::state()->chosen_wheel_slot = 2;
+  // The kept read of the files above, before the strict part starts.
+  ASSERT_TRUE(w.shell.world.pulse_until([] { return locker::worn_kept().shield == "oak"; }));
+  ASSERT_TRUE(w.shell.world.settle());
+  using Files = locker::WornFiles;
+  struct Case {
+    const char* name;
+    locker::Action action;
+    std::function<bool(const Files&)> shown;  // at once
+    std::function<bool()> stored;              // once written
+  };
+  const Case cases[] = {
+      {"wings", locker::wings_equip(page, "angel", false), [](const Files& f) { return f.wings_stored == "angel"; },
+       [&] { return data::wings::equipped(dir) == "angel"; }},
+      {"wings off", locker::wings_choice(page, ""), [](const Files& f) { return !f.wings_stored; },
+       [&] { return !data::wings::equipped(dir); }},
+      {"aura", locker::aura_equip(page, "ember", false), [](const Files& f) { return f.aura_stored == "ember"; },
+       [&] { return data::auras::equipped(dir) == "ember"; }},
+      {"aura off", locker::aura_choice(page, ""), [](const Files& f) { return !f.aura_stored; },
+       [&] { return !data::auras::equipped(dir); }},
+      {"kill effect", locker::kill_fx_equip(page, "gg", false), [](const Files& f) { return f.kill_effect == "gg"; },
+       [&] { return data::kill_fx::equipped(dir) == "gg"; }},
+      {"kill effect off", locker::kill_fx_choice(page, ""), [](const Files& f) { return !f.kill_effect; },
+       [&] { return !data::kill_fx::equipped(dir); }},
+      {"free colour", locker::free_colour(0xFF0000, nullptr), [](const Files& f) { return f.kill_free_colour == -65536; },
+       [&] { return data::kill_fx::free_color(dir) == -65536; }},
+      {"pet", locker::pet_equip(page, "ember"), [](const Files& f) { return f.pet == "ember"; },
+       [&] { return data::pets::equipped(dir) == "ember"; }},
+      {"pet off", locker::pet_choice(page, ""), [](const Files& f) { return !f.pet; },
+       [&] { return !data::pets::equipped(dir); }},
+      {"shield off", locker::shield_choice(page, ""), [](const Files& f) { return !f.shield; },
+       [&] { return !data::shields::equipped(dir); }},
+      {"shield", locker::shield_equip(page, "oak"), [](const Files& f) { return f.shield == "oak"; },
+       [&] { return data::shields::equipped(dir) == "oak"; }},
+      {"headwear off", locker::wear_choice(page, "head", ""), [](const Files& f) { return f.headwear == 0; },
+       [&] { return !data::wear::slot_value(dir, "head"); }},
+      {"glove effect", locker::wear_equip(page, "wrist", "fx_flamegloves", false),
+       [](const Files& f) { return locker::worn_in_slot(f, "wrist") == "fx_flamegloves"; },
+       [&] { return data::wear::slot_value(dir, "wrist") == "fx_flamegloves"; }},
+      {"emote", locker::emote_to_slot(page, "wave", "Wave"),
+       [](const Files& f) { return f.wheel_slots.size() > 2 && f.wheel_slots[2] == "wave"; },
+       [&] { return data::emotes::slot(dir, 2) == "wave"; }},
+      {"emote off", locker::emote_clear(page),
+       [](const Files& f) { return f.wheel_slots.size() > 2 && !f.wheel_slots[2]; },
+       [&] { return !data::emotes::slot(dir, 2); }},
+      {"badge", locker::badge_choice(page, "og"), [](const Files& f) { return f.own_badge == "og"; },
+       [&] { return data::badges::og_in_use(dir); }},
+      {"badge off", locker::badge_choice(page, "dori"), [](const Files& f) { return f.own_badge == "dori"; },
+       [&] { return !data::badges::og_in_use(dir); }},
+  };
+  const dori::thread::RefuseAllowances strict;
+  for (const Case& c : cases) {
+    {
+      const auto on_ui = dori::thread::mark_ui_thread();
+      act(w.ui(), c.action);
+      w.ui().layout();
+    }
+    EXPECT_TRUE(c.shown(locker::worn_kept())) << c.name << ": shown at once";
+    ASSERT_TRUE(w.shell.world.settle()) << c.name;
+    EXPECT_TRUE(c.stored()) << c.name << ": written";
+    EXPECT_TRUE(c.shown(locker::worn_kept())) << c.name << ": shown once read back";
+  }
+  // The glove effect's tint is in the file: the write's own read brings it.
+  const std::vector<std::pair<std::string, std::uint32_t>>& effects = locker::worn_kept().limb_effects;
+  ASSERT_EQ(effects.size(), 1u);
+  EXPECT_NE(effects.front().first.find("flame"), std::string::npos) << effects.front().first;
+}
+
+// Quick equips of one kind land in the order they were made: the last one
+// is on disk and on screen, a write still waiting gives way to a later one
+// of its kind, and the same equip asked for again while it is written is
+// not written twice.
+TEST(LockerEquip, QuickEquipsOfOneKindEndWithTheLastOnDiskAndOnScreen) {
+  WardrobeWorld w;
+  const NodeId page = w.open(locker::kPets);
+  ASSERT_TRUE(w.shell.world.settle());
+  static std::atomic<int> writes{0};
+  static std::once_flag counting;
+  std::call_once(counting, [] { dori_core::data::pets::changed().subscribe([] { writes.fetch_add(1); }); });
+  // The worn cell of the grid: 0 "None", 1 Ember Drake, 2 Frost Drake.
+  const auto worn_cell = [&]() -> std::optional<std::size_t> {
+    const std::vector<NodeId> cells = w.cells();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      if (w.ui().has_class(cells[i], "locker-cell-worn")) return i;
+    }
+    return std::nullopt;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> picks;  // "" puts the pet away
+    std::optional<std::string> last;
+    int most_writes;
+  };
+  const Case cases[] = {
+      {"two", {"ember", "frost"}, "frost", 2},
+      {"back and forth", {"ember", "frost", "ember", "frost"}, "frost", 2},
+      {"then away", {"frost", "ember", ""}, std::nullopt, 2},
+      {"twice the same", {"ember", "ember"}, "ember", 1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(w.shell.world.settle());
+    dori_core::data::pets::set_equipped(w.data_dir(), "shadow");
+    ASSERT_TRUE(w.shell.world.settle());
+    const int before = writes.load();
+    for (const std::string& pick : c.picks) act(w.ui(), locker::pet_equip(page, pick));
+    EXPECT_EQ(locker::worn_kept().pet, c.last) << c.name << ": the last at once";
+    ASSERT_TRUE(w.shell.world.settle()) << c.name;
+    EXPECT_EQ(dori_core::data::pets::equipped(w.data_dir()), c.last) << c.name << ": on disk";
+    EXPECT_EQ(locker::worn_kept().pet, c.last) << c.name << ": in the kept read";
+    w.ui().layout();
+    EXPECT_EQ(worn_cell(), c.last == "frost" ? 2u : c.last == "ember" ? 1u : 0u) << c.name << ": in the grid";
+    EXPECT_LE(writes.load() - before, c.most_writes) << c.name;
+    EXPECT_GE(writes.load() - before, 1) << c.name;
+  }
 }
 
 TEST(LockerEquip, NoneChoicesTakeOffAtOnceAndWearNothingAfterTheirBuild) {
@@ -277,6 +435,7 @@ TEST(LockerEquip, TheFreeColourKeepsTheFileAndRestylesTheSwatches) {
       std::make_shared<const std::vector<locker::Swatch>>(std::vector<locker::Swatch>{{white, 0xFFFFFF}, {red, 0xFF0000}});
   write_file(w.data_dir() / "config" / "cosmetics-killfx.json", R"({"effectId":"gg","colors":{"gg":5}})");
   act(w.ui(), locker::free_colour(0xFFFFFF, swatches));
+  ASSERT_TRUE(w.shell.world.settle());
   Json file = w.file("cosmetics-killfx.json");
   EXPECT_EQ(file["freeColor"], -1);
   EXPECT_EQ(file["colors"], Json::parse(R"({"gg":5})"));
@@ -286,6 +445,7 @@ TEST(LockerEquip, TheFreeColourKeepsTheFileAndRestylesTheSwatches) {
 
   write_file(w.data_dir() / "config" / "cosmetics-killfx.json", "[1, 2]");
   act(w.ui(), locker::free_colour(0xFF0000, swatches));
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_EQ(w.file("cosmetics-killfx.json"), Json::parse(R"({"freeColor":-65536})")) << "not an object reads as {}";
 }
 
@@ -296,6 +456,7 @@ TEST(LockerEquip, OnlyOgSwitchesTheBadgeAndTheEmoteToastCountsFromOne) {
   for (const auto& [id, use] : std::vector<std::pair<std::string, bool>>{{"og", true}, {"OG", false}, {"og", true},
                                                                           {"dori", false}}) {
     act(w.ui(), locker::badge_choice(page, id));
+    ASSERT_TRUE(w.shell.world.settle());
     EXPECT_EQ(dori_core::data::badges::og_in_use(dir), use) << id;
   }
   locker::state()->chosen_wheel_slot = 0;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/http.hpp"
@@ -16,24 +15,23 @@
 namespace dori_launcher::widgets {
 namespace {
 
-TEST(OwnBadge, OgOnlyWhenEligibleAndNotTurnedOff) {
+// The badge follows the file the OG badge's owner keeps for the data
+// folder, read as that owner reads its flags: a missing "use" is off, as
+// the account page's switch shows it.
+TEST(OwnBadge, OgOnlyWhenEligibleAndTurnedOn) {
   struct Case {
     const char* file;  // null: no file
     const char* badge;
   } cases[] = {
-      {R"({"eligible":true,"use":true})", "og"},   {R"({"eligible":true})", "og"},
-      {R"({"eligible":true,"use":"no"})", "og"},   {R"({"eligible":true,"use":false})", "dori"},
-      {R"({"eligible":"true"})", "dori"},          {R"({"eligible":false,"use":true})", "dori"},
-      {"[true]", "dori"},                          {"{broken", "dori"},
-      {nullptr, "dori"},
+      {R"({"eligible":true,"use":true})", "og"},     {R"({"eligible":"TRUE","use":"true"})", "og"},
+      {R"({"eligible":true})", "dori"},              {R"({"eligible":true,"use":"no"})", "dori"},
+      {R"({"eligible":true,"use":false})", "dori"},  {R"({"eligible":false,"use":true})", "dori"},
+      {R"({"use":true})", "dori"},                   {"[true]", "dori"},
+      {"{broken", "dori"},                           {nullptr, "dori"},
   };
   for (const auto& c : cases) {
     dori::testsupport::TempDir data;
-    if (c.file) {
-      const auto path = dori_core::settings::account_config_path(data.path(), "og-badge.json");
-      std::filesystem::create_directories(path.parent_path());
-      dori::testsupport::write_file(path, c.file);
-    }
+    if (c.file) dori::testsupport::write_file(data.path() / "config" / "og-badge.json", c.file);
     EXPECT_EQ(own_badge(data.path()), c.badge) << (c.file ? c.file : "no file");
   }
 }

@@ -29,6 +29,11 @@ bool og_eligible(const fs::path& data_dir) { return flag(settings::read_json_fil
 
 bool og_thanked(const fs::path& data_dir) { return flag(settings::read_json_file(og_path(data_dir)), "thanked"); }
 
+bool og_worn(const fs::path& data_dir) {
+  const Json og = settings::read_json_file(og_path(data_dir));
+  return flag(og, "eligible") && flag(og, "use");
+}
+
 dori::Status save_og(const fs::path& data_dir, const std::string& key, bool value) {
   const fs::path path = og_path(data_dir);
   files::PathLock lock(path);

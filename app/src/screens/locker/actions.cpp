@@ -1,7 +1,8 @@
-// The Locker's equip actions. Each changes the page's state record first
-// (released before any store runs), then writes through the cosmetics
-// stores, shows its toast on the page's window and rebuilds the page; a page
-// that is gone gets its stores and toast all the same, and no rebuild.
+// The Locker's equip actions. Each changes the page's state record first,
+// then puts its write in the line of the page's writes (run on a worker),
+// shows its toast on the page's window and rebuilds the page with the
+// change shown at once; a page that is gone gets its stores and toast all
+// the same, and no rebuild.
 
 #include "dori/launcher/screens/locker/actions.hpp"
 
@@ -18,12 +19,12 @@
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/screens/kill_fx_card.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/aura_fx/kill_fx_card.hpp"
 #include "dori/ui/effects/kill.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "screens/locker/cosmetics.hpp"
 
 namespace dori_launcher::screens::locker::view {
 namespace {
@@ -49,14 +50,16 @@ std::optional<std::string> id_or_none(const std::string& id, bool take_off = fal
 // A "None" cell wears nothing after its build.
 void forget_click() { state()->cell_clicked = false; }
 
-// The kept read of the equip files follows a write made here at once.
-void note_stored(std::optional<std::string> WornFiles::*field, std::optional<std::string> stored) {
-  note_worn([&](WornFiles& files) { files.*field = std::move(stored); });
+// What a write made here changes in the kept read of the equip files.
+using Note = std::function<void(WornFiles&)>;
+
+Note stored_note(std::optional<std::string> WornFiles::*field, std::optional<std::string> stored) {
+  return [field, stored = std::move(stored)](WornFiles& files) { files.*field = stored; };
 }
 // As the wheel's store does it: an emote held on another slot moves to
 // where the slot's old one was.
-void note_wheel(std::size_t slot, std::optional<std::string> emote) {
-  note_worn([&](WornFiles& files) {
+Note wheel_note(std::size_t slot, std::optional<std::string> emote) {
+  return [slot, emote = std::move(emote)](WornFiles& files) {
     std::vector<std::optional<std::string>>& slots = files.wheel_slots;
     if (slots.size() <= slot) slots.resize(slot + 1);
     if (emote) {
@@ -65,29 +68,50 @@ void note_wheel(std::size_t slot, std::optional<std::string> emote) {
         if (held == *emote) held = displaced;
       }
     }
-    slots[slot] = std::move(emote);
+    slots[slot] = emote;
     files.wheel.clear();
     for (const std::optional<std::string>& held : slots) {
       if (held) files.wheel.push_back(*held);
     }
-  });
+  };
 }
 // The slot's item (none: emptied), counted by part as the read counts it.
-void note_wear(std::string_view slot, const std::optional<std::string>& item) {
-  note_worn([&](WornFiles& files) {
+Note wear_note(std::string slot, std::optional<std::string> item) {
+  return [slot = std::move(slot), item = std::move(item)](WornFiles& files) {
     const auto held = files.wear_items.find(slot);
     if (held != files.wear_items.end()) files.wear_items.erase(held);
     if (item && counts_as_worn(*item)) files.wear_items.emplace(slot, *item);
     files.headwear = files.bodywear = 0;
     for (const auto& [part, _] : files.wear_items) ++(data::wear::is_head_slot(part) ? files.headwear : files.bodywear);
-  });
+  };
+}
+
+// Writes on a worker, in the line of the page's writes: the page shows the
+// note at once, and what the files say once the write is read back. A
+// failed write shows what was worn before it.
+template <class W, class D>
+void store_worn(Ui& ui, NodeId page, WornWrite what, W write, D done) {
+  what.page = page;
+  write_then_read_worn(ui, std::move(what), std::move(write), std::move(done));
+}
+template <class W>
+void store_worn(Ui& ui, NodeId page, WornWrite what, W write) {
+  store_worn(ui, page, std::move(what), std::move(write), [](Ui&, bool) {});
+}
+
+// A store that sets one item of its kind (none: takes it off).
+using ItemStore = dori::Status (*)(const dori_core::Env&, const std::optional<std::string>&);
+
+void store_item(Ui& ui, NodeId page, std::string_view kind, std::optional<std::string> WornFiles::*worn,
+                ItemStore store, const std::optional<std::string>& stored) {
+  store_worn(ui, page, {std::string(kind), stored.value_or(""), stored_note(worn, stored)},
+             [store, stored](const dori_core::Env& env) { return static_cast<bool>(store(env, stored)); });
 }
 
 // The wings and aura choices: the pick, and for "None" the kind taken off.
-template <class Store>
-Action look_choice(NodeId page, std::string id, std::optional<std::string> LockerState::*field,
-                   std::optional<std::string> WornFiles::*worn, Store store) {
-  return make([page, id = std::move(id), field, worn, store](Ui& ui) {
+Action look_choice(NodeId page, std::string id, std::optional<std::string> LockerState::*field, std::string_view kind,
+                   std::optional<std::string> WornFiles::*worn, ItemStore store) {
+  return make([page, id = std::move(id), field, kind, worn, store](Ui& ui) {
     {
       auto s = state();
       (*s).*field = id;
@@ -96,22 +120,50 @@ Action look_choice(NodeId page, std::string id, std::optional<std::string> Locke
         s->pending_click.reset();
       }
     }
-    if (id.empty() && store(cosmetics(), std::nullopt)) note_stored(worn, std::nullopt);
+    if (id.empty()) store_item(ui, page, kind, worn, store, std::nullopt);
     rebuild(ui, page);
   });
 }
 
 // The wings, aura and kill-effect equips: the id stored or taken off, and
-// the toast only when an id was stored.
-template <class Store>
-Action look_equip(NodeId page, std::string id, bool take_off, std::optional<std::string> WornFiles::*worn, Store store,
-                  std::string_view toast) {
-  return make([page, id = std::move(id), take_off, worn, store, toast](Ui& ui) {
+// the toast only when an id is stored.
+Action look_equip(NodeId page, std::string id, bool take_off, std::string_view kind,
+                  std::optional<std::string> WornFiles::*worn, ItemStore store, std::string_view toast) {
+  return make([page, id = std::move(id), take_off, kind, worn, store, toast](Ui& ui) {
     const std::optional<std::string> stored = id_or_none(id, take_off);
-    if (store(cosmetics(), stored)) note_stored(worn, stored);
+    store_item(ui, page, kind, worn, store, stored);
     if (stored) success(ui, page, toast);
     rebuild(ui, page);
   });
+}
+
+void store_pet(Ui& ui, NodeId page, const std::optional<std::string>& stored) {
+  store_worn(ui, page, {"pet", stored.value_or(""), stored_note(&WornFiles::pet, stored)},
+             [stored](const dori_core::Env& env) {
+               data::pets::set_equipped(env.data_dir, stored);
+               return true;
+             });
+}
+
+// The shield's toasts come once its write is known to have worked; a failed
+// one is told only when `report_failure`.
+void store_shield(Ui& ui, NodeId page, const std::optional<std::string>& stored, bool report_failure) {
+  store_worn(
+      ui, page, {"shield", stored.value_or(""), stored_note(&WornFiles::shield, stored)},
+      [stored](const dori_core::Env& env) { return static_cast<bool>(data::shields::set_equipped(env, stored)); },
+      [page, wearing = stored.has_value(), report_failure](Ui& u, bool saved) {
+        if (saved) {
+          success(u, page, wearing ? "Shield skin equipped" : "Shield skin taken off");
+        } else if (report_failure) {
+          widgets::toast(u, page, "info", kToastAmber, "Couldn't save the shield");
+        }
+      });
+}
+
+void store_wheel(Ui& ui, NodeId page, std::uint32_t slot, const std::optional<std::string>& emote) {
+  // Moves between slots depend on their order: only the same move again gives way.
+  store_worn(ui, page, {"wheel " + std::to_string(slot) + " " + emote.value_or(""), "", wheel_note(slot, emote)},
+             [slot, emote](const dori_core::Env& env) { return static_cast<bool>(data::emotes::set_slot(env, slot, emote)); });
 }
 
 }  // namespace
@@ -119,12 +171,12 @@ Action look_equip(NodeId page, std::string id, bool take_off, std::optional<std:
 bool kill_fx_has_sound(std::string_view effect_id) { return dori_ui::effects::kill::kind_from_id(effect_id).has_value(); }
 
 Action wings_choice(NodeId page, std::string id) {
-  return look_choice(page, std::move(id), &LockerState::chosen_wings, &WornFiles::wings_stored,
+  return look_choice(page, std::move(id), &LockerState::chosen_wings, "wings", &WornFiles::wings_stored,
                      &data::wings::set_equipped);
 }
 
 Action aura_choice(NodeId page, std::string id) {
-  return look_choice(page, std::move(id), &LockerState::chosen_aura, &WornFiles::aura_stored,
+  return look_choice(page, std::move(id), &LockerState::chosen_aura, "aura", &WornFiles::aura_stored,
                      &data::auras::set_equipped);
 }
 
@@ -137,9 +189,7 @@ Action kill_fx_choice(NodeId page, std::string id) {
       if (id.empty()) s->cell_clicked = false;
     }
     dori_ui::aura_fx::sound_generation().fetch_add(1);
-    if (id.empty() && data::kill_fx::set_equipped(cosmetics(), std::nullopt)) {
-      note_stored(&WornFiles::kill_effect, std::nullopt);
-    }
+    if (id.empty()) store_item(ui, page, "kill effect", &WornFiles::kill_effect, &data::kill_fx::set_equipped, std::nullopt);
     rebuild(ui, page);
   });
 }
@@ -149,8 +199,7 @@ Action pet_choice(NodeId page, std::string id) {
     state()->chosen_pet = id;
     if (id.empty()) {
       forget_click();
-      data::pets::set_equipped(cosmetics().data_dir, std::nullopt);
-      note_stored(&WornFiles::pet, std::nullopt);
+      store_pet(ui, page, std::nullopt);
       success(ui, page, "Pet put away");
     }
     rebuild(ui, page);
@@ -162,10 +211,8 @@ Action shield_choice(NodeId page, std::string id) {
     state()->chosen_shield = id;
     if (id.empty()) {
       forget_click();
-      if (data::shields::set_equipped(cosmetics(), std::nullopt)) {
-        note_stored(&WornFiles::shield, std::nullopt);
-        success(ui, page, "Shield skin taken off");
-      }
+      // A failed take-off stays silent.
+      store_shield(ui, page, std::nullopt, false);
     }
     rebuild(ui, page);
   });
@@ -177,10 +224,11 @@ Action wear_choice(NodeId page, std::string slot, std::string id) {
       state()->chosen_wear_item = id;
     } else {
       forget_click();
-      const auto& dir = cosmetics().data_dir;
-      data::wear::WearSettings settings = data::wear::load_settings(dir);
-      std::erase_if(settings.slots, [&](const auto& entry) { return entry.first == slot; });
-      if (data::wear::save_settings(dir, settings)) note_wear(slot, std::nullopt);
+      store_worn(ui, page, {"wear " + slot, "", wear_note(slot, std::nullopt)}, [slot](const dori_core::Env& env) {
+        data::wear::WearSettings settings = data::wear::load_settings(env.data_dir);
+        std::erase_if(settings.slots, [&](const auto& entry) { return entry.first == slot; });
+        return static_cast<bool>(data::wear::save_settings(env.data_dir, settings));
+      });
       data::wear::clear_try_on();
     }
     rebuild(ui, page);
@@ -202,25 +250,24 @@ Action wear_slot_chip(NodeId page, std::string slot, bool hand_fx) {
 }
 
 Action wings_equip(NodeId page, std::string id, bool take_off) {
-  return look_equip(page, std::move(id), take_off, &WornFiles::wings_stored, &data::wings::set_equipped,
+  return look_equip(page, std::move(id), take_off, "wings", &WornFiles::wings_stored, &data::wings::set_equipped,
                     "Wings equipped - they show in your next game");
 }
 
 Action aura_equip(NodeId page, std::string id, bool take_off) {
-  return look_equip(page, std::move(id), take_off, &WornFiles::aura_stored, &data::auras::set_equipped,
+  return look_equip(page, std::move(id), take_off, "aura", &WornFiles::aura_stored, &data::auras::set_equipped,
                     "Aura equipped - it shows in your next game");
 }
 
 Action kill_fx_equip(NodeId page, std::string id, bool take_off) {
-  return look_equip(page, std::move(id), take_off, &WornFiles::kill_effect, &data::kill_fx::set_equipped,
+  return look_equip(page, std::move(id), take_off, "kill effect", &WornFiles::kill_effect, &data::kill_fx::set_equipped,
                     "Kill effect equipped - it plays in your next game");
 }
 
 Action pet_equip(NodeId page, std::string id) {
   return make([page, id = std::move(id)](Ui& ui) {
     const std::optional<std::string> stored = id_or_none(id);
-    data::pets::set_equipped(cosmetics().data_dir, stored);
-    note_stored(&WornFiles::pet, stored);
+    store_pet(ui, page, stored);
     success(ui, page, stored ? "Pet picked - it joins you in your next game" : "Pet put away");
     rebuild(ui, page);
   });
@@ -228,13 +275,7 @@ Action pet_equip(NodeId page, std::string id) {
 
 Action shield_equip(NodeId page, std::string id) {
   return make([page, id = std::move(id)](Ui& ui) {
-    const std::optional<std::string> stored = id_or_none(id);
-    if (!data::shields::set_equipped(cosmetics(), stored)) {
-      widgets::toast(ui, page, "info", kToastAmber, "Couldn't save the shield");
-    } else {
-      note_stored(&WornFiles::shield, stored);
-      success(ui, page, stored ? "Shield skin equipped" : "Shield skin taken off");
-    }
+    store_shield(ui, page, id_or_none(id), true);
     rebuild(ui, page);
   });
 }
@@ -243,9 +284,10 @@ Action wear_equip(NodeId page, std::string slot, std::string id, bool take_off) 
   return make([page, slot = std::move(slot), id = std::move(id), take_off](Ui& ui) {
     const std::optional<std::string> item = id_or_none(id, take_off);
     // Only an owned item goes on: the read that follows tells.
-    if (data::wear::equip(cosmetics().data_dir, slot, item) && (!item || data::wear::is_owned(*item))) {
-      note_wear(slot, item);
-    }
+    Note note = !item || data::wear::is_owned(*item) ? wear_note(slot, item) : Note{};
+    store_worn(ui, page, {"wear " + slot, item.value_or(""), std::move(note)}, [slot, item](const dori_core::Env& env) {
+      return static_cast<bool>(data::wear::equip(env.data_dir, slot, item));
+    });
     data::wear::clear_try_on();
     state()->chosen_wear_item.reset();
     rebuild(ui, page);
@@ -255,7 +297,7 @@ Action wear_equip(NodeId page, std::string slot, std::string id, bool take_off) 
 Action emote_clear(NodeId page) {
   return make([page](Ui& ui) {
     const std::uint32_t slot = state()->chosen_wheel_slot;
-    if (data::emotes::set_slot(cosmetics(), slot, std::nullopt)) note_wheel(slot, std::nullopt);
+    store_wheel(ui, page, slot, std::nullopt);
     rebuild(ui, page);
   });
 }
@@ -279,7 +321,7 @@ Action emote_to_slot(NodeId page, std::string id, std::string name) {
       s->chosen_emote = id;
       slot = s->chosen_wheel_slot;
     }
-    if (data::emotes::set_slot(cosmetics(), slot, id)) note_wheel(slot, id);
+    store_wheel(ui, page, slot, id);
     success(ui, page, name + " is on slot " + std::to_string(slot + 1) + " - in your next game");
     rebuild(ui, page);
   });
@@ -287,9 +329,12 @@ Action emote_to_slot(NodeId page, std::string id, std::string name) {
 
 Action badge_choice(NodeId page, std::string id) {
   return make([page, id = std::move(id)](Ui& ui) {
-    if (data::badges::save_og(cosmetics().data_dir, "use", id == "og")) {
-      note_worn([&](WornFiles& files) { files.own_badge = files.og_eligible && id == "og" ? "og" : "dori"; });
-    }
+    const bool use = id == "og";
+    store_worn(
+        ui, page,
+        {"badge", use ? "og" : "dori",
+         [use](WornFiles& files) { files.own_badge = files.og_eligible && use ? "og" : "dori"; }},
+        [use](const dori_core::Env& env) { return static_cast<bool>(data::badges::save_og(env.data_dir, "use", use)); });
     rebuild(ui, page);
   });
 }
@@ -322,12 +367,18 @@ std::int64_t free_color_value(std::uint32_t colour) {
 
 Action free_colour(std::uint32_t colour, Swatches swatches) {
   return make([colour, swatches = std::move(swatches)](Ui& ui) {
-    // A file that is missing, broken or not an object reads as an empty one.
-    dori_core::Json document = data::equip_file::read(cosmetics().data_dir, "cosmetics-killfx.json");
-    document["freeColor"] = free_color_value(colour);
-    if (data::kill_fx::save(cosmetics(), document)) {
-      note_worn([&](WornFiles& files) { files.kill_free_colour = static_cast<std::int32_t>(free_color_value(colour)); });
-    }
+    const std::int64_t value = free_color_value(colour);
+    write_then_read_worn(
+        ui,
+        {"free colour", std::to_string(value),
+         [value](WornFiles& files) { files.kill_free_colour = static_cast<std::int32_t>(value); }},
+        [value](const dori_core::Env& env) {
+          // A file that is missing, broken or not an object reads as an empty one.
+          dori_core::Json document = data::equip_file::read(env.data_dir, "cosmetics-killfx.json");
+          document["freeColor"] = value;
+          return static_cast<bool>(data::kill_fx::save(env, document));
+        },
+        [](Ui&, bool) {});
     if (!swatches) return;
     for (const Swatch& swatch : *swatches) {
       if (ui.live(swatch.node)) ui.set_style(swatch.node, swatch_style(swatch.colour, swatch.colour == colour));

@@ -433,12 +433,11 @@ void read_worn_again(Ui& ui, NodeId page) {
           read_worn_again(u, t_worn_page);
           return;
         }
-        const bool picks_moved = !t_worn || t_worn->first != read.first || t_worn->second != read.second;
-        keep_worn_files(read.first, std::move(read.second));
-        // A change made outside the page moves the stage's and the
-        // section's picks too: those two are built again.
-        if (Frame* frame = body_shown(u, t_worn_page); frame && frame->ready) {
-          if (!picks_moved || !land_in_place(u, t_worn_page)) show_worn(u, *frame);
+        const bool moved = keep_worn_files(read.first, std::move(read.second));
+        if (moved) {
+          show_kept_worn(u, t_worn_page);
+        } else if (Frame* frame = body_shown(u, t_worn_page); frame && frame->ready) {
+          show_worn(u, *frame);
         }
         if (t_worn_asked) read_worn_again(u, t_worn_page);
       });
@@ -509,15 +508,32 @@ bool land_in_place(Ui& ui, NodeId page) {
   return true;
 }
 
-}  // namespace
-
-void keep_worn_files(const std::filesystem::path& data_dir, WornFiles files) {
-  if (t_worn && t_worn->first == data_dir) follow_worn(t_worn->second, files);
-  keep_written_files(data_dir, std::move(files));
+// Keeps a read the waiting writes have changed.
+bool keep_noted(const std::filesystem::path& data_dir, WornFiles files) {
+  const bool moved = !t_worn || t_worn->first != data_dir || t_worn->second != files;
+  t_worn = std::pair{data_dir, std::move(files)};
+  return moved;
 }
 
-void keep_written_files(const std::filesystem::path& data_dir, WornFiles files) {
-  t_worn = std::pair{data_dir, std::move(files)};
+}  // namespace
+
+bool keep_worn_files(const std::filesystem::path& data_dir, WornFiles files) {
+  note_waiting_writes(data_dir, files);
+  if (t_worn && t_worn->first == data_dir) follow_worn(t_worn->second, files);
+  return keep_noted(data_dir, std::move(files));
+}
+
+bool keep_written_files(const std::filesystem::path& data_dir, WornFiles files) {
+  note_waiting_writes(data_dir, files);
+  // What a read still on its way found may be older than this.
+  if (t_worn_reading == data_dir && widgets::completions::parked(t_worn_job)) t_worn_asked = true;
+  return keep_noted(data_dir, std::move(files));
+}
+
+void show_kept_worn(Ui& ui, NodeId page) {
+  // A change made outside the page moves the stage's and the section's
+  // picks too: those two are built again.
+  if (Frame* frame = body_shown(ui, page); frame && frame->ready && !land_in_place(ui, page)) show_worn(ui, *frame);
 }
 
 const WornFiles& worn_kept() {

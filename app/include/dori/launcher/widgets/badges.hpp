@@ -25,11 +25,8 @@ using dori_ui::node::NodeId;
 // others square), rasterised at twice that; an unknown name shows nothing.
 NodeId badge(dori_ui::ui::Ui& ui, std::string_view name, double height);
 
-// The boolean at `key` of the account's configuration file `file_name`;
-// none when the file, its JSON or a boolean there is missing.
-std::optional<bool> config_flag(const std::filesystem::path& data_dir, const std::string& file_name,
-                                std::string_view key);
-// "og" when og-badge.json says `eligible` true and `use` is not false, else "dori".
+// "og" when the player wears the OG badge (dori_core::data::badges), else
+// "dori". Reads the file.
 std::string own_badge(const std::filesystem::path& data_dir);
 
 // The badge (18 high) and the name in a tag that never stretches.

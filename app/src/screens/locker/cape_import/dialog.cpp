@@ -339,9 +339,9 @@ void add_to_cloaks(const std::shared_ptr<ImportState>& state, Ui& ui, const dial
   cape_art::TextureJob job{state->source, state->settings, !state->convert};
   widgets::toast(ui, state->page, "check", kImportGreen, "Making your cloak...");
   view::write_then_read_worn(
-      ui,
+      ui, {},
       [name, job = std::move(job), physics](const dori_core::Env& env) { return view::upload_cape(env, name, job, physics); },
-      [page = state->page, name, token = view::own_cloak_write_token()](Ui& u, dori::Status added) {
+      [page = state->page, name](Ui& u, dori::Status added) {
         on_cloak_added(u, page, name, added);
       });
 }

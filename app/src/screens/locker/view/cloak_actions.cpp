@@ -82,16 +82,6 @@ void empty_uploads_and_rebuild(Ui& ui, NodeId page) {
 
 }  // namespace
 
-std::shared_ptr<const void> own_cloak_write_token() {
-  auto s = state();
-  std::shared_ptr<const void> token = s->own_cloak_write.lock();
-  if (!token) {
-    token = std::make_shared<const int>(0);
-    s->own_cloak_write = token;
-  }
-  return token;
-}
-
 data::cape_library::CapePhysicsPresetData community_preset() { return {0.6f, 1.0f, 0.9f, 0.5f, 6}; }
 
 void community_card_action(Ui& ui, NodeId page, const Community& cloak) {
@@ -141,8 +131,8 @@ dori::Result<std::string> wear_community_work(const dori_core::Env& env, const C
 void wear_community(Ui& ui, NodeId page, const Community& cloak) {
   cloak_toast(ui, page, "Getting " + quoted(cloak.name) + "...");
   write_then_read_worn(
-      ui, [cloak](const dori_core::Env& env) { return wear_community_work(env, cloak); },
-      [page, name = cloak.name, token = own_cloak_write_token()](Ui& u, dori::Result<std::string> id) {
+      ui, {}, [cloak](const dori_core::Env& env) { return wear_community_work(env, cloak); },
+      [page, name = cloak.name](Ui& u, dori::Result<std::string> id) {
         if (!id) {
           cloak_alert(u, "Couldn't wear it", id.error().message);
           return;
@@ -171,12 +161,12 @@ void report_community(Ui& ui, NodeId page, const Community& cloak) {
 
 void wear_library_cloak(Ui& ui, NodeId page, std::optional<std::string> id) {
   write_then_read_worn(
-      ui,
+      ui, {.field = "cloak", .value = id.value_or("")},
       [id](const dori_core::Env& env) {
         if (id) dori_core::settings::mark_locker_show(env.data_dir, std::string("cape"));
         return static_cast<bool>(data::cape_library::set_equipped(env, id));
       },
-      [page, wearing = id.has_value(), token = own_cloak_write_token()](Ui& u, bool written) {
+      [page, wearing = id.has_value()](Ui& u, bool written) {
         if (wearing && written) cloak_toast(u, page, "Cloak equipped");
         rebuild(u, page);
       });
@@ -196,7 +186,7 @@ Action delete_cloak(NodeId page, LibraryCape cape, std::optional<Upload> upload)
     app::confirm(ui, title, title, std::string(content), [page, cape, upload](Ui& u) {
       // The file and the worn cloak are written off the UI thread.
       write_then_read_worn(
-          u,
+          u, {},
           [cape](const dori_core::Env& env) -> dori::Status {
             if (dori::Status removed = dori_core::files::remove_any(cape.path); !removed) return removed;
             if (data::cape_library::equipped(env.data_dir) == cape.id) {
@@ -204,7 +194,7 @@ Action delete_cloak(NodeId page, LibraryCape cape, std::optional<Upload> upload)
             }
             return dori::ok();
           },
-          [page, upload, token = own_cloak_write_token()](Ui& v, dori::Status removed) {
+          [page, upload](Ui& v, dori::Status removed) {
             if (!removed) {
               cloak_alert(v, "Delete failed", removed.error().message);
               return;
@@ -249,7 +239,7 @@ Action rename_cloak(NodeId page, LibraryCape cape, std::optional<Upload> upload)
       const std::optional<std::string> name = new_cloak_name(u.text(field), cape.name);
       if (!name) return;
       write_then_read_worn(
-          u, [cape, upload, name = *name](const dori_core::Env& env) { return rename_work(env, cape, name, upload); },
+          u, {}, [cape, upload, name = *name](const dori_core::Env& env) { return rename_work(env, cape, name, upload); },
           [page, name = *name](Ui& v, dori::Status renamed) {
             if (renamed) {
               cloak_toast(v, page, "Renamed to " + quoted(name));

@@ -17,6 +17,9 @@ bool og_in_use(const std::filesystem::path& data_dir);
 bool og_eligible(const std::filesystem::path& data_dir);
 // The flag "thanked".
 bool og_thanked(const std::filesystem::path& data_dir);
+// Whether the player wears the OG badge: "eligible" and "use" both set,
+// from one read of the file.
+bool og_worn(const std::filesystem::path& data_dir);
 // Sets one flag and writes the file as compact JSON: "use", "eligible" and
 // "thanked" first, in that order, then a key of another name when that is
 // the one set. Other keys of the old file are not kept.

@@ -74,9 +74,9 @@ struct LockerState {
   bool built_after_click = false;
   // The count of cosmetics changes when the body was last built.
   std::uint64_t built_at_change = 0;
-  // Alive while a cloak write of the page's own is on a worker: its
-  // completion builds the page, so the cosmetics listeners leave it alone.
-  std::weak_ptr<const void> own_cloak_write;
+  // Alive while a write of the page's own waits or runs on a worker: its
+  // completion shows it, so the cosmetics listeners leave the page alone.
+  std::weak_ptr<const void> own_write;
   std::vector<KeptViewer> kept_viewers;
   std::optional<std::string> chosen_wings, chosen_aura, chosen_kill_effect, chosen_pet, chosen_shield;
   std::optional<std::string> chosen_wear_item, chosen_emote;
@@ -130,10 +130,6 @@ class StateAccess {
   LockerState* state_;
 };
 StateAccess state();
-// Held by the completion of a cloak write of the page's own (wear, take-off,
-// delete, import) until it has run: meanwhile the cosmetics listeners leave
-// the page to that completion. UI thread.
-std::shared_ptr<const void> own_cloak_write_token();
 
 // ---- The page --------------------------------------------------------------
 
@@ -254,13 +250,21 @@ struct WornFiles {
 };
 // Reads them; never on the UI thread (the catalogue must be in memory).
 WornFiles read_worn_files(const dori_core::Env& env);
-// Keeps the last read of the folder's files: the kind tabs of every body
-// built show it until a newer read lands. A pick that showed what the read
-// before said was worn follows what is worn now.
-void keep_worn_files(const std::filesystem::path& data_dir, WornFiles files);
+// Keeps the last read of the folder's files, changed by the writes still
+// in the line: the kind tabs of every body built show it until a newer read
+// lands. A pick that showed what the read before said was worn follows what
+// is worn now. True when the kept read changed.
+bool keep_worn_files(const std::filesystem::path& data_dir, WornFiles files);
 // Keeps a read made after a write of the page's own as it is: the picks
-// stay, the write's completion sets them.
-void keep_written_files(const std::filesystem::path& data_dir, WornFiles files);
+// stay, the write's completion sets them. The writes still in the line
+// change it as they changed the read before; a read begun before it is
+// made again when it lands. True when the kept read changed.
+bool keep_written_files(const std::filesystem::path& data_dir, WornFiles files);
+// Changes `files` as each write of the folder still in the line changed
+// the kept read.
+void note_waiting_writes(const std::filesystem::path& data_dir, WornFiles& files);
+// The body the page shows follows the kept read, as when a read lands.
+void show_kept_worn(dori_ui::ui::Ui& ui, NodeId page);
 // The last read of the current folder's equip files (all empty before the
 // first lands): what a build shows as worn.
 const WornFiles& worn_kept();

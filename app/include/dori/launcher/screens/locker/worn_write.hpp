@@ -3,8 +3,16 @@
 // again there after it: the kept read shows what was written from the
 // build the write's completion sets off, with no frame of what was worn
 // before.
+//
+// The writes wait in one line and run one at a time in the order they were
+// asked for, each read back before the next starts: the last of two quick
+// equips is the one on disk, and each read-back holds every write before it.
 
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
@@ -13,6 +21,20 @@
 
 namespace dori_launcher::screens::locker::view {
 
+// What a write changes, for its place in the line.
+struct WornWrite {
+  // A write still waiting is dropped for a later one of the same field; one
+  // with the field and value of the write just before it in the line is not
+  // made again. An empty field is never dropped.
+  std::string field{}, value{};
+  // Its change to the kept read: made at once, and again on every read that
+  // lands before its own read-back.
+  std::function<void(WornFiles&)> note{};
+  // The page whose body shows the read-back when it differs from the kept
+  // read; none when the completion builds the page itself.
+  std::optional<NodeId> page{};
+};
+
 template <class R>
 struct WrittenThenRead {
   R result;
@@ -20,20 +42,45 @@ struct WrittenThenRead {
   WornFiles files;
 };
 
-// Runs `write(env)` on a worker and then reads the equip files there; on
-// the UI thread keeps that read and runs `done(ui, result)`. The catalogue
-// must be in memory.
+namespace worn_line {
+// Puts a write in the line; `start` runs it now or once the writes before
+// it have landed. UI thread.
+void queue(dori_ui::ui::Ui& ui, WornWrite what, std::function<void(dori_ui::ui::Ui&, std::uint64_t ticket)> start);
+// The write `ticket` landed with the read made after it (none when its work
+// failed): the read is kept and the next write starts. UI thread.
+void landed(dori_ui::ui::Ui& ui, std::uint64_t ticket, const std::filesystem::path& data_dir,
+            std::optional<WornFiles> files);
+}  // namespace worn_line
+
+// Runs `write(env)` on a worker in the line and then reads the equip files
+// there; on the UI thread keeps that read and runs `done(ui, result)`. A
+// write that throws runs no `done`. The catalogue must be in memory.
 template <class W, class D>
-void write_then_read_worn(dori_ui::ui::Ui& ui, W write, D done) {
-  widgets::background(
-      ui,
-      [env = app::app()->env(), write = std::move(write)] {
-        auto result = write(env);
-        return WrittenThenRead<decltype(result)>{std::move(result), env.data_dir, read_worn_files(env)};
-      },
-      [done = std::move(done)](dori_ui::ui::Ui& u, auto both) {
-        keep_written_files(both.data_dir, std::move(both.files));
-        done(u, std::move(both.result));
+void write_then_read_worn(dori_ui::ui::Ui& ui, WornWrite what, W write, D done) {
+  worn_line::queue(
+      ui, std::move(what),
+      [write = std::move(write), done = std::move(done)](dori_ui::ui::Ui& u, std::uint64_t ticket) mutable {
+        using R = std::decay_t<std::invoke_result_t<W&, const dori_core::Env&>>;
+        widgets::background(
+            u,
+            [env = app::app()->env(), write = std::move(write)]() mutable -> std::optional<WrittenThenRead<R>> {
+              // The line waits for every write's landing: a throw lands too.
+              try {
+                auto result = write(env);
+                return WrittenThenRead<R>{std::move(result), env.data_dir, read_worn_files(env)};
+              } catch (const std::exception&) {
+                return std::nullopt;
+              }
+            },
+            [done = std::move(done), ticket, dir = app::app()->env().data_dir](
+                dori_ui::ui::Ui& v, std::optional<WrittenThenRead<R>> both) mutable {
+              if (!both) {
+                worn_line::landed(v, ticket, dir, std::nullopt);
+                return;
+              }
+              worn_line::landed(v, ticket, both->data_dir, std::move(both->files));
+              done(v, std::move(both->result));
+            });
       });
 }
 
