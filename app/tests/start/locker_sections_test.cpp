@@ -31,6 +31,7 @@
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -281,6 +282,47 @@ TEST(LockerWings, TheCardHasARowPerLookValueAndNeonItsColour) {
   EXPECT_EQ(colour->major_tick_unit, 1);
 }
 
+// A look let go of and a reset are written beside the UI thread: the card
+// a build makes shows the change at once from the kept read, the file holds
+// it once the write landed, and no step on the UI thread reads or writes a
+// file, the card's build included.
+TEST(LockerWings, TheLookIsWrittenBesideTheUiThreadAndTheCardShowsItAtOnce) {
+  SectionsWorld w;
+  locker::state()->chosen_wings = "angel";
+  w.open(2);
+  ASSERT_TRUE(w.settle());
+  const dori::thread::RefuseAllowances strict;
+  const auto on_ui_thread = [&](const std::function<void()>& step) {
+    const auto on_ui = dori::thread::mark_ui_thread();
+    step();
+    w.ui().layout();
+  };
+  data::wings::WingLook raised;
+  raised.offset_y = 0.25f;
+  raised.spread = 12.0f;
+  const struct {
+    const char* name;
+    std::function<void()> step;
+    data::wings::WingLook stored;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"let go of", [&] { locker::save_look(w.ui(), "angel", raised); }, raised,
+       {"100%", "-0.25", "+0.00", "12\u00B0", "100%", "100%"}},
+      {"reset", [&] { run_action(w.ui(), locker::reset_look(w.page(), "angel")); }, {},
+       {"100%", "+0.00", "+0.00", "6\u00B0", "100%", "100%"}},
+  };
+  for (const auto& c : cases) {
+    on_ui_thread(c.step);
+    EXPECT_EQ(locker::saved_look("angel"), c.stored) << c.name << ": in the kept read at once";
+    on_ui_thread([&] { w.rebuild(); });
+    EXPECT_EQ(w.texts_of(".t-mono"), c.shown) << c.name << ": the card built at once";
+    ASSERT_TRUE(w.settle()) << c.name;
+    EXPECT_EQ(data::wings::look(w.shell.app->env().data_dir, "angel"), c.stored) << c.name << ": written";
+    on_ui_thread([&] { w.rebuild(); });
+    EXPECT_EQ(w.texts_of(".t-mono"), c.shown) << c.name << ": once read back";
+  }
+}
+
 TEST(LockerWings, TheGridAndTheBarFollowThePick) {
   SectionsWorld w;
   w.open(2);
@@ -363,6 +405,7 @@ TEST(LockerWings, ASliderSavesOnReleaseAndResetRemovesTheLook) {
     return saved.contains("perWing") && saved["perWing"].contains("angel") ? saved["perWing"]["angel"].value("scale", 0.0)
                                                                             : 0.0;
   };
+  ASSERT_TRUE(w.settle()) << "the write lands";
   EXPECT_NEAR(saved_scale(), w.ui().slider_value(size), 1e-5);
 
   // The Right key moves the focused slider; its release saves again.
@@ -372,10 +415,12 @@ TEST(LockerWings, ASliderSavesOnReleaseAndResetRemovesTheLook) {
   EXPECT_GT(w.ui().slider_value(size), before);
   EXPECT_NEAR(saved_scale(), before, 1e-5) << "not before the key is let go";
   key_taken(w.ui(), dori_ui::event::key::kRight, {}, dori_ui::event::EventType::KeyReleased);
+  ASSERT_TRUE(w.settle());
   EXPECT_NEAR(saved_scale(), w.ui().slider_value(size), 1e-5);
 
   const NodeId body = w.ui().children(w.page()).front();
   w.pointer().click(*w.shell.find_text(w.section(), "Reset"));
+  ASSERT_TRUE(w.settle());
   EXPECT_EQ(saved_scale(), 0.0) << "the look is gone";
   EXPECT_NE(w.ui().children(w.page()).front(), body) << "a reset rebuilds";
   EXPECT_EQ(w.texts_of(".t-mono").front(), "100%") << "the defaults";

@@ -266,10 +266,10 @@ TEST(LockerEquip, EveryKindIsWrittenBesideTheUiThreadAndShownAtOnce) {
   ASSERT_TRUE(data::wear::save_settings(dir, worn));
   ASSERT_TRUE(data::shields::set_equipped(env, "oak"));
   // Only an owned emote is read from the wheel.
-  constexpr const char* kWallet =
+  constexpr const char* kOwnedWallet =
       R"({"balance":500,"owned":["pet_ember","shield_oak","emote_wave","wear_fx_flamegloves"]})";
-  w.shell.world.server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(kWallet));
-  ASSERT_TRUE(dori_net::social::store::apply_wallet(*w.shell.app->net()->store, Json::parse(kWallet)));
+  w.shell.world.server.route("GET", "/v1/store/wallet", dori::testsupport::Reply::json(kOwnedWallet));
+  ASSERT_TRUE(dori_net::social::store::apply_wallet(*w.shell.app->net()->store, Json::parse(kOwnedWallet)));
   const NodeId page = w.open(locker::kPets);
   locker::state()->chosen_wheel_slot = 2;
   // The kept read of the files above, before the strict part starts.

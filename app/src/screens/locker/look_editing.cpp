@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "dori/launcher/screens/locker/seams.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/ui/aura_fx/prewarm.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/key.hpp"
@@ -118,24 +119,60 @@ void push_aura_look(const data::auras::AuraLook& look) {
   if (live) *live = look;
 }
 
-void save_look(const std::string& wing_id, const WingLook& look) {
-  (void)data::wings::set_look(cosmetics(), wing_id, look);
+namespace {
+
+// The look's values as text: the write's value in the line, so that a look
+// let go of twice is written once.
+std::string look_key(const WingLook& look) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%a %a %a %a %a %a %d", look.scale, look.offset_y, look.offset_z, look.spread,
+                look.flap_speed, look.flap_strength, look.color);
+  return text;
 }
+
+// Writes the pair's look (none: the default) beside the UI thread, the kept
+// read changed at once; `done` runs once it landed.
+void write_look(Ui& ui, const std::string& wing_id, const std::optional<WingLook>& look,
+                std::function<void(Ui&)> done) {
+  const WingLook shown = look.value_or(WingLook{});
+  WornWrite what{"wing-look:" + wing_id, look_key(shown), [wing_id, shown](WornFiles& files) {
+                   if (shown.is_default()) files.wing_looks.erase(wing_id);
+                   else files.wing_looks.insert_or_assign(wing_id, shown);
+                 }};
+  write_then_read_worn(
+      ui, std::move(what),
+      [wing_id, look](const dori_core::Env& env) { return static_cast<bool>(data::wings::set_look(env, wing_id, look)); },
+      [done = std::move(done)](Ui& u, bool) {
+        if (done) done(u);
+      });
+}
+
+}  // namespace
+
+const WingLook& saved_look(const std::string& wing_id) {
+  static const WingLook kDefault{};
+  const auto& looks = worn_kept().wing_looks;
+  const auto it = looks.find(wing_id);
+  return it == looks.end() ? kDefault : it->second;
+}
+
+void save_look(Ui& ui, const std::string& wing_id, const WingLook& look) { write_look(ui, wing_id, look, {}); }
 
 Action reset_look(NodeId page, std::string wing_id) {
   return std::make_shared<const std::function<void(Ui&)>>([page, wing_id = std::move(wing_id)](Ui& ui) {
-    (void)data::wings::set_look(cosmetics(), wing_id, std::nullopt);
-    rebuild(ui, page);
+    // The page is built again once the look is gone from the file: the
+    // viewer it makes reads the wings' look there.
+    write_look(ui, wing_id, std::nullopt, [page](Ui& u) { rebuild(u, page); });
   });
 }
 
 void prewarm_wings(const std::string& wing_id) { dori_ui::aura_fx::prewarm(cosmetics(), wing_id); }
 
 void save_on_release(Ui& ui, NodeId slider, std::string wing_id, LookCell look) {
-  auto save = [wing_id = std::move(wing_id), look = std::move(look)] { save_look(wing_id, *look); };
-  ui.add_event_handler(slider, EventType::Released, [save](Ui&, InputEvent&) { save(); });
-  ui.add_event_handler(slider, EventType::KeyReleased, [save](Ui&, InputEvent& event) {
-    if (moves_slider(event.key)) save();
+  auto save = [wing_id = std::move(wing_id), look = std::move(look)](Ui& u) { save_look(u, wing_id, *look); };
+  ui.add_event_handler(slider, EventType::Released, [save](Ui& u, InputEvent&) { save(u); });
+  ui.add_event_handler(slider, EventType::KeyReleased, [save](Ui& u, InputEvent& event) {
+    if (moves_slider(event.key)) save(u);
   });
 }
 

@@ -62,7 +62,7 @@ std::shared_ptr<const std::function<std::string(double)>> formatter(F f) {
 }
 
 NodeId look_card(Ui& ui, NodeId page, const std::string& wing_id) {
-  const LookCell look = std::make_shared<WingLook>(data::wings::look(cosmetics().data_dir, wing_id));
+  const LookCell look = std::make_shared<WingLook>(saved_look(wing_id));
   const NodeId reset = ui.button("Reset");
   ui.set_classes(reset, {"button", "ghost-button", "button-sm"});
   widgets::set_action(ui, reset, reset_look(page, wing_id));

@@ -33,6 +33,11 @@ WornFiles read_worn_files(const dori_core::Env& env) {
   }
   files.wings_stored = data::wings::equipped(dir);
   files.aura_stored = data::auras::equipped(dir);
+  for (const data::wings::Wing& wing : *data::wings::list(env)) {
+    if (data::wings::WingLook look = data::wings::look(dir, wing.id); !look.is_default()) {
+      files.wing_looks.emplace(wing.id, look);
+    }
+  }
   if (const auto& id = files.wings_stored) {
     if (const auto wing = data::wings::find(env, *id)) {
       files.wings_id = wing->id;

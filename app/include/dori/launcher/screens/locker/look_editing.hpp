@@ -52,9 +52,14 @@ double row_value(const WingLook& look, std::size_t row);
 void push_look(const WingLook& look);
 // Copies the aura look into the live aura holder, when there is one.
 void push_aura_look(const dori_core::data::auras::AuraLook& look);
-// Stores the look for the wings; a failure is dropped.
-void save_look(const std::string& wing_id, const WingLook& look);
-// Removes the wings' stored look and rebuilds the page.
+// The pair's look in the kept read of the equip files: its saved look, or
+// the default look.
+const WingLook& saved_look(const std::string& wing_id);
+// Stores the look for the wings beside the UI thread, the kept read changed
+// at once; a failure is dropped.
+void save_look(dori_ui::ui::Ui& ui, const std::string& wing_id, const WingLook& look);
+// Removes the wings' stored look beside the UI thread and, once it is
+// gone, rebuilds the page.
 Action reset_look(NodeId page, std::string wing_id);
 // Hands the wings to the background pre-render.
 void prewarm_wings(const std::string& wing_id);

@@ -19,6 +19,7 @@
 #include "dori/core/data/cloak_uploads.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/wear.hpp"
+#include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/ui/ui/menu_item.hpp"
 
@@ -234,6 +235,9 @@ struct WornFiles {
   std::vector<std::pair<dori_core::data::cape_library::LibraryCape, std::optional<std::string>>> wearable;
   std::optional<std::string> wings_id, wings_name, aura_id, aura_name;
   std::optional<std::string> cloak_stored, wings_stored, aura_stored;
+  // The saved look of each pair that has one; a pair without shows the
+  // default look.
+  std::map<std::string, dori_core::data::wings::WingLook, std::less<>> wing_looks;
   std::vector<std::string> wheel;
   std::vector<std::optional<std::string>> wheel_slots;
   std::optional<std::string> kill_effect;
