@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "dori/core/data/badges.hpp"
+#include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/http.hpp"
@@ -34,6 +36,22 @@ TEST(OwnBadge, OgOnlyWhenEligibleAndTurnedOn) {
     if (c.file) dori::testsupport::write_file(data.path() / "config" / "og-badge.json", c.file);
     EXPECT_EQ(own_badge(data.path()), c.badge) << (c.file ? c.file : "no file");
   }
+}
+
+// With a player signed in, the badge still follows the one file the
+// account page and the thank-you offer write: a choice made after the
+// first read shows, whichever player's folder the config reads go to.
+TEST(OwnBadge, FollowsTheChoiceWithAPlayerSignedIn) {
+  dori::testsupport::TempDir data;
+  ASSERT_TRUE(dori_core::data::badges::save_og(data.path(), "eligible", true));
+  ASSERT_TRUE(dori_core::data::badges::save_og(data.path(), "use", false));
+  dori_core::data::cape_library::set_player("feedface");
+  const struct SignOut {
+    ~SignOut() { dori_core::data::cape_library::set_player(std::nullopt); }
+  } sign_out;
+  EXPECT_EQ(own_badge(data.path()), "dori");
+  ASSERT_TRUE(dori_core::data::badges::save_og(data.path(), "use", true));
+  EXPECT_EQ(own_badge(data.path()), "og") << "the choice made after the first read";
 }
 
 TEST(Rarity, NamedInAnyCaseElseByPriceBands) {
