@@ -138,6 +138,15 @@ dori::Result<std::string> read_all(dori::UniqueFd fd, const std::string& label, 
   return out;
 }
 
+// open_regular_at without its guard note: O_NONBLOCK so that a FIFO cannot
+// hold the open, O_NOFOLLOW to refuse a link.
+dori::Result<RegularFile> open_at(int dir, const fs::path& name) {
+  RegularFile file{dori::UniqueFd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC))};
+  if (!file.fd || ::fstat(file.fd.get(), &file.st) != 0) return dori::Error::from_errno();
+  if (!S_ISREG(file.st.st_mode)) return dori::Error(name.filename().string() + " is not a regular file");
+  return file;
+}
+
 // open_regular_beneath without its guard note.
 dori::Result<RegularFile> open_regular(int root, const fs::path& relative) {
   auto parts = file_parts(relative);
@@ -237,9 +246,14 @@ dori::Result<std::string> read_opened(dori::UniqueFd fd, const std::string& labe
 
 dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_t limit) {
   dori::thread::note_blocking("folder_io::read_regular", name.native());
-  // O_NONBLOCK so that a FIFO cannot hold the open; O_NOFOLLOW refuses a link.
-  return read_all(dori::UniqueFd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)),
-                  name.filename().string(), limit);
+  auto file = open_at(dir, name);
+  if (!file) return file.error();
+  return read_all(std::move(file->fd), name.filename().string(), limit);
+}
+
+dori::Result<RegularFile> open_regular_at(int dir, const fs::path& name) {
+  dori::thread::note_blocking("folder_io::open_regular_at", name.native());
+  return open_at(dir, name);
 }
 
 dori::Result<std::string> read_beneath(const fs::path& root, const fs::path& relative, std::size_t limit) {
@@ -468,10 +482,10 @@ dori::Status remove_at(int dir, const std::string& name, bool strict) {
 }
 
 void set_aside_if_unusable(int dir, const std::string& name, const std::string& label,
-                           const std::function<bool(const std::string&)>& usable) {
+                           const std::function<bool(const std::string&)>& usable, std::size_t limit) {
   const auto st = stat_at(dir, name, false);
   if (!st || !S_ISREG(st->st_mode)) return;
-  auto bytes = read_regular(dir, name, static_cast<std::size_t>(-1));
+  auto bytes = read_regular(dir, name, limit);
   if (bytes && usable(*bytes)) return;
   const std::string aside = name + ".broken-" + std::to_string(dori::clock::now_millis());
   if (rename_no_replace(dir, name.c_str(), dir, aside.c_str()) == 0) {

@@ -1,10 +1,11 @@
 #include <curl/curl.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <mutex>
 #include <set>
 
@@ -39,12 +40,8 @@ struct EasyCleanup {
 struct SlistFree {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
-struct FileClose {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
 using Easy = std::unique_ptr<CURL, EasyCleanup>;
 using Slist = std::unique_ptr<curl_slist, SlistFree>;
-using File = std::unique_ptr<std::FILE, FileClose>;
 
 bool has_header(const Headers& headers, std::string_view name) {
   return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return detail::equals_ignore_case(h.first, name); });
@@ -164,10 +161,12 @@ struct Transfer {
   Response response;
   bool headers_done = false;
   std::optional<std::string> redirect_to;
-  // The body to send.
+  // The body to send: bytes, or the first `file_size` bytes of a file read
+  // from its start.
   std::string_view bytes;
   std::size_t sent = 0;
-  File file;
+  int file = -1;
+  std::uint64_t file_size = 0;
   int read_errno = 0;
   // A stop request ends the transfer, even while no bytes move.
   std::stop_token stop;
@@ -215,14 +214,18 @@ struct Transfer {
   static std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* self) {
     auto& t = *static_cast<Transfer*>(self);
     std::size_t room = size * count;
-    if (t.file) {
-      std::size_t n = std::fread(buffer, 1, room, t.file.get());
-      if (n == 0 && std::ferror(t.file.get())) {
-        t.read_errno = errno != 0 ? errno : EIO;
+    if (t.file >= 0) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(room, t.file_size - t.sent));
+      ssize_t n = 0;
+      do {
+        n = ::pread(t.file, buffer, want, static_cast<off_t>(t.sent));
+      } while (n < 0 && errno == EINTR);
+      if (n < 0) {
+        t.read_errno = errno;
         return CURL_READFUNC_ABORT;
       }
-      t.sent += n;
-      return n;
+      t.sent += static_cast<std::size_t>(n);
+      return static_cast<std::size_t>(n);
     }
     std::size_t n = std::min(room, t.bytes.size() - t.sent);
     std::copy_n(t.bytes.data() + t.sent, n, buffer);
@@ -297,14 +300,23 @@ Outcome send_once(const Agent::State& agent, const Request& req, const NextHop& 
   t.response.url = req.url;
   bool has_body = !std::holds_alternative<std::monostate>(req.body);
   curl_off_t body_size = 0;
+  dori::UniqueFd opened;
   if (const auto* bytes = std::get_if<std::string>(&req.body)) {
     t.bytes = *bytes;
     body_size = static_cast<curl_off_t>(bytes->size());
   } else if (const auto* path = std::get_if<std::filesystem::path>(&req.body)) {
-    t.file.reset(std::fopen(path->c_str(), "rb"));
+    opened = dori::UniqueFd(::open(path->c_str(), O_RDONLY | O_CLOEXEC));
+    if (!opened) return fail(detail::system_failure(errno));
+    t.file = opened.get();
+  } else if (const auto* given = std::get_if<FileBody>(&req.body)) {
+    if (!given->fd || !*given->fd) return fail(detail::system_failure(EBADF));
+    t.file = given->fd->get();
+  }
+  if (t.file >= 0) {
     struct stat st {};
-    if (!t.file || ::fstat(fileno(t.file.get()), &st) != 0) return fail(detail::system_failure(errno));
-    body_size = static_cast<curl_off_t>(st.st_size);
+    if (::fstat(t.file, &st) != 0) return fail(detail::system_failure(errno));
+    t.file_size = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+    body_size = static_cast<curl_off_t>(t.file_size);
   }
 
   Easy easy(curl_easy_init());

@@ -1,9 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +90,45 @@ TEST(Request, BodyFromFileAndOtherMethods) {
   auto failed = request(Agent{}, std::move(missing));
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().kind, HttpErrorKind::Other);
+  EXPECT_EQ(server.requests().size(), 2u);
+}
+
+// An opened file is sent from its descriptor: what its path names by the
+// time of the send does not matter, and a kept redirect sends it again
+// from its start.
+TEST(Request, AnOpenedFileIsStreamedFromItsDescriptor) {
+  FixtureServer server;
+  TempDir dir;
+  write_file(dir / "clip.mp4", std::string(300'000, 'c') + "end");
+  write_file(dir / "secret", "not this");
+  server.route("POST", "/from", Reply::redirect(307, "/to"));
+  server.route("POST", "/to", Reply::text("arrived"));
+  auto fd = std::make_shared<const dori::UniqueFd>(::open((dir / "clip.mp4").c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(*fd);
+  std::filesystem::remove(dir / "clip.mp4");
+  std::filesystem::create_symlink(dir / "secret", dir / "clip.mp4");
+
+  Request req;
+  req.method = "POST";
+  req.url = server.url("/from");
+  req.body = FileBody{fd};
+  auto res = request(following(), std::move(req));
+  ASSERT_TRUE(res.ok()) << res.error().debug();
+  EXPECT_EQ(res->body, "arrived");
+  const auto log = server.requests();
+  ASSERT_EQ(log.size(), 2u);
+  for (const RecordedRequest& r : log) {
+    EXPECT_EQ(r.body.size(), 300'003u) << r.path;
+    EXPECT_TRUE(r.body.ends_with("end")) << r.path;
+    EXPECT_EQ(r.header("Content-Length"), "300003") << r.path;
+  }
+
+  Request closed;
+  closed.method = "POST";
+  closed.url = server.url("/to");
+  closed.body = FileBody{std::make_shared<const dori::UniqueFd>()};
+  auto refused = request(Agent{}, std::move(closed));
+  ASSERT_FALSE(refused.ok()) << "no descriptor, no request";
   EXPECT_EQ(server.requests().size(), 2u);
 }
 

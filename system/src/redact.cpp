@@ -25,12 +25,16 @@ constexpr const char* kSecrets[] = {
     // "XBL3.0 x={user hash};{token}".
     R"re((?i:authorization"?[ \t]*[:=][ \t]*"?bearer[ \t]+)\K[^\s"']+)re",
     R"re(XBL3\.0[ \t]+x=\K[^\s"']+)re",
-    // JSON string members whose name ends in token, in any case, and device codes.
-    R"re("(?:[^"\\]*(?i:token)|device_code)"\s*:\s*"\K(?:[^"\\]|\\.)++(?="))re",
-    // Names ending in token where a word starts, with ":" or "=" (logged
-    // settings, Python's quoted members, query parameters, the game's old
-    // "Session ID is token:{token}:{uuid}").
-    R"re((?<![\w.-])'?\w*(?i:token)'?[ \t]*[:=][ \t]*["']?\K[^\s"',;&#)\]}]+)re",
+    // JSON string members whose name ends in token or password, in any
+    // case, and device codes.
+    R"re("(?:[^"\\]*(?i:token|password)|device_code)"\s*:\s*"\K(?:[^"\\]|\\.)++(?="))re",
+    // Names ending in token or password where a word starts, with ":" or "="
+    // (logged settings, Python's quoted members, query parameters, headers
+    // such as "X-Auth-Token:", the game's old "Session ID is
+    // token:{token}:{uuid}").
+    R"re((?<![\w.-])'?[\w-]*(?i:token|password)'?[ \t]*[:=][ \t]*["']?\K[^\s"',;&#)\]}]+)re",
+    // The password of an address's user part ("https://user:secret@host").
+    R"re(://[^\s/?#@:"']*+:\K[^\s/?#@"']++(?=@))re",
     // Query and form parameters: sign-in codes (the text is searched with a
     // line feed in front, so a form text's first parameter counts).
     R"re([?&\n](?i:code|device_code|code_verifier)=\K[^&\s"'#,;]+)re",

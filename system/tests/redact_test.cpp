@@ -73,13 +73,39 @@ TEST(Redact, SecretsGoNamesStay) {
 
 TEST(Redact, LongTextsTakeLinearTime) {
   // Each text starts a secret's pattern every few characters.
-  for (const char* piece : {"eyJ", "-D", "&x", "\"x", "authorization", "a token", "'token'"}) {
+  for (const char* piece : {"eyJ", "-D", "&x", "\"x", "authorization", "a token", "'token'", "://a:", "x-a-", "password"}) {
     std::string text;
     while (text.size() < 400'000) text += piece;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(redact(text), text);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << piece;
   }
+}
+
+// Every report that leaves the machine: the home folder, a password in an
+// address, password settings and "X-...-Token" headers, beside the secrets
+// above.
+TEST(Redact, ReportsMaskEveryShapeOfSecret) {
+  dori_system::testing::ScopedEnv home("HOME", std::string("/home/al"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"saved to /home/al/.dado-divovu/logs", "saved to ~/.dado-divovu/logs"},
+      {"proxy https://al:hunter2@proxy.example:3128/x", "proxy https://al:<redacted>@proxy.example:3128/x"},
+      {"redis://:s3cr:et@cache/0", "redis://:<redacted>@cache/0"},
+      {"jdbc:mysql://root:pw@db/game?x=1", "jdbc:mysql://root:<redacted>@db/game?x=1"},
+      {"password=hunter2 next", "password=<redacted> next"},
+      {"login?user=al&password=hunter2&x=1", "login?user=al&password=<redacted>&x=1"},
+      {"db_password: hunter2", "db_password: <redacted>"},
+      {R"({"password":"hunter2","user":"al"})", R"({"password":"<redacted>","user":"al"})"},
+      {"X-Auth-Token: abc123\nnext", "X-Auth-Token: <redacted>\nnext"},
+      {"x-dori-admin-token:abc123", "x-dori-admin-token:<redacted>"},
+      {"X-Api-Token = abc123, more", "X-Api-Token = <redacted>, more"},
+      // Addresses without a password, and ordinary words, stay.
+      {"https://example.com:8443/path?q=1", "https://example.com:8443/path?q=1"},
+      {"mailto al@example.com, https://al@example.com/", "mailto al@example.com, https://al@example.com/"},
+      {"Forgot your password? Reset it", "Forgot your password? Reset it"},
+      {"X-Request-Id: 42", "X-Request-Id: 42"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(dori_system::redact_for_report(text), expected) << text;
 }
 
 TEST(Redact, ReportsShowTheHomeFolderAsTilde) {

@@ -7,6 +7,8 @@
 
 #include "dori/launcher/screens/news/editor.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -30,11 +32,14 @@ using dori_ui::ui::Ui;
 
 std::string picture_id(char digit) { return std::string(32, digit) + ".png"; }
 
-std::string tiny_png() {
-  const std::vector<std::uint32_t> pixels(6 * 4, 0xFF884422u);
-  const auto png = dori_ui::image::Image::from_argb(6, 4, pixels)->encode_png();
+// A picture of that size: each size its own bytes.
+std::string png_of(std::uint32_t width, std::uint32_t height) {
+  const std::vector<std::uint32_t> pixels(std::size_t{width} * height, 0xFF884422u);
+  const auto png = dori_ui::image::Image::from_argb(width, height, pixels)->encode_png();
   return std::string(png->begin(), png->end());
 }
+
+std::string tiny_png() { return png_of(6, 4); }
 
 Json feed_post() {
   return Json::parse(R"({"id":"a1","title":"Spring drop","summary":"Capes.","tag":"News","published":true,
@@ -200,6 +205,22 @@ TEST(PostEditor, ImportingAPostFile) {
     }
     EXPECT_EQ(w.state->post["title"], "") << "the working post stays";
   }
+  // Neither a FIFO as the post file nor one as its picture holds the import.
+  ASSERT_EQ(::mkfifo((w.files.path() / "fifo.json").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((w.files.path() / "pipe.png").c_str(), 0600), 0);
+  const struct {
+    std::string file;
+    const char* status;
+  } waits[] = {
+      {(w.files.path() / "fifo.json").string(), "Import failed: fifo.json is not a regular file"},
+      {w.file("piped.json", R"({"title":"x","cover":"file:pipe.png"})"), "Import failed: pipe.png is not a regular file"},
+      {"/dev/zero", "Import failed: zero is not a regular file"},
+  };
+  for (const auto& f : waits) {
+    import_file(w.ui(), w.state, f.file);
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.status() != "Importing..."; })) << f.file;
+    EXPECT_EQ(w.status(), f.status);
+  }
   EXPECT_TRUE(w.sent("/v1/admin/news/image").empty()) << "no picture uploaded, the text file least of all";
 
   import_file(w.ui(), w.state, w.file("good.json", good.dump()));
@@ -310,11 +331,15 @@ TEST(PostEditor, UploadsByPickAndDropReachTheirOwnPlace) {
   testing::HeldReplies held;
   held.body = R"({"id":")" + picture_id('f') + R"("})";
   const testing::ReleasedAtEnd release{held};
+  // Each picture its own answer, by its bytes.
+  const std::string first = png_of(1, 1), second = png_of(2, 1), late = png_of(3, 1), refused = png_of(4, 1),
+                    empty = png_of(5, 1);
   w.server().route("POST", "/v1/admin/news/image", [&](const RecordedRequest& r) {
-    if (r.body == "held") return held.answer();
-    if (r.body == "refused") return Reply::json(R"({"error":"Too big"})", 413);
-    if (r.body == "empty") return Reply::json(R"({"error":""})", 500);
-    return Reply::json(R"({"id":")" + picture_id(r.body.size() % 2 ? 'a' : 'b') + R"("})");
+    if (r.body == late) return held.answer();
+    if (r.body == refused) return Reply::json(R"({"error":"Too big"})", 413);
+    if (r.body == empty) return Reply::json(R"({"error":""})", 500);
+    const char digit = r.body == first ? 'a' : r.body == second ? 'b' : 'c';
+    return Reply::json(R"({"id":")" + picture_id(digit) + R"("})");
   });
   Json post = feed_post();
   post["blocks"] = Json::array({Json{{"type", "image"}}, Json{{"type", "image"}, {"image", ""}}});
@@ -330,7 +355,7 @@ TEST(PostEditor, UploadsByPickAndDropReachTheirOwnPlace) {
   EXPECT_TRUE(dropped.consumed);
   EXPECT_EQ(w.status(), "Uploading wide.png...");
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.status() == "Image uploaded."; }));
-  const std::string cover = tiny_png().size() % 2 ? picture_id('a') : picture_id('b');
+  const std::string cover = picture_id('c');
   EXPECT_EQ(w.state->post["cover"], cover);
   EXPECT_EQ(w.sent("/v1/admin/news/image").size(), 1u);
   EXPECT_TRUE(news_ui::picture_cache().find(cover)) << "kept for the previews";
@@ -340,12 +365,12 @@ TEST(PostEditor, UploadsByPickAndDropReachTheirOwnPlace) {
   const NodeId second_holder = w.ui().children(w.boxes()[1]).at(1);
   dori_ui::textinput::handle_input(w.ui(), first_holder, [&] {
     dori_ui::event::InputEvent e = drop;
-    e.paths = {w.file("odd.png", "o")};
+    e.paths = {w.file("odd.png", first)};
     return e;
   }());
   dori_ui::textinput::handle_input(w.ui(), second_holder, [&] {
     dori_ui::event::InputEvent e = drop;
-    e.paths = {w.file("even.png", "ev")};
+    e.paths = {w.file("even.png", second)};
     return e;
   }());
   ASSERT_TRUE(w.shell.world.settle());
@@ -356,7 +381,7 @@ TEST(PostEditor, UploadsByPickAndDropReachTheirOwnPlace) {
   // One that ends after its block went writes nowhere.
   dori_ui::textinput::handle_input(w.ui(), w.ui().children(w.boxes()[0]).at(1), [&] {
     dori_ui::event::InputEvent e = drop;
-    e.paths = {w.file("late.png", "held")};
+    e.paths = {w.file("late.png", late)};
     return e;
   }());
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return held.count() == 1; }));
@@ -369,7 +394,7 @@ TEST(PostEditor, UploadsByPickAndDropReachTheirOwnPlace) {
   const struct {
     std::string bytes;
     const char* status;
-  } failures[] = {{"refused", "Upload failed: Too big"}, {"empty", "Upload failed: Something went wrong"}};
+  } failures[] = {{refused, "Upload failed: Too big"}, {empty, "Upload failed: Something went wrong"}};
   for (const auto& f : failures) {
     upload(w.ui(), w.state, w.file("f.png", f.bytes), UploadCallback{});
     ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.status().starts_with("Upload failed"); }));
@@ -382,6 +407,18 @@ TEST(PostEditor, UploadsByPickAndDropReachTheirOwnPlace) {
   w.press("Upload image...");
   w.shell.world.pulses(2);
   EXPECT_EQ(w.status(), "Upload failed: No such file or directory") << "headless: no dialog";
+  // A dropped text file is no picture: nothing is sent.
+  const std::size_t uploads = w.sent("/v1/admin/news/image").size();
+  w.ui().set_text(w.state->status_label, "");
+  dori_ui::textinput::handle_input(w.ui(), w.state->cover_holder, [&] {
+    dori_ui::event::InputEvent e = drop;
+    e.paths = {w.file("notes.png", "just some text")};
+    return e;
+  }());
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.status().starts_with("Upload failed"); }));
+  EXPECT_EQ(w.status(), "Upload failed: notes.png is not a picture");
+  EXPECT_EQ(w.sent("/v1/admin/news/image").size(), uploads);
+  EXPECT_EQ(w.state->post["cover"], cover) << "the cover stays";
 }
 
 TEST(PostEditor, ThePagePictured) {

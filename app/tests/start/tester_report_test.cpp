@@ -10,9 +10,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dori/core/instance/instance.hpp"
@@ -287,6 +289,27 @@ TEST(TesterReportSend, NothingToSendSaysSoAndTheBodyKeepsTheServicesOrder) {
   EXPECT_NE(p.log_text().find("[INFO] [tester] report 9 sent"), std::string::npos);
 }
 
+// The logs leave as every report does: the home folder as "~", passwords
+// and token headers masked.
+TEST(TesterReportSend, TheLogsLeaveMaskedAsEveryReport) {
+  SendShell p;
+  // The home folder the launcher runs with.
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || std::string_view(home).size() < 2 || std::string_view(home).back() == '/') {
+    GTEST_SKIP() << "no home folder to mask";
+  }
+  dori::testsupport::write_file(tw::launcher_log_path(p.shell.app->env()),
+                                "loaded " + std::string(home) +
+                                    "/.dado-divovu/mods\nproxy https://al:hunter2@proxy:3128\nX-Auth-Token: abc123\n");
+  p.serve_report(R"({"id":"m1"})");
+  p.ui().set_text(p.form->text, "masked?");
+  p.press();
+  ASSERT_TRUE(p.shell.world.settle());
+  const Json body = Json::parse(p.sent_to("/v1/tester/report").at(0).body);
+  EXPECT_EQ(body["launcherLog"],
+            "loaded ~/.dado-divovu/mods\nproxy https://al:<redacted>@proxy:3128\nX-Auth-Token: <redacted>\n");
+}
+
 TEST(TesterReportSend, EachFileIsUploadedInTurnAndEveryFailureIsSaid) {
   SendShell p;
   p.serve_report(R"({"id":"r9"})");
@@ -325,6 +348,50 @@ TEST(TesterReportSend, EachFileIsUploadedInTurnAndEveryFailureIsSaid) {
   EXPECT_EQ(p.status(), "Couldn't send it: Couldn't reach the Dori server");
   EXPECT_FALSE(p.ui().node(p.form->send)->disabled);
   EXPECT_EQ(p.sent, 1);
+}
+
+// Each attachment is opened once as it is sent, and sent from that
+// descriptor: a link the game planted in its clips folder (or a clips
+// folder that is a link) never uploads another file of the user, a link
+// anywhere is not followed, and a FIFO is refused without waiting for it.
+TEST(TesterReportSend, AnAttachmentIsARegularFileReachedWithoutALink) {
+  SendShell p;
+  p.serve_report(R"({"id":"r5"})");
+  p.shell.world.server.route("POST", "/v1/tester/attachment", Reply::json("{}"));
+  const std::string secret = "-----BEGIN OPENSSH PRIVATE KEY-----";
+  dori::testsupport::TempDir home;
+  dori::testsupport::write_file(home / ".ssh/id_rsa", secret);
+  dori::testsupport::write_file(home / "elsewhere/clip.mp4", secret);
+  const fs::path profiles = p.shell.data_dir() / "instances";
+  const fs::path clips = profiles / "p1/dori-clips";
+  dori::testsupport::write_file(clips / "good.mp4", "honest clip");
+  fs::create_symlink(home / ".ssh/id_rsa", clips / "planted.mp4");
+  fs::create_directories(profiles / "p2");
+  fs::create_directory_symlink(home / "elsewhere", profiles / "p2/dori-clips");
+  ASSERT_EQ(::mkfifo((p.files.path() / "pipe.mp4").c_str(), 0600), 0);
+  fs::create_symlink(home / ".ssh/id_rsa", p.files.path() / "own-link.png");
+  const struct {
+    fs::path file;
+    bool sent;
+  } cases[] = {
+      {clips / "good.mp4", true},          {clips / "planted.mp4", false},
+      {profiles / "p2/dori-clips/clip.mp4", false}, {p.files.path() / "pipe.mp4", false},
+      {p.files.path() / "own-link.png", false},     {p.file("own.png", 7), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    p.form->files = {c.file};
+    p.ui().set_text(p.form->text, "see the file");
+    p.press();
+    ASSERT_TRUE(p.shell.world.settle());
+    EXPECT_EQ(p.status(), c.sent ? "Sent - thank you! (report r5)"
+                                 : "Couldn't send it: File not found: " + c.file.string());
+  }
+  const auto uploads = p.sent_to("/v1/tester/attachment");
+  ASSERT_EQ(uploads.size(), 2u);
+  EXPECT_EQ(uploads[0].body, "honest clip");
+  EXPECT_EQ(uploads[1].body, "xxxxxxx");
+  EXPECT_EQ(p.sent_to("/v1/tester/report").size(), std::size(cases));
 }
 
 TEST(TesterReportSend, FilesAddedWhileSendingAreNotUploadedButCleared) {

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -326,8 +328,12 @@ TEST(TesterLogs, TheSourceSwitchFollowsTheClickAndTheViewerTheSource) {
 TEST(TesterLogs, ExportWritesTheMaskedTailAndACancelledDialogNothing) {
   LogsPage p;
   EXPECT_EQ(tw::export_file_name("update", "1.6.3"), "dori-update-1.6.3.log");
+  // The home folder leaves as "~", as in every report.
+  const char* home = std::getenv("HOME");
+  const bool has_home = home != nullptr && std::string_view(home).size() > 1 && std::string_view(home).back() != '/';
   dori::testsupport::write_file(p.shell.data_dir() / "updates/update.log",
-                                "java --accessToken abc.def.ghi --width 854\n");
+                                "java --accessToken abc.def.ghi --width 854\nfrom " +
+                                    (has_home ? std::string(home) : std::string("~")) + "/Downloads\n");
   p.ui().fire_action(p.sources()[2]);
   // Headless, the save dialog answers as cancelled at once.
   p.ui().fire_action(p.in_page("Export..."));
@@ -344,6 +350,7 @@ TEST(TesterLogs, ExportWritesTheMaskedTailAndACancelledDialogNothing) {
   const std::string written = dori::testsupport::read_or_empty(target);
   EXPECT_EQ(written.find("abc.def.ghi"), std::string::npos) << written;
   EXPECT_NE(written.find("--width 854"), std::string::npos) << written;
+  EXPECT_NE(written.find("from ~/Downloads"), std::string::npos) << written;
   EXPECT_NE(p.log_text().find("[INFO] [tester] logs exported to " + target.string()), std::string::npos);
   // A folder as the target: only a warning.
   tw::write_export(p.ui(), provider, p.shell.app->env(), {out.path()});

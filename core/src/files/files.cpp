@@ -276,9 +276,9 @@ dori::Status write_atomic(const fs::path& path, std::string bytes) {
       err = errno;
       if (!is_permission_denied(err)) break;
     }
-    if (err == 0) result = dori::ok();
-    else if (is_permission_denied(err)) result = write_file(path, bytes, 0666, false);
-    else result = dori::Error::from_errno(err);
+    // Never written in place instead: a write cut short there would leave
+    // neither the old file nor the new one.
+    result = err == 0 ? dori::ok() : dori::Status(dori::Error::from_errno(err));
   }
   ::unlink(tmp.c_str());
   if (!result) return result.error().at_path(path.string());
@@ -452,12 +452,13 @@ PathLock::~PathLock() {
   if (--slot->second.users == 0) table.entries.erase(table.entries.find(slot->first));
 }
 
-void set_aside_if_unusable(const fs::path& path, const std::function<bool(const std::string&)>& usable) {
+void set_aside_if_unusable(const fs::path& path, const std::function<bool(const std::string&)>& usable,
+                           std::size_t limit) {
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   auto dir = folder_io::open(folder);
   if (!dir) return;
-  folder_io::set_aside_if_unusable(dir->get(), path.filename().string(), path.string(), usable);
+  folder_io::set_aside_if_unusable(dir->get(), path.filename().string(), path.string(), usable, limit);
 }
 
 std::optional<std::uint64_t> available_space(fs::path path) {

@@ -283,18 +283,21 @@ TEST_F(RenameSeam, PermissionDeniedIsRetriedWithGrowingWaits) {
   EXPECT_EQ(names_in(tmp_.path()), std::vector<std::string>{"f.json"});
 }
 
-TEST_F(RenameSeam, NineRefusedRenamesEndInADirectWrite) {
+// The process runs as root in CI, where no real folder refuses a rename for
+// want of permission: the seam refuses it.
+TEST_F(RenameSeam, NineRefusedRenamesFailTheWriteAndKeepTheOldFile) {
   write_file(tmp_ / "f.json", "old");
   fail_times_ = 100;
   fail_errno_ = EPERM;
-  ASSERT_TRUE(files::write_atomic(tmp_ / "f.json", "new"));
+  auto st = files::write_atomic(tmp_ / "f.json", "new");
+  ASSERT_FALSE(st) << "never written in place instead";
+  EXPECT_EQ(st.error().code, std::errc::operation_not_permitted);
+  EXPECT_EQ(st.error().path, (tmp_ / "f.json").string());
   EXPECT_EQ(calls_, 9);
   EXPECT_EQ(clock_.sleeps_ms(), (std::vector<long long>{10, 20, 30, 40, 50, 60, 70, 80}));
-  EXPECT_EQ(read_file(tmp_ / "f.json"), "new");
-  EXPECT_EQ(names_in(tmp_.path()), std::vector<std::string>{"f.json"});
-  auto state = known_state(tmp_ / "f.json");
-  ASSERT_TRUE(state.has_value());
-  EXPECT_EQ(state->content_hash, dori_core::settings::content_hash("new"));
+  EXPECT_EQ(read_file(tmp_ / "f.json"), "old");
+  EXPECT_EQ(names_in(tmp_.path()), std::vector<std::string>{"f.json"}) << "no temporary file stays";
+  EXPECT_FALSE(known_state(tmp_ / "f.json").has_value());
 }
 
 TEST_F(RenameSeam, OtherRenameFailuresAreNotRetried) {

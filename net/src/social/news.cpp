@@ -31,16 +31,19 @@ namespace dori_net::social::news_api {
 
 namespace http = dori_net::http;
 
-StoreResult<http::Request> build_request(const Client& client, std::string_view path) {
-  return store_style_request(*client.context, "GET", path);
+StoreResult<http::Request> build_request(const Client& client, std::string_view path, std::uint64_t body_limit) {
+  auto request = store_style_request(*client.context, "GET", path);
+  if (request) request->body_limit = body_limit;
+  return request;
 }
 
 StoreResult<Json> send(const Client& client, http::Request request) {
   return read_store_reply(http::request(client.agent, std::move(request)), false);
 }
 
-StoreResult<Json> post_json(const Client& client, std::string_view path, const Json& body) {
-  auto request = build_request(client, path);
+StoreResult<Json> post_json(const Client& client, std::string_view path, const Json& body,
+                            std::uint64_t body_limit) {
+  auto request = build_request(client, path, body_limit);
   if (!request) return request.error();
   return send(client, api::with_json_body(std::move(*request), body));
 }
@@ -115,7 +118,7 @@ std::optional<std::string> for_cache(Json feed) {
 StoreResult<Json> refresh(const Client& client) {
   if (sample_mode(*client.context)) return sample_feed();
   auto reply = [&]() -> StoreResult<Json> {
-    auto request = news_api::build_request(client, "/v1/news");
+    auto request = news_api::build_request(client, "/v1/news", news_api::kFeedLimit);
     if (!request) return request.error();
     return news_api::send(client, std::move(*request));
   }();
@@ -135,7 +138,7 @@ std::optional<std::string> image(const Client& client, std::string_view name) {
   const fs::path file = images_dir(*client.context) / std::string(name);
   std::error_code ec;
   if (fs::exists(file, ec)) {
-    auto bytes = dori_core::files::read_file(file);
+    auto bytes = dori_core::folder_io::read_regular(AT_FDCWD, file, kMaxImageBytes);
     if (!bytes) return std::nullopt;
     return std::move(*bytes);
   }
@@ -182,7 +185,8 @@ StoreResult<std::string> submit(const news_api::Client& client, const dori_core:
 }
 
 StoreResult<dori_core::Json> get(const news_api::Client& client, const std::string& id) {
-  auto request = news_api::build_request(client, "/v1/admin/reports/get?id=" + dori_core::modrinth::form_encode(id));
+  auto request = news_api::build_request(
+      client, "/v1/admin/reports/get?id=" + dori_core::modrinth::form_encode(id), news_api::kReportLimit);
   if (!request) return request.error();
   return news_api::send(client, std::move(*request));
 }

@@ -10,7 +10,7 @@ namespace http = dori_net::http;
 using namespace std::chrono_literals;
 
 StoreResult<http::Request> authorized_get(const core::SharedCore& context, std::string_view path,
-                                          std::chrono::seconds limit) {
+                                          std::chrono::seconds limit, std::uint64_t body_limit) {
   auto token = context.token->get();
   if (!token) return api::StoreError{"Sign in to the Dori Network first", 401};
   auto base = base_address(context);
@@ -18,6 +18,7 @@ StoreResult<http::Request> authorized_get(const core::SharedCore& context, std::
   http::Request request = http::Request::get(*base + std::string(path));
   request.header("Authorization", "Bearer " + *token);
   request.time_limit = limit;
+  request.body_limit = body_limit;
   return request;
 }
 

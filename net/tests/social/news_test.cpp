@@ -2,6 +2,8 @@
 
 #include "dori/net/social/news.hpp"
 
+#include <filesystem>
+
 #include "social_fixture.hpp"
 
 namespace dori_net::social::testing {
@@ -93,6 +95,27 @@ TEST_F(NewsTest, ReplyRulesWithoutTheStoresSignInText) {
     EXPECT_EQ(got.error().message, c.message);
     EXPECT_EQ(got.error().status, c.status);
   }
+}
+
+// Each reply may be as long as what it carries, and not a byte longer: past
+// its cap it fails as an unreachable service does.
+TEST_F(NewsTest, EachReplyIsCappedToWhatItCarries) {
+  sign_in_token("t");
+  const CappedReply cases[] = {
+      {"the feed", "GET", "/v1/news", news_api::kFeedLimit, [&] { return news::refresh(client()).ok(); }},
+      {"one report", "GET", "/v1/admin/reports/get", news_api::kReportLimit,
+       [&] { return reports::get(client(), "r1").ok(); }},
+      {"a sent report's id", "POST", "/v1/reports", news_api::kReplyLimit,
+       [&] { return reports::submit(client(), Json::object()).ok(); }},
+      {"an uploaded picture's name", "POST", "/v1/admin/news/image", news_api::kReplyLimit,
+       [&] { return news::upload_image(client(), "png").ok(); }},
+      {"a vote", "POST", "/v1/news/vote", news_api::kReplyLimit,
+       [&] { return news_api::post_json(client(), "/v1/news/vote", Json::object()).ok(); }},
+      {"a stored post", "POST", "/v1/admin/news/post", news_api::kFeedLimit,
+       [&] { return news_api::post_json(client(), "/v1/admin/news/post", Json::object(), news_api::kFeedLimit).ok(); }},
+  };
+  // The feed's copy from the first reply would stand in for the second.
+  expect_capped(cases, [&] { std::filesystem::remove(cache()); });
 }
 
 TEST_F(NewsTest, TourShowsTheSampleFeed) {

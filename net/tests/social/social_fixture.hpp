@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -90,6 +93,32 @@ class SocialTest : public ::testing::Test {
     return *store_;
   }
   void sign_in_token(const std::string& token = ServiceWorld::kToken) { core_->token->set(token); }
+  // A request whose reply is capped: the reply's route, its cap and the
+  // call, which tells whether it succeeded.
+  struct CappedReply {
+    const char* name;
+    const char* method;
+    const char* path;
+    std::uint64_t limit;
+    std::function<bool()> call;
+  };
+  // Each call takes a JSON object as long as its cap and fails on one a
+  // byte longer; `before_longer` runs in between.
+  void expect_capped(std::span<const CappedReply> cases, const std::function<void()>& before_longer = [] {}) {
+    for (const CappedReply& c : cases) {
+      SCOPED_TRACE(c.name);
+      server().route(c.method, c.path, Reply::json(padded_object(c.limit)));
+      EXPECT_TRUE(c.call()) << "as long as its cap";
+      before_longer();
+      server().route(c.method, c.path, Reply::json(padded_object(c.limit + 1)));
+      EXPECT_FALSE(c.call()) << "a byte longer";
+    }
+  }
+  // A JSON object of exactly `bytes` bytes whose "id" is "x".
+  static std::string padded_object(std::size_t bytes) {
+    const std::string head = R"({"id":"x","pad":")";
+    return head + std::string(bytes - head.size() - 2, 'p') + "\"}";
+  }
   // The requests to `path`, in order.
   std::vector<RecordedRequest> sent(const std::string& path) {
     std::vector<RecordedRequest> out;

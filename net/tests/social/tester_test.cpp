@@ -62,6 +62,28 @@ TEST_F(TesterTest, ReplyRules) {
   EXPECT_EQ(request.headers.count("Content-Type"), 0u);
 }
 
+// A reply past what it carries fails as an unreachable service does: the
+// tester's own record, a report's id and the builds within the reply cap,
+// the lists within theirs.
+TEST_F(TesterTest, EachReplyIsCappedToWhatItCarries) {
+  sign_in_token("t");
+  const CappedReply cases[] = {
+      {"the tester's record", "GET", "/v1/tester/me", tester::kReplyLimit, [&] { return get("/v1/tester/me").ok(); }},
+      {"the builds", "GET", "/v1/tester/builds", tester::kReplyLimit, [&] { return tester::builds(*client()).ok(); }},
+      {"a sent report's id", "POST", "/v1/tester/report", tester::kReplyLimit,
+       [&] {
+         auto request = tester::with_body(*core_, "/v1/tester/report", 5s, "{}", "application/json");
+         return request && tester::call(*client(), std::move(*request)).ok();
+       }},
+      {"the known issues", "GET", "/v1/tester/issues", tester::kListLimit,
+       [&] {
+         auto request = tester::authorized_get(*core_, "/v1/tester/issues", 5s, tester::kListLimit);
+         return request && tester::call(*client(), std::move(*request)).ok();
+       }},
+  };
+  expect_capped(cases);
+}
+
 TEST_F(TesterTest, BuildsListAndDownloads) {
   sign_in_token();
   server().route("GET", "/v1/tester/builds", Reply::json(R"({"builds":[{"version":"2.0"}]})"));

@@ -77,6 +77,10 @@ dori::Status write_through_temp(const fs::path& target, std::string_view temp_na
   if (!folder.empty()) {
     if (auto made = dori_core::files::create_dirs(folder); !made) return made;
   }
+  // A file the caps refused (or that is no JSON) read as the empty object:
+  // kept aside rather than replaced by what was built from nothing.
+  dori_core::files::set_aside_if_unusable(
+      target, [](const std::string& text) { return parse_look_file(text).ok(); }, kLookFileLimit);
   return dori_core::files::write_through_temp(target, folder / temp_name, bytes);
 }
 

@@ -61,17 +61,22 @@ std::optional<fs::path> below(const fs::path& path, const fs::path& root) {
 // Opens the log for reading: below a data folder without following a link
 // there, else with neither the file nor its folder a link.
 dori::Result<folder_io::RegularFile> open_log(const fs::path& path, const dori_core::Env& env) {
-  for (const fs::path& root : {dori_core::files::data_dir(env), env.data_dir}) {
-    const std::optional<fs::path> relative = below(path, root);
-    if (!relative) continue;
-    auto folder = folder_io::open(root);
-    if (!folder) return folder.error();
-    return folder_io::open_regular_beneath(folder->get(), *relative);
-  }
+  if (auto below_data = open_below_data(path, env)) return std::move(*below_data);
   return folder_io::open_regular_in_last_step(path);
 }
 
 }  // namespace
+
+std::optional<dori::Result<folder_io::RegularFile>> open_below_data(const fs::path& path, const dori_core::Env& env) {
+  for (const fs::path& root : {dori_core::files::data_dir(env), env.data_dir}) {
+    const std::optional<fs::path> relative = below(path, root);
+    if (!relative) continue;
+    auto folder = folder_io::open(root);
+    if (!folder) return dori::Result<folder_io::RegularFile>(folder.error());
+    return folder_io::open_regular_beneath(folder->get(), *relative);
+  }
+  return std::nullopt;
+}
 
 fs::path launcher_log_path(const dori_core::Env& env) {
   return dori_core::files::data_dir(env) / "logs" / "launcher.log";
@@ -155,7 +160,7 @@ void write_export(Ui& ui, running_instance::PathSource provider, const dori_core
   widgets::background(
       ui,
       [provider, env, target]() -> std::optional<std::string> {
-        const std::string masked = dori_system::redact(read_log_tail((*provider)(), env));
+        const std::string masked = dori_system::redact_for_report(read_log_tail((*provider)(), env));
         const dori::Status written = dori_core::files::write_via_sibling_temp(target, masked);
         if (!written) return written.error().text();
         return std::nullopt;

@@ -199,6 +199,45 @@ TEST(LookFiles, AFailedSaveKeepsTheOldFileAndIsLogged) {
   EXPECT_FALSE(customize::screens_look_chosen());
 }
 
+// A file the reader took as the empty object is kept aside before the next
+// save writes over it; one it read stays where it is.
+TEST(LookFiles, AFileTheCapsRefusedIsSetAsideBeforeTheNextSave) {
+  std::string many = R"({"glass":30)";
+  for (std::size_t i = 0; i < kLookFileMembers; ++i) many += ",\"m" + std::to_string(i) + "\":0";
+  const struct {
+    const char* name;
+    std::string file;
+    bool aside;
+  } cases[] = {
+      {"more members than a look file has", many + "}", true},
+      {"over the size cap", R"({"glass":30,"pad":")" + std::string(kLookFileLimit, 'x') + "\"}", true},
+      {"no JSON", R"({"glass":30,)", true},
+      {"a JSON list, which the save turns into an object", "[1]", false},
+      {"a look file", R"({"glass":30})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LookFolder f;
+    write_file(f.config("glass.json"), c.file);
+    set_glass_int(f.data, "blur", 40);
+    const Logged l = logged([&] { save_glass(f.data); });
+    std::vector<std::string> aside;
+    for (const std::string& name : f.config_names()) {
+      if (name.starts_with("glass.json.broken-")) aside.push_back(name);
+    }
+    if (!c.aside) {
+      EXPECT_TRUE(aside.empty());
+      EXPECT_EQ(l.out + l.err, "");
+      continue;
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(read_or_empty(f.config(aside[0])), c.file) << "kept as it was";
+    EXPECT_EQ(read_or_empty(f.config("glass.json")), R"({"blur":40})");
+    EXPECT_NE(l.err.find("[WARN] Moved the unreadable glass.json aside to glass.json.broken-"), std::string::npos)
+        << l.err;
+  }
+}
+
 TEST(LookFiles, TheGlassDocumentStoresWholeNumbersAndTheAccentsBits) {
   LookFolder f;
   EXPECT_EQ(glass_int(f.data, "glass", 55), 55) << "no file: the default";

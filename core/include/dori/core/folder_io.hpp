@@ -60,7 +60,8 @@ std::optional<struct stat> stat_at(int dir, const std::string& name, bool follow
 // `label` names it in errors. Open it with O_NONBLOCK so a FIFO never waits.
 dori::Result<std::string> read_opened(dori::UniqueFd fd, const std::string& label, std::size_t limit);
 // Reads `name` in `dir` (AT_FDCWD: a path) when it is a regular file, not a
-// link, FIFO or device; more than `limit` bytes are refused.
+// link, FIFO or device; more than `limit` bytes are refused. The one reader
+// of a file the player picks or another program may have put in place.
 dori::Result<std::string> read_regular(int dir, const fs::path& name, std::size_t limit);
 
 // Opens `relative` below the opened folder `root` with `flags` (O_CLOEXEC and
@@ -90,6 +91,11 @@ struct RegularFile {
 // regular file: no link is followed on the way or at the end, and a FIFO or
 // device is refused without waiting for it (a ".." or absolute part too).
 dori::Result<RegularFile> open_regular_beneath(int root, const fs::path& relative);
+// Opens `name` in `dir` (AT_FDCWD: a path) for reading as read_regular
+// does: a link in its last place is refused, a FIFO or device without
+// waiting for it; the descriptor is left non-blocking, which changes nothing
+// for a regular file.
+dori::Result<RegularFile> open_regular_at(int dir, const fs::path& name);
 // Opens the regular file `file` for reading when neither it nor its folder
 // is a link: the folder's parent is the launcher's, the folder and the file
 // another program's (a profile's logs/launcher_{id}.log).
@@ -159,9 +165,11 @@ dori::Status remove_at(int dir, const std::string& name, bool strict = true);
 
 // Before a save replaces `name` in `dir` when a reader could not use it,
 // the old file is moved aside as "{name}.broken-{millis}" with one WARN line
-// (`label` names it there), so nothing the user had is lost silently.
+// (`label` names it there), so nothing the user had is lost silently. A
+// file of more than `limit` bytes is unusable without being read.
 void set_aside_if_unusable(int dir, const std::string& name, const std::string& label,
-                           const std::function<bool(const std::string& bytes)>& usable);
+                           const std::function<bool(const std::string& bytes)>& usable,
+                           std::size_t limit = static_cast<std::size_t>(-1));
 
 // Moves `from` in `from_dir` to `{stem}{ext}` in `to_dir`, never replacing a
 // file: when the name is taken, "{stem} (2){ext}", "{stem} (3){ext}" and so

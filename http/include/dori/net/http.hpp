@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dori/result.hpp"
+#include "dori/unique_fd.hpp"
 
 namespace dori_net::http {
 
@@ -82,12 +83,20 @@ Agent make_agent(const AgentOptions& options);
 // The largest response body a request takes in unless it sets its own limit.
 inline constexpr std::uint64_t kDefaultBodyLimit = std::uint64_t{16} << 20;
 
+// A file the caller opened, streamed as a body from its start to the size
+// it has when the request is sent. Copies share the descriptor, so a
+// redirect sends the file again from its start.
+struct FileBody {
+  std::shared_ptr<const dori::UniqueFd> fd;
+};
+
 struct Request {
   std::string method = "GET";
   std::string url;
   Headers headers;
-  // No body, bytes in memory, or a file streamed as the body.
-  std::variant<std::monostate, std::string, std::filesystem::path> body;
+  // No body, bytes in memory, a file opened by its path (links followed),
+  // or an opened file, both streamed as the body.
+  std::variant<std::monostate, std::string, std::filesystem::path, FileBody> body;
   // Bounds sending the body and receiving the response; none: no limit.
   std::optional<std::chrono::milliseconds> time_limit;
   // The largest response body `request` keeps in memory and `body_reader`

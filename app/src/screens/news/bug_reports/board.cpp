@@ -164,7 +164,8 @@ void load(Ui& ui, const BoardPtr& board) {
       ui,
       [client = app::news_client(*app::app())]() -> kit::Outcome<std::vector<Json>> {
         if (!client) return std::string(view::kUnreachable);
-        auto request = dori_net::social::news_api::build_request(*client, "/v1/admin/reports");
+        auto request = dori_net::social::news_api::build_request(*client, "/v1/admin/reports",
+                                                                 dori_net::social::news_api::kReportListLimit);
         if (!request) return std::move(request.error().message);
         auto reply = dori_net::social::news_api::send(*client, std::move(*request));
         if (!reply) return std::move(reply.error().message);

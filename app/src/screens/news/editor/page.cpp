@@ -2,12 +2,14 @@
 // around the Basics and the blocks, the live preview, saving, importing a
 // post file and leaving.
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/strict_json.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
@@ -40,7 +42,7 @@ namespace {
 
 // The largest post file an import reads: a post's text with its blocks,
 // its pictures being separate files.
-constexpr std::uintmax_t kMaxPostFileBytes = std::uintmax_t{4} << 20;
+constexpr std::size_t kMaxPostFileBytes = std::size_t{4} << 20;
 
 constexpr const char* kMarkupHint =
     "Text supports **bold**, *italic*, `code` and [links](https://dori.gg).";
@@ -217,7 +219,8 @@ void save(Ui& ui, const State& state, bool publish) {
       ui,
       [client = app::news_client(*app::app()), body = std::move(body)]() -> kit::Outcome<Json> {
         if (!client) return std::string(view::kUnreachable);
-        dori_net::social::StoreResult<Json> reply = dori_net::social::news_api::post_json(*client, "/v1/admin/news/post", body);
+        dori_net::social::StoreResult<Json> reply = dori_net::social::news_api::post_json(
+            *client, "/v1/admin/news/post", body, dori_net::social::news_api::kFeedLimit);
         if (!reply) return std::move(reply.error().message);
         return std::move(*reply);
       },
@@ -240,7 +243,7 @@ std::optional<std::string> resolve_file_ref(const std::optional<dori_net::social
   if (!value || value->size() <= 5 || !value->starts_with("file:")) return std::nullopt;
   const fs::path named = value->substr(5);
   const fs::path file = named.is_absolute() ? named : fs::path(folder) / named;
-  news_ui::Upload uploaded = news_ui::upload_file(client, file.string(), true);
+  news_ui::Upload uploaded = news_ui::upload_file(client, file.string());
   if (auto* failure = std::get_if<std::string>(&uploaded)) return std::move(*failure);
   object[key] = std::get<news_ui::Uploaded>(uploaded).name;
   return std::nullopt;
@@ -254,11 +257,11 @@ void import_file(Ui& ui, const State& state, std::string path) {
   kit::run(
       ui,
       [client = app::news_client(*app::app()), path = std::move(path), folder]() -> kit::Outcome<Json> {
-        std::error_code size_error;
-        if (const std::uintmax_t size = fs::file_size(path, size_error); !size_error && size > kMaxPostFileBytes) {
-          return std::string("the post file is larger than 4 MiB");
-        }
-        dori::Result<std::string> text = dori_core::files::read_file(path);
+        // A FIFO or device is refused at once: the import never waits on one.
+        dori::Result<dori_core::folder_io::RegularFile> file = dori_core::folder_io::open_regular_at(AT_FDCWD, path);
+        if (!file) return file.error().text();
+        dori::Result<std::string> text =
+            dori_core::folder_io::read_opened(std::move(file->fd), "the post file", kMaxPostFileBytes);
         if (!text) return text.error().text();
         dori::Result<Json> read = dori_core::strict_json::parse(*text);
         if (!read) return read.error().text();

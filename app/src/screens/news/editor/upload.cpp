@@ -58,11 +58,11 @@ void upload(Ui& ui, const State& state, std::string path, UploadCallback callbac
   kit::run(
       ui,
       [client = app::news_client(*app::app()), path = std::move(path)] {
-        return news_ui::upload_file(client, path, false);
+        return news_ui::upload_file(client, path);
       },
       [state, callback](Ui& u, news_ui::Uploaded uploaded) {
         // Decoded on the task: only the keeping is left for the UI thread.
-        if (uploaded.picture) news_ui::remember_picture(uploaded.name, std::move(*uploaded.picture));
+        news_ui::remember_picture(uploaded.name, std::move(uploaded.picture));
         u.set_text(state->status_label, "Image uploaded.");
         (*callback)(u, uploaded.name);
       },

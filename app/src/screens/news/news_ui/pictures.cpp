@@ -1,8 +1,10 @@
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
 
+#include <fcntl.h>
+
 #include <filesystem>
 
-#include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/news.hpp"
@@ -48,17 +50,16 @@ Loaded load_picture(const dori_net::social::news::Client& client, std::string na
   return std::pair{std::move(name), std::move(*picture)};
 }
 
-Upload upload_file(const std::optional<dori_net::social::news::Client>& client, const std::string& path,
-                   bool pictures_only) {
-  dori::Result<std::string> bytes = dori_core::files::read_file(path);
+Upload upload_file(const std::optional<dori_net::social::news::Client>& client, const std::string& path) {
+  dori::Result<std::string> bytes = dori_core::folder_io::read_regular(AT_FDCWD, path, kMaxPictureFileBytes);
   if (!bytes) return bytes.error().text();
   std::optional<Picture> picture =
       decode_picture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
-  if (pictures_only && !picture) return std::filesystem::path(path).filename().string() + " is not a picture";
+  if (!picture) return std::filesystem::path(path).filename().string() + " is not a picture";
   if (!client) return std::string(view::kUnreachable);
   dori_net::social::StoreResult<std::string> name = dori_net::social::news::upload_image(*client, std::move(*bytes));
   if (!name) return std::move(name.error().message);
-  return Uploaded{std::move(*name), std::move(picture)};
+  return Uploaded{std::move(*name), std::move(*picture)};
 }
 
 void picture_loaded(dori_ui::ui::Ui& ui, Loaded loaded, const Arrival& arrival) {

@@ -53,10 +53,10 @@ void upload_picture(Ui& ui, const Form& form, std::string path) {
   kit::run(
       ui,
       [client = app::news_client(*app::app()), path = std::move(path)] {
-        return news_ui::upload_file(client, path, false);
+        return news_ui::upload_file(client, path);
       },
       [form](Ui& u, news_ui::Uploaded uploaded) {
-        if (uploaded.picture) news_ui::remember_picture(uploaded.name, std::move(*uploaded.picture));
+        news_ui::remember_picture(uploaded.name, std::move(uploaded.picture));
         form->picture = std::move(uploaded.name);
         show_image(u, form);
         u.set_text(form->status, "");

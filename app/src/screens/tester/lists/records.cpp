@@ -51,7 +51,7 @@ const StateRow* state_row(std::string_view state) {
 // The reply's array member, or an empty array; the failure's text.
 Listed list_of(const ClientPtr& client, std::string_view path, std::string_view member) {
   if (!client || !client->context) return {"Couldn't reach the Dori server", Json::array()};
-  auto request = tester::authorized_get(*client->context, path, std::chrono::seconds(20));
+  auto request = tester::authorized_get(*client->context, path, std::chrono::seconds(20), tester::kListLimit);
   if (!request) return {request.error().message, Json::array()};
   auto reply = tester::call(*client, std::move(*request));
   if (!reply) return {reply.error().message, Json::array()};

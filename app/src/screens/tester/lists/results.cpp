@@ -127,7 +127,7 @@ Results fetch_results(const ClientPtr& client) {
     return out;
   }
   const auto get = [&](std::string_view path) -> std::optional<Json> {
-    auto request = tester::authorized_get(*client->context, path, std::chrono::seconds(20));
+    auto request = tester::authorized_get(*client->context, path, std::chrono::seconds(20), tester::kListLimit);
     if (!request) {
       out.error = request.error().message;
       return std::nullopt;

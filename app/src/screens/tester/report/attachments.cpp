@@ -1,7 +1,7 @@
 // The report form's attached files: the chips that list them, the two file
 // dialogs, the dropped files and a pasted screenshot. The files are the
-// tester's own: they are only looked at here and read when the report is
-// sent; the profiles' clips folders are listed through folder_io.
+// tester's own: they are only looked at here and opened once when the
+// report is sent; the profiles' clips folders are listed through folder_io.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,9 +41,10 @@ using dori_ui::ui::Ui;
 // A pasted picture is any size the codec takes, its first frame only.
 constexpr dori_ui::image::Bound kPasteBound{dori_canvas::codec::kMaxSide, dori_canvas::codec::kMaxSide, 1};
 
-std::optional<struct stat> status_of(const fs::path& path) {
+// The file's status; with `follow` off, a link's own (which the send refuses).
+std::optional<struct stat> status_of(const fs::path& path, bool follow = true) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  if ((follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0) return std::nullopt;
   return st;
 }
 
@@ -161,7 +162,7 @@ void on_files_dropped(Ui& ui, const FormPtr& form, const std::vector<fs::path>& 
   if (!paths.empty()) {
     std::size_t rejected = 0;
     for (const fs::path& path : paths) {
-      const std::optional<struct stat> st = status_of(path);
+      const std::optional<struct stat> st = status_of(path, false);
       const bool fits = st && S_ISREG(st->st_mode) && allowed_name(path.filename().string()) &&
                         static_cast<std::uint64_t>(st->st_size) <= kMostDropBytes;
       if (!fits) {

@@ -2,13 +2,15 @@
 // launcher logs added masked on a worker, the report created on the service
 // and each attached file streamed to it; the outcome in the status line.
 
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/modrinth/request.hpp"
 #include "dori/core/settings/servers.hpp"
@@ -19,6 +21,7 @@
 #include "dori/launcher/screens/tester/report.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/net/http.hpp"
 #include "dori/net/json.hpp"
 #include "dori/system/redact.hpp"
 #include "dori/system/update_service/log.hpp"
@@ -66,18 +69,26 @@ Sent post_report(const lists::ClientPtr& client, const Json& report) {
   return {std::move(id), {}};
 }
 
-// The file streamed as the body of its upload; the failure's text.
-std::optional<std::string> upload(const lists::ClientPtr& client, const std::string& id, const fs::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return "File not found: " + dori::utf8::lossy(file.string());
-  }
+// The attachment opened once for its upload: below a data folder with no
+// link followed there (a profile's clips folder is the game's), elsewhere
+// with no link in its own place; a FIFO or device is refused at once.
+dori::Result<dori_core::folder_io::RegularFile> open_attachment(const fs::path& file, const dori_core::Env& env) {
+  if (auto below_data = window::open_below_data(file, env)) return std::move(*below_data);
+  return dori_core::folder_io::open_regular_at(AT_FDCWD, file);
+}
+
+// The file streamed from its descriptor as the body of its upload; the
+// failure's text.
+std::optional<std::string> upload(const lists::ClientPtr& client, const std::string& id, const fs::path& file,
+                                  const dori_core::Env& env) {
+  dori::Result<dori_core::folder_io::RegularFile> opened = open_attachment(file, env);
+  if (!opened) return "File not found: " + dori::utf8::lossy(file.string());
   const std::string name = dori::utf8::lossy(file.filename().string());
   auto request = tester::with_body(*client->context,
                                    "/v1/tester/attachment?report=" + form_encode(id) + "&name=" + form_encode(name),
                                    std::chrono::seconds(900), {}, "application/octet-stream");
   if (!request) return request.error().message;
-  request->body = file;
+  request->body = dori_net::http::FileBody{std::make_shared<const dori::UniqueFd>(std::move(opened->fd))};
   auto reply = tester::call(*client, std::move(*request));
   if (!reply) return reply.error().message;
   return std::nullopt;
@@ -89,10 +100,10 @@ Sent send_worker(Json report, const dori_core::Env& env, const lists::ClientPtr&
   // Files are read here, not on the UI thread: the last game's version comes
   // first, right where the form's keys end.
   if (std::optional<std::string> game = last_game_version(env.data_dir)) report["minecraft"] = *game;
-  report["launcherLog"] = dori_system::redact(window::read_log_tail(window::launcher_log_path(env), env));
-  report["gameLog"] = dori_system::redact(window::read_log_tail(window::newest_game_log(env.data_dir), env));
+  report["launcherLog"] = dori_system::redact_for_report(window::read_log_tail(window::launcher_log_path(env), env));
+  report["gameLog"] = dori_system::redact_for_report(window::read_log_tail(window::newest_game_log(env.data_dir), env));
   report["updateLog"] =
-      dori_system::redact(window::read_log_tail(dori_system::update_service::update_log_path(env), env));
+      dori_system::redact_for_report(window::read_log_tail(dori_system::update_service::update_log_path(env), env));
   Sent sent = post_report(client, report);
   if (!sent.id) return sent;
   for (std::size_t i = 0; i < files.size(); ++i) {
@@ -101,7 +112,7 @@ Sent send_worker(Json report, const dori_core::Env& env, const lists::ClientPtr&
                                          if (u.live(status)) u.set_text(status, text);
                                        },
                                        "tester-upload-progress"});
-    if (std::optional<std::string> failure = upload(client, *sent.id, files[i])) return {std::nullopt, *failure};
+    if (std::optional<std::string> failure = upload(client, *sent.id, files[i], env)) return {std::nullopt, *failure};
   }
   log_info("[tester] report " + *sent.id + " sent");
   return sent;

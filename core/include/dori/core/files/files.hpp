@@ -1,6 +1,7 @@
 #pragma once
 // The data folder, profile-independent paths and small file operations.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,7 @@ dori::Status ensure_data_dirs(const Env& env);
 dori::Status write_creating_dirs(const fs::path& path, std::string bytes);
 // Writes through a unique sibling temporary file and a rename, with retries
 // for permission-denied renames; records the write in the file-state registry.
+// A rename still refused fails the write and leaves the file as it was.
 // Temporary files of this path left by processes that no longer run go first.
 dori::Status write_atomic(const fs::path& path, std::string bytes);
 
@@ -97,8 +99,10 @@ class PathLock {
 
 // Before a save replaces a file that a reader could not use, the old file is
 // moved aside as "{file}.broken-{millis}" with one WARN line, so nothing the
-// user had is lost silently. `usable` tells whether the bytes read fine.
-// A missing file is left alone.
-void set_aside_if_unusable(const fs::path& path, const std::function<bool(const std::string& bytes)>& usable);
+// user had is lost silently. `usable` tells whether the bytes read fine; a
+// file of more than `limit` bytes is unusable unread. A missing file is left
+// alone.
+void set_aside_if_unusable(const fs::path& path, const std::function<bool(const std::string& bytes)>& usable,
+                           std::size_t limit = static_cast<std::size_t>(-1));
 
 }  // namespace dori_core::files

@@ -4,6 +4,7 @@
 // news pictures with their cache in cache/news-images, reports and the
 // staff item grant. Every call blocks: worker threads only.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,9 +24,24 @@ struct Client {
   dori_net::http::Agent agent;
 };
 
-StoreResult<dori_net::http::Request> build_request(const Client& client, std::string_view path);
+// The largest reply a request takes unless it names its own, as the
+// store's: an id, a vote, a status, a poll, a player's own reports.
+inline constexpr std::uint64_t kReplyLimit = std::uint64_t{1} << 20;
+// The feed, and a post as the service stores it: as large as a post file
+// the editor imports.
+inline constexpr std::uint64_t kFeedLimit = std::uint64_t{4} << 20;
+// One report in full (its logs, the crash's texts, the doctor's findings),
+// and the staff board's list of every report.
+inline constexpr std::uint64_t kReportLimit = std::uint64_t{2} << 20;
+inline constexpr std::uint64_t kReportListLimit = std::uint64_t{8} << 20;
+
+// A GET of the path whose reply may be `body_limit` bytes long; a longer
+// one fails as an unreachable service does.
+StoreResult<dori_net::http::Request> build_request(const Client& client, std::string_view path,
+                                                   std::uint64_t body_limit = kReplyLimit);
 StoreResult<Json> send(const Client& client, dori_net::http::Request request);
-StoreResult<Json> post_json(const Client& client, std::string_view path, const Json& body);
+StoreResult<Json> post_json(const Client& client, std::string_view path, const Json& body,
+                            std::uint64_t body_limit = kReplyLimit);
 
 }  // namespace dori_net::social::news_api
 

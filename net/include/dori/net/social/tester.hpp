@@ -28,15 +28,25 @@ struct Client {
   dori_net::http::Agent agent;
 };
 
-// A GET of the path with the session token; "Sign in to the Dori Network
-// first" (401) while signed out.
+// The largest reply a request takes unless it names its own, as the
+// store's: the tester's own record, a new report's id, the build list, a
+// status.
+inline constexpr std::uint64_t kReplyLimit = std::uint64_t{1} << 20;
+// The known issues, a tester's reports with their conversations, every
+// tester's reports and the owner's summary of them.
+inline constexpr std::uint64_t kListLimit = std::uint64_t{4} << 20;
+
+// A GET of the path with the session token, whose reply may be
+// `body_limit` bytes long; "Sign in to the Dori Network first" (401) while
+// signed out.
 StoreResult<dori_net::http::Request> authorized_get(const core::SharedCore& context, std::string_view path,
-                                                    std::chrono::seconds limit);
+                                                    std::chrono::seconds limit, std::uint64_t body_limit = kReplyLimit);
 // The same as a POST carrying `body`, with the content type when given.
 StoreResult<dori_net::http::Request> with_body(const core::SharedCore& context, std::string_view path,
                                                std::chrono::seconds limit, std::string body,
                                                const std::optional<std::string>& content_type);
-// Sends and reads the reply; a 2xx reply that is not an object is {}.
+// Sends and reads the reply; a 2xx reply that is not an object is {}, a
+// reply past the request's body limit fails as an unreachable service.
 StoreResult<Json> call(const Client& client, dori_net::http::Request request);
 // Posts the event to /v1/tester/event and drops the outcome.
 void post_event(const Client& client, const Json& event);

@@ -41,9 +41,10 @@ dori_core::Json read_object(const std::filesystem::path& path);
 std::string pretty_text(const dori_core::Json& value);
 std::string compact_text(const dori_core::Json& value);
 
-// Creates the target's folder when it has one, writes `bytes` synced to
-// `temp_name` in that folder and renames it over the target; a failed
-// write or rename removes the temporary file.
+// Creates the target's folder when it has one, moves a target that is no
+// JSON or that the caps refuse aside ("{file}.broken-{millis}", one WARN
+// line), writes `bytes` synced to `temp_name` in that folder and renames it
+// over the target; a failed write or rename removes the temporary file.
 dori::Status write_through_temp(const std::filesystem::path& target, std::string_view temp_name,
                                 const std::string& bytes);
 

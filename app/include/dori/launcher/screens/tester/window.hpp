@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dori/core/env.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/running_instance/viewer.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -157,6 +158,13 @@ class GameLogLookup {
 
 // The file of the selected source at the moment of the call.
 running_instance::PathSource log_path(std::shared_ptr<const LogSource> source, const dori_core::Env& env);
+
+// Opens a file below one of the data folders for reading from there: no
+// link is followed below the folder (a profile's folders are the game's)
+// and a FIFO or device is refused without waiting for it. None when the
+// path lies below neither data folder. Blocking.
+std::optional<dori::Result<dori_core::folder_io::RegularFile>> open_below_data(const fs::path& path,
+                                                                             const dori_core::Env& env);
 
 // The last 1,500,000 bytes of the log (whole when no longer), with
 // "[... earlier lines cut ...]" and a line break in front when cut; invalid

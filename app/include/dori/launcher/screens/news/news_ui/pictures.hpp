@@ -54,21 +54,24 @@ using Loaded = std::optional<std::pair<std::string, Picture>>;
 // background task's work, touching no node and no cache.
 Loaded load_picture(const dori_net::social::news::Client& client, std::string name);
 
+// The largest picture file uploaded: what the service may give back.
+inline constexpr std::size_t kMaxPictureFileBytes = dori_net::social::news::kMaxImageBytes;
+
 // A file uploaded as a news picture: its name on the service, with the
-// picture when the bytes decode as one.
+// picture its bytes decode as.
 struct Uploaded {
   std::string name;
-  std::optional<Picture> picture;
+  Picture picture;
 };
 // What an upload gives: the upload, or the failure's sentence.
 using Upload = std::variant<Uploaded, std::string>;
-// Reads the file (the user's own, anywhere) and uploads its bytes
-// unchanged; the read's or the service's failure otherwise, and the
-// unreachable service's without a client. With `pictures_only`, bytes that
-// are no picture fail as "{file name} is not a picture" before anything is
+// Reads the file (the user's own, anywhere) when it is a regular file of at
+// most kMaxPictureFileBytes, not a link, FIFO or device, and uploads its
+// bytes unchanged; the read's or the service's failure otherwise, and the
+// unreachable service's without a client. Bytes that are no picture within
+// kPictureBound fail as "{file name} is not a picture" before anything is
 // sent. Blocks: the background task's work.
-Upload upload_file(const std::optional<dori_net::social::news::Client>& client, const std::string& path,
-                   bool pictures_only);
+Upload upload_file(const std::optional<dori_net::social::news::Client>& client, const std::string& path);
 
 // What a view does with its picture when it comes (none when it cannot).
 using Arrival = std::function<void(dori_ui::ui::Ui&, std::optional<Picture>)>;
