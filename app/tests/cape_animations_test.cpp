@@ -22,7 +22,7 @@ TEST(BuiltInCapes, EachShipsAnAnimated64By32CapeTexture) {
   for (const auto& offer : dori_core::data::catalog::builtin_capes()) {
     const auto bytes = dori_core::data::cape_library::offer_gif(env, offer);
     ASSERT_TRUE(bytes) << bytes.error().full();
-    const auto textures = gif_frames::decode_for_import(*bytes, 4294967295u);
+    const auto textures = gif_frames::decode_for_import(*bytes, dori_canvas::codec::kOwnPicture, 4294967295u);
     ASSERT_TRUE(textures) << offer.id;
     ASSERT_GE(textures->size(), 8u) << offer.id;
     const auto capes = gif_frames::decode(*bytes, 1);

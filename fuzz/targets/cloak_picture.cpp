@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   (void)dori_canvas::codec::decode(bytes, dori_core::data::cloak_uploads::kStillBound);
   (void)gif_frames::decode(text, 8);
-  (void)gif_frames::decode_for_import(text, 1024);
+  (void)gif_frames::decode_for_import(text, dori_canvas::codec::kOwnPicture, 1024);
   return 0;
 }

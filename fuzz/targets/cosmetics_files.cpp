@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::string_view input = dori_fuzz::text_of(bytes, size);
 
   (void)data::gif_frames::decode(input, 1);
-  (void)data::gif_frames::decode_for_import(input, 64);
+  (void)data::gif_frames::decode_for_import(input, dori_canvas::codec::kOwnPicture, 64);
 
   std::error_code ignored;
   fs::remove_all(dir / "capes", ignored);

@@ -21,23 +21,47 @@ void chunk(std::string& out, std::string_view type, const std::string& data) {
                     ::crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
 
-}  // namespace
-
-std::string large_png(std::uint32_t width, std::uint32_t height) {
+// A PNG of width x height pixels whose rows of `row_bytes` are all 0,
+// compressed a row at a time.
+std::string png_of_zeros(std::uint32_t width, std::uint32_t height, std::string_view depth_and_type,
+                         std::size_t row_bytes) {
   std::string header;
   put_be32(header, width);
   put_be32(header, height);
-  header += std::string("\x01\x00\x00\x00\x00", 5);  // 1-bit grey, no interlace
-  // Each row: filter 0, then the row's bits, all 0.
-  const std::vector<Bytef> rows(static_cast<std::size_t>(height) * (1 + (width + 7) / 8), 0);
-  std::vector<Bytef> packed(::compressBound(static_cast<uLong>(rows.size())));
-  uLongf size = static_cast<uLongf>(packed.size());
-  ::compress2(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 9);
-  std::string out("\x89PNG\r\n\x1a\n", 8);
-  chunk(out, "IHDR", header);
-  chunk(out, "IDAT", std::string(reinterpret_cast<const char*>(packed.data()), size));
-  chunk(out, "IEND", "");
-  return out;
+  header += std::string(depth_and_type) + std::string(3, '\0');  // no interlace
+  // Each row: filter 0, then the row's bytes.
+  const std::vector<Bytef> row(1 + row_bytes, 0);
+  std::string packed;
+  z_stream z{};
+  ::deflateInit(&z, 9);
+  std::vector<Bytef> out(1 << 16);
+  for (std::uint32_t y = 0; y <= height; ++y) {
+    z.next_in = const_cast<Bytef*>(row.data());
+    z.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+    const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      ::deflate(&z, flush);
+      packed.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  ::deflateEnd(&z);
+  std::string file("\x89PNG\r\n\x1a\n", 8);
+  chunk(file, "IHDR", header);
+  chunk(file, "IDAT", packed);
+  chunk(file, "IEND", "");
+  return file;
+}
+
+}  // namespace
+
+std::string large_png(std::uint32_t width, std::uint32_t height) {
+  return png_of_zeros(width, height, std::string_view("\x01\x00", 2), (width + 7) / 8);  // 1-bit grey
+}
+
+std::string large_rgb_png(std::uint32_t width, std::uint32_t height) {
+  return png_of_zeros(width, height, std::string_view("\x08\x02", 2), std::size_t{width} * 3);  // 8-bit RGB
 }
 
 std::string late_huge_frame_gif() {

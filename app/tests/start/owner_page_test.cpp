@@ -414,18 +414,28 @@ TEST(OwnerPreviews, CatalogueFilesFillTheirBoxes) {
     dori::testsupport::write_file(w.shell.data_dir() / "cache" / "cosmetics" / "files" / id, text);
     return id;
   };
+  // The preview shows the first frame and decodes no other: a second frame
+  // cut short costs nothing.
+  const dori_canvas::codec::GifFrame two[] = {frame, frame};
+  const auto animated = dori_canvas::codec::encode_gif(64, 32, two);
+  ASSERT_TRUE(animated);
+  const std::vector<std::uint8_t> cut(animated->begin(), animated->end() - 6);
   const Json cape = {{"id", "cape_frost"}, {"files", {{"gif", store(*gif)}}}};
+  const Json cut_cape = {{"id", "cape_cut"}, {"files", {{"gif", store(cut)}}}};
   const Json wings = {{"id", "wings_big"}, {"files", {{"preview", store(*png)}, {"gif", 5}}}};
   Ui& ui = w.ui();
   const NodeId cape_box = previews::load(ui, cape, 132, 100);
+  const NodeId cut_cape_box = previews::load(ui, cut_cape, 132, 100);
   const NodeId wings_box = previews::load(ui, wings, 132, 100);
   w.settle();
   const auto image_of = [&](NodeId box) {
     return ui.node(ui.children(box).at(0))->kind.get<dori_ui::node::ImageViewData>()->image;
   };
-  ASSERT_TRUE(image_of(cape_box));
-  EXPECT_EQ(image_of(cape_box)->width(), 130);
-  EXPECT_EQ(image_of(cape_box)->height(), 208);
+  for (const NodeId box : {cape_box, cut_cape_box}) {
+    ASSERT_TRUE(image_of(box));
+    EXPECT_EQ(image_of(box)->width(), 130);
+    EXPECT_EQ(image_of(box)->height(), 208);
+  }
   ASSERT_TRUE(image_of(wings_box));
   EXPECT_EQ(image_of(wings_box)->width(), 264);
   EXPECT_EQ(image_of(wings_box)->height(), 132);

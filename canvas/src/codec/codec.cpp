@@ -125,9 +125,12 @@ std::optional<dori::Error> past_bound(std::uint64_t width, std::uint64_t height,
                                       const Bound& bound) {
   if (width == 0 || height == 0) return dori::Error(std::string(format) + " picture has no pixels");
   if (bound.admits(width, height)) return std::nullopt;
+  const std::string past = width <= bound.width && height <= bound.height && width <= kMaxSide && height <= kMaxSide
+                               ? std::to_string(std::min(bound.pixels, kMaxPixels)) + " pixels"
+                               : std::to_string(std::min(bound.width, kMaxSide)) + "x" +
+                                     std::to_string(std::min(bound.height, kMaxSide));
   return dori::Error(std::string(format) + " picture is too large: " + std::to_string(width) + "x" +
-                     std::to_string(height) + " past " + std::to_string(std::min(bound.width, kMaxSide)) + "x" +
-                     std::to_string(std::min(bound.height, kMaxSide)));
+                     std::to_string(height) + " past " + past);
 }
 
 dori::Result<Pixels> allocate(std::uint64_t width, std::uint64_t height, const char* format, const Bound& bound) {

@@ -66,33 +66,45 @@ bool within_memory_limit(const FrameReader& reader) {
 }
 
 // Why the frames cannot all be composed, read from their headers alone
-// before any frame is decoded: a canvas or a frame past the memory limit,
-// or more frames times the canvas's pixels than the drawing layer's
+// before any frame is decoded: a stream that breaks or ends before its
+// trailer, a screen the use's bound does not admit, a canvas or a frame
+// past the memory limit, or more frames times the canvas's pixels than the
 // animation budget. So a tiny file of many small frames on a huge screen,
-// or one whose last frame claims a huge rectangle, is refused before it
-// costs any composing. None when they can be (a first frame alone is
-// weighed on its own).
-std::optional<dori::Error> past_composing_limit(std::string_view gif) {
+// or one whose last frame claims a huge rectangle or whose data breaks
+// off, is refused before it costs any composing. Only the frames the decode
+// takes (`most`) are weighed. None when they can be composed.
+std::optional<dori::Error> refused_by_headers(std::string_view gif, const codec::Bound& bound, std::uint64_t most) {
   FrameReader counter(bytes_of(gif));
+  const auto broken = [&counter] { return counter.error() ? *counter.error() : dori::Error("the stream is broken"); };
   std::uint64_t frames = 0;
-  while (counter.advance() == Step::Frame) {
-    // The canvas is known once the first frame is (an empty screen takes its size).
+  for (;;) {
+    const Step step = counter.advance();
+    if (step == Step::End) return counter.error() ? std::optional(broken()) : std::nullopt;
+    if (step != Step::Frame) return broken();
     if (!within_memory_limit(counter)) return dori::Error("the frame is past the decoder's memory limit");
+    // The canvas is known once the first frame is (an empty screen takes its size).
+    if (frames == 0 && !bound.admits(counter.canvas_width(), counter.canvas_height())) {
+      return dori::Error("the screen is past the use's bound");
+    }
     if (++frames > 1 && frames * counter.canvas_pixels() > codec::kMaxAnimationPixels) {
       return dori::Error("the animation is past the decoder's composing limit");
     }
-    if (first_frame_only || counter.skip() != Step::Frame) break;  // the decoding tells what is broken
+    if (frames >= most) return std::nullopt;
+    if (counter.skip() != Step::Frame) return broken();
   }
-  return std::nullopt;
 }
 
 // Frames are composed on one canvas; `shape` makes each frame's picture.
+// At most the bound's frame count are taken (one while first_frame_only).
 template <class Shape>
-dori::Result<std::vector<Frame>> decode_frames(std::string_view gif, Shape shape) {
+dori::Result<std::vector<Frame>> decode_frames(std::string_view gif, const codec::Bound& bound, Shape shape) {
   dori::thread::note_blocking("gif_frames::decode");
   FrameReader reader(bytes_of(gif));
   if (!reader.opened()) return failure("not a GIF", reader);
-  if (std::optional<dori::Error> past = past_composing_limit(gif)) return dori::Error("broken GIF").with_cause(*past);
+  const std::uint64_t most = first_frame_only ? 1 : std::max<std::uint32_t>(bound.frames, 1);
+  if (std::optional<dori::Error> past = refused_by_headers(gif, bound, most)) {
+    return dori::Error("broken GIF").with_cause(*past);
+  }
   std::vector<Frame> frames;
   codec::Pixels canvas;
   std::optional<codec::Pixels> saved;  // the canvas before a frame that restores it
@@ -119,7 +131,7 @@ dori::Result<std::vector<Frame>> decode_frames(std::string_view gif, Shape shape
     if (reader.disposal() == codec::detail::kDisposePrevious) saved = canvas;
     if (reader.draw(canvas) != Step::Frame) return failure("broken GIF", reader);
     frames.push_back(Frame{shape(canvas), delay_of(reader.delay_cs())});
-    if (first_frame_only) break;
+    if (frames.size() >= most) break;
     previous_disposal = reader.disposal();
     previous_rect = rect;
   }
@@ -153,7 +165,7 @@ std::vector<Tap> taps(std::uint32_t source, std::uint32_t target) {
 }  // namespace
 
 dori::Result<std::vector<Frame>> decode(std::string_view gif, std::uint32_t scale) {
-  return decode_frames(gif, [scale](const codec::Pixels& canvas) {
+  return decode_frames(gif, codec::kOwnPicture, [scale](const codec::Pixels& canvas) {
     const std::uint32_t units = canvas.width / kTextureUnits;
     const std::uint32_t unit = std::max(units, 1u);
     RgbaImage cape = cut(canvas, std::min(canvas.width, kCapeUnitsWide * unit), std::min(canvas.height, kCapeUnitsHigh * unit));
@@ -162,8 +174,9 @@ dori::Result<std::vector<Frame>> decode(std::string_view gif, std::uint32_t scal
   });
 }
 
-dori::Result<std::vector<Frame>> decode_for_import(std::string_view gif, std::uint32_t max_width) {
-  return decode_frames(gif, [max_width](const codec::Pixels& canvas) {
+dori::Result<std::vector<Frame>> decode_for_import(std::string_view gif, const codec::Bound& bound,
+                                                   std::uint32_t max_width) {
+  return decode_frames(gif, bound, [max_width](const codec::Pixels& canvas) {
     RgbaImage whole = cut(canvas, canvas.width, canvas.height);
     if (canvas.width > max_width) whole = downscale(whole, max_width);
     return whole;

@@ -53,6 +53,42 @@ double q2d(AVRational r) { return r.num > 0 && r.den > 0 ? av_q2d(r) : 0.0; }
 // A nested open (an MP4 data reference, say) reaches no file.
 int refuse_open(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
+constexpr std::int64_t kMaxPicturePixels = std::int64_t{kMaxPictureSide} * kMaxPictureSide;
+// What a decoder may round a stated side up to: its blocks (up to 128
+// pixels) and its rows' alignment.
+constexpr std::int64_t kSideSlack = 128;
+
+// The most pixels a picture of the stream may have while the library learns
+// its streams: the size its container states with the decoder's rounding,
+// the whole bound when it states none.
+std::int64_t stated_pixels(const AVCodecParameters& par) {
+  if (par.width <= 0 || par.height <= 0) return kMaxPicturePixels;
+  return std::min((par.width + kSideSlack) * (par.height + kSideSlack), kMaxPicturePixels);
+}
+
+// A picture wider or higher than the bound gets no buffer: the decoder
+// fails it before its pixel memory is taken.
+int bounded_buffer(AVCodecContext* ctx, AVFrame* frame, int flags) {
+  if (frame->width > kMaxPictureSide || frame->height > kMaxPictureSide) return AVERROR(EINVAL);
+  return lib().avcodec_default_get_buffer2(ctx, frame, flags);
+}
+
+// Options for each stream, freed with the array.
+class Options {
+ public:
+  explicit Options(std::size_t streams) : dicts_(streams, nullptr) {}
+  ~Options() {
+    for (AVDictionary*& d : dicts_) lib().av_dict_free(&d);
+  }
+  Options(const Options&) = delete;
+  Options& operator=(const Options&) = delete;
+  AVDictionary*& at(std::size_t i) { return dicts_[i]; }
+  AVDictionary** data() { return dicts_.empty() ? nullptr : dicts_.data(); }
+
+ private:
+  std::vector<AVDictionary*> dicts_;
+};
+
 }  // namespace detail
 
 using namespace detail;
@@ -83,12 +119,17 @@ class Input {
     std::unique_ptr<Input> in(new Input(stop));
     if (const dori::Status opened = in->open_format(clip); !opened) return opened.error();
     // Picture sizes the container states are checked before the library
-    // decodes any picture to learn the rest.
+    // decodes any picture to learn the rest, and what it decodes then may
+    // be no larger than they said: a header of 64 x 64 over a far larger
+    // stream gets no picture memory.
+    if (!in->sides_within_bound()) return dori::Error(std::string(kNotVideo));
+    Options per_stream(in->fmt_->nb_streams);
     for (unsigned i = 0; i < in->fmt_->nb_streams; ++i) {
-      const AVCodecParameters* par = in->fmt_->streams[i]->codecpar;
-      if (par->width > kMaxPictureSide || par->height > kMaxPictureSide) return dori::Error(std::string(kNotVideo));
+      lib().av_dict_set_int(&per_stream.at(i), "max_pixels", stated_pixels(*in->fmt_->streams[i]->codecpar), 0);
     }
-    if (lib().avformat_find_stream_info(in->fmt_, nullptr) < 0) return dori::Error(std::string(kNotVideo));
+    if (lib().avformat_find_stream_info(in->fmt_, per_stream.data()) < 0) return dori::Error(std::string(kNotVideo));
+    // And the sizes it learned.
+    if (!in->sides_within_bound()) return dori::Error(std::string(kNotVideo));
     return in;
   }
 
@@ -113,6 +154,8 @@ class Input {
     if (!ctx || lib().avcodec_parameters_to_context(ctx.get(), fmt_->streams[index]->codecpar) < 0) return nullptr;
     ctx->thread_count = threads;
     ctx->pkt_timebase = fmt_->streams[index]->time_base;
+    ctx->max_pixels = kMaxPicturePixels;
+    if (type == AVMEDIA_TYPE_VIDEO) ctx->get_buffer2 = &bounded_buffer;
     if (lib().avcodec_open2(ctx.get(), codec, nullptr) < 0) return nullptr;
     return ctx;
   }
@@ -137,6 +180,14 @@ class Input {
 
  private:
   explicit Input(const std::atomic<bool>* stop) : stop_(stop) {}
+
+  bool sides_within_bound() const {
+    for (unsigned i = 0; i < fmt_->nb_streams; ++i) {
+      const AVCodecParameters* par = fmt_->streams[i]->codecpar;
+      if (par->width > kMaxPictureSide || par->height > kMaxPictureSide) return false;
+    }
+    return true;
+  }
 
   dori::Status open_format(const std::string& clip) {
     fmt_ = lib().avformat_alloc_context();

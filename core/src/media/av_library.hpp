@@ -21,7 +21,7 @@ namespace dori_core::media::av {
   F(av_channel_layout_default) F(av_channel_layout_uninit) F(av_dict_free) F(av_dict_set) F(av_dict_set_int)   \
   F(av_find_best_stream) F(av_frame_alloc) F(av_frame_free) F(av_frame_unref) F(av_free) F(av_freep)           \
   F(av_log_set_level) F(av_malloc) F(av_packet_alloc) F(av_packet_free) F(av_packet_unref) F(av_read_frame)    \
-  F(av_seek_frame) F(avcodec_alloc_context3) F(avcodec_free_context) F(avcodec_open2)                           \
+  F(av_seek_frame) F(avcodec_alloc_context3) F(avcodec_default_get_buffer2) F(avcodec_free_context) F(avcodec_open2)    \
   F(avcodec_parameters_to_context) F(avcodec_receive_frame) F(avcodec_send_packet) F(avformat_alloc_context)    \
   F(avformat_close_input) F(avformat_find_stream_info) F(avformat_free_context) F(avformat_open_input)          \
   F(avio_alloc_context) F(avio_context_free) F(swr_alloc_set_opts2) F(swr_convert) F(swr_free)                 \

@@ -135,6 +135,21 @@ dori::Result<std::vector<std::uint8_t>> Clip::frame(std::uint64_t index) const {
   return bytes;
 }
 
+dori::Status Clip::copy_frame(std::uint64_t index, std::vector<std::uint8_t>& piece, const Sink& sink) const {
+  if (index >= frames_.size()) return dori::Error("no frame " + std::to_string(index));
+  dori::thread::note_blocking("mjpeg_avi::copy_frame");
+  const FrameEntry& entry = frames_[static_cast<std::size_t>(index)];
+  if (piece.empty()) piece.resize(kCopyPiece);
+  const std::lock_guard lock(file_mutex_);
+  for (std::uint64_t done = 0; done < entry.size;) {
+    const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), entry.size - done));
+    if (dori::Status read = read_exactly(file_.get(), entry.offset + done, piece.data(), n); !read) return read;
+    if (dori::Status taken = sink(std::span<const std::uint8_t>(piece.data(), n)); !taken) return taken;
+    done += n;
+  }
+  return {};
+}
+
 dori::Result<ClipPtr> read(const fs::path& path) {
   dori::Result<folder_io::RegularFile> file = folder_io::open_regular_in_last_step(path);
   if (!file) {
@@ -167,24 +182,29 @@ std::vector<std::uint8_t> write_chunk(std::vector<std::uint8_t> buffer, std::uin
   return buffer;
 }
 
-std::vector<std::uint8_t> file_bytes(std::span<const std::vector<std::uint8_t>> frames, double fps,
-                                     std::uint32_t width, std::uint32_t height) {
-  std::vector<std::uint8_t> movi;
-  dori::LittleEndianWriter(movi).u32(fourcc("movi"));
-  struct Noted {
-    std::uint32_t position;
-    std::uint32_t size;
-  };
-  std::vector<Noted> noted;
-  noted.reserve(frames.size());
+std::array<std::uint8_t, 8> frame_chunk_head(std::uint32_t size) {
+  std::vector<std::uint8_t> bytes;
+  dori::LittleEndianWriter(bytes).u32(fourcc("00dc")).u32(size);
+  std::array<std::uint8_t, 8> head{};
+  std::copy(bytes.begin(), bytes.end(), head.begin());
+  return head;
+}
+
+FileLayout file_layout(std::span<const std::uint32_t> frame_sizes, double fps, std::uint32_t width,
+                       std::uint32_t height) {
+  // The movi list: its code, then each frame's chunk (a position the index
+  // tells, counted from the code).
+  std::uint64_t movi = 4;
+  std::vector<std::uint8_t> index;
+  index.reserve(16 * frame_sizes.size());
+  dori::LittleEndianWriter entries(index);
   std::uint32_t largest = 0;
-  for (const std::vector<std::uint8_t>& frame : frames) {
-    const auto size = static_cast<std::uint32_t>(frame.size());
-    noted.push_back(Noted{static_cast<std::uint32_t>(movi.size()), size});
+  for (const std::uint32_t size : frame_sizes) {
+    entries.u32(fourcc("00dc")).u32(0x10).u32(static_cast<std::uint32_t>(movi)).u32(size);
     largest = std::max(largest, size);
-    movi = write_chunk(std::move(movi), fourcc("00dc"), frame);
+    movi += 8 + std::uint64_t{size} + size % 2;
   }
-  const auto n = static_cast<std::uint32_t>(frames.size());
+  const auto n = static_cast<std::uint32_t>(frame_sizes.size());
   const auto bits = [](double v) { return static_cast<std::uint32_t>(saturate_i32(v)); };
 
   std::vector<std::uint8_t> main_header;
@@ -241,17 +261,34 @@ std::vector<std::uint8_t> file_bytes(std::span<const std::vector<std::uint8_t>> 
   hdrl = write_chunk(std::move(hdrl), fourcc("avih"), main_header);
   hdrl = write_chunk(std::move(hdrl), fourcc("LIST"), strl);
 
-  std::vector<std::uint8_t> index;
-  index.reserve(16 * noted.size());
-  dori::LittleEndianWriter entries(index);
-  for (const Noted& frame : noted) entries.u32(fourcc("00dc")).u32(0x10).u32(frame.position).u32(frame.size);
+  FileLayout layout;
+  layout.index = write_chunk({}, fourcc("idx1"), index);
+  std::vector<std::uint8_t> lists;
+  dori::LittleEndianWriter(lists).u32(fourcc("AVI "));
+  lists = write_chunk(std::move(lists), fourcc("LIST"), hdrl);
+  // Sizes are cut to 32 bits as every chunk's is.
+  const std::uint64_t riff = lists.size() + 8 + movi + layout.index.size();
+  dori::LittleEndianWriter(layout.head).u32(fourcc("RIFF")).u32(static_cast<std::uint32_t>(riff));
+  layout.head.insert(layout.head.end(), lists.begin(), lists.end());
+  dori::LittleEndianWriter(layout.head).u32(fourcc("LIST")).u32(static_cast<std::uint32_t>(movi)).u32(fourcc("movi"));
+  return layout;
+}
 
-  std::vector<std::uint8_t> content;
-  dori::LittleEndianWriter(content).u32(fourcc("AVI "));
-  content = write_chunk(std::move(content), fourcc("LIST"), hdrl);
-  content = write_chunk(std::move(content), fourcc("LIST"), movi);
-  content = write_chunk(std::move(content), fourcc("idx1"), index);
-  return write_chunk({}, fourcc("RIFF"), content);
+std::vector<std::uint8_t> file_bytes(std::span<const std::vector<std::uint8_t>> frames, double fps,
+                                     std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint32_t> sizes;
+  sizes.reserve(frames.size());
+  for (const std::vector<std::uint8_t>& frame : frames) sizes.push_back(static_cast<std::uint32_t>(frame.size()));
+  FileLayout layout = file_layout(sizes, fps, width, height);
+  std::vector<std::uint8_t> out = std::move(layout.head);
+  for (const std::vector<std::uint8_t>& frame : frames) {
+    const std::array<std::uint8_t, 8> head = frame_chunk_head(static_cast<std::uint32_t>(frame.size()));
+    out.insert(out.end(), head.begin(), head.end());
+    out.insert(out.end(), frame.begin(), frame.end());
+    if (frame.size() % 2 != 0) out.push_back(0);
+  }
+  out.insert(out.end(), layout.index.begin(), layout.index.end());
+  return out;
 }
 
 }  // namespace dori_core::media::mjpeg_avi

@@ -13,6 +13,7 @@ namespace {
 namespace gif_frames = dori_core::data::gif_frames;
 namespace gif = dori_canvas::codec::gif;
 using gif_frames::RgbaImage;
+using dori_canvas::codec::kOwnPicture;
 
 // Palette: 0 transparent black, 1 red, 2 green, 3 blue.
 const std::vector<std::uint32_t> kPalette = {0x000000, 0xff0000, 0x00ff00, 0x0000ff};
@@ -139,7 +140,7 @@ TEST(GifFrames, ALateFramePastTheMemoryLimitIsRefusedBeforeAnyFrameIsDecoded) {
   const std::string bytes = dori::testsupport::late_huge_frame_gif();
   dori_bench::PeakAbove peak;
   peak.start();
-  const auto frames = gif_frames::decode_for_import(bytes, 1024);
+  const auto frames = gif_frames::decode_for_import(bytes, kOwnPicture, 1024);
   peak.stop();
   ASSERT_FALSE(frames);
   EXPECT_EQ(frames.error().message, "broken GIF");
@@ -179,7 +180,7 @@ TEST(GifFrames, FramesTimesTheScreenAreBoundedBeforeAnyFrameIsComposed) {
     ASSERT_TRUE(frames.error().cause) << c.name;
     EXPECT_EQ(frames.error().cause->message, "the animation is past the decoder's composing limit") << c.name;
     EXPECT_LT(took, std::chrono::seconds(1)) << c.name;
-    EXPECT_FALSE(gif_frames::decode_for_import(bytes, 1024)) << c.name;
+    EXPECT_FALSE(gif_frames::decode_for_import(bytes, kOwnPicture, 1024)) << c.name;
   }
   // A still picture takes one frame of the long animation.
   gif_frames::first_frame_only = true;
@@ -203,15 +204,15 @@ TEST(GifFrames, FirstFrameOnlyStopsAfterOneFrameOnThisThread) {
 
 TEST(GifFrames, ImportKeepsTheWholeCanvasWithinTheWidth) {
   const std::string wide = animation(2048, 1024, {solid(0, 0, 2048, 1024, 3)});
-  const auto shrunk = gif_frames::decode_for_import(wide, 1024);
+  const auto shrunk = gif_frames::decode_for_import(wide, kOwnPicture, 1024);
   ASSERT_TRUE(shrunk);
   EXPECT_EQ(shrunk->front().image.width, 1024u);
   EXPECT_EQ(shrunk->front().image.height, 512u);
-  const auto kept = gif_frames::decode_for_import(animation(100, 60, {solid(0, 0, 100, 60, 3)}), 4294967295u);
+  const auto kept = gif_frames::decode_for_import(animation(100, 60, {solid(0, 0, 100, 60, 3)}), kOwnPicture, 4294967295u);
   ASSERT_TRUE(kept);
   EXPECT_EQ(kept->front().image.width, 100u) << "never enlarged";
   EXPECT_EQ(kept->front().image.height, 60u);
-  EXPECT_EQ(gif_frames::decode_for_import("GIF87", 1024).error().message, "not a GIF");
+  EXPECT_EQ(gif_frames::decode_for_import("GIF87", kOwnPicture, 1024).error().message, "not a GIF");
 }
 
 RgbaImage filled(std::uint32_t width, std::uint32_t height, std::uint32_t rgba) {

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "dori/little_endian.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "memory_peak.hpp"
 
 namespace dori_core::media::mjpeg_avi {
 namespace {
@@ -105,6 +109,50 @@ TEST(TrimmedClip, NamesAndHeaders) {
   EXPECT_EQ(at(68), 16u);
   EXPECT_EQ(at(128), 1000u);
   EXPECT_EQ(at(132), 24000u) << "rate over the scale";
+}
+
+// The frames go from the clip into the new file a piece at a time: a save
+// of 64 MiB of frames holds no more than a few of them.
+TEST(TrimmedClip, ASaveHoldsNoMoreMemoryForALongerRange) {
+  const Folder f;
+  constexpr std::uint32_t kFrameBytes = 1 << 20;
+  constexpr std::size_t kFrames = 64;
+  {
+    // Written the same way, a frame at a time.
+    const std::vector<std::uint32_t> sizes(kFrames, kFrameBytes);
+    const FileLayout layout = file_layout(sizes, 30, 16, 16);
+    std::ofstream out(f.clips / "long.avi", std::ios::binary);
+    const auto put = [&out](std::span<const std::uint8_t> bytes) {
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    put(layout.head);
+    Bytes frame(kFrameBytes);
+    for (std::size_t i = 0; i < kFrames; ++i) {
+      std::fill(frame.begin(), frame.end(), static_cast<std::uint8_t>(i));
+      put(frame_chunk_head(kFrameBytes));
+      put(frame);
+    }
+    put(layout.index);
+  }
+  const auto clip = read(f.clips / "long.avi");
+  ASSERT_TRUE(clip);
+  ASSERT_EQ((*clip)->count(), kFrames);
+  dori_bench::PeakAbove peak;
+  peak.start();
+  const auto made = write_trimmed(f.clips / "long.avi", **clip, 1, 62);
+  peak.stop();
+  ASSERT_TRUE(made) << made.error().message;
+  EXPECT_LT(peak.kib(), 8 * 1024) << "KiB held at most";
+  EXPECT_EQ(fs::file_size(*made), fs::file_size(f.clips / "long.avi") - 2 * (8 + kFrameBytes) - 2 * 16);
+  const auto kept = read(*made);
+  ASSERT_TRUE(kept);
+  ASSERT_EQ((*kept)->count(), 62u);
+  for (const std::size_t i : {0, 30, 61}) {
+    const auto bytes = (*kept)->frame(i);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, Bytes(kFrameBytes, static_cast<std::uint8_t>(i + 1))) << i;
+  }
+  EXPECT_EQ(fs::file_size(f.clips / "long-trim.jpg"), kFrameBytes) << "the first kept frame";
 }
 
 TEST(TrimmedClip, FailuresAndLeftovers) {

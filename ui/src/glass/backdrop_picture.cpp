@@ -5,15 +5,18 @@ namespace dori_ui::glass::backdrop {
 
 namespace {
 
-// Wallpapers are large photographs; anything beyond this is not read, and
-// one larger than the codec's fence is refused by its header.
+// Wallpapers are large photographs; anything beyond this is not read.
 constexpr std::uintmax_t kLargestPicture = 128u << 20;
-constexpr image::Bound kWallpaperBound{dori_canvas::codec::kMaxSide, dori_canvas::codec::kMaxSide, 1};
 
 }  // namespace
 
-void load_picture(const app::Wake& wake, const std::filesystem::path& path, PictureCallback apply) {
-  LoadedPicture loaded{path, image::read_file(path, kLargestPicture, kWallpaperBound), {}};
+void load_picture(const app::Wake& wake, const std::filesystem::path& path, dori_canvas::codec::Size cover,
+                  PictureCallback apply) {
+  LoadedPicture loaded{path, std::nullopt, {}};
+  // The decoded picture goes once its covering copy is made.
+  if (const std::optional<image::Image> read = image::read_file(path, kLargestPicture, kPictureBound)) {
+    loaded.image = kept_picture(*read, cover);
+  }
   if (loaded.image && !loaded.image->frames().empty() && loaded.image->width() > 0) {
     loaded.sample = picture_sample(*loaded.image);
   }
@@ -23,12 +26,13 @@ void load_picture(const app::Wake& wake, const std::filesystem::path& path, Pict
                       "dori_ui::glass::backdrop::Backdrop::show::picture"});
 }
 
-bool start_load_picture(app::Wake wake, std::filesystem::path path, PictureCallback apply) {
+bool start_load_picture(app::Wake wake, std::filesystem::path path, dori_canvas::codec::Size cover,
+                        PictureCallback apply) {
   return static_cast<bool>(dori::thread::spawn_detached("dori-backdrop", [wake = std::move(wake), path = std::move(path),
-                                                        apply = std::move(apply)]() mutable {
+                                                        cover, apply = std::move(apply)]() mutable {
            // Decoding waits for the cores a frame leaves.
            (void)dori::thread::run_behind_interactive();
-           load_picture(wake, path, std::move(apply));
+           load_picture(wake, path, cover, std::move(apply));
          }));
 }
 

@@ -315,9 +315,30 @@ void Backdrop::start_scene_worker(ui::Ui& ui, std::string scene) {
       });
 }
 
+namespace {
+
+// The device pixels the own picture is kept at: the window's at the largest
+// a display lets it grow (so a window made as large as its display needs no
+// second read), and never less than the scene's surface.
+dori_canvas::codec::Size picture_cover(const ui::Ui& ui, NodeId root) {
+  const double scale = ui.window_scale(root);
+  double w = std::max<double>(width_of(ui, root), pixel_scenes::kSceneWidth) * scale;
+  double h = std::max<double>(height_of(ui, root), pixel_scenes::kSceneHeight) * scale;
+  for (const app::DisplayInfo& display : ui.displays()) {
+    w = std::max(w, display.width * display.scale);
+    h = std::max(h, display.height * display.scale);
+  }
+  const auto side = [](double v) {
+    return static_cast<std::uint32_t>(std::clamp(std::ceil(v), 1.0, double{dori_canvas::codec::kMaxSide}));
+  };
+  return {side(w), side(h)};
+}
+
+}  // namespace
+
 void Backdrop::start_picture_worker(ui::Ui& ui, std::filesystem::path path) {
   ++workers_;
-  start_load_picture(ui.waker(), std::move(path), [](ui::Ui& u, LoadedPicture loaded) {
+  start_load_picture(ui.waker(), std::move(path), picture_cover(ui, layers_.root), [](ui::Ui& u, LoadedPicture loaded) {
     if (const std::shared_ptr<Backdrop> b = current(u)) b->picture_arrived(u, std::move(loaded));
   });
 }

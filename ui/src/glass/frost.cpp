@@ -237,22 +237,17 @@ std::size_t picture_sample_height(double width, double height) {
   return static_cast<std::size_t>(std::max(1.0, std::round(static_cast<double>(kSampleWidth) * height / width)));
 }
 
-Sample picture_sample(const image::Image& picture) {
-  Sample out;
-  out.width = kSampleWidth;
-  out.height = picture_sample_height(picture.width(), picture.height());
-  const std::size_t count = out.width * out.height;
+namespace {
+
+// The picture drawn at width x height with linear filtering, halved in
+// 2 x 2 blocks first while more than twice as wide, in place of the
+// mipmaps a bilinear draw lacks; nothing when no surface can be made.
+std::unique_ptr<dori_canvas::gfx::Surface> drawn_at(dori_canvas::gfx::Image source, std::size_t width,
+                                                    std::size_t height) {
   std::unique_ptr<dori_canvas::gfx::Surface> surface =
-      picture.frames().empty() ? nullptr
-                               : dori_canvas::gfx::Surface::make(static_cast<int>(out.width), static_cast<int>(out.height));
-  if (!surface) {
-    out.pixels.assign(count, kOpaque);
-    return out;
-  }
-  // Halved in 2 x 2 blocks while more than twice as wide as the sample, in
-  // place of the mipmaps a bilinear draw lacks.
-  dori_canvas::gfx::Image source = picture.frames().front().image;
-  while (source.width() > static_cast<int>(2 * kSampleWidth) && source.height() >= 2) {
+      dori_canvas::gfx::Surface::make(static_cast<int>(width), static_cast<int>(height));
+  if (!surface) return nullptr;
+  while (source.width() > static_cast<int>(2 * width) && source.height() >= 2) {
     const int w = source.width() / 2, h = source.height() / 2;
     dori_canvas::gfx::Image half = dori_canvas::gfx::Image::create(w, h);
     if (!half) break;
@@ -278,11 +273,48 @@ Sample picture_sample(const image::Image& picture) {
   }
   dori_canvas::gfx::Canvas& canvas = surface->canvas();
   const dori_canvas::gfx::Rect whole{0, 0, static_cast<double>(source.width()), static_cast<double>(source.height())};
-  const dori_canvas::gfx::Rect dst{0, 0, static_cast<double>(out.width), static_cast<double>(out.height)};
+  const dori_canvas::gfx::Rect dst{0, 0, static_cast<double>(width), static_cast<double>(height)};
   canvas.draw_image_rect(source, whole, dst, dori_canvas::gfx::Sampling::Linear, dori_canvas::gfx::Paint{}, false);
+  return surface;
+}
+
+}  // namespace
+
+Sample picture_sample(const image::Image& picture) {
+  Sample out;
+  out.width = kSampleWidth;
+  out.height = picture_sample_height(picture.width(), picture.height());
+  const std::size_t count = out.width * out.height;
+  std::unique_ptr<dori_canvas::gfx::Surface> surface =
+      picture.frames().empty() ? nullptr : drawn_at(picture.frames().front().image, out.width, out.height);
+  if (!surface) {
+    out.pixels.assign(count, kOpaque);
+    return out;
+  }
   out.pixels = surface->read_pixels();
   if (out.pixels.size() != count) out.pixels.assign(count, kOpaque);
   return out;
+}
+
+dori_canvas::codec::Size covering_size(double width, double height, dori_canvas::codec::Size cover) {
+  if (!(width > 0) || !(height > 0)) return {};
+  const double k = std::max(cover.width / width, cover.height / height);
+  if (k >= 1) return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+  const auto side = [k](double s) { return static_cast<std::uint32_t>(std::max(1.0, std::round(s * k))); };
+  return {side(width), side(height)};
+}
+
+std::optional<image::Image> kept_picture(const image::Image& picture, dori_canvas::codec::Size cover) {
+  if (picture.frames().empty()) return std::nullopt;
+  const dori_canvas::codec::Size size = covering_size(picture.width(), picture.height(), cover);
+  if (size.width == static_cast<std::uint32_t>(picture.width()) &&
+      size.height == static_cast<std::uint32_t>(picture.height())) {
+    return picture;
+  }
+  std::unique_ptr<dori_canvas::gfx::Surface> surface =
+      drawn_at(picture.frames().front().image, size.width, size.height);
+  if (!surface) return std::nullopt;
+  return image::Image::from_raster(dori_canvas::gfx::Surface::into_image(std::move(surface)));
 }
 
 void darken(Sample& sample, double darkness) {

@@ -32,7 +32,7 @@ using dori_ui::ui::Ui;
 
 constexpr std::uint64_t kLargestBound = std::numeric_limits<std::uint32_t>::max();
 // A preview file is decoded whole before it is downsized: up to this size a
-// side (and the codec's own pixel fence).
+// side (and the codec's own pixel fence), a GIF's first frame alone.
 constexpr dori_canvas::codec::Bound kFileBound{8192, 8192, 1};
 
 std::uint64_t clamp_bound(double value) {
@@ -53,9 +53,10 @@ std::optional<std::string> file_of(const Json& item, std::string_view role) {
   return it->get<std::string>();
 }
 
-// The cape's first frame, cut and enlarged.
+// The cape's first frame, cut and enlarged: the only frame decoded.
 std::optional<dori_ui::image::Image> cape_picture(const std::string& bytes, double box_height) {
-  auto frames = dori_core::data::gif_frames::decode_for_import(bytes, std::numeric_limits<std::uint32_t>::max());
+  auto frames =
+      dori_core::data::gif_frames::decode_for_import(bytes, kFileBound, std::numeric_limits<std::uint32_t>::max());
   if (!frames || frames->empty()) return std::nullopt;
   const auto& first = frames->front().image;
   Picture texture{first.width, first.height, {}};

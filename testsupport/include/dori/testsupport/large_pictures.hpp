@@ -11,6 +11,10 @@ namespace dori::testsupport {
 // a few kilobytes of file and 256 MiB of decoded pixels.
 std::string large_png(std::uint32_t width, std::uint32_t height);
 
+// The same in 8-bit RGB: 9000 x 6000 is about 158 KB of file and 162 MB of
+// decoded pixels.
+std::string large_rgb_png(std::uint32_t width, std::uint32_t height);
+
 // A GIF of 50 bytes: a 3500 x 3500 screen (49 MB of pixels), a 1 x 1 frame,
 // then a frame claiming 65535 x 65535.
 std::string late_huge_frame_gif();

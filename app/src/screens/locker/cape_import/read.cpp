@@ -160,7 +160,7 @@ dori::Result<ImportSource> read_source(const fs::path& path) {
   source.path = path;
   if (is_gif_name(name)) {
     dori::Result<std::vector<dori_core::data::gif_frames::Frame>> frames =
-        dori_core::data::gif_frames::decode_for_import(*bytes, kGifMaxWidth);
+        dori_core::data::gif_frames::decode_for_import(*bytes, kPickedGifBound, kGifMaxWidth);
     if (!frames || frames->empty()) return unreadable;
     for (const auto& frame : *frames) {
       source.frames.push_back(Picture::from_rgba(frame.image));

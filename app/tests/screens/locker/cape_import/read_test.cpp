@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,21 @@ TEST(CloakImportRead, NamesAndFiles) {
 
   dori::testsupport::write_file(dir / "X.GIF", std::string(png->begin(), png->end()));
   EXPECT_FALSE(read_source(dir / "X.GIF")) << "a name ending in .gif is read as a GIF";
+}
+
+TEST(CloakImportRead, AGifWiderThanTheImportTakesIsRefused) {
+  dori::testsupport::TempHome home;
+  for (const std::uint32_t width : {4096u, 4097u}) {
+    const std::vector<std::uint32_t> strip(std::size_t{width} * 2, kRed);
+    const dori_canvas::codec::GifFrame frame{strip, 10};
+    const auto gif = dori_canvas::codec::encode_gif(width, 2, std::span(&frame, 1));
+    ASSERT_TRUE(gif);
+    const fs::path file = home.path() / ("strip" + std::to_string(width) + ".gif");
+    dori::testsupport::write_file(file, std::string(gif->begin(), gif->end()));
+    const auto source = read_source(file);
+    EXPECT_EQ(static_cast<bool>(source), width <= 4 * cape_art::kAnimatedMaxWidth) << width;
+    if (source) EXPECT_EQ(source->first.width(), kGifMaxWidth) << "shrunk to the width it keeps";
+  }
 }
 
 TEST(CloakImportChoices, QualityAndTheStartingPlacement) {

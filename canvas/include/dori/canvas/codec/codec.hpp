@@ -20,16 +20,19 @@ namespace dori_canvas::codec {
 inline constexpr std::uint32_t kMaxSide = 16384;
 inline constexpr std::uint64_t kMaxPixels = std::uint64_t{1} << 26;
 
-// What one use of a picture takes: its largest width and height and, for an
-// animation, its most frames. Every decode is given the bound of its use;
-// a picture whose header passes it is refused before any pixel is decoded.
+// What one use of a picture takes: its largest width and height, for an
+// animation its most frames, and its most pixels. Every decode is given the
+// bound of its use; a picture whose header passes it is refused before any
+// pixel is decoded.
 struct Bound {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint32_t frames = 1;
+  std::uint64_t pixels = kMaxPixels;
   // Whether a picture of that size fits the bound and the fence.
   bool admits(std::uint64_t w, std::uint64_t h) const {
-    return w > 0 && h > 0 && w <= width && h <= height && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+    return w > 0 && h > 0 && w <= width && h <= height && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels &&
+           w * h <= pixels;
   }
   friend bool operator==(const Bound&, const Bound&) = default;
 };

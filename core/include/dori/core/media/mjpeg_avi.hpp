@@ -1,11 +1,14 @@
 #pragma once
 // Motion-JPEG AVI clips: every video frame one complete JPEG picture in its
 // own RIFF chunk. The reader indexes a clip without loading its pictures and
-// keeps the file open, so any one frame is read on its own; the writer builds
-// a whole file in memory from JPEG frames.
+// keeps the file open, so any one frame is read on its own; the writer lays
+// a file out from its frames' sizes alone, so the frames can be streamed
+// into it, or builds a whole file in memory from JPEG frames.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -47,6 +50,13 @@ class Clip {
   // The JPEG bytes of frame `index` (0-based); "no frame {}" past the end,
   // "failed to fill whole buffer" when the file ends early. Blocking.
   dori::Result<std::vector<std::uint8_t>> frame(std::uint64_t index) const;
+  // The same bytes handed to `sink` in order, read through `piece` (made
+  // kCopyPiece bytes when it is empty) a piece at a time: a frame of any
+  // size costs one piece of memory, and the piece serves every frame. The
+  // first failure of the sink ends it.
+  using Sink = std::function<dori::Status(std::span<const std::uint8_t>)>;
+  dori::Status copy_frame(std::uint64_t index, std::vector<std::uint8_t>& piece, const Sink& sink) const;
+  static constexpr std::size_t kCopyPiece = std::size_t{1} << 20;
 
  private:
   mutable std::mutex file_mutex_;
@@ -76,8 +86,20 @@ constexpr std::uint32_t fourcc(const char (&code)[5]) {
 std::vector<std::uint8_t> write_chunk(std::vector<std::uint8_t> buffer, std::uint32_t code,
                                       std::span<const std::uint8_t> data);
 
-// A whole clip file of `frames` (each one JPEG picture) at `fps`, with an
-// index; the picture size goes into the headers as given.
+// A clip file for frames of these sizes at `fps` (the picture size goes
+// into the headers as given): the bytes before the first frame's chunk and
+// the index after the last. Each frame's chunk lies between them in order:
+// frame_chunk_head(size), the frame's bytes, and a zero byte after an odd
+// size.
+struct FileLayout {
+  std::vector<std::uint8_t> head;
+  std::vector<std::uint8_t> index;
+};
+FileLayout file_layout(std::span<const std::uint32_t> frame_sizes, double fps, std::uint32_t width,
+                       std::uint32_t height);
+std::array<std::uint8_t, 8> frame_chunk_head(std::uint32_t size);
+
+// A whole clip file of `frames` (each one JPEG picture) so laid out.
 std::vector<std::uint8_t> file_bytes(std::span<const std::vector<std::uint8_t>> frames, double fps,
                                      std::uint32_t width, std::uint32_t height);
 

@@ -88,6 +88,13 @@ Sample picture_sample(const image::Image& picture);
 // Darkens the sample as the scrim of `darkness` does.
 void darken(Sample& sample, double darkness);
 
+// The smallest size of a width x height picture (its shape kept) that
+// covers `cover`; the picture's own size when that is no larger.
+dori_canvas::codec::Size covering_size(double width, double height, dori_canvas::codec::Size cover);
+// The picture at its covering size: its first frame drawn as the sample is
+// (the picture itself when it is no larger); for a worker.
+std::optional<image::Image> kept_picture(const image::Image& picture, dori_canvas::codec::Size cover);
+
 // ---- The backdrop ----------------------------------------------------------
 
 // The pixels of a sample, shared by every copy of a prepared scene.
@@ -118,13 +125,21 @@ struct LoadedPicture {
 // What a backdrop does with its loaded picture, on the UI thread.
 using PictureCallback = std::function<void(ui::Ui&, LoadedPicture)>;
 
-// The body of the picture's worker thread: reads and decodes the file,
-// draws its sample and posts one task with the result, named as the
-// callback; a refused post is dropped.
-void load_picture(const app::Wake& wake, const std::filesystem::path& path, PictureCallback apply);
+// What the own picture may be: up to an 8K screen's pixels, in any shape
+// within the codec's sides; a larger one is refused by its header.
+inline constexpr dori_canvas::codec::Bound kPictureBound{dori_canvas::codec::kMaxSide, dori_canvas::codec::kMaxSide,
+                                                         1, std::uint64_t{7680} * 4320};
+
+// The body of the picture's worker thread: reads the file and decodes it
+// within kPictureBound, keeps it at the size that covers `cover` (the
+// window's device pixels), draws its sample and posts one task with the
+// result, named as the callback; a refused post is dropped.
+void load_picture(const app::Wake& wake, const std::filesystem::path& path, dori_canvas::codec::Size cover,
+                  PictureCallback apply);
 // Runs load_picture on a new thread "dori-backdrop"; false when it could not
 // start.
-bool start_load_picture(app::Wake wake, std::filesystem::path path, PictureCallback apply);
+bool start_load_picture(app::Wake wake, std::filesystem::path path, dori_canvas::codec::Size cover,
+                        PictureCallback apply);
 
 using TintListener = std::shared_ptr<const std::function<void(ui::Ui&, const Tint&)>>;
 

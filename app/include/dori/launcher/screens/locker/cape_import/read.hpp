@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,11 @@ cape_art::PaintSettings initial_settings(const Picture& first, bool pixel_art);
 // The file read, decoded and classified; the error is the sentence the
 // error dialog shows ("\"{name}\" isn't a PNG, GIF or JPG we can open.").
 inline constexpr std::uint32_t kGifMaxWidth = 1024;
+// A GIF picked is decoded only up to four times the widest animated cloak
+// texture on a side, with all its frames; a larger screen is refused by its
+// header.
+inline constexpr dori_canvas::codec::Bound kPickedGifBound{
+    4 * cape_art::kAnimatedMaxWidth, 4 * cape_art::kAnimatedMaxWidth, std::numeric_limits<std::uint32_t>::max()};
 // A still picture picked is decoded only up to four times the largest cloak
 // texture on a side; a larger one is refused by its header.
 inline constexpr dori_canvas::codec::Bound kPickedBound{8192, 8192, 1};
