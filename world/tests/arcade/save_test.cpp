@@ -196,6 +196,7 @@ TEST_F(Save, NothingIsWrittenBeforeLoadingAfterStopOrWhenQuiet) {
 TEST_F(Save, ASliderChangeSavesHalfASecondLater) {
   a.resize(800, 600);
   a.show();
+  a.take_save(a.save_reader()());  // what the card's worker does
   a.shared.progress = -1;
   a.shared.save_in = 0.5;
   std::uint64_t now = 1;
