@@ -187,14 +187,14 @@ LoadedSave read_save_file(const std::filesystem::path& dir) {
   return out;
 }
 
-std::string save_text_of(SaveCopy copy) {
+std::string save_text_of(SaveCopy copy, std::size_t cap) {
   std::string text = write_copy(copy);
-  if (text.size() <= kSaveCap) return text;
-  const std::size_t gone = leave_out_far_edits(copy.world.edits, copy.world.px, text.size() - kSaveCap);
+  if (text.size() <= cap) return text;
+  const std::size_t gone = leave_out_far_edits(copy.world.edits, copy.world.px, text.size() - cap);
   text = write_copy(copy);
   dori_core::log_warn("Arcade save: " + std::to_string(gone) +
                       " edits of the world farthest from the player left out to keep the save within " +
-                      std::to_string(kSaveCap) + " bytes");
+                      std::to_string(cap) + " bytes");
   return text;
 }
 

@@ -106,6 +106,13 @@ std::string WorldGame::welcome_line() {
 }
 
 gson::Checked<bool> WorldGame::apply_world_state(shared::Shared& shared, const gson::JsonObject& message) {
+  // A place beyond the world's reach refuses the welcome before the world
+  // is set aside.
+  for (const std::string_view member : {"x", "y"}) {
+    if (const gson::Value* v = message.get(member)) {
+      if (const auto place = coop::number_within(*v, coop::kWorldReach); !place) return place.error();
+    }
+  }
   bool ff = false;
   if (message.has("ff")) {
     const auto read = message.get_bool("ff");

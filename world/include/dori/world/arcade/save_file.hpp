@@ -60,8 +60,8 @@ struct SaveCopy {
   std::int32_t blocks_best = 0;
 };
 // The compact text of the save (any thread). One that would be longer than
-// kSaveCap leaves out the overworld's edits farthest from the saved place
+// `cap` leaves out the overworld's edits farthest from the saved place
 // until it fits, and says so in one log line.
-std::string save_text_of(SaveCopy copy);
+std::string save_text_of(SaveCopy copy, std::size_t cap = kSaveCap);
 
 }  // namespace dori_world::arcade
