@@ -268,14 +268,20 @@ TEST(SaveKept, AFileThatCannotBeUsedIsKeptAsideAndNeverWrittenOver) {
     EXPECT_EQ(times(err, aside[0]), 1U) << c.what << ": " << err;
     EXPECT_EQ(times(err, "Arcade save unreadable, starting fresh: "), c.unreadable_line ? 1U : 0U) << c.what << ": " << err;
     EXPECT_EQ(fs::symlink_status(folder.path / aside[0]).type(), was.type()) << c.what;
-    if (!bytes.empty()) EXPECT_EQ(folder.read(aside[0]), bytes) << c.what << ": the old bytes survive";
+    if (!bytes.empty()) {
+      EXPECT_EQ(folder.read(aside[0]), bytes) << c.what << ": the old bytes survive";
+    }
 
     a.save();
     a.flush_saves();
     ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.what << ": a new save beside it";
     EXPECT_EQ(folder.read("arcade.json"), a.save_text()) << c.what;
-    if (!bytes.empty()) EXPECT_EQ(folder.read(aside[0]), bytes) << c.what;
-    if (c.what == std::string_view("a link")) EXPECT_EQ(folder.read("elsewhere"), R"({"snakeBest":4})");
+    if (!bytes.empty()) {
+      EXPECT_EQ(folder.read(aside[0]), bytes) << c.what;
+    }
+    if (c.what == std::string_view("a link")) {
+      EXPECT_EQ(folder.read("elsewhere"), R"({"snakeBest":4})");
+    }
   }
 }
 

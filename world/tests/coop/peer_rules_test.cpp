@@ -187,7 +187,9 @@ TEST_F(Guest, ChangesLandOnlyWithinItsPlayersReach) {
     EXPECT_EQ(static_cast<bool>(result), c.taken) << c.what << ": " << (result ? "" : result.error());
     const std::size_t after = edits() + host.w.drops.size() + host.w.ensure_sim(Level::world()).projectiles.size();
     EXPECT_EQ(after, before + (c.taken ? 1 : 0)) << c.what;
-    if (!c.taken) EXPECT_EQ(host.link->forwarded.size(), forwarded) << c.what << ": not passed on";
+    if (!c.taken) {
+      EXPECT_EQ(host.link->forwarded.size(), forwarded) << c.what << ": not passed on";
+    }
   }
 }
 
@@ -347,7 +349,9 @@ TEST(PeerNumbers, ANumberOutOfItsRangeRefusesTheMessageAndChangesNothing) {
     side.w.friendly_fire = true;
     sim::Sim& s = side.w.ensure_sim(Level::world());
     s.push_mob(sim::Mob(1, 0, 3, 40));
-    if (c.hosting) ASSERT_TRUE(side.take(me("g1", 3, 40)));
+    if (c.hosting) {
+      ASSERT_TRUE(side.take(me("g1", 3, 40)));
+    }
     const Seen before = seen(side.w);
     const std::int32_t health = side.w.health;
     const std::size_t edits = side.w.overworld.edits().size();
@@ -359,7 +363,9 @@ TEST(PeerNumbers, ANumberOutOfItsRangeRefusesTheMessageAndChangesNothing) {
     EXPECT_EQ(s.mobs[0].health, 6) << c.what;
     EXPECT_EQ(side.w.overworld.edits().size(), edits) << c.what;
     EXPECT_TRUE(side.w.drops.empty()) << c.what;
-    if (c.hosting) EXPECT_EQ(side.w.players.get("g1")->x, guest_x) << c.what << ": nothing stored";
+    if (c.hosting) {
+      EXPECT_EQ(side.w.players.get("g1")->x, guest_x) << c.what << ": nothing stored";
+    }
   }
 }
 
