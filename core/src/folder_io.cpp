@@ -487,12 +487,17 @@ void set_aside_if_unusable(int dir, const std::string& name, const std::string& 
   if (!st || !S_ISREG(st->st_mode)) return;
   auto bytes = read_regular(dir, name, limit);
   if (bytes && usable(*bytes)) return;
-  const std::string aside = name + ".broken-" + std::to_string(dori::clock::now_millis());
-  if (rename_no_replace(dir, name.c_str(), dir, aside.c_str()) == 0) {
-    log_line("WARN", "Moved the unreadable " + name + " aside to " + aside + " before saving a new one");
+  if (const dori::Result<std::string> aside = set_aside(dir, name)) {
+    log_line("WARN", "Moved the unreadable " + name + " aside to " + *aside + " before saving a new one");
   } else {
-    log_line("WARN", "Couldn't move the unreadable " + label + " aside: " + dori::Error::from_errno().message);
+    log_line("WARN", "Couldn't move the unreadable " + label + " aside: " + aside.error().message);
   }
+}
+
+dori::Result<std::string> set_aside(int dir, const std::string& name) {
+  std::string aside = name + ".broken-" + std::to_string(dori::clock::now_millis());
+  if (rename_no_replace(dir, name.c_str(), dir, aside.c_str()) != 0) return dori::Error::from_errno();
+  return aside;
 }
 
 dori::Result<std::string> move_keeping_both(int from_dir, const std::string& from, int to_dir, std::string_view stem,

@@ -279,29 +279,27 @@ void hand_over_player_skin(Ui& ui, const app::App& app, const SharedArcade& cell
       [give](Ui& u, std::optional<std::vector<std::uint8_t>> bytes) { give(u, std::nullopt, std::move(bytes)); });
 }
 
-// Opens the arcade; its save is read on a worker the first time and
-// applied when it arrives.
-void start(Ui& ui, const SharedArcade& cell, bool scripted) {
-  bool read = false;
-  std::filesystem::path data_dir = app::data_root();
+// Opens the arcade; its save is read on a worker the first time (the
+// file, its parse and its world) and taken in when it arrives.
+void start(Ui& ui, const SharedArcade& cell) {
+  std::function<std::shared_ptr<SaveRead>()> read;
   cell->with([&](Arcade& a) {
     if (a.state.disposed) return;
-    read = !a.state.loaded && !scripted;
+    read = a.save_reader();
     a.show();
   });
   if (read) {
-    widgets::background(
-        ui, [data_dir] { return read_save(data_dir); },
-        [weak = std::weak_ptr<ArcadeCell>(cell)](Ui& u, std::optional<std::string> bytes) {
-          const SharedArcade arcade = weak.lock();
-          if (!arcade || !bytes) return;
-          arcade->with([&](Arcade& a) {
-            if (a.state.disposed) return;
-            apply_save(a, *bytes);
-            a.request_step();
-          });
-          pump(u);
-        });
+    widgets::background(ui, std::move(read),
+                        [weak = std::weak_ptr<ArcadeCell>(cell)](Ui& u, std::shared_ptr<SaveRead> done) {
+                          const SharedArcade arcade = weak.lock();
+                          if (!arcade) return;
+                          arcade->with([&](Arcade& a) {
+                            if (a.state.disposed) return;
+                            a.take_save(std::move(done));
+                            a.request_step();
+                          });
+                          pump(u);
+                        });
   }
   pump(ui);
 }
@@ -344,7 +342,7 @@ void ensure_node(const app::AppPtr& app, Ui& ui) {
   bool expanded = false;
   cell->with([&](Arcade& a) { expanded = a.state.expanded; });
   if (!ui.node(*root)->parent && !expanded) dock_in_home(*app, ui, *root);
-  start(ui, cell, app->scripted());
+  start(ui, cell);
 }
 
 void pump(Ui& ui) {

@@ -85,7 +85,9 @@ void Arcade::resize(double w, double h) {
 }
 
 void Arcade::show() {
-  if (!stopped && !loaded) {
+  // A quiet arcade has no save to read; the others' is read on a worker
+  // and taken in by take_save.
+  if (!stopped && !loaded && quiet) {
     loaded = true;
     open_requested_panels();
   }
@@ -170,9 +172,7 @@ void Arcade::stop() {
   if (stopped) return;
   if (loaded) save();
   stopped = true;
-  if (const std::shared_ptr<coop::Link> party = std::exchange(world.link, nullptr)) party->close();
-  world.players = world_game::Players();
-  world.party_status.clear();
+  world.end_session();
   world.restore_own_world();
   shared.active = false;
   animating = false;

@@ -20,11 +20,10 @@ void run(SaveWriter::Queue& q) {
   while (true) {
     q.changed.wait(lock, [&q] { return q.pending || q.ending; });
     if (!q.pending) return;
-    std::string text = std::move(*q.pending);
-    q.pending.reset();
+    std::function<std::string()> make = std::exchange(q.pending, nullptr);
     q.writing = true;
     lock.unlock();
-    write_now(q.file, std::move(text));
+    write_now(q.file, make());
     lock.lock();
     q.writing = false;
     q.changed.notify_all();
@@ -47,7 +46,7 @@ SaveWriter::~SaveWriter() {
   queue_->changed.notify_all();
 }
 
-void SaveWriter::write(std::string text) {
+void SaveWriter::write(std::function<std::string()> text) {
   if (!threaded_) return;
   {
     const std::lock_guard lock(queue_->mutex);

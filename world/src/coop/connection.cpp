@@ -101,30 +101,38 @@ std::size_t Members::size() const {
   return map_.size();
 }
 
-void Inbox::push(gson::JsonObject message) {
+void Inbox::push(gson::JsonObject message, std::size_t bytes) {
   bool warn = false;
   {
     const std::lock_guard lock(mutex_);
-    if (queue_.size() >= kInboxLimit) {
-      const auto oldest = std::find_if(queue_.begin(), queue_.end(),
-                                       [](const gson::JsonObject& m) { return !is_membership_event(m); });
-      if (oldest != queue_.end()) {
-        queue_.erase(oldest);
-        warn = !std::exchange(warned_, true);
-      }
+    const auto full = [&] { return queue_.size() >= kInboxLimit || bytes_ + bytes > kInboxBytes; };
+    // The membership events stay in front; what is dropped is the oldest
+    // message behind them.
+    auto oldest = queue_.begin();
+    while (full()) {
+      oldest = std::find_if(oldest, queue_.end(), [](const Entry& e) { return !is_membership_event(e.message); });
+      if (oldest == queue_.end()) break;
+      bytes_ -= oldest->bytes;
+      oldest = queue_.erase(oldest);
+      if (!std::exchange(warned_, true)) warn = true;
     }
-    queue_.push_back(std::move(message));
+    bytes_ += bytes;
+    queue_.push_back({std::move(message), bytes});
   }
   if (warn) dori_core::log_warn("Arcade party: messages arrive faster than they are read; dropping the oldest");
 }
 
 std::vector<gson::JsonObject> Inbox::take_all() {
-  std::deque<gson::JsonObject> taken;
+  std::deque<Entry> taken;
   {
     const std::lock_guard lock(mutex_);
     taken.swap(queue_);
+    bytes_ = 0;
   }
-  return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
+  std::vector<gson::JsonObject> out;
+  out.reserve(taken.size());
+  for (Entry& e : taken) out.push_back(std::move(e.message));
+  return out;
 }
 
 std::size_t Inbox::size() const {
@@ -132,10 +140,23 @@ std::size_t Inbox::size() const {
   return queue_.size();
 }
 
+std::size_t Inbox::bytes() const {
+  const std::lock_guard lock(mutex_);
+  return bytes_;
+}
+
 void Connection::send(const gson::JsonObject& message) { write_to_members(parts_.members->all_but(std::nullopt), message); }
 
 void Connection::send_to(std::string_view id, const gson::JsonObject& message) {
   if (std::shared_ptr<Member> member = parts_.members->find(id)) write_to_members({std::move(member)}, message);
+}
+
+void Connection::send_line_to(std::string_view id, std::string_view text) {
+  if (std::shared_ptr<Member> member = parts_.members->find(id)) {
+    std::string line(text);
+    line += '\n';
+    member->write_line(line);
+  }
 }
 
 void Connection::forward(std::string_view except, const gson::JsonObject& message) {

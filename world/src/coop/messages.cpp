@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "dori/world/audio/audio.hpp"
+#include "dori/world/coop/guest_rules.hpp"
 #include "dori/world/coop/host.hpp"
 #include "dori/world/coop/readers.hpp"
 #include "dori/world/items/table.hpp"
@@ -19,12 +21,11 @@ namespace dori_world::coop {
 namespace {
 
 using world_game::Level;
+using world_game::RemotePlayer;
 using world_game::WorldGame;
 using Result = gson::Checked<bool>;
 
 constexpr std::int64_t kFarthestEdit = 99'999'999;
-
-std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v))); }
 
 gson::Checked<Level> level_of(const gson::JsonObject& m) {
   const auto text = m.get_str("l");
@@ -35,33 +36,80 @@ gson::Checked<Level> level_of(const gson::JsonObject& m) {
 
 std::string own_id(const WorldGame& w) { return (w.host ? w.host->self_id() : std::nullopt).value_or("null"); }
 
-world_game::RemotePlayer& player(WorldGame& w, const std::string& key) {
+RemotePlayer& player(WorldGame& w, const std::string& key) {
   return w.players.compute_if_absent(key, [] { return world_game::new_remote_player(); });
 }
 
-// The state applied to the player of `key`; its skin is fetched the first
-// time a state names it.
+// The state applied to the player of `key`; its skin is asked for the
+// first time a state names it.
 Result apply_state(WorldGame& w, const std::string& key, const gson::JsonObject& state) {
-  world_game::RemotePlayer& p = player(w, key);
+  RemotePlayer& p = player(w, key);
   const bool asked = p.skin_requested;
   const auto applied = world_game::apply_state(p, state);
   if (!asked && p.skin_requested) world_game::party::fetch_skin(w, std::string(*state.get_str("uuid")));
   return applied;
 }
 
-Result set_tile(WorldGame& w, const gson::JsonObject& m, bool host, const std::string& sender) {
+// A message a guest sent, as the host checks it: who sent it and where
+// that player stands.
+struct FromGuest {
+  const std::string& sender;
+  RemotePlayer& player;
+  bool within(std::string_view level_text, double x, double y) const {
+    return within_reach(player, level_text, x, y);
+  }
+};
+
+std::string too_far() { return "out of reach"; }
+
+// The tile change of a "set": the host passes on what it took.
+Result set_tile(WorldGame& w, const gson::JsonObject& m, const FromGuest* guest) {
   const auto l = level_of(m);
   if (!l) return l.error();
-  world_game::Area& area = w.level_area_mut(*l);
-  const auto x = m.get_long("x");
+  const auto x = integer_member(m, "x", kInt32);
   if (!x) return x.error();
-  const auto y = m.get_long("y");
+  const auto y = integer_member(m, "y", kInt32);
   if (!y) return y.error();
-  const auto id = m.get_long("id");
+  const auto id = integer_member(m, "id", kUint32);
   if (!id) return id.error();
-  if (std::abs(*x) <= kFarthestEdit) area.set_block(low32(*x), low32(*y), static_cast<std::uint32_t>(low32(*id)));
-  if (host) w.link->forward(sender, m);
+  if (guest && !guest->within(*m.get_str("l"), static_cast<double>(*x), static_cast<double>(*y))) return too_far();
+  if (*x >= -kFarthestEdit && *x <= kFarthestEdit) {
+    w.level_area_mut(*l).set_block(static_cast<std::int32_t>(*x), static_cast<std::int32_t>(*y),
+                                   static_cast<std::uint32_t>(*id));
+  }
+  if (guest) w.link->forward(guest->sender, m);
   return true;
+}
+
+// One mob row of "sim", its integers and numbers by place.
+struct MobRow {
+  std::array<std::int64_t, 13> ints{};
+  std::array<double, 14> nums{};
+  bool heat = false;
+};
+
+gson::Checked<MobRow> mob_row(const gson::Value& element) {
+  const auto row = as_array(element);
+  if (!row) return row.error();
+  const gson::Array& r = **row;
+  MobRow out;
+  for (const std::size_t i : {0U, 1U, 4U, 5U, 6U, 7U, 8U, 11U, 12U}) {
+    const auto v = integer_element(r, i, i == 1 ? kUint32 : kInt32);
+    if (!v) return v.error();
+    out.ints[i] = *v;
+  }
+  for (const std::size_t i : {2U, 3U, 9U, 10U}) {
+    const auto v = number_element(r, i, kWorldReach);
+    if (!v) return v.error();
+    out.nums[i] = *v;
+  }
+  if (r.size() > 13) {
+    const auto v = number_element(r, 13, kWorldReach);
+    if (!v) return v.error();
+    out.nums[13] = *v;
+    out.heat = true;
+  }
+  return out;
 }
 
 Result mobs(WorldGame& w, const gson::JsonObject& m) {
@@ -71,48 +119,31 @@ Result mobs(WorldGame& w, const gson::JsonObject& m) {
   const auto rows = m.get_array("m");
   if (!rows) return rows.error();
   sim::Sim& s = w.ensure_sim(w.level);
-  std::set<std::int32_t> seen;
+  // Rows find their mob by id through one index, the first mob of an id.
+  std::unordered_map<std::int32_t, std::size_t> at;
+  at.reserve(s.mobs.size());
+  for (std::size_t i = 0; i < s.mobs.size(); ++i) at.emplace(s.mobs[i].id, i);
+  std::unordered_set<std::int32_t> seen;
   for (const gson::Value& element : **rows) {
-    const auto row = as_array(element);
+    const auto row = mob_row(element);
     if (!row) return row.error();
-    const gson::Array& r = **row;
-    std::array<std::int64_t, 13> ints{};
-    std::array<double, 14> nums{};
-    for (const std::size_t i : {0U, 1U, 4U, 5U, 6U, 7U, 8U, 11U, 12U}) {
-      const auto v = int_at(r, i);
-      if (!v) return v.error();
-      ints[i] = *v;
-    }
-    for (const std::size_t i : {2U, 3U, 9U, 10U}) {
-      const auto v = number_at(r, i);
-      if (!v) return v.error();
-      nums[i] = *v;
-    }
-    if (r.size() > 13) {
-      const auto v = number_at(r, 13);
-      if (!v) return v.error();
-      nums[13] = *v;
-    }
-    const std::int32_t id = low32(ints[0]);
+    const auto id = static_cast<std::int32_t>(row->ints[0]);
     seen.insert(id);
-    auto it = std::find_if(s.mobs.begin(), s.mobs.end(), [id](const sim::Mob& mob) { return mob.id == id; });
-    if (it == s.mobs.end()) {
-      s.push_mob(sim::Mob(id, static_cast<std::uint32_t>(low32(ints[1])), nums[2], nums[3]));
-      it = s.mobs.end() - 1;
-    }
-    sim::Mob& mob = *it;
-    mob.sync_x = nums[2];
-    mob.sync_y = nums[3];
-    mob.health = low32(ints[4]);
-    mob.max_health = low32(ints[5]);
-    mob.facing = low32(ints[6]);
-    mob.phase = low32(ints[7]);
-    mob.state = low32(ints[8]);
-    mob.state_time = nums[9];
-    mob.telegraph = nums[10];
-    mob.on_ground = ints[11] == 1;
-    if (ints[12] == 1) mob.hurt_timer = 0.18;
-    if (r.size() > 13) mob.heat = nums[13];
+    auto [place, added] = at.emplace(id, s.mobs.size());
+    if (added) s.push_mob(sim::Mob(id, static_cast<std::uint32_t>(row->ints[1]), row->nums[2], row->nums[3]));
+    sim::Mob& mob = s.mobs[place->second];
+    mob.sync_x = row->nums[2];
+    mob.sync_y = row->nums[3];
+    mob.health = static_cast<std::int32_t>(row->ints[4]);
+    mob.max_health = static_cast<std::int32_t>(row->ints[5]);
+    mob.facing = static_cast<std::int32_t>(row->ints[6]);
+    mob.phase = static_cast<std::int32_t>(row->ints[7]);
+    mob.state = static_cast<std::int32_t>(row->ints[8]);
+    mob.state_time = row->nums[9];
+    mob.telegraph = row->nums[10];
+    mob.on_ground = row->ints[11] == 1;
+    if (row->ints[12] == 1) mob.hurt_timer = 0.18;
+    if (row->heat) mob.heat = row->nums[13];
     if (mob.kind > 19) {
       s.boss_active = 1;
       s.boss_id = mob.id;
@@ -133,46 +164,47 @@ Result projectile(WorldGame& w, const gson::JsonObject& m) {
   if (!same_area_name(w.level, *text)) return true;
   const auto values = m.get_array("p");
   if (!values) return values.error();
+  const gson::Array& p = **values;
+  const auto kind = integer_element(p, 0, kUint32);
+  if (!kind) return kind.error();
   std::array<double, 10> v{};
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i == 0 || i == 5) {
-      const auto n = int_at(**values, i);
-      if (!n) return n.error();
-      v[i] = static_cast<double>(*n);
-      continue;
-    }
-    const auto n = number_at(**values, i);
+  for (const std::size_t i : {1U, 2U, 3U, 4U, 6U, 7U, 8U, 9U}) {
+    const auto n = number_element(p, i, i == 3 || i == 4 ? kFastest : kWorldReach);
     if (!n) return n.error();
     v[i] = *n;
   }
-  sim::Projectile p;
-  p.kind = static_cast<std::uint32_t>(static_cast<std::int64_t>(v[0]));
-  p.x = v[1];
-  p.y = v[2];
-  p.vx = v[3];
-  p.vy = v[4];
-  p.damage = static_cast<std::int32_t>(v[5]);
-  p.hostile = v[6] == 1;
-  p.homing = v[7] == 1;
-  p.gravity = v[8];
-  p.ttl = v[9];
-  w.ensure_sim(w.level).projectiles.push_back(p);
+  const auto damage = integer_element(p, 5, kInt32);
+  if (!damage) return damage.error();
+  sim::Projectile shot;
+  shot.kind = static_cast<std::uint32_t>(*kind);
+  shot.x = v[1];
+  shot.y = v[2];
+  shot.vx = v[3];
+  shot.vy = v[4];
+  shot.damage = static_cast<std::int32_t>(*damage);
+  shot.hostile = v[6] == 1;
+  shot.homing = v[7] == 1;
+  shot.gravity = v[8];
+  shot.ttl = v[9];
+  w.ensure_sim(w.level).projectiles.push_back(shot);
   return true;
 }
 
-Result arrow(WorldGame& w, const gson::JsonObject& m) {
+// A guest's arrow, made by the host.
+Result arrow(WorldGame& w, const gson::JsonObject& m, const FromGuest& guest) {
   const auto l = level_of(m);
   if (!l) return l.error();
   const auto values = m.get_array("p");
   if (!values) return values.error();
   std::array<double, 4> v{};
   for (std::size_t i = 0; i < v.size(); ++i) {
-    const auto n = number_at(**values, i);
+    const auto n = number_element(**values, i, i < 2 ? kWorldReach : kArrowSpeed);
     if (!n) return n.error();
     v[i] = *n;
   }
-  const auto damage = int_at(**values, 4);
+  const auto damage = integer_element(**values, 4, {0, strongest_hit()});
   if (!damage) return damage.error();
+  if (!guest.within(*m.get_str("l"), v[0], v[1])) return too_far();
   sim::Projectile p;
   p.x = v[0];
   p.y = v[1];
@@ -181,74 +213,96 @@ Result arrow(WorldGame& w, const gson::JsonObject& m) {
   p.gravity = 4;
   p.ttl = 4;
   p.kind = 5;
-  p.damage = low32(*damage);
+  p.damage = static_cast<std::int32_t>(*damage);
   sim::add_projectile(w.ensure_sim(*l), w, p);
   return true;
 }
 
-Result hit(WorldGame& w, shared::Shared& shared, const gson::JsonObject& m) {
+// A guest's hit on one of the host's mobs.
+Result hit(WorldGame& w, shared::Shared& shared, const gson::JsonObject& m, const FromGuest& guest) {
   const auto text = m.get_str("l");
   if (!text) return text.error();
   const std::optional<Level> l = world_game::parse_dungeon_key(*text);
   if (!l || !same_area_name(*l, *text)) return true;
   const auto s = w.sims.find(l->key());
   if (s == w.sims.end()) return true;
-  const auto id = m.get_int("id");
+  const auto id = integer_member(m, "id", kInt32);
   if (!id) return id.error();
-  const auto damage = m.get_int("dmg");
+  const auto damage = integer_member(m, "dmg", {0, strongest_hit()});
   if (!damage) return damage.error();
-  const auto direction = m.get_number("dir");
+  const auto direction = number_member(m, "dir", 1);
   if (!direction) return direction.error();
-  sim::damage_mob(s->second, w, shared, *id, *damage, *direction);
+  const auto mob = std::find_if(s->second.mobs.begin(), s->second.mobs.end(),
+                                [&](const sim::Mob& each) { return each.id == *id; });
+  if (mob != s->second.mobs.end() && !guest.within(*text, mob->x, mob->y)) return too_far();
+  sim::damage_mob(s->second, w, shared, static_cast<std::int32_t>(*id), static_cast<std::int32_t>(*damage), *direction);
   return true;
 }
 
-Result pvp(WorldGame& w, shared::Shared& shared, const gson::JsonObject& m, bool host) {
+Result pvp(WorldGame& w, shared::Shared& shared, const gson::JsonObject& m, const FromGuest* guest) {
   if (!w.friendly_fire) return true;
   const auto to = m.get_str("to");
   if (!to) return to.error();
-  if (host && *to != own_id(w)) {
+  const auto damage = integer_member(m, "dmg", {0, guest ? strongest_hit() : INT32_MAX});
+  if (!damage) return damage.error();
+  const auto x = number_member(m, "x", kWorldReach);
+  if (!x) return x.error();
+  const bool at_host = *to == own_id(w);
+  if (guest) {
+    // The one hit stands near the one who hits.
+    const RemotePlayer* target = at_host ? nullptr : w.players.get(*to);
+    const double tx = at_host ? w.px : target ? target->x : 0;
+    const double ty = at_host ? w.py : target ? target->y : 0;
+    const std::string area = at_host ? world_game::level_name(w.level) : target ? target->level : std::string();
+    if ((!at_host && (!target || !target->reported)) || !guest->within(area, tx, ty)) return too_far();
+  }
+  if (guest && !at_host) {
     w.link->send_to(*to, m);
     return true;
   }
-  const auto damage = m.get_int("dmg");
-  if (!damage) return damage.error();
-  const auto x = m.get_number("x");
-  if (!x) return x.error();
-  w.hurt(shared, *damage, *x);
+  w.hurt(shared, static_cast<std::int32_t>(*damage), *x);
   return true;
 }
 
+// Items the host gives: every pair checked before any is given.
 Result loot(WorldGame& w, shared::Shared& shared, const gson::JsonObject& m) {
   const auto items = m.get_array("items");
   if (!items) return items.error();
+  std::vector<std::pair<std::uint32_t, std::int32_t>> given;
   for (std::size_t i = 0; i + 1 < (*items)->size(); i += 2) {
-    const auto id = int_at(**items, i);
+    const auto id = integer_element(**items, i, kUint32);
     if (!id) return id.error();
-    const auto count = int_at(**items, i + 1);
+    const items::Item* item = items::item_checked(static_cast<std::uint32_t>(*id));
+    if (item == nullptr) return "no such item: " + std::to_string(*id);
+    const auto count = integer_element(**items, i + 1, {0, std::max<std::int64_t>(item->max_stack, 1)});
     if (!count) return count.error();
-    w.pick_up(shared, static_cast<std::uint32_t>(low32(*id)), low32(*count));
+    given.emplace_back(static_cast<std::uint32_t>(*id), static_cast<std::int32_t>(*count));
   }
+  for (const auto& [id, count] : given) w.pick_up(shared, id, count);
   return true;
 }
 
-Result drop(WorldGame& w, const gson::JsonObject& m, bool host, const std::string& sender) {
-  const auto pid = m.get_long("pid");
+Result drop(WorldGame& w, const gson::JsonObject& m, const FromGuest* guest) {
+  const auto pid = integer_member(m, "pid", kInt64);
   if (!pid) return pid.error();
   const auto area = m.get_str("l");
   if (!area) return area.error();
-  const auto id = m.get_long("id");
+  const auto id = integer_member(m, "id", kInt64);
   if (!id) return id.error();
-  const auto count = m.get_long("n");
+  const items::Item* item = *id >= 1 && *id <= 255 ? items::item_checked(static_cast<std::uint32_t>(*id)) : nullptr;
+  // A guest's stack fits a stack of its item; the host's any count.
+  const IntRange counts = guest && item ? IntRange{1, std::max<std::int64_t>(item->max_stack, 1)} : kInt32;
+  const auto count = integer_member(m, "n", counts);
   if (!count) return count.error();
   std::array<double, 4> v{};
   const std::array<std::string_view, 4> names = {"x", "y", "vx", "vy"};
   for (std::size_t i = 0; i < v.size(); ++i) {
-    const auto n = m.get_number(names[i]);
+    const auto n = number_member(m, names[i], i < 2 ? kWorldReach : kFastest);
     if (!n) return n.error();
     v[i] = *n;
   }
-  if (*id >= 1 && *id <= 255 && items::item_checked(static_cast<std::uint32_t>(*id)) != nullptr) {
+  if (guest && !guest->within(*area, v[0], v[1])) return too_far();
+  if (item != nullptr) {
     world_game::Drop d;
     d.level = std::string(*area);
     d.party_id = *pid;
@@ -262,21 +316,25 @@ Result drop(WorldGame& w, const gson::JsonObject& m, bool host, const std::strin
     d.count = static_cast<std::uint32_t>(std::max<std::int64_t>(*count, 0));
     w.push_dropped(std::move(d));
   }
-  if (host) w.link->forward(sender, m);
+  if (guest) w.link->forward(guest->sender, m);
   return true;
 }
 
-Result took(WorldGame& w, const gson::JsonObject& m, bool host, const std::string& sender) {
-  const auto pid = m.get_long("pid");
+Result took(WorldGame& w, const gson::JsonObject& m, const FromGuest* guest) {
+  const auto pid = integer_member(m, "pid", kInt64);
   if (!pid) return pid.error();
   const auto it = std::find_if(w.drops.begin(), w.drops.end(), [&](const world_game::Drop& d) { return d.party_id == *pid; });
-  if (it != w.drops.end()) w.drops.erase(it);
-  if (host) w.link->forward(sender, m);
+  if (it != w.drops.end()) {
+    if (guest && !guest->within(it->level, it->x, it->y)) return too_far();
+    w.drops.erase(it);
+  }
+  if (guest) w.link->forward(guest->sender, m);
   return true;
 }
 
-// The own entry is skipped in whatever form the relay wrote the key the host
-// lists this player under: ids match without their dashes and case, as the
+// The host's player list: only members of the party make entries. The own
+// entry is skipped in whatever form the relay wrote the key the host lists
+// this player under: ids match without their dashes and case, as the
 // host's departure check matches them.
 Result everyone(WorldGame& w, const gson::JsonObject& m) {
   const std::string own = jmap::member_id(own_id(w));
@@ -288,10 +346,11 @@ Result everyone(WorldGame& w, const gson::JsonObject& m) {
     if (!entry) return entry.error();
     const auto uuid = (*entry)->get_str("uuid");
     if (!uuid) return uuid.error();
+    const std::string member = jmap::member_id(*uuid);
+    if (member == own || !w.party_work.members.contains(member)) continue;
     const std::string key(*uuid);
-    if (jmap::member_id(key) == own) continue;
     seen.insert(key);
-    world_game::RemotePlayer& p = player(w, key);
+    RemotePlayer& p = player(w, key);
     if ((*entry)->has("name")) {
       const auto name = (*entry)->get_str("name");
       if (!name) return name.error();
@@ -305,12 +364,99 @@ Result everyone(WorldGame& w, const gson::JsonObject& m) {
 }
 
 Result boss_dead(WorldGame& w, shared::Shared& shared, const gson::JsonObject& m) {
-  const auto d = m.get_long("d");
+  const auto d = integer_member(m, "d", kInt64);
   if (!d) return d.error();
   if (*d >= 3 || *d < 0) return std::string("no such dungeon");
   const auto k = static_cast<std::uint8_t>(*d);
   const dungeon::Dungeon& dungeon = w.ensure_dungeon(k);
   w.boss_defeated(shared, k, dungeon.boss_x, dungeon.boss_y - 2);
+  return true;
+}
+
+Result rules(WorldGame& w, const gson::JsonObject& m) {
+  const auto ff = m.get_bool("ff");
+  if (!ff) return ff.error();
+  w.friendly_fire = *ff;
+  w.show_status(std::string("Friendly fire ") + (*ff ? "on" : "off"));
+  return true;
+}
+
+Result say(WorldGame& w, const gson::JsonObject& m) {
+  const auto text = m.get_str("text");
+  if (!text) return text.error();
+  w.show_status(*text);
+  return true;
+}
+
+void send_welcome(WorldGame& w, const std::string& to) {
+  if (w.link) w.link->send_line_to(to, w.welcome_line());
+}
+
+// A guest's "hello" is answered at most once a second; the welcome text is
+// made again for it only when the world changed and it was last made a
+// second ago or more (the guest had one from its join since).
+Result hello(WorldGame& w, const FromGuest& guest) {
+  const std::int64_t now = world_game::process_nanos();
+  world_game::GuestBudget& budget = guest.player.budget;
+  if (budget.welcomed_at != 0 && now - budget.welcomed_at < kWelcomeGapNanos) return std::string("welcomed just now");
+  if (!w.welcome_current() && now - w.party_work.welcome.made_at < kWelcomeGapNanos &&
+      !w.party_work.welcome.made_from.empty()) {
+    return std::string("welcomed just now");
+  }
+  budget.welcomed_at = now;
+  send_welcome(w, guest.sender);
+  return true;
+}
+
+bool is_one_of(std::string_view t, std::initializer_list<std::string_view> kinds) {
+  return std::find(kinds.begin(), kinds.end(), t) != kinds.end();
+}
+
+// On the host: what a guest may send, each within what its player could
+// do, at the guest's rate.
+Result from_guest(WorldGame& w, shared::Shared& shared, gson::JsonObject& m, const std::string& t,
+                  const std::string& sender) {
+  if (!is_one_of(t, {"me", "hello", "set", "drop", "took", "hit", "shoot", "pvp"})) {
+    return is_one_of(t, {"welcome", "rules", "players", "sim", "proj", "boss_dead", "loot", "say"})
+               ? Result("only the host sends " + t)
+               : Result(true);
+  }
+  RemotePlayer* p = t == "me" ? &player(w, sender) : w.players.get(sender);
+  if (p == nullptr) return std::string("no such player");
+  if (!spend(p->budget, world_game::process_nanos())) return std::string("too many messages");
+  const FromGuest guest{sender, *p};
+  if (t == "me") {
+    m.add_string("uuid", sender);
+    return apply_state(w, sender, m);
+  }
+  if (t == "hello") return hello(w, guest);
+  if (t == "set") return set_tile(w, m, &guest);
+  if (t == "drop") return drop(w, m, &guest);
+  if (t == "took") return took(w, m, &guest);
+  if (t == "hit") return hit(w, shared, m, guest);
+  if (t == "shoot") return arrow(w, m, guest);
+  return pvp(w, shared, m, &guest);
+}
+
+// On a guest: what the host sends; a guest never takes another's arrows,
+// hits or greetings.
+Result from_host(WorldGame& w, shared::Shared& shared, gson::JsonObject& m, const std::string& t) {
+  if (t == "me") {
+    m.add_string("uuid", "host");
+    return apply_state(w, "host", m);
+  }
+  if (t == "welcome") return w.apply_world_state(shared, m);
+  if (t == "rules") return rules(w, m);
+  if (t == "players") return everyone(w, m);
+  if (t == "sim") return mobs(w, m);
+  if (t == "proj") return projectile(w, m);
+  if (t == "boss_dead") return boss_dead(w, shared, m);
+  if (t == "loot") return loot(w, shared, m);
+  if (t == "say") return say(w, m);
+  if (t == "set") return set_tile(w, m, nullptr);
+  if (t == "drop") return drop(w, m, nullptr);
+  if (t == "took") return took(w, m, nullptr);
+  if (t == "pvp") return pvp(w, shared, m, nullptr);
   return true;
 }
 
@@ -326,56 +472,27 @@ gson::Checked<bool> handle_message(WorldGame& w, shared::Shared& shared, gson::J
     if (!from) return from.error();
     sender = std::string(*from);
   }
-  const bool host = w.link && w.link->is_host();
-  if (t == "me") {
-    message.add_string("uuid", sender);
-    return apply_state(w, sender, message);
-  }
-  if (t == "set") return set_tile(w, message, host, sender);
-  if (t == "sim") return mobs(w, message);
-  if (t == "proj") return projectile(w, message);
-  if (t == "shoot") return arrow(w, message);
-  if (t == "hit") return hit(w, shared, message);
-  if (t == "pvp") return pvp(w, shared, message, host);
-  if (t == "say") {
-    const auto text = message.get_str("text");
-    if (!text) return text.error();
-    w.show_status(*text);
-    return true;
-  }
-  if (t == "loot") return loot(w, shared, message);
-  if (t == "drop") return drop(w, message, host, sender);
-  if (t == "took") return took(w, message, host, sender);
-  if (t == "hello") {
-    if (host) w.link->send_to(sender, w.world_state());
-    return true;
-  }
-  if (t == "rules") {
-    const auto ff = message.get_bool("ff");
-    if (!ff) return ff.error();
-    w.friendly_fire = *ff;
-    w.show_status(std::string("Friendly fire ") + (*ff ? "on" : "off"));
-    return true;
-  }
+  // The relay client's own membership events; a peer's line of such a
+  // kind never reaches the inbox.
   if (t == "_join") {
     const auto name = message.get_str("name");
     if (!name) return name.error();
     player(w, sender).name = std::string(*name);
     w.show_status(std::string(*name) + " joined your world");
     audio::play_sound(shared.audio, "level", 1, 1);
-    if (w.link) w.link->send_to(sender, w.world_state());
+    send_welcome(w, sender);
     return true;
   }
   if (t == "_leave") {
-    if (const std::optional<world_game::RemotePlayer> gone = w.players.remove(sender)) {
+    if (const std::optional<RemotePlayer> gone = w.players.remove(sender)) {
       w.show_status((gone->name.empty() ? std::string("A player") : gone->name) + " left");
     }
     return true;
   }
-  if (t == "welcome") return w.apply_world_state(shared, message);
-  if (t == "players") return everyone(w, message);
-  if (t == "boss_dead") return boss_dead(w, shared, message);
-  return true;
+  if (w.link && w.link->is_host()) return from_guest(w, shared, message, t, sender);
+  if (sender != "host") return std::string("not from the host");
+  if (is_one_of(t, {"hello", "shoot", "hit"})) return true;
+  return from_host(w, shared, message, t);
 }
 
 }  // namespace dori_world::coop

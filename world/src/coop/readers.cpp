@@ -1,8 +1,55 @@
 #include "dori/world/coop/readers.hpp"
 
+#include <cmath>
+
 #include "dori/world/world_game/world_game.hpp"
 
 namespace dori_world::coop {
+namespace {
+
+std::string out_of_range(const gson::Value& value) {
+  if (const auto* n = value.as<gson::Value::Num>()) return "out of range: " + n->text;
+  if (const auto* s = value.as<gson::Value::Str>()) return "out of range: " + s->text;
+  return "out of range: " + value.debug();
+}
+
+}  // namespace
+
+gson::Checked<double> number_within(const gson::Value& value, double limit) {
+  const auto n = value.as_number();
+  if (!n) return n.error();
+  if (!std::isfinite(*n) || std::abs(*n) > limit) return out_of_range(value);
+  return *n;
+}
+
+gson::Checked<std::int64_t> integer_within(const gson::Value& value, IntRange range) {
+  const auto n = value.as_long();
+  if (!n) return n.error();
+  if (*n < range.low || *n > range.high) return out_of_range(value);
+  return *n;
+}
+
+gson::Checked<double> number_member(const gson::JsonObject& object, std::string_view name, double limit) {
+  const gson::Value* v = object.get(name);
+  if (v == nullptr) return "missing member " + std::string(name);
+  return number_within(*v, limit);
+}
+
+gson::Checked<std::int64_t> integer_member(const gson::JsonObject& object, std::string_view name, IntRange range) {
+  const gson::Value* v = object.get(name);
+  if (v == nullptr) return "missing member " + std::string(name);
+  return integer_within(*v, range);
+}
+
+gson::Checked<double> number_element(const gson::Array& values, std::size_t place, double limit) {
+  if (place >= values.size()) return std::string("short array");
+  return number_within(values[place], limit);
+}
+
+gson::Checked<std::int64_t> integer_element(const gson::Array& values, std::size_t place, IntRange range) {
+  if (place >= values.size()) return std::string("short array");
+  return integer_within(values[place], range);
+}
 
 std::string strip_dashes(std::string_view text) {
   std::string out;

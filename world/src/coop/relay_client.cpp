@@ -147,18 +147,25 @@ ControlLine read_control_line(int fd) {
   return {ControlLine::Line, latin1_trimmed(bytes)};
 }
 
+std::optional<gson::JsonObject> read_data_line(std::string_view line, std::string_view from) {
+  const std::string text = dori::utf8::lossy(line);
+  if (leads_in(text) > kDataLineLimit) return std::nullopt;
+  Outcome<gson::JsonObject> message = gson::parse_object(text);
+  if (!message) return std::nullopt;
+  if (const auto kind = message->get_str("t"); kind && kind->starts_with('_')) return std::nullopt;
+  message->add_str("_from", from);
+  return std::move(*message);
+}
+
 Outcome<void> link_reader(dori::UniqueFd socket, std::shared_ptr<Member> peer, bool host_role, Parts parts) {
   Outcome<dori::UniqueFd> second = clone_of(socket.get());
   if (!second) return relay_failure(second.error());
   LineAssembler lines;
   char buffer[8192];
   const auto take = [&](std::string_view raw) {
-    std::string text = dori::utf8::lossy(raw);
-    if (leads_in(text) > kDataLineLimit) return;
-    Outcome<gson::JsonObject> message = gson::parse_object(text);
-    if (!message) return;
-    message->add_str("_from", peer->id());
-    parts.inbox->push(std::move(*message));
+    if (std::optional<gson::JsonObject> message = read_data_line(raw, peer->id())) {
+      parts.inbox->push(std::move(*message), raw.size());
+    }
   };
   while (parts.alive->load()) {
     const ssize_t n = ::recv(socket.get(), buffer, sizeof buffer, 0);

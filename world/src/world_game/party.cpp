@@ -16,16 +16,53 @@ gson::Value integer(std::int32_t v) { return gson::Value::number(gson::int_to_st
 
 }  // namespace
 
-void fetch_skin(WorldGame& world, const std::string& key) {
-  if (!world.host) return;
-  auto work = [host = world.host, skins = world.party_work.skins, key] {
+namespace {
+
+// Fetches the waiting skins one after another, then ends.
+void fetch_waiting(const std::shared_ptr<coop::Host>& host, const std::shared_ptr<SkinSlot>& skins) {
+  for (;;) {
+    std::string key;
+    {
+      const std::lock_guard hold(skins->lock);
+      if (skins->waiting.empty()) {
+        skins->working = false;
+        return;
+      }
+      key = std::move(skins->waiting.front());
+      skins->waiting.pop_front();
+    }
     std::optional<coop::Skin> skin = host->skin_of(key);
-    if (!skin) return;
+    if (!skin) continue;
     const std::lock_guard hold(skins->lock);
     skins->arrived.push_back({key, std::move(skin->png), skin->slim});
-  };
-  // A skin that cannot be fetched leaves the default one.
-  (void)dori::thread::spawn_detached("", std::move(work));
+  }
+}
+
+}  // namespace
+
+void fetch_skin(WorldGame& world, const std::string& key) {
+  if (!world.host) return;
+  PartyWork& work = world.party_work;
+  const std::string member = jmap::member_id(key);
+  if (!work.members.contains(member)) return;
+  if (const auto had = work.skins_had.find(member); had != work.skins_had.end()) {
+    if (RemotePlayer* p = world.players.get(key)) p->skin = had->second;
+    return;
+  }
+  if (!work.skins_asked.insert(member).second) return;
+  const std::shared_ptr<SkinSlot>& skins = work.skins;
+  {
+    const std::lock_guard hold(skins->lock);
+    skins->waiting.push_back(key);
+    if (skins->working) return;
+    skins->working = true;
+  }
+  // A skin that cannot be fetched leaves the default one; a worker that
+  // cannot start is tried again with the next skin asked for.
+  if (!dori::thread::spawn_detached("dori-arcade-skins", [host = world.host, skins] { fetch_waiting(host, skins); })) {
+    const std::lock_guard hold(skins->lock);
+    skins->working = false;
+  }
 }
 
 namespace {
@@ -65,11 +102,20 @@ void take_skins(WorldGame& w) {
     arrived.swap(w.party_work.skins->arrived);
   }
   for (FetchedSkin& s : arrived) {
-    RemotePlayer* p = w.players.get(s.key);
-    if (p == nullptr) continue;
-    p->skin = std::make_shared<const dori_canvas::image::SkinParts>(
+    const std::string member = jmap::member_id(s.key);
+    if (!w.party_work.skins_asked.contains(member)) continue;  // asked for before the session ended
+    auto parts = std::make_shared<const dori_canvas::image::SkinParts>(
         dori_canvas::image::SkinParts::load(std::span<const std::uint8_t>(s.png), s.slim));
+    w.party_work.skins_had[member] = parts;
+    if (RemotePlayer* p = w.players.get(s.key)) p->skin = std::move(parts);
   }
+}
+
+// The members poll read, in the form entries are matched in.
+void note_members(WorldGame& w, const coop::PartyInfo& party) {
+  std::unordered_set<std::string>& members = w.party_work.members;
+  members.clear();
+  for (const std::string& id : party.members) members.insert(jmap::member_id(id));
 }
 
 void start_attempt(WorldGame& w, const std::string& token, bool leader) {
@@ -91,11 +137,9 @@ void start_attempt(WorldGame& w, const std::string& token, bool leader) {
   }
 }
 
-void departures(WorldGame& w, const coop::PartyInfo& party) {
+void departures(WorldGame& w) {
   if (!w.link->is_host() || w.players.empty()) return;
-  std::unordered_set<std::string> members;
-  for (const std::string& id : party.members) members.insert(jmap::member_id(id));
-  for (const auto& [key, name] : jmap::stale_players(w.players, members, process_nanos())) {
+  for (const auto& [key, name] : jmap::stale_players(w.players, w.party_work.members, process_nanos())) {
     w.players.remove(key);
     w.link->kick(key);
     w.show_status((name.empty() ? std::string("A player") : name) + " left");
@@ -135,6 +179,7 @@ void poll(WorldGame& w, shared::Shared& shared, double dt) {
     if (w.link) w.leave_party("The party ended");
     return;
   }
+  note_members(w, *party);
   const bool leader = w.host->is_leader();
   if (w.link && (!w.link->is_open() || w.link->is_host() != leader)) {
     w.leave_party(w.link->is_host() ? "Hosting stopped" : "Lost the connection to the host");
@@ -148,7 +193,7 @@ void poll(WorldGame& w, shared::Shared& shared, double dt) {
     (void)coop::handle_message(w, shared, std::move(message));
     if (!w.link) return;
   }
-  departures(w, *party);
+  departures(w);
   periodic_state(w, dt);
 }
 

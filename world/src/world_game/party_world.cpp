@@ -33,17 +33,20 @@ gson::JsonObject WorldGame::player_state() const {
   return m;
 }
 
-gson::JsonObject WorldGame::world_state() const {
+namespace {
+
+// "welcome" up to its dungeons.
+gson::JsonObject welcome_head(const WorldGame& w) {
   gson::JsonObject m;
   m.add_str("t", "welcome");
-  m.add_long("seed", overworld.seed);
-  m.add_bool("ff", friendly_fire);
+  m.add_long("seed", w.overworld.seed);
+  m.add_bool("ff", w.friendly_fire);
   gson::Array cleared;
-  for (const bool c : overworld.cleared) cleared.push_back(gson::Value::number(gson::int_to_string(c ? 1 : 0)));
+  for (const bool c : w.overworld.cleared) cleared.push_back(gson::Value::number(gson::int_to_string(c ? 1 : 0)));
   m.add_array("cleared", std::move(cleared));
-  m.add_array("world", jmap::edits_array(overworld.edits_map));
+  m.add_array("world", jmap::edits_array(w.overworld.edits_map));
   gson::Array slots;
-  for (const std::optional<dungeon::Dungeon>& d : dungeons) {
+  for (const std::optional<dungeon::Dungeon>& d : w.dungeons) {
     gson::JsonObject slot;
     if (d) {
       slot.add_array("edits", jmap::edits_array(d->edits_map));
@@ -52,13 +55,64 @@ gson::JsonObject WorldGame::world_state() const {
     slots.push_back(gson::Value::object(std::move(slot)));
   }
   m.add_array("dungeons", std::move(slots));
-  m.set("x", two_decimals(px));
-  m.set("y", two_decimals(py));
-  m.add_string("l", level_name(level));
   return m;
 }
 
+// Where the host stands, the members that end "welcome".
+void add_host_place(const WorldGame& w, gson::JsonObject& m) {
+  m.set("x", two_decimals(w.px));
+  m.set("y", two_decimals(w.py));
+  m.add_string("l", level_name(w.level));
+}
+
+// What the head of "welcome" is made from: two worlds of the same numbers
+// give the same head.
+std::vector<std::uint64_t> welcome_source(const WorldGame& w) {
+  std::vector<std::uint64_t> out{static_cast<std::uint64_t>(w.overworld.seed), w.friendly_fire ? 1U : 0U,
+                                 w.overworld.edits_map.stamp()};
+  for (const bool c : w.overworld.cleared) out.push_back(c ? 1 : 0);
+  for (const std::optional<dungeon::Dungeon>& d : w.dungeons) {
+    out.push_back(d ? (d->boss_defeated ? 2 : 1) : 0);
+    out.push_back(d ? d->edits_map.stamp() : 0);
+  }
+  return out;
+}
+
+}  // namespace
+
+gson::JsonObject WorldGame::world_state() const {
+  gson::JsonObject m = welcome_head(*this);
+  add_host_place(*this, m);
+  return m;
+}
+
+bool WorldGame::welcome_current() const { return party_work.welcome.made_from == welcome_source(*this); }
+
+std::string WorldGame::welcome_line() {
+  WelcomeText& cached = party_work.welcome;
+  if (!welcome_current()) {
+    cached.head.clear();
+    gson::write_object(cached.head, welcome_head(*this));
+    cached.head.pop_back();
+    cached.made_from = welcome_source(*this);
+    cached.made_at = process_nanos();
+  }
+  gson::JsonObject place;
+  add_host_place(*this, place);
+  std::string tail;
+  gson::write_object(tail, place);
+  tail[0] = ',';
+  return cached.head + tail;
+}
+
 gson::Checked<bool> WorldGame::apply_world_state(shared::Shared& shared, const gson::JsonObject& message) {
+  // A place beyond the world's reach refuses the welcome before the world
+  // is set aside.
+  for (const std::string_view member : {"x", "y"}) {
+    if (const gson::Value* v = message.get(member)) {
+      if (const auto place = coop::number_within(*v, coop::kWorldReach); !place) return place.error();
+    }
+  }
   bool ff = false;
   if (message.has("ff")) {
     const auto read = message.get_bool("ff");
@@ -114,9 +168,9 @@ gson::Checked<bool> WorldGame::apply_world_state(shared::Shared& shared, const g
   const std::optional<Level> there = parse_dungeon_key(*area_text);
   if (!there) return std::string("no such level");
   set_level(*there);
-  const auto x = message.get_number("x");
+  const auto x = coop::number_member(message, "x", coop::kWorldReach);
   if (!x) return x.error();
-  const auto y = message.get_number("y");
+  const auto y = coop::number_member(message, "y", coop::kWorldReach);
   if (!y) return y.error();
   px = *x + 1;
   py = *y;
@@ -134,51 +188,62 @@ RemotePlayer new_remote_player() {
   return p;
 }
 
+// Every member is read and checked before any is stored: a peer's
+// position that is not a finite number within the world's reach changes
+// nothing.
 gson::Checked<bool> apply_state(RemotePlayer& p, const gson::JsonObject& state) {
-  p.last_seen = process_nanos();
   const auto area = state.get_str("l");
   if (!area) return area.error();
-  p.level = std::string(*area);
-  const auto x = state.get_number("x");
+  const auto x = coop::number_member(state, "x", coop::kWorldReach);
   if (!x) return x.error();
-  p.x = *x;
-  const auto y = state.get_number("y");
+  const auto y = coop::number_member(state, "y", coop::kWorldReach);
   if (!y) return y.error();
+  const auto facing = coop::integer_member(state, "f", coop::kInt32);
+  if (!facing) return facing.error();
+  const auto walk = coop::number_member(state, "w", coop::kWorldReach);
+  if (!walk) return walk.error();
+  const auto swing = coop::number_member(state, "s", coop::kWorldReach);
+  if (!swing) return swing.error();
+  const auto held = coop::integer_member(state, "h", coop::kInt32);
+  if (!held) return held.error();
+  const auto armour = coop::integer_member(state, "a", coop::kInt32);
+  if (!armour) return armour.error();
+  const auto dead = coop::integer_member(state, "d", coop::kInt64);
+  if (!dead) return dead.error();
+  const auto pose = coop::number_member(state, "fr", coop::kWorldReach);
+  if (!pose) return pose.error();
+  p.last_seen = process_nanos();
+  p.level = std::string(*area);
+  p.x = *x;
   p.y = *y;
   if (std::abs(p.x - p.shown_x) > 6 || std::abs(p.y - p.shown_y) > 6) {
     p.shown_x = p.x;
     p.shown_y = p.y;
   }
-  const auto facing = state.get_int("f");
-  if (!facing) return facing.error();
-  p.facing = *facing;
-  const auto walk = state.get_number("w");
-  if (!walk) return walk.error();
+  p.facing = static_cast<std::int32_t>(*facing);
   p.walk = *walk;
-  const auto swing = state.get_number("s");
-  if (!swing) return swing.error();
   p.hand_anim = std::min(p.hand_anim, *swing);
-  const auto held = state.get_int("h");
-  if (!held) return held.error();
-  p.held = *held;
-  const auto armour = state.get_int("a");
-  if (!armour) return armour.error();
-  p.armor = *armour;
-  const auto dead = state.get_long("d");
-  if (!dead) return dead.error();
+  p.held = static_cast<std::int32_t>(*held);
+  p.armor = static_cast<std::int32_t>(*armour);
   p.down = *dead == 1;
-  const auto pose = state.get_number("fr");
-  if (!pose) return pose.error();
   p.pose_blend = *pose;
-  // The fetch itself runs on the party's skin threads.
+  p.reported = true;
+  // The fetch itself runs on the party's skin queue.
   if (!p.skin_requested && state.has("uuid")) p.skin_requested = true;
   return true;
 }
 
-void WorldGame::leave_party(std::string_view reason) {
+void WorldGame::end_session() {
   if (const std::shared_ptr<coop::Link> gone = std::exchange(link, nullptr)) gone->close();
   players = Players();
   party_status.clear();
+  party_work.skins_asked.clear();
+  party_work.skins_had.clear();
+  party_work.welcome = {};
+}
+
+void WorldGame::leave_party(std::string_view reason) {
+  end_session();
   if (restore_own_world()) {
     banner = std::string(reason) + " - back in your own world";
     banner_time = 3.2;

@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
 #include "dori/world/arcade/arcade.hpp"
+#include "dori/world/arcade/save_file.hpp"
 
 namespace dori_world::arcade::save_cases {
 namespace {
@@ -196,6 +198,7 @@ TEST_F(Save, NothingIsWrittenBeforeLoadingAfterStopOrWhenQuiet) {
 TEST_F(Save, ASliderChangeSavesHalfASecondLater) {
   a.resize(800, 600);
   a.show();
+  a.take_save(a.save_reader()());  // what the card's worker does
   a.shared.progress = -1;
   a.shared.save_in = 0.5;
   std::uint64_t now = 1;
@@ -203,6 +206,163 @@ TEST_F(Save, ASliderChangeSavesHalfASecondLater) {
   a.flush_saves();
   EXPECT_TRUE(fs::exists(folder.path / "arcade.json"));
   a.stop();
+}
+
+// The names in the folder that start with `prefix`.
+std::vector<std::string> named(const fs::path& folder, std::string_view prefix) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(prefix)) out.push_back(name);
+  }
+  return out;
+}
+
+std::size_t times(const std::string& text, std::string_view what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// The save table: whatever stood at arcade.json and could not be used
+// survives, moved aside and named once; the arcade then saves beside it.
+TEST(SaveKept, AFileThatCannotBeUsedIsKeptAsideAndNeverWrittenOver) {
+  const std::string big = R"({"snakeBest":1,"pad":")" + std::string(kSaveCap, 'x') + R"("})";
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    bool unreadable_line;  // the reader's own "Arcade save unreadable" line too
+  } cases[] = {
+      {"over the cap", [&](const fs::path& f) { std::ofstream(f, std::ios::binary) << big; }, false},
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, false},
+      {"a folder", [](const fs::path& f) {
+         fs::create_directory(f);
+         std::ofstream(f / "inside") << "kept";
+       }, false},
+      {"a link", [](const fs::path& f) {
+         std::ofstream(f.parent_path() / "elsewhere") << R"({"snakeBest":4})";
+         fs::create_symlink(f.parent_path() / "elsewhere", f);
+       }, false},
+      {"not JSON", [](const fs::path& f) { std::ofstream(f) << R"({"music": )"; }, true},
+      {"a world that fails", [](const fs::path& f) {
+         std::ofstream(f) << R"({"snakeBest":3,"world":{"v":2,"seed":5,"px":1,"py":2,"cleared":[1,1]}})";
+       }, true},
+  };
+  for (const auto& c : cases) {
+    Folder folder;
+    const fs::path file = folder.path / "arcade.json";
+    c.make(file);
+    const fs::file_status was = fs::symlink_status(file);
+    const std::string bytes = fs::is_regular_file(was) ? folder.read("arcade.json") : std::string();
+    Arcade a{folder.path, 0xFF121015, 0xFFD7262D, false};
+    a.show();
+    std::function<LoadedSave()> read = a.save_reader();
+    ASSERT_TRUE(read) << c.what;
+    ::testing::internal::CaptureStderr();
+    LoadedSave loaded = read();
+    EXPECT_EQ(loaded.file, LoadedSave::File::SetAside) << c.what;
+    a.take_save(std::move(loaded));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::vector<std::string> aside = named(folder.path, "arcade.json.broken-");
+    ASSERT_EQ(aside.size(), 1U) << c.what;
+    EXPECT_EQ(times(err, aside[0]), 1U) << c.what << ": " << err;
+    EXPECT_EQ(times(err, "Arcade save unreadable, starting fresh: "), c.unreadable_line ? 1U : 0U) << c.what << ": " << err;
+    EXPECT_EQ(fs::symlink_status(folder.path / aside[0]).type(), was.type()) << c.what;
+    if (!bytes.empty()) {
+      EXPECT_EQ(folder.read(aside[0]), bytes) << c.what << ": the old bytes survive";
+    }
+
+    a.save();
+    a.flush_saves();
+    ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.what << ": a new save beside it";
+    EXPECT_EQ(folder.read("arcade.json"), a.save_text()) << c.what;
+    if (!bytes.empty()) {
+      EXPECT_EQ(folder.read(aside[0]), bytes) << c.what;
+    }
+    if (c.what == std::string_view("a link")) {
+      EXPECT_EQ(folder.read("elsewhere"), R"({"snakeBest":4})");
+    }
+  }
+}
+
+TEST(SaveKept, AFileThatCanNeitherBeUsedNorMovedIsNeverWrittenOver) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root moves files anywhere";
+  Folder folder;
+  std::ofstream(folder.path / "arcade.json") << R"({"music": )";
+  fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
+  Arcade a{folder.path, 0xFF121015, 0xFFD7262D, false};
+  a.show();
+  LoadedSave loaded = a.save_reader()();
+  EXPECT_EQ(loaded.file, LoadedSave::File::Stuck);
+  a.take_save(std::move(loaded));
+  fs::permissions(folder.path, fs::perms::owner_all);
+  a.save();
+  a.flush_saves();
+  EXPECT_EQ(folder.read("arcade.json"), R"({"music": )");
+}
+
+// The save table's early save: asked for while the read runs, it waits for
+// the read and writes what the file held, not a fresh world.
+TEST(SaveKept, ASaveAskedForBeforeTheReadAnsweredWaitsForIt) {
+  Folder folder;
+  const std::string file = R"({"game":"snake","world":{"v":2,"seed":5,"px":3.5,"py":20},"snakeBest":9})";
+  std::ofstream(folder.path / "arcade.json") << file;
+  Arcade a{folder.path, 0xFF121015, 0xFFD7262D, false};
+  a.show();
+  std::function<LoadedSave()> read = a.save_reader();
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(a.save_reader()) << "handed out once";
+  a.save();
+  a.deactivate();
+  a.flush_saves();
+  EXPECT_EQ(folder.read("arcade.json"), file) << "nothing written before the read answered";
+  a.take_save(read());
+  a.flush_saves();
+  const std::string saved = folder.read("arcade.json");
+  EXPECT_NE(saved, file) << "the save asked for is made now";
+  const LoadedSave back = read_save_text(saved);
+  ASSERT_FALSE(back.failure);
+  EXPECT_EQ(back.snake_best, 9);
+  EXPECT_EQ(back.game, kSnake);
+  ASSERT_TRUE(back.world && back.world->overworld);
+  EXPECT_EQ(back.world->overworld->seed, 5) << "the player's world, not a fresh one";
+}
+
+TEST(SaveKept, AMissingFileStartsFreshAndSaves) {
+  Folder folder;
+  Arcade a{folder.path / "not-yet", 0xFF121015, 0xFFD7262D, false};
+  a.show();
+  LoadedSave loaded = a.save_reader()();
+  EXPECT_EQ(loaded.file, LoadedSave::File::Missing);
+  a.take_save(std::move(loaded));
+  a.save();
+  a.flush_saves();
+  EXPECT_TRUE(fs::exists(folder.path / "not-yet" / "arcade.json"));
+}
+
+// A world whose edits would pass the cap keeps the ones nearest the player
+// and reads back whole.
+TEST(SaveKept, ASaveThatWouldPassTheCapLeavesOutTheFarthestEdits) {
+  Folder folder;
+  Arcade a{folder.path, 0xFF121015, 0xFFD7262D, false};
+  a.world.reset(5);
+  a.world.px = 0.5;
+  for (std::int32_t x = -300; x <= 300; ++x) a.world.overworld.edits_map.put(jmap::cell_key(x, 40), 3);
+  const SaveCopy copy = a.save_copy();
+  const std::string whole = save_text_of(copy, std::string::npos);
+  const std::size_t cap = whole.size() - 2000;
+  ::testing::internal::CaptureStderr();
+  const std::string text = save_text_of(copy, cap);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_LE(text.size(), cap);
+  EXPECT_EQ(times(err, "left out to keep the save within"), 1U) << err;
+  const LoadedSave back = read_save_text(text);
+  ASSERT_FALSE(back.failure);
+  ASSERT_TRUE(back.world && back.world->overworld);
+  const jmap::EditMap& kept = back.world->overworld->edits();
+  EXPECT_TRUE(kept.get(jmap::cell_key(0, 40)) && kept.get(jmap::cell_key(-100, 40)) && kept.get(jmap::cell_key(100, 40)));
+  EXPECT_FALSE(kept.get(jmap::cell_key(300, 40)) || kept.get(jmap::cell_key(-300, 40))) << "the farthest went";
+  EXPECT_EQ(a.world.overworld.edits().size(), 601U) << "the world in play keeps them all";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ struct FakeLink : coop::Link {
     gson::write_object(text, message);
     sent_to.emplace_back(id, text);
   }
+  void send_line_to(std::string_view id, std::string_view text) override { sent_to.emplace_back(id, text); }
   void forward(std::string_view except, const gson::JsonObject& message) override {
     std::string text;
     gson::write_object(text, message);

@@ -17,7 +17,15 @@ using testing::FakeLink;
 
 struct Received : ::testing::Test, testing::SimWorld {
   std::shared_ptr<FakeLink> link = std::make_shared<FakeLink>();
-  Received() { w.link = link; }
+  Received() {
+    w.link = link;
+    w.party_work.members = {"a", "b", "g", "k1", "k2"};
+  }
+  // A guest "g" the host has heard of, standing at (x, y) of the overworld.
+  void guest_at(double x, double y) {
+    ok(R"({"t":"me","l":"world","x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) +
+       R"(,"f":1,"w":0,"s":1,"h":0,"a":0,"d":0,"fr":0,"_from":"g"})");
+  }
   gson::Checked<bool> take(std::string_view text) {
     auto parsed = gson::parse_object(text);
     EXPECT_TRUE(parsed) << text;
@@ -50,16 +58,18 @@ TEST_F(Received, AMeIsKeyedByTheRelayKeyAndALongJumpIsDrawnAtOnce) {
 }
 
 TEST_F(Received, ThePlayerListSkipsTheOwnEntryAndRemovesWhoIsMissing) {
-  ok(std::string(R"({"t":"players","p":[{"uuid":"null","name":"Me",)") + std::string(kState) + R"(},{"uuid":"a","name":"Ann",)" +
-     std::string(kState) + R"(},{"uuid":"b",)" + std::string(kState) + "}]}");
+  link->host = false;
+  w.party_work.members.insert("null");
+  ok(std::string(R"({"t":"players","_from":"host","p":[{"uuid":"null","name":"Me",)") + std::string(kState) +
+     R"(},{"uuid":"a","name":"Ann",)" + std::string(kState) + R"(},{"uuid":"b",)" + std::string(kState) + "}]}");
   EXPECT_EQ(w.players.size(), 2U) << "the own entry (no id: \"null\") is skipped";
   EXPECT_EQ(w.players.get("a")->name, "Ann");
-  ok(std::string(R"({"t":"players","p":[{"uuid":"b",)") + std::string(kState) + "}]}");
+  ok(std::string(R"({"t":"players","_from":"host","p":[{"uuid":"b",)") + std::string(kState) + "}]}");
   EXPECT_EQ(w.players.get("a"), nullptr);
   ASSERT_NE(w.players.get("b"), nullptr);
-  ok(R"({"t":"players","p":[]})");
+  ok(R"({"t":"players","_from":"host","p":[]})");
   EXPECT_TRUE(w.players.empty());
-  EXPECT_EQ(take(R"({"t":"players","p":[5]})").error(), R"(not an object: Num("5"))");
+  EXPECT_EQ(take(R"({"t":"players","_from":"host","p":[5]})").error(), R"(not an object: Num("5"))");
 }
 
 TEST_F(Received, MobRowsUpdateTheCurrentAreaOnly) {
@@ -68,9 +78,9 @@ TEST_F(Received, MobRowsUpdateTheCurrentAreaOnly) {
   sim::Sim& s = w.ensure_sim(w.level);
   s.mobs.clear();
   s.push_mob(sim::Mob(7, 5, 10, 11));
-  ok(R"({"t":"sim","l":"world","m":[[9,0,1,1,6,6,1,1,0,0,0,1,0]]})");
+  ok(R"({"t":"sim","_from":"host","l":"world","m":[[9,0,1,1,6,6,1,1,0,0,0,1,0]]})");
   EXPECT_EQ(s.mobs.size(), 1U) << "another area's rows change nothing";
-  ok(R"({"t":"sim","l":"dungeon0","m":[[7,5,12.5,11,9,14,-1,1,0,0,0,1,1],[40,20,128,34.99,170,340,1,2,3,0.5,0.25,1,0,1.75]]})");
+  ok(R"({"t":"sim","_from":"host","l":"dungeon0","m":[[7,5,12.5,11,9,14,-1,1,0,0,0,1,1],[40,20,128,34.99,170,340,1,2,3,0.5,0.25,1,0,1.75]]})");
   ASSERT_EQ(s.mobs.size(), 2U);
   EXPECT_EQ(s.mobs[0].sync_x, 12.5);
   EXPECT_EQ(s.mobs[0].x, 10) << "the guest glides there itself";
@@ -81,14 +91,16 @@ TEST_F(Received, MobRowsUpdateTheCurrentAreaOnly) {
   EXPECT_EQ(s.mobs[1].phase, 2);
   EXPECT_EQ(s.boss_active, 1);
   EXPECT_EQ(s.boss_id, 40);
-  ok(R"({"t":"sim","l":"dungeon0","m":[[7,5,12.5,11,9,14,-1,1,0,0,0,1,0]]})");
+  ok(R"({"t":"sim","_from":"host","l":"dungeon0","m":[[7,5,12.5,11,9,14,-1,1,0,0,0,1,0]]})");
   EXPECT_EQ(s.mobs.size(), 1U) << "a mob missing from the rows goes";
   EXPECT_EQ(s.boss_active, 0) << "and so does the fight";
-  EXPECT_EQ(take(R"({"t":"sim","l":"dungeon0","m":[[7,5,1]]})").error(), "short array");
+  EXPECT_EQ(take(R"({"t":"sim","_from":"host","l":"dungeon0","m":[[7,5,1]]})").error(), "short array");
 }
 
 TEST_F(Received, TheHostPassesTilesAndDropsOnEvenWhenItTakesNothing) {
+  guest_at(99999990, 5);
   ok(R"({"t":"set","l":"world","x":100000000,"y":5,"id":3,"_from":"g"})");
+  guest_at(3, 6);
   ok(R"({"t":"set","l":"world","x":4,"y":5,"id":3,"_from":"g"})");
   EXPECT_EQ(w.overworld.block_at(4, 5), 3U);
   EXPECT_FALSE(w.overworld.edits_map.get(jmap::cell_key(100000000, 5)));
@@ -102,34 +114,46 @@ TEST_F(Received, TheHostPassesTilesAndDropsOnEvenWhenItTakesNothing) {
   EXPECT_TRUE(w.drops.empty());
   EXPECT_EQ(link->forwarded.size(), 5U);
   for (const auto& [except, text] : link->forwarded) EXPECT_EQ(except, "g") << text;
-  EXPECT_EQ(take(R"({"t":"set","l":"dungeon9","x":1,"y":1,"id":1})").error(), "no such level");
-  EXPECT_EQ(take(R"({"t":"drop","l":"world"})").error(), "missing member pid");
+  EXPECT_EQ(take(R"({"t":"set","l":"dungeon9","x":1,"y":1,"id":1,"_from":"g"})").error(), "no such level");
+  EXPECT_EQ(take(R"({"t":"drop","l":"world","_from":"g"})").error(), "missing member pid");
 }
 
 TEST_F(Received, LootBossDefeatsRulesFriendlyFireAndUnknownKinds) {
-  ok(R"({"t":"loot","items":[80,2,81]})");
+  link->host = false;
+  ok(R"({"t":"loot","items":[80,2,81],"_from":"host"})");
   EXPECT_EQ(count_item(w, 80), 2);
   EXPECT_EQ(count_item(w, 81), 0) << "the lone 81 is ignored";
-  EXPECT_EQ(take(R"({"t":"boss_dead","d":3})").error(), "no such dungeon");
-  EXPECT_EQ(take(R"({"t":"boss_dead"})").error(), "missing member d");
-  ok(R"({"t":"boss_dead","d":1})");
+  EXPECT_EQ(take(R"({"t":"boss_dead","d":3,"_from":"host"})").error(), "no such dungeon");
+  EXPECT_EQ(take(R"({"t":"boss_dead","_from":"host"})").error(), "missing member d");
+  ok(R"({"t":"boss_dead","d":1,"_from":"host"})");
   EXPECT_TRUE(w.dungeon(1).boss_defeated);
   EXPECT_TRUE(w.overworld.cleared[1]);
   EXPECT_EQ(count_item(w, 75), 0) << "not inside it: no rewards";
 
   w.health = 10;
-  ok(R"({"t":"pvp","to":"null","dmg":3,"x":0})");
+  ok(R"({"t":"pvp","to":"null","dmg":3,"x":0,"_from":"host"})");
   EXPECT_EQ(w.health, 10) << "friendly fire off";
-  ok(R"({"t":"rules","ff":true})");
+  ok(R"({"t":"rules","ff":true,"_from":"host"})");
   EXPECT_EQ(w.banner, "Friendly fire on");
-  ok(R"({"t":"pvp","to":"guest-2","dmg":3,"x":0,"_from":"guest-1"})");
+  ok(R"({"t":"pvp","to":"null","dmg":3,"x":100,"_from":"host"})");
+  EXPECT_LT(w.health, 10);
+  ok(R"({"t":"ping","_from":"host"})");
+  EXPECT_EQ(take(R"({"x":1})").error(), "missing member t");
+}
+
+TEST_F(Received, TheHostPassesAHitOnAnotherPlayerOnAndTakesOneOnItself) {
+  w.friendly_fire = true;
+  w.px = 3;
+  w.py = 40;
+  w.health = 10;
+  guest_at(4, 40);
+  ok(R"({"t":"me","l":"world","x":6,"y":40,"f":1,"w":0,"s":1,"h":0,"a":0,"d":0,"fr":0,"_from":"b"})");
+  ok(R"({"t":"pvp","to":"b","dmg":3,"x":4,"_from":"g"})");
   EXPECT_EQ(w.health, 10) << "the host passes it on";
   ASSERT_EQ(link->sent_to.size(), 1U);
-  EXPECT_EQ(link->sent_to[0].first, "guest-2");
-  ok(R"({"t":"pvp","to":"null","dmg":3,"x":100})");
+  EXPECT_EQ(link->sent_to[0].first, "b");
+  ok(R"({"t":"pvp","to":"null","dmg":3,"x":100,"_from":"g"})");
   EXPECT_LT(w.health, 10);
-  ok(R"({"t":"ping"})");
-  EXPECT_EQ(take(R"({"x":1})").error(), "missing member t");
 }
 
 TEST_F(Received, JoinsGetTheWorldAndDeparturesAreNamed) {
@@ -151,13 +175,16 @@ TEST_F(Received, JoinsGetTheWorldAndDeparturesAreNamed) {
 }
 
 TEST_F(Received, ProjectilesArrowsAndHitsReachTheirArea) {
-  ok(R"({"t":"proj","l":"world","p":[2.0,1.5,2.5,3,4,3.0,1.0,1.0,0.0,6.0]})");
+  link->host = false;
+  ok(R"({"t":"proj","l":"world","p":[2.0,1.5,2.5,3,4,3.0,1.0,1.0,0.0,6.0],"_from":"host"})");
   sim::Sim& s = w.ensure_sim(Level::world());
   ASSERT_EQ(s.projectiles.size(), 1U);
   EXPECT_EQ(s.projectiles[0].kind, 2U);
   EXPECT_TRUE(s.projectiles[0].homing);
   EXPECT_EQ(s.projectiles[0].ttl, 6);
   EXPECT_TRUE(link->sent.empty()) << "not announced again";
+  link->host = true;
+  guest_at(2, 20);
   ok(R"({"t":"shoot","l":"world","p":[1,2,22,0,4],"_from":"g"})");
   ASSERT_EQ(s.projectiles.size(), 2U);
   EXPECT_EQ(s.projectiles[1].kind, 5U);
@@ -166,9 +193,9 @@ TEST_F(Received, ProjectilesArrowsAndHitsReachTheirArea) {
   EXPECT_EQ(link->sent[0].rfind(R"({"t":"proj",)", 0), 0U) << "the host announces the arrow";
   s.push_mob(sim::Mob(s.next_id++, 0, 3, 40));
   const std::int32_t id = s.mobs.back().id;
-  ok(R"({"t":"hit","l":"world","id":)" + std::to_string(id) + R"(,"dmg":2,"dir":1})");
+  ok(R"({"t":"hit","l":"world","id":)" + std::to_string(id) + R"(,"dmg":2,"dir":1,"_from":"g"})");
   EXPECT_EQ(s.mobs.back().health, 4);
-  ok(R"({"t":"hit","l":"dungeon+0","id":1,"dmg":2,"dir":1})");
+  ok(R"({"t":"hit","l":"dungeon+0","id":1,"dmg":2,"dir":1,"_from":"g"})");
 }
 
 }  // namespace
@@ -193,7 +220,9 @@ TEST_F(Received, TheHostsPeriodicStateRebuildsItsMobsAndPlayersOnAGuest) {
   w.enter_dungeon(0);
   w.ensure_sim(w.level).mobs.clear();
   std::string text;
-  gson::write_object(text, party::sim_message(host.w.level, s));
+  gson::JsonObject rows = party::sim_message(host.w.level, s);
+  rows.add_str("_from", "host");
+  gson::write_object(text, rows);
   ok(text);
   const sim::Sim& mine = w.sims.at(w.level.key());
   ASSERT_EQ(mine.mobs.size(), 2U);
@@ -206,9 +235,14 @@ TEST_F(Received, TheHostsPeriodicStateRebuildsItsMobsAndPlayersOnAGuest) {
 
   host.w.players.compute_if_absent("guest-key", [] { return new_remote_player(); }).name = "Ann";
   host.w.players.compute_if_absent("other-key", [] { return new_remote_player(); }).name = "Bo";
+  w.party_work.members = {"null", "guestkey", "otherkey"};
   text.clear();
-  gson::write_object(text, party::players_message(host.w));
+  gson::JsonObject list = party::players_message(host.w);
+  gson::write_object(text, list);
   EXPECT_EQ(text.rfind(R"({"t":"players","p":[{"uuid":"null","name":"","l":"dungeon0",)", 0), 0U);
+  list.add_str("_from", "host");
+  text.clear();
+  gson::write_object(text, list);
   ok(text);
   EXPECT_EQ(w.players.size(), 2U) << "the host's own entry has the same \"null\" id here and is skipped";
   ASSERT_NE(w.players.get("other-key"), nullptr);

@@ -33,6 +33,11 @@ struct End : coop::Link {
   }
   void send(const gson::JsonObject& message) override { deliver(message); }
   void send_to(std::string_view, const gson::JsonObject& message) override { deliver(message); }
+  void send_line_to(std::string_view, std::string_view text) override {
+    auto message = gson::parse_object(text);
+    ASSERT_TRUE(message);
+    deliver(*message);
+  }
   void forward(std::string_view, const gson::JsonObject&) override {}
   void kick(std::string_view) override {}
   std::vector<gson::JsonObject> drain() override { return std::exchange(inbox, {}); }
@@ -76,6 +81,8 @@ TEST(PartyPair, AGuestJoinsTheHostsWorldAndSeesItChange) {
   for (std::int32_t x = -10; x <= 30; ++x) host.set_block(Level::world(), x, 20, 3);
   host.px = 5.5;
   host.py = 20 - 0.0001;
+  // The relay tells the host of the guest before the guest's first line.
+  host_end->inbox.push_back(gson::parse_object(R"({"t":"_join","name":"Gil","_from":"guest-2"})").value());
   guest_end->send(gson::parse_object(R"({"t":"hello"})").value());
   const auto frame = [&] {
     ASSERT_FALSE(host.tick(host_side.shared, 1.0 / 60));

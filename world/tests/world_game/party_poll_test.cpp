@@ -98,7 +98,9 @@ TEST_F(Poll, AGuestJoinsAndALostHostEndsItBeforeAnyQueuedMessage) {
   EXPECT_EQ(link().sent.size(), 1U) << "no \"me\" before the welcome";
 
   WorldGame leader(4242);
-  link().inbox.push_back(leader.world_state());
+  gson::JsonObject welcome = leader.world_state();
+  welcome.add_str("_from", "host");  // as the relay client marks what the host sent
+  link().inbox.push_back(std::move(welcome));
   poll();
   EXPECT_TRUE(w.in_party_world);
   EXPECT_EQ(w.overworld.seed, 4242);
@@ -106,7 +108,7 @@ TEST_F(Poll, AGuestJoinsAndALostHostEndsItBeforeAnyQueuedMessage) {
   ASSERT_GE(link().sent.size(), 2U);
   EXPECT_NE(link().sent.back().find(R"("t":"me"})"), std::string::npos);
 
-  link().inbox.push_back(message(R"({"t":"say","text":"queued"})"));
+  link().inbox.push_back(message(R"({"t":"say","text":"queued","_from":"host"})"));
   link().open = false;
   poll();
   EXPECT_FALSE(w.link);

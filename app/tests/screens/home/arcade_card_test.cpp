@@ -156,11 +156,10 @@ TEST(ArcadeCard, TheFirstOpeningReadsArcadeJsonOffTheUiThreadOnce) {
   const struct {
     const char* name;
     std::optional<std::string> file;
-    int requests;  // the menu requests run after a readable file
   } cases[] = {
-      {"missing", std::nullopt, 0},
-      {"valid", R"({"musicVolume": 0.2, "game": "snake"})", 1},
-      {"bad", R"({"musicVolume": "x"})", 1},
+      {"missing", std::nullopt},
+      {"valid", R"({"musicVolume": 0.2, "game": "snake"})"},
+      {"bad", R"({"musicVolume": "x"})"},
   };
   for (const auto& c : cases) {
     Card d(false);
@@ -173,7 +172,9 @@ TEST(ArcadeCard, TheFirstOpeningReadsArcadeJsonOffTheUiThreadOnce) {
       dori_ui::anim::pulse(d.ui, true);
       return widgets::completions::waiting_after(job) == 0;
     })) << c.name;
-    EXPECT_EQ(a.requests, c.requests) << c.name;
+    EXPECT_EQ(a.requests, 1) << c.name << ": the menu requests run once the read answered";
+    EXPECT_FALSE(a.read_on_ui_thread) << c.name;
+    EXPECT_TRUE(a.state.loaded) << c.name << ": saving is allowed from here on";
     EXPECT_EQ(a.saves_read, c.file ? std::vector<std::string>{*c.file} : std::vector<std::string>{}) << c.name;
     close(d.ui);
     ASSERT_TRUE(d.taken(key::letter('w'))) << c.name;

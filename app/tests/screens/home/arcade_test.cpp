@@ -95,22 +95,6 @@ TEST(ArcadeSkin, TheFallbackIsSlimOnlyForExactlyTrue) {
   EXPECT_EQ(sprites->head_right->width(), 8u);
 }
 
-TEST(ArcadeSave, TheBytesReadGoToTheArcadesOwnReader) {
-  FakeArcade a;
-  apply_save(a, R"({"snakeBest": 12})");
-  EXPECT_EQ(a.saves_read, std::vector<std::string>{R"({"snakeBest": 12})"});
-}
-
-TEST(ArcadeSave, AMissingOrUnreadableFileIsNoSave) {
-  dori::testsupport::TempDir dir;
-  EXPECT_FALSE(read_save(dir.path()));
-  std::filesystem::create_directory(dir.path() / "arcade.json");
-  EXPECT_FALSE(read_save(dir.path())) << "a folder in its place";
-  std::filesystem::remove(dir.path() / "arcade.json");
-  dori::testsupport::write_file(dir.path() / "arcade.json", R"({"game":"snake"})");
-  EXPECT_EQ(read_save(dir.path()), R"({"game":"snake"})");
-}
-
 TEST(ArcadeHost, PartyLeaderAndPlayerName) {
   const auto party = dori_core::Json::parse(
       R"({"leader": "a", "members": [{"uuid": "a"}, 7, {"name": "x"}, {"uuid": 42}, {"uuid": null}, {"uuid": "b"}]})");

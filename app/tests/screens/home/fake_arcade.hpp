@@ -5,7 +5,13 @@
 // close). The real arcade's behaviour is tested with the real one.
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,7 +38,10 @@ struct FakeArcade : arcade::Arcade {
   std::vector<std::pair<std::string, double>> sounds;
   std::pair<double, double> size{0, 0};
   arcade::Sprites skin;
-  std::vector<std::string> saves_read;  // the bytes of each save handed over
+  std::vector<std::string> saves_read;  // the bytes of each save taken in
+  std::filesystem::path data_dir;       // where its arcade.json is read
+  bool read_handed = false;
+  bool read_on_ui_thread = false;  // a read that ran on the thread that made the arcade
   int shows = 0, closes = 0, saves = 0, requests = 0, stops = 0;
 
   bool on_key(arcade::KeyCode key, int phase, bool modifier) override {
@@ -46,7 +55,6 @@ struct FakeArcade : arcade::Arcade {
   void show() override {
     const bool first = shows++ == 0;
     sounds.emplace_back(first ? "whoosh" : "open", first ? 1.0 : 0.6);
-    state.loaded = true;
     state.active = true;
     state.shown = true;
     state.ticking = true;
@@ -90,7 +98,24 @@ struct FakeArcade : arcade::Arcade {
     ++stops;
   }
   void set_skin(arcade::Sprites sprites) override { skin = std::move(sprites); }
-  void load_save(std::string_view bytes) override { saves_read.emplace_back(bytes); }
+  // The file's bytes when there are any, read by the worker.
+  struct Bytes final : arcade::SaveRead {
+    std::optional<std::string> bytes;
+  };
+  std::function<std::shared_ptr<arcade::SaveRead>()> save_reader() override {
+    if (state.disposed || state.loaded || std::exchange(read_handed, true)) return {};
+    return [file = data_dir / "arcade.json", made_on = std::this_thread::get_id(), this]() {
+      read_on_ui_thread = std::this_thread::get_id() == made_on;
+      auto read = std::make_shared<Bytes>();
+      std::ifstream in(file, std::ios::binary);
+      if (in) read->bytes = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      return std::shared_ptr<arcade::SaveRead>(std::move(read));
+    };
+  }
+  void take_save(std::shared_ptr<arcade::SaveRead> read) override {
+    state.loaded = true;
+    if (const auto* bytes = dynamic_cast<const Bytes*>(read.get()); bytes && bytes->bytes) saves_read.push_back(*bytes->bytes);
+  }
 };
 
 // Installs a factory of fake arcades while it lives; `made` is the last.
@@ -102,6 +127,8 @@ struct FakeArcadeFactory {
   FakeArcadeFactory() {
     arcade::set_factory([this](const arcade::ArcadeSetup& given) {
       auto fake = std::make_unique<FakeArcade>();
+      fake->data_dir = given.data_dir;
+      fake->state.loaded = given.scripted;
       made = fake.get();
       setup = given;
       ++count;

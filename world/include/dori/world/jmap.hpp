@@ -5,6 +5,7 @@
 // would: block edits, party players and levels are written and visited in
 // that order. Nodes live in an index arena.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -38,6 +39,9 @@ struct Links {
 // Whether node a's key orders before node b's, or equals it: the one
 // place where keys enter the table, to order two nodes of equal hash in a
 // tree.
+// The last stamp handed out to a changed map.
+inline std::atomic<std::uint64_t> g_last_stamp{0};
+
 struct KeyOrder {
   const void* map;
   bool (*before_or_equal)(const void* map, Index a, Index b);
@@ -136,10 +140,15 @@ class JavaHashMap {
   // each resize, never reduced.
   std::size_t capacity() const { return table_.capacity(); }
   bool is_tree_bin(std::size_t bucket) const { return table_.is_tree_bin(bucket); }
+  // Differs after every put, insertion and removal, from every other map's:
+  // two maps of one stamp hold the same entries (a copy keeps it; an empty
+  // new map has 0).
+  std::uint64_t stamp() const { return stamp_; }
 
   // Sets the value of an existing key in place, else inserts the entry.
   void put(K key, V value) {
     const std::int32_t h = spread(Traits::hash(key));
+    restamp();
     if (V* found = get(h, key)) {
       *found = std::move(value);
       return;
@@ -152,6 +161,7 @@ class JavaHashMap {
   V& compute_if_absent(K key, Make&& make) {
     const std::int32_t h = spread(Traits::hash(key));
     if (V* found = get(h, key)) return *found;
+    restamp();
     table_.prepare_compute(key_order());
     V value = make();
     const detail::Index node = store(h, std::move(key), std::move(value));
@@ -166,6 +176,7 @@ class JavaHashMap {
   std::optional<V> remove(View key) {
     const detail::Index node = find(spread(Traits::hash(key)), key);
     if (node == detail::kNone) return std::nullopt;
+    restamp();
     table_.unlink(node);
     std::optional<V> value(std::move(entries_[node]->second));
     entries_[node].reset();
@@ -213,6 +224,7 @@ class JavaHashMap {
   Entries<true> iter() const { return {this}; }
 
  private:
+  void restamp() { stamp_ = detail::g_last_stamp.fetch_add(1, std::memory_order_relaxed) + 1; }
   static std::int32_t spread(std::int32_t h) {
     const auto u = static_cast<std::uint32_t>(h);
     return static_cast<std::int32_t>(u ^ (u >> 16));
@@ -257,6 +269,7 @@ class JavaHashMap {
 
   detail::Table table_;
   std::vector<std::optional<std::pair<K, V>>> entries_;
+  std::uint64_t stamp_ = 0;
 };
 
 // The block edits of an area: cell key (x in the high 32 bits, y in the

@@ -5,7 +5,6 @@
 #include <span>
 
 #include "dori/canvas/image/skin.hpp"
-#include "dori/core/files/append.hpp"
 
 namespace dori_launcher::screens::home::arcade {
 void tick(Arcade& arcade, std::uint64_t now_ns) {
@@ -29,13 +28,5 @@ Sprites sprites_of(const SkinBytes& skin) {
   return std::make_shared<const dori_canvas::image::SkinParts>(
       dori_canvas::image::SkinParts::load(std::span<const std::uint8_t>(skin.png), skin.slim));
 }
-
-std::optional<std::string> read_save(const std::filesystem::path& data_dir) {
-  dori::Result<std::string> bytes = dori_core::files::read_at_most(data_dir / "arcade.json", kSaveCap);
-  if (!bytes) return std::nullopt;
-  return std::move(*bytes);
-}
-
-void apply_save(Arcade& arcade, std::string_view bytes) { arcade.load_save(bytes); }
 
 }  // namespace dori_launcher::screens::home::arcade

@@ -103,8 +103,23 @@ void WorldArcade::set_skin(Sprites sprites) {
   sync();
 }
 
-void WorldArcade::load_save(std::string_view bytes) {
-  arcade_.load_save(bytes);
+namespace {
+
+struct WorldSaveRead final : SaveRead {
+  explicit WorldSaveRead(dori_world::arcade::LoadedSave read) : save(std::move(read)) {}
+  dori_world::arcade::LoadedSave save;
+};
+
+}  // namespace
+
+std::function<std::shared_ptr<SaveRead>()> WorldArcade::save_reader() {
+  std::function<dori_world::arcade::LoadedSave()> read = arcade_.save_reader();
+  if (!read) return {};
+  return [read = std::move(read)]() -> std::shared_ptr<SaveRead> { return std::make_shared<WorldSaveRead>(read()); };
+}
+
+void WorldArcade::take_save(std::shared_ptr<SaveRead> read) {
+  if (auto* mine = dynamic_cast<WorldSaveRead*>(read.get())) arcade_.take_save(std::move(mine->save));
   sync();
 }
 

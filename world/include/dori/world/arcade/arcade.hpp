@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "dori/canvas/context.hpp"
 #include "dori/canvas/gfx/image.hpp"
+#include "dori/world/arcade/save_file.hpp"
 #include "dori/world/arcade/save_writer.hpp"
 #include "dori/world/arcade/ui/state.hpp"
 #include "dori/world/gson.hpp"
@@ -103,7 +105,10 @@ class Arcade {
   bool animating = false;
   bool open = false;
   bool fullscreen = false;
-  bool loaded = false;
+  bool loaded = false;    // the save's read answered (or was never to be made): saving is allowed
+  bool reading = false;   // the save's read was handed out and has not answered
+  bool save_waits = false;  // a save was asked for while reading
+  bool writable = true;   // false: a file that could not be used stays where it is
   bool stopped = false;
   bool closing = false;
 
@@ -125,15 +130,24 @@ class Arcade {
   void stop();
   // Draws one frame into the canvas.
   void frame();
-  // Writes arcade.json off the UI thread; nothing before it was loaded,
-  // after `stop` or when quiet.
+  // Writes arcade.json: what it writes is copied here, its text made and
+  // written off the UI thread. Nothing after `stop`, when quiet or when the
+  // file could be neither read nor moved aside; one asked for before the
+  // read answered is made once it has.
   void save();
-  // The text `save` writes.
+  // What `save` writes, and its text.
+  SaveCopy save_copy() const;
   std::string save_text() const;
   // Waits for the writes handed over so far (launcher exit, tests).
   void flush_saves();
-  // Applies arcade.json's bytes (read off the UI thread): volumes, world,
-  // best scores, game; the first failure stops and is logged.
+  // The read of arcade.json for a worker to run (read_save_file), handed
+  // out once; none when quiet, stopped, read or being read.
+  std::function<LoadedSave()> save_reader();
+  // Takes in what the worker read: volumes, world, best scores, game; the
+  // first failure is logged and what came before it stays. Saving is
+  // allowed from here on.
+  void take_save(LoadedSave read);
+  // Reads and takes in arcade.json's bytes at once.
   void load_save(std::string_view bytes);
   // Reads the save's world object into the world game.
   gson::Checked<bool> load(const gson::JsonObject& world_save);
@@ -177,7 +191,7 @@ class Arcade {
   void draw_squares(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w, double h) const;
   void draw_title(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w, double h) const;
   void clear_canvas();
-  gson::Checked<bool> apply_save(std::string_view bytes);
+  gson::Checked<bool> apply_save(LoadedSave save);
   void click(const ui::Element& element);
   void new_round();
   void take_snapshot();

@@ -1,14 +1,15 @@
 #pragma once
-// Writes arcade.json off the UI thread: the UI thread hands over the
-// finished text and never waits; one writer thread writes the newest text
-// it was given through a sibling temporary file and a rename, so an older
-// text never lands after a newer one. A failed write is logged once.
+// Writes arcade.json off the UI thread: the UI thread hands over the maker
+// of the text and never waits; one writer thread makes and writes the
+// newest text it was given through a sibling temporary file and a rename,
+// so an older text never lands after a newer one. A failed write is logged
+// once.
 
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 namespace dori_world::arcade {
@@ -22,9 +23,9 @@ class SaveWriter {
   SaveWriter(const SaveWriter&) = delete;
   SaveWriter& operator=(const SaveWriter&) = delete;
 
-  // Queues the text; a text not yet written is replaced. Without a thread
-  // (it could not be started, which was logged) the text is dropped.
-  void write(std::string text);
+  // Queues the maker of the text; one not yet run is replaced. Without a
+  // thread (it could not be started, which was logged) it is dropped.
+  void write(std::function<std::string()> text);
   // Waits until everything queued is written (launcher exit, tests).
   void flush();
 
@@ -33,7 +34,7 @@ class SaveWriter {
     std::filesystem::path file;
     std::mutex mutex;
     std::condition_variable changed;
-    std::optional<std::string> pending;
+    std::function<std::string()> pending;
     bool writing = false;
     bool ending = false;
   };

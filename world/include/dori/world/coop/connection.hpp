@@ -62,19 +62,29 @@ class Members {
   std::map<std::string, std::shared_ptr<Member>, std::less<>> map_;
 };
 
-// Received messages waiting for the game. Bounded: at kInboxLimit the oldest
-// message is dropped (one warning per connection); "_join" and "_leave"
-// are never dropped.
+// Received messages waiting for the game. Bounded in lines and in the
+// bytes of the lines they were read from: past kInboxLimit lines or
+// kInboxBytes the oldest messages are dropped (one warning per connection)
+// until the new one fits or only membership events ("_join", "_leave",
+// never dropped) are older.
 inline constexpr std::size_t kInboxLimit = 4096;
+inline constexpr std::size_t kInboxBytes = 8U << 20U;
 class Inbox {
  public:
-  void push(gson::JsonObject message);
+  // `bytes`: the length of the line the message was read from.
+  void push(gson::JsonObject message, std::size_t bytes = 0);
   std::vector<gson::JsonObject> take_all();
   std::size_t size() const;
+  std::size_t bytes() const;
 
  private:
+  struct Entry {
+    gson::JsonObject message;
+    std::size_t bytes = 0;
+  };
   mutable std::mutex mutex_;
-  std::deque<gson::JsonObject> queue_;
+  std::deque<Entry> queue_;
+  std::size_t bytes_ = 0;
   bool warned_ = false;
 };
 
@@ -102,6 +112,7 @@ class Connection final : public Link {
   void send(const gson::JsonObject& message) override;
   void send_to(std::string_view id, const gson::JsonObject& message) override;
   void forward(std::string_view except, const gson::JsonObject& message) override;
+  void send_line_to(std::string_view id, std::string_view text) override;
   void kick(std::string_view id) override;
   std::vector<gson::JsonObject> drain() override { return parts_.inbox->take_all(); }
   void close() override;

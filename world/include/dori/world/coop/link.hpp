@@ -23,6 +23,9 @@ class Link {
   virtual void send(const gson::JsonObject& message) = 0;
   virtual void send_to(std::string_view id, const gson::JsonObject& message) = 0;
   virtual void forward(std::string_view except, const gson::JsonObject& message) = 0;
+  // A message already written as compact text, and a line break, to the
+  // member of that id.
+  virtual void send_line_to(std::string_view id, std::string_view text) = 0;
   // Drops the member and shuts its socket down; its reader then reports "_leave".
   virtual void kick(std::string_view id) = 0;
   // Every message received since the last call, oldest first.

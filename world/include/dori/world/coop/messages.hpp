@@ -4,6 +4,13 @@
 // "shoot", "hit", "pvp", "loot", "drop", "took", "boss_dead", "say", and
 // the relay's "_join" and "_leave"); the host passes on what the other
 // guests need. Unknown kinds change nothing.
+//
+// Who sent a message is checked before it is applied. The host takes from
+// a guest only "me", "hello", "set", "drop", "took", "hit", "shoot" and
+// "pvp", at the guest's rate and within what its player could do there
+// (guest_rules.hpp); a guest takes messages from "host" alone, and never
+// "hello", "shoot" or "hit". Every peer number is read in its range
+// (readers.hpp). A refused message changes nothing and is not passed on.
 
 #include "dori/world/gson.hpp"
 #include "dori/world/shared/shared.hpp"
@@ -14,8 +21,8 @@ struct WorldGame;
 
 namespace dori_world::coop {
 
-// The first failing member read's message otherwise; what was changed
-// before it stays.
+// The first failing member read's message, or why the message was
+// refused, otherwise; what was changed before it stays.
 gson::Checked<bool> handle_message(world_game::WorldGame& world, shared::Shared& shared, gson::JsonObject message);
 
 }  // namespace dori_world::coop

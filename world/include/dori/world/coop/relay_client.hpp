@@ -66,6 +66,12 @@ ControlLine read_control_line(int fd);
 Outcome<std::shared_ptr<Link>> relay_client(const RelayAddress& address, bool is_host, std::string_view code,
                                             const Timeouts& timeouts = {});
 
+// A peer's data line as the message it carries: decoded as UTF-8 (invalid
+// sequences replaced), at most kDataLineLimit characters, one JSON object
+// whose kind does not start with '_' (those are the relay client's own
+// membership events), with "_from" set to `from`; none otherwise.
+std::optional<gson::JsonObject> read_data_line(std::string_view line, std::string_view from);
+
 // Assembles data lines from chunks: keeps at most what a line of
 // kDataLineLimit characters can hold and drops longer lines whole.
 class LineAssembler {

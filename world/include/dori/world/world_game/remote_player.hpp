@@ -11,6 +11,14 @@
 
 namespace dori_world::world_game {
 
+// What a host has let one guest send: messages refill at a steady rate up
+// to a burst, and when it was last sent a welcome it asked for.
+struct GuestBudget {
+  double messages = -1;          // what may still come now; below 0 not yet counted
+  std::int64_t counted_at = 0;   // process nanoseconds of the last count
+  std::int64_t welcomed_at = 0;  // process nanoseconds of the last welcome asked for; 0 none
+};
+
 struct RemotePlayer {
   std::string name;
   std::string level = "world";
@@ -29,6 +37,8 @@ struct RemotePlayer {
   std::int32_t armor = 0;
   bool down = false;
   bool skin_requested = false;
+  bool reported = false;  // a state of this player was applied: x, y and level are its own
+  GuestBudget budget;     // on the host
 };
 
 // The other players by key: the relay keys on the host, the host's "uuid"
@@ -40,8 +50,9 @@ RemotePlayer new_remote_player();
 
 // Takes a state object's members ("l", "x", "y", "f", "w", "s", "h", "a",
 // "d", "fr"); a jump of more than 6 tiles is drawn at once. The first
-// failing member's message otherwise, what was set before it kept. A state
-// with a "uuid" marks the skin as asked for.
+// failing member's message otherwise (a number out of its range among
+// them), with nothing stored. A state with a "uuid" marks the skin as
+// asked for.
 gson::Checked<bool> apply_state(RemotePlayer& player, const gson::JsonObject& state);
 
 }  // namespace dori_world::world_game

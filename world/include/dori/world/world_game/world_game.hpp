@@ -343,10 +343,19 @@ struct WorldGame {
   // The "welcome" the host sends a joining guest: the seed, friendly fire,
   // the cleared flags, every area's edits and where the host stands.
   gson::JsonObject world_state() const;
+  // Whether the kept text of `world_state` still tells of this world (not
+  // counting where the host stands).
+  bool welcome_current() const;
+  // The compact text of `world_state`: its head made again only when the
+  // world changed since it was last made.
+  std::string welcome_line();
   // A guest takes the host's world from its "welcome", its own world kept
   // aside, and lands beside the host; the first failing member's message
   // otherwise (what was done before it stays).
   gson::Checked<bool> apply_world_state(shared::Shared& shared, const gson::JsonObject& message);
+  // The link closed and dropped, the party's players, skins and welcome
+  // text gone.
+  void end_session();
   // Out of the party: the link closed, the party's players gone and, from
   // a host's world, the own world back with "{reason} - back in your own
   // world".

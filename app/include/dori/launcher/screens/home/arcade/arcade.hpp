@@ -103,6 +103,11 @@ using SkinBytes = dori_world::coop::Skin;
 // The player's pictures the arcade draws, cut from a skin.
 using Sprites = std::shared_ptr<const dori_canvas::image::SkinParts>;
 
+// What an arcade's save reader read, in the arcade's own form.
+struct SaveRead {
+  virtual ~SaveRead() = default;
+};
+
 // The arcade: its state as the card sees it, and the calls the card makes
 // on it.
 class Arcade {
@@ -118,7 +123,7 @@ class Arcade {
   virtual void on_pointer(double x, double y, int kind, int button) = 0;
   virtual void on_wheel(double x, double y, double delta_x, double delta_y) = 0;
 
-  // Opens the arcade over the window (the save is read by the card).
+  // Opens the arcade over the window (the card has the save read).
   virtual void show() = 0;
   // One animation frame at `now_ns`: the games, the transition, the
   // effects and the frame drawn.
@@ -146,9 +151,14 @@ class Arcade {
 
   virtual void set_skin(Sprites sprites) = 0;
 
-  // Applies arcade.json's bytes, read off the UI thread: volumes, world,
-  // best scores and game; a bad save is logged and the rest stays fresh.
-  virtual void load_save(std::string_view bytes) = 0;
+  // The reading of arcade.json (the file read, parsed and its world made),
+  // handed out once for a worker to run; none when there is nothing to
+  // read (scripted, stopped, read or being read already). Saves wait for
+  // what it gives back, taken in by `take_save` on the UI thread: volumes,
+  // world, best scores and game; a bad save is logged and kept aside, the
+  // rest stays fresh.
+  virtual std::function<std::shared_ptr<SaveRead>()> save_reader() = 0;
+  virtual void take_save(std::shared_ptr<SaveRead> read) = 0;
 };
 
 // What an arcade is made with.

@@ -1,7 +1,6 @@
 #pragma once
 // What the card drives besides the arcade's own calls: the frame tick, the
-// canvas size, the skin it hands over and the save read on the first
-// start.
+// canvas size and the skin it hands over.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,14 +27,5 @@ std::optional<SkinBytes> skin_to_use(std::optional<SkinBytes> loaded,
                                      const std::optional<std::string>& tour_slim);
 // The arcade's pictures of a skin (a decode: worker thread).
 Sprites sprites_of(const SkinBytes& skin);
-
-// The largest arcade.json read: the world's edits fit many times over.
-inline constexpr std::size_t kSaveCap = 16U << 20U;
-// The save's bytes; none when the file cannot be read or is larger than
-// the cap (worker thread).
-std::optional<std::string> read_save(const std::filesystem::path& data_dir);
-// Applies a read save: volumes, world, best scores, game (the arcade logs
-// a save it cannot read and starts fresh).
-void apply_save(Arcade& arcade, std::string_view bytes);
 
 }  // namespace dori_launcher::screens::home::arcade

@@ -30,7 +30,8 @@ class WorldArcade final : public Arcade {
   void toggle_expanded() override;
   void stop() override;
   void set_skin(Sprites sprites) override;
-  void load_save(std::string_view bytes) override;
+  std::function<std::shared_ptr<SaveRead>()> save_reader() override;
+  void take_save(std::shared_ptr<SaveRead> read) override;
   void flush_saves() override;
 
  private:

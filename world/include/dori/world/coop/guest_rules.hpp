@@ -1,0 +1,41 @@
+#pragma once
+// What the host lets one guest do to its world: messages at a steady rate
+// with a burst, changes only where a player standing at the guest's last
+// reported place could make them, hits no harder than the strongest weapon
+// strengthened, and a welcome asked for at most once a second.
+
+#include <cstdint>
+#include <string_view>
+
+#include "dori/world/world_game/remote_player.hpp"
+
+namespace dori_world::coop {
+
+// Messages a second a guest may send, and how many may come at once.
+inline constexpr double kGuestRate = 60;
+inline constexpr double kGuestBurst = 240;
+// Tiles to each side of the guest's player (columns and rows) within which
+// its tile changes, drops, pick-ups, hits and arrows may land: the reach,
+// a felled tree, the falling crates around the player, and some lag.
+inline constexpr double kGuestReach = 32;
+// The fastest a guest's arrow flies, tiles a second.
+inline constexpr double kArrowSpeed = 22.5;
+// The fastest a dropped item or projectile of any peer moves.
+inline constexpr double kFastest = 1000;
+// The least time between two welcomes a guest asks for, and between two
+// makings of the welcome text that such asking causes.
+inline constexpr std::int64_t kWelcomeGapNanos = 1'000'000'000;
+
+// Counts one message of the guest at `now` (process nanoseconds); false,
+// and nothing counted, when it is over its rate.
+bool spend(world_game::GuestBudget& budget, std::int64_t now);
+
+// Whether (x, y) of the area `level_text` lies within kGuestReach of the
+// player's last reported place, in the same area.
+bool within_reach(const world_game::RemotePlayer& player, std::string_view level_text, double x, double y);
+
+// The most one hit or arrow of a player can take: the strongest weapon's
+// or bow's damage with the strength tonic.
+std::int64_t strongest_hit();
+
+}  // namespace dori_world::coop

@@ -1,0 +1,44 @@
+#include "dori/world/coop/guest_rules.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "dori/world/items/table.hpp"
+#include "dori/world/shared/shared.hpp"
+#include "dori/world/world_game/save.hpp"
+
+namespace dori_world::coop {
+
+bool spend(world_game::GuestBudget& budget, std::int64_t now) {
+  if (budget.messages < 0) {
+    budget.messages = kGuestBurst;
+  } else if (now > budget.counted_at) {
+    budget.messages = std::min(kGuestBurst, budget.messages + static_cast<double>(now - budget.counted_at) * 1e-9 * kGuestRate);
+  }
+  budget.counted_at = std::max(budget.counted_at, now);
+  if (budget.messages < 1) return false;
+  budget.messages -= 1;
+  return true;
+}
+
+bool within_reach(const world_game::RemotePlayer& player, std::string_view level_text, double x, double y) {
+  if (!player.reported) return false;
+  const std::optional<world_game::Level> there = world_game::parse_dungeon_key(level_text);
+  const std::optional<world_game::Level> standing = world_game::parse_dungeon_key(player.level);
+  if (!there || !standing || there->key() != standing->key()) return false;
+  return std::abs(x - player.x) <= kGuestReach && std::abs(y - player.y) <= kGuestReach;
+}
+
+std::int64_t strongest_hit() {
+  static const std::int64_t strongest = [] {
+    std::uint32_t most = 1;
+    for (std::uint32_t id = 1; id < items::kIds; ++id) {
+      if (const items::Item* item = items::item_checked(id)) most = std::max({most, item->damage, item->bow_damage});
+    }
+    return static_cast<std::int64_t>(shared::round_half_up(most * 1.5));
+  }();
+  return strongest;
+}
+
+}  // namespace dori_world::coop
