@@ -267,9 +267,8 @@ NodeId bundle_card(Ui& ui, const Json& catalog, const Json& bundle, const Rerend
   const std::int64_t price = whole_number(bundle, "price");
   const bool live = bundle.is_object() && bundle.contains("active") && bundle["active"].is_boolean() &&
                     bundle["active"].get<bool>();
-  const bool has_end = bundle.is_object() && bundle.contains("availableUntil") && !bundle["availableUntil"].is_null();
-  const std::int64_t end = has_end ? whole_number(bundle, "availableUntil") : 0;
-  const bool ended = has_end && dori::clock::now_millis() >= end;
+  const std::optional<std::int64_t> end = sale_end(bundle);
+  const bool ended = end && dori::clock::now_millis() >= *end;
   const Json& entries = array_of(bundle, "items");
 
   const NodeId pictures = ui.hbox({}, -18);
@@ -289,7 +288,7 @@ NodeId bundle_card(Ui& ui, const Json& catalog, const Json& bundle, const Rerend
                                8);
   ui.set_alignment(title, dori_ui::css::Pos::CenterLeft);
   std::string sub = std::to_string(entries.size()) + " items";
-  if (has_end) sub += "  \u00b7  until " + date_text(day_of_millis(end - 1));
+  if (end) sub += "  \u00b7  until " + date_text(last_day(*end));
   const bool saving = price < total;
   const NodeId price_line =
       ui.hbox({store::price_label(ui, price, saving ? std::optional<std::int64_t>(total) : std::nullopt, 15)}, 8);
