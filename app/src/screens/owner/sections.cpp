@@ -147,14 +147,15 @@ NodeId players_section(Ui& ui, const Json& catalog) {
   ui.set_prompt_text(item_combo, "Cosmetic");
   const NodeId give_item = classed_button(ui, "Give cosmetic", {"primary-button"});
   const NodeId give_all = classed_button(ui, "Give every cosmetic", {"ghost-button"});
-  widgets::on_action(ui, give_coins, [coins_field, list_field, report](Ui& u) {
-    players::give_coins(u, coins_field, list_field, report);
+  widgets::on_action(ui, give_coins, [give_coins, coins_field, list_field, report](Ui& u) {
+    players::give_coins(u, give_coins, coins_field, list_field, report);
   });
-  widgets::on_action(ui, give_item, [item_combo, list_field, report](Ui& u) {
-    players::give_cosmetic(u, item_combo, list_field, report);
+  widgets::on_action(ui, give_item, [give_item, item_combo, list_field, report](Ui& u) {
+    players::give_cosmetic(u, give_item, item_combo, list_field, report);
   });
-  widgets::on_action(ui, give_all,
-                     [list_field, report](Ui& u) { players::give_every_cosmetic(u, list_field, report); });
+  widgets::on_action(ui, give_all, [give_all, list_field, report](Ui& u) {
+    players::give_every_cosmetic(u, give_all, list_field, report);
+  });
   const NodeId actions = ui.flow_pane({coins_field, give_coins, item_combo, give_item, give_all}, 8, 8);
   const NodeId bulk = ui.titled_pane("Bulk giveaway (several players at once)", ui.vbox({list_field, actions, report}, 8));
   ui.set_expanded(bulk, false);
