@@ -29,8 +29,8 @@ constexpr std::uint8_t kGrow = 2;
 constexpr std::size_t kTitleChars = 80;
 constexpr const char* kSend = "Send report";
 
-void apply(Ui& ui, NodeId summary, NodeId description, NodeId send) {
-  ui.set_disable(send, ui.text(summary).empty() && ui.text(description).empty());
+void apply(Ui& ui, NodeId summary, NodeId description, NodeId send, Sending sending) {
+  ui.set_disable(send, sending != Sending::kNotYet || (ui.text(summary).empty() && ui.text(description).empty()));
 }
 
 // What the Send action reads; made once per dialog.
@@ -43,6 +43,7 @@ struct SendAction {
   NodeId attach;
   NodeId send;
   NodeId status;
+  std::shared_ptr<Sending> sending = std::make_shared<Sending>(Sending::kNotYet);
 };
 
 NodeId label(Ui& ui, std::string_view cls, std::string_view text, bool wrap = false) {
@@ -85,8 +86,9 @@ NodeId attached_list(Ui& ui, NodeId attach) {
 
 void send(Ui& ui, const SendAction& a) {
   const dori_ui::node::Node* button = ui.node(a.send);
-  // One report in flight: a second press (Enter, a click) meets a disabled button.
-  if (!button || button->disabled) return;
+  // One report a dialog: a second press (Enter, a click) meets a disabled
+  // button, and typing leaves it so.
+  if (!button || button->disabled || *a.sending != Sending::kNotYet) return;
   const char* area = "launcher";
   for (const auto& [chip, key] : a.chips) {
     if (widgets::is_selected(ui, chip)) {
@@ -102,12 +104,13 @@ void send(Ui& ui, const SendAction& a) {
   const app::AppPtr current = app::app();
   input.env = current->env();
   input.client = app::news_client(*current);
+  *a.sending = Sending::kOnItsWay;
   ui.set_disable(a.send, true);
   ui.set_text(a.status, "Sending...");
   widgets::background(
       ui, [input = std::move(input)]() mutable { return build_report(std::move(input)); },
-      [status = a.status, button = a.send](Ui& u, dori::Result<std::string> result) {
-        show_result(u, status, button, result);
+      [status = a.status, button = a.send, sending = a.sending](Ui& u, dori::Result<std::string> result) {
+        show_result(u, status, button, *sending, result);
       });
 }
 
@@ -137,12 +140,12 @@ std::string os_description() {
          dori_system::platform::machine() + ")";
 }
 
-void send_rule(Ui& ui, NodeId summary, NodeId description, NodeId send) {
+void send_rule(Ui& ui, NodeId summary, NodeId description, NodeId send, SendingPtr sending) {
   for (const NodeId input : {summary, description}) {
     ui.on(input, dori_ui::event::kTextChanged,
-          [summary, description, send](Ui& u, NodeId) { apply(u, summary, description, send); });
+          [summary, description, send, sending](Ui& u, NodeId) { apply(u, summary, description, send, *sending); });
   }
-  apply(ui, summary, description, send);
+  apply(ui, summary, description, send, *sending);
 }
 
 std::string title_of(std::string_view summary, std::string_view description) {
@@ -214,7 +217,7 @@ void show(Ui& ui, std::optional<std::string> summary, std::optional<dori_core::J
   const NodeId content = ui.hbox({form, aside(ui)}, 0);
   ui.add_class(content, "bug-report");
 
-  send_rule(ui, action->summary, action->description, action->send);
+  send_rule(ui, action->summary, action->description, action->send, action->sending);
   widgets::on_action(ui, action->send, [action](Ui& u) { send(u, *action); });
   // Enter in the summary sends, as the button would.
   widgets::on_action(ui, action->summary, [action](Ui& u) { send(u, *action); });
@@ -224,7 +227,8 @@ void show(Ui& ui, std::optional<std::string> summary, std::optional<dori_core::J
   ui.focus(action->summary);
 }
 
-void show_result(Ui& ui, NodeId status, NodeId send, const dori::Result<std::string>& result) {
+void show_result(Ui& ui, NodeId status, NodeId send, Sending& sending, const dori::Result<std::string>& result) {
+  sending = result ? Sending::kSent : Sending::kNotYet;
   if (!ui.live(status) || !ui.live(send)) return;
   if (result) {
     ui.set_text(status, "Thanks! Report #" + *result + " reached the Dori team.");

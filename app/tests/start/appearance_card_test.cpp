@@ -26,6 +26,7 @@
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/glass/pixel_scenes.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -193,6 +194,19 @@ TEST(AppearanceCard, ThemeTilesWithOwnThemes) {
   EXPECT_EQ(w.shell.app->theme().name, "Emerald");
   EXPECT_EQ(w.ui().lookup_all(w.page(), ".theme-tile-active"), std::vector<NodeId>{w.theme_tile("Emerald")});
   EXPECT_EQ(theme::load_theme_choice(w.shell.app->env())->theme_name, "Emerald");
+
+  // A long name ends in "..." on a tile as wide as the others.
+  theme::LauncherTheme wordy = mine;
+  wordy.name = std::string(60, 'W');
+  ASSERT_TRUE(theme::save_custom_themes(w.shell.app->env(), {wordy}));
+  w.open();
+  w.ui().layout();
+  const auto placed =
+      w.ui().data_of<dori_ui::controls::LabelledLayout>(w.ui().lookup_all(w.theme_tile(wordy.name), ".t-strong").at(0));
+  ASSERT_TRUE(placed);
+  EXPECT_TRUE(placed->display_text.ends_with("...") && placed->display_text.size() < wordy.name.size())
+      << placed->display_text;
+  EXPECT_EQ(w.ui().node(w.theme_tile(wordy.name))->width, w.ui().node(w.theme_tile("Nord"))->width);
 }
 
 TEST(AppearanceCard, ScenesSlidersAndTheSwitch) {

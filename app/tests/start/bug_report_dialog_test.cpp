@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,12 +22,14 @@
 #include "dori/ui/event/routing.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/held_replies.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
 
 namespace dori_launcher::testing {
 namespace {
 
+using dori::testsupport::RecordedRequest;
 using dori::testsupport::Reply;
 using dori_core::Json;
 using dori_ui::node::NodeId;
@@ -197,6 +200,45 @@ TEST(BugReportDialog, SendingPostsOnceAndSaysThanks) {
       << raw[0].substr(0, 200);
   EXPECT_EQ(keys_of(Json::parse(raw[0])),
             (std::vector<std::string>{"kind", "source", "title", "message", "area", "system", "log"}));
+}
+
+// Typing while "Sending..." and after "Sent" leaves "Send report" disabled:
+// neither Enter in the summary nor the button posts a second report.
+TEST(BugReportDialog, TypingNeverSendsADialogsSecondReport) {
+  ReportShell r;
+  auto held = std::make_shared<HeldReplies>();
+  held->body = R"({"id":7})";
+  r.server().route("POST", "/v1/reports", [held](const RecordedRequest&) { return held->answer(); });
+  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+  r.open();
+  r.ui().set_input_text(r.summary(), "Play does nothing");
+  r.ui().focus(r.summary());
+  r.press(key::kEnter);
+  ASSERT_TRUE(StartWorld::wait_for([&] { return held->count() == 1; })) << "the first report's post";
+  const NodeId send = r.send();
+  const auto try_again = [&](const char* when) {
+    for (const NodeId input : {r.summary(), r.description()}) {
+      r.ui().set_input_text(input, r.ui().text(input) + " more");
+      EXPECT_TRUE(r.ui().node(send)->disabled) << when << ": typing";
+    }
+    r.ui().focus(r.summary());
+    r.press(key::kEnter);
+    r.press(key::kEnter);
+    r.click(send);
+    r.ui().fire_action(send);
+    r.shell.world.pulses(3);
+  };
+  try_again("sending");
+  EXPECT_EQ(r.ui().text(r.in_dialog("Sending...")), "Sending...");
+  held->release();
+  ASSERT_TRUE(r.shell.world.settle());
+  EXPECT_TRUE(r.dialog_shows("Thanks! Report #7 reached the Dori team."));
+  EXPECT_EQ(r.ui().text(send), "Sent");
+  try_again("sent");
+  ASSERT_TRUE(r.shell.world.settle());
+  EXPECT_EQ(held->count(), 1) << "one report a dialog";
+  EXPECT_EQ(r.server().count("POST", "/v1/reports"), 1u);
+  EXPECT_EQ(r.ui().text(send), "Sent");
 }
 
 TEST(BugReportDialog, AFailedSendCanBeSentAgainAndUntickedSendsNoAttachments) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -209,6 +210,57 @@ TEST(OwnerItems, DaysAreUtcAndAnEndShowsItsLastDay) {
   w.act(clear);
   EXPECT_EQ(w.picked(w.row_of("a")), std::nullopt);
   EXPECT_FALSE(w.ui().node(clear)->visible);
+}
+
+// An end at the edges of the range, or one that is no number, shows a last
+// day; saving it back stays within the range.
+TEST(OwnerItems, EndsAtTheEdgesOfTheRangeShowTheirLastDay) {
+  constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  const struct {
+    Json end;
+    Date last;
+    std::string text;
+  } ends[] = {
+      {Json(-1e300), {-292275055, 5, 16}, "-292275055-05-16"},
+      {Json(kLeast), {-292275055, 5, 16}, "-292275055-05-16"},
+      {Json(1e300), {292278994, 8, 17}, "292278994-08-17"},
+      {Json(std::numeric_limits<double>::quiet_NaN()), {1969, 12, 31}, "1969-12-31"},
+      {Json(1), {1970, 1, 1}, "1970-01-01"},
+  };
+  for (const auto& e : ends) {
+    const std::optional<std::int64_t> end = view::sale_end(Json{{"availableUntil", e.end}});
+    ASSERT_TRUE(end) << e.end.dump();
+    EXPECT_EQ(view::last_day(*end), e.last) << e.end.dump();
+  }
+  EXPECT_EQ(view::sale_end(Json{{"availableUntil", nullptr}}), std::nullopt);
+  const std::pair<Date, std::int64_t> after[] = {{{292278994, 8, 17}, kMost},
+                                                 {{2147483647, 12, 31}, kMost},
+                                                 {{-292275055, 5, 16}, -9223372036828800000},
+                                                 {{-2147483647, 1, 1}, kLeast}};
+  for (const auto& [day, millis] : after) EXPECT_EQ(view::end_after_day(day), millis) << day.year;
+
+  // The item rows, the bundle cards and the bundle editor show them.
+  const Json catalog = Json::parse(R"({"items":[{"id":"past","availableUntil":-1e300},
+    {"id":"future","availableUntil":1e300}],"bundles":[{"id":"bp","name":"Past","availableUntil":-1e300,"items":[]},
+    {"id":"bf","name":"Future","availableUntil":1e300,"items":[]}]})");
+  OwnerWorld w(catalog.dump());
+  w.open();
+  EXPECT_EQ(w.picked(w.row_of("past")), ends[0].last);
+  EXPECT_EQ(w.picked(w.row_of("future")), ends[2].last);
+  w.act_now(w.save(w.row_of("future")));
+  EXPECT_NE(w.bodies("/v1/admin/cosmetics/item").back().find(R"("availableUntil":9223372036854775807)"),
+            std::string::npos)
+      << w.bodies("/v1/admin/cosmetics/item").back();
+  view::state().borrow_mut()->section = view::Section::Bundles;
+  w.open();
+  EXPECT_TRUE(w.shows("0 items  \u00b7  until " + ends[0].text));
+  EXPECT_TRUE(w.shows("0 items  \u00b7  until " + ends[2].text));
+  view::state().borrow_mut()->editing_bundle = catalog["bundles"][0];
+  w.open();
+  const auto picker = w.ui().lookup_all(w.page(), "DatePicker");
+  ASSERT_EQ(picker.size(), 1u);
+  EXPECT_EQ(w.ui().data_of<dori_ui::pickers::DatePickerState>(picker[0])->value, ends[0].last);
 }
 
 TEST(OwnerItems, TheListFollowsTheFilterAndTheSearchSurvivesARebuild) {

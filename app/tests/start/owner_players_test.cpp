@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,9 +22,12 @@
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/event/keyboard.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "start/owner_world.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -238,6 +244,92 @@ TEST(OwnerPlayers, BulkRunsReportOneLinePerPlayer) {
   w.act(w.find("Give cosmetic"));
   EXPECT_EQ(w.ui().text(w.report()), ": ok, 3 coins");
   EXPECT_EQ(w.bodies("/v1/admin/store/item"), (std::vector<std::string>{R"({"target":"zed","itemId":"B","grant":true})"}));
+}
+
+// Scrolls the node's nearest ScrollPane so that its top is in view.
+void reveal(Ui& ui, NodeId node) {
+  ui.layout();
+  for (std::optional<NodeId> at = ui.node(node)->parent; at; at = ui.node(*at)->parent) {
+    const auto* data = ui.node(*at)->kind.get<dori_ui::node::ScrollPaneData>();
+    if (!data || !data->content) continue;
+    const double top = ui.bounds_in_scene(node).y - ui.bounds_in_scene(*data->content).y;
+    const double range = data->content_height - data->viewport_height;
+    if (range > 0) ui.set_vvalue(*at, std::clamp(top / range, 0.0, 1.0));
+    break;
+  }
+  ui.layout();
+}
+
+// A grant button asks once for a double click and for a held key (a key
+// repeat): its grant is on its way until the reply, and the button is
+// pressed again meanwhile.
+TEST(OwnerPlayers, EachGrantButtonGrantsOncePerPress) {
+  PlayersWorld w;
+  w.server().route("POST", "/v1/admin/store/item", Reply::json(kSteve));
+  w.look_up("Steve");
+  dori_ui::ui::Ui& ui = w.ui();
+  const std::size_t window = w.shell.handles.window;
+  ui.set_expanded(w.bulk(), true);
+  ui.set_input_text(w.bulk_list(), "alpha, beta");
+  ui.set_input_text(w.bulk_coins(), "+100");
+  ui.set_combo_value(ui.lookup_all(w.bulk(), "ComboBox").at(0), "B");
+  const auto on_page = [](const char* text) {
+    return [text](PlayersWorld& world) {
+      if (std::string_view(text) == "Apply") {
+        world.ui().set_input_text(world.ui().lookup_all(world.player_page(), "TextField").at(0), "250");
+      }
+      if (std::string_view(text) == "Give") {
+        world.ui().set_combo_value(world.ui().lookup_all(world.player_page(), "ComboBox").at(0), "a");
+      }
+      return world.in_page(text);
+    };
+  };
+  const auto in_bulk = [](const char* text) {
+    return [text](PlayersWorld& world) { return *world.shell.find_text(world.bulk(), text); };
+  };
+  const struct {
+    const char* button;
+    std::function<NodeId(PlayersWorld&)> find;
+    const char* path;
+    std::size_t posts;  // one press's
+  } cases[] = {
+      {"-1,000", on_page("-1,000"), "/v1/admin/store/coins", 1},
+      {"-500", on_page("-500"), "/v1/admin/store/coins", 1},
+      {"-100", on_page("-100"), "/v1/admin/store/coins", 1},
+      {"+100", on_page("+100"), "/v1/admin/store/coins", 1},
+      {"+500", on_page("+500"), "/v1/admin/store/coins", 1},
+      {"+1,000", on_page("+1,000"), "/v1/admin/store/coins", 1},
+      {"+5,000", on_page("+5,000"), "/v1/admin/store/coins", 1},
+      {"Apply", on_page("Apply"), "/v1/admin/store/coins", 1},
+      {"Give", on_page("Give"), "/v1/admin/store/item", 1},
+      {"bulk Give coins", in_bulk("Give coins"), "/v1/admin/store/coins", 2},
+      {"bulk Give cosmetic", in_bulk("Give cosmetic"), "/v1/admin/store/item", 2},
+  };
+  const std::pair<const char*, std::function<void(NodeId)>> presses[] = {
+      {"a double click",
+       [&](NodeId button) {
+         reveal(ui, button);
+         const dori_ui::testing::Pointer pointer{ui, window};
+         pointer.click(button);
+         pointer.click(button);
+       }},
+      {"a key repeat",
+       [&](NodeId button) {
+         ui.focus(button);
+         for (int i = 0; i < 3; ++i) dori_ui::event::handle_key_event(ui, window, dori_ui::event::key::kEnter, true, {});
+         dori_ui::event::handle_key_event(ui, window, dori_ui::event::key::kEnter, false, {});
+       }},
+  };
+  for (const auto& [press_name, press] : presses) {
+    for (const auto& c : cases) {
+      const std::size_t before = w.asked(c.path);
+      const NodeId button = c.find(w);
+      press(button);
+      w.settle();
+      EXPECT_EQ(w.asked(c.path) - before, c.posts) << c.button << ", " << press_name;
+      if (ui.live(button)) EXPECT_FALSE(ui.node(button)->disabled) << c.button << ": free again after its reply";
+    }
+  }
 }
 
 TEST(OwnerPlayers, LeavingThePageDropsTheReply) {

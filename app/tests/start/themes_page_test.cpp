@@ -26,6 +26,7 @@
 #include "dori/launcher/screens/dori_color_picker/preview.hpp"
 #include "dori/launcher/screens/dori_color_picker/themes.hpp"
 #include "dori/ui/clipboard.hpp"
+#include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -449,6 +450,95 @@ TEST(ThemeCodes, CopyAndImport) {
   EXPECT_EQ(w.last_toast().first, "That isn't a theme code");
   EXPECT_TRUE(w.last_toast().second.starts_with("-fx-background-color: #FF7A7E24;"));
   EXPECT_EQ(w.stored("custom-themes.json"), before);
+}
+
+// A pasted code is a stranger's file: its numbers come within the editor's
+// ranges and its name within kMostNameChars.
+TEST(ThemeCodes, AStrangersNumbersAndNameAreHeldToTheEditors) {
+  const auto payload = [](const std::string& name, const std::string& radius, const std::string& blur,
+                          const std::string& speed, const std::string& opacity) {
+    return name + ";ff0c0a0a;ff141011;ffe0262e;ffc81f27;fff4efee;" + radius + ";" + blur + ";" + speed + ";" + opacity;
+  };
+  const std::string shortened = std::string(picker::kMostNameChars, 'n') + "\u2026";
+  const struct {
+    const char* why;
+    std::string payload;
+    std::string name;
+    std::int32_t radius;
+    float blur, speed, opacity;
+  } cases[] = {
+      {"an honest theme as it is", payload("N", "10", "0.5", "1.25", "0.92"), "N", 10, 0.5f, 1.25f, 0.92f},
+      {"a radius of 2147483647 is round", payload("N", "2147483647", "0.5", "1", "0.9"), "N", 16, 0.5f, 1, 0.9f},
+      {"a pill radius of 500 is round", payload("N", "500", "0.5", "1", "0.9"), "N", 16, 0.5f, 1, 0.9f},
+      {"a radius under sharp is sharp", payload("N", "0", "0.5", "1", "0.9"), "N", 4, 0.5f, 1, 0.9f},
+      {"speed 0 is the slider's left end", payload("N", "10", "0.5", "0", "0.9"), "N", 10, 0.5f, 0, 0.9f},
+      {"a speed under 0", payload("N", "10", "0.5", "-3", "0.9"), "N", 10, 0.5f, 0, 0.9f},
+      {"a speed of 1e30", payload("N", "10", "0.5", "1e30", "0.9"), "N", 10, 0.5f, 2, 0.9f},
+      {"fractions beyond 0 to 1", payload("N", "10", "5", "1", "-1"), "N", 10, 1, 1, 0},
+      {"a name of 5,000 characters", payload(std::string(5000, 'n'), "10", "0.5", "1", "0.9"), shortened, 10, 0.5f,
+       1, 0.9f},
+      {"a name of the most characters", payload(std::string(picker::kMostNameChars, 'n'), "10", "0.5", "1", "0.9"),
+       std::string(picker::kMostNameChars, 'n'), 10, 0.5f, 1, 0.9f},
+  };
+  for (const auto& c : cases) {
+    const std::optional<LauncherTheme> read = picker::read_theme_code(code_of(c.payload));
+    ASSERT_TRUE(read) << c.why;
+    EXPECT_EQ(read->name, c.name) << c.why;
+    EXPECT_EQ(read->corner_radius, c.radius) << c.why;
+    EXPECT_FLOAT_EQ(read->blur_intensity, c.blur) << c.why;
+    EXPECT_FLOAT_EQ(read->animation_speed, c.speed) << c.why;
+    EXPECT_FLOAT_EQ(read->panel_opacity, c.opacity) << c.why;
+  }
+}
+
+// A code whose text cannot be read on its background is refused with the
+// reason; a long name shows shortened wherever the theme shows.
+TEST(ThemeCodes, UnreadableTextIsRefusedAndLongNamesShowShortened) {
+  const std::string reason = " wasn't added: its text would be too hard to read on its background";
+  const std::string shortened = std::string(picker::kMostNameChars, 'L') + "\u2026";
+  const struct {
+    const char* why;
+    std::string payload;
+    std::string toast;  // empty: added under `added`
+    std::string added;
+  } cases[] = {
+      {"five colours alike, pill corners, speed 0", "Flat;ff101010;ff101010;ff101010;ff101010;ff101010;500;0.5;0;0.9",
+       "\u201cFlat\u201d" + reason, ""},
+      {"text readable on the background, not on the panels",
+       "Panels;ff000000;ffeeeeee;ffe0262e;ffc81f27;ffffffff;10;0.5;1;0.9", "\u201cPanels\u201d" + reason, ""},
+      {"a blank name", " ;ff101010;ff101010;ff101010;ff101010;ff101010;10;0.5;1;0.9", "That theme" + reason, ""},
+      {"a long name refused", std::string(300, 'L') + ";ff101010;ff101010;ff101010;ff101010;ff101010;10;0.5;1;0.9",
+       "\u201c" + shortened + "\u201d" + reason, ""},
+      {"a long name added", std::string(300, 'L') + ";ff0c0a0a;ff141011;ffe0262e;ffc81f27;fff4efee;10;0.5;1;0.9", "",
+       shortened},
+  };
+  for (const auto& c : cases) {
+    ThemesWorld w;
+    w.open();
+    const LauncherTheme before = w.current();
+    picker::import_pasted_code(w.ui(), w.button("Import theme code"), code_of(c.payload));
+    if (!c.toast.empty()) {
+      EXPECT_EQ(w.last_toast().first, c.toast) << c.why;
+      EXPECT_TRUE(w.last_toast().second.starts_with("-fx-background-color: #FF7A7E24;")) << c.why;
+      EXPECT_TRUE(w.own_names().empty()) << c.why << ": nothing stored";
+      EXPECT_EQ(w.current(), before) << c.why << ": the theme worn stays";
+      continue;
+    }
+    w.reshown();
+    EXPECT_EQ(w.own_names(), std::vector<std::string>{c.added}) << c.why;
+    EXPECT_EQ(w.current().name, c.added) << c.why;
+    // The list's row and the editor's name show it shortened, and the row
+    // stays inside its column.
+    const NodeId row = w.row_of(c.added);
+    EXPECT_EQ(w.ui().text(w.first(".text-field")), c.added) << c.why;
+    const NodeId column = *w.ui().node(*w.ui().node(row)->parent)->parent;
+    const auto inner = w.ui().bounds_in_window(row), outer = w.ui().bounds_in_window(column);
+    EXPECT_LE(inner.x + inner.width, outer.x + outer.width) << c.why;
+    const auto placed = w.ui().data_of<dori_ui::controls::LabelledLayout>(w.ui().lookup_all(row, ".t-strong").at(0));
+    ASSERT_TRUE(placed) << c.why;
+    EXPECT_TRUE(placed->display_text.ends_with("...") && placed->display_text.size() < c.added.size())
+        << c.why << ": " << placed->display_text;
+  }
 }
 
 TEST(ThemesPage, TreeAndPreviewPicture) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -39,8 +40,10 @@ Rgb mapped(Rgb c, double scale, double offset) {
           round_half_up(c.b * scale + offset)};
 }
 
-// WCAG 2.0 relative luminance.
-double luminance(Rgb c) {
+}  // namespace
+
+double luminance(std::uint32_t argb) {
+  const Rgb c = rgb_of(argb);
   auto linear = [](int channel) {
     double s = channel / 255.0;
     return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
@@ -48,7 +51,10 @@ double luminance(Rgb c) {
   return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
 }
 
-}  // namespace
+double contrast_ratio(std::uint32_t a, std::uint32_t b) {
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 std::string rgba_css(std::uint32_t argb) { return rgba_text(rgb_of(argb), ((argb >> 24) & 0xFF) / 255.0); }
 
@@ -59,7 +65,7 @@ std::string css_variables(const LauncherTheme& theme) {
   const Rgb surface = rgb_of(theme.surface);
   const Rgb accent = rgb_of(theme.accent_start);
   const Rgb text = rgb_of(theme.text);
-  const double accent_luminance = luminance(accent);
+  const double accent_luminance = luminance(static_cast<std::uint32_t>(theme.accent_start));
 
   const Rgb accent_text = accent_luminance > 0.45 ? accent : mapped(accent, 0.75, 63.75);
   const Rgb on_accent = 1.05 / (accent_luminance + 0.05) >= 3.0 ? Rgb{255, 255, 255} : Rgb{21, 23, 28};

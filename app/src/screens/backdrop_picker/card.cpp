@@ -38,6 +38,7 @@ namespace {
 
 constexpr const char* kDefaultScene = "sunset";
 constexpr double kThumbArc = 18;
+constexpr double kThemeTileWidth = 150;
 
 NodeId label(Ui& ui, std::string_view cls, std::string_view text) { return widgets::text_label(ui, cls, text); }
 
@@ -47,8 +48,8 @@ NodeId icon(Ui& ui, std::string_view name, const char* colour, double size, doub
 
 NodeId theme_tile(Ui& ui, const theme::LauncherTheme& t, bool active) {
   const NodeId preview = ui.stack_pane({});
-  ui.set_min_size(preview, 150, 84);
-  ui.set_pref_size(preview, 150, 84);
+  ui.set_min_size(preview, kThemeTileWidth, 84);
+  ui.set_pref_size(preview, kThemeTileWidth, 84);
   ui.set_style(preview, "-fx-background-color: " + theme::rgba_css(static_cast<std::uint32_t>(t.background)) +
                             "; -fx-background-radius: 9;");
   const auto surface = static_cast<std::uint32_t>(t.surface);
@@ -59,6 +60,8 @@ NodeId theme_tile(Ui& ui, const theme::LauncherTheme& t, bool active) {
   ui.set_style(name, "-fx-font-size: 12px;");
   const NodeId name_row = ui.hbox({name}, 6);
   ui.set_alignment(name_row, Pos::CenterLeft);
+  // A long name ends in "..." under its preview rather than widening the tile.
+  ui.set_max_width(name_row, kThemeTileWidth);
   if (active) ui.insert_child(name_row, Ui::kEnd, ui.icon("check", widgets::accent_color(), 13, 2.8));
   const NodeId tile = ui.vbox({preview, name_row}, 8);
   ui.add_class(tile, "theme-tile");

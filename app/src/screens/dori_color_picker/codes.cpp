@@ -1,5 +1,6 @@
 #include "dori/launcher/screens/dori_color_picker/codes.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "dori/core/files/text.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/dori_color_picker/editor.hpp"
 #include "dori/launcher/screens/dori_color_picker/page.hpp"
 #include "dori/launcher/screens/dori_color_picker/themes.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -86,6 +88,14 @@ std::optional<float> finite(std::string_view piece) {
   return value;
 }
 
+// The numbers of a stranger's theme within what the editor itself makes.
+void hold_to_editor(LauncherTheme& theme) {
+  theme.corner_radius = std::clamp(theme.corner_radius, kSharpCorners, kRoundCorners);
+  theme.animation_speed = std::clamp(theme.animation_speed, kSlowestSpeed, kFastestSpeed);
+  theme.blur_intensity = std::clamp(theme.blur_intensity, 0.0f, 1.0f);
+  theme.panel_opacity = std::clamp(theme.panel_opacity, 0.0f, 1.0f);
+}
+
 }  // namespace
 
 std::string theme_code(const LauncherTheme& theme) {
@@ -120,7 +130,7 @@ std::optional<LauncherTheme> read_theme_code(std::string_view text) {
   const std::vector<std::string_view> pieces = split(payload);
   if (pieces.size() < kFields) return std::nullopt;
   LauncherTheme theme;
-  theme.name = std::string(pieces[0]);
+  theme.name = dori::utf8::shorten(pieces[0], kMostNameChars);
   std::int32_t* colours[] = {&theme.background, &theme.surface, &theme.accent_start, &theme.accent_end, &theme.text};
   for (std::size_t i = 0; i < 5; ++i) {
     const auto value = colour(pieces[i + 1]);
@@ -136,7 +146,14 @@ std::optional<LauncherTheme> read_theme_code(std::string_view text) {
     if (!value) return std::nullopt;
     *floats[i] = *value;
   }
+  hold_to_editor(theme);
   return theme;
+}
+
+bool text_readable(const LauncherTheme& theme) {
+  const auto text = static_cast<std::uint32_t>(theme.text);
+  return dori_core::theme::contrast_ratio(text, static_cast<std::uint32_t>(theme.background)) >= kLeastTextContrast &&
+         dori_core::theme::contrast_ratio(text, static_cast<std::uint32_t>(theme.surface)) >= kLeastTextContrast;
 }
 
 void copy_theme_code(Ui& ui, NodeId button) {
@@ -148,6 +165,13 @@ void import_pasted_code(Ui& ui, NodeId button, std::string_view text) {
   const std::optional<LauncherTheme> theme = read_theme_code(text);
   if (!theme) {
     widgets::toast(ui, button, "warning", "#FF7A7E", "That isn't a theme code");
+    return;
+  }
+  if (!text_readable(*theme)) {
+    const std::string_view name = dori::unicode_space::trim(theme->name);
+    widgets::toast(ui, button, "warning", "#FF7A7E",
+                   (name.empty() ? std::string("That theme") : "\u201c" + std::string(name) + "\u201d") +
+                       " wasn't added: its text would be too hard to read on its background");
     return;
   }
   if (auto added = add_own_theme(ui, unique_theme_name(theme->name), *theme)) choose_theme(ui, std::move(*added));

@@ -40,7 +40,7 @@ struct Corner {
   const char* text;
   std::int32_t radius;
 };
-constexpr Corner kCorners[] = {{"Sharp", 4}, {"Soft", 10}, {"Round", 16}};
+constexpr Corner kCorners[] = {{"Sharp", kSharpCorners}, {"Soft", kSoftCorners}, {"Round", kRoundCorners}};
 
 NodeId label(Ui& ui, std::string_view cls, std::string_view text) { return widgets::text_label(ui, cls, text); }
 
@@ -217,7 +217,7 @@ NodeId editor_column(Ui& ui, const theme::LauncherTheme& current, double glass_d
                std::nullopt),
        note, corners_section(ui, current),
        section(ui, "ANIMATION SPEED",
-               slider_row(ui, 0, 2, current.animation_speed, &speed_label_text,
+               slider_row(ui, kSlowestSpeed, kFastestSpeed, current.animation_speed, &speed_label_text,
                           [](Ui& u, NodeId s) { change_later(u, set_animation_speed::from_slider(u, s)); }),
                std::nullopt),
        copy},

@@ -37,11 +37,6 @@ Rgb scaled(Rgb c, double factor) {
 
 std::string hex(Rgb c) { return style_text::hex6(c.r << 16 | c.g << 8 | c.b); }
 
-double linear(std::uint32_t channel) {
-  const double c = channel / 255.0;
-  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
 dori_ui::color::Color color_of(std::int32_t argb) {
   const Rgb c = rgb(argb);
   return {c.r / 255.0, c.g / 255.0, c.b / 255.0, 1.0};
@@ -69,7 +64,7 @@ PreviewColors preview_colors(const dori_core::theme::LauncherTheme& theme, doubl
   c.text = rgba_css(opaque(theme.text));
   c.text_dim = rgba_css((static_cast<std::uint32_t>(theme.text) & 0xFFFFFFu) | 0x99000000u);
   const Rgb accent = rgb(theme.accent_start);
-  const double luminance = 0.2126 * linear(accent.r) + 0.7152 * linear(accent.g) + 0.0722 * linear(accent.b);
+  const double luminance = dori_core::theme::luminance(static_cast<std::uint32_t>(theme.accent_start));
   c.on_accent = 1.05 / (luminance + 0.05) >= 3.0 ? "white" : "#111111";
   c.deep = hex(scaled(accent, 0.2));
   const Rgb deeper = scaled(accent, 1 - 0.9);

@@ -240,9 +240,7 @@ NodeId bundle_editor(Ui& ui, const Json& catalog, const Json& bundle, const Rere
   if (const auto picked = ui.data_of<dori_ui::pickers::DatePickerState>(ed->last_day)) {
     ui.set_input_prompt(picked->display, "No end");
   }
-  if (bundle.is_object() && bundle.contains("availableUntil") && !bundle["availableUntil"].is_null()) {
-    ui.set_date(ed->last_day, day_of_millis(whole_number(bundle, "availableUntil") - 1));
-  }
+  if (const std::optional<std::int64_t> end = sale_end(bundle)) ui.set_date(ed->last_day, last_day(*end));
   ed->live = ui.check_box("Live in the store");
   ui.set_selected(ed->live, !bundle.is_object() || !bundle.contains("active") || bundle["active"] == Json(true));
   const NodeId sale = ui.hbox({field_column(ui, "LAST DAY", ed->last_day), field_column(ui, " ", ed->live)}, 16);

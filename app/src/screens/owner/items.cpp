@@ -3,6 +3,7 @@
 // sections share (status badge, item look-up, the UTC day of an instant).
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,9 +90,7 @@ NodeId last_day_control(Ui& ui, const Json& item, NodeId& picker) {
   if (const auto picked = ui.data_of<dori_ui::pickers::DatePickerState>(picker)) {
     ui.set_input_prompt(picked->display, "No end");
   }
-  if (item.is_object() && item.contains("availableUntil") && !item["availableUntil"].is_null()) {
-    ui.set_date(picker, day_of_millis(whole_number(item, "availableUntil") - 1));
-  }
+  if (const std::optional<std::int64_t> end = sale_end(item)) ui.set_date(picker, last_day(*end));
   const NodeId clear = ui.button("");
   ui.set_graphic(clear, ui.icon("close", dori_ui::color::Color::parse("#A9A9B3"), 12, 1.9));
   ui.set_classes(clear, {"button", "icon-button-flat"});
@@ -186,7 +185,20 @@ dori_ui::pickers::Date day_of_millis(std::int64_t millis) {
 }
 
 std::int64_t end_after_day(const dori_ui::pickers::Date& day) {
-  return (store::view::days_from_civil(day.year, day.month, day.day) + 1) * 86'400'000;
+  constexpr std::int64_t kDayMillis = 86'400'000;
+  const std::int64_t after = store::view::days_from_civil(day.year, day.month, day.day) + 1;
+  if (after > std::numeric_limits<std::int64_t>::max() / kDayMillis) return std::numeric_limits<std::int64_t>::max();
+  if (after < std::numeric_limits<std::int64_t>::min() / kDayMillis) return std::numeric_limits<std::int64_t>::min();
+  return after * kDayMillis;
+}
+
+std::optional<std::int64_t> sale_end(const Json& entry) {
+  if (!entry.is_object() || !entry.contains("availableUntil") || entry["availableUntil"].is_null()) return std::nullopt;
+  return whole_number(entry, "availableUntil");
+}
+
+dori_ui::pickers::Date last_day(std::int64_t end) {
+  return day_of_millis(end > std::numeric_limits<std::int64_t>::min() ? end - 1 : end);
 }
 
 std::vector<Json> ordered_items(const Json& catalog) {

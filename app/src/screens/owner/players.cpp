@@ -38,11 +38,25 @@ constexpr std::size_t kLedgerShown = 8;
 
 NodeId hint(Ui& ui, std::string_view text) { return text_label(ui, "settings-row-hint", text, true); }
 
-NodeId button(Ui& ui, std::string_view text, std::string_view cls, std::function<void(Ui&)> action) {
+// A button whose action is told which button it is.
+NodeId button(Ui& ui, std::string_view text, std::string_view cls, std::function<void(Ui&, NodeId)> action) {
   const NodeId b = ui.button(text);
   ui.add_class(b, cls);
-  widgets::on_action(ui, b, std::move(action));
+  widgets::on_action(ui, b, [b, action = std::move(action)](Ui& u) { action(u, b); });
   return b;
+}
+
+// The pressed button stays disabled while its request is on its way, so a
+// double click or a held key asks once; false when it is waiting already.
+bool hold(Ui& ui, NodeId pressed) {
+  const dori_ui::node::Node* n = ui.node(pressed);
+  if (!n || n->disabled) return false;
+  ui.set_disable(pressed, true);
+  return true;
+}
+
+void let_go(Ui& ui, NodeId pressed) {
+  if (ui.live(pressed)) ui.set_disable(pressed, false);
 }
 
 Reply coins(social_store::StoreState& store, const std::string& target, std::int32_t amount, const std::string& note) {
@@ -73,11 +87,12 @@ NodeId coins_section(Ui& ui, const std::shared_ptr<Panel>& panel, const std::str
   for (const std::int32_t amount : kQuickAmounts) {
     const std::string text = (amount > 0 ? "+" : "") + store::format_thousands(amount);
     ui.insert_child(quick, Ui::kEnd,
-                    button(ui, text, amount < 0 ? "danger-ghost-button" : "ghost-button", [panel, uuid, amount](Ui& u) {
-                      perform(u, panel, [uuid, amount](social_store::StoreState& s) {
-                        return coins(s, uuid, amount, "owner panel");
-                      }, true);
-                    }));
+                    button(ui, text, amount < 0 ? "danger-ghost-button" : "ghost-button",
+                           [panel, uuid, amount](Ui& u, NodeId pressed) {
+                             perform(u, panel, [uuid, amount](social_store::StoreState& s) {
+                               return coins(s, uuid, amount, "owner panel");
+                             }, true, pressed);
+                           }));
   }
   const NodeId amount = ui.text_field("", false, "text-field", "TextField");
   ui.set_input_prompt(amount, "Custom, e.g. 750 or -200");
@@ -85,7 +100,7 @@ NodeId coins_section(Ui& ui, const std::shared_ptr<Panel>& panel, const std::str
   const NodeId note = ui.text_field("", false, "text-field", "TextField");
   ui.set_input_prompt(note, "Note (shown in their history)");
   ui.set_hgrow(note, dori_ui::layout::kGrowAlways);
-  const NodeId apply = button(ui, "Apply", "primary-button", [panel, uuid, amount, note](Ui& u) {
+  const NodeId apply = button(ui, "Apply", "primary-button", [panel, uuid, amount, note](Ui& u, NodeId pressed) {
     const std::optional<std::int32_t> value = store::coins::owner_amount(u.text(amount));
     if (!value) {
       u.set_text(panel->status_label, "Coins: a whole number, e.g. 500 or -200");
@@ -93,7 +108,7 @@ NodeId coins_section(Ui& ui, const std::shared_ptr<Panel>& panel, const std::str
     }
     perform(u, panel, [uuid, value = *value, text = view::trimmed_text(u, note)](social_store::StoreState& s) {
       return coins(s, uuid, value, text);
-    }, true);
+    }, true, pressed);
   });
   const NodeId row = ui.hbox({amount, note, apply}, 8);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
@@ -108,7 +123,7 @@ NodeId owned_card(Ui& ui, const std::shared_ptr<Panel>& panel, const std::string
   ui.set_max_width(title, 132);
   const NodeId id_label = hint(ui, id);
   ui.set_max_width(id_label, 132);
-  const NodeId remove = button(ui, "Remove", "danger-ghost-button", [panel, uuid, id, name](Ui& u) {
+  const NodeId remove = button(ui, "Remove", "danger-ghost-button", [panel, uuid, id, name](Ui& u, NodeId) {
     app::confirm(u, "Remove " + name + "?", "Remove " + name + "?",
                  "It is taken away from this player (they can buy or be given it again).", [panel, uuid, id](Ui& v) {
                    perform(v, panel, [uuid, id](social_store::StoreState& s) { return give_item(s, uuid, id, false); },
@@ -132,14 +147,14 @@ NodeId cosmetics_section(Ui& ui, const std::shared_ptr<Panel>& panel, const std:
   const NodeId combo = ui.combo_box(giveable);
   ui.set_prompt_text(combo, "Give a cosmetic...");
   ui.set_pref_width(combo, 260);
-  const NodeId give = button(ui, "Give", "primary-button", [panel, uuid, combo](Ui& u) {
+  const NodeId give = button(ui, "Give", "primary-button", [panel, uuid, combo](Ui& u, NodeId pressed) {
     const auto value = u.combo_value(combo);
     if (!value) return;
     perform(u, panel, [uuid, id = std::string(*value)](social_store::StoreState& s) {
       return give_item(s, uuid, id, true);
-    }, true);
+    }, true, pressed);
   });
-  const NodeId everything = button(ui, "Give everything", "ghost-button", [panel, uuid](Ui& u) {
+  const NodeId everything = button(ui, "Give everything", "ghost-button", [panel, uuid](Ui& u, NodeId) {
     app::confirm(u, "Give every cosmetic?", "Give every cosmetic?",
                  "This player gets every cosmetic that isn't hidden - testing ones too. Ones they own stay as they "
                  "are.",
@@ -216,7 +231,9 @@ NodeId page(Ui& ui, const std::shared_ptr<Panel>& panel, const Json& player) {
   return root;
 }
 
-void perform(Ui& ui, const std::shared_ptr<Panel>& panel, Action action, bool refresh_after) {
+void perform(Ui& ui, const std::shared_ptr<Panel>& panel, Action action, bool refresh_after,
+             std::optional<NodeId> pressed) {
+  if (pressed && !hold(ui, *pressed)) return;
   ui.set_text(panel->status_label, "Working...");
   widgets::background(
       ui,
@@ -231,7 +248,8 @@ void perform(Ui& ui, const std::shared_ptr<Panel>& panel, Action action, bool re
         }
         return reply;
       },
-      [panel](Ui& u, const Reply& reply) {
+      [panel, pressed](Ui& u, const Reply& reply) {
+        if (pressed) let_go(u, *pressed);
         if (!u.live(panel->status_label)) return;
         if (!reply) {
           u.set_text(panel->status_label, store::coins::or_went_wrong(reply.error().message));
@@ -262,12 +280,13 @@ std::vector<std::string> entries(std::string_view text) {
   return out;
 }
 
-void each(Ui& ui, NodeId list_field, BulkAction bulk_action, NodeId status_label) {
+void each(Ui& ui, NodeId pressed, NodeId list_field, BulkAction bulk_action, NodeId status_label) {
   std::vector<std::string> list = entries(ui.text(list_field));
   if (list.empty()) {
     ui.set_text(status_label, "Enter at least one player");
     return;
   }
+  if (!hold(ui, pressed)) return;
   ui.set_text(status_label, "Working...");
   widgets::background(
       ui,
@@ -285,7 +304,8 @@ void each(Ui& ui, NodeId list_field, BulkAction bulk_action, NodeId status_label
         }
         return std::string(dori::unicode_space::trim(report));
       },
-      [status_label](Ui& u, const std::string& report) {
+      [pressed, status_label](Ui& u, const std::string& report) {
+        let_go(u, pressed);
         if (u.live(status_label)) u.set_text(status_label, report);
       });
 }
@@ -301,13 +321,13 @@ void look_up(Ui& ui, const std::shared_ptr<Panel>& panel) {
   }, false);
 }
 
-void give_coins(Ui& ui, NodeId amount_field, NodeId list_field, NodeId report) {
+void give_coins(Ui& ui, NodeId pressed, NodeId amount_field, NodeId list_field, NodeId report) {
   const std::optional<std::int32_t> amount = store::coins::owner_amount(ui.text(amount_field));
   if (!amount) {
     ui.set_text(report, "Coins: a whole number");
     return;
   }
-  each(ui, list_field,
+  each(ui, pressed, list_field,
        std::make_shared<const std::function<Reply(social_store::StoreState&, const std::string&)>>(
            [amount = *amount](social_store::StoreState& s, const std::string& entry) {
              return coins(s, entry, amount, "giveaway");
@@ -315,10 +335,10 @@ void give_coins(Ui& ui, NodeId amount_field, NodeId list_field, NodeId report) {
        report);
 }
 
-void give_cosmetic(Ui& ui, NodeId item_combo, NodeId list_field, NodeId report) {
+void give_cosmetic(Ui& ui, NodeId pressed, NodeId item_combo, NodeId list_field, NodeId report) {
   const auto value = ui.combo_value(item_combo);
   if (!value) return;
-  each(ui, list_field,
+  each(ui, pressed, list_field,
        std::make_shared<const std::function<Reply(social_store::StoreState&, const std::string&)>>(
            [id = std::string(*value)](social_store::StoreState& s, const std::string& entry) {
              return give_item(s, entry, id, true);
@@ -326,11 +346,11 @@ void give_cosmetic(Ui& ui, NodeId item_combo, NodeId list_field, NodeId report) 
        report);
 }
 
-void give_every_cosmetic(Ui& ui, NodeId list_field, NodeId report) {
+void give_every_cosmetic(Ui& ui, NodeId pressed, NodeId list_field, NodeId report) {
   app::confirm(ui, "Give every cosmetic?", "Give every cosmetic?",
                "Each of these players gets every cosmetic that isn't hidden - testing ones too.",
-               [list_field, report](Ui& u) {
-                 each(u, list_field,
+               [pressed, list_field, report](Ui& u) {
+                 each(u, pressed, list_field,
                       std::make_shared<const std::function<Reply(social_store::StoreState&, const std::string&)>>(
                           [](social_store::StoreState& s, const std::string& entry) { return give_all(s, entry); }),
                       report);

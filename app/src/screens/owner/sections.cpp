@@ -147,14 +147,15 @@ NodeId players_section(Ui& ui, const Json& catalog) {
   ui.set_prompt_text(item_combo, "Cosmetic");
   const NodeId give_item = classed_button(ui, "Give cosmetic", {"primary-button"});
   const NodeId give_all = classed_button(ui, "Give every cosmetic", {"ghost-button"});
-  widgets::on_action(ui, give_coins, [coins_field, list_field, report](Ui& u) {
-    players::give_coins(u, coins_field, list_field, report);
+  widgets::on_action(ui, give_coins, [give_coins, coins_field, list_field, report](Ui& u) {
+    players::give_coins(u, give_coins, coins_field, list_field, report);
   });
-  widgets::on_action(ui, give_item, [item_combo, list_field, report](Ui& u) {
-    players::give_cosmetic(u, item_combo, list_field, report);
+  widgets::on_action(ui, give_item, [give_item, item_combo, list_field, report](Ui& u) {
+    players::give_cosmetic(u, give_item, item_combo, list_field, report);
   });
-  widgets::on_action(ui, give_all,
-                     [list_field, report](Ui& u) { players::give_every_cosmetic(u, list_field, report); });
+  widgets::on_action(ui, give_all, [give_all, list_field, report](Ui& u) {
+    players::give_every_cosmetic(u, give_all, list_field, report);
+  });
   const NodeId actions = ui.flow_pane({coins_field, give_coins, item_combo, give_item, give_all}, 8, 8);
   const NodeId bulk = ui.titled_pane("Bulk giveaway (several players at once)", ui.vbox({list_field, actions, report}, 8));
   ui.set_expanded(bulk, false);
@@ -267,9 +268,8 @@ NodeId bundle_card(Ui& ui, const Json& catalog, const Json& bundle, const Rerend
   const std::int64_t price = whole_number(bundle, "price");
   const bool live = bundle.is_object() && bundle.contains("active") && bundle["active"].is_boolean() &&
                     bundle["active"].get<bool>();
-  const bool has_end = bundle.is_object() && bundle.contains("availableUntil") && !bundle["availableUntil"].is_null();
-  const std::int64_t end = has_end ? whole_number(bundle, "availableUntil") : 0;
-  const bool ended = has_end && dori::clock::now_millis() >= end;
+  const std::optional<std::int64_t> end = sale_end(bundle);
+  const bool ended = end && dori::clock::now_millis() >= *end;
   const Json& entries = array_of(bundle, "items");
 
   const NodeId pictures = ui.hbox({}, -18);
@@ -289,7 +289,7 @@ NodeId bundle_card(Ui& ui, const Json& catalog, const Json& bundle, const Rerend
                                8);
   ui.set_alignment(title, dori_ui::css::Pos::CenterLeft);
   std::string sub = std::to_string(entries.size()) + " items";
-  if (has_end) sub += "  \u00b7  until " + date_text(day_of_millis(end - 1));
+  if (end) sub += "  \u00b7  until " + date_text(last_day(*end));
   const bool saving = price < total;
   const NodeId price_line =
       ui.hbox({store::price_label(ui, price, saving ? std::optional<std::int64_t>(total) : std::nullopt, 15)}, 8);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
 #include "dori/launcher/screens/news/view.hpp"
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/heap_in_use.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "installed_app.hpp"
 #include "screens/news/news_ui/news_stage.hpp"
@@ -205,6 +207,63 @@ TEST(PollCard, ChangingTheVoteEmptiesThePicksAndMultiAnswersToggleInOrder) {
   // Staff: bars that take no click.
   w.fill(sample_poll(), true);
   EXPECT_FALSE(w.ui.node(w.ui.children(w.answers()).at(0))->style.get().cursor);
+}
+
+// A poll's answers cost the card one row each up to its bound, and the
+// rows' actions share the poll: a fill holds no copy of it per row.
+TEST(PollCard, ManyAnswersBuildBoundedRowsSharingOnePoll) {
+  const auto poll_of = [](std::size_t answers, std::size_t text_bytes, bool visible) {
+    Json poll = sample_poll();
+    poll["resultsVisible"] = visible;
+    poll["options"] = Json::array();
+    for (std::size_t i = 0; i < answers; ++i) {
+      poll["options"].push_back(Json{{"text", std::to_string(i) + std::string(text_bytes, 'a')}, {"votes", 1}});
+    }
+    return poll;
+  };
+  const struct {
+    const char* name;
+    std::size_t answers, text_bytes;
+    bool results;
+    std::size_t rows;
+  } cases[] = {
+      {"an honest poll shows every answer", 10, 8, true, 10},
+      {"10,000 answers as buttons", 10'000, 8, false, kMostAnswersShown},
+      {"10,000 answers as bars", 10'000, 8, true, kMostAnswersShown},
+      {"the bound's worth of long answers as buttons", kMostAnswersShown, 4096, false, kMostAnswersShown},
+      {"the bound's worth of long answers as bars", kMostAnswersShown, 4096, true, kMostAnswersShown},
+  };
+  PollWorld w;
+  for (const auto& c : cases) {
+    const Json poll = poll_of(c.answers, c.text_bytes, c.results);
+    const std::size_t shown_bytes = std::min(c.answers, kMostAnswersShown) * c.text_bytes;
+    std::size_t before = dori::testsupport::heap_in_use();
+    const std::size_t copy_bytes = [&] {
+      const Json copy = poll;
+      return dori::testsupport::heap_in_use() - before;
+    }();
+    w.card = w.ui.vbox({}, 12);
+    before = dori::testsupport::heap_in_use();
+    fill_poll(app::app(), w.ui, w.card, poll, false, false);
+    const std::size_t grown = dori::testsupport::heap_in_use() - before;
+    w.stage.show(w.card);
+    ASSERT_EQ(w.results(), c.results) << c.name;
+    EXPECT_EQ(w.ui.children(w.answers()).size(), c.rows) << c.name;
+    // The rows' nodes and one copy of the poll; a copy per row would be
+    // the poll's size times the rows.
+    EXPECT_LT(grown, 2 * copy_bytes + (std::size_t{512} << 10) + 4 * shown_bytes)
+        << c.name << ": " << grown / 1024 << " KiB, the poll " << copy_bytes / 1024 << " KiB";
+  }
+  // The shared poll still answers: a bar's click turns to voting, an
+  // answer's click picks it.
+  w.fill(poll_of(10'000, 8, true));
+  dori_ui::testing::Pointer{w.ui, w.stage.window}.click(w.ui.children(w.answers()).at(0));
+  ASSERT_FALSE(w.results());
+  EXPECT_EQ(w.ui.children(w.answers()).size(), kMostAnswersShown);
+  const NodeId last = w.ui.children(w.answers()).back();
+  w.ui.fire_action(last);
+  EXPECT_TRUE(w.ui.has_class(last, "poll-option-picked"));
+  EXPECT_EQ(w.ui.text(last), std::to_string(kMostAnswersShown - 1) + "aaaaaaaa");
 }
 
 }  // namespace

@@ -38,9 +38,14 @@ std::string os_description();
 void show(dori_ui::ui::Ui& ui, std::optional<std::string> summary = std::nullopt,
           std::optional<dori_core::Json> context = std::nullopt, std::optional<dori_core::Json> doctor = std::nullopt);
 
+// Where a dialog's report is: a dialog sends at most one.
+enum class Sending { kNotYet, kOnItsWay, kSent };
+using SendingPtr = std::shared_ptr<const Sending>;
+
 // "Send report" is disabled while both the summary and the description are
-// empty; installed on the text changes of both, and applied once at once.
-void send_rule(dori_ui::ui::Ui& ui, NodeId summary, NodeId description, NodeId send);
+// empty, and while the dialog's report is on its way or sent; installed on
+// the text changes of both, and applied once at once.
+void send_rule(dori_ui::ui::Ui& ui, NodeId summary, NodeId description, NodeId send, SendingPtr sending);
 
 // ---- The form's values ----------------------------------------------------
 
@@ -116,8 +121,10 @@ dori::Result<std::string> build_report(ReportInput input);
 // ---- The dialog's results (UI thread) --------------------------------------
 
 // "Thanks! Report #{} reached the Dori team." and "Sent" (kept disabled),
-// else "Couldn't send it: {}" with the button enabled again.
-void show_result(dori_ui::ui::Ui& ui, NodeId status, NodeId send, const dori::Result<std::string>& result);
+// else "Couldn't send it: {}" with the button enabled again. `sending`
+// becomes kSent or kNotYet, so the send rule follows.
+void show_result(dori_ui::ui::Ui& ui, NodeId status, NodeId send, Sending& sending,
+                 const dori::Result<std::string>& result);
 
 // GET `path` from the service: the reply's array `member`, else the
 // request's failure or "Couldn't reach the Dori server". Worker threads.

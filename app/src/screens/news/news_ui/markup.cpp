@@ -68,6 +68,12 @@ class Scanner {
         i += char_length(text_, i);
         continue;
       }
+      if (out.size() + (start < i ? 2 : 1) >= kMostRuns) {
+        // The text stops here: merged into one plain run, the rest would
+        // cost its layout more than its runs did.
+        out.push_back(Run{RunKind::Plain, "\u2026", {}});
+        return out;
+      }
       if (start < i) out.push_back(Run{RunKind::Plain, std::string(text_.substr(start, i - start)), {}});
       out.push_back(found->run);
       start = i = found->next;

@@ -40,6 +40,9 @@ constexpr std::int64_t kHour = 3'600'000;
 constexpr std::int64_t kDay = 86'400'000;
 constexpr const char* kThanks = "Thanks for voting! Click an answer to change your vote.";
 
+// The fill's actions share one copy of the poll.
+using SharedPoll = std::shared_ptr<const Json>;
+
 // What one fill reads of the poll.
 struct PollView {
   bool multi = false;
@@ -67,10 +70,10 @@ bool contains(const std::vector<std::int64_t>& list, std::int64_t at) {
   return std::find(list.begin(), list.end(), at) != list.end();
 }
 
-NodeId head_row(Ui& ui, const Json& poll, const PollView& v, bool staff) {
+NodeId head_row(Ui& ui, const SharedPoll& poll, const PollView& v, bool staff) {
   const NodeId tag = widgets::classed_label(
       ui, {"label", "news-tag", v.closed ? "poll-badge-closed" : "poll-badge-open"}, v.closed ? "ENDED" : "POLL");
-  std::string meta = poll_status(poll, dori::clock::now_millis());
+  std::string meta = poll_status(*poll, dori::clock::now_millis());
   if (v.results_visible) meta += "  ·  " + std::to_string(v.total) + " votes";
   const NodeId row = ui.hbox({tag, widgets::text_label(ui, "news-card-date", meta)}, 8);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
@@ -79,7 +82,7 @@ NodeId head_row(Ui& ui, const Json& poll, const PollView& v, bool staff) {
     ui.set_hgrow(gap, dori_ui::layout::kGrowAlways);
     const NodeId edit = ui.button("Edit");
     ui.add_class(edit, "mini-button");
-    widgets::on_action(ui, edit, [poll](Ui& u) { poll_editor::open(u, poll); });
+    widgets::on_action(ui, edit, [poll](Ui& u) { poll_editor::open(u, *poll); });
     ui.insert_child(row, Ui::kEnd, gap);
     ui.insert_child(row, Ui::kEnd, edit);
   }
@@ -115,7 +118,7 @@ void size_fill(Ui& ui, NodeId bar, NodeId fill, double fraction, bool animate) {
       "news poll bar");
 }
 
-NodeId result_row(Ui& ui, NodeId card, const Json& poll, const PollView& v, bool staff,
+NodeId result_row(Ui& ui, NodeId card, const SharedPoll& poll, const PollView& v, bool staff,
                   bool animate, std::size_t at, const Json& answer) {
   const double fraction = static_cast<double>(news_ui::integer_key(answer, "votes")) /
                           static_cast<double>(std::max<std::int64_t>(v.total, 1));
@@ -140,7 +143,7 @@ NodeId result_row(Ui& ui, NodeId card, const Json& poll, const PollView& v, bool
     if (dori_ui::node::Node* n = ui.node(bar)) n->style.edit().cursor = dori_ui::css::Cursor::Hand;
     ui.set_event_handler(bar, dori_ui::event::EventType::Clicked,
                          [card, poll](Ui& u, dori_ui::event::InputEvent&) {
-                           Json again = poll.is_object() ? poll : Json::object();
+                           Json again = poll->is_object() ? *poll : Json::object();
                            again["resultsVisible"] = false;
                            again["myVote"] = Json::array();
                            fill_poll(app::app(), u, card, again, false, false);
@@ -149,7 +152,7 @@ NodeId result_row(Ui& ui, NodeId card, const Json& poll, const PollView& v, bool
   return bar;
 }
 
-NodeId answer_button(Ui& ui, NodeId card, const Json& poll, const PollView& v,
+NodeId answer_button(Ui& ui, NodeId card, const SharedPoll& poll, const PollView& v,
                      std::size_t at, const Json& answer, const std::shared_ptr<Selection>& selection, NodeId message) {
   const auto i = static_cast<std::int64_t>(at);
   const NodeId button = ui.button(news_ui::text_key(answer, "text").value_or(""));
@@ -161,7 +164,7 @@ NodeId answer_button(Ui& ui, NodeId card, const Json& poll, const PollView& v,
     std::vector<std::int64_t>& picked = selection->picked;
     if (!multi) {
       picked = {i};
-      vote(app::app(), u, card, poll, selection, message);
+      vote(app::app(), u, card, *poll, selection, message);
       return;
     }
     const auto it = std::find(picked.begin(), picked.end(), i);
@@ -200,11 +203,12 @@ std::string poll_percent(std::int64_t votes, std::int64_t total) {
 void fill_poll(const app::AppPtr&, Ui& ui, NodeId card, const Json& poll, bool staff, bool animate) {
   if (!ui.live(card)) return;
   const PollView v = read_poll(poll);
+  const auto shared = std::make_shared<const Json>(poll);
   const bool results = v.results_visible && (v.voted() || staff || v.closed);
   const auto selection = std::make_shared<Selection>(Selection{v.mine, false});
   const NodeId message = widgets::text_label(ui, "news-card-date", "");
 
-  std::vector<NodeId> parts{head_row(ui, poll, v, staff),
+  std::vector<NodeId> parts{head_row(ui, shared, v, staff),
                             widgets::text_label(ui, "poll-question",
                                                 news_ui::text_key(poll, "question").value_or(""), true)};
   if (const std::optional<std::string> details = news_ui::shown_key(poll, "description")) {
@@ -217,10 +221,10 @@ void fill_poll(const app::AppPtr&, Ui& ui, NodeId card, const Json& poll, bool s
   }
   std::vector<NodeId> rows;
   if (const Json* answers = news_ui::array_key(poll, "options")) {
-    for (std::size_t at = 0; at < answers->size(); ++at) {
+    for (std::size_t at = 0; at < std::min(answers->size(), kMostAnswersShown); ++at) {
       const Json& answer = (*answers)[at];
-      rows.push_back(results ? result_row(ui, card, poll, v, staff, animate, at, answer)
-                             : answer_button(ui, card, poll, v, at, answer, selection, message));
+      rows.push_back(results ? result_row(ui, card, shared, v, staff, animate, at, answer)
+                             : answer_button(ui, card, shared, v, at, answer, selection, message));
     }
   }
   parts.push_back(ui.vbox(rows, 8));
@@ -228,12 +232,12 @@ void fill_poll(const app::AppPtr&, Ui& ui, NodeId card, const Json& poll, bool s
   if (v.multi && !v.closed && !staff && !thanks) {
     const NodeId send = ui.button(v.voted() ? "Update vote" : "Vote");
     ui.add_class(send, "primary-button");
-    widgets::on_action(ui, send, [card, poll, selection, message](Ui& u) {
+    widgets::on_action(ui, send, [card, shared, selection, message](Ui& u) {
       if (selection->picked.empty()) {
         u.set_text(message, "Pick at least one answer.");
         return;
       }
-      vote(app::app(), u, card, poll, selection, message);
+      vote(app::app(), u, card, *shared, selection, message);
     });
     parts.push_back(send);
   }

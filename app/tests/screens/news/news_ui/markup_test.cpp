@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "dori/launcher/screens/news/news_ui/rich_text.hpp"
+#include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::news::news_ui {
 namespace {
+
+using dori_ui::node::NodeId;
 
 Run plain(std::string text) { return Run{RunKind::Plain, std::move(text), {}}; }
 Run bold(std::string text) { return Run{RunKind::Bold, std::move(text), {}}; }
@@ -139,6 +142,51 @@ TEST(NewsMarkup, TheSameRunsAsTheRulesReadStepByStep) {
     std::string text;
     for (int k = length(random); k > 0; --k) text += pieces[piece(random)];
     ASSERT_EQ(shown(runs(text)), shown(step_by_step(text))) << text;
+  }
+}
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A text makes kMostRuns runs at most, and a TextFlow node each: at the
+// bound it stops with "…"; a paragraph within it reads as marked.
+TEST(NewsMarkup, ATextMakesBoundedRunsAndNodes) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool bounded;
+  } cases[] = {
+      {"200 KB of italic words", repeated("*a* ", 50'000), true},
+      {"200 KB of links", repeated("[a](https://x.y)", 12'500), true},
+      {"200 KB of code without plain text between", repeated("`c`", 66'000), true},
+      {"a paragraph of 254 runs", repeated("**bold** and ", 127), false},
+      {"the bound exactly, ending plain", repeated("`c` ", kMostRuns / 2), false},
+  };
+  dori_ui::ui::Ui ui;
+  for (const auto& c : cases) {
+    const std::vector<news_ui::Run> made = runs(c.text);
+    EXPECT_LE(made.size(), kMostRuns) << c.name;
+    const NodeId flow = rich_text(ui, c.text, "news-text");
+    EXPECT_EQ(ui.children(flow).size(), made.size()) << c.name << ": a node per run";
+    ui.destroy(flow);
+    if (!c.bounded) {
+      EXPECT_EQ(shown(made), shown(step_by_step(c.text))) << c.name;
+      continue;
+    }
+    ASSERT_GE(made.size(), kMostRuns - 1) << c.name;
+    // The runs as marked up to the bound, then "…".
+    const std::vector<news_ui::Run> marked = step_by_step(c.text);
+    const auto kept = static_cast<std::ptrdiff_t>(made.size() - 1);
+    EXPECT_EQ(shown({made.begin(), made.begin() + kept}), shown({marked.begin(), marked.begin() + kept})) << c.name;
+    EXPECT_EQ(shown({made.back()}), shown({plain("\u2026")})) << c.name;
+    // Nothing of the rest is laid out: one long plain run would cost more
+    // than its runs did.
+    std::size_t bytes = 0;
+    for (const news_ui::Run& r : made) bytes += r.text.size() + r.url.size();
+    EXPECT_LT(bytes, std::size_t{16} << 10) << c.name;
   }
 }
 

@@ -84,5 +84,10 @@ std::string rgba_css(std::uint32_t argb);
 std::string rgba_with_alpha(std::uint32_t color, double alpha);
 // The -dori- colour variable declarations of a theme, joined by spaces.
 std::string css_variables(const LauncherTheme& theme);
+// The WCAG 2.0 relative luminance of a colour's red, green and blue.
+double luminance(std::uint32_t argb);
+// The WCAG 2.0 contrast ratio of two colours, alpha left out: 1 for the
+// same red, green and blue, up to 21 for black against white.
+double contrast_ratio(std::uint32_t a, std::uint32_t b);
 
 }  // namespace dori_core::theme

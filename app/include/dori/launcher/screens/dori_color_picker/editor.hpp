@@ -3,6 +3,7 @@
 // darkness setting and the name, new-theme and delete actions. Each action
 // stores at once and rebuilds the page.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,14 @@ class Ui;
 }
 
 namespace dori_launcher::screens::dori_color_picker {
+
+// The editor's ranges: the radii of the corner buttons "Sharp", "Soft" and
+// "Round", and the ends of the animation speed slider.
+inline constexpr std::int32_t kSharpCorners = 4;
+inline constexpr std::int32_t kSoftCorners = 10;
+inline constexpr std::int32_t kRoundCorners = 16;
+inline constexpr float kSlowestSpeed = 0;
+inline constexpr float kFastestSpeed = 2;
 
 // The glass slider (0 to 1) as "{} %" of its value x 100, rounded half away
 // from zero.

@@ -3,6 +3,7 @@
 // the service's), the feed's body with its post cards, the post page with
 // its staff actions, and the poll card with its voting.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -56,7 +57,12 @@ void open_post(dori_ui::ui::Ui& ui, const Json& post, bool owner);
 // over its article.
 NodeId post_page(dori_ui::ui::Ui& ui, const Json& post, bool staff);
 
-// Builds the poll card anew in the container.
+// The answers a poll card shows at most, its first ones: the poll editor
+// makes ten, so a poll it made shows whole; a reply listing thousands
+// builds no more rows than this.
+inline constexpr std::size_t kMostAnswersShown = 50;
+// Builds the poll card anew in the container; its actions share one copy
+// of the poll.
 void fill_poll(const app::AppPtr& app, dori_ui::ui::Ui& ui, NodeId card, const Json& poll, bool staff,
                bool animate);
 // What a fill's answer buttons and Vote button share: the picked answers,

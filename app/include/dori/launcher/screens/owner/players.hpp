@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,18 +49,21 @@ std::string ledger_line(const dori_core::Json& entry);
 
 // Runs the action: "Working...", then the new page from the reply (the
 // wallet, cape library and catalogue refreshed first when asked), or the
-// failure sentence with the old page kept.
-void perform(dori_ui::ui::Ui& ui, const std::shared_ptr<Panel>& panel, Action action, bool refresh_after);
+// failure sentence with the old page kept. The `pressed` button stays
+// disabled until the reply: pressed again meanwhile, nothing is sent.
+void perform(dori_ui::ui::Ui& ui, const std::shared_ptr<Panel>& panel, Action action, bool refresh_after,
+             std::optional<NodeId> pressed = std::nullopt);
 // The entries of a bulk list: cut at every "," and every white space.
 std::vector<std::string> entries(std::string_view text);
 // Runs the bulk action for every entry, one after another, and reports one
-// line per player in `status_label`.
-void each(dori_ui::ui::Ui& ui, NodeId list_field, BulkAction bulk_action, NodeId status_label);
+// line per player in `status_label`; the `pressed` button stays disabled
+// until the run's end, so a second press runs nothing.
+void each(dori_ui::ui::Ui& ui, NodeId pressed, NodeId list_field, BulkAction bulk_action, NodeId status_label);
 
-// The handlers of the two forms.
+// The handlers of the two forms; the bulk ones are told their button.
 void look_up(dori_ui::ui::Ui& ui, const std::shared_ptr<Panel>& panel);
-void give_coins(dori_ui::ui::Ui& ui, NodeId amount_field, NodeId list_field, NodeId report);
-void give_cosmetic(dori_ui::ui::Ui& ui, NodeId item_combo, NodeId list_field, NodeId report);
-void give_every_cosmetic(dori_ui::ui::Ui& ui, NodeId list_field, NodeId report);
+void give_coins(dori_ui::ui::Ui& ui, NodeId pressed, NodeId amount_field, NodeId list_field, NodeId report);
+void give_cosmetic(dori_ui::ui::Ui& ui, NodeId pressed, NodeId item_combo, NodeId list_field, NodeId report);
+void give_every_cosmetic(dori_ui::ui::Ui& ui, NodeId pressed, NodeId list_field, NodeId report);
 
 }  // namespace dori_launcher::screens::owner::players

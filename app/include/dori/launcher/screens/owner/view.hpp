@@ -113,8 +113,15 @@ std::optional<Json> item_by_id(const Json& catalog, std::string_view id);
 // The UTC day of an epoch-milliseconds instant (1970-01-01 out of range).
 dori_ui::pickers::Date day_of_millis(std::int64_t millis);
 // Epoch milliseconds of 00:00 UTC on the day after the date: the exclusive
-// end of a sale window whose last day it is.
+// end of a sale window whose last day it is (saturated at the ends of the
+// range).
 std::int64_t end_after_day(const dori_ui::pickers::Date& day);
+// The exclusive end of an entry's sale window, "availableUntil"; none when
+// the entry has no end (the key missing or null).
+std::optional<std::int64_t> sale_end(const Json& entry);
+// The last day of a sale window ending (exclusively) at `end`: the day of
+// the instant before it, or of the range's least instant itself.
+dori_ui::pickers::Date last_day(std::int64_t end);
 // An item's status: its text, "testing" without one.
 std::string status_of(const Json& item);
 // The status chip's text: "All  12".

@@ -31,8 +31,13 @@ struct Run {
 // nothing is left at p, or a line feed comes first.
 std::optional<std::size_t> find_marker(std::string_view text, std::size_t p, std::string_view marker);
 
+// The runs one text makes at most: a paragraph of a post holds a few dozen.
+inline constexpr std::size_t kMostRuns = 256;
+
 // The runs of the text in order, plain text between them; empty for an
-// empty text. Linear in the text's length.
+// empty text. Linear in the text's length. At most kMostRuns runs: at the
+// marked run that would make the last one the text stops, and a plain "…"
+// ends it.
 std::vector<Run> runs(std::string_view text);
 
 // A TextFlow of the class holding one Text node per run (classes
