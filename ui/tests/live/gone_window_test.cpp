@@ -25,9 +25,12 @@ namespace {
 
 int ignore_error(Display*, XErrorEvent*) { return 0; }
 
-// The id of the top-level window with exactly that title; 0 when none.
+// The id of the mapped top-level window with exactly that title; 0 when
+// none. (SDL waits for its window's map as it shows it: one destroyed
+// before that would hold the test, not the program's answer to it.)
 unsigned long window_named(const std::string& title) {
-  const auto found = dori::spawn::run({"xdotool", "search", "--name", "^" + title + "$"}, dori::spawn::Stderr::Discard);
+  const auto found = dori::spawn::run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
+                                      dori::spawn::Stderr::Discard);
   if (!found || found->code != 0) return 0;
   return std::strtoul(found->bytes.c_str(), nullptr, 10);
 }
