@@ -277,10 +277,9 @@ TEST(SettingsPage, TheSearchNarrowsTheCards) {
       EXPECT_NE(screens::settings::search_text(w.ui(), w.row(card[i])).find("ram"), std::string::npos) << card[i];
     }
   }
-  const auto updates = std::find_if(ram.begin(), ram.end(), [](const auto& c) { return c.front() == "Updates & system"; });
-  ASSERT_NE(updates, ram.end());
-  EXPECT_NE(std::find(updates->begin(), updates->end(), "Instant Play"), updates->end());
-  EXPECT_EQ(std::find(updates->begin(), updates->end(), "Performance mode"), updates->end());
+  EXPECT_EQ(std::find_if(ram.begin(), ram.end(), [](const auto& c) { return c.front() == "Updates & system"; }),
+            ram.end())
+      << "a card none of whose rows holds the word is left out";
 
   w.type("Voice");
   const auto voice = w.shown();
