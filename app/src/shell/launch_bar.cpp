@@ -16,6 +16,7 @@
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/launcher/widgets/progress_fill.hpp"
+#include "dori/launcher/widgets/visibility_handlers.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -36,15 +37,6 @@ void show(dori_ui::ui::Ui& ui, NodeId n, bool on) {
 }
 
 }  // namespace
-
-void show_if_text(dori_ui::ui::Ui& ui, NodeId source, const std::vector<NodeId>& nodes) {
-  const auto decide = [source, nodes](dori_ui::ui::Ui& u, NodeId) {
-    const bool on = !u.text(source).empty();
-    for (const NodeId n : nodes) show(u, n, on);
-  };
-  decide(ui, source);
-  ui.on(source, dori_ui::event::kTextChanged, decide);
-}
 
 }  // namespace dori_launcher::shell
 
@@ -115,6 +107,12 @@ void show_play_stack(const LaunchBar& bar, Ui& ui) {
   show(ui, bar.progress_box, starting);
   show(ui, bar.run_box, running && !(in_stack && starting));
   show(ui, bar.play_row, !starting && !(in_stack && running));
+}
+
+// On the progress value's visibility: the progress box shows while a start
+// runs, the Play row or the running game's box otherwise.
+dori_ui::node::ChangeCallback play_stack_follower(const LaunchBar& bar) {
+  return [bar](Ui& u, NodeId) { show_play_stack(bar, u); };
 }
 
 void on_relaunch(Ui& ui) {
@@ -273,8 +271,8 @@ LaunchBar build(Ui& ui) {
                      16);
   ui.set_alignment(bar.root, dori_ui::css::Pos::CenterLeft);
   ui.add_class(bar.root, "launchbar");
-  show_if_text(ui, bar.status_text, {bar.hairline, bar.status_row});
-  show_if_text(ui, bar.status, {bar.status_line});
+  widgets::follow_text(ui, bar.status_text, {bar.hairline, bar.status_row});
+  widgets::follow_text(ui, bar.status, {bar.status_line});
 
   on_action(bar.switcher, [switcher = bar.switcher](Ui& u) { app::play_popover(app::app(), u, switcher); });
   on_action(bar.mods_button, [](Ui& u) { open_mods(u); });
@@ -282,7 +280,7 @@ LaunchBar build(Ui& ui) {
   on_action(bar.caret, [caret = bar.caret](Ui& u) { popover::play_into(*app::app(), u, caret); });
   on_action(bar.stop, [bar](Ui& u) { on_stop(bar, u); });
   on_action(bar.relaunch, [](Ui& u) { on_relaunch(u); });
-  ui.on(bar.progress_value, dori_ui::event::kVisibilityChanged, [bar](Ui& u, NodeId) { show_play_stack(bar, u); });
+  ui.on(bar.progress_value, dori_ui::event::kVisibilityChanged, play_stack_follower(bar));
   return bar;
 }
 

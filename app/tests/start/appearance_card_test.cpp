@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/files/detail.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/setup.hpp"
@@ -117,8 +119,14 @@ struct AppearanceWorld : PageReads<AppearanceWorld> {
     EXPECT_FALSE(boxes.empty());
     return boxes.empty() ? NodeId{} : boxes.front();
   }
+  // A click, then its settings written and the page's answer to them.
   void click(NodeId node) {
     primary_click(ui(), node);
+    written();
+  }
+  void written() {
+    settle();
+    Settings::flush_changes();
     settle();
   }
   // The newest toast's text and its badge's inline style.
@@ -241,9 +249,11 @@ TEST(AppearanceCard, ScenesSlidersAndTheSwitch) {
   EXPECT_EQ(w.stored().backdrop, "custom") << "a cancelled dialog with a picture there";
   EXPECT_EQ(w.slider_rows(), (std::vector<std::string>{"Glass", "Blur", "Dim"}));
   w.ui().set_slider_value(w.slider("Blur"), 0.75);
+  w.written();
   EXPECT_DOUBLE_EQ(w.stored().custom_blur, 0.75);
   EXPECT_DOUBLE_EQ(w.stored().custom_dim, 0.35) << "the blur carries the dim as loaded";
   w.ui().set_slider_value(w.slider("Dim"), 0.5);
+  w.written();
   EXPECT_DOUBLE_EQ(w.stored().custom_blur, 0.75) << "and the dim the blur as changed";
   EXPECT_DOUBLE_EQ(w.stored().custom_dim, 0.5);
   EXPECT_DOUBLE_EQ(w.backdrop()->blur(), 0.75);
@@ -266,12 +276,12 @@ TEST(AppearanceCard, AnUnwritableSettingsFile) {
   const fs::path file = w.data_dir() / "config/launcher-settings.json";
   fs::remove(file);
   fs::create_directories(file / "in-the-way");
+  // The file is written on the settings' writer; the window follows its
+  // answer, so a scene that could not be saved is not shown.
   w.click(w.scene_tile("Blue nebula"));
-  // The file is written on the settings' writer.
-  Settings::flush_changes();
   EXPECT_NE(w.log().find("Couldn't save the launcher settings: "), std::string::npos) << w.log();
   EXPECT_EQ(Settings::held(w.data_dir()).backdrop, "sunset") << "held as the file is once the write failed";
-  w.open();
+  EXPECT_EQ(w.backdrop()->scene(), "sunset") << "the window keeps what the file holds";
   EXPECT_EQ(w.marked(), std::vector<std::string>{"Pixel sunset"}) << "the page built again shows what the file holds";
 
   w.ui().set_slider_value(w.slider("Glass"), 1);
@@ -279,6 +289,32 @@ TEST(AppearanceCard, AnUnwritableSettingsFile) {
   w.ui().set_selected(w.check_box(), false);
   w.ui().fire_action(w.check_box());
   EXPECT_FALSE(w.animated());
+}
+
+// A picture's blur and dim that the file refuses (its rename refused, as on
+// a read-only folder) leave the picture as it was.
+TEST(AppearanceCard, ARefusedSaveLeavesThePicturesLook) {
+  AppearanceWorld w;
+  w.store([](Settings& s) {
+    s.backdrop = "custom";
+    s.backdrop_picked = true;
+  });
+  dori::testsupport::write_file(w.data_dir() / "backgrounds/home.png", "not shown");
+  w.open();
+  w.written();
+  ASSERT_EQ(w.slider_rows(), (std::vector<std::string>{"Glass", "Blur", "Dim"}));
+  const auto refuse = +[](const char*, const char*) {
+    errno = EACCES;
+    return -1;
+  };
+  const auto kept = dori_core::files::detail::set_rename_for_tests(refuse);
+  w.ui().set_slider_value(w.slider("Blur"), 0.75);
+  w.ui().set_slider_value(w.slider("Dim"), 0.9);
+  w.written();
+  dori_core::files::detail::set_rename_for_tests(kept);
+  EXPECT_DOUBLE_EQ(Settings::held(w.data_dir()).custom_blur, 0.3);
+  EXPECT_DOUBLE_EQ(w.backdrop()->blur(), 0.3) << "as the file holds it";
+  EXPECT_DOUBLE_EQ(w.backdrop()->darkness(), 0.35);
 }
 
 TEST(SliderRow, ReportsEachValueOnce) {

@@ -363,6 +363,15 @@ TEST(AdventPage, LooksAsPainted) {
   const PagePtr page = p.open(fixture_calendar());
   pulse_for(p.desk.ui, 100);
   p.desk.ui.layout();
+  // The footer line in the page's blue-grey, a halo under it over the snow.
+  const auto footers = p.desk.ui.lookup_all(page->root, ".advent-footer");
+  ASSERT_EQ(footers.size(), 1u);
+  const dori_ui::node::Node* footer = p.desk.ui.node(footers.front());
+  ASSERT_TRUE(footer->computed && footer->computed->text_fill);
+  const auto* fill = std::get_if<dori_ui::color::Color>(&*footer->computed->text_fill);
+  ASSERT_TRUE(fill);
+  EXPECT_EQ(*fill, dori_ui::color::Color::parse("#8E9AC4"));
+  EXPECT_TRUE(footer->computed->effect);
   const auto picture = dori_ui::testing::paint_surface(p.desk.ui, p.desk.handles.window)->snapshot();
   EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "advent_page_x1"));
 }

@@ -25,14 +25,6 @@ namespace dori_system::game {
 struct RunningGame;
 }
 
-namespace dori_launcher::shell {
-
-// Shows `node` (and lets it take space) exactly while the source's text is
-// not empty: decided now and again on every change of that text.
-void show_if_text(dori_ui::ui::Ui& ui, dori_ui::node::NodeId source, const std::vector<dori_ui::node::NodeId>& nodes);
-
-}  // namespace dori_launcher::shell
-
 namespace dori_launcher::shell::launch_bar {
 
 using dori_ui::node::NodeId;

@@ -242,8 +242,10 @@ void refresh_wear_colour(Ui& ui, const std::vector<WearSwatch>& swatches, NodeId
 
 std::optional<std::uint32_t> wear_colour(std::int32_t code) {
   if (code <= 0) return std::nullopt;
+  // Only a top byte of 1 holds an explicit colour; any other code above 360
+  // reads as the last hue.
   const auto bits = static_cast<std::uint32_t>(code);
-  if (bits & kCustom) return bits & 0xffffff;
+  if ((bits & 0xff000000u) == kCustom) return bits & 0xffffff;
   const double hue = std::min(code, 360) - 1;
   const double sixth = hue / 60;
   const int sector = static_cast<int>(std::floor(sixth)) % 6;

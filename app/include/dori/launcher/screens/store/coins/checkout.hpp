@@ -30,6 +30,10 @@ std::shared_ptr<dori_net::social::store::StoreState> store_of_app();
 // A failure text as the status line shows it: "Something went wrong" for an
 // empty one.
 std::string or_went_wrong(std::string text);
+// A failure of the store path as a sentence: the service's own text, but a
+// bare code word of its ("not_found") reads "Request failed (HTTP 404)", or
+// "Something went wrong" without a status.
+std::string failure_sentence(const dori_net::social::api::StoreError& error);
 
 // Runs `work` on the service client's store state off the UI thread; a
 // failure's text goes into `label` ("Something went wrong" when empty), a
