@@ -72,6 +72,17 @@ void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::u
   set_action(ui, button, std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>(std::move(action)));
 }
 
+bool hold_until_reply(dori_ui::ui::Ui& ui, NodeId pressed) {
+  const dori_ui::node::Node* n = ui.node(pressed);
+  if (!n || n->disabled) return false;
+  ui.set_disable(pressed, true);
+  return true;
+}
+
+void let_go(dori_ui::ui::Ui& ui, NodeId pressed) {
+  if (ui.live(pressed)) ui.set_disable(pressed, false);
+}
+
 void on_click(dori_ui::ui::Ui& ui, NodeId node, std::function<void(dori_ui::ui::Ui&)> action) {
   ui.set_event_handler(node, dori_ui::event::EventType::Clicked,
                        [action = std::move(action)](dori_ui::ui::Ui& u, dori_ui::event::InputEvent& e) {
