@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -66,6 +67,20 @@ std::optional<unsigned long> long_property(Display* d, Window w, const char* nam
   return value;
 }
 
+// Ends a server the test started: SIGTERM, and SIGKILL when it is still
+// there 10 s later (a server that never ends would hold the test for good).
+void stop_child(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const pid_t ended = ::waitpid(pid, nullptr, WNOHANG);
+    if (ended == pid || (ended < 0 && errno != EINTR)) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
 }  // namespace
 
 WindowManager::WindowManager() {
@@ -80,9 +95,7 @@ WindowManager::WindowManager() {
 }
 
 WindowManager::~WindowManager() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  ::waitpid(pid_, nullptr, 0);
+  if (pid_ > 0) stop_child(pid_);
 }
 
 bool WindowManager::ready() const {
@@ -122,9 +135,7 @@ OwnDisplay::OwnDisplay() {
 }
 
 OwnDisplay::~OwnDisplay() {
-  if (pid_ <= 0) return;
-  ::kill(pid_, SIGTERM);
-  ::waitpid(pid_, nullptr, 0);
+  if (pid_ > 0) stop_child(pid_);
 }
 
 ClientWindow::ClientWindow(const std::string& title, pid_t pid) {

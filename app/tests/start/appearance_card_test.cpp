@@ -23,6 +23,7 @@
 #include "dori/launcher/screens/backdrop_picker/card.hpp"
 #include "dori/launcher/screens/backdrop_picker/custom_picture.hpp"
 #include "dori/launcher/screens/backdrop_picker/thumbs.hpp"
+#include "dori/launcher/screens/own_picture.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/selected.hpp"
@@ -437,10 +438,10 @@ TEST(CustomPicture, ChecksNamesAndSizes) {
   w.open();
   const fs::path big = w.files / "big.png";
   dori::testsupport::write_file(big, "");
-  fs::resize_file(big, picker::kLargestPicture);
+  fs::resize_file(big, screens::own_picture::kLargest);
   const fs::path bigger = w.files / "bigger.png";
   dori::testsupport::write_file(bigger, "");
-  fs::resize_file(bigger, picker::kLargestPicture + 1);
+  fs::resize_file(bigger, screens::own_picture::kLargest + 1);
   fs::create_directories(w.files / "folder.png" / "inside");
   const struct {
     fs::path path;
@@ -479,7 +480,7 @@ TEST(CustomPicture, ChecksNamesAndSizes) {
       EXPECT_EQ(w.chosen, std::vector<std::string>{"custom"}) << name;
     }
   }
-  EXPECT_EQ(fs::file_size(w.backgrounds() / "home.png"), picker::kLargestPicture);
+  EXPECT_EQ(fs::file_size(w.backgrounds() / "home.png"), screens::own_picture::kLargest);
   EXPECT_EQ(w.stored().backdrop, "sunset") << "the recording callback chose nothing";
 }
 
@@ -519,6 +520,17 @@ TEST(CustomPicture, CancelsAndFailedCopies) {
   EXPECT_EQ(w.stored().backdrop, "custom");
   EXPECT_TRUE(w.stored().backdrop_picked);
   EXPECT_EQ(w.marked(), std::vector<std::string>{"Custom"});
+}
+
+// A folder of another picture's name is no picture: it stays, and the copy
+// that came in is chosen.
+TEST(CustomPicture, AFolderNamedAsAnotherPictureStaysAndThePictureIsChosen) {
+  BackdropImportWorld w;
+  w.open();
+  fs::create_directories(w.backgrounds() / "home.gif" / "inside");
+  w.import({w.file("a.png").string()});
+  EXPECT_EQ(w.pictures(), (std::vector<std::string>{"home.gif", "home.png"}));
+  EXPECT_EQ(w.chosen, std::vector<std::string>{"custom"}) << "the picture is in: nothing went wrong";
 }
 
 TEST(CustomPicture, AReadOnlyFolderKeepsTheOldPicture) {

@@ -746,9 +746,12 @@ void AppHandler::sync_windows() {
   if (windows_.empty()) exit_ = true;
 }
 
+void keep_process_signals() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
 dori::Status run(ui::Ui& ui, const Startup& startup) {
   // The notice tells of this run's first window, not of an earlier run's.
   clear_graphics_notice();
+  keep_process_signals();
   // A desktop window or an error: SDL's last resort, the offscreen driver,
   // would run the launcher with windows nobody sees. SDL_VIDEODRIVER wins.
   if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");

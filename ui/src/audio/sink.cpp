@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "dori/ui/app/run.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
 
 namespace dori_ui::audio {
@@ -16,6 +17,7 @@ void Sink::pull_samples(void* sink, std::uint8_t* stream, int length) {
 dori::Result<std::unique_ptr<Sink>> Sink::open_default(Format format, Pull pull) {
   auto sink = std::make_unique<Sink>(Private{}, std::move(pull));
   const std::lock_guard lock(ui_sounds::sdl_audio_lock());
+  app::keep_process_signals();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return dori::Error(std::string("no audio driver: ") + SDL_GetError());
   sink->audio_started_ = true;
   ui_sounds::quiet_alsa();
