@@ -1066,7 +1066,8 @@ TEST(CoinsOwner, EachButtonAsksOncePerPress) {
     dori_ui::event::handle_key_event(w.ui(), w.shell.handles.window, dori_ui::event::key::kEnter, false, {});
     w.settle();
     EXPECT_EQ(w.bodies(c.path).size() - before, 1u) << c.button;
-    EXPECT_FALSE(w.ui().node(button)->disabled) << c.button << ": free again after its reply";
+    // Apply coins reloads the page, which builds its buttons anew.
+    if (w.ui().live(button)) EXPECT_FALSE(w.ui().node(button)->disabled) << c.button << ": free again after its reply";
   }
 }
 
