@@ -137,23 +137,56 @@ TEST(CardArt, KillEffectStillsUseTheSavedColourOfOwnedEffectsOnly) {
   EXPECT_TRUE(*w.image(again).image == *w.image(views[2]).image);
 }
 
-TEST(CardArt, IdsWithoutAKindGiveATransparentPictureAndNoJob) {
+// An id no effect kind knows shows the picture of its kind (drawn at build
+// time), read on the picture thread behind a transparent placeholder.
+TEST(CardArt, IdsWithoutAKindShowThePictureOfTheirKind) {
   ArtWorld w;
   const std::uint64_t before = ArtWorld::jobs();
-  for (const NodeId view : {art::kill_fx_art(w.ui(), "sparkle", 230.9, 175.2), art::aura_art(w.ui(), "halo", 230.9, 175.2),
-                            art::picture_node(w.ui(), std::nullopt, 0.4, -3)}) {
+  const NodeId effect = art::kill_fx_art(w.ui(), "sparkle", 230.9, 175.2);
+  const NodeId aura = art::aura_art(w.ui(), "halo", 230.9, 175.2);
+  for (const NodeId view : {effect, aura}) {
     ASSERT_TRUE(w.image(view).image);
-    EXPECT_TRUE(transparent(*w.image(view).image));
+    EXPECT_TRUE(transparent(*w.image(view).image)) << "until the picture thread read it";
+    EXPECT_EQ(w.image(view).image->width(), 230);
+    EXPECT_EQ(w.image(view).image->height(), 175);
+    EXPECT_EQ(w.image(view).fit_width, 230.9);
+    EXPECT_TRUE(w.ui().node(view)->mouse_transparent);
   }
-  EXPECT_EQ(ArtWorld::jobs(), before);
-  const NodeId view = art::kill_fx_art(w.ui(), "sparkle", 230.9, 175.2);
-  EXPECT_EQ(w.image(view).image->width(), 230);
-  EXPECT_EQ(w.image(view).image->height(), 175);
-  EXPECT_EQ(w.image(view).fit_width, 230.9);
-  EXPECT_TRUE(w.ui().node(view)->mouse_transparent);
+  EXPECT_EQ(ArtWorld::jobs(), before + 2);
+  ASSERT_TRUE(w.settle());
+  for (const NodeId view : {effect, aura}) {
+    ASSERT_TRUE(w.image(view).image);
+    EXPECT_FALSE(transparent(*w.image(view).image)) << "the kind's picture";
+  }
   const NodeId tiny = art::picture_node(w.ui(), std::nullopt, 0.4, -3);
+  EXPECT_TRUE(transparent(*w.image(tiny).image));
   EXPECT_EQ(w.image(tiny).image->width(), 1) << "at least one pixel";
   EXPECT_EQ(w.image(tiny).image->height(), 1);
+}
+
+// Wings without a preview picture here: drawn from their 3-D model when the
+// model is on this machine, else the picture of wings; never the 1 x 1
+// placeholder.
+TEST(CardArt, AWingWithoutAPreviewIsDrawnFromItsModelElseItsKind) {
+  ArtWorld w;
+  dori_core::data::catalog::install(
+      w.env(), Json{{"items",
+                     {wing_item(w.shell.data_dir(), "modelled", "Modelled"),
+                      Json{{"id", "wings_bare"}, {"type", "wings"}, {"name", "Bare"}}}}});
+  dori_ui::wings3d::clear_assets_cache();
+  const auto lit = [](const dori_ui::image::Image& picture) {
+    const std::vector<std::uint32_t> argb = picture.to_argb();
+    return std::count_if(argb.begin(), argb.end(), [](std::uint32_t p) { return (p >> 24) != 0; });
+  };
+  const std::optional<dori_ui::image::Image> still = art::wing_preview(w.env(), "modelled");
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->width(), 320) << "the model's still";
+  EXPECT_EQ(still->height(), 240);
+  EXPECT_GT(lit(*still), 1000);
+  const std::optional<dori_ui::image::Image> kind = art::wing_preview(w.env(), "bare");
+  ASSERT_TRUE(kind);
+  EXPECT_EQ(kind->width(), 240) << "the picture of wings, fitted to the still's box";
+  EXPECT_GT(lit(*kind), 1000);
 }
 
 TEST(CardArt, AuraStillsUseTheSavedLookOfOwnedAurasAndTheCache) {
@@ -414,7 +447,10 @@ TEST(StoreCardPicture, TwoHundredAtOnceRunOnFourWorkers) {
   }));
   EXPECT_LE(most, baseline + 4);
   EXPECT_LE(screens::store::art::picture_pool().threads(), 4u);
-  EXPECT_TRUE(w.ui().children(holders[7]).empty()) << "a cloak without frames leaves its card blank";
+  ASSERT_EQ(w.ui().children(holders[7]).size(), 1u) << "a cloak without frames shows the picture of cloaks";
+  const auto* shown = w.ui().node(w.ui().children(holders[7]).front())->kind.get<dori_ui::node::ImageViewData>();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->image);
 }
 
 }  // namespace

@@ -434,20 +434,23 @@ TEST(OwnerPreviews, TheTriangleFilterKeepsFlatColourAndAverages) {
   EXPECT_FALSE(previews::fit_still("not a picture", 10, 10));
 }
 
-TEST(OwnerPreviews, BoxesGlowAndUnknownEffectsStartNoTask) {
+TEST(OwnerPreviews, BoxesGlowAndUnknownEffectsShowTheirKind) {
   OwnerWorld w;
   w.open();
   Ui& ui = w.ui();
   const NodeId plain = previews::load(ui, Json::parse(R"({"id":"x"})"), 96, 72);
   EXPECT_NE(w.style(plain).find("radius 70%, #ff4d4d66 0%"), std::string::npos);
   w.settle();
+  // An effect no kind knows shows the picture of its kind, read off the UI
+  // thread (one task), never an empty box.
   for (const char* id : {"aura_nothing", "killfx_nothing", "killfx_SHATTER", "aura_VOID"}) {
     const std::size_t waiting = widgets::completions::waiting();
     const NodeId box = previews::load(ui, Json({{"id", id}}), 64, 52);
-    EXPECT_EQ(widgets::completions::waiting(), waiting) << id;
+    EXPECT_EQ(widgets::completions::waiting(), waiting + 1) << id;
+    w.settle();
     const auto* view = ui.node(ui.children(box).at(0))->kind.get<dori_ui::node::ImageViewData>();
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(view->image) << id;
+    EXPECT_TRUE(view->image) << id;
     ui.destroy(box);
   }
 }

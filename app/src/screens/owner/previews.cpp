@@ -16,6 +16,7 @@
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/env.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/effects/aura.hpp"
@@ -94,6 +95,24 @@ struct Task {
     return std::nullopt;
   }
 };
+
+// The item's kind: its "type", else the start of its id ("cape" of "cape_x").
+std::string kind_of(const Json& item) {
+  const std::string type = widgets::json_string_or(item, "type", "");
+  if (!type.empty()) return type;
+  const std::string id = widgets::json_string_or(item, "id", "");
+  return id.substr(0, id.find('_'));
+}
+
+// What a preview shows of an item it has no picture of: the picture of its
+// kind, read off the UI thread.
+void show_kind(Ui& ui, NodeId view, const Json& item, double width, double height) {
+  widgets::background(
+      ui, [kind = kind_of(item), width, height] { return store::art::kind_picture(kind, width, height); },
+      [view](Ui& u, std::optional<dori_ui::image::Image> picture) {
+        if (picture && u.live(view)) u.set_image(view, std::move(*picture));
+      });
+}
 
 }  // namespace
 
@@ -247,21 +266,30 @@ NodeId load(Ui& ui, const Json& item, double width, double height) {
     if (const auto kind = dori_ui::effects::effect_index(std::string_view(id).substr(5))) {
       if (auto still = dori_ui::effects::render_card_frame(env, *kind, look, width, height)) {
         ui.set_image(view, std::move(still->picture));
+        return box;
       }
     }
+    show_kind(ui, view, item, width, height);
     return box;
   }
   if (id.starts_with("killfx_")) {
     if (const auto kind = dori_ui::effects::kill::kind_from_id(std::string_view(id).substr(7))) {
       if (auto still = dori_ui::effects::render_frame_cached(env, *kind, look, width, height)) {
         ui.set_image(view, std::move(still->picture));
+        return box;
       }
     }
+    show_kind(ui, view, item, width, height);
     return box;
   }
   widgets::background(ui, Task{id, file_of(item, cape ? "gif" : "preview"), cape, width, height, env},
-                      [view](Ui& u, std::optional<dori_ui::image::Image> picture) {
-                        if (picture && u.live(view)) u.set_image(view, std::move(*picture));
+                      [view, item, width, height](Ui& u, std::optional<dori_ui::image::Image> picture) {
+                        if (!u.live(view)) return;
+                        // None, or the placeholder of one pixel a file that is not here reads as.
+                        if (!picture || (picture->width() <= 1 && picture->height() <= 1)) {
+                          return show_kind(u, view, item, width, height);
+                        }
+                        u.set_image(view, std::move(*picture));
                       });
   return box;
 }

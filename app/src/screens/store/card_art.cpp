@@ -15,6 +15,7 @@
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/res.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/cache.hpp"
@@ -83,6 +84,27 @@ void make_mouse_transparent(Ui& ui, NodeId view) {
 
 }  // namespace
 
+std::optional<dori_ui::image::Image> kind_picture(std::string_view kind, double width, double height) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"wings", "wings"}, {"cape", "cloak"},   {"cloak", "cloak"}, {"headwear", "headwear"}, {"wear", "bodywear"},
+      {"shield", "shield"}, {"pet", "pet"},     {"emote", "emote"}, {"aura", "aura"},         {"killfx", "killfx"}};
+  std::string_view name = "cosmetic";
+  for (const auto& [key, picture] : kNames) {
+    if (key == kind) name = picture;
+  }
+  return res::image("kinds/" + std::string(name) + ".png", width, height);
+}
+
+NodeId kind_picture_view(Ui& ui, std::string_view kind, double width, double height) {
+  const NodeId view = picture_node(ui, std::nullopt, width, height);
+  ui.set_preserve_ratio(view, true);
+  make_mouse_transparent(ui, view);
+  widgets::art_task(
+      ui, [kind = std::string(kind), width, height] { return kind_picture(kind, width, height); },
+      widgets::show_in(view));
+  return view;
+}
+
 NodeId picture_node(Ui& ui, std::optional<dori_ui::image::Image> picture, double width, double height) {
   if (!picture) picture = transparent_picture(whole_side(width), whole_side(height));
   const NodeId view = ui.image_view(std::move(picture));
@@ -110,7 +132,7 @@ NodeId kill_fx_art(Ui& ui, std::string_view effect_id, double width, double heig
   const std::optional<dori_ui::effects::kill::Kind> kind = dori_ui::effects::kill::kind_from_id(effect_id);
   NodeId view;
   if (!kind) {
-    view = picture_node(ui, std::nullopt, width, height);
+    view = kind_picture_view(ui, "killfx", width, height);
   } else {
     const Settings look = kill_fx_card_look(effect_id);
     view = effect_still(ui, dori_ui::effects::still_key(*kind, look, width, height), width, height,
@@ -124,7 +146,7 @@ NodeId kill_fx_art(Ui& ui, std::string_view effect_id, double width, double heig
 
 NodeId aura_art(Ui& ui, std::string_view aura_id, double width, double height) {
   const std::optional<std::uint32_t> kind = dori_ui::effects::effect_index(aura_id);
-  if (!kind) return picture_node(ui, std::nullopt, width, height);
+  if (!kind) return kind_picture_view(ui, "aura", width, height);
   const Settings look = aura_card_look(aura_id);
   return effect_still(ui, dori_ui::effects::card_key(*kind, look, width, height), width, height,
                       [atlas = app::app()->env(), kind = *kind, look](double w, double h) {
