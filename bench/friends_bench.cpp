@@ -41,6 +41,7 @@
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/friends_world.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -121,7 +122,10 @@ struct Page {
 Page* page = nullptr;
 
 void repaint(benchmark::State& state) {
-  for (auto _ : state) page->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(page->ui(), 0);
+    page->paint(true);
+  }
 }
 
 // The faces shown on the page.

@@ -51,6 +51,7 @@
 #include "scene3d_stage.hpp"
 #include "start/friends_world.hpp"
 #include "start/start_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace dori_bench {
 
@@ -172,7 +173,7 @@ class PageTour {
   double repaint_ms(int count = 7) {
     std::vector<double> times;
     for (int i = 0; i < count; ++i) {
-      ui().windows()[window()].backdrop.reset();
+      forget_kept_pixels(ui(), window());
       const Clock::time_point start = Clock::now();
       paint(window(), true);
       times.push_back(ms_between(start, Clock::now()));

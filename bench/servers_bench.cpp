@@ -31,6 +31,7 @@
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/servers_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -126,6 +127,7 @@ void repaint(benchmark::State& state) {
   while (world->waiting_values() > 0 || !world->shell.world.settle()) world->frame();
   world->ui().layout();
   for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->ui(), 0);
     world->ui().windows()[0].full_repaint = true;
     world->ui().repaint_window(0, world->surface->canvas());
   }
