@@ -8,7 +8,9 @@
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/backdrop_picker/custom_picture.hpp"
+#include "dori/launcher/screens/own_picture.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/glass/pixel_scenes.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -52,9 +54,10 @@ std::vector<std::uint32_t> thumb_pixels(std::string_view id) {
 std::optional<dori_ui::image::Image> custom_thumb(const std::filesystem::path& data_dir) {
   const std::optional<std::filesystem::path> path = dori_core::theme::home_background_path(data_dir);
   if (!path) return std::nullopt;
-  // The wallpaper's own bound: the first frame of a GIF, any size the codec takes.
-  constexpr dori_ui::image::Bound kBound{dori_canvas::codec::kMaxSide, dori_canvas::codec::kMaxSide, 1};
-  const std::optional<dori_ui::image::Image> picture = dori_ui::image::read_file(*path, kLargestPicture, kBound);
+  // The backdrop's own bounds: the bytes a chosen picture may have, and the
+  // pixels its header may promise.
+  const std::optional<dori_ui::image::Image> picture =
+      dori_ui::image::read_file(*path, own_picture::kLargest, dori_ui::glass::backdrop::kPictureBound);
   if (!picture || picture->frames().empty() || !(picture->width() > 0) || !(picture->height() > 0)) {
     return std::nullopt;
   }
