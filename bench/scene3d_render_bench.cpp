@@ -200,7 +200,8 @@ void BM_LayeredFigurePrepare(benchmark::State& state) { figure_prepare(state, tr
 BENCHMARK(BM_LayeredFigurePrepare)->Unit(benchmark::kMicrosecond);
 
 // The pixels this rasteriser tests and shades in one drawing of the frame,
-// in bands as the frame's rows, and the triangles it passes over.
+// in bands as the frame's rows, the triangles it passes over and the pixels
+// shaded from their triangle's one texel.
 scene3d::raster::BandCounts figure_counts(const scene3d::PreparedFrame& frame) {
   const std::size_t width = frame.pixel_width, n = width * frame.pixel_height;
   std::vector<std::uint32_t> samples(n * 4), depth(n * 4), output(n);
@@ -209,7 +210,7 @@ scene3d::raster::BandCounts figure_counts(const scene3d::PreparedFrame& frame) {
   shared.fill_argb = scene3d::raster::rgba_to_argb(frame.fill);
   shared.bands.push_back({samples, depth, 0, output});
   scene3d::raster::rasterize(shared);
-  return {shared.tested, shared.shaded, shared.passed_over};
+  return {shared.tested, shared.shaded, shared.passed_over, shared.one_texel};
 }
 
 // How the figure's materials shine: as the skin does, with the highlight
@@ -246,6 +247,7 @@ void figure_raster(benchmark::State& state, bool layered, bool reference, const 
     const scene3d::raster::BandCounts counts = figure_counts(frame);
     state.counters["tested"] = static_cast<double>(counts.tested);
     state.counters["shaded"] = static_cast<double>(counts.shaded);
+    state.counters["one_texel"] = static_cast<double>(counts.one_texel);
     state.counters["a_shaded"] = benchmark::Counter(static_cast<double>(counts.shaded),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
@@ -393,11 +395,13 @@ void locker_figure(benchmark::State& state, bool layered) {
     counts.tested += one.tested;
     counts.shaded += one.shaded;
     counts.passed_over += one.passed_over;
+    counts.one_texel += one.one_texel;
   }
   const auto n = static_cast<double>(frames.size());
   state.counters["triangles"] = static_cast<double>(frames.front().triangles.size());
   state.counters["tested"] = static_cast<double>(counts.tested) / n;
   state.counters["shaded"] = static_cast<double>(counts.shaded) / n;
+  state.counters["one_texel"] = static_cast<double>(counts.one_texel) / n;
   state.counters["a_frame"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
   state.counters["a_shaded"] = benchmark::Counter(static_cast<double>(counts.shaded),
