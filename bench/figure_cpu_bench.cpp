@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "dori/clock.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
@@ -284,6 +285,9 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl, bool 
     shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
       std::optional<dori_core::Env> env;
       testing::on_ui(wake, [&](Ui& u) {
+        // The process keeps the account's skin from an earlier row: this
+        // row's is fetched.
+        dori_launcher::screens::cosmetic_ui::forget_cached_skin();
         testing::sign_in_steve();
         dori_launcher::app::app()->net()->core->token->set("session-1");
         *locker::state() = locker::LockerState{};
