@@ -319,6 +319,10 @@ void AppHandler::window_event(const SDL_Event& e) {
           }
           break;
         }
+        case SDL_WINDOWEVENT_HIDDEN:
+          // Unmapped without being hidden here: maybe destroyed from outside.
+          if (!w->hidden) (void)x_errors::exists(w->window.get());
+          break;
         case SDL_WINDOWEVENT_ENTER: ui_sounds::warm_up(); break;
         case SDL_WINDOWEVENT_LEAVE: event::handle_pointer_moved(ui_, index, std::nullopt); break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -623,7 +627,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   native.index = index;
   native.serial = rec.serial;
   ui_.set_window_scale(index, scale_of(native));
-  SDL_ShowWindow(native.window.get());
+  if (x_errors::exists(native.window.get())) SDL_ShowWindow(native.window.get());
   SDL_RaiseWindow(native.window.get());
   perf::mark("window_visible");
   int lw = 0;
@@ -734,7 +738,7 @@ void AppHandler::sync_windows() {
       // SDL leaves a window already in that state alone.
       if (w.hidden) {
         SDL_HideWindow(w.window.get());
-      } else {
+      } else if (x_errors::exists(w.window.get())) {
         SDL_ShowWindow(w.window.get());
       }
     }

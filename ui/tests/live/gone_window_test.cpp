@@ -1,5 +1,6 @@
 // A window another X client destroys: Xlib's errors about it no longer end
-// the process; the window closes and the loop and the other window go on.
+// the process, nor does showing it again hold the loop; the window closes
+// and the loop and the other window go on.
 
 #include <gtest/gtest.h>
 
@@ -69,14 +70,14 @@ TEST(LiveWindow, AWindowDestroyedFromOutsideClosesAndTheProgramGoesOn) {
       if (gone == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     checks.expect(gone != 0, "the second window showed");
+    // Painted and idle: no paint of its own would tell it is gone.
+    checks.expect(testing::until_on_ui(wake, [](ui::Ui& u) { return !u.windows()[1].needs_repaint; }),
+                  "the second window painted");
     destroy_from_outside(gone);
-    // Its next frames are requests about a window that is gone.
-    checks.expect(testing::until_on_ui(wake,
-                                       [](ui::Ui& u) {
-                                         u.windows()[1].needs_repaint = true;
-                                         u.wake();
-                                         return !u.windows()[1].open;
-                                       }),
+    // Shown again before any request told that it is gone: SDL would wait
+    // for the gone window's map for ever.
+    wake.post({[](ui::Ui& u) { u.post_window_request(1, ui::request::Show{}); }, "show"});
+    checks.expect(testing::until_on_ui(wake, [](ui::Ui& u) { return !u.windows()[1].open; }),
                   "the destroyed window closed");
     bool first_open = false;
     checks.expect(testing::on_ui(wake, [&](ui::Ui& u) { first_open = u.windows()[0].open; }), "the loop goes on");
