@@ -6,7 +6,8 @@
 // ("dori-3d") parts and the frames painted. The cases: the advent reward
 // reveal of an aura left open; Home wearing the hologram aura; Home over
 // the "sunset" scene and over an own picture; a plain page (the Library)
-// over the snow and the sakura scenes; the sale card left open over Home.
+// over the snow and the sakura scenes; the sale card left open over Home
+// and over the Library.
 // Home's cases show the signed-in player's figure; the baseline is one core
 // over the same wall span, and Home over "sunset" what the figure costs
 // with a scene behind it. The atlas the auras cut their sprites from is the
@@ -56,7 +57,7 @@ using dori_ui::ui::Ui;
 
 constexpr auto kSpan = std::chrono::seconds(20);
 
-enum class Case { AdventReveal, HomeAura, HomeSunset, HomePicture, PlainSnow, PlainSakura, SaleCard };
+enum class Case { AdventReveal, HomeAura, HomeSunset, HomePicture, PlainSnow, PlainSakura, SaleCard, SaleOverLibrary };
 
 std::string skin_bytes() {
   const auto png = dori_launcher::screens::figure::default_skin().png;
@@ -182,6 +183,15 @@ bool set_up(Case c, testing::LiveShell& shell, const dori_ui::app::Wake& wake, c
       });
     }
     case Case::SaleCard:
+    case Case::SaleOverLibrary:
+      if (c == Case::SaleOverLibrary) {
+        click_rail(wake, window, "library");
+        if (!until_on_ui(wake, [](Ui& u) {
+              return !testing::finite_motion_under(u, dori_launcher::app::app()->shell_handles().window_root);
+            })) {
+          return false;
+        }
+      }
       if (!on_ui(wake, [](Ui& u) {
             dori_launcher::screens::store::sale::detail::forget_check_run();
             dori_launcher::screens::store::sale::check(dori_launcher::app::app(), u);
@@ -226,7 +236,7 @@ void window_share(benchmark::State& state, Case c, const char* name) {
     server.route("POST", "/v1/advent/open", Reply::json(opened.dump()));
     const std::int64_t until = dori::clock::now_millis() + 50LL * 3'600'000;
     server.route("GET", "/v1/store/catalog",
-                 Reply::json(c != Case::SaleCard ? std::string(R"({"items":[]})")
+                 Reply::json(c != Case::SaleCard && c != Case::SaleOverLibrary ? std::string(R"({"items":[]})")
                                                  : R"({"currency":"EUR","checkoutEnabled":true,"items":[],
         "coinPacks":[{"id":"p1","coins":1000,"bonus":250,"price":19.99,"fullPrice":39.98}],
         "sale":{"id":"bench-sale","name":"Bench sale","percent":50,"active":true,"coins":true,"until":)" +
@@ -286,6 +296,9 @@ BENCHMARK_CAPTURE(window_share, home_picture, Case::HomePicture, "home_picture")
 BENCHMARK_CAPTURE(window_share, plain_snow, Case::PlainSnow, "plain_snow")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(window_share, plain_sakura, Case::PlainSakura, "plain_sakura")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(window_share, sale_card, Case::SaleCard, "sale_card")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_share, sale_over_library, Case::SaleOverLibrary, "sale_over_library")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 
