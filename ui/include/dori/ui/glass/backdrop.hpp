@@ -197,6 +197,9 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   double darkness() const { return darkness_; }
   double plain_top() const { return plain_top_; }
   const std::string& scene() const { return scene_; }
+  // Whether the scene animations are on (they hold while the scene is
+  // covered all the same).
+  bool animated() const { return animated_; }
   const std::optional<std::filesystem::path>& pending_picture() const { return pending_picture_; }
   std::size_t sample_width() const { return sample_w_; }
   std::size_t sample_height() const { return sample_h_; }
