@@ -5,8 +5,9 @@
 // repaint of its two canvases; the UI thread's processor time for one drawn
 // frame of the densest aura, hologram, around the viewer at window scales 1
 // and 2 (and of orbit at 1), its frames drawn where the window's loop has
-// them drawn; and the attach's processor time for a second of pulses while
-// the viewer is scrolled off screen.
+// them drawn, with the render worker's time for them; and the attach's
+// processor time for a second of pulses while the viewer is scrolled off
+// screen.
 
 #include <benchmark/benchmark.h>
 
@@ -31,6 +32,7 @@
 #include "ratio_reporter.hpp"
 #include "shipped_resources.hpp"
 #include "shown_window.hpp"
+#include "thread_cpu.hpp"
 
 namespace {
 
@@ -144,9 +146,14 @@ void attach_ui_thread(benchmark::State& state, const char* name, double scale) {
     }
   };
   for (int i = 0; i < 60; ++i) frame(false);  // a full ring
+  const std::set<int> worker = dori_bench::threads_named("dori-3d");
+  const std::int64_t worker_before = dori_bench::cpu_of(worker);
   for (auto _ : state) frame(true);
+  const std::int64_t worker_spent = dori_bench::cpu_of(worker) - worker_before;
   dori_ui::scene3d::view::set_defer_to_pulse(false);
   state.counters["ui_thread_us_a_frame"] = frames ? spent / static_cast<double>(frames) : 0;
+  // What the render worker spent on them (none where they are drawn here).
+  state.counters["worker_us_a_frame"] = frames ? static_cast<double>(worker_spent) / 1e3 / static_cast<double>(frames) : 0;
 }
 
 void plain_repaint(benchmark::State& state) {
