@@ -13,6 +13,7 @@
 #include "app/show_state.hpp"
 #include "app/system_clipboard.hpp"
 #include "app/window_icon.hpp"
+#include "app/window_map.hpp"
 #include "app/x_errors.hpp"
 #include "present/direct_rendering.hpp"
 #include "present/software.hpp"
@@ -627,7 +628,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   native.index = index;
   native.serial = rec.serial;
   ui_.set_window_scale(index, scale_of(native));
-  if (x_errors::exists(native.window.get())) SDL_ShowWindow(native.window.get());
+  show_window(native.window.get());
   SDL_RaiseWindow(native.window.get());
   perf::mark("window_visible");
   int lw = 0;
@@ -738,8 +739,8 @@ void AppHandler::sync_windows() {
       // SDL leaves a window already in that state alone.
       if (w.hidden) {
         SDL_HideWindow(w.window.get());
-      } else if (x_errors::exists(w.window.get())) {
-        SDL_ShowWindow(w.window.get());
+      } else {
+        show_window(w.window.get());
       }
     }
     show_cursor(w);

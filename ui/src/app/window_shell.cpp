@@ -3,6 +3,7 @@
 // the input method's place.
 
 #include "app/handler.hpp"
+#include "app/window_map.hpp"
 #include "app/x_errors.hpp"
 
 #include <algorithm>
@@ -58,8 +59,8 @@ void AppHandler::carry_out(NativeWindow& w, const ui::WindowRequest& request) {
   } else if (const auto* m = std::get_if<ui::request::SetMaximized>(&request)) {
     if (m->maximized) {
       SDL_MaximizeWindow(window);
-    } else if (x_errors::exists(window)) {
-      SDL_RestoreWindow(window);
+    } else {
+      restore_window(window);
     }
   } else if (const auto* t = std::get_if<ui::request::SetTitle>(&request)) {
     SDL_SetWindowTitle(window, t->title.c_str());
@@ -80,8 +81,8 @@ void AppHandler::carry_out(NativeWindow& w, const ui::WindowRequest& request) {
     w.hidden = false;
     // A window destroyed from outside closes at the next turn instead.
     if (!x_errors::exists(window)) return;
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window);
-    SDL_ShowWindow(window);
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) restore_window(window);
+    show_window(window);
     SDL_RaiseWindow(window);
   } else if (std::holds_alternative<ui::request::Hide>(request)) {
     SDL_HideWindow(window);

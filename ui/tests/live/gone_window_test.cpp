@@ -24,11 +24,8 @@
 namespace dori_ui::app {
 namespace {
 
-int ignore_error(Display*, XErrorEvent*) { return 0; }
-
 // The id of the mapped top-level window with exactly that title; 0 when
-// none. (SDL waits for its window's map as it shows it: one destroyed
-// before that would hold the test, not the program's answer to it.)
+// none. (A window destroyed before it showed is another case.)
 unsigned long window_named(const std::string& title) {
   const auto found = dori::spawn::run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
                                       dori::spawn::Stderr::Discard);
@@ -37,15 +34,15 @@ unsigned long window_named(const std::string& title) {
 }
 
 // Destroys the window from a connection of the test's own, as another
-// program does; the process's error handler is put back after.
+// program does. The process's error handler stays the loop's: one set here
+// meanwhile would also take the errors of the loop's own requests about the
+// window, and the loop would never learn that it is gone.
 void destroy_from_outside(unsigned long window) {
-  const auto kept = XSetErrorHandler(ignore_error);
   if (Display* other = XOpenDisplay(nullptr)) {
     XDestroyWindow(other, window);
     XSync(other, False);
     XCloseDisplay(other);
   }
-  XSetErrorHandler(kept);
 }
 
 TEST(LiveWindow, AWindowDestroyedFromOutsideClosesAndTheProgramGoesOn) {
