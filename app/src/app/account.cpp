@@ -7,8 +7,8 @@
 
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/app/coins.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/app/referral.hpp"
-#include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/toast.hpp"
@@ -96,7 +96,7 @@ void App::on_signed_in(dori_ui::ui::Ui& ui, session::MinecraftSession signed_in)
 void App::sign_out(dori_ui::ui::Ui& ui) {
   const std::optional<session::MinecraftSession> current = account();
   if (!current) {
-    screens::home::show(shared_from_this(), ui);
+    pages::table().home.show(shared_from_this(), ui);
     return;
   }
   widgets::background(
@@ -110,7 +110,7 @@ void App::sign_out(dori_ui::ui::Ui& ui) {
         }
         app->refresh_account_button(u);
         refresh_coins(app, u);
-        screens::home::show(app, u);
+        pages::table().home.show(app, u);
       });
 }
 
@@ -120,7 +120,7 @@ void refresh_for_account(const AppPtr& app, dori_ui::ui::Ui& ui, bool was_signed
   app->refresh_account_button(ui);
   shell::launch_bar::update(*app, ui);
   refresh_coins(app, ui);
-  if (!screens::home::refresh_in_place(app, ui, was_signed_in)) app->reload_page(ui);
+  if (!pages::table().home.refresh_in_place(app, ui, was_signed_in)) app->reload_page(ui);
 }
 
 }  // namespace dori_launcher::app

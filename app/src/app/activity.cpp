@@ -4,10 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/perf.hpp"
-#include "dori/launcher/screens/bug_report.hpp"
-#include "dori/launcher/screens/emote_wheel.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/system/game/game.hpp"
@@ -25,7 +24,6 @@ using dori_ui::event::EventType;
 using dori_ui::event::InputEvent;
 using dori_ui::ui::Ui;
 namespace idle = dori_system::idle;
-namespace emote_wheel = screens::emote_wheel;
 
 constexpr auto kMinimizedDelay = std::chrono::seconds(4);
 constexpr auto kAwayDelay = std::chrono::seconds(45);
@@ -80,13 +78,13 @@ void on_b_pressed(Ui& ui, InputEvent& event, std::size_t window, NodeId root) {
   if (!owner->account() && !dori_system::properties::get("dori.tourSkin")) return;
   // B typed into a text input, empty or not, is a letter.
   if (focused_text_input(ui, window)) return;
-  if (emote_wheel::is_open()) {
+  if (pages::table().home.emote_wheel_open()) {
     event.consumed = true;
     return;
   }
   if (owner->overlay_open(ui)) return;
   event.consumed = true;
-  emote_wheel::toggle(ui, root, [](Ui& u, const std::string& emote) { emote_wheel::trigger(u, emote); });
+  pages::table().home.toggle_emote_wheel(ui, root);
 }
 
 }  // namespace
@@ -126,8 +124,8 @@ void install_home_key_bindings(const AppPtr& app, Ui& ui) {
         on_b_pressed(u, event, window, root);
       },
       true);
-  ui.add_event_handler(handles.window_root, EventType::KeyReleased, emote_wheel::release_handler(handles.window_root),
-                       true);
+  ui.add_event_handler(handles.window_root, EventType::KeyReleased,
+                       pages::table().home.emote_wheel_release(handles.window_root), true);
 }
 
 void install_bug_report_shortcut(const AppPtr& app, Ui& ui) {
@@ -136,7 +134,8 @@ void install_bug_report_shortcut(const AppPtr& app, Ui& ui) {
   shortcut.modifiers.shift = true;
   shortcut.modifiers.command = true;
   shortcut.key = dori_ui::event::key::kB;
-  shortcut.action = std::make_shared<const std::function<void(Ui&)>>([](Ui& u) { screens::bug_report::show(u); });
+  shortcut.action = std::make_shared<const std::function<void(Ui&)>>(
+      [](Ui& u) { pages::table().report_bug(u, std::nullopt, std::nullopt); });
   ui.add_shortcut(std::move(shortcut));
 }
 

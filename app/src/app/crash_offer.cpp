@@ -4,7 +4,7 @@
 
 #include "dori/core/files/append.hpp"
 #include "dori/core/files/files.hpp"
-#include "dori/launcher/screens/bug_report.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/native_crash/native_crash.hpp"
@@ -68,7 +68,7 @@ void offer_previous_crash(const AppPtr& app, dori_ui::ui::Ui& ui) {
           dori_system::log::warn("Couldn't offer the native crash report", details.error());
           return;
         }
-        screens::bug_report::show(u, "The launcher crashed last time", std::move(*details));
+        pages::table().report_bug(u, "The launcher crashed last time", std::move(*details));
       });
 }
 

@@ -11,13 +11,8 @@
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/app/coins.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/app/setup.hpp"
-#include "dori/launcher/screens/home.hpp"
-#include "dori/launcher/screens/home_player.hpp"
-#include "dori/launcher/screens/home_player/locker_watch.hpp"
-#include "dori/launcher/screens/locker/view.hpp"
-#include "dori/launcher/screens/social/party_host/host.hpp"
-#include "dori/launcher/screens/social_events.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/voice/audio.hpp"
@@ -77,10 +72,9 @@ std::atomic<std::uint64_t> g_cosmetics_changes{0};
 // not shown again.
 void on_cosmetics_change(const AppPtr& app, dori_ui::ui::Ui& ui, std::uint64_t change) {
   if (app->state().borrow()->page == "locker") {
-    auto locker = screens::locker::view::state();
-    if (locker->built_at_change >= change || !locker->own_write.expired()) return;
+    if (pages::table().locker_holds_change(change)) return;
   }
-  screens::home_player::on_locker_changed(app, ui);
+  pages::table().home.locker_changed(app, ui);
 }
 
 void on_heads_change(const AppPtr& app, dori_ui::ui::Ui& ui) { app->refresh_account_button(ui); }
@@ -90,7 +84,7 @@ void on_session_made(const AppPtr& app, dori_ui::ui::Ui& ui) { fetch_coin_balanc
 
 void on_social_change(const AppPtr& app, dori_ui::ui::Ui& ui) {
   shell::nav_rail::refresh_friends_badge(app, ui);
-  screens::home::fill_late_parts(app, ui);
+  pages::table().home.fill_late_parts(app, ui);
 }
 
 // Reads the voice settings, puts the voice state in (once per process) and
@@ -167,10 +161,7 @@ void install_listeners(const AppPtr& app, dori_ui::ui::Ui& ui) {
       });
     }
   }
-  screens::social::party_host::install(app, ui);
-  screens::locker::view::install_loadout_sync(ui);
-  screens::social_events::set_handler(screens::social_events::on_event);
-  screens::social_events::install(app, ui);
+  pages::table().start.install_listeners(app, ui);
   if (app->scripted()) return;
   start_voice(*app);
 }
@@ -178,7 +169,7 @@ void install_listeners(const AppPtr& app, dori_ui::ui::Ui& ui) {
 void install_cosmetics_listeners(const AppPtr&, dori_ui::ui::Ui& ui) {
   // The slot holds one listener; the hook it calls is the running UI's.
   dori_core::data::cape_library::set_frames_listener([](const std::string& cape_id) {
-    if (const auto hook = screens::home_player::art_replaced_hook()) hook(cape_id);
+    pages::table().home.cape_frames_replaced(cape_id);
   });
   // One listener per signal for the process, posting to the UI that
   // installed last.

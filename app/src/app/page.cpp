@@ -5,29 +5,8 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/free_in_steps.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/log.hpp"
-#include "dori/launcher/screens/account/profile.hpp"
-#include "dori/launcher/screens/bug_report.hpp"
-#include "dori/launcher/screens/client_import/page.hpp"
-#include "dori/launcher/screens/customize/page.hpp"
-#include "dori/launcher/screens/dori_color_picker/page.hpp"
-#include "dori/launcher/screens/home.hpp"
-#include "dori/launcher/screens/instance/page.hpp"
-#include "dori/launcher/screens/instance_edit/instance_edit.hpp"
-#include "dori/launcher/screens/library/page.hpp"
-#include "dori/launcher/screens/locker/view.hpp"
-#include "dori/launcher/screens/media/view.hpp"
-#include "dori/launcher/screens/news.hpp"
-#include "dori/launcher/screens/owner/view.hpp"
-#include "dori/launcher/screens/profile_code.hpp"
-#include "dori/launcher/screens/servers/page.hpp"
-#include "dori/launcher/screens/social/friends/page.hpp"
-#include "dori/launcher/screens/social/friends/view.hpp"
-#include "dori/launcher/screens/settings/page.hpp"
-#include "dori/launcher/screens/tester/window.hpp"
-#include "dori/launcher/screens/store/coins/page.hpp"
-#include "dori/launcher/screens/store/referral/page.hpp"
-#include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -139,7 +118,7 @@ void App::set_content(Ui& ui, NodeId page) {
     page_fn = state->page_fn;
     seen_fn = state->seen_page_fn;
   }
-  if (current_page != "home") screens::home::leave_arcade(ui);
+  if (current_page != "home") pages::table().home.leave(ui);
 
   // A previous page detached by the steps above no longer counts.
   if (previous && !attached_to(ui, *previous, host)) previous.reset();
@@ -210,13 +189,9 @@ void App::set_content(Ui& ui, NodeId page) {
 }
 
 void App::navigate(Ui& ui, std::string_view name) {
-  // The tester window is a window of its own: the main page stays.
-  if (name == "testing") {
-    screens::tester::window::open(shared_from_this(), ui);
-    if (const auto window = screens::tester::window::state().window) {
-      ui.post_window_request(*window, dori_ui::ui::request::Show{});
-      ui.post_window_request(*window, dori_ui::ui::request::ToFront{});
-    }
+  const pages::Entry* entry = pages::find(name);
+  if (entry && entry->own_window) {
+    entry->open(shared_from_this(), ui);
     return;
   }
   {
@@ -225,101 +200,11 @@ void App::navigate(Ui& ui, std::string_view name) {
     const std::optional<int> to = page_index(name);
     state->direction = from && to && *from != *to ? (*from < *to ? 1 : -1) : 0;
   }
-  if (name == "join-code") {
-    screens::profile_code::show_join(
-        ui, std::make_shared<const std::function<void(Ui&, const dori_core::instance::Instance&)>>(
-                [](Ui& u, const dori_core::instance::Instance& added) { screens::instance::show(app(), u, added); }));
-    return;
-  }
-  if (name == "bug-report") {
-    screens::bug_report::show(ui);
-    return;
-  }
-  if (name == "themes") {
-    screens::dori_color_picker::reopen(shared_from_this(), ui);
-    return;
-  }
-  if (name == "client-import") {
-    screens::client_import::build(shared_from_this(), ui);
-    return;
-  }
-  if (name == "new-profile") {
-    screens::instance_edit::create_new(ui);
-    return;
-  }
-  if (name == "account") {
-    screens::account::profile::show(shared_from_this(), ui);
-    return;
-  }
-  if (name == "profile") {
-    // Without a profile the Profiles page shows instead.
-    if (const auto profile = screens::instance::profile_to_show(shared_from_this())) {
-      screens::instance::show(shared_from_this(), ui, *profile);
-    } else {
-      screens::library::show(shared_from_this(), ui);
-    }
-    return;
-  }
-  if (name == "library") {
-    screens::library::show(shared_from_this(), ui);
-    return;
-  }
-  if (name == "servers") {
-    screens::servers::show(shared_from_this(), ui);
-    return;
-  }
-  if (name == "friends" || name == "party") {
-    if (name == "party") screens::social::friends::party_requested() = true;
-    screens::social::friends::build(shared_from_this(), ui);
-    return;
-  }
-  if (name == "news") {
-    screens::news::show(shared_from_this(), ui);
-    return;
-  }
-  if (name == "locker") {
-    screens::locker::view::show(shared_from_this(), ui);
-    return;
-  }
-  if (name == "clips") {
-    screens::media::view::View::build(shared_from_this(), ui);
-    return;
-  }
-  if (name == "skins") {
-    screens::locker::view::show_skins(shared_from_this(), ui);
-    return;
-  }
-  if (name == "coins") {
-    screens::store::coins::show(shared_from_this(), ui);
-    return;
-  }
-  if (name == "owner") {
-    screens::owner::view::build(shared_from_this(), ui);
-    return;
-  }
-  if (name == "referrals") {
-    screens::store::referral::show(shared_from_this(), ui);
-    return;
-  }
-  if (name == "store" || name == "store-featured") {
-    if (name == "store-featured") {
-      screens::store::view::page_state() = screens::store::view::PageState{};
-    }
-    screens::store::view::show(shared_from_this(), ui);
-    return;
-  }
-  if (name == "settings") {
-    screens::settings::show(shared_from_this(), ui);
-    return;
-  }
-  if (name == "customize") {
-    screens::customize::show(shared_from_this(), ui);
-    return;
-  }
-  if (name != "home") {
+  if (!entry) {
     log_info("navigate: no page called \"" + std::string(name) + "\" - showing Home");
+    entry = pages::find("home");
   }
-  screens::home::show(shared_from_this(), ui);
+  entry->open(shared_from_this(), ui);
 }
 
 void App::set_page_fn(PageFn fn) {
@@ -340,7 +225,7 @@ void App::reload_page(Ui& ui) {
   if (action) {
     (*action)(ui);
   } else {
-    screens::home::show(shared_from_this(), ui);
+    pages::table().home.show(shared_from_this(), ui);
   }
 }
 
@@ -360,6 +245,33 @@ void App::park_kept_nodes(Ui& ui, NodeId page) {
     }
   }
 }
+
+namespace pages {
+
+const Table& table() {
+  static const Table filled = [] {
+    Table t;
+    register_pages(t);
+    return t;
+  }();
+  return filled;
+}
+
+const Entry* find(std::string_view name) {
+  for (const Entry& entry : table().by_name) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+bool open(const AppPtr& app, Ui& ui, std::string_view name) {
+  const Entry* entry = find(name);
+  if (!entry) return false;
+  entry->open(app, ui);
+  return true;
+}
+
+}  // namespace pages
 
 void App::show_message(Ui& ui, std::string_view title, std::string_view text) {
   show_alert(ui, 1, title, std::string(title), text);

@@ -12,8 +12,8 @@
 #include "dori/core/server.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/guards.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/launch/launch.hpp"
-#include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/widgets/background.hpp"
 
@@ -157,7 +157,7 @@ void App::refresh_play_data(dori_ui::ui::Ui& ui) {
           again = std::exchange(state->play_data_again, false);
         }
         shell::launch_bar::update(*self, u);
-        screens::home::fill_late_parts(self, u);
+        pages::table().home.fill_late_parts(self, u);
         if (again) self->refresh_play_data(u);
       });
 }

@@ -7,12 +7,8 @@
 #include "dori/clock.hpp"
 #include "dori/launcher/app/account.hpp"
 #include "dori/launcher/app/news.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/app/play_target.hpp"
-#include "dori/launcher/screens/account/sign_in.hpp"
-#include "dori/launcher/screens/home.hpp"
-#include "dori/launcher/screens/report_questions.hpp"
-#include "dori/launcher/screens/update_dialog.hpp"
-#include "dori/launcher/screens/update_popup.hpp"
 #include "dori/launcher/shell/game_window.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/popover.hpp"
@@ -69,7 +65,7 @@ NodeId badge_row(Ui& ui, std::string_view glyph, std::string_view colour, std::s
   return popover_row(ui, {widgets::tinted_badge(ui, glyph, colour, 32, 9, 16, 1.9), two_lines(ui, title, subtitle)});
 }
 
-void open_sign_in(Ui& ui) { screens::account::sign_in::open_and_start(app(), ui); }
+void open_sign_in(Ui& ui) { pages::table().sign_in.open_and_start(app(), ui); }
 
 // An icon and a medium-weight label.
 NodeId icon_row(Ui& ui, std::string_view glyph, std::string_view label, std::string_view label_style) {
@@ -222,15 +218,16 @@ std::optional<NodeId> update_row(Ui& ui, const NoticesView& view,
     const NodeId row = badge_row(ui, "download", kGreen, "Launcher " + view.update_ready->version + " is ready",
                                  "Downloaded - click to restart and update");
     shell::popover::on_click(ui, row, [release = *view.update_ready](Ui& u) {
-      if (!screens::update_popup::showing()) screens::update_popup::show_ready(u, release);
+      if (!pages::table().update.popup_showing()) pages::table().update.show_ready(u, release);
     });
     return row;
   }
   if (view.update_available) {
     const NodeId row = badge_row(ui, "download", kGreen, "Update ready",
                                  "Dori Client " + view.update_available->version + " - install now");
-    shell::popover::on_click(ui, row,
-                             [release = *view.update_available](Ui& u) { screens::update_dialog::show(u, release); });
+    shell::popover::on_click(ui, row, [release = *view.update_available](Ui& u) {
+      pages::table().update.show_dialog(u, release, std::nullopt);
+    });
     return row;
   }
   return std::nullopt;
@@ -264,7 +261,7 @@ NodeId notices_content(Ui& ui, const NoticesView& view, std::optional<std::pair<
     const bool is_unread = unread != thread.end() && unread->is_boolean() && unread->get<bool>();
     const NodeId row = badge_row(ui, "message", "#FFB547", is_unread ? "New reply to your report" : "Reply to your report",
                                  field_text(thread, "title", "your report"));
-    shell::popover::on_click(ui, row, [thread](Ui& u) { screens::report_questions::show(app(), u, thread); });
+    shell::popover::on_click(ui, row, [thread](Ui& u) { pages::table().reports.show(app(), u, thread); });
     add(row);
   }
   if (view.unread_news > 0) {
@@ -300,7 +297,7 @@ void notifications_popover(const AppPtr& app, Ui& ui, NodeId anchor) {
   }
   app->state().borrow_mut()->download_view.reset();
   if (app->net() && app->net()->social) view.social = app->net()->social->snapshot();
-  view.report_threads = screens::report_questions::threads();
+  view.report_threads = pages::table().reports.threads();
   view.now_ms = dori::clock::now_millis();
   view.unread_news = unread_news_count(*app);
   // The saved servers' names come from a file.
@@ -365,7 +362,7 @@ NodeId play_content(Ui& ui, const std::vector<TargetRow>& rows, std::size_t sele
         state->play_into.reset();
       }
       shell::launch_bar::update(*a, u);
-      if (a->state().borrow()->page == "home") screens::home::show(a, u);
+      if (a->state().borrow()->page == "home") pages::table().home.show(a, u);
     });
     ui.insert_child(list, Ui::kEnd, row);
   }

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
@@ -17,7 +17,6 @@ namespace {
 using dori_ui::event::EventType;
 using dori_ui::event::InputEvent;
 using dori_ui::ui::Ui;
-namespace arcade = screens::home::arcade;
 
 constexpr auto kUserFocusWindow = std::chrono::milliseconds(400);
 
@@ -35,42 +34,6 @@ bool is_text_input(const Ui& ui, NodeId id) {
   if (!n) return false;
   const std::string_view type = n->type_name;
   return type == "TextArea" || type == "TextField" || type == "PasswordField";
-}
-
-// Something other than the shell's own layers and the arcade card is the
-// front-most node at the centre of its own box.
-bool shown_over_shell(const Ui& ui, const shell::Shell& handles) {
-  const std::optional<NodeId> tile = arcade::tile();
-  for (const NodeId child : ui.children(handles.window_root)) {
-    if (!ui.live(child) || child == handles.root || (tile && child == *tile)) continue;
-    if (handles.backdrop && child == handles.backdrop->root()) continue;
-    if (ui.has_class(child, "warm-up-holder")) continue;
-    if (ui.node(child)->visible && arcade::shows_on_top(ui, handles.window, child)) return true;
-  }
-  return false;
-}
-
-void route_key(Ui& ui, InputEvent& event, arcade::Phase phase) {
-  const AppPtr owner = app();
-  const shell::Shell handles = owner->shell_handles();
-  const bool typing = typing_in_field(ui, handles.window);
-  if (arcade::is_active()) {
-    if (!typing && arcade::on_key(ui, event.key, phase, event.modifiers.control)) event.consumed = true;
-    return;
-  }
-  if (phase != arcade::Phase::Pressed || typing) return;
-  if (event.modifiers.control || event.modifiers.alt || event.modifiers.command) return;
-  if (!arcade::opens_arcade(arcade::arcade_key(event.key))) return;
-  std::optional<NodeId> stage;
-  {
-    auto state = owner->state().borrow();
-    if (state->home_parts && state->page == "home") stage = state->home_parts->stage;
-  }
-  if (!stage || !ui.window_of(*stage) || shown_over_shell(ui, handles)) return;
-  arcade::ensure_node(owner, ui);
-  if (!arcade::current()) return;
-  arcade::on_key(ui, event.key, arcade::Phase::Pressed, false);
-  event.consumed = true;
 }
 
 }  // namespace
@@ -110,12 +73,8 @@ bool typing_in_field(const Ui& ui, std::size_t window) {
 void install_arcade_keys(const AppPtr& app, Ui& ui) {
   const shell::Shell handles = app->shell_handles();
   install_text_focus(ui, handles.window, handles.window_root);
-  const std::pair<EventType, arcade::Phase> kinds[] = {{EventType::KeyPressed, arcade::Phase::Pressed},
-                                                       {EventType::KeyReleased, arcade::Phase::Released},
-                                                       {EventType::KeyTyped, arcade::Phase::Typed}};
-  for (const auto& [type, phase] : kinds) {
-    ui.add_event_handler(
-        handles.window_root, type, [phase = phase](Ui& u, InputEvent& event) { route_key(u, event, phase); }, true);
+  for (const EventType type : {EventType::KeyPressed, EventType::KeyReleased, EventType::KeyTyped}) {
+    ui.add_event_handler(handles.window_root, type, pages::table().home.arcade_key, true);
   }
 }
 

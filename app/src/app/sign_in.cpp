@@ -2,7 +2,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/core/log.hpp"
-#include "dori/launcher/screens/account/sign_in.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/net/auth/flow.hpp"
@@ -63,7 +63,7 @@ flow::Restored restore_session(session::AccountStore& store) {
 void App::require_signed_in(dori_ui::ui::Ui& ui, AccountAction action) {
   const std::optional<session::MinecraftSession> current = account();
   if (!current) {
-    screens::account::sign_in::build_browser(shared_from_this(), ui, "Sign in to play.");
+    pages::table().sign_in.open(shared_from_this(), ui, "Sign in to play.");
     return;
   }
   if (fresh_for_action(*current, dori::clock::now_millis())) {
@@ -86,7 +86,7 @@ void App::require_signed_in(dori_ui::ui::Ui& ui, AccountAction action) {
           if (another) {
             app->require_signed_in(u, action);
           } else {
-            screens::account::sign_in::build_browser(app, u, "Your sign-in expired - sign in again.");
+            pages::table().sign_in.open(app, u, "Your sign-in expired - sign in again.");
           }
         }
       });

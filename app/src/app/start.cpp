@@ -12,6 +12,7 @@
 #include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/app/online.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/app/sign_in.hpp"
 #include "dori/launcher/app/splash.hpp"
@@ -19,20 +20,9 @@
 #include "dori/launcher/app/theme.hpp"
 #include "dori/launcher/app/updates.hpp"
 #include "dori/launcher/app/window_frame.hpp"
-#include "dori/launcher/easter_eggs.hpp"
 #include "dori/launcher/fault.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/perf.hpp"
-#include "dori/launcher/screens/customize/look_choosers.hpp"
-#include "dori/launcher/screens/customize/look_files.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
-#include "dori/launcher/screens/home.hpp"
-#include "dori/launcher/screens/home/arcade/world_arcade.hpp"
-#include "dori/launcher/screens/home_player.hpp"
-#include "dori/launcher/screens/home_player/locker_watch.hpp"
-#include "dori/launcher/screens/launcher_errors.hpp"
-#include "dori/launcher/screens/onboarding.hpp"
-#include "dori/launcher/screens/report_questions.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -114,10 +104,7 @@ void recover(const AppPtr& app, Ui& ui, const shell::Splash* splash, const std::
   ui.set_opacity(app->shell_handles().root, 1);
   // A start that failed before its hand-off has not decoded them yet.
   shell::decode_hidden_pictures(app, ui, nullptr);
-  screens::launcher_errors::Report report;
-  report.details = message.value_or("") + "\n" + panic;
-  report.message = message;
-  screens::launcher_errors::show_report_dialog(ui, report, true);
+  pages::table().failures.report_start_failure(ui, message.value_or("") + "\n" + panic, message);
 }
 
 // Runs `step`; a failure escaping it is recovered from as above. Before the
@@ -127,13 +114,12 @@ void guarded_start(const AppPtr& app, Ui& ui, const SplashCell& splash, Step&& s
   std::optional<std::string> message;
   std::string panic;
   try {
-    const screens::launcher_errors::StartupCapture capturing;
-    step();
+    pages::table().failures.capturing([&] { step(); });
     return;
   } catch (...) {
     if (!app->has_shell()) throw;
-    message = screens::launcher_errors::failure_message();
-    panic = screens::launcher_errors::capture_startup("the start-up");
+    message = pages::table().failures.message();
+    panic = pages::table().failures.capture("the start-up");
   }
   recover(app, ui, *splash ? &**splash : nullptr, message, panic);
 }
@@ -179,9 +165,9 @@ void report_questions_timers(const AppPtr& app, Ui& ui) {
   timer(ui, kReportQuestionsFirstMs, false, [weak](Ui& u) {
     const AppPtr owner = weak.lock();
     if (!owner) return;
-    screens::report_questions::check(owner, u);
+    pages::table().reports.check(owner, u);
     timer(u, kReportQuestionsEveryMs, true, [weak](Ui& again) {
-      if (const AppPtr a = weak.lock()) screens::report_questions::check(a, again);
+      if (const AppPtr a = weak.lock()) pages::table().reports.check(a, again);
     });
   });
 }
@@ -212,14 +198,12 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
     dori_ui::render_gate::gate().idle_after =
         dori_ui::render_gate::idle_after_from(std::getenv("DORI_RENDER_GATE_IDLE_MS"));
     set_anniversary(is_anniversary(record_first_start(app->env().data_dir), dori::clock::now_millis()));
-    easter_eggs::install_confetti(ui, handles.window_root);
+    pages::table().home.install_easter_eggs(ui, handles.window_root);
     dori_ui::ui_sounds::set_data_folder(app->env().data_dir);
     dori_ui::ui_sounds::install(ui, handles.window_root);
     install_arcade_keys(app, ui);
     // Tests that bring an arcade of their own keep it.
-    if (!screens::home::arcade::factory()) {
-      screens::home::arcade::set_factory(screens::home::arcade::world_arcade_factory());
-    }
+    pages::table().home.ready_arcade();
     install_search_shortcut(ui, handles.window);
     install_window_frame(ui, handles.window, handles.window_root, handles.top_bar->bar);
     install_splash_title_bar(ui, handles.window, splash.root, handles.top_bar->bar);
@@ -272,7 +256,7 @@ void hand_off(const AppPtr& app, Ui& ui, SplashCell splash, std::shared_ptr<Star
 void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_start) {
   const shell::Shell handles = app->shell_handles();
   app->refresh_play_data(ui);
-  screens::home::show(app, ui);
+  pages::table().home.show(app, ui);
   refresh_news(app, ui);
   refresh_coins(app, ui);
   if (!app->scripted()) probe_connectivity(ui);
@@ -302,11 +286,11 @@ void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_
   // whatever an earlier start of the process found.
   g_first_run.store(first_start);
   if (first_start) {
-    screens::onboarding::offer(app, ui);
-  } else if (!app->scripted() && (!screens::customize::screens_look_chosen() || !screens::customize::menu_theme_chosen())) {
-    timer(ui, kMenuLookOfferMs, false, [](Ui& u) { screens::customize::offer_menu_look(u); });
+    pages::table().start.offer_onboarding(app, ui);
+  } else if (!app->scripted() && !pages::table().start.looks_chosen()) {
+    timer(ui, kMenuLookOfferMs, false, [](Ui& u) { pages::table().start.offer_menu_look(u); });
   }
-  screens::customize_file::upgrade_at_start(app->env().data_dir);
+  pages::table().start.upgrade_looks(app->env().data_dir);
   install_window_activity(app, ui);
   install_relaunchers(app, ui);
   install_instance_notifiers(app, ui);
@@ -315,12 +299,12 @@ void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_
   if (!jar) fatal("failed to spawn thread");
   offer_previous_crash(app, ui);
   install_home_key_bindings(app, ui);
-  screens::home_player::install_art_replaced(app, ui);
+  pages::table().home.install_art_replaced(app, ui);
   install_cosmetics_listeners(app, ui);
   if (!app->scripted()) {
-    screens::home_player::install_locker_watch(app, ui);
+    pages::table().home.install_locker_watch(app, ui);
     static std::once_flag errors_once;
-    std::call_once(errors_once, [] { screens::launcher_errors::install(); });
+    std::call_once(errors_once, [] { pages::table().failures.install(); });
     report_questions_timers(app, ui);
     install_bug_report_shortcut(app, ui);
   }

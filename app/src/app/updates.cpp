@@ -8,8 +8,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/screens/update_dialog.hpp"
-#include "dori/launcher/screens/update_popup.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/shell/top_bar.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/game/progress.hpp"
@@ -24,16 +23,6 @@ using dori_system::update_flow::Background;
 using dori_system::update_flow::Checked;
 using dori_system::update_service::Release;
 using dori_ui::ui::Ui;
-namespace popup = screens::update_popup;
-
-// The release's post, from the App's news feed.
-std::optional<dori_core::Json> post_of(const App& app, const Release& release) {
-  return popup::release_posts(app.news_feed(), release.version);
-}
-
-std::string versions_of(const App& app, const Release& release) {
-  return app.env().launcher_version + "  \u2192  " + release.version;
-}
 
 // "UPDATE AVAILABLE", once per version per process, and only while nothing
 // else is under way and the user installs updates themselves.
@@ -41,7 +30,8 @@ void offer(const AppPtr& app, Ui& ui, const Release& release, bool installs_itse
   if (installs_itself) return;
   {
     auto state = app->state().borrow_mut();
-    if (state->downloading || state->launcher_ready || popup::showing() || state->announced_version == release.version) {
+    if (state->downloading || state->launcher_ready || pages::table().update.popup_showing() ||
+        state->announced_version == release.version) {
       return;
     }
     state->announced_version = release.version;
@@ -87,13 +77,7 @@ dori_system::update_service::ProgressFn progress_poster(const AppPtr& app, Ui& u
 void mods_installed(const AppPtr& app, Ui& ui, const Release& release) {
   app->state().borrow_mut()->update_available.reset();
   shell::refresh_bell(app, ui);
-  if (popup::showing()) return;
-  (void)popup::show(ui, post_of(*app, release), "INSTALLED", "Dori " + release.version,
-                    "Dori Client " + release.version, release.body, "Already installed - your next game start uses it.",
-                    {popup::Action{"Got it",
-                                   std::make_shared<const std::function<void(Ui&, const popup::Popup&)>>(
-                                       [](Ui& u, const popup::Popup& p) { popup::close(u, p); }),
-                                   true}});
+  pages::table().update.show_installed(app, ui, release);
 }
 
 void on_prepared(const AppPtr& app, Ui& ui, const Release& release, Background outcome) {
@@ -104,7 +88,7 @@ void on_prepared(const AppPtr& app, Ui& ui, const Release& release, Background o
       state->update_ready = release;
     }
     shell::refresh_bell(app, ui);
-    popup::show_ready(ui, release);
+    pages::table().update.show_ready(ui, release);
   } else if (outcome == Background::ModBuildsUpdated) {
     mods_installed(app, ui, release);
   }
@@ -115,10 +99,7 @@ void on_prepared(const AppPtr& app, Ui& ui, const Release& release, Background o
 }  // namespace
 
 void show_update_available(const AppPtr& app, Ui& ui, const Release& release) {
-  (void)popup::show(ui, post_of(*app, release), "UPDATE AVAILABLE", versions_of(*app, release),
-                    "Dori Client " + release.version, release.body,
-                    "Takes about a minute. Your profiles and settings stay as they are.",
-                    popup::actions(release, false));
+  pages::table().update.show_available(app, ui, release);
 }
 
 void act_on_update_check(const AppPtr& app, Ui& ui, const Checked& checked) {
@@ -127,7 +108,7 @@ void act_on_update_check(const AppPtr& app, Ui& ui, const Checked& checked) {
   if (!checked.release) return;
   const auto policy = app->state().borrow()->update_policy;
   if (policy) {
-    screens::update_dialog::show(ui, *checked.release, policy->message.value_or(""));
+    pages::table().update.show_dialog(ui, *checked.release, policy->message.value_or(""));
   } else if (!checked.install_automatically) {
     offer_unless_automatic(app, ui, *checked.release);
   }

@@ -350,4 +350,28 @@ void show_ready(Ui& ui, const Release& release) {
              "Downloaded in the background. Restarting takes a few seconds.", actions(release, true));
 }
 
+namespace {
+
+std::optional<dori_core::Json> post_of(const app::App& app, const dori_system::update_service::Release& release) {
+  return release_posts(app.news_feed(), release.version);
+}
+
+}  // namespace
+
+void show_available(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_system::update_service::Release& release) {
+  const std::string versions = app->env().launcher_version + "  \u2192  " + release.version;
+  (void)show(ui, post_of(*app, release), "UPDATE AVAILABLE", versions, "Dori Client " + release.version, release.body,
+             "Takes about a minute. Your profiles and settings stay as they are.", actions(release, false));
+}
+
+void show_installed(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_system::update_service::Release& release) {
+  if (showing()) return;
+  (void)show(ui, post_of(*app, release), "INSTALLED", "Dori " + release.version, "Dori Client " + release.version,
+             release.body, "Already installed - your next game start uses it.",
+             {Action{"Got it",
+                     std::make_shared<const std::function<void(dori_ui::ui::Ui&, const Popup&)>>(
+                         [](dori_ui::ui::Ui& u, const Popup& p) { close(u, p); }),
+                     true}});
+}
+
 }  // namespace dori_launcher::screens::update_popup

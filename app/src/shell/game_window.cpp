@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/running_instance/viewer.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -85,7 +85,7 @@ void start_ticker(Ui& ui, const std::shared_ptr<GameView>& view, const std::shar
 
 }  // namespace
 
-std::shared_ptr<GameView> live_view() { return screens::running_instance::game_view(); }
+std::shared_ptr<GameView> live_view() { return app::pages::table().game_view(); }
 
 std::string started_text(std::int64_t epoch_ms) { return widgets::local_clock_text(epoch_ms); }
 

@@ -6,10 +6,8 @@
 
 #include "dori/ascii.hpp"
 #include "dori/core/data/wings/wings.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/app/play_target.hpp"
-#include "dori/launcher/screens/account/sign_in.hpp"
-#include "dori/launcher/screens/home.hpp"
-#include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/shell/home_search.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -21,7 +19,6 @@ namespace dori_launcher::shell::home_search {
 namespace {
 
 namespace data = dori_core::data;
-namespace item_pages = screens::store::item_pages;
 using dori_core::instance::Instance;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
@@ -53,7 +50,7 @@ Action select_target(std::size_t position) {
       state->reselect_by_index = true;
     }
     launch_bar::update(*app, ui);
-    screens::home::show(app, ui);
+    app::pages::table().home.show(app, ui);
   });
 }
 
@@ -104,7 +101,7 @@ void add_pages(std::vector<SearchEntry>& out) {
     out.push_back({p.title, p.subtitle, p.keywords, action([page](Ui& ui) {
                      const app::AppPtr app = app::app();
                      if (page == "account" && !app->account()) {
-                       screens::account::sign_in::build_browser(app, ui, "Sign in to see your profile.");
+                       app::pages::table().sign_in.open(app, ui, "Sign in to see your profile.");
                      } else {
                        app->navigate(ui, page);
                      }
@@ -214,13 +211,14 @@ StoreItems read_store_items(const dori_core::Env& env) {
 }
 
 std::vector<SearchEntry> store_items(const StoreItems& items) {
+  const app::pages::Table::StoreItems& item_pages = app::pages::table().store_items;
   std::vector<SearchEntry> out;
-  add_kind(items.wings, "Store \u00b7 Wings", "wings store item", "wings", &item_pages::show_wings, out);
-  add_kind(items.cloaks, "Store \u00b7 Cloak", "cloak store item", "cape", &item_pages::show_cape, out);
-  add_kind(items.kill_effects, "Store \u00b7 Kill effect", "kill effect store item", "aura", &item_pages::show_kill_fx,
+  add_kind(items.wings, "Store \u00b7 Wings", "wings store item", "wings", item_pages.wings, out);
+  add_kind(items.cloaks, "Store \u00b7 Cloak", "cloak store item", "cape", item_pages.cape, out);
+  add_kind(items.kill_effects, "Store \u00b7 Kill effect", "kill effect store item", "aura", item_pages.kill_fx,
            out);
-  add_kind(items.shields, "Store \u00b7 Shield", "shield store item", "shield", &item_pages::show_shield, out);
-  add_kind(items.auras, "Store \u00b7 Aura", "aura store item", "aura", &item_pages::show_aura, out);
+  add_kind(items.shields, "Store \u00b7 Shield", "shield store item", "shield", item_pages.shield, out);
+  add_kind(items.auras, "Store \u00b7 Aura", "aura store item", "aura", item_pages.aura, out);
   return out;
 }
 

@@ -4,10 +4,9 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/news.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/app/popovers.hpp"
 #include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/bug_report.hpp"
-#include "dori/launcher/screens/report_questions.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/visibility_handlers.hpp"
@@ -89,7 +88,7 @@ void refresh_bell(const app::AppPtr& app, Ui& ui) {
     const auto state = app->state().borrow();
     unread = state->update_available || state->update_ready || state->downloading;
   }
-  if (!unread) unread = screens::report_questions::any_unread(screens::report_questions::threads());
+  if (!unread) unread = app::pages::table().reports.any_unread();
   if (!unread) unread = app::unread_news_count(*app) > 0;
   ui.set_visible(bar->bell_dot, unread);
 }
@@ -143,7 +142,7 @@ std::shared_ptr<TopBar> build_top_bar(Ui& ui, NodeId search_field) {
   ui.set_max_size(bell_holder, kUsePref, kUsePref);
 
   const NodeId bug = icon_button(ui, "bug", "Report a problem (Ctrl+Shift+B)");
-  on_action(ui, bug, [](Ui& u) { screens::bug_report::show(u); });
+  on_action(ui, bug, [](Ui& u) { app::pages::table().report_bug(u, std::nullopt, std::nullopt); });
 
   const NodeId icons = ui.hbox({bell_holder, bug}, 2);
   ui.add_class(icons, "top-icons");

@@ -14,6 +14,7 @@
 
 #include "dori/core/json.hpp"
 #include "dori/system/update_service/update_service.hpp"
+#include "dori/launcher/app/app.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -76,5 +77,13 @@ std::vector<Action> actions(const dori_system::update_service::Release& release,
 // The "UPDATE READY" popup for a release downloaded in the background;
 // nothing while a popup is open.
 void show_ready(dori_ui::ui::Ui& ui, const dori_system::update_service::Release& release);
+
+// "UPDATE AVAILABLE" for the release: its post from the App's news feed, the
+// versions, its notes and the install buttons.
+void show_available(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_system::update_service::Release& release);
+
+// "INSTALLED" for client-mod builds prepared in the background; nothing
+// while a popup is open.
+void show_installed(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_system::update_service::Release& release);
 
 }  // namespace dori_launcher::screens::update_popup
