@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "dori/launcher/screens/dori_color_picker.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -63,6 +62,20 @@ Color from_hsb(const Hsb &hsb) {
   default:
     return {v, p, q, 1};
   }
+}
+
+namespace {
+
+// floor(c * 255 + 0.5) within 0 ... 255; NaN as 0.
+std::uint32_t rgb_channel(double c) {
+  const double v = std::floor(c * 255 + 0.5);
+  return v > 0 ? static_cast<std::uint32_t>(std::min(v, 255.0)) : 0;
+}
+
+}  // namespace
+
+std::uint32_t packed_rgb(double red, double green, double blue) {
+  return rgb_channel(red) << 16 | rgb_channel(green) << 8 | rgb_channel(blue);
 }
 
 std::uint32_t rgb_of(const Color &color) {

@@ -1,25 +1,9 @@
 #include "dori/launcher/screens/dori_color_picker.hpp"
 
-#include <algorithm>
-#include <cmath>
-
+#include "dori/launcher/screens/color_field.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::dori_color_picker {
-
-namespace {
-
-// floor(c * 255 + 0.5) within 0 ... 255; NaN as 0.
-std::uint32_t channel(double c) {
-  const double v = std::floor(c * 255 + 0.5);
-  return v > 0 ? static_cast<std::uint32_t>(std::min(v, 255.0)) : 0;
-}
-
-}  // namespace
-
-std::uint32_t packed_rgb(double red, double green, double blue) {
-  return channel(red) << 16 | channel(green) << 8 | channel(blue);
-}
 
 void set_accent::operator()(dori_core::theme::LauncherTheme& theme) const {
   const auto end = [this](unsigned shift) {

@@ -36,6 +36,9 @@ Hsb to_hsb(std::uint32_t rgb);
 // The opaque colour of a hue (wrapped into 0 ... 360), saturation and
 // brightness.
 Color from_hsb(const Hsb &hsb);
+// Red, green and blue fractions (0 to 1) as 0xRRGGBB: each floor(c x 255 +
+// 0.5) held within 0 ... 255, NaN as 0.
+std::uint32_t packed_rgb(double red, double green, double blue);
 // The colour's 8-bit red, green and blue as 0xRRGGBB.
 std::uint32_t rgb_of(const Color &color);
 // "#" and six upper-case hex digits; the opacity is not written.

@@ -14,10 +14,6 @@ class Ui;
 
 namespace dori_launcher::screens::dori_color_picker {
 
-// Red, green and blue fractions (0 to 1) as 0xRRGGBB: each floor(c x 255 +
-// 0.5) held within 0 ... 255, NaN as 0.
-std::uint32_t packed_rgb(double red, double green, double blue);
-
 struct set_accent {
   std::uint32_t argb = 0xFF000000;
   // The accent and its end colour: each channel x 0.86, truncated, opaque.
