@@ -1,11 +1,11 @@
 // The start thread's tasks on the UI thread.
 
 #include "dori/launcher/app/dialogs.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/launch/start_game.hpp"
 #include "dori/launcher/launch/window_watch.hpp"
 #include "dori/launcher/log.hpp"
-#include "dori/launcher/screens/crash_report.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -54,7 +54,7 @@ void on_game_crashed(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& p
   // Playing again reads the profile afresh (a fix may have changed it).
   const auto again = std::make_shared<const std::function<void(dori_ui::ui::Ui&, const dori_core::instance::Instance&)>>(
       [](dori_ui::ui::Ui& u, const dori_core::instance::Instance& p) { play_profile(u, p); });
-  screens::crash_report::show(ui, profile, exit_code, start_ms, log_path, again);
+  dori_launcher::app::pages::table().play.crash_report(ui, profile, exit_code, start_ms, log_path, again);
 }
 
 void on_launch_failed(dori_ui::ui::Ui& ui, const LaunchFailure& failure) {

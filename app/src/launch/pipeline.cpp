@@ -17,18 +17,13 @@
 #include "dori/doctor/context.hpp"
 #include "dori/doctor/diagnose.hpp"
 #include "dori/launcher/app/find_profile.hpp"
+#include "dori/launcher/app/page.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/fault.hpp"
 #include "dori/launcher/launch/launch.hpp"
 #include "dori/launcher/launch/progress.hpp"
 #include "dori/launcher/launch/start_game.hpp"
 #include "dori/launcher/log.hpp"
-#include "dori/launcher/screens/account/sign_in.hpp"
-#include "dori/launcher/screens/doctor_panel.hpp"
-#include "dori/launcher/screens/home.hpp"
-#include "dori/launcher/screens/home_arcade.hpp"
-#include "dori/launcher/screens/system_check.hpp"
-#include "dori/launcher/screens/update_dialog.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/net/auth/shared_handle.hpp"
@@ -150,7 +145,7 @@ void on_play(const app::AppPtr& app, Ui& ui) {
     return;
   }
   if (!app->account()) {
-    screens::account::sign_in::build_browser(app, ui, "Sign in to play.");
+    app::pages::table().sign_in.open(app, ui, "Sign in to play.");
     return;
   }
   play_selected(app, ui, target->profile, app->selected_server(*target));
@@ -158,7 +153,7 @@ void on_play(const app::AppPtr& app, Ui& ui) {
 
 void play_profile(Ui& ui, const Instance& profile) {
   const app::AppPtr app = app::app();
-  screens::home::show(app, ui);
+  app::pages::table().home.show(app, ui);
   std::optional<std::string> server;
   {
     const auto last = app->last_server().borrow();
@@ -202,7 +197,7 @@ void launch(const app::AppPtr& app, Ui& ui, const Instance& profile, const std::
 
   log_info("[play] " + name + " (" + profile.mc_version.value_or("") + ")" + server_suffix(into) + ", " +
            std::to_string(dori_system::game::running_games().size()) + " game(s) running");
-  screens::home::arcade::stop_for_launch(ui);
+  app::pages::table().play.stop_arcade(ui);
   if (app->has_shell()) widgets::toast(ui, app->shell(), "info", "#3ddc97", "Starting " + name + "...");
   dori_ui::ui_sounds::play("launch");
 
@@ -215,7 +210,7 @@ void launch(const app::AppPtr& app, Ui& ui, const Instance& profile, const std::
   }
   if (release && policy) {
     cancel_start(app, context);
-    screens::update_dialog::show(ui, *release, policy->message.value_or(""));
+    app::pages::table().update.show_dialog(ui, *release, policy->message.value_or(""));
     return;
   }
 
@@ -268,7 +263,7 @@ void show_check_results(Ui& ui, CheckResult result, PlayContext context) {
     after_system_check(std::move(context), ui, true);
     return;
   }
-  screens::system_check::before_play(ui, std::move(result.findings), std::move(context));
+  app::pages::table().play.system_check(ui, std::move(result.findings), std::move(context));
 }
 
 void after_system_check(PlayContext context, Ui& ui, bool go_on) {
@@ -279,7 +274,7 @@ void after_system_check(PlayContext context, Ui& ui, bool go_on) {
     return;
   }
   if (has_blocking_issue(context.diagnosis)) {
-    screens::doctor_panel::before_play(ui, std::move(context));
+    app::pages::table().play.doctor(ui, std::move(context));
     return;
   }
   context.diagnosis.reset();

@@ -13,10 +13,12 @@
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/bug_report.hpp"
 #include "dori/launcher/screens/client_import/page.hpp"
+#include "dori/launcher/screens/crash_report.hpp"
 #include "dori/launcher/screens/customize/look_choosers.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
 #include "dori/launcher/screens/customize/page.hpp"
 #include "dori/launcher/screens/customize_file/documents.hpp"
+#include "dori/launcher/screens/doctor_panel.hpp"
 #include "dori/launcher/screens/dori_color_picker/page.hpp"
 #include "dori/launcher/screens/emote_wheel.hpp"
 #include "dori/launcher/screens/home.hpp"
@@ -47,6 +49,7 @@
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/referral/page.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/system_check.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
 #include "dori/launcher/screens/update_dialog.hpp"
 #include "dori/launcher/screens/update_popup.hpp"
@@ -201,6 +204,12 @@ void register_pages(Table& table) {
     screens::social_events::set_handler(screens::social_events::on_event);
     screens::social_events::install(app, ui);
   };
+  table.play.stop_arcade = &screens::home::arcade::stop_for_launch;
+  table.play.system_check = &screens::system_check::before_play;
+  table.play.doctor = [](Ui& ui, launch::PlayContext context) {
+    screens::doctor_panel::before_play(ui, std::move(context));
+  };
+  table.play.crash_report = &screens::crash_report::show;
   table.game_view = &screens::running_instance::game_view;
   table.store_items.wings = &screens::store::item_pages::show_wings;
   table.store_items.cape = &screens::store::item_pages::show_cape;

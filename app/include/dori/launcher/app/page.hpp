@@ -33,6 +33,12 @@ struct Shield;
 namespace dori_core::data::wings {
 struct Wing;
 }
+namespace dori_system::system_health {
+struct Finding;
+}
+namespace dori_launcher::launch {
+struct PlayContext;
+}
 namespace dori_launcher::shell::game_window {
 class GameView;
 }
@@ -129,6 +135,19 @@ struct Table {
     // The pages' own listeners: the party's host, the loadouts, social events.
     PageFn install_listeners = nullptr;
   } start;
+
+  // What Play opens on its way: the system check and the doctor's panel
+  // before the start, the crash report after a game that failed.
+  struct Play {
+    void (*stop_arcade)(Ui&) = nullptr;
+    void (*system_check)(Ui&, std::vector<dori_system::system_health::Finding> findings,
+                         std::optional<launch::PlayContext> context) = nullptr;
+    void (*doctor)(Ui&, launch::PlayContext context) = nullptr;
+    using Again = std::shared_ptr<const std::function<void(Ui&, const dori_core::instance::Instance&)>>;
+    void (*crash_report)(Ui&, const dori_core::instance::Instance& profile, std::int32_t exit_code,
+                         std::int64_t started_at_ms, const std::optional<std::filesystem::path>& console_log,
+                         Again play_again) = nullptr;
+  } play;
 
   // The running game's window.
   std::shared_ptr<shell::game_window::GameView> (*game_view)() = nullptr;
