@@ -5,6 +5,7 @@
 // picture.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -479,6 +480,14 @@ TEST(CustomPicture, ChecksNamesAndSizes) {
   dori::testsupport::write_file(bigger, "");
   fs::resize_file(bigger, screens::own_picture::kLargest + 1);
   fs::create_directories(w.files / "folder.png" / "inside");
+  // What the player picks is read through: a link to a picture is the
+  // player's pick; a FIFO is never waited for; a file whose size says 0
+  // but that reads on and on (the process's page map) is copied no further
+  // than the cap.
+  const fs::path linked = w.files / "linked.png";
+  fs::create_symlink(w.file("real.png", "linked picture"), linked);
+  ASSERT_EQ(::mkfifo((w.files / "pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/proc/self/pagemap", w.files / "pages.png");
   const struct {
     fs::path path;
     std::vector<std::string> pictures;  // none: the import is refused with `refusal`
@@ -493,6 +502,9 @@ TEST(CustomPicture, ChecksNamesAndSizes) {
       {w.file("notes.txt"), {}, "Pick a PNG, JPG or GIF"},
       {w.files / "folder.png", {}, "Pick a PNG, JPG or GIF"},
       {w.files / "gone.png", {}, "No such file or directory"},
+      {linked, {"home.png"}, nullptr},
+      {w.files / "pipe.png", {}, "Pick a PNG, JPG or GIF"},
+      {w.files / "pages.png", {}, "That file is over 40 MB"},
       {bigger, {}, "That file is over 40 MB"},
       {big, {"home.png"}, nullptr},
   };
@@ -514,6 +526,10 @@ TEST(CustomPicture, ChecksNamesAndSizes) {
     } else {
       EXPECT_EQ(w.pictures(), c.pictures) << name << ": one picture, the others gone";
       EXPECT_EQ(w.chosen, std::vector<std::string>{"custom"}) << name;
+    }
+    if (c.path == linked) {
+      EXPECT_FALSE(fs::is_symlink(w.backgrounds() / "home.png")) << "a copy, not the link";
+      EXPECT_EQ(dori::testsupport::read_file(w.backgrounds() / "home.png"), "linked picture");
     }
   }
   EXPECT_EQ(fs::file_size(w.backgrounds() / "home.png"), screens::own_picture::kLargest);

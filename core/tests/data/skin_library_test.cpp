@@ -358,6 +358,35 @@ TEST_F(SkinServices, UploadSendsTheSkinAsMultipartWithTheTokenToTheServicesOnly)
   EXPECT_EQ(requests(), 0u) << "no other host saw anything";
 }
 
+// What goes to the services is the saved picture itself: a link put in its
+// place (to a file of the user's), a FIFO or an oversized file is refused
+// before anything is sent, and a FIFO is never waited for.
+TEST_F(SkinServices, AnUploadSendsOnlyTheRegularFileInTheSkinsPlace) {
+  const Skin skin = *skin_library::add(data_, "Mine", png(64, 64), false);
+  const fs::path file = skin_library::skin_file(data_, skin);
+  write_file(data_ / "id_rsa", "private key");
+  services_.route("POST", "/minecraft/profile/skins", Reply::text("", 204));
+  const struct {
+    const char* name;
+    std::function<void()> put;
+  } cases[] = {
+      {"a link to a file of the user's", [&] { fs::create_symlink(data_ / "id_rsa", file); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"past the cap", [&] {
+         write_file(file, png(64, 64));
+         fs::resize_file(file, skin_library::kMaxSkinBytes + 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    c.put();
+    EXPECT_FALSE(skin_library::upload(data_, skin, "secret-token", "uuid-1"));
+  }
+  EXPECT_EQ(requests(), 0u) << "nothing was sent";
+  EXPECT_EQ(*notified_, 0);
+}
+
 TEST_F(SkinServices, RefusedUploadsChangeNothing) {
   const Skin skin = *skin_library::add(data_, "Mine", png(64, 64), false);
   const struct {
