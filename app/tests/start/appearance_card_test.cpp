@@ -70,9 +70,14 @@ struct AppearanceWorld : PageReads<AppearanceWorld> {
   Settings stored() { return Settings::load(data_dir()); }
   std::string log() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
   const std::shared_ptr<dori_ui::glass::backdrop::Backdrop>& backdrop() { return shell.handles.backdrop; }
+  // The scene animations are on; under the Settings page's plain surface
+  // none of them runs either way.
   bool animated() {
-    const dori_ui::anim::Animation* a = ui().animation(backdrop()->scene_animations()[0]);
-    return a && a->state == dori_ui::anim::State::Running;
+    for (const std::size_t index : backdrop()->scene_animations()) {
+      const dori_ui::anim::Animation* a = ui().animation(index);
+      EXPECT_FALSE(a && a->state == dori_ui::anim::State::Running) << "a scene animation under the plain surface";
+    }
+    return backdrop()->animated();
   }
 
   NodeId open() { return open_page("settings"); }

@@ -22,7 +22,11 @@
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/network/backend.hpp"
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/guards.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
@@ -208,8 +212,18 @@ TEST(CardArt, AuraStillsUseTheSavedLookOfOwnedAurasAndTheCache) {
   const auto red = dori_ui::image::Image::from_argb(230, 175, std::vector<std::uint32_t>(230 * 175, 0xFFFF0000u));
   ASSERT_TRUE(red);
   effects::cache_insert(effects::card_key(3, {0.5f, 1.25f, 2.0f, 3}, 230, 175), {*red, 230, 175, effects::next_picture_serial()});
+  // The saved look comes from the equip files as the page's load read them
+  // off the UI thread: a tile built there reads no file (the guards fail a
+  // read made there, a small record's too).
+  (void)dori_core::data::wings::list(w.env());
+  screens::locker::view::keep_worn_files(w.env().data_dir, screens::locker::view::read_worn_files(w.env()));
   const std::uint64_t owned_before = ArtWorld::jobs();
-  const NodeId owned = art::aura_art(w.ui(), "void", 230.9, 175.2);
+  NodeId owned;
+  {
+    const dori::thread::RefuseAllowances strict;
+    const auto on_ui = dori::thread::mark_ui_thread();
+    owned = art::aura_art(w.ui(), "void", 230.9, 175.2);
+  }
   EXPECT_EQ(ArtWorld::jobs(), owned_before) << "a cache hit queues nothing";
   EXPECT_TRUE(*w.image(owned).image == *red);
   EXPECT_EQ(w.image(owned).fit_height, 175.2);

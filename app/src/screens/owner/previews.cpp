@@ -1,6 +1,6 @@
 // The Owner page's preview pictures: the glowing box, the effect stills
-// rendered at once, and the file pictures read, cut and downsized on a
-// background task of their own.
+// from the effect image cache or the store's picture thread, and the file
+// pictures read, cut and downsized on a background task of their own.
 
 #include "dori/launcher/screens/owner/previews.hpp"
 
@@ -21,7 +21,6 @@
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/kill.hpp"
-#include "dori/ui/effects/still.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -261,23 +260,21 @@ NodeId load(Ui& ui, const Json& item, double width, double height) {
                         widgets::json_string_or(item, "accent", "#ff4d4d") + "66 0%, #16161d00 100%), #17171d;");
 
   const dori_core::Env& env = app::app()->env();
+  // Effect stills come from the effect image cache, else from the picture
+  // thread, as the store's cards do.
   const dori_ui::aura_fx::Settings look{1, 1, 1, 0};
   if (id.starts_with("aura_")) {
     if (const auto kind = dori_ui::effects::effect_index(std::string_view(id).substr(5))) {
-      if (auto still = dori_ui::effects::render_card_frame(env, *kind, look, width, height)) {
-        ui.set_image(view, std::move(still->picture));
-        return box;
-      }
+      store::art::show_aura_still(ui, view, *kind, look, width, height);
+      return box;
     }
     show_kind(ui, view, item, width, height);
     return box;
   }
   if (id.starts_with("killfx_")) {
     if (const auto kind = dori_ui::effects::kill::kind_from_id(std::string_view(id).substr(7))) {
-      if (auto still = dori_ui::effects::render_frame_cached(env, *kind, look, width, height)) {
-        ui.set_image(view, std::move(still->picture));
-        return box;
-      }
+      store::art::show_kill_fx_still(ui, view, *kind, look, width, height);
+      return box;
     }
     show_kind(ui, view, item, width, height);
     return box;

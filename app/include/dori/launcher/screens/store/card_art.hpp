@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "dori/ui/aura_fx/settings.hpp"
+#include "dori/ui/effects/kill.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
 
@@ -36,9 +37,19 @@ NodeId picture_node(dori_ui::ui::Ui& ui, std::optional<dori_ui::image::Image> pi
 // The look a card still of the kill effect has: the saved colour choice of
 // an owned effect (read as an effect colour code), else colour 0.
 dori_ui::aura_fx::Settings kill_fx_card_look(std::string_view effect_id);
-// The look a card still of the aura has: the saved look of an owned aura,
-// else the default look.
+// The look a card still of the aura has: the saved look of an owned aura
+// as the last read of the equip files off the UI thread found it (and the
+// saves made here since), else the default look.
 dori_ui::aura_fx::Settings aura_card_look(std::string_view aura_id);
+
+// The still of the kill effect's kind (the aura's kind) with the look at
+// width x height into the image view: from the effect image cache at once,
+// else once the picture thread made it; the view keeps what it shows until
+// then.
+void show_kill_fx_still(dori_ui::ui::Ui& ui, NodeId view, dori_ui::effects::kill::Kind kind,
+                        const dori_ui::aura_fx::Settings& look, double width, double height);
+void show_aura_still(dori_ui::ui::Ui& ui, NodeId view, std::uint32_t kind, const dori_ui::aura_fx::Settings& look,
+                     double width, double height);
 
 // A mouse-transparent still of the kill effect at width x height; an id
 // without an effect kind shows the picture of kill effects.
