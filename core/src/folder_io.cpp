@@ -99,7 +99,7 @@ std::string size_text(std::size_t bytes) {
 }
 
 // "{label} is larger than {limit}", with the system's code for it: what a
-// copy past its cap fails with.
+// read or a copy past its cap fails with.
 dori::Error larger_than(const std::string& label, std::uint64_t limit) {
   return dori::Error(dori::ErrorKind::Other, label + " is larger than " + size_text(static_cast<std::size_t>(limit)),
                      std::make_error_code(std::errc::file_too_large));
@@ -129,8 +129,7 @@ dori::Result<std::string> read_all(dori::UniqueFd fd, const std::string& label, 
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
   if (!S_ISREG(st.st_mode)) return dori::Error(label + " is not a regular file");
-  const auto too_large = [&] { return dori::Error(label + " is larger than " + size_text(limit)); };
-  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
+  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return larger_than(label, limit);
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
   char block[65536];
@@ -139,7 +138,7 @@ dori::Result<std::string> read_all(dori::UniqueFd fd, const std::string& label, 
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return dori::Error::from_errno();
     if (n == 0) break;
-    if (static_cast<std::size_t>(n) > limit - out.size()) return too_large();
+    if (static_cast<std::size_t>(n) > limit - out.size()) return larger_than(label, limit);
     out.append(block, static_cast<std::size_t>(n));
   }
   return out;

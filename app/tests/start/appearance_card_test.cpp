@@ -5,11 +5,14 @@
 // picture.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -475,6 +478,28 @@ TEST(CustomPicture, TheCustomTileShowsTheChosenPicture) {
   EXPECT_EQ(argb[50 * picker::kThumbWidth + 80] & 0xFFFFFFu, 0x00FF00u) << "the middle";
 }
 
+// While it lives, a file this process writes ends at `bytes`: a write past
+// it fails (EFBIG) instead of growing the file, so a copy that never stops
+// fails a test rather than filling the disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : old_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    const struct rlimit limit{std::min(bytes, old_.rlim_max), old_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit old_{};
+  void (*old_handler_)(int);
+};
+
 TEST(CustomPicture, ChecksNamesAndSizes) {
   BackdropImportWorld w;
   w.open();
@@ -513,6 +538,7 @@ TEST(CustomPicture, ChecksNamesAndSizes) {
       {bigger, {}, "That file is over 40 MB"},
       {big, {"home.png"}, nullptr},
   };
+  const FileSizeLimit no_endless_copy(2 * screens::own_picture::kLargest);
   for (const auto& c : cases) {
     const std::vector<std::string> before = w.pictures();
     w.chosen.clear();

@@ -33,6 +33,20 @@ using dori_core::Json;
 using skin_library::Library;
 using skin_library::Skin;
 
+// What `read` gives, run on a thread of its own: a read that waits on the
+// file planted at `planted` (a FIFO) fails the test and is let go by a
+// writer, instead of holding the test for ever.
+template <class Read>
+auto without_waiting_on(const fs::path& planted, Read read) {
+  auto reading = std::async(std::launch::async, read);
+  if (reading.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+    ADD_FAILURE() << "the read waits on the planted file";
+    // A writer lets a reader blocked in open go on.
+    const dori::UniqueFd writer(::open(planted.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  }
+  return reading.get();
+}
+
 std::string png(std::uint32_t width, std::uint32_t height) {
   const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFF336699u);
   const auto bytes = dori_canvas::codec::encode_png(width, height, pixels);
@@ -124,13 +138,7 @@ TEST_F(SkinFolder, OnlyARegularIndexWithinItsLimitReads) {
     SCOPED_TRACE(c.what);
     fs::remove(index());
     c.plant();
-    auto read = std::async(std::launch::async, [&] { return skin_library::load(data_); });
-    if (read.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
-      ADD_FAILURE() << "the read waits on the planted file";
-      // A writer lets a reader blocked in open go on.
-      const dori::UniqueFd writer(::open(index().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-    }
-    EXPECT_EQ(read.get().skins.size(), c.skins);
+    EXPECT_EQ(without_waiting_on(index(), [&] { return skin_library::load(data_); }).skins.size(), c.skins);
   }
 }
 
@@ -381,7 +389,7 @@ TEST_F(SkinServices, AnUploadSendsOnlyTheRegularFileInTheSkinsPlace) {
     SCOPED_TRACE(c.name);
     fs::remove(file);
     c.put();
-    EXPECT_FALSE(skin_library::upload(data_, skin, "secret-token", "uuid-1"));
+    EXPECT_FALSE(without_waiting_on(file, [&] { return skin_library::upload(data_, skin, "secret-token", "uuid-1"); }));
   }
   EXPECT_EQ(requests(), 0u) << "nothing was sent";
   EXPECT_EQ(*notified_, 0);
