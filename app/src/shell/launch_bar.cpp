@@ -290,6 +290,14 @@ void show_target(const LaunchBar& bar, Ui& ui, const TargetView& view) {
   ui.replace_children(bar.icon_holder, {view.icon ? *view.icon : ui.region()});
   ui.set_text(bar.name, view.name);
   ui.set_text(bar.sub, view.sub);
+  if (*bar.glyph != view.glyph) {
+    *bar.glyph = view.glyph;
+    const node::Node* play = ui.node(bar.play);
+    const auto* label = play ? play->kind.get<node::LabelData>() : nullptr;
+    const std::optional<NodeId> old = label ? label->graphic : std::nullopt;
+    ui.set_graphic(bar.play, ui.icon(view.glyph, {1, 1, 1, 1}, 16, 1.9));
+    if (old && ui.live(*old)) ui.destroy(*old);
+  }
   if (*bar.label_flag) {
     ui.set_text(bar.caret_label, caption_case(view.action));
     ui.set_text(bar.play, "");
@@ -376,7 +384,7 @@ void update(app::App& app, Ui& ui) {
   const std::string version = target->profile.mc_version.value_or("");
   const std::string sub = sub_text(version, facts.renderer);
   show_target(bar, ui, {target->profile.name.value_or(""), sub, signed_in ? "PLAY" : "SIGN IN",
-                        widgets::profile_icon(ui, target->profile, 40), signed_in});
+                        widgets::profile_icon(ui, target->profile, 40), signed_in, signed_in ? "play" : "user"});
   std::optional<std::string> server;
   if (target->server) server = app::server_for_target(data->servers, *target->server);
   const std::string into = into_text(signed_in, server);

@@ -1,8 +1,11 @@
 #include "dori/ui/aura_fx/attach.hpp"
 
+#include <algorithm>
+
 #include <cmath>
 #include <utility>
 
+#include "dori/ui/aura_fx/render.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/draw_list.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -19,10 +22,14 @@ constexpr double kDegree = 0.017453292519943295;
 constexpr double kHalfView = 0.2617993877991494;  // 15 degrees, for a node that is no camera
 constexpr float kLongestStep = 0.1f;
 
-void fit_canvases(ui::Ui& ui, node::NodeId viewer, node::NodeId lower, node::NodeId upper) {
-  const auto [w, h] = scene3d::view::host_size(ui, viewer);
-  ui.set_size(lower, w, h);
-  ui.set_size(upper, w, h);
+// Puts both canvases where the aura paints around the viewer.
+void place_canvases(ui::Ui& ui, AttachState& state) {
+  const auto [w, h] = scene3d::view::host_size(ui, state.viewer);
+  state.place = canvas_place(state.painted, w, h);
+  for (const node::NodeId canvas : {state.lower_canvas.node, state.upper_canvas.node}) {
+    ui.relocate(canvas, state.place.left, state.place.top);
+    ui.set_size(canvas, state.place.width(), state.place.height());
+  }
 }
 
 // The viewer's camera: its half view in radians, distance and height.
@@ -75,12 +82,12 @@ std::shared_ptr<AttachState> attach(ui::Ui& ui, node::NodeId viewer, AttachSpec 
   }
   ui.insert_child(viewer, 0, state->lower_canvas.node);
   ui.insert_child(viewer, ui::Ui::kEnd, state->upper_canvas.node);
-  const node::NodeId lower = state->lower_canvas.node;
-  const node::NodeId upper = state->upper_canvas.node;
   for (const std::uint8_t kind : {event::kWidthChanged, event::kHeightChanged}) {
-    ui.on(viewer, kind, [lower, upper](ui::Ui& u, node::NodeId v) { fit_canvases(u, v, lower, upper); });
+    ui.on(viewer, kind, [weak = std::weak_ptr<AttachState>(state)](ui::Ui& u, node::NodeId) {
+      if (const std::shared_ptr<AttachState> held = weak.lock()) place_canvases(u, *held);
+    });
   }
-  fit_canvases(ui, viewer, lower, upper);
+  place_canvases(ui, *state);
   state->data_root.start();
   scene3d::view::while_shown_paced(
       ui, viewer, nullptr, [state](ui::Ui& u, std::uint64_t now) { attach_frame(u, *state, now); },
@@ -97,6 +104,8 @@ void attach_frame(ui::Ui& ui, AttachState& state, std::uint64_t now) {
   const std::optional<std::uint32_t> kind = effects::effect_index(state.aura_name);
   if (!kind) {
     state.aura.reset();
+    state.painted.reset();
+    place_canvases(ui, state);
     paint_passes(ui, state.data_root, state.lower_canvas, state.upper_canvas, {});
     return;
   }
@@ -111,7 +120,26 @@ void attach_frame(ui::Ui& ui, AttachState& state, std::uint64_t now) {
   if (h > 1.0 && state.view.framing && list.top_reach + 2.0 > *state.view.framing) {
     *state.view.framing = list.top_reach + 2.0;
   }
-  paint_passes(ui, state.data_root, state.lower_canvas, state.upper_canvas, list.cmds);
+  state.painted = painted_box(list.cmds);
+  place_canvases(ui, state);
+  paint_passes(ui, state.data_root, state.lower_canvas, state.upper_canvas, list.cmds,
+               {state.place.left, state.place.top});
+}
+
+dori_canvas::gfx::Rect canvas_place(const std::optional<dori_canvas::gfx::Rect>& painted, double width,
+                                    double height) {
+  using dori_canvas::gfx::Rect;
+  const Rect own{0, 0, std::max(width, 0.0), std::max(height, 0.0)};
+  if (!painted || painted->empty()) return own;
+  // How far the painting passes one side, out to whole steps; a stray
+  // particle far out makes no canvas larger than three viewers a side.
+  const auto past = [](double beyond, double most) {
+    return std::min(std::ceil(std::max(beyond, 0.0) / kPlaceStep) * kPlaceStep, most);
+  };
+  return Rect{own.left - past(own.left - painted->left, own.width()),
+              own.top - past(own.top - painted->top, own.height()),
+              own.right + past(painted->right - own.right, own.width()),
+              own.bottom + past(painted->bottom - own.bottom, own.height())};
 }
 
 effects::DrawList viewer_camera(const ui::Ui& ui, const AttachState& state) {

@@ -48,14 +48,16 @@ const dori_core::Env* WarmAtlas::get() const {
 }
 
 void paint_passes(ui::Ui& ui, const WarmAtlas& atlas, ui::CanvasHandle& lower, ui::CanvasHandle& upper,
-                  const std::vector<effects::DrawCmd>& cmds) {
+                  const std::vector<effects::DrawCmd>& cmds, dori_canvas::gfx::Point origin) {
   const dori_core::Env* cells = atlas.get();
   for (const bool front : {false, true}) {
     ui::CanvasHandle& canvas = front ? upper : lower;
     const auto [w, h] = scene3d::view::host_size(ui, canvas.node);
     paint_layer(ui, canvas.node, canvas.context, w, h,
                 [&](dori_canvas::context::Canvas& c, dori_canvas::context::State& s) {
-                  if (!cmds.empty()) render_draw_list(cells, c, s, cmds, front, false);
+                  if (cmds.empty()) return;
+                  c.translate(-origin.x, -origin.y);
+                  render_draw_list(cells, c, s, cmds, front, false);
                 });
   }
 }

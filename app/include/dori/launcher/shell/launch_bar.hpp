@@ -78,6 +78,7 @@ struct LaunchBar {
   NodeId caret_label;
   NodeId into;
   std::shared_ptr<bool> label_flag = std::make_shared<bool>(false);
+  std::shared_ptr<std::string> glyph = std::make_shared<std::string>("play");  // the Play button's icon
   std::shared_ptr<app::BorrowCell<RunState>> run = std::make_shared<app::BorrowCell<RunState>>();
 };
 
@@ -87,6 +88,9 @@ struct TargetView {
   std::string action;
   std::optional<NodeId> icon;
   bool signed_in = false;
+  // The Play button's icon: the triangle where it plays (or makes the
+  // profile to play), the player where it signs in.
+  std::string_view glyph = "play";
 };
 
 // The side of the logo the bar shows while there is no profile to play.

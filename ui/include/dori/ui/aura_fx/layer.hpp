@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dori/canvas/context.hpp"
+#include "dori/canvas/gfx/geometry.hpp"
 #include "dori/core/env.hpp"
 #include "dori/ui/node/node_id.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
@@ -47,9 +48,10 @@ struct WarmAtlas {
 };
 
 // Paints the commands behind the figure onto `lower` and those in front of
-// it onto `upper`, each canvas at its own size.
+// it onto `upper`, each canvas at its own size; `origin` is where the
+// canvases' top left corner lies in the commands' units.
 void paint_passes(ui::Ui& ui, const WarmAtlas& atlas, ui::CanvasHandle& lower, ui::CanvasHandle& upper,
-                  const std::vector<effects::DrawCmd>& cmds);
+                  const std::vector<effects::DrawCmd>& cmds, dori_canvas::gfx::Point origin = {});
 
 // Marks a loop's state in use for a scope, so that a frame called from
 // inside a frame does nothing.
