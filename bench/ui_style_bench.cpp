@@ -5,44 +5,19 @@
 // subtree. Also the heap a node costs once built and styled.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "allocations.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ratio_reporter.hpp"
 #include "ui_page.hpp"
 
-// Live heap bytes, for the memory a node costs.
-namespace {
-std::atomic<long long> live_bytes{0};
-}
-
-void* operator new(std::size_t n) {
-  void* p = std::malloc(n == 0 ? 1 : n);
-  if (p == nullptr) throw std::bad_alloc();
-  live_bytes += static_cast<long long>(malloc_usable_size(p));
-  return p;
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept {
-  if (p == nullptr) return;
-  live_bytes -= static_cast<long long>(malloc_usable_size(p));
-  std::free(p);
-}
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
-
 namespace {
 
 using dori_bench::Page;
-
 
 Page* bench_page = nullptr;
 
@@ -84,13 +59,13 @@ std::size_t restyled_by_hover(Page& p) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   const std::string extra = dori_bench::generated_sheet();
-  const long long before = live_bytes.load();
+  const long long before = dori_bench::live_bytes();
   Page p;
   dori_bench::add_page_sheets(p.ui, extra);
-  const long long sheets = live_bytes.load();
+  const long long sheets = dori_bench::live_bytes();
   p.build();
   p.ui.restyle_subtree(p.root, true);
-  const long long styled = live_bytes.load();
+  const long long styled = dori_bench::live_bytes();
   bench_page = &p;
 
   const std::size_t rules = p.ui.author_sheet()->rules.size();

@@ -21,6 +21,7 @@
 #include "dori/net/net/pinger.hpp"
 #include "dori/refuse_allowances.hpp"
 #include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/guarded_tree.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unique_fd.hpp"
@@ -63,6 +64,7 @@ class UiThreadGuard : public ::testing::TestWithParam<BlockingCase> {
 };
 
 TEST_P(UiThreadGuard, ACallInAUiTaskFailsTheTestNamingIt) {
+  DORI_SKIP_WITHOUT_GUARDS();
   g_ui->post_task([call = GetParam().call](Ui&) { call(); }, "guard test");
   EXPECT_NONFATAL_FAILURE(g_ui->run_posted_tasks(),
                           std::string("blocking call on the UI thread: ") + GetParam().named);
@@ -135,6 +137,7 @@ TEST(UiThreadAllowance, QuietsTheGuardWhileItLives) {
 // A test that refuses the allowance sees the read it would have quieted,
 // and only while the refusal lives.
 TEST(UiThreadAllowance, IsRefusedWhileARefusalLives) {
+  DORI_SKIP_WITHOUT_GUARDS();
   TempDir dir;
   g_folder = dir.path();
   write_file(dir / "config/record.json", "{}");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "dori/testsupport/guarded_tree.hpp"
 #include "test_servers.hpp"
 
 namespace {
@@ -18,6 +19,7 @@ std::optional<HttpResult<Response>> g_result;
 std::string g_url;
 
 TEST(LoopbackGuard, ARequestToAnotherHostFailsTheTestAndIsRefused) {
+  DORI_SKIP_WITHOUT_GUARDS();
   EXPECT_NONFATAL_FAILURE(g_result.emplace(request(Agent{}, Request::get("http://example.invalid/news"))),
                           "\"example.invalid\" refused");
   ASSERT_TRUE(g_result);
@@ -30,6 +32,7 @@ TEST(LoopbackGuard, ARequestToAnotherHostFailsTheTestAndIsRefused) {
 }
 
 TEST(LoopbackGuard, ARedirectToAnotherHostIsRefusedToo) {
+  DORI_SKIP_WITHOUT_GUARDS();
   FixtureServer server;
   server.route("GET", "/away", Reply::redirect(302, "https://example.invalid/landing"));
   g_url = server.url("/away");

@@ -21,6 +21,7 @@
 #include "dori/system/connectivity.hpp"
 #include "dori/system/unique_fd.hpp"
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/guarded_tree.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "process_probe.hpp"
 
@@ -119,6 +120,7 @@ TEST_F(Connectivity, TwoChangesToOfflineLogOnceStartOneReCheckAndRunTheCallbacks
 bool g_online = false;
 
 TEST_F(Connectivity, AProbeOfAnotherHostFailsTheTestAndIsSkipped) {
+  DORI_SKIP_WITHOUT_GUARDS();
   use_probes({"example.invalid:443", accepting()});
   EXPECT_NONFATAL_FAILURE(g_online = connectivity::check_now(), "\"example.invalid\" refused");
   EXPECT_TRUE(g_online);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "dori/testsupport/deep_json.hpp"
+#include "dori/testsupport/guarded_tree.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "dori/testsupport/status_server.hpp"
 #include "fake_name_server.hpp"
@@ -285,6 +286,7 @@ TEST(Ping, PublicOnlyRefusesLocalAndPrivateTargetsBeforeConnecting) {
 std::optional<decltype(pinger::ping(std::string_view(), 0))> g_ping;
 
 TEST(Ping, AnotherHostFailsTheTestAndIsRefused) {
+  DORI_SKIP_WITHOUT_GUARDS();
   EXPECT_NONFATAL_FAILURE(g_ping.emplace(pinger::ping("example.invalid", 25566)), "\"example.invalid\" refused");
   ASSERT_TRUE(g_ping);
   EXPECT_FALSE(g_ping->ok());

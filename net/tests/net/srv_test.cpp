@@ -6,6 +6,7 @@
 
 #include <string_view>
 
+#include "dori/testsupport/guarded_tree.hpp"
 #include "fake_name_server.hpp"
 
 namespace {
@@ -221,6 +222,7 @@ TEST(Lookup, ABadNameAsksNoOne) {
 std::optional<Target> g_found;
 
 TEST(Lookup, ANameServerElsewhereFailsTheTestAndIsNotAsked) {
+  DORI_SKIP_WITHOUT_GUARDS();
   EXPECT_NONFATAL_FAILURE(g_found = srv::lookup("play.maple.net", (std::vector<NameServer>{{"192.0.2.1", 53}})),
                           "name server query to \"192.0.2.1\" refused");
   EXPECT_EQ(g_found, std::nullopt);

@@ -6,7 +6,6 @@
 
 #include "dori/canvas/scratch.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "app/small_blocks.hpp"
 #include "paint/turned_fill.hpp"
 
 namespace dori_ui::app {
@@ -36,13 +35,9 @@ void keep_frame_buffers() {
   // Both set: the first one set turns glibc's own choice of them off.
   mallopt(M_MMAP_THRESHOLD, kHeapBlockBytes);
   mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
-  small_blocks::keep_on_this_thread();
 }
 
-void give_back_frame_buffers() {
-  small_blocks::let_go_on_this_thread();
-  malloc_trim(0);
-}
+void give_back_frame_buffers() { malloc_trim(0); }
 
 void one_heap_for_all_threads() { mallopt(M_ARENA_MAX, 1); }
 

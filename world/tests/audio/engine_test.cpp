@@ -297,6 +297,9 @@ TEST_F(Engine, VolumesAreStoredUnchanged) {
 using EngineLocks = Engine;
 
 TEST_F(EngineLocks, MixerLockUnderThePendingLockStops) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the lock order is checked only in a build with assertions";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(
       {

@@ -24,6 +24,7 @@
 #include "../../installed_app.hpp"
 #include "../../pump_tasks.hpp"
 #include "dori/canvas/codec/codec.hpp"
+#include "dori/canvas/gfx/image.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/customize/page.hpp"
 #include "dori/launcher/screens/customize/preview.hpp"
@@ -374,12 +375,13 @@ TEST(PreviewBlocks, ThePanoramaIsDecodedOnThePictureThreadOncePerPageAndKept) {
 // keep: as on the page, the blur reads no pixel outside the window.
 constexpr double kInset = 40;
 
-// The window's picture of the pane's first layer (its blur): where its
-// pixels are, or none.
-const std::uint32_t* first_layer_picture(Preview& p) {
+// The window's picture of the pane's first layer (its blur), or none. The
+// handle shares the picture, so a picture made again in its place is never
+// taken for it (a freed picture's memory may serve the next one).
+dori_canvas::gfx::Image first_layer_picture(Preview& p) {
   const std::vector<NodeId> layers = p.ui.children(p.pane);
   const dori_ui::ui::LayerCacheEntry* entry = layers.empty() ? nullptr : p.ui.layer_cache().get(layers.front());
-  return entry && entry->image ? entry->image.pixels() : nullptr;
+  return entry ? entry->image : dori_canvas::gfx::Image();
 }
 
 // A redraw that keeps the blurred background's picture and radius keeps its
@@ -415,14 +417,15 @@ TEST(PreviewBlocks, ABlurredBackgroundKeepsItsBlurWhileItsPictureAndRadiusHold) 
     p.draw();
     (void)p.paint();
     const NodeId background = p.ui.children(p.pane).front();
-    const std::uint32_t* blurred = first_layer_picture(p);
-    ASSERT_NE(blurred, nullptr) << "the blur is kept as the window's picture";
+    const dori_canvas::gfx::Image blurred = first_layer_picture(p);
+    ASSERT_TRUE(blurred) << "the blur is kept as the window's picture";
 
     p.set(c.screen, c.key, c.value);
     p.draw();
     const dori_canvas::gfx::Image redrawn = p.paint();
     EXPECT_EQ(p.ui.children(p.pane).front() == background, c.kept);
-    EXPECT_EQ(first_layer_picture(p) == blurred, c.kept) << "the blur made again only for another picture or radius";
+    EXPECT_EQ(first_layer_picture(p).surface() == blurred.surface(), c.kept)
+        << "the blur made again only for another picture or radius";
     EXPECT_EQ(p.ui.live(background), c.kept) << "a background not kept is gone after the step";
 
     Preview anew(c.screen, kInset);

@@ -107,7 +107,9 @@ TEST(AuraCard, TheLiveCardAsTheGoldenPicture) {
   for (std::uint64_t ms = 1000; ms <= 3000; ms += 40) c.frame(ms);
   const std::optional<image::Image> shot = c.t.ui.snapshot(c.card->card_node);
   ASSERT_TRUE(shot);
-  EXPECT_TRUE(testing::matches_golden(shot->frames()[0].image, "aura_live_card_orbit_220x300", 0));
+  // The default tolerance, as the kinds' goldens: the additive sprites' bilinear
+  // edges land a level apart at a few pixels in GCC's optimised trees.
+  EXPECT_TRUE(testing::matches_golden(shot->frames()[0].image, "aura_live_card_orbit_220x300"));
 }
 
 }  // namespace

@@ -84,7 +84,9 @@ TEST(AuraCardFrames, TheOrbitStillAsTheGoldenPicture) {
   const aura::AuraRef orbit = aura_test::seeded(aura::kOrbit, 7);
   const auto still = card_frame_picture(shipped_atlas(), *orbit, Settings{}, 220, 170);
   ASSERT_TRUE(still);
-  EXPECT_TRUE(testing::matches_golden(still->frames()[0].image, "aura_card_orbit_220x170", 0));
+  // The default tolerance, as the kinds' goldens: the additive sprites' bilinear
+  // edges land a level apart at a few pixels in GCC's optimised trees.
+  EXPECT_TRUE(testing::matches_golden(still->frames()[0].image, "aura_card_orbit_220x170"));
 }
 
 // Every aura the store sells has its look: each built-in id names its kind,

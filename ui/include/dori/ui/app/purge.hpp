@@ -24,11 +24,8 @@ void purge_render_caches(ui::Ui& ui);
 // in and cleared by the system. Kept for the frames: blocks up to
 // `kHeapBlockBytes` come from the heap, and up to `kKeptFreeBytes` freed
 // at its top stay there for the next frame's buffers.
-// The calling thread (the one that runs the interface) keeps the small
-// blocks it frees for its next ones too (app/small_blocks.hpp).
-// `give_back_frame_buffers` hands them all back once no frame is on its
-// way (`quiet_wait`); call it on the thread that called
-// `keep_frame_buffers`.
+// `give_back_frame_buffers` hands them back once no frame is on its way
+// (`quiet_wait`).
 inline constexpr int kHeapBlockBytes = 32 << 20;
 inline constexpr int kKeptFreeBytes = 32 << 20;
 void keep_frame_buffers();
