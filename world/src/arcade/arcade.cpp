@@ -44,7 +44,7 @@ class Borrowed {
 // with the clear run round their middle column left out: drawing a
 // transparent pixel over another leaves it as it was.
 std::vector<dori_canvas::gfx::Rect> visible_parts(const dori_canvas::gfx::Image& picture) {
-  constexpr int kBand = 8;
+  constexpr int kBand = 16;
   std::vector<dori_canvas::gfx::Rect> parts;
   const int w = picture.width();
   const int h = picture.height();
@@ -210,7 +210,15 @@ void Arcade::close() {
   open = false;
   shared.particles.clear();
   clear_canvas();
+  drop_kept_pictures();
+}
+
+void Arcade::drop_kept_pictures() {
   vignette_ = {};
+  vignette_parts_.clear();
+  world.terrain_picture.reset();
+  world.dark_layer = {};
+  shared.palette.sky_picture = {};
 }
 
 void Arcade::stop() {
@@ -226,7 +234,7 @@ void Arcade::stop() {
   world_game::draw::clear_caches();
   shared.skin.reset();
   canvas.resize(0, 0);
-  vignette_ = {};
+  drop_kept_pictures();
 }
 
 void Arcade::paint(dori_canvas::gfx::Canvas& target) {
@@ -420,8 +428,12 @@ const dori_canvas::gfx::Image& Arcade::vignette(double w, double h) {
   return vignette_;
 }
 
-void Arcade::draw_vignette(ctx::Canvas& target, double w, double h) {
+void Arcade::draw_vignette(ctx::Canvas& target, const ctx::State& state, double w, double h) {
   const dori_canvas::gfx::Image& picture = vignette(w, h);
+  if (!shared::reuse_pictures(target, state)) {
+    target.draw_image(picture, 0, 0, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{});
+    return;
+  }
   for (const dori_canvas::gfx::Rect& part : vignette_parts_) {
     target.draw_image_rect(picture, part, part, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{}, false);
   }
@@ -472,7 +484,7 @@ void Arcade::frame() {
           c.state.fill = shared.flash_color->derive_color(1, 1, std::min(shared.flash, 1.0));
           ctx::Context::fill_rect(*target, c.state, 0, 0, w, h);
         }
-        draw_vignette(*target, w, h);
+        draw_vignette(*target, c.state, w, h);
         if (shared.progress >= 0) draw_squares(*target, c.state, w, h);
         if (shared.progress >= 0 && !closing) draw_title(*target, c.state, w, h);
       }

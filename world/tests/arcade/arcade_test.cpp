@@ -152,6 +152,7 @@ TEST_F(ArcadeStep, CloseWhileActiveLeavesFirstAndClearsTheCanvasAtOnce) {
   a.show();
   for (std::uint64_t now = 1; a.shared.progress >= 0; now += 16 * kMs) a.step(now);
   EXPECT_NE(testing::pixel(a.canvas, 20, 15) >> 24, 0u) << "the world's backdrop";
+  EXPECT_TRUE(a.world.terrain_picture) << "the frames keep the terrain";
   a.events.clear();
   shared::spawn_particles(a.shared, {1, 1, 1, 1}, 3, 10, 10, 0);
   a.close();
@@ -162,6 +163,8 @@ TEST_F(ArcadeStep, CloseWhileActiveLeavesFirstAndClearsTheCanvasAtOnce) {
   EXPECT_EQ(a.shared.progress, -1);
   EXPECT_TRUE(a.shared.particles.empty());
   for (const std::uint32_t px : a.canvas.read_pixels()) ASSERT_EQ(px >> 24, 0u);
+  EXPECT_FALSE(a.world.terrain_picture) << "what the frames kept goes with them";
+  EXPECT_FALSE(a.shared.palette.sky_picture);
 }
 
 TEST_F(ArcadeStep, AfterStopNothingAnswers) {

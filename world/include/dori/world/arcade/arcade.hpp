@@ -224,9 +224,12 @@ class Arcade {
   // The vignette over a w x h frame, made once per size: its radial
   // gradient is the costliest fill of the frame.
   const dori_canvas::gfx::Image& vignette(double w, double h);
-  // Draws it: only the parts that darken anything, the bands left and
-  // right of its clear middle.
-  void draw_vignette(dori_canvas::gfx::Canvas& canvas, double w, double h);
+  // The pictures the frames keep (the vignette, the sky, the darkness's
+  // stretch, the terrain), given back when the arcade closes.
+  void drop_kept_pictures();
+  // Draws it: where pictures are reused, only the parts that darken
+  // anything, the bands left and right of its clear middle.
+  void draw_vignette(dori_canvas::gfx::Canvas& canvas, const dori_canvas::context::State& state, double w, double h);
 
   std::unique_ptr<SaveWriter> writer_;
   // The picture may differ from the one drawn last: a call changed what it
