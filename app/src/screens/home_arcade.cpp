@@ -205,9 +205,11 @@ void follow_arcade(Ui& ui, bool repaint) {
   if (!copy.arcade) return;
   bool active = false;
   bool frames = false;
+  bool covering = false;
   std::vector<ArcadeEvent> events;
   const bool taken = copy.arcade->with([&](Arcade& a) {
     active = a.state.active;
+    covering = a.state.covers && a.state.expanded;
     // Unseen (the window unfocused, minimised or left alone): no frames.
     frames = wants_frames(a.state) && dori_ui::render_gate::gate().effective;
     events = std::exchange(a.state.events, {});
@@ -215,6 +217,9 @@ void follow_arcade(Ui& ui, bool repaint) {
   if (!taken) return;
   if (copy.root && copy.canvas && ui.live(*copy.root)) {
     ui.node(*copy.root)->mouse_transparent = !active;
+    // Over the whole window with an opaque picture, the card is a square
+    // opaque box: what lies under it is not painted.
+    if (ui.has_class(*copy.root, "covering") != covering) ui.toggle_class(*copy.root, "covering", covering);
     if (repaint) ui.request_paint(*copy.canvas);
   }
   const std::optional<std::size_t> frame = copy.frame_callback ? copy.frame_callback->in(ui) : std::nullopt;

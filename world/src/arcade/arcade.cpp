@@ -123,6 +123,8 @@ void Arcade::resize(double w, double h) {
   if (cw == canvas.width() && ch == canvas.height()) return;
   canvas.resize(cw, ch);
   redraw_ = true;
+  drawn_whole_ = false;
+  covers = false;
   if (open && !animating) frame();
 }
 
@@ -197,6 +199,8 @@ void Arcade::deactivate() {
 }
 
 void Arcade::clear_canvas() {
+  drawn_whole_ = false;
+  covers = false;
   if (ctx::Canvas* target = canvas.canvas()) ctx::Context::clear_rect(*target, 0, 0, canvas.width(), canvas.height());
 }
 
@@ -458,7 +462,15 @@ void Arcade::frame() {
       }
       const bool hidden = !open || (shared.progress >= 0 && shared.progress < 1 && shared.reveal) ||
                           (shared.progress >= 1 && closing);
-      if (hidden) ctx::Context::clear_rect(*target, -20, -20, w + 40, h + 40);
+      if (hidden) {
+        ctx::Context::clear_rect(*target, -20, -20, w + 40, h + 40);
+        drawn_whole_ = false;
+      } else if (open) {
+        // Every game draws its opaque backdrop over the whole canvas first;
+        // shaken, it leaves the edges of the frame before.
+        drawn_whole_ = drawn_whole_ || !(shared.shake > 0);
+      }
+      covers = open && !hidden && drawn_whole_;
       if (!open) {
         c.restore(*target);
       } else {

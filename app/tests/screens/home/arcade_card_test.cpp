@@ -371,6 +371,30 @@ TEST(ArcadeCardWithTheArcade, UnderThePauseMenuNothingIsDrawnNorPaintedAndTheFra
   EXPECT_EQ(game.frames_drawn, drawn + 1);
 }
 
+// Over the whole window with an opaque picture the card is a square box
+// of an opaque fill, which spares the window painting what lies under it;
+// while the opening squares show Home through the picture it is not.
+TEST(ArcadeCardWithTheArcade, OverTheWindowAnOpaquePictureMakesTheCardASquareOpaqueBox) {
+  RealCard d;
+  WorldArcade& a = d.open();
+  const dori_world::arcade::Arcade& game = a.game();
+  d.ui.layout();
+  std::uint64_t now = 1000 * kMs;
+  d.frame(now);
+  EXPECT_FALSE(d.ui.has_class(d.root(), "covering")) << "the opening hides the game: Home shows through";
+  d.frames_until(now, [&] { return game.shared.progress < 0; });
+  ASSERT_TRUE(game.covers);
+  EXPECT_TRUE(d.ui.has_class(d.root(), "covering"));
+  d.ui.layout();
+  const dori_ui::node::Node* card = d.ui.node(d.root());
+  ASSERT_TRUE(card->computed);
+  ASSERT_FALSE(card->computed->backgrounds.empty());
+  EXPECT_EQ(card->computed->backgrounds.front().radii.corners[0].number, 0) << "square";
+  EXPECT_TRUE(d.taken(key::letter('f'))) << "back into Home";
+  d.frame(now += 16 * kMs);
+  EXPECT_FALSE(d.ui.has_class(d.root(), "covering")) << "in Home's column it covers nothing";
+}
+
 TEST(ArcadeCardWithTheArcade, EscapeOpensTheMenuAndBackToTheLauncherClosesItThenTheFramesStop) {
   RealCard d;
   WorldArcade& a = d.open();

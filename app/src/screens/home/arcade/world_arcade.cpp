@@ -30,6 +30,7 @@ void WorldArcade::sync() {
   // until the next call.
   state.ticking = a.animating && !a.still();
   state.changed = a.changed;
+  state.covers = a.covers;
   state.shown = a.open;
   state.now_ns = a.ui.now;
   state.reveal = {a.ui.fade_start, a.ui.fade_ms, a.ui.fade, a.ui.fade_to};

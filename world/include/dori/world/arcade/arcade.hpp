@@ -114,6 +114,9 @@ class Arcade {
   // The last step changed what the card paints: a frame was drawn, or the
   // overlay moved with time.
   bool changed = false;
+  // The canvas is opaque over all of it: its last frame drew a game, on a
+  // canvas drawn whole (unshaken) since it was last cleared or resized.
+  bool covers = false;
   std::uint64_t frames_drawn = 0;  // frames drawn into the canvas so far
 
   // The card's laid-out size: the canvas follows it in whole pixels.
@@ -239,6 +242,9 @@ class Arcade {
   bool effects_shown_ = false;
   // The overlay moved at the step before.
   bool overlay_moved_ = false;
+  // A game was drawn over the whole canvas, unshaken, since it was last
+  // cleared or resized.
+  bool drawn_whole_ = false;
   dori_canvas::gfx::Image vignette_;
   std::vector<dori_canvas::gfx::Rect> vignette_parts_;
   double vignette_width_ = 0;

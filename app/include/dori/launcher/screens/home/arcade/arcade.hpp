@@ -87,6 +87,7 @@ struct ArcadeState {
   bool expanded = false;  // the card covers the window
   bool ticking = false;   // wants frame calls
   bool changed = true;    // the last frame call changed what paint shows
+  bool covers = false;    // the canvas is opaque over all of it
   bool shown = false;     // on screen
   std::vector<ArcadeEvent> events;
   Tween reveal;
