@@ -1,6 +1,5 @@
 #include "dori/launcher/entry.hpp"
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -134,7 +133,6 @@ int run_window(dori_ui::ui::Ui& ui, const dori_core::Env& env, app::StartRecord 
 
   // SDL takes these from the environment when it starts.
   ::setenv("SDL_VIDEO_X11_WMCLASS", shell::window_identifier(shell::tester_mode()).c_str(), 1);
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
 
   dori_ui::app::Startup startup;
   startup.data_dir = dori_core::files::data_dir(env);

@@ -14,6 +14,7 @@
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/app/gates.hpp"
 #include "dori/ui/event/routing.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/utf8.hpp"
@@ -116,6 +117,7 @@ int run(dori_ui::ui::Ui& ui, app::StartRecord record, const std::string& folder)
   dori_ui::scene3d::view::set_defer_to_pulse(true);
   const app::AppPtr app = app::setup(ui, std::move(record), true);
   app::begin(app, ui, std::pair{1536.0, 940.0});
+  face_the_window(*app, ui);
   frames(ui, 12);
   shoot(ui, folder, "00-splash");
   frames(ui, 312);
@@ -129,6 +131,14 @@ int run(dori_ui::ui::Ui& ui, app::StartRecord record, const std::string& folder)
   }
   if (script) run_script(ui, app, folder, *script);
   return 0;
+}
+
+void face_the_window(const app::App& app, dori_ui::ui::Ui& ui) {
+  const std::size_t window = app.shell_handles().window;
+  ui.windows()[window].system_focus = true;
+  dori_ui::render_gate::open_for_window(ui, window);
+  // The player there is activity too.
+  dori_ui::render_gate::open(ui);
 }
 
 void shoot(dori_ui::ui::Ui& ui, const std::string& folder, const std::string& name) {

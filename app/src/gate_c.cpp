@@ -192,6 +192,28 @@ void emote_wheel_moments(const app::AppPtr& app, Ui& ui, Moments& moments) {
   moment(moments, ui, "emote wheel released", 600);
 }
 
+std::optional<std::string> arcade_moments(const app::AppPtr& app, Ui& ui, Moments& moments) {
+  navigate(app, ui, "home");
+  frames(ui, 56);
+  press_key(*app, ui, key::letter('d'));
+  moment(moments, ui, "arcade started", 2000);
+  if (auto failed = expect_arcade(true, "smoke: a key on Home did not start the arcade")) return failed;
+  press_key(*app, ui, key::kEscape);
+  moment(moments, ui, "arcade menu", 600);
+  press_key(*app, ui, key::kEscape);
+  frames(ui, 25);
+  navigate(app, ui, "library");
+  moment(moments, ui, "left the arcade", 1500);
+  if (auto failed = expect_arcade(false, "smoke: leaving Home did not stop the arcade")) return failed;
+  navigate(app, ui, "home");
+  frames(ui, 56);
+  press_key(*app, ui, key::kLeft);
+  moment(moments, ui, "arcade again", 800);
+  arcade::stop_for_launch(ui);
+  moment(moments, ui, "arcade disposed", 800);
+  return std::nullopt;
+}
+
 void advent_moments(const app::AppPtr& app, Ui& ui, Moments& moments) {
   navigate(app, ui, "home");
   frames(ui, 37);
@@ -264,24 +286,7 @@ std::optional<std::string> smoke_steps(const app::AppPtr& app, Ui& ui, Moments& 
   konami(*app, ui);
   moment(moments, ui, "konami + confetti", 4500);
 
-  navigate(app, ui, "home");
-  frames(ui, 56);
-  press_key(*app, ui, key::letter('d'));
-  moment(moments, ui, "arcade started", 2000);
-  if (auto failed = expect_arcade(true, "smoke: a key on Home did not start the arcade")) return failed;
-  press_key(*app, ui, key::kEscape);
-  moment(moments, ui, "arcade menu", 600);
-  press_key(*app, ui, key::kEscape);
-  frames(ui, 25);
-  navigate(app, ui, "library");
-  moment(moments, ui, "left the arcade", 1500);
-  if (auto failed = expect_arcade(false, "smoke: leaving Home did not stop the arcade")) return failed;
-  navigate(app, ui, "home");
-  frames(ui, 56);
-  press_key(*app, ui, key::kLeft);
-  moment(moments, ui, "arcade again", 800);
-  arcade::stop_for_launch(ui);
-  moment(moments, ui, "arcade disposed", 800);
+  if (auto failed = arcade_moments(app, ui, moments)) return failed;
 
   advent_moments(app, ui, moments);
 

@@ -104,7 +104,7 @@ std::filesystem::path path_in(const std::filesystem::path& data_dir) { return da
 
 std::string client_id_setting(const std::filesystem::path& data_dir) {
   return "To turn it on, add a Microsoft application's client id as \"microsoftClientId\" in " +
-         path_in(data_dir).string() + ".";
+         files::shown_path(path_in(data_dir)) + ".";
 }
 
 Endpoints current() {

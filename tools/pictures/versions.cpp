@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dori/canvas/gfx/path.hpp"
+#include "dori/splitmix64.hpp"
 #include "paints.hpp"
 
 namespace dori_pictures {
@@ -54,10 +55,7 @@ constexpr std::array<std::string_view, kScenes.size()> kNames = [] {
 
 // A number from 0 to 1 that depends only on the two inputs.
 double hash01(std::uint32_t seed, std::uint32_t n) {
-  std::uint64_t z = (static_cast<std::uint64_t>(seed) << 32 | n) + 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  z ^= z >> 31;
+  const std::uint64_t z = dori::splitmix64_mix((static_cast<std::uint64_t>(seed) << 32 | n) + 0x9E3779B97F4A7C15ull);
   return static_cast<double>(z >> 11) / static_cast<double>(1ull << 53);
 }
 

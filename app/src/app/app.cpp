@@ -92,6 +92,19 @@ bool App::overlay_open(const dori_ui::ui::Ui& ui) const {
   return false;
 }
 
+void when_shell_clear(dori_ui::ui::Ui& ui, std::function<void(dori_ui::ui::Ui&)> then, std::uint32_t retries,
+                      double retry_ms) {
+  const AppPtr owner = app();
+  if (!owner->has_shell() || !owner->overlay_open(ui)) {
+    then(ui);
+    return;
+  }
+  if (retries == 0) return;
+  ui.after_delay(retry_ms, [then = std::move(then), retries, retry_ms](dori_ui::ui::Ui& u) mutable {
+    when_shell_clear(u, std::move(then), retries - 1, retry_ms);
+  });
+}
+
 std::string app_refusal(std::string_view thread_name, bool ui_thread_known) {
   if (ui_thread_known) {
     return "app() was called on the background thread '" + std::string(thread_name) +

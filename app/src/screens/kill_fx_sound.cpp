@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -16,14 +17,13 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/thread.hpp"
+#include "dori/ui/audio/sink.hpp"
 #include "dori/ui/aura_fx/kill_fx_card.hpp"
-#include "dori/ui/ui_sounds/sounds.hpp"
 
 namespace dori_launcher::screens::cosmetic_ui {
 namespace {
 
 constexpr auto kPoll = std::chrono::milliseconds(20);
-
 
 struct Counters {
   std::atomic<std::uint64_t> started{0}, finished{0}, superseded{0}, silent{0}, playing{0};
@@ -35,39 +35,24 @@ Counters& counters() {
 
 bool current(std::uint64_t generation) { return dori_ui::aura_fx::sound_generation().load() == generation; }
 
-// The SDL audio subsystem and one output device, closed on every path.
-class Device {
- public:
-  Device() {
-    const std::lock_guard lock(dori_ui::ui_sounds::sdl_audio_lock());
-    started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  }
-  ~Device() {
-    const std::lock_guard lock(dori_ui::ui_sounds::sdl_audio_lock());
-    if (id_ != 0) {
-      SDL_ClearQueuedAudio(id_);
-      SDL_CloseAudioDevice(id_);
-    }
-    if (started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-  Device(const Device&) = delete;
-  Device& operator=(const Device&) = delete;
-
-  bool open(const SDL_AudioSpec& format) {
-    if (!started_) return false;
-    const std::lock_guard lock(dori_ui::ui_sounds::sdl_audio_lock());
-    id_ = SDL_OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
-    return id_ != 0;
-  }
-  SDL_AudioDeviceID id() const { return id_; }
-
- private:
-  bool started_ = false;
-  SDL_AudioDeviceID id_ = 0;
-};
-
 struct WavBuffer {
   void operator()(Uint8* bytes) const { SDL_FreeWAV(bytes); }
+};
+
+// The clip's samples, handed to the sink's callback from the first on.
+struct Clip {
+  std::vector<std::int16_t> samples;
+  std::atomic<std::size_t> next{0};
+
+  // On SDL's audio thread: the next samples, then silence.
+  void pull(std::span<std::int16_t> out) {
+    const std::size_t from = std::min(next.load(), samples.size());
+    const std::size_t count = std::min(out.size(), samples.size() - from);
+    std::copy_n(samples.begin() + static_cast<std::ptrdiff_t>(from), count, out.begin());
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(count), out.end(), std::int16_t{0});
+    next.store(from + count);
+  }
+  bool played() const { return next.load() >= samples.size(); }
 };
 
 enum class Ending { finished, superseded, silent };
@@ -78,19 +63,21 @@ Ending play(std::span<const unsigned char> wav, std::uint64_t generation, float 
   Uint32 length = 0;
   SDL_RWops* source = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));
   if (!source || !SDL_LoadWAV_RW(source, 1, &format, &raw, &length)) return Ending::silent;
-  const std::unique_ptr<Uint8, WavBuffer> samples(raw);
+  const std::unique_ptr<Uint8, WavBuffer> bytes(raw);
   if (format.format != AUDIO_S16SYS) return Ending::silent;
-  auto* pcm = reinterpret_cast<Sint16*>(samples.get());
+  const auto clip = std::make_shared<Clip>();
+  const auto* pcm = reinterpret_cast<const Sint16*>(bytes.get());
+  clip->samples.reserve(length / 2);
   for (Uint32 i = 0; i < length / 2; ++i) {
-    pcm[i] = static_cast<Sint16>(std::clamp(static_cast<float>(pcm[i]) * volume, -32768.0f, 32767.0f));
+    clip->samples.push_back(
+        static_cast<std::int16_t>(std::clamp(static_cast<float>(pcm[i]) * volume, -32768.0f, 32767.0f)));
   }
-  format.callback = nullptr;
-  Device device;
-  if (!device.open(format)) return Ending::silent;
   if (!current(generation)) return Ending::superseded;
-  if (SDL_QueueAudio(device.id(), samples.get(), length) != 0) return Ending::silent;
-  SDL_PauseAudioDevice(device.id(), 0);
-  while (SDL_GetQueuedAudioSize(device.id()) > 0) {
+  const auto sink = dori_ui::audio::Sink::open_default({format.freq, format.channels, 1024},
+                                                       [clip](std::span<std::int16_t> out) { clip->pull(out); });
+  if (!sink) return Ending::silent;
+  // Every sample handed to the device: the last buffer plays out as the sink closes.
+  while (!clip->played()) {
     if (!current(generation)) return Ending::superseded;
     std::this_thread::sleep_for(kPoll);
   }
@@ -101,7 +88,7 @@ void run(std::span<const unsigned char> wav, std::uint64_t generation, float vol
   Counters& c = counters();
   const Ending ending = play(wav, generation, volume);
   (ending == Ending::finished ? c.finished : ending == Ending::superseded ? c.superseded : c.silent)++;
-  SDL_TLSCleanup();  // SDL's error text of this thread
+  dori_ui::audio::Sink::release_thread_state();
   c.playing--;
 }
 

@@ -28,6 +28,7 @@
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/custom.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/filechooser/chooser.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::shell {
@@ -78,6 +79,11 @@ class RailLayout final : public node::Custom {
   NodeId column_;
   NodeId tip_;
 };
+
+constexpr const char* kNoChooserTitle = "No file chooser found";
+constexpr const char* kNoChooserText =
+    "Dori opens and saves files through your desktop's file chooser, and this system has none. Install zenity "
+    "(sudo apt install zenity) or your desktop's file portal (xdg-desktop-portal-gtk), then try again.";
 
 NodeId border_pane(Ui& ui, std::vector<std::string> classes = {}) {
   return ui.create(node::Kind(node::BorderPaneData{}), "BorderPane", std::move(classes));
@@ -280,6 +286,10 @@ Splash build(const app::AppPtr& app, Ui& ui, std::optional<std::pair<double, dou
 
   const std::size_t window = ui.open_window(window_spec(app->env().data_dir / "config", fixed_size), window_root);
   if (fixed_size) settle(ui);
+  // A desktop without any file chooser: "Choose..." says what to install.
+  ui.file_requests().set_on_missing([weak = std::weak_ptr<app::App>(app)](Ui& u) {
+    if (const app::AppPtr owner = weak.lock()) owner->show_message(u, kNoChooserTitle, kNoChooserText);
+  });
 
   const NodeId main_column = border_pane(ui);
   const NodeId search = home_search::create(ui, home_search::disk_index(app->env()));

@@ -16,6 +16,7 @@
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/launcher/widgets/progress_fill.hpp"
+#include "dori/launcher/widgets/visibility_handlers.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -37,15 +38,6 @@ void show(dori_ui::ui::Ui& ui, NodeId n, bool on) {
 
 }  // namespace
 
-void show_if_text(dori_ui::ui::Ui& ui, NodeId source, const std::vector<NodeId>& nodes) {
-  const auto decide = [source, nodes](dori_ui::ui::Ui& u, NodeId) {
-    const bool on = !u.text(source).empty();
-    for (const NodeId n : nodes) show(u, n, on);
-  };
-  decide(ui, source);
-  ui.on(source, dori_ui::event::kTextChanged, decide);
-}
-
 }  // namespace dori_launcher::shell
 
 namespace dori_launcher::shell::launch_bar {
@@ -60,6 +52,25 @@ NodeId label(Ui& ui, std::vector<std::string> classes, std::string_view text = "
 
 constexpr double kUsePref = -std::numeric_limits<double>::infinity();  // never narrower than preferred
 using dori_ui::layout::kGrowAlways;
+
+// The Play button's icon drawn again in the bar's glyph, at its size and
+// in its place: the button's graphic, or its spot in Home's card.
+void swap_play_icon(Ui& ui, const LaunchBar& bar) {
+  const NodeId old = *bar.play_icon;
+  const node::Node* n = ui.node(old);
+  if (!n || !n->parent) return;
+  const NodeId parent = *n->parent;
+  const double size = n->pref_width;
+  const NodeId fresh = play_icon(ui, bar, size);
+  if (parent == bar.play) {
+    ui.set_graphic(bar.play, fresh);
+  } else {
+    const std::vector<NodeId> siblings = ui.children(parent);
+    const auto at = std::find(siblings.begin(), siblings.end(), old);
+    ui.insert_child(parent, static_cast<std::uint64_t>(at - siblings.begin()), fresh);
+  }
+  ui.destroy(old);
+}
 
 NodeId square(Ui& ui) {
   const NodeId n = ui.region();
@@ -115,6 +126,12 @@ void show_play_stack(const LaunchBar& bar, Ui& ui) {
   show(ui, bar.progress_box, starting);
   show(ui, bar.run_box, running && !(in_stack && starting));
   show(ui, bar.play_row, !starting && !(in_stack && running));
+}
+
+// On the progress value's visibility: the progress box shows while a start
+// runs, the Play row or the running game's box otherwise.
+dori_ui::node::ChangeCallback play_stack_follower(const LaunchBar& bar) {
+  return [bar](Ui& u, NodeId) { show_play_stack(bar, u); };
 }
 
 void on_relaunch(Ui& ui) {
@@ -232,7 +249,7 @@ LaunchBar build(Ui& ui) {
   const auto white = colour("#FFFFFF");
   bar.play = ui.button("");
   ui.add_class(bar.play, "play-button");
-  ui.set_graphic(bar.play, ui.icon("play", white, 16, 1.9));
+  ui.set_graphic(bar.play, play_icon(ui, bar, 16));
   ui.set_graphic_text_gap(bar.play, 12);
   bar.caret = ui.button("");
   ui.add_class(bar.caret, "play-chevron");
@@ -273,8 +290,8 @@ LaunchBar build(Ui& ui) {
                      16);
   ui.set_alignment(bar.root, dori_ui::css::Pos::CenterLeft);
   ui.add_class(bar.root, "launchbar");
-  show_if_text(ui, bar.status_text, {bar.hairline, bar.status_row});
-  show_if_text(ui, bar.status, {bar.status_line});
+  widgets::follow_text(ui, bar.status_text, {bar.hairline, bar.status_row});
+  widgets::follow_text(ui, bar.status, {bar.status_line});
 
   on_action(bar.switcher, [switcher = bar.switcher](Ui& u) { app::play_popover(app::app(), u, switcher); });
   on_action(bar.mods_button, [](Ui& u) { open_mods(u); });
@@ -282,8 +299,13 @@ LaunchBar build(Ui& ui) {
   on_action(bar.caret, [caret = bar.caret](Ui& u) { popover::play_into(*app::app(), u, caret); });
   on_action(bar.stop, [bar](Ui& u) { on_stop(bar, u); });
   on_action(bar.relaunch, [](Ui& u) { on_relaunch(u); });
-  ui.on(bar.progress_value, dori_ui::event::kVisibilityChanged, [bar](Ui& u, NodeId) { show_play_stack(bar, u); });
+  ui.on(bar.progress_value, dori_ui::event::kVisibilityChanged, play_stack_follower(bar));
   return bar;
+}
+
+NodeId play_icon(Ui& ui, const LaunchBar& bar, double size) {
+  *bar.play_icon = ui.icon(*bar.glyph, {1, 1, 1, 1}, size, 1.9);
+  return *bar.play_icon;
 }
 
 void show_target(const LaunchBar& bar, Ui& ui, const TargetView& view) {
@@ -292,11 +314,7 @@ void show_target(const LaunchBar& bar, Ui& ui, const TargetView& view) {
   ui.set_text(bar.sub, view.sub);
   if (*bar.glyph != view.glyph) {
     *bar.glyph = view.glyph;
-    const node::Node* play = ui.node(bar.play);
-    const auto* label = play ? play->kind.get<node::LabelData>() : nullptr;
-    const std::optional<NodeId> old = label ? label->graphic : std::nullopt;
-    ui.set_graphic(bar.play, ui.icon(view.glyph, {1, 1, 1, 1}, 16, 1.9));
-    if (old && ui.live(*old)) ui.destroy(*old);
+    swap_play_icon(ui, bar);
   }
   if (*bar.label_flag) {
     ui.set_text(bar.caret_label, caption_case(view.action));

@@ -10,6 +10,7 @@
 #include "dori/launcher/screens/report_questions.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/launcher/widgets/visibility_handlers.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -27,13 +28,6 @@ using dori_ui::event::InputEvent;
 
 using dori_ui::layout::kUsePref;
 const dori_ui::color::Color kIconGrey = dori_ui::color::Color::parse("#C9C2C3");
-
-// The node's own focused state: it changes before the focus event fires,
-// while the window's focus owner is still the old node.
-bool focused(const Ui& ui, NodeId node) {
-  const dori_ui::node::Node* n = ui.node(node);
-  return n && (n->state & dori_ui::node::kFocused) != 0;
-}
 
 
 NodeId row(Ui& ui, std::vector<NodeId> children, double spacing) {
@@ -86,14 +80,6 @@ NodeId coins_pill(Ui& ui, NodeId& label, NodeId& coin) {
 
 }  // namespace
 
-void search_hint(Ui& ui, NodeId field, NodeId hint) {
-  ui.set_visible(hint, !focused(ui, field) && ui.text(field).empty());
-}
-
-void search_collapse(Ui& ui, NodeId field, NodeId holder) {
-  if (!focused(ui, field) && ui.text(field).empty()) ui.set_visible(holder, false);
-}
-
 void refresh_bell(const app::AppPtr& app, Ui& ui) {
   if (!app->has_shell()) return;
   const std::shared_ptr<TopBar> bar = app->shell_handles().top_bar;
@@ -118,12 +104,10 @@ std::shared_ptr<TopBar> build_top_bar(Ui& ui, NodeId search_field) {
 
   NodeId hint;
   bar->search_holder = search_holder(ui, search_field, hint);
-  const NodeId holder = bar->search_holder;
-  ui.on(search_field, dori_ui::event::kFocusChanged, [hint, holder](Ui& u, NodeId field) {
-    search_hint(u, field, hint);
-    search_collapse(u, field, holder);
-  });
-  ui.on(search_field, dori_ui::event::kTextChanged, [hint](Ui& u, NodeId field) { search_hint(u, field, hint); });
+  // The "Ctrl K" hint is the field's placeholder; the field left blank
+  // folds away.
+  widgets::follow_placeholder(ui, search_field, hint);
+  ui.on(search_field, dori_ui::event::kFocusChanged, widgets::close_when_left_blank(bar->search_holder));
 
   bar->home_slot = row(ui, {}, 0);
   ui.set_min_width(bar->home_slot, 0);

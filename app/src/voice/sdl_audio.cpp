@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "dori/launcher/voice/audio.hpp"
+#include "dori/ui/app/run.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
 
 namespace dori_launcher::voice {
@@ -19,6 +20,7 @@ class AudioSubsystem {
  public:
   AudioSubsystem() {
     const std::lock_guard lock(sdl_audio_lock());
+    dori_ui::app::keep_process_signals();
     started_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (started_) dori_ui::ui_sounds::quiet_alsa();
   }

@@ -9,6 +9,7 @@
 
 #include "dori/ascii.hpp"
 #include "dori/clock.hpp"
+#include "dori/core/files/text.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/res.hpp"
@@ -37,16 +38,6 @@ constexpr std::int64_t kExpiringWithinMs = 21'600'000;
 constexpr int kCopyAttempts = 3;
 constexpr double kResyncDelayMs = 800;
 
-// The 6-bit value of a Base64 character; none for anything else.
-std::optional<std::uint32_t> sextet(char c) {
-  if (c >= 'A' && c <= 'Z') return static_cast<std::uint32_t>(c - 'A');
-  if (c >= 'a' && c <= 'z') return static_cast<std::uint32_t>(c - 'a' + 26);
-  if (c >= '0' && c <= '9') return static_cast<std::uint32_t>(c - '0' + 52);
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return std::nullopt;
-}
-
 }  // namespace
 
 bool copy_to_clipboard(dori_ui::ui::Ui& ui, std::string_view text) {
@@ -70,6 +61,17 @@ void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action) {
 
 void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::ui::Ui&)> action) {
   set_action(ui, button, std::make_shared<const std::function<void(dori_ui::ui::Ui&)>>(std::move(action)));
+}
+
+bool hold_until_reply(dori_ui::ui::Ui& ui, NodeId pressed) {
+  const dori_ui::node::Node* n = ui.node(pressed);
+  if (!n || n->disabled) return false;
+  ui.set_disable(pressed, true);
+  return true;
+}
+
+void let_go(dori_ui::ui::Ui& ui, NodeId pressed) {
+  if (ui.live(pressed)) ui.set_disable(pressed, false);
 }
 
 void on_click(dori_ui::ui::Ui& ui, NodeId node, std::function<void(dori_ui::ui::Ui&)> action) {
@@ -262,23 +264,13 @@ void resync_windows_later(dori_ui::ui::Ui& ui) {
 }
 
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() * 3 / 4);
-  std::uint32_t bits = 0;
-  int waiting = 0;
-  for (char c : text) {
+  dori_core::files::Base64Bytes bytes(text.size());
+  for (const char c : text) {
     if (c == '\r' || c == '\n') continue;
     if (c == '=') break;
-    const auto value = sextet(c);
-    if (!value) return std::nullopt;
-    bits = (bits << 6) | *value;
-    waiting += 6;
-    if (waiting >= 8) {
-      waiting -= 8;
-      out.push_back(static_cast<std::uint8_t>((bits >> waiting) & 0xFF));
-    }
+    if (!bytes.add(c)) return std::nullopt;
   }
-  return out;
+  return std::move(bytes).take();
 }
 
 std::string local_time_text(std::int64_t epoch_ms, const char* pattern) {

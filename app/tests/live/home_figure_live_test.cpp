@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,30 @@ bool figure_frames_on(const Ui& u) {
   return false;
 }
 
+// Waits until `missing` (on the UI thread) finds nothing missing; false,
+// with the last thing missing in `last`, when that never came. A card that
+// opens over Home meanwhile (a look prompt, a sale, whatever a start shows)
+// is closed as a player closes it, with Escape: the figure behind it draws
+// no frame.
+bool until_home_shows(const dori_ui::app::Wake& wake, const std::string& window,
+                      const std::function<std::string(Ui&)>& missing, std::string& last) {
+  const auto deadline = std::chrono::steady_clock::now() + dori_ui::testing::kUiWait;
+  for (;;) {
+    bool covered = false;
+    if (!on_ui(wake, [&](Ui& u) {
+          covered = covers_home(u);
+          last = covered ? "a card covers Home" : missing(u);
+        })) {
+      last = "the UI thread never answered";
+      return false;
+    }
+    if (last.empty()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (covered) xdotool({"key", "--window", window, "Escape"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(covered ? 200 : 20));
+  }
+}
+
 TEST(LiveHome, TheIdleFigureTurnsWhenDraggedEasesBackAndStopsOnceHomeIsLeft) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   ProbePort probe;
@@ -46,13 +71,20 @@ TEST(LiveHome, TheIdleFigureTurnsWhenDraggedEasesBackAndStopsOnceHomeIsLeft) {
     }));
     // The services refuse the skin: the default one stands in 3-D.
     NodeId figure;
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-      const std::optional<NodeId> shown = screens::home_player::is_showing(u);
-      if (!shown || !dori_ui::skin3d::idle::control_of(u, *shown) || !figure_frames_on(u)) return false;
-      if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
-      figure = *shown;
-      return true;
-    })) << "Home never showed the 3-D figure";
+    std::string missing;
+    ASSERT_TRUE(until_home_shows(
+        wake, window,
+        [&](Ui& u) -> std::string {
+          const std::optional<NodeId> shown = screens::home_player::is_showing(u);
+          if (!shown) return "no figure on Home";
+          if (!dori_ui::skin3d::idle::control_of(u, *shown)) return "the figure stands in no 3-D view";
+          if (!figure_frames_on(u)) return "the figure's frames do not run";
+          if (finite_motion_under(u, app::app()->shell_handles().window_root)) return "the window still moves";
+          figure = *shown;
+          return {};
+        },
+        missing))
+        << "Home never showed the 3-D figure: " << missing;
 
     drag_right(wake, window, figure);
     double turned = 0;
@@ -124,22 +156,28 @@ TEST(LiveHome, AnEquippedAuraDrawsAroundTheFigureWhileSeenAndNothingWhileCovered
   ASSERT_TRUE(probe.open());
   LiveShell shell(probe.address());
   ASSERT_TRUE(dori_core::data::auras::set_equipped(shell.world().env(), "orbit"));
-  shell.run([&](const dori_ui::app::Wake& wake, const std::string&) {
+  shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     ASSERT_TRUE(on_ui(wake, [](Ui& u) {
       sign_in_steve();
       app::app()->navigate(u, "home");
     }));
     NodeId figure;
     std::pair<std::uint64_t, std::uint64_t> drawn;
-    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-      dori_ui::render_gate::open(u);  // the player at work in the window
-      const std::optional<NodeId> shown = screens::home_player::is_showing(u);
-      const auto frames = shown ? aura_frames(u, *shown) : std::nullopt;
-      if (!frames) return false;
-      figure = *shown;
-      drawn = *frames;
-      return frames->first >= 5 && frames->second >= 5;
-    })) << "the aura never drew under and over the figure (" << drawn.first << ", " << drawn.second << " frames)";
+    std::string missing;
+    ASSERT_TRUE(until_home_shows(
+        wake, window,
+        [&](Ui& u) -> std::string {
+          dori_ui::render_gate::open(u);  // the player at work in the window
+          const std::optional<NodeId> shown = screens::home_player::is_showing(u);
+          const auto frames = shown ? aura_frames(u, *shown) : std::nullopt;
+          if (!frames) return "no figure with an aura on Home";
+          figure = *shown;
+          drawn = *frames;
+          return frames->first >= 5 && frames->second >= 5 ? "" : "the aura drew too few frames";
+        },
+        missing))
+        << "the aura never drew under and over the figure (" << drawn.first << ", " << drawn.second
+        << " frames): " << missing;
 
     // A sheet of one opaque colour over the whole window hides the figure.
     NodeId cover;

@@ -217,6 +217,13 @@ inline AtRest measure_at_rest(const dori_ui::app::Wake& wake, std::chrono::secon
   return rest;
 }
 
+// Whether a card covers Home and the rest of the launcher's window: a child
+// of its root above the shell, or a popup layer (a dialog, a menu). UI thread.
+inline bool covers_home(dori_ui::ui::Ui& ui) {
+  const app::AppPtr a = app::app();
+  return a->overlay_open(ui) || !ui.windows()[a->shell_handles().window].layers.empty();
+}
+
 // Runs xdotool with the arguments; fails the test when it fails.
 inline void xdotool(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"xdotool"};
@@ -348,8 +355,9 @@ class LiveShell {
         u.close_window(app::app()->shell_handles().window);
       });
     });
-    const dori::Status ran = dori_ui::app::run(ui_, startup);
-    x_side.join();
+    // A loop that returned early (a window closed meanwhile, or none opened)
+    // ends the X side's waits at once instead of one whole wait each.
+    const dori::Status ran = dori_ui::testing::run_beside(ui_, x_side, startup);
     ASSERT_TRUE(ran.ok()) << ran.error().full();
   }
 
@@ -358,13 +366,13 @@ class LiveShell {
   // start, under the welcome card); none (with a failure) when that never
   // came.
   static std::optional<std::string> ready(const dori_ui::app::Wake& wake, bool first_start) {
-    const bool shown = dori_ui::testing::until_on_ui(wake, [first_start](dori_ui::ui::Ui& u) {
-      if (!perf::home_built()) return false;
-      const app::AppPtr a = app::app();
-      const dori_ui::node::Node* column = u.node(a->shell_handles().main_column);
-      return (first_start || !a->overlay_open(u)) && column && column->opacity >= 1 && column->translate_y == 0;
+    // What the start showed at the last look, for a start that never came.
+    std::string seen = "the UI thread never ran a step (its loop ended, or it was busy)";
+    const bool shown = dori_ui::testing::until_on_ui(wake, [&](dori_ui::ui::Ui& u) {
+      seen = waiting_for_home(u, first_start);
+      return seen.empty();
     });
-    EXPECT_TRUE(shown) << "Home never came";
+    EXPECT_TRUE(shown) << "Home never came: " << seen;
     if (!shown) return std::nullopt;
     std::string window;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -376,6 +384,33 @@ class LiveShell {
     }
     EXPECT_FALSE(window.empty()) << "no X window called " << kTitle;
     return window.empty() ? std::nullopt : std::optional<std::string>(window);
+  }
+
+  // What Home still waits for; empty once it is built, its entrance has
+  // ended and (unless on a first start) no card covers it. UI thread.
+  static std::string waiting_for_home(dori_ui::ui::Ui& u, bool first_start) {
+    if (!perf::home_built()) return "Home was never built";
+    const app::AppPtr a = app::app();
+    if (!first_start && a->overlay_open(u)) {
+      const std::vector<dori_ui::node::NodeId> over = u.children(a->shell_handles().window_root);
+      const std::optional<dori_ui::node::NodeId> text = over.empty() ? std::nullopt : first_text(u, over.back());
+      return "a card covers Home (" + (text ? "\"" + u.text(*text) + "\"" : std::string("no text")) + ")";
+    }
+    const dori_ui::node::Node* column = u.node(a->shell_handles().main_column);
+    if (!column) return "Home has no main column";
+    if (column->opacity < 1 || column->translate_y != 0) {
+      return "Home's entrance still plays (opacity " + std::to_string(column->opacity) + ", " +
+             std::to_string(column->translate_y) + " px below its place)";
+    }
+    return {};
+  }
+  // The first node under `node`, depth first, that shows a text.
+  static std::optional<dori_ui::node::NodeId> first_text(const dori_ui::ui::Ui& u, dori_ui::node::NodeId node) {
+    if (!u.text(node).empty()) return node;
+    for (const dori_ui::node::NodeId child : u.children(node)) {
+      if (auto found = first_text(u, child)) return found;
+    }
+    return std::nullopt;
   }
 
   bool first_start_ = false;

@@ -13,6 +13,7 @@
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_launcher::testing {
@@ -56,7 +57,10 @@ TEST(LiveLockerEquip, AClickWearsAPetAndARightClickOpensItsMenuAtThePointer) {
              u.has_class(pet_cell(u, "Ember Drake"), "locker-cell-worn") &&
              find_text(u, pet_cell(u, "Ember Drake"), "WORN");
     })) << "the click wore the pet";
-    EXPECT_EQ(dori_core::data::pets::equipped(shell.world().home.data_dir()), "ember");
+    // The pet is written on a worker.
+    EXPECT_TRUE(dori::testsupport::eventually(
+        [&] { return dori_core::data::pets::equipped(shell.world().home.data_dir()) == "ember"; }))
+        << "the pet was never written";
     EXPECT_TRUE(std::filesystem::exists(pets));
 
     // The right click: the menu opens where the pointer is.

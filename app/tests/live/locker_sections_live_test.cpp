@@ -18,6 +18,7 @@
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "live/live_shell.hpp"
 #include "start/emote_world.hpp"
 #include "start/wing_fixture.hpp"
@@ -118,8 +119,12 @@ TEST(LiveLockerSections, ASwatchClickMovesTheWhiteBorderWithoutARebuild) {
     })) << "the clicked swatch has no white border";
     EXPECT_TRUE(on_ui(wake, [&](Ui& u) {
       EXPECT_EQ(u.children(app::app()->shell_handles().content_host).back(), body);
-      EXPECT_EQ(dori_core::data::kill_fx::free_color(app::app()->env().data_dir) & 0xFFFFFF, 0x3FF0FF);
     }));
+    // The colour is written on a worker.
+    const fs::path data = shell.world().home.data_dir();
+    EXPECT_TRUE(dori::testsupport::eventually(
+        [&] { return (dori_core::data::kill_fx::free_color(data) & 0xFFFFFF) == 0x3FF0FF; }))
+        << "the colour was never written";
   });
 }
 

@@ -2,13 +2,16 @@
 // Xvfb): the page name "testing" maps it, the window manager's close hides
 // it, and opening it again shows the same window on the page it had; on
 // Known issues a typed search narrows the list and "I have this too" is
-// heard.
+// heard; a file dropped on the report form is listed on it.
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -17,6 +20,7 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/spawn.hpp"
 #include "live/live_shell.hpp"
@@ -207,6 +211,60 @@ TEST(LiveTesterWindow, APastedScreenshotBecomesAChipOnTheReportForm) {
       const auto chips = u.lookup_all(in_tester(u), ".tw-file-chip");
       return chips.size() == 1 && u.text(chips[0]).starts_with("dori-screenshot-");
     })) << "the pasted picture is listed";
+  });
+}
+
+// The SDL id of the launcher's window of that title; 0 while there is none.
+// UI thread.
+Uint32 sdl_window_id(const std::string& title) {
+  for (Uint32 id = 1; id < 256; ++id) {
+    SDL_Window* const window = SDL_GetWindowFromID(id);
+    if (window && title == SDL_GetWindowTitle(window)) return id;
+  }
+  return 0;
+}
+
+// A file let go over the report form, as a drag from a file manager ends:
+// the pointer over the drop zone, then SDL's drop events for the window
+// (begin, the file, complete), as SDL's X11 driver queues them.
+TEST(LiveTesterWindow, AFileDroppedOnTheReportFormBecomesAChip) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  LiveTester t;
+  ASSERT_TRUE(t.ready);
+  dori::testsupport::TempDir desktop;
+  const std::filesystem::path log = desktop.path() / "latest.log";
+  dori::testsupport::write_file(log, "[12:00:00] [Render thread/INFO]: Steve is grey\n");
+  t.shell.run([&](const dori_ui::app::Wake& wake, const std::string&) {
+    const std::string window = open_tester(wake);
+    ASSERT_FALSE(window.empty());
+    ASSERT_TRUE(on_ui(wake, [](Ui& u) { tw::show_page(u, "report"); }));
+    const auto in_tester = tester_root;
+    dori_ui::ui::Bounds zone;
+    Uint32 id = 0;
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      if (finite_motion_under(u, in_tester(u))) return false;
+      const auto zones = u.lookup_all(in_tester(u), ".tw-drop");
+      if (zones.empty()) return false;
+      zone = u.bounds_in_scene(zones.front());
+      id = sdl_window_id(kTesterTitle);
+      return id != 0 && zone.width > 0;
+    })) << "the report form never showed its drop zone";
+    xdotool({"mousemove", "--window", window, std::to_string(std::lround(zone.x + zone.width / 2)),
+             std::to_string(std::lround(zone.y + zone.height / 2))});
+    SDL_Event begin{};
+    begin.drop.type = SDL_DROPBEGIN;
+    begin.drop.windowID = id;
+    SDL_Event file = begin;
+    file.drop.type = SDL_DROPFILE;
+    file.drop.file = SDL_strdup(log.c_str());
+    SDL_Event complete = begin;
+    complete.drop.type = SDL_DROPCOMPLETE;
+    // From this thread the loop's wait queues each one itself: SDL says 0.
+    for (SDL_Event* e : {&begin, &file, &complete}) ASSERT_GE(SDL_PushEvent(e), 0) << SDL_GetError();
+    ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
+      const auto chips = u.lookup_all(in_tester(u), ".tw-file-chip");
+      return chips.size() == 1 && u.text(chips[0]).starts_with("latest.log");
+    })) << "the dropped file is listed";
   });
 }
 

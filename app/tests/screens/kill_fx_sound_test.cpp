@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -79,6 +83,39 @@ TEST_F(KillFxSound, ANewRequestStopsTheSoundPlaying) {
   EXPECT_EQ(after.started - before.started, 2u);
   EXPECT_EQ(after.superseded - before.superseded, 1u) << "the first stops";
   EXPECT_EQ(after.finished + after.silent - before.finished - before.silent, 1u) << "the second plays out";
+}
+
+// What reaches the device: the clip's samples at the saved volume, from the
+// first on (the disk driver writes each buffer once the next is asked for,
+// so all but the last are in the file when the sound has finished).
+TEST_F(KillFxSound, AClipPlaysItsSamplesAtTheSavedVolume) {
+  dori_core::Env env;
+  env.data_dir = dir.path();
+  ASSERT_TRUE(dori_core::data::kill_fx::set_volume(env, 0.5f));
+  ASSERT_TRUE(settled());
+  const KillFxSoundCounts before = kill_fx_sound_counts();
+  play_kill_fx_sound("gg");
+  ASSERT_TRUE(settled());
+  ASSERT_EQ(kill_fx_sound_counts().finished - before.finished, 1u);
+
+  const auto clip = kill_fx_clip("gg");
+  ASSERT_TRUE(clip);
+  const std::string_view bytes(reinterpret_cast<const char*>(clip->data()), clip->size());
+  const std::size_t data = bytes.find("data");
+  ASSERT_NE(data, std::string_view::npos);
+  std::vector<std::int16_t> want((clip->size() - data - 8) / 2);
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const auto low = static_cast<std::uint8_t>(bytes[data + 8 + 2 * i]);
+    const auto high = static_cast<std::uint8_t>(bytes[data + 9 + 2 * i]);
+    const auto sample = static_cast<std::int16_t>(static_cast<std::uint16_t>(high << 8 | low));
+    want[i] = static_cast<std::int16_t>(std::clamp(static_cast<float>(sample) * 0.4f, -32768.0f, 32767.0f));
+  }
+  const std::string out = dori::testsupport::read_file(dir.path() / "out.raw");
+  std::vector<std::int16_t> played(out.size() / 2);
+  std::memcpy(played.data(), out.data(), played.size() * 2);
+  ASSERT_GE(played.size() + 1024, want.size()) << "the clip's buffers but the last are written";
+  const std::size_t compared = std::min(played.size(), want.size());
+  EXPECT_TRUE(std::equal(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(compared), played.begin()));
 }
 
 TEST_F(KillFxSound, AnUnknownKindAndAQuietVolumeStillSupersede) {

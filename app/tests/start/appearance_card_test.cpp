@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/core/files/detail.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/setup.hpp"
@@ -21,6 +24,7 @@
 #include "dori/launcher/screens/backdrop_picker/card.hpp"
 #include "dori/launcher/screens/backdrop_picker/custom_picture.hpp"
 #include "dori/launcher/screens/backdrop_picker/thumbs.hpp"
+#include "dori/launcher/screens/own_picture.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/selected.hpp"
@@ -65,9 +69,14 @@ struct AppearanceWorld : PageReads<AppearanceWorld> {
   Settings stored() { return Settings::load(data_dir()); }
   std::string log() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
   const std::shared_ptr<dori_ui::glass::backdrop::Backdrop>& backdrop() { return shell.handles.backdrop; }
+  // The scene animations are on; under the Settings page's plain surface
+  // none of them runs either way.
   bool animated() {
-    const dori_ui::anim::Animation* a = ui().animation(backdrop()->scene_animations()[0]);
-    return a && a->state == dori_ui::anim::State::Running;
+    for (const std::size_t index : backdrop()->scene_animations()) {
+      const dori_ui::anim::Animation* a = ui().animation(index);
+      EXPECT_FALSE(a && a->state == dori_ui::anim::State::Running) << "a scene animation under the plain surface";
+    }
+    return backdrop()->animated();
   }
 
   NodeId open() { return open_page("settings"); }
@@ -117,8 +126,14 @@ struct AppearanceWorld : PageReads<AppearanceWorld> {
     EXPECT_FALSE(boxes.empty());
     return boxes.empty() ? NodeId{} : boxes.front();
   }
+  // A click, then its settings written and the page's answer to them.
   void click(NodeId node) {
     primary_click(ui(), node);
+    written();
+  }
+  void written() {
+    settle();
+    Settings::flush_changes();
     settle();
   }
   // The newest toast's text and its badge's inline style.
@@ -241,9 +256,11 @@ TEST(AppearanceCard, ScenesSlidersAndTheSwitch) {
   EXPECT_EQ(w.stored().backdrop, "custom") << "a cancelled dialog with a picture there";
   EXPECT_EQ(w.slider_rows(), (std::vector<std::string>{"Glass", "Blur", "Dim"}));
   w.ui().set_slider_value(w.slider("Blur"), 0.75);
+  w.written();
   EXPECT_DOUBLE_EQ(w.stored().custom_blur, 0.75);
   EXPECT_DOUBLE_EQ(w.stored().custom_dim, 0.35) << "the blur carries the dim as loaded";
   w.ui().set_slider_value(w.slider("Dim"), 0.5);
+  w.written();
   EXPECT_DOUBLE_EQ(w.stored().custom_blur, 0.75) << "and the dim the blur as changed";
   EXPECT_DOUBLE_EQ(w.stored().custom_dim, 0.5);
   EXPECT_DOUBLE_EQ(w.backdrop()->blur(), 0.75);
@@ -266,12 +283,12 @@ TEST(AppearanceCard, AnUnwritableSettingsFile) {
   const fs::path file = w.data_dir() / "config/launcher-settings.json";
   fs::remove(file);
   fs::create_directories(file / "in-the-way");
+  // The file is written on the settings' writer; the window follows its
+  // answer, so a scene that could not be saved is not shown.
   w.click(w.scene_tile("Blue nebula"));
-  // The file is written on the settings' writer.
-  Settings::flush_changes();
   EXPECT_NE(w.log().find("Couldn't save the launcher settings: "), std::string::npos) << w.log();
   EXPECT_EQ(Settings::held(w.data_dir()).backdrop, "sunset") << "held as the file is once the write failed";
-  w.open();
+  EXPECT_EQ(w.backdrop()->scene(), "sunset") << "the window keeps what the file holds";
   EXPECT_EQ(w.marked(), std::vector<std::string>{"Pixel sunset"}) << "the page built again shows what the file holds";
 
   w.ui().set_slider_value(w.slider("Glass"), 1);
@@ -279,6 +296,32 @@ TEST(AppearanceCard, AnUnwritableSettingsFile) {
   w.ui().set_selected(w.check_box(), false);
   w.ui().fire_action(w.check_box());
   EXPECT_FALSE(w.animated());
+}
+
+// A picture's blur and dim that the file refuses (its rename refused, as on
+// a read-only folder) leave the picture as it was.
+TEST(AppearanceCard, ARefusedSaveLeavesThePicturesLook) {
+  AppearanceWorld w;
+  w.store([](Settings& s) {
+    s.backdrop = "custom";
+    s.backdrop_picked = true;
+  });
+  dori::testsupport::write_file(w.data_dir() / "backgrounds/home.png", "not shown");
+  w.open();
+  w.written();
+  ASSERT_EQ(w.slider_rows(), (std::vector<std::string>{"Glass", "Blur", "Dim"}));
+  const auto refuse = +[](const char*, const char*) {
+    errno = EACCES;
+    return -1;
+  };
+  const auto kept = dori_core::files::detail::set_rename_for_tests(refuse);
+  w.ui().set_slider_value(w.slider("Blur"), 0.75);
+  w.ui().set_slider_value(w.slider("Dim"), 0.9);
+  w.written();
+  dori_core::files::detail::set_rename_for_tests(kept);
+  EXPECT_DOUBLE_EQ(Settings::held(w.data_dir()).custom_blur, 0.3);
+  EXPECT_DOUBLE_EQ(w.backdrop()->blur(), 0.3) << "as the file holds it";
+  EXPECT_DOUBLE_EQ(w.backdrop()->darkness(), 0.35);
 }
 
 TEST(SliderRow, ReportsEachValueOnce) {
@@ -396,15 +439,50 @@ struct BackdropImportWorld : AppearanceWorld {
   }
 };
 
+// The Custom tile shows the player's own picture once one is chosen (read
+// and shrunk on a worker, its middle filling the tile), the icon before.
+TEST(CustomPicture, TheCustomTileShowsTheChosenPicture) {
+  AppearanceWorld w;
+  const auto shown = [&] {
+    const NodeId holder = w.ui().lookup_all(w.scene_tile("Custom"), ".bg-tile-custom").front();
+    const std::vector<NodeId> inside = w.ui().children(holder);
+    const auto* view = inside.size() == 1 ? w.ui().node(inside[0])->kind.get<dori_ui::node::ImageViewData>() : nullptr;
+    return view && view->image ? std::optional(*view->image) : std::nullopt;
+  };
+  w.open();
+  w.settle();
+  EXPECT_FALSE(shown()) << "no picture yet: the icon";
+  // A wide red picture with a green middle: the tile keeps the middle.
+  std::vector<std::uint32_t> pixels(400 * 100, 0xFFFF0000u);
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 150; x < 250; ++x) pixels[static_cast<std::size_t>(y) * 400 + x] = 0xFF00FF00u;
+  }
+  const auto png = dori_canvas::codec::encode_png(400, 100, pixels);
+  ASSERT_TRUE(png);
+  dori::testsupport::write_file(w.data_dir() / "backgrounds" / "home.png", std::string(png->begin(), png->end()));
+  w.store([](Settings& s) {
+    s.backdrop = "custom";
+    s.backdrop_picked = true;
+  });
+  w.open();
+  w.settle();
+  const std::optional<dori_ui::image::Image> picture = shown();
+  ASSERT_TRUE(picture) << "the chosen picture in the icon's place";
+  EXPECT_EQ(picture->width(), picker::kThumbWidth);
+  EXPECT_EQ(picture->height(), picker::kThumbHeight);
+  const std::vector<std::uint32_t> argb = picture->to_argb();
+  EXPECT_EQ(argb[50 * picker::kThumbWidth + 80] & 0xFFFFFFu, 0x00FF00u) << "the middle";
+}
+
 TEST(CustomPicture, ChecksNamesAndSizes) {
   BackdropImportWorld w;
   w.open();
   const fs::path big = w.files / "big.png";
   dori::testsupport::write_file(big, "");
-  fs::resize_file(big, picker::kLargestPicture);
+  fs::resize_file(big, screens::own_picture::kLargest);
   const fs::path bigger = w.files / "bigger.png";
   dori::testsupport::write_file(bigger, "");
-  fs::resize_file(bigger, picker::kLargestPicture + 1);
+  fs::resize_file(bigger, screens::own_picture::kLargest + 1);
   fs::create_directories(w.files / "folder.png" / "inside");
   const struct {
     fs::path path;
@@ -443,7 +521,7 @@ TEST(CustomPicture, ChecksNamesAndSizes) {
       EXPECT_EQ(w.chosen, std::vector<std::string>{"custom"}) << name;
     }
   }
-  EXPECT_EQ(fs::file_size(w.backgrounds() / "home.png"), picker::kLargestPicture);
+  EXPECT_EQ(fs::file_size(w.backgrounds() / "home.png"), screens::own_picture::kLargest);
   EXPECT_EQ(w.stored().backdrop, "sunset") << "the recording callback chose nothing";
 }
 
@@ -483,6 +561,17 @@ TEST(CustomPicture, CancelsAndFailedCopies) {
   EXPECT_EQ(w.stored().backdrop, "custom");
   EXPECT_TRUE(w.stored().backdrop_picked);
   EXPECT_EQ(w.marked(), std::vector<std::string>{"Custom"});
+}
+
+// A folder of another picture's name is no picture: it stays, and the copy
+// that came in is chosen.
+TEST(CustomPicture, AFolderNamedAsAnotherPictureStaysAndThePictureIsChosen) {
+  BackdropImportWorld w;
+  w.open();
+  fs::create_directories(w.backgrounds() / "home.gif" / "inside");
+  w.import({w.file("a.png").string()});
+  EXPECT_EQ(w.pictures(), (std::vector<std::string>{"home.gif", "home.png"}));
+  EXPECT_EQ(w.chosen, std::vector<std::string>{"custom"}) << "the picture is in: nothing went wrong";
 }
 
 TEST(CustomPicture, AReadOnlyFolderKeepsTheOldPicture) {

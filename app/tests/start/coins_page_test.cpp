@@ -32,6 +32,8 @@
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
+#include "dori/ui/event/keyboard.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -1036,6 +1038,39 @@ TEST(CoinsOwner, TheCardSendsItsRequestsAndOnlyCoinsReload) {
   EXPECT_EQ(w.bodies("/v1/admin/store/coins"),
             (std::vector<std::string>{R"({"target":"PlayerOne","amount":500,"note":"thanks"})"}));
   EXPECT_EQ(w.asked("/v1/store/catalog"), loads + 1);
+}
+
+// A held Enter repeats its press while the request is on its way: each
+// staff button asks once, and is free again after the reply.
+TEST(CoinsOwner, EachButtonAsksOncePerPress) {
+  OwnerWorld w;
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.asked("/v1/admin/cosmetics") == 1; }));
+  w.settle();
+  w.ui().set_input_text(w.field(0), "PlayerOne");
+  w.ui().set_input_text(w.field(1), "500");
+  const struct {
+    const char* button;
+    const char* path;
+  } cases[] = {{"Apply coins", "/v1/admin/store/coins"},
+               {"Give item", "/v1/admin/store/item"},
+               {"Remove item", "/v1/admin/store/item"},
+               {"Give everything", "/v1/admin/store/grant-all"},
+               {"Look up", "/v1/admin/store/lookup"}};
+  for (const auto& c : cases) {
+    const std::size_t before = w.bodies(c.path).size();
+    const NodeId button = w.find(c.button);
+    w.ui().focus(button);
+    for (int i = 0; i < 3; ++i) {
+      dori_ui::event::handle_key_event(w.ui(), w.shell.handles.window, dori_ui::event::key::kEnter, true, {});
+    }
+    dori_ui::event::handle_key_event(w.ui(), w.shell.handles.window, dori_ui::event::key::kEnter, false, {});
+    w.settle();
+    EXPECT_EQ(w.bodies(c.path).size() - before, 1u) << c.button;
+    // Apply coins reloads the page, which may build the card anew by now.
+    const NodeId after = w.ui().live(button) ? button : w.find(c.button);
+    ASSERT_TRUE(w.ui().live(after)) << c.button;
+    EXPECT_FALSE(w.ui().node(after)->disabled) << c.button << ": free again after its reply";
+  }
 }
 
 TEST(CoinsOwner, TheTreeOfTheOwnerPageAndThePictureOfItsCard) {

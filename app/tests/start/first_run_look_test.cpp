@@ -126,6 +126,8 @@ TEST(GettingStarted, AfterTheFadeInAFreshFolderTheCardShowsOnceBottomRight) {
   ASSERT_EQ(w.cards().size(), 1u);
   EXPECT_TRUE(fs::exists(w.config("getting-started-shown")));
   EXPECT_EQ(read_or_empty(w.config("getting-started-shown")), "");
+  // The close makes the launcher tour due: Home starts it next time.
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return fs::exists(w.config("launcher-tour-pending")); }));
   const NodeId card = w.cards().front();
   EXPECT_EQ(w.shell.texts_under(card),
             (std::vector<std::string>{"Getting started", "Pick your cosmetics", "Choose version and RAM",
@@ -158,6 +160,8 @@ TEST(GettingStarted, TheScriptedModeWritesNoMarkerAndShowsNoCard) {
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.gone(state); }));
   w.shell.world.pulses(2);
   EXPECT_TRUE(w.cards().empty());
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_FALSE(fs::exists(w.config("launcher-tour-pending"))) << "no tour over the scripted steps";
   EXPECT_FALSE(fs::exists(w.config("getting-started-shown")));
 }
 

@@ -6,20 +6,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/activity.hpp"
+#include "dori/launcher/app/root_input.hpp"
+#include "dori/launcher/gate_a.hpp"
 #include "dori/launcher/gate_c.hpp"
 #include "dori/launcher/screens/advent/calendar.hpp"
 #include "dori/launcher/screens/emote_wheel.hpp"
+#include "dori/launcher/screens/home/arcade/world_arcade.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/image.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "paint/paint_fixture.hpp"
 #include "start/gate_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -156,6 +165,49 @@ TEST(SmokeChecks, TheAdventMomentsOpenTheCalendarAndEscapeClosesIt) {
     EXPECT_FALSE(opened()) << served;
     EXPECT_EQ(g.shell.app->state().borrow()->page, "home");
   }
+}
+
+// The share of the picture's pixels that have its most common colour.
+double one_colour_share(const std::filesystem::path& file) {
+  const std::string bytes = dori::testsupport::read_or_empty(file);
+  const std::optional<dori_ui::image::Image> image =
+      dori_ui::image::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), {4096, 4096, 1});
+  if (!image || image->frames().empty()) return 1;
+  const dori_canvas::gfx::Image& frame = image->frames().front().image;
+  std::map<std::uint32_t, std::size_t> counts;
+  for (int y = 0; y < frame.height(); ++y) {
+    for (int x = 0; x < frame.width(); ++x) ++counts[dori_ui::testing::pixel(frame, x, y)];
+  }
+  std::size_t most = 0;
+  for (const auto& [colour, n] : counts) most = std::max(most, n);
+  return static_cast<double>(most) / (static_cast<double>(frame.width()) * frame.height());
+}
+
+// The arcade's pictures show the arcade: its world and menus, not a window
+// of one colour.
+TEST(SmokeChecks, TheArcadeMomentsPictureTheArcade) {
+  GateShell g;
+  // The start's arcade: its keys on the window and the game library's arcade;
+  // its render gate bound to the window, which has no system focus here, as
+  // in the gate run without a display, until the run faces it.
+  app::install_arcade_keys(g.shell.app, g.ui());
+  screens::home::arcade::set_factory(screens::home::arcade::world_arcade_factory());
+  dori_ui::render_gate::install(g.ui(), g.window());
+  dori_ui::render_gate::update(g.ui());
+  ASSERT_FALSE(dori_ui::render_gate::gate().effective);
+  gate_a::face_the_window(*g.shell.app, g.ui());
+  ASSERT_TRUE(dori_ui::render_gate::gate().effective);
+  gate_c::Moments m{0, g.folder()};
+  std::optional<std::string> failed;
+  const std::string printed = stderr_of([&] { failed = gate_c::arcade_moments(g.shell.app, g.ui(), m); });
+  EXPECT_EQ(failed, std::nullopt) << printed;
+  EXPECT_EQ(g.files(), (std::vector<std::string>{"s01-arcade-started.png", "s02-arcade-menu.png",
+                                                 "s03-left-the-arcade.png", "s04-arcade-again.png",
+                                                 "s05-arcade-disposed.png"}));
+  for (const char* shot : {"s01-arcade-started.png", "s02-arcade-menu.png", "s04-arcade-again.png"}) {
+    EXPECT_LT(one_colour_share(g.out.path() / shot), 0.9) << shot;
+  }
+  screens::home::arcade::set_factory(nullptr);
 }
 
 TEST(SmokeChecks, EveryBuiltInThemeGetsItsPictureAndItsPlayButtonCheck) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dori/launcher/app/play_target.hpp"
+#include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -143,11 +144,17 @@ TEST(LaunchBarUpdate, SignInShowsThePlayerAndPlayTheTriangle) {
   update(*shell.app, ui);
   EXPECT_EQ(ui.text(bar.play), "SIGN IN");
   EXPECT_EQ(button_glyph(), outline_of("user"));
+  // Home's card takes the button, its icon beside the caption: the same.
+  screens::home::show(shell.app, ui);
+  ui.layout();
+  EXPECT_EQ(ui.text(bar.caret_label), "Sign in");
+  EXPECT_EQ(button_glyph(), outline_of("user"));
   const std::size_t before = ui.live_count();
   shell.sign_in();
   update(*shell.app, ui);
-  EXPECT_EQ(ui.text(bar.play), "PLAY");
+  EXPECT_EQ(ui.text(bar.caret_label), "Play");
   EXPECT_EQ(button_glyph(), outline_of("play"));
+  EXPECT_TRUE(ui.live(bar.caret_label)) << "the caption stays beside the new icon";
   EXPECT_EQ(ui.live_count(), before);
 }
 

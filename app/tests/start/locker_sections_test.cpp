@@ -337,6 +337,8 @@ TEST(LockerWings, TheGridAndTheBarFollowThePick) {
   EXPECT_TRUE(w.worn(w.cells().front()));
   EXPECT_FALSE(w.shows("How you wear them")) << "\"None\" picked while nothing is worn";
   EXPECT_EQ(w.bar(), std::nullopt);
+  // The take-off is written on a worker: a later write from outside lands after it.
+  ASSERT_TRUE(w.settle());
 
   // Worn outside the page: it shows once a build's read of it lands.
   ASSERT_TRUE(data::wings::set_equipped(w.shell.app->env(), "neon"));
@@ -496,10 +498,13 @@ TEST(LockerEmotes, TheWheelsSlotsTheirButtonsAndTheCells) {
   EXPECT_EQ(w.bar(), (Bar{"Slot 3: Wave", true}));
 
   w.pointer().click(w.cells().back());
-  EXPECT_EQ(w.file("cosmetics-emotes.json")["slots"][2], "dance");
   EXPECT_TRUE(w.shell.find_text(w.ui().windows()[w.shell.handles.window].root,
                                 "Dance is on slot 3 - in your next game"));
   EXPECT_EQ(w.cell_names(), (std::vector<std::string>{"6 \u00B7 Wave", "3 \u00B7 Dance"}));
+  // The file is written on a worker.
+  ASSERT_TRUE(w.settle());
+  EXPECT_EQ(w.file("cosmetics-emotes.json")["slots"][2], "dance");
+  EXPECT_EQ(w.cell_names(), (std::vector<std::string>{"6 \u00B7 Wave", "3 \u00B7 Dance"})) << "once read back";
 }
 
 TEST(LockerEmotes, WithNoEmoteOnlyTheEmptyStateShows) {

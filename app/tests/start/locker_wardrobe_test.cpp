@@ -121,8 +121,25 @@ struct WardrobeWorld {
     const std::vector<NodeId> parts = ui().children(toasts.back());
     return {ui().text(parts.back()), style_of(ui(), parts.front())};
   }
-  std::size_t toasts() {
-    return ui().lookup_all(ui().windows()[shell.handles.window].root, ".toast").size();
+  // The toasts showing now.
+  std::vector<NodeId> toast_nodes() { return ui().lookup_all(ui().windows()[shell.handles.window].root, ".toast"); }
+  // A toast, read while it showed.
+  struct Told {
+    NodeId node;
+    std::string text, badge;
+  };
+  // Adds to `told` the toasts showing now that were not among `before` (nor
+  // in `told` yet). A toast that ran out while a write was waited for is no
+  // change: pulses move its time on however long the write takes.
+  void note_toasts(const std::vector<NodeId>& before, std::vector<Told>& told) {
+    for (const NodeId toast : toast_nodes()) {
+      const auto same = [&](const Told& t) { return t.node == toast; };
+      if (std::find(before.begin(), before.end(), toast) != before.end() || std::any_of(told.begin(), told.end(), same)) {
+        continue;
+      }
+      const std::vector<NodeId> parts = ui().children(toast);
+      told.push_back({toast, ui().text(parts.back()), style_of(ui(), parts.front())});
+    }
   }
   Json file(const std::string& name) {
     if (!fs::exists(data_dir() / "config" / name)) return Json();
@@ -171,19 +188,24 @@ TEST(LockerEquip, EachEquipStoresItsFileAndShowsItsToast) {
       {locker::shield_equip(page, ""), "cosmetics-shield.json", "shieldId", nullptr, "Shield skin taken off"},
   };
   for (const Case& c : cases) {
-    const std::size_t before = w.toasts();
+    const std::vector<NodeId> before = w.toast_nodes();
+    std::vector<WardrobeWorld::Told> told;
     act(w.ui(), c.action);
+    // Told at once, or (the shield) once the write is known to have worked.
+    w.note_toasts(before, told);
     // The file is written on a worker.
     ASSERT_TRUE(w.shell.world.settle()) << c.file;
+    w.note_toasts(before, told);
     const Json file = w.file(c.file);
     ASSERT_TRUE(file.is_object()) << c.file;
     const Json value = file.contains(c.key) ? file[c.key] : Json();
     EXPECT_EQ(value, c.stored) << c.file << " " << file.dump();
     if (*c.toast) {
-      EXPECT_EQ(w.last_toast().first, c.toast);
-      EXPECT_NE(w.last_toast().second.find("#3DDC97"), std::string::npos) << "success is green";
+      ASSERT_EQ(told.size(), 1u) << c.file;
+      EXPECT_EQ(told.front().text, c.toast);
+      EXPECT_NE(told.front().badge.find("#3DDC97"), std::string::npos) << "success is green";
     } else {
-      EXPECT_EQ(w.toasts(), before) << c.file << ": a take-off shows no toast";
+      EXPECT_TRUE(told.empty()) << c.file << ": a take-off shows no toast";
     }
   }
   EXPECT_TRUE(w.ui().live(w.page())) << "every action rebuilt the same page";
@@ -240,15 +262,18 @@ TEST(LockerEquip, AFailedWriteStillToastsButTheShieldReportsIt) {
   EXPECT_NE(w.last_toast().second.find("#E9C65A"), std::string::npos) << w.last_toast().second;
   EXPECT_EQ(locker::worn_kept().shield, std::nullopt) << "and what was worn before once the write failed";
   EXPECT_EQ(locker::worn_kept().wings_stored, std::nullopt);
-  const std::size_t before = w.toasts();
+  const std::vector<NodeId> before = w.toast_nodes();
+  std::vector<WardrobeWorld::Told> told;
   act(w.ui(), locker::shield_choice(page, ""));
   ASSERT_TRUE(w.shell.world.settle());
-  EXPECT_EQ(w.toasts(), before) << "a failed take-off from the None cell stays silent";
+  w.note_toasts(before, told);
+  EXPECT_TRUE(told.empty()) << "a failed take-off from the None cell stays silent";
   EXPECT_EQ(locker::state()->chosen_shield, "");
   act(w.ui(), locker::shield_equip(page, ""));
   ASSERT_TRUE(w.shell.world.settle());
-  EXPECT_EQ(w.toasts(), before + 1) << "the action bar's take-off tells";
-  EXPECT_EQ(w.last_toast().first, "Couldn't save the shield");
+  w.note_toasts(before, told);
+  ASSERT_EQ(told.size(), 1u) << "the action bar's take-off tells";
+  EXPECT_EQ(told.front().text, "Couldn't save the shield");
 }
 
 // Every kind's equip and take-off writes its file beside the UI thread:
@@ -392,6 +417,8 @@ TEST(LockerEquip, NoneChoicesTakeOffAtOnceAndWearNothingAfterTheirBuild) {
   const NodeId page = w.open(locker::kPets);
   act(w.ui(), locker::pet_choice(page, ""));
   EXPECT_EQ(w.last_toast().first, "Pet put away") << "even with no pet worn";
+  // The file is written on a worker.
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_TRUE(w.file("pets.json").contains("pet"));
 
   for (const auto& choice : {locker::wings_choice(page, ""), locker::aura_choice(page, "")}) {
@@ -497,16 +524,20 @@ TEST(LockerPets, APrimaryClickOnAnOwnedPetWearsItOnce) {
   const NodeId ember = w.cells()[1];
   const dori_ui::ui::Bounds at = w.ui().bounds_in_window(ember);
   dori_ui::testing::Pointer{w.ui(), w.shell.handles.window}.click_at(at.x + at.width / 2, at.y + at.height / 2);
+  // Told as the click is taken; the file is written on a worker.
+  EXPECT_TRUE(w.shell.world.pulse_until(
+      [&] { return w.last_toast().first == "Pet picked - it joins you in your next game"; }));
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return dori_core::data::pets::equipped(w.data_dir()) == "ember"; }));
-  EXPECT_EQ(w.last_toast().first, "Pet picked - it joins you in your next game");
   w.shell.world.pulses(2);
   w.ui().layout();
   EXPECT_TRUE(w.shows("WORN"));
   EXPECT_TRUE(w.ui().has_class(w.cells()[1], "locker-cell-worn"));
   EXPECT_EQ(w.page(), page);
-  const std::size_t toasts = w.toasts();
+  const std::vector<NodeId> before = w.toast_nodes();
   w.shell.world.pulses(4);
-  EXPECT_EQ(w.toasts(), toasts) << "the worn pet has no action bar to wear it again";
+  std::vector<WardrobeWorld::Told> told;
+  w.note_toasts(before, told);
+  EXPECT_TRUE(told.empty()) << "the worn pet has no action bar to wear it again";
 }
 
 TEST(LockerPets, TheBarShowsNoneForAnEmptyPickWhileAPetIsWornAndPutsItAway) {
@@ -533,8 +564,10 @@ TEST(LockerPets, TheBarShowsNoneForAnEmptyPickWhileAPetIsWornAndPutsItAway) {
   locker::set_menu_opener(nullptr);
   ASSERT_EQ(menus, (std::vector<std::pair<std::string, bool>>{{"None", false}}));
   act(w.ui(), wear);
-  EXPECT_FALSE(dori_core::data::pets::equipped(w.data_dir()));
   EXPECT_EQ(w.last_toast().first, "Pet put away");
+  // The file is written on a worker.
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_FALSE(dori_core::data::pets::equipped(w.data_dir()));
 }
 
 TEST(LockerPicks, PetShieldAndKillEffectPicksOverTheFiles) {
@@ -709,7 +742,9 @@ TEST(LockerShields, ACellShowsItsCataloguePicture) {
   EXPECT_EQ(w.ui().node(oak)->kind.get<dori_ui::node::ImageViewData>()->image->width(), 48);
   EXPECT_EQ(w.shell.world.server.count("GET", "/v1/assets/file/" + file_id), 1u);
   ASSERT_TRUE(w.shell.world.settle());
-  EXPECT_FALSE(shows_picture(w.ui(), sky));
+  // No preview file: the picture of shields, 256 a side, not an empty cell.
+  ASSERT_TRUE(shows_picture(w.ui(), sky));
+  EXPECT_EQ(w.ui().node(sky)->kind.get<dori_ui::node::ImageViewData>()->image->width(), 256);
 }
 
 TEST(LockerBadges, TheOgCardIsLockedUntilEligibleAndMarkedWhenChosen) {

@@ -44,7 +44,7 @@ TEST(LookPanelValues, CodesColoursAndTexts) {
     std::int32_t stored;
   } wear[] = {{0, "", 0},          {-4, "", 0},          {121, "#26ff26", 121}, {1, "#ff2626", 1},
               {500, "#ff262a", 0}, {360, "#ff262a", 360}, {0x1d62e3a, "#d62e3a", 0x1d62e3a},
-              {0x2000001, "#ff262a", 0}};
+              {0x2000001, "#ff262a", 0},   {0x3000005, "#ff262a", 0}, {0x7fd62e3a, "#ff262a", 0}};
   for (const auto& c : wear) {
     const auto colour = item_pages::wear_colour(c.code);
     EXPECT_EQ(colour ? item_pages::hex_colour(*colour) : "", c.shown) << c.code;

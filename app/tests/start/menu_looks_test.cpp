@@ -13,6 +13,8 @@
 
 #include "dori/launcher/screens/customize/look_choosers.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
+#include "dori/launcher/screens/store/sale/check.hpp"
+#include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "paint/paint_fixture.hpp"
@@ -236,7 +238,7 @@ struct Started {
   }
 };
 
-TEST(MenuLookPrompt, NothingChosenAsksForTheScreensLookThenTheMenuTheme) {
+TEST(MenuLookPrompt, NothingChosenAsksForTheScreensLookOnlyAndTheMenuThemeAtTheNextStart) {
   Started s(false);
   // The timer starts with Home, in the pulse that showed it.
   const std::optional<double> prompt = s.ms_until_shown("New: Dori menus everywhere", 6000);
@@ -248,11 +250,33 @@ TEST(MenuLookPrompt, NothingChosenAsksForTheScreensLookThenTheMenuTheme) {
   s.world.ui.fire_action(*s.find("Close"));
   EXPECT_TRUE(screens_look_chosen()) << "closed without a pick: the current look counts as chosen";
   EXPECT_EQ(read_or_empty(s.world.home.data_dir() / "config" / "dori-screens.json"), "{\n  \"chosen\": true\n}");
-  const std::optional<double> theme = s.ms_until_shown("Pick your menu look", 1000);
-  ASSERT_TRUE(theme);
-  EXPECT_GE(*theme, 400);
-  EXPECT_LE(*theme, 400 + 3 * 16);
+  EXPECT_FALSE(s.ms_until_shown("Pick your menu look", 6000)) << "one look prompt a start";
   EXPECT_FALSE(s.find("New: Dori menus everywhere"));
+}
+
+// A start that finds a live sale shows its page first; the look prompt due
+// meanwhile waits until the player closed it, and the sale page never comes
+// over the prompt.
+TEST(MenuLookPrompt, TheSalePageAndTheLookPromptOpenOneAfterTheOther) {
+  namespace sale = screens::store::sale;
+  sale::detail::forget_check_run();
+  Started s(false);
+  s.world.server.route("GET", "/v1/store/catalog",
+                       dori::testsupport::Reply::json(
+                           R"({"currency":"EUR","coinPacks":[],"sale":{"id":"spring","name":"Spring sale",)"
+                           R"("percent":30,"active":true,"from":0,"until":4102444800000}})"));
+  sale::check(s.app, s.world.ui);
+  const auto sale_layers = [&] { return s.world.ui.lookup_all(s.app->shell_handles().window_root, ".sale-layer"); };
+  ASSERT_TRUE(s.world.pulse_until([&] { return !sale_layers().empty(); })) << "the sale page";
+  EXPECT_FALSE(s.ms_until_shown("New: Dori menus everywhere", 7000)) << "not over the sale page";
+  s.world.ui.fire_action(*s.find("Maybe later"));
+  const std::optional<double> prompt = s.ms_until_shown("New: Dori menus everywhere", 3500);
+  ASSERT_TRUE(prompt) << "once the sale page is closed";
+  ASSERT_TRUE(s.world.pulse_until([&] { return sale_layers().empty(); }));
+  s.world.ui.fire_action(*s.find("Done"));
+  ASSERT_TRUE(s.world.settle());
+  EXPECT_TRUE(sale_layers().empty()) << "the sale page shows once a run";
+  sale::detail::forget_check_run();
 }
 
 TEST(MenuLookPrompt, AChosenScreensLookLeavesOnlyTheMenuTheme) {

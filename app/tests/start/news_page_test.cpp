@@ -19,12 +19,15 @@
 #include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/news/view.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/shell/scroll_keeper.hpp"
+#include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/held_replies.hpp"
+#include "start/primary_click.hpp"
 #include "start/shell_fixture.hpp"
 #include "zone_guard.hpp"
 
@@ -419,6 +422,46 @@ TEST(PostPage, BackOpensNews) {
   ASSERT_TRUE(w.settle());
   EXPECT_TRUE(w.shell.find_text(w.shell.handles.content_host, "Post b"));
   EXPECT_FALSE(w.ui().live(backs[0]));
+}
+
+// A post opened from a card far down the feed opens at its top; Back shows
+// the feed where the player left it, at that card.
+TEST(PostPage, TheFeedKeepsItsScrollAcrossAPostAndThePostStartsAtItsTop) {
+  NewsWorld w;
+  std::vector<Json> posts;
+  for (int i = 0; i < 18; ++i) posts.push_back(post("p" + std::to_string(i), kSeventhOfMarch - i * 60'000));
+  // A long article: it could be scrolled as far as the feed was.
+  Json blocks = Json::array();
+  for (int i = 0; i < 40; ++i) blocks.push_back({{"type", "text"}, {"text", "A line of the story, one of many."}});
+  posts[16]["blocks"] = blocks;
+  w.cache(feed_of(posts));
+  w.server().route("GET", "/v1/news", Reply::json(feed_of(posts).dump()));
+  w.shell.app->navigate(w.ui(), "news");
+  ASSERT_TRUE(w.settle());
+  const NodeId host = w.shell.handles.content_host;
+  const auto pane = [&] {
+    const std::vector<NodeId> panes = shell::scroll_keeper::scroll_panes(w.ui(), host);
+    EXPECT_FALSE(panes.empty());
+    return panes.empty() ? NodeId{} : panes.front();
+  };
+  const NodeId feed = pane();
+  widgets::apply_scroll_offset(w.ui(), feed, {900, 0});
+  w.ui().layout();
+  const double scrolled = widgets::scroll_offset(w.ui(), feed).first;
+  ASSERT_GT(scrolled, 400) << "the feed is long enough to scroll";
+
+  std::optional<NodeId> card = w.shell.find_text(host, "Post p16");
+  while (card && !w.ui().has_class(*card, "news-card")) card = w.ui().node(*card)->parent;
+  ASSERT_TRUE(card);
+  testing::primary_click(w.ui(), *card);
+  ASSERT_TRUE(w.settle());
+  ASSERT_TRUE(w.shell.find_text(host, "What p16 brings.")) << "the post page";
+  EXPECT_EQ(widgets::scroll_offset(w.ui(), pane()).first, 0) << "the post opens at its top";
+
+  w.ui().fire_action(w.ui().lookup_all(host, ".back-arrow").at(0));
+  ASSERT_TRUE(w.settle());
+  ASSERT_TRUE(w.shell.find_text(host, "Post p0"));
+  EXPECT_NEAR(widgets::scroll_offset(w.ui(), pane()).first, scrolled, 1) << "back at the card";
 }
 
 struct VoteWorld : NewsWorld {

@@ -19,6 +19,7 @@
 #include "dori/launcher/screens/owner/players.hpp"
 #include "dori/launcher/screens/owner/reports.hpp"
 #include "dori/launcher/screens/owner/view.hpp"
+#include "dori/launcher/screens/store/coins/checkout.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -418,6 +419,27 @@ TEST(OwnerReports, ResolvingSendsItsBodyAndLoadsAgain) {
   w.settle();
   EXPECT_EQ(w.bodies("/v1/staff/reports/resolve").back(),
             R"({"id":"r1","status":"actioned","ban":{"services":["friends","parties"],"days":7,"reason":"Reported chat"}})");
+}
+
+// The service's code word never stands in front of the staff member; its
+// own sentence does.
+TEST(OwnerReports, AFailedLoadReadsAsASentence) {
+  const struct {
+    const char* body;
+    std::uint16_t status;
+    const char* shown;
+  } cases[] = {{R"({"error":"not_found"})", 404, "Request failed (HTTP 404)"},
+               {R"({"error":"Staff only"})", 403, "Staff only"},
+               {"{}", 500, "Request failed (HTTP 500)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    ReportsWorld w("{}");
+    w.server().route("GET", "/v1/staff/reports", Reply::json(c.body, c.status));
+    w.open();
+    EXPECT_TRUE(w.shows(c.shown));
+    EXPECT_FALSE(w.shows("not_found"));
+  }
+  EXPECT_EQ(screens::store::coins::failure_sentence({"not_found", 0}), "Something went wrong");
 }
 
 TEST(OwnerReports, TheFirstTwelveCardsEnterUnlessMotionIsReduced) {

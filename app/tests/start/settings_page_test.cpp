@@ -284,10 +284,9 @@ TEST(SettingsPage, TheSearchNarrowsTheCards) {
       EXPECT_NE(screens::settings::search_text(w.ui(), w.row(card[i])).find("ram"), std::string::npos) << card[i];
     }
   }
-  const auto updates = std::find_if(ram.begin(), ram.end(), [](const auto& c) { return c.front() == "Updates & system"; });
-  ASSERT_NE(updates, ram.end());
-  EXPECT_NE(std::find(updates->begin(), updates->end(), "Frame timing log (macOS test)"), updates->end());
-  EXPECT_EQ(std::find(updates->begin(), updates->end(), "Performance mode"), updates->end());
+  EXPECT_EQ(std::find_if(ram.begin(), ram.end(), [](const auto& c) { return c.front() == "Updates & system"; }),
+            ram.end())
+      << "a card none of whose rows holds the word is left out";
 
   w.type("Voice");
   const auto voice = w.shown();
@@ -351,12 +350,6 @@ TEST(SettingsUpdatesCard, RowsAndTheVersion) {
        "New Dori mod builds install right away and apply on each profile's next launch. A new launcher version downloads in the background; then a small card offers Restart to update. Off: updates wait for the bell."},
       {"Performance mode", "For weaker PCs - fewer animations, less GPU",
        "The launcher draws at 30 frames a second (after a restart), wings show without their extra effects (moving parts, glow, shine, particles) and previews without auras. In the game, the same is Performance Boost > Light Cosmetics."},
-      {"Game priority boost (Windows)", "Shorter loading, steadier frames next to other programs - uses a bit more of your PC",
-       "Starts the game one priority step above normal and asks Windows not to slow it down (power saving, timer precision), also while it loads behind other windows. It then takes a little more processor time from other programs - a browser, Discord, a stream - and on a laptop it can mean slightly more power use and heat. Off: Windows decides, as before. Takes effect from the next game start. Windows only; does nothing elsewhere."},
-      {"Frame timing log (macOS test)", "Writes how long the game waits for the screen each frame - for tester feedback",
-       "The game writes logs/dori-present-wait.log in the profile folder: frames per second, the 1 % and 0.1 % lows and how long the render thread waits for the display, per ten seconds. It changes nothing about how frames are shown. Send the file back when asked. Takes effect from the next game start."},
-      {"Async frame submit (macOS test, Vulkan only)", "Experiment - may be faster, may be worse; turn on the timing log to compare",
-       "Lets the graphics layer under Vulkan (MoltenVK) send each frame to the GPU from its own thread instead of the game's render thread (MVK_CONFIG_SYNCHRONOUS_QUEUE_SUBMITS=0). Whether that helps is not measured yet: compare two runs with the timing log on, one with this off and one on. Does nothing on OpenGL. A variable you set yourself wins. Takes effect from the next game start."},
       {"Instant Play", "Play opens the game in a blink - it waits hidden in the background",
        "The game of the profile you played last starts quietly after the launcher opens (and after each game) and rests at its title screen; Play then just shows its window. It uses about 1.5 GB of RAM while it waits, runs at low priority, only starts when plenty of memory is free, and is closed with the launcher. Playing another profile, joining a server straight from the launcher, or changing mods or options starts the game the ordinary way. Minecraft 1.21.1 to 26.2. Off by default."},
       {"Minimize when the game starts", "The launcher frees its memory while it's in the background",
@@ -412,9 +405,6 @@ TEST(SettingsUpdatesCard, ACheckBoxWritesOnlyItsKey) {
     const char* key;
   } boxes[] = {{"Automatic updates", "autoUpdate"},
                {"Performance mode", "performanceMode"},
-               {"Game priority boost (Windows)", "processBoost"},
-               {"Frame timing log (macOS test)", "macPresentLog"},
-               {"Async frame submit (macOS test, Vulkan only)", "macPresentBoost"},
                {"Instant Play", "instantPlay"},
                {"Minimize when the game starts", "minimizeOnLaunch"},
                {"Automatic crash reports", "crashTelemetry"},

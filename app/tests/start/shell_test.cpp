@@ -31,6 +31,9 @@
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/system/connectivity.hpp"
+#include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/filechooser/chooser.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -214,6 +217,33 @@ TEST_F(ShellAt1240, SearchHintAndCollapse) {
   ui().focus(bar.search_field);
   ui().focus(shell_.rail->item_for("home").value());
   EXPECT_FALSE(visible(ui(), bar.search_holder)) << "left empty";
+  ui().set_visible(bar.search_holder, true);
+  ui().focus(bar.search_field);
+  ui().set_input_text(bar.search_field, "   ");
+  ui().focus(shell_.rail->item_for("home").value());
+  EXPECT_FALSE(visible(ui(), bar.search_holder)) << "left blank";
+}
+
+// A desktop without a portal, zenity or kdialog: a file request tells the
+// player what to install instead of doing nothing.
+TEST_F(ShellAt1240, WithoutAnyFileChooserARequestSaysWhatToInstall) {
+  const dori::testsupport::TempDir empty;
+  const dori::testsupport::ScopedEnv path{"PATH", empty.path().string()};
+  const dori::testsupport::ScopedEnv bus{"DBUS_SESSION_BUS_ADDRESS", std::nullopt};
+  int chosen = 0;
+  {
+    const dori::testsupport::ScopedEnv shown{"DORI_UI_HEADLESS", std::nullopt};
+    dori_ui::filechooser::show_open_dialog(ui(), dori_ui::filechooser::ChooserSpec("Choose an image"),
+                                           [&](Ui&, std::string) { ++chosen; });
+  }
+  const auto told = [&] {
+    for (const NodeId layer : ui().windows()[shell_.window].layers) {
+      if (testing::find_text(ui(), layer, "No file chooser found")) return true;
+    }
+    return testing::find_text(ui(), shell_.window_root, "No file chooser found").has_value();
+  };
+  ASSERT_TRUE(world_.pulse_until(told));
+  EXPECT_EQ(chosen, 0);
 }
 
 TEST_F(ShellAt1240, OfflineBannerOpensAndTryAgainChecksFor4s) {

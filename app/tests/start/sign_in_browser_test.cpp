@@ -12,6 +12,7 @@
 #include "dori/unique_fd.hpp"
 
 #include "dori/core/endpoints.hpp"
+#include "dori/system/connectivity.hpp"
 
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/player_text.hpp"
@@ -201,7 +202,8 @@ TEST(SignInBrowser, AFailureClosesTheFormAndSaysWhy) {
 
 // A build without a client id signs in on neither road: the player reads
 // a sentence, then where a player or packager sets the id (the key in this
-// data folder's endpoints file); the log gets the instruction too.
+// data folder's endpoints file, from the home folder); the log gets the
+// instruction too. Offline, the first line says so.
 TEST(SignInBrowser, WithoutAClientIdEitherRoadSaysWhereToSetIt) {
   const struct {
     const char* road;
@@ -212,26 +214,32 @@ TEST(SignInBrowser, WithoutAClientIdEitherRoadSaysWhereToSetIt) {
       {"device code", [](SignInWorld& w) { sign_in::begin_device_code(w.app(), w.ui()); }},
   };
   for (const auto& r : roads) {
-    SCOPED_TRACE(r.road);
-    SignInWorld w;
-    dori_core::endpoints::Endpoints endpoints = dori_core::endpoints::current();
-    endpoints.microsoft_client_id.clear();
-    dori_core::endpoints::install(endpoints);
-    r.begin(w);
-    const std::string setting = "To turn it on, add a Microsoft application's client id as \"microsoftClientId\" in " +
-                                (w.app()->env().data_dir / "config" / "endpoints.json").string() + ".";
-    const std::string shown = "Microsoft sign-in isn't available in this build.\n\n" + setting;
-    ASSERT_TRUE(w.world().pulse_until([&] {
-      const std::vector<std::string> texts = w.shell.texts();
-      return std::find(texts.begin(), texts.end(), shown) != texts.end();
-    })) << ::testing::PrintToString(w.shell.texts());
-    // The setting's file is the one internal word a player reads here.
-    for (const std::string& t : w.shell.texts()) {
-      if (t != shown) {
-        EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+    for (const bool offline : {false, true}) {
+      SCOPED_TRACE(std::string(r.road) + (offline ? " offline" : " online"));
+      SignInWorld w;
+      dori_core::endpoints::Endpoints endpoints = dori_core::endpoints::current();
+      endpoints.microsoft_client_id.clear();
+      dori_core::endpoints::install(endpoints);
+      dori_system::connectivity::set_offline(offline);
+      r.begin(w);
+      const std::string setting =
+          "To turn it on, add a Microsoft application's client id as \"microsoftClientId\" in "
+          "~/.dado-divovu/config/endpoints.json.";
+      const std::string shown =
+          std::string(offline ? "You're offline.\n\n" : "") + "Microsoft sign-in isn't available in this build.\n\n" + setting;
+      ASSERT_TRUE(w.world().pulse_until([&] {
+        const std::vector<std::string> texts = w.shell.texts();
+        return std::find(texts.begin(), texts.end(), shown) != texts.end();
+      })) << ::testing::PrintToString(w.shell.texts());
+      // The setting's file is the one internal word a player reads here.
+      for (const std::string& t : w.shell.texts()) {
+        if (t != shown) {
+          EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+        }
       }
+      EXPECT_FALSE(w.app()->account());
+      dori_system::connectivity::set_offline(false);
     }
-    EXPECT_FALSE(w.app()->account());
   }
 }
 

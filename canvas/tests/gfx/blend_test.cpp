@@ -13,6 +13,7 @@
 #include "dori/canvas/gfx/blend.hpp"
 #include "dori/canvas/gfx/path.hpp"
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/splitmix64.hpp"
 
 namespace dori_canvas::gfx {
 namespace {
@@ -20,12 +21,7 @@ namespace {
 constexpr int kWidth = 40;
 constexpr int kHeight = 9;
 
-std::uint64_t next(std::uint64_t& state) {
-  std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-  z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-  return z ^ (z >> 31);
-}
+std::uint64_t next(std::uint64_t& state) { return dori::splitmix64_mix(state += 0x9e3779b97f4a7c15ull); }
 
 // Premultiplied pixels, a quarter of them opaque and a quarter clear or
 // nearly, so the ends of each channel's range come up.

@@ -364,6 +364,16 @@ bool is_plain_name(std::string_view name) {
          name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+std::string shown_path(const fs::path& path) {
+  std::string text = dori::utf8::lossy(path.native());
+  const char* home = std::getenv("HOME");
+  std::string_view prefix = home ? std::string_view(home) : std::string_view();
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.remove_suffix(1);
+  if (prefix.size() <= 1 || !text.starts_with(prefix)) return text;
+  if (text.size() != prefix.size() && text[prefix.size()] != '/') return text;
+  return "~" + text.substr(prefix.size());
+}
+
 std::string file_name_string(const fs::path& path) {
   // The last component, where trailing separators and "." components after
   // the first do not count ("a/b/" and "a/b/." both end in "b").

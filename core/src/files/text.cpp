@@ -124,6 +124,19 @@ std::string slugify(std::string_view text) {
   return out;
 }
 
+bool Base64Bytes::add(char c) {
+  const int v = base64_value(c);
+  if (v < 0) return false;
+  buffer_ = (buffer_ << 6) | static_cast<std::uint32_t>(v);
+  bits_ += 6;
+  if (bits_ >= 8) {
+    bits_ -= 8;
+    bytes_.push_back(static_cast<std::uint8_t>(buffer_ >> bits_));
+    buffer_ &= (1u << bits_) - 1;
+  }
+  return true;
+}
+
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
   std::size_t padding = 0;
   while (!text.empty() && text.back() == '=') {
@@ -131,23 +144,11 @@ std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text) {
     ++padding;
   }
   if (padding > 2 || text.size() % 4 == 1) return std::nullopt;
-
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() * 3 / 4);
-  std::uint32_t buffer = 0;
-  int bits = 0;
-  for (char c : text) {
-    int v = base64_value(c);
-    if (v < 0) return std::nullopt;
-    buffer = (buffer << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>(buffer >> bits));
-      buffer &= (1u << bits) - 1;
-    }
+  Base64Bytes bytes(text.size());
+  for (const char c : text) {
+    if (!bytes.add(c)) return std::nullopt;
   }
-  return out;
+  return std::move(bytes).take();
 }
 
 std::string encode_base64(std::span<const std::uint8_t> bytes) {

@@ -278,13 +278,4 @@ std::optional<fs::path> home_background_path(const fs::path& data_dir) {
   return std::nullopt;
 }
 
-dori::Status remove_home_backgrounds(const fs::path& data_dir, std::string_view keep) {
-  for (const std::string_view ext : kHomeBackgroundExtensions) {
-    const std::string name = "home." + std::string(ext);
-    if (name == keep) continue;
-    if (auto st = files::remove_any(data_dir / "backgrounds" / name); !st) return st;
-  }
-  return dori::ok();
-}
-
 }  // namespace dori_core::theme

@@ -343,21 +343,6 @@ TEST_F(HomeBackground, FoldersAndDanglingLinksAreSkippedLinksToFilesFollowed) {
   EXPECT_EQ(home_background_path(tmp_.path()), picture("jpeg"));
 }
 
-TEST_F(HomeBackground, RemoveTakesEveryExtensionAndStopsAtTheFirstFailure) {
-  write_file(picture("png"), "p");
-  write_file(picture("bmp"), "b");
-  ASSERT_TRUE(remove_home_backgrounds(tmp_.path()));
-  EXPECT_EQ(home_background_path(tmp_.path()), std::nullopt);
-  EXPECT_TRUE(remove_home_backgrounds(tmp_.path()));  // nothing there is no failure
-
-  write_file(picture("jpeg") / "inside", "x");  // a non-empty folder cannot go
-  write_file(picture("gif"), "g");
-  write_file(picture("png"), "p");
-  EXPECT_FALSE(remove_home_backgrounds(tmp_.path()));
-  EXPECT_FALSE(fs::exists(picture("png")));
-  EXPECT_TRUE(fs::exists(picture("gif")));
-}
-
 TEST(RgbaText, ColourAndAlphaForms) {
   struct Case {
     std::uint32_t argb;

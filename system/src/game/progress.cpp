@@ -14,6 +14,12 @@ constexpr const char* kSeparator = "  \u00b7  ";
 
 std::string mb(double bytes) { return dori_core::memory::format_number(bytes / kMb, 1); }
 
+// Below this many bytes the megabytes read 0.0.
+constexpr std::int64_t kSmallest = 52'429;
+
+// Whole kilobytes, a started one counted.
+std::string kb(std::int64_t bytes) { return std::to_string((std::max<std::int64_t>(bytes, 0) + 1023) / 1024); }
+
 // Whole seconds rounded up; not-a-number and negative count as 0.
 std::int64_t whole_seconds(double seconds) {
   if (!(seconds > 0)) return 0;
@@ -30,9 +36,16 @@ std::string time_left(std::int64_t seconds) {
 }  // namespace
 
 std::string format_download_progress(const DownloadProgress& progress) {
-  std::string text = mb(static_cast<double>(progress.done));
-  if (progress.total > 0) text += " / " + mb(static_cast<double>(progress.total));
-  text += " MB";
+  std::string text;
+  if (progress.total > 0 && progress.total < kSmallest) {
+    // A package that one decimal of a megabyte shows as 0.0 is told in
+    // kilobytes, so its size reads as what the reply gave.
+    text = kb(progress.done) + " / " + kb(progress.total) + " KB";
+  } else {
+    text = mb(static_cast<double>(progress.done));
+    if (progress.total > 0) text += " / " + mb(static_cast<double>(progress.total));
+    text += " MB";
+  }
   if (progress.speed > 0) {
     text += kSeparator + mb(progress.speed) + " MB/s";
     if (progress.total > 0) {

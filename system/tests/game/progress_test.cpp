@@ -26,6 +26,11 @@ TEST(DownloadProgress, Texts) {
       {{3 * kMb, 0, 0.5 * kMb, 2}, "3.0 MB  \u00b7  0.5 MB/s  \u00b7  try 2"},
       {{kMb / 4, -1, -1, 1}, "0.3 MB"},  // 0.25 rounds half up
       {{12 * kMb, 10 * kMb, 1.0 * kMb, 3}, "12.0 / 10.0 MB  \u00b7  1.0 MB/s  \u00b7  about 0 s left  \u00b7  try 3"},
+      // A small package's size in kilobytes rather than 0.0 / 0.0 MB.
+      {{11, 11, 0, 1}, "1 / 1 KB"},
+      {{0, 20'480, 0, 1}, "0 / 20 KB"},
+      {{20'481, 52'428, 0, 2}, "21 / 52 KB  \u00b7  try 2"},
+      {{52'429, 52'429, 0, 1}, "0.1 / 0.1 MB"},
   };
   for (const Case& c : cases) EXPECT_EQ(game::format_download_progress(c.progress), c.text);
 }

@@ -1,5 +1,6 @@
 #include "app/handler.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,6 +13,8 @@
 #include "app/show_state.hpp"
 #include "app/system_clipboard.hpp"
 #include "app/window_icon.hpp"
+#include "app/window_map.hpp"
+#include "app/x_errors.hpp"
 #include "present/direct_rendering.hpp"
 #include "present/software.hpp"
 
@@ -317,6 +320,10 @@ void AppHandler::window_event(const SDL_Event& e) {
           }
           break;
         }
+        case SDL_WINDOWEVENT_HIDDEN:
+          // Unmapped without being hidden here: maybe destroyed from outside.
+          if (!w->hidden) (void)x_errors::exists(w->window.get());
+          break;
         case SDL_WINDOWEVENT_ENTER: ui_sounds::warm_up(); break;
         case SDL_WINDOWEVENT_LEAVE: event::handle_pointer_moved(ui_, index, std::nullopt); break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -611,6 +618,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   }
   if (!opened) return opened.error().full();
   NativeWindow native = std::move(*opened);
+  x_errors::learn_extensions(native.window.get());
   wait_.watch(native.window.get());
   ui_.windows()[index].see_through = native.see_through;
   if (rec.spec.icon) set_window_icon(native.window.get(), *rec.spec.icon);
@@ -620,7 +628,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   native.index = index;
   native.serial = rec.serial;
   ui_.set_window_scale(index, scale_of(native));
-  SDL_ShowWindow(native.window.get());
+  show_window(native.window.get());
   SDL_RaiseWindow(native.window.get());
   perf::mark("window_visible");
   int lw = 0;
@@ -696,7 +704,21 @@ dori::Result<NativeWindow> AppHandler::open_software_window(const present::MakeW
   return native;
 }
 
+void AppHandler::close_gone_windows() {
+  const std::vector<std::uint64_t> gone = x_errors::take_gone();
+  if (gone.empty()) return;
+  for (auto& [id, w] : windows_) {
+    const std::uint64_t x = x_errors::x_window_of(w.window.get());
+    if (x == 0 || std::find(gone.begin(), gone.end(), x) == gone.end()) continue;
+    if (w.index >= ui_.windows().size() || !ui_.windows()[w.index].open) continue;
+    std::fprintf(stderr, "[ui] window %zu was destroyed from outside: it closes\n", w.index);
+    ui_.request_window_close(w.index);
+    if (ui_.windows()[w.index].open) ui_.close_window(w.index);
+  }
+}
+
 void AppHandler::sync_windows() {
+  close_gone_windows();
   if (ui_.quit_requested()) {
     for (auto& [id, w] : windows_) SDL_HideWindow(w.window.get());
     start_quit_watchdog();
@@ -718,7 +740,7 @@ void AppHandler::sync_windows() {
       if (w.hidden) {
         SDL_HideWindow(w.window.get());
       } else {
-        SDL_ShowWindow(w.window.get());
+        show_window(w.window.get());
       }
     }
     show_cursor(w);
@@ -729,9 +751,12 @@ void AppHandler::sync_windows() {
   if (windows_.empty()) exit_ = true;
 }
 
+void keep_process_signals() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
+
 dori::Status run(ui::Ui& ui, const Startup& startup) {
   // The notice tells of this run's first window, not of an earlier run's.
   clear_graphics_notice();
+  keep_process_signals();
   // A desktop window or an error: SDL's last resort, the offscreen driver,
   // would run the launcher with windows nobody sees. SDL_VIDEODRIVER wins.
   if (!SDL_GetHint(SDL_HINT_VIDEODRIVER)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
@@ -748,6 +773,8 @@ dori::Status run(ui::Ui& ui, const Startup& startup) {
   dori::Status result = dori::ok();
   {
     keep_frame_buffers();
+    // A window destroyed from outside no longer ends the process.
+    const x_errors::Guard x_guard;
     AppHandler handler(ui);
     // From here on the pulse renders the 3-D frames asked for.
     scene3d::view::set_defer_to_pulse(true);

@@ -103,6 +103,8 @@ class AppHandler {
                                                const present::GlSearchOptions& options);
   static dori::Result<NativeWindow> open_software_window(const present::MakeWindow& make);
   void sync_windows();
+  // A window destroyed from outside closes (its close handler runs first).
+  void close_gone_windows();
   // Window shell: requests, the manual drag, the cursor and the input method.
   void carry_out(NativeWindow& w, const ui::WindowRequest& request);
   void start_drag(NativeWindow& w, std::uint8_t edge);

@@ -58,10 +58,16 @@ std::optional<std::string> start_path(const PanelRequest& request) {
 
 bool headless() { return std::getenv("DORI_UI_HEADLESS") != nullptr; }
 
-// Sends the answer to the UI thread; dropped when the UI is gone.
-void post_result(const app::Wake& wake, std::uint64_t id, Paths paths) {
-  wake.post([id, paths = std::move(paths)](ui::Ui& ui) mutable {
-    if (Done done = ui.file_requests().take(id)) done(ui, std::move(paths));
+// Sends the answer to the UI thread; dropped when the UI is gone. Without a
+// panel the application's notice comes first.
+void post_result(const app::Wake& wake, std::uint64_t id, Paths paths, bool missing = false) {
+  wake.post([id, paths = std::move(paths), missing](ui::Ui& ui) mutable {
+    Done done = ui.file_requests().take(id);
+    if (!done) return;
+    if (missing) {
+      if (const auto notice = ui.file_requests().on_missing()) notice(ui);
+    }
+    done(ui, std::move(paths));
   });
 }
 
@@ -187,17 +193,17 @@ Paths read_paths(const std::string& output, ChooserKind kind) {
   return paths;
 }
 
-Paths run_panel(const PanelRequest& request) {
+std::optional<Paths> run_panel(const PanelRequest& request) {
   if (auto chosen = portal::run(request)) return *chosen;
   for (auto make : {&zenity_command, &kdialog_command}) {
     const auto argv = make(request);
     if (!dori::spawn::on_path(argv.front())) continue;
     // Both programs exit with 0 when the user chose and 1 when cancelled.
     auto out = dori::spawn::run(argv, dori::spawn::Stderr::Discard);
-    if (!out || out->code != 0) return {};
+    if (!out || out->code != 0) return Paths{};
     return read_paths(out->bytes, request.kind);
   }
-  return {};
+  return std::nullopt;
 }
 
 void choose(ui::Ui& ui, const ChooserSpec& spec, ChooserKind kind, Done done) {
@@ -208,7 +214,8 @@ void choose(ui::Ui& ui, const ChooserSpec& spec, ChooserKind kind, Done done) {
     return;
   }
   auto started = dori::thread::spawn_detached("", [request = build_dialog(spec, kind), wake, id] {
-    post_result(wake, id, run_panel(request));
+    std::optional<Paths> chosen = run_panel(request);
+    post_result(wake, id, chosen.value_or(Paths{}), !chosen);
   });
   // Without a worker the request answers as cancelled.
   if (!started.ok()) post_result(wake, id, {});

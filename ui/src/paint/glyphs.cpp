@@ -26,6 +26,10 @@ double line_top(const text::TextLayout& layout, std::size_t i) {
 
 thread_local std::optional<GrowingNode> growing_node;
 
+// The slant of a face drawn italic without an italic face of its own: the
+// tangent of about 12 degrees.
+constexpr double kSlant = 0.2126;
+
 // The matrix a run of glyphs under the matrix `now` is drawn with while a
 // node grows: its matrix at rest, moved by the whole device pixels nearest
 // to the grown place of the run's origin (x, y); none when it draws at the
@@ -94,11 +98,21 @@ void draw_glyphs(const text::TextLayout& layout, Canvas& canvas, double x, doubl
         const text::Face* face = layout.face_of(first);
         if (!face) continue;
         const dori_canvas::font::SizedFont font{face->typeface, size};
+        // Italic asked of a face that ships upright: its outlines slanted
+        // about the baseline.
+        const bool slant = layout.italic && !face->italic;
+        if (slant) {
+          cairo_save(cr);
+          cairo_matrix_t shear;
+          cairo_matrix_init(&shear, 1, 0, -kSlant, 1, kSlant * baseline, 0);
+          cairo_transform(cr, &shear);
+        }
         if (paint.style == Paint::Style::Stroke) {
           font.stroke_glyphs(cr, run, ox, baseline, paint.stroke.width);
         } else {
           font.draw_glyphs(cr, run, ox, baseline);
         }
+        if (slant) cairo_restore(cr);
       }
       if (rest) cairo_set_matrix(cr, &m);
     });

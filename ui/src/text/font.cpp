@@ -111,6 +111,12 @@ std::shared_ptr<const Face> Face::from_typeface(const cf::Typeface& typeface, st
   face->underline_thickness = post.size() >= 12 ? s16_at(post, 10) : 0.0f;
   face->strikeout_position = os2.size() >= 30 ? -s16_at(os2, 28) : 0.0f;
   face->strikeout_size = os2.size() >= 28 ? s16_at(os2, 26) : 0.0f;
+  // OS/2 fsSelection bit 0 (italic) or 9 (oblique), head macStyle bit 1, or
+  // a 'post' italic angle (16.16) other than 0.
+  const bool os2_italic = os2.size() >= 64 && (u16_at(os2, 62) & 0x0201) != 0;
+  const bool head_italic = head.size() >= 46 && (u16_at(head, 44) & 0x0002) != 0;
+  const bool post_angle = post.size() >= 8 && (u16_at(post, 4) != 0 || u16_at(post, 6) != 0);
+  face->italic = os2_italic || head_italic || post_angle;
   face->name = std::move(name);
   face->typeface = typeface;
   return face;

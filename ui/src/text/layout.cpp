@@ -338,6 +338,7 @@ TextLayoutPtr shape_text(const css::Font& font, std::string_view text, bool snap
   layout->face = resolved ? *resolved : FacePtr(std::shared_ptr<void>(), &empty_face());
   layout->size = font.size;
   layout->letter_spacing = font.letter_spacing;
+  layout->italic = font.italic;
   const LineMetrics m = line_metrics(*layout->face, static_cast<float>(font.size), snap);
   layout->ascent = m.ascent;
   layout->line_advance = static_cast<double>(m.ascent_descent + m.gap);

@@ -164,13 +164,25 @@ TEST(Choose, HeadlessAnswersAtOnceWithNoPaths) {
   EXPECT_FALSE(fs::exists(fake.args_file())) << "no program was started";
 }
 
-TEST(Choose, NoDialogProgramMeansNoPaths) {
+TEST(Choose, NoDialogProgramMeansNoPathsAfterTheMissingNotice) {
   FakePrograms fake;
   ui::Ui ui;
-  std::optional<Paths> answer;
-  choose(ui, ChooserSpec("Pick"), ChooserKind::Folder, [&](ui::Ui&, Paths p) { answer = std::move(p); });
+  std::vector<std::string> seen;
+  ui.file_requests().set_on_missing([&](ui::Ui&) { seen.push_back("notice"); });
+  choose(ui, ChooserSpec("Pick"), ChooserKind::Folder, [&](ui::Ui&, Paths p) {
+    seen.push_back("done with " + std::to_string(p.size()));
+  });
   ASSERT_TRUE(run_next(ui));
-  EXPECT_EQ(answer, Paths{});
+  EXPECT_EQ(seen, (std::vector<std::string>{"notice", "done with 0"}));
+
+  // A cancelled panel is no missing one.
+  seen.clear();
+  fake.write("zenity", "", 1);
+  choose(ui, ChooserSpec("Pick"), ChooserKind::Folder, [&](ui::Ui&, Paths p) {
+    seen.push_back("done with " + std::to_string(p.size()));
+  });
+  ASSERT_TRUE(run_next(ui));
+  EXPECT_EQ(seen, (std::vector<std::string>{"done with 0"}));
 }
 
 }  // namespace

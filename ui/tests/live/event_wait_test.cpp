@@ -16,6 +16,7 @@
 
 #include "app/event_wait.hpp"
 #include "dori/clock.hpp"
+#include "dori/ui/app/run.hpp"
 #include "live/x_screen.hpp"
 
 namespace dori_ui::app {
@@ -23,7 +24,7 @@ namespace {
 
 // SDL's video and a hidden window on the X server while it lives.
 struct HiddenWindow {
-  const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const bool up = (keep_process_signals(), SDL_InitSubSystem(SDL_INIT_VIDEO) == 0);
   SDL_Window* const window = up ? SDL_CreateWindow("dori-event-wait", 0, 0, 40, 30, SDL_WINDOW_HIDDEN) : nullptr;
   ~HiddenWindow() {
     if (window) SDL_DestroyWindow(window);

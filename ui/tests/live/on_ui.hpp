@@ -85,10 +85,10 @@ class XSideChecks {
   std::vector<std::string> failures_;
 };
 
-// Runs the window until the X side closes it and joins that thread. Once
-// the loop has returned, the X side's waits for it fail at once.
-inline dori::Status run_beside(ui::Ui& ui, std::thread& x_side) {
-  dori::Status st = app::run(ui);
+// Runs the window (from `startup`) until the X side closes it and joins that
+// thread. Once the loop has returned, the X side's waits for it fail at once.
+inline dori::Status run_beside(ui::Ui& ui, std::thread& x_side, const app::Startup& startup = {}) {
+  dori::Status st = app::run(ui, startup);
   ui_waits_stopped() = true;
   x_side.join();
   ui_waits_stopped() = false;

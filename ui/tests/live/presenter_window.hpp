@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/ui/app/run.hpp"
 
 namespace dori_ui::testing {
 
 struct VideoUp {
-  const bool up = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const bool up = (app::keep_process_signals(), SDL_InitSubSystem(SDL_INIT_VIDEO) == 0);
   ~VideoUp() {
     if (up) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }

@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -444,6 +445,36 @@ TEST(Dummy, TheXSideStopsWaitingAtItsFirstFailureOrAtTheLoopsEnd) {
     EXPECT_EQ(checks.failures(),
               std::vector<std::string>{loop_ends_first ? "a wait that never ends well" : "a failed check"});
   }
+}
+
+// The loop leaves SIGTERM and SIGINT to the process: SDL's own handlers
+// would make them a quit request that closes the first window, and a test
+// process (or any with more to do after its window) would go on running.
+TEST(Dummy, TheLoopLeavesSigtermAndSigintToTheProcess) {
+  const dori::testsupport::ScopedEnv driver("SDL_VIDEODRIVER", "dummy");
+  const testing::SoftwarePresenting software;
+  constexpr int kSignals[] = {SIGTERM, SIGINT};
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  struct sigaction before[2]{};
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(::sigaction(kSignals[i], &plain, &before[i]), 0);
+  Page page;
+  std::vector<bool> left_alone;
+  Startup startup;
+  startup.setup = [&](ui::Ui& ui) {
+    // SDL's video has started.
+    for (const int sig : kSignals) {
+      struct sigaction now {};
+      ::sigaction(sig, nullptr, &now);
+      left_alone.push_back(now.sa_handler == SIG_DFL);
+    }
+    ui.request_quit();
+  };
+  const dori::Status st = run(page.ui, startup);
+  for (int i = 0; i < 2; ++i) ::sigaction(kSignals[i], &before[i], nullptr);
+  ASSERT_TRUE(st.ok()) << st.error().full();
+  EXPECT_EQ(left_alone, (std::vector<bool>{true, true}));
 }
 
 // A running animation whose frames change no pixel (its node is out of

@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <utility>
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/controls/labelled.hpp"
+#include "dori/ui/text/font.hpp"
+#include "dori/ui/text/layout.hpp"
 #include "paint/paint_fixture.hpp"
 
 namespace dori_ui::paint {
@@ -157,6 +162,43 @@ TEST(TextNode, ItsFirstBaselineIsAtYZero) {
     if (alpha(pixel(outlined, x, 20)) < 64) ++stem_inside;
   }
   EXPECT_GT(stem_inside, 0);
+}
+
+// The middle of the ink of one row; -1 for a row without ink.
+double ink_middle(const dori_canvas::gfx::Image& image, int y) {
+  int first = -1, last = -1;
+  for (int x = 0; x < image.width(); ++x) {
+    if (alpha(pixel(image, x, y)) < 128) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  return first < 0 ? -1 : (first + last) / 2.0;
+}
+
+// How far right the top of a tall letter's ink stands of its foot.
+double lean_of(std::string_view style) {
+  Scene s(60, 60);
+  const NodeId text = s.ui.text_node("I");
+  s.ui.insert_child(s.root, ui::Ui::kEnd, text);
+  s.ui.set_style(text, std::string("-fx-font-family: Geist; -fx-font-size: 40; -fx-fill: black; ") + std::string(style));
+  s.ui.restyle_subtree(s.root, false);
+  s.ui.relocate(text, 20, 50 + s.ui.bounds_in_local(text).y);
+  const dori_canvas::gfx::Image image = s.paint();
+  const std::vector<int> rows = inked_rows(image, 0, 60);
+  if (rows.size() < 20) return -100;
+  return ink_middle(image, rows.front() + 2) - ink_middle(image, rows.back() - 2);
+}
+
+// Italic asked of a face that ships no italic (the bundled Geist): the
+// letter leans right, its top about a fifth of its height right of its
+// foot; upright it stands straight.
+TEST(TextNode, ItalicWithoutAnItalicFaceIsDrawnSlanted) {
+  const double upright = lean_of("");
+  const double italic = lean_of("-fx-font-style: italic;");
+  EXPECT_NEAR(upright, 0, 1);
+  EXPECT_GE(italic - upright, 4);
+  EXPECT_LE(italic - upright, 8);
+  EXPECT_FALSE(text::resolve_font(css::Font::make("Geist", 40)).value()->italic) << "Geist ships upright only";
 }
 
 struct LabelScene : Scene {

@@ -24,6 +24,8 @@ using shared::Colour;
 constexpr double kFirstStep = 1.0 / 60;
 constexpr double kLongestStep = 0.05;
 constexpr double kIdleSeconds = 6;
+// A fight within this many tiles keeps the arcade open.
+constexpr double kIdleMobTiles = 12;
 
 // The context out of the record while the games draw (they may read the
 // record), put back when the frame ends.
@@ -293,7 +295,7 @@ bool Arcade::idle_rule() const {
   if (game == kSnake) return snake.at_rest();
   if (game == kBlocks) return blocks.at_rest();
   return !coop_live() && world.grounded && world.dead_timer <= 0 && std::abs(world.vx) < 0.1 && !world.mouse_left &&
-         !world.mouse_right;
+         !world.mouse_right && !world.mob_near(kIdleMobTiles);
 }
 
 bool Arcade::paused() const {

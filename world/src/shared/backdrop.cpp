@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
+#include "dori/java_cast.hpp"
 #include "dori/splitmix64.hpp"
 #include "dori/world/shared/draw.hpp"
 
@@ -11,20 +11,13 @@ namespace dori_world::shared {
 namespace {
 
 namespace ctx = dori_canvas::context;
+using dori::java::to_long;
 
 constexpr std::uint64_t kM1 = 0xbf58476d1ce4e5b9ULL;
 constexpr std::uint64_t kGamma = 0x9e3779b97f4a7c15ULL;
 constexpr std::size_t kStars = 60;
 
 Colour clear_of(const Colour& c) { return {c.red, c.green, c.blue, 0.0F}; }
-
-// Toward zero, NaN as 0, saturated at the ends of the range.
-std::int64_t truncated(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
-  if (v <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(v);
-}
 
 std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
   const std::int64_t m = a % b;
@@ -33,7 +26,7 @@ std::int64_t floor_mod(std::int64_t a, std::int64_t b) {
 
 double unit(std::uint64_t z) { return static_cast<double>(dori::splitmix64_mix(z) >> 11) * 0x1.0p-53; }
 
-std::uint64_t cell(double v) { return static_cast<std::uint64_t>(truncated(std::floor(v))); }
+std::uint64_t cell(double v) { return static_cast<std::uint64_t>(to_long(std::floor(v))); }
 
 double value_noise(std::uint64_t seed, double x) {
   const double i = std::floor(x);
@@ -82,9 +75,9 @@ void stars(Palette& palette, dori_canvas::gfx::Canvas& canvas, ctx::State& state
     }
     palette.stars_width = w;
   }
-  const std::int64_t wide = std::max<std::int64_t>(truncated(std::max(w, 1.0)), 1);
+  const std::int64_t wide = std::max<std::int64_t>(to_long(std::max(w, 1.0)), 1);
   for (const Star& star : palette.stars) {
-    const auto px = static_cast<double>(floor_mod(truncated(star.x - 0.01 * s), wide));
+    const auto px = static_cast<double>(floor_mod(to_long(star.x - 0.01 * s), wide));
     const double opacity = 0.25 + 0.35 * (0.5 + 0.5 * std::sin((star.phase * 0.07 + 0.6) * t + star.phase));
     fill(canvas, state, Colour::web("#F4E6E2", opacity), px, star.y + 0.2 * p, star.size, star.size);
   }
@@ -108,12 +101,12 @@ void moon(dori_canvas::gfx::Canvas& canvas, ctx::State& state, double w, double 
 void clouds(const Palette& palette, dori_canvas::gfx::Canvas& canvas, ctx::State& state, double w, double h,
             double s, double t, double p) {
   const Colour colour = toward(palette.tone2, palette.tone1, 0.18).derive_color(1, 1, 0.5);
-  const std::int64_t period = std::max<std::int64_t>(truncated(w + 300), 1);
+  const std::int64_t period = std::max<std::int64_t>(to_long(w + 300), 1);
   constexpr double kStart[] = {0, 337, 674, 1011};
   constexpr double kSpeed[] = {6, 8, 10, 12};
   constexpr double kHeight[] = {0.12, 0.19, 0.26, 0.33};
   for (std::size_t k = 0; k < 4; ++k) {
-    const double x = static_cast<double>(floor_mod(truncated(kStart[k] + kSpeed[k] * t - 0.04 * s), period)) - 150;
+    const double x = static_cast<double>(floor_mod(to_long(kStart[k] + kSpeed[k] * t - 0.04 * s), period)) - 150;
     const double y = 0.35 * p + kHeight[k] * h;
     fill(canvas, state, colour, x, y, 80, 10);
     fill(canvas, state, colour, x + 20, y - 10, 40, 10);

@@ -5,6 +5,7 @@
 #include "dori/world/world_game/inventory.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "dori/world/arcade/ui/hit_test.hpp"
@@ -81,6 +82,14 @@ bool WorldGame::near_station(std::uint32_t id) const {
     }
   }
   return false;
+}
+
+bool WorldGame::mob_near(double tiles) const {
+  const auto it = sims.find(level.key());
+  if (it == sims.end()) return false;
+  return std::any_of(it->second.mobs.begin(), it->second.mobs.end(), [&](const sim::Mob& m) {
+    return m.kind != 11 && m.kind != 12 && std::abs(m.x - px) <= tiles;
+  });
 }
 
 const std::vector<Recipe>& recipes() {

@@ -147,6 +147,40 @@ TEST_F(ArcadeStep, SixSecondsWithoutInputLeaveOnlyWhileTheIdleRuleHolds) {
   EXPECT_EQ(a.idle, idle);
 }
 
+TEST_F(ArcadeStep, TheWorldIdlesOutOnlyWithNoFightingMobWithin12Tiles) {
+  a.game = kWorld;
+  world_game::WorldGame& w = a.world;
+  w.grounded = true;
+  w.vx = 0;
+  const struct {
+    const char* name;
+    std::uint32_t kind;
+    double dx;
+    bool in_dungeon;
+    bool idles;
+  } cases[] = {
+      {"no mob", 0, 0, false, true},
+      {"a zombie 11.9 tiles off", 5, 11.9, false, false},
+      {"a zombie 12 tiles off the other side", 5, -12, false, false},
+      {"a zombie 12.5 tiles off", 5, 12.5, false, true},
+      {"kind 11 beside", 11, 1, false, true},
+      {"kind 12 on the spot", 12, 0, false, true},
+      {"a zombie beside, in another area", 5, 1, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.sims.clear();
+    if (c.kind != 0) {
+      sim::Sim& area = w.ensure_sim(c.in_dungeon ? world_game::Level::in_dungeon(0) : w.level);
+      area.push_mob(sim::Mob(area.next_id++, c.kind, w.px + c.dx, w.py));
+    }
+    EXPECT_EQ(a.idle_rule(), c.idles);
+  }
+  w.sims.clear();
+  w.vx = 0.2;
+  EXPECT_FALSE(a.idle_rule()) << "still moving";
+}
+
 TEST_F(ArcadeStep, CloseWhileActiveLeavesFirstAndClearsTheCanvasAtOnce) {
   a.resize(40, 30);
   a.show();

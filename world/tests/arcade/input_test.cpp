@@ -232,6 +232,15 @@ TEST_F(Input, TheGamesTakeTheirKeysPressedAndReleased) {
   a.snake.reset();
   EXPECT_TRUE(a.on_key(14, 0, kPressed, false));  // Right
   EXPECT_TRUE(a.snake.started);
+  // The reverse arrow, pressed, repeated and released, is dropped: the
+  // snake runs on to the right.
+  std::uint64_t now = 40'000 * kMs;
+  for (const std::uint8_t state : {kPressed, std::uint8_t{2}, kReleased}) {
+    EXPECT_TRUE(a.on_key(13, 0, state, false));  // Left
+    for (int i = 0; i < 5; ++i) a.step(now += 16 * kMs);
+  }
+  EXPECT_TRUE(a.snake.alive);
+  EXPECT_EQ(a.snake.dir, (snake::Cell{1, 0}));
   a.game = kBlocks;
   EXPECT_TRUE(a.on_key(0, 0, kPressed, false));  // A
   EXPECT_TRUE(a.blocks.left_held);

@@ -23,6 +23,11 @@ namespace dori_launcher::gate_a {
 // built at 1536 x 940 with its frames pumped here, "00-splash", then each
 // step of dori.gateSteps and the lines of dori.gateScript; 0.
 int run(dori_ui::ui::Ui& ui, app::StartRecord record, const std::string& folder);
+// Without a display no window manager focuses the main window: the run
+// stands it as the window a player looks at, focused, so that the render
+// gate is open and what plays only while it is seen (the arcade, the paced
+// pictures) plays in the pictures.
+void face_the_window(const app::App& app, dori_ui::ui::Ui& ui);
 // `count` frames of 16 ms of launcher time, each followed by the pause
 // (none when it is 0; a signal does not cut it short).
 void frames(dori_ui::ui::Ui& ui, std::uint32_t count, std::chrono::milliseconds pause = std::chrono::milliseconds(2));

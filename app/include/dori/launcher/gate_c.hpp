@@ -64,6 +64,9 @@ std::optional<std::string> smoke_steps(const app::AppPtr& app, dori_ui::ui::Ui& 
 // one round over the built-in themes with a Play button check after each.
 void emote_wheel_moments(const app::AppPtr& app, dori_ui::ui::Ui& ui, Moments& moments);
 void advent_moments(const app::AppPtr& app, dori_ui::ui::Ui& ui, Moments& moments);
+// The arcade opened from Home, its menu, left, opened again and disposed
+// of; the failure line when it did not start or stop.
+std::optional<std::string> arcade_moments(const app::AppPtr& app, dori_ui::ui::Ui& ui, Moments& moments);
 std::optional<std::string> theme_moments(const app::AppPtr& app, dori_ui::ui::Ui& ui, Moments& moments);
 // The whole run with the folder of dori.gateTour; a failed check ends the
 // process with its line and status 1.

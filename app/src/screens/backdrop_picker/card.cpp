@@ -115,6 +115,9 @@ NodeId backdrop_group(Ui& ui, const std::shared_ptr<const PickerContext>& contex
   }
   const NodeId custom = ui.stack_pane({icon(ui, "image", "#E4E4E8", 20, 1.9)});
   ui.add_class(custom, "bg-tile-custom");
+  // The player's own picture the backdrop shows: the tile shows it in the
+  // icon's place.
+  if (context->current == "custom") show_custom_thumb(ui, custom);
   ui.insert_child(scenes, Ui::kEnd, scene_tile(ui, context, "custom", "Custom", custom));
 
   const NodeId group = ui.vbox({scenes}, 12);
@@ -252,17 +255,28 @@ void select_theme(Ui& ui, const theme::LauncherTheme& chosen) {
   settings::show(app::app(), ui);
 }
 
+namespace {
+
+// The window shows the backdrop the settings hold once the file answered:
+// a choice that could not be saved is not shown as made.
+void show_saved_backdrop(Ui& ui) {
+  const dori::thread::AllowBlocking small_config_record;
+  shell::apply_backdrop(app::app(), ui);
+}
+
+}  // namespace
+
 void select_scene(Ui& ui, const std::string& id) {
-  settings::change_settings([id](Settings& s) {
-    s.backdrop = id;
-    s.backdrop_picked = true;
-  });
-  const app::AppPtr a = app::app();
-  {
-    const dori::thread::AllowBlocking small_config_record;
-    shell::apply_backdrop(a, ui);
-  }
-  a->reload_page(ui);
+  settings::change_settings(
+      ui,
+      [id](Settings& s) {
+        s.backdrop = id;
+        s.backdrop_picked = true;
+      },
+      [](Ui& u) {
+        show_saved_backdrop(u);
+        app::app()->reload_page(u);
+      });
 }
 
 void set_glass(Ui& ui, double value) {
@@ -270,12 +284,13 @@ void set_glass(Ui& ui, double value) {
 }
 
 void set_picture_look(Ui& ui, double blur, double dim) {
-  settings::change_settings([blur, dim](Settings& s) {
-    s.custom_blur = blur;
-    s.custom_dim = dim;
-  });
-  const dori::thread::AllowBlocking small_config_record;
-  shell::apply_backdrop(app::app(), ui);
+  settings::change_settings(
+      ui,
+      [blur, dim](Settings& s) {
+        s.custom_blur = blur;
+        s.custom_dim = dim;
+      },
+      show_saved_backdrop);
 }
 
 void set_animate(Ui& ui, NodeId check_box) {

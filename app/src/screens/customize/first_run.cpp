@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "dori/core/files/files.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/customize/getting_started.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
 #include "dori/launcher/screens/customize_file/look_files.hpp"
+#include "dori/launcher/screens/launcher_tour.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/fade_out.hpp"
 #include "dori/launcher/widgets/play_once.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -86,6 +89,18 @@ void close_onboarding(Ui& ui, const onboarding::StatePtr& state) {
   if (!state->overlay || state->closing) return;
   state->closing = true;
   const NodeId modal = *state->overlay;
+  // The launcher tour is due from the next Home on (which starts it and
+  // takes the marker away); the marker is written beside the UI thread. The
+  // scripted run keeps to its own steps.
+  if (!app::app()->scripted()) {
+    widgets::background(
+        ui,
+        [pending = launcher_tour::pending_path()] {
+          if (!dori_core::files::create_dirs(pending.parent_path())) return false;
+          return dori_core::files::write_atomic(pending, "").ok();
+        },
+        [](Ui&, bool) {});
+  }
   widgets::fade_out_and_remove(ui, modal, kCloseFadeMs,
                                [modal, layer = state->overlay_host](Ui& u) { show_getting_started(u, modal, layer); });
   if (state->import_chosen) app::app()->navigate(ui, "client-import");

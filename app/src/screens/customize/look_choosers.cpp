@@ -155,18 +155,22 @@ void menu_theme_dialog(Ui& ui) {
 }
 
 void offer_menu_look(Ui& ui) {
-  if (screens_look_chosen()) {
-    ui.after_delay(kThemeDialogDelayMs, menu_theme_dialog);
-    return;
-  }
-  show_look_dialog(
-      ui, "Your Minecraft menus", "New: Dori menus everywhere",
-      "The server list, world selection and every screen around them now come in Dori's look. Prefer Minecraft's "
-      "own? Pick it here - you can switch any time in the game (R-Shift > Settings > Dori screens).",
-      menu_look_chooser(ui, {}), [](Ui& u) {
-        if (!screens_look_chosen()) mark_screens_look_chosen();
-        u.after_delay(kThemeDialogDelayMs, menu_theme_dialog);
-      });
+  // Each prompt waits until the player closed whatever covers the shell (the
+  // sale page, a dialog); a start asks for one look at most: the menu theme
+  // comes at a later start, once the screens look is chosen.
+  app::when_shell_clear(ui, [](Ui& u) {
+    if (screens_look_chosen()) {
+      u.after_delay(kThemeDialogDelayMs, [](Ui& v) { app::when_shell_clear(v, menu_theme_dialog); });
+      return;
+    }
+    show_look_dialog(
+        u, "Your Minecraft menus", "New: Dori menus everywhere",
+        "The server list, world selection and every screen around them now come in Dori's look. Prefer Minecraft's "
+        "own? Pick it here - you can switch any time in the game (R-Shift > Settings > Dori screens).",
+        menu_look_chooser(u, {}), [](Ui&) {
+          if (!screens_look_chosen()) mark_screens_look_chosen();
+        });
+  });
 }
 
 }  // namespace dori_launcher::screens::customize

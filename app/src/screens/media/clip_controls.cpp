@@ -82,6 +82,20 @@ void wake_timer(Ui& ui, const ClipState& clip) {
   if (!timer.active && dori_ui::anim::runs(timer, clip.timer_handler)) ui.start_timer(*clip.timer_slot);
 }
 
+// A primary press on the timeline off the slider's track and thumb (its
+// space around them, the marked range) seeks to where it was, as a press
+// on the track does.
+void seek_to_press(Ui& ui, ClipState& clip, const dori_ui::event::InputEvent& e) {
+  if (e.button != dori_ui::event::MouseButton::Primary || !clip.clip) return;
+  if (e.target != clip.timeline && e.target != clip.slider && e.target != clip.highlight) return;
+  const dori_ui::node::Node* timeline = ui.node(clip.timeline);
+  if (!timeline || !(timeline->width > 0)) return;
+  const double fraction = std::clamp(e.x / timeline->width, 0.0, 1.0);
+  clip.position = fraction * clip.last_frame;
+  ui.set_slider_value(clip.slider, fraction);
+  wake_timer(ui, clip);
+}
+
 NodeId ghost(Ui& ui, std::string_view text) {
   const NodeId button = ui.button(text);
   ui.add_class(button, "ghost-button");
@@ -204,6 +218,9 @@ ClipStatePtr View::mjpeg_controls(Ui& ui, const ItemPtr& item, NodeId stage, Nod
   ui.add_class(c.highlight, "clip-range");
   ui.set_managed(c.highlight, false);
   ui.set_visible(c.highlight, false);
+  // It only shows the range: a press on it is the timeline's, which seeks
+  // there, in trim mode too.
+  ui.node(c.highlight)->mouse_transparent = true;
   c.timeline = ui.create(dori_ui::node::Kind::plain(dori_ui::node::KindTag::Pane), "Pane", {"clip-timeline"},
                          {c.highlight, c.slider});
   ui.set_min_height(c.timeline, 24);
@@ -250,6 +267,8 @@ ClipStatePtr View::mjpeg_controls(Ui& ui, const ItemPtr& item, NodeId stage, Nod
     }
     refresh_range(u, *clip);
   });
+  ui.add_event_handler(c.timeline, dori_ui::event::EventType::Pressed,
+                       [clip](Ui& u, dori_ui::event::InputEvent& e) { seek_to_press(u, *clip, e); });
   widgets::on_action(ui, c.trim, [clip](Ui& u) { start_trim(u, *clip); });
   widgets::on_action(ui, cancel, [clip](Ui& u) { cancel_trim(u, *clip); });
   widgets::on_action(ui, c.set_start, [clip](Ui& u) { mark_range(u, *clip, true); });

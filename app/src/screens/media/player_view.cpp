@@ -90,6 +90,38 @@ dori::Result<std::string> ensure_ffmpeg(const dori_core::Env& env, const std::fi
   return dori_core::media::clip_tools::fetch_ffmpeg(env, folder, endpoints.ffmpeg_download, endpoints.ffmpeg_sha256, find);
 }
 
+void with_ffmpeg(Ui& ui, const std::shared_ptr<FFmpegOnDemand>& tools, NodeId button, NodeId notice,
+                 std::function<void(Ui&, const std::string&)> then) {
+  if (tools->ffmpeg) {
+    then(ui, *tools->ffmpeg);
+    return;
+  }
+  if (std::exchange(tools->looking, true)) return;
+  ui.set_disable(button, true);
+  widgets::background(
+      ui,
+      [env = tools->env, folder = tools->folder, find = tools->find, wake = ui.waker(),
+       notice]() -> dori::Result<std::string> {
+        const auto tell = [&wake, notice] {
+          (void)wake.post([notice](Ui& u) {
+            if (u.live(notice)) u.set_text(notice, kGettingFFmpeg);
+          });
+        };
+        return ensure_ffmpeg(env, folder, dori_core::endpoints::current(), tell, find);
+      },
+      [tools, button, notice, then = std::move(then)](Ui& u, dori::Result<std::string> found) {
+        tools->looking = false;
+        if (!u.live(button)) return;
+        u.set_disable(button, false);
+        if (!found) {
+          if (u.live(notice)) u.set_text(notice, found.error().message);
+          return;
+        }
+        tools->ffmpeg = *found;
+        then(u, *found);
+      });
+}
+
 std::string clock_text(double seconds) {
   const double whole = seconds > 0 ? std::floor(seconds) : 0.0;
   const auto total = whole >= 9.2e18 ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(whole);

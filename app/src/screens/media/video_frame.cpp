@@ -5,6 +5,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <utility>
 
 #include "dori/clock.hpp"
@@ -40,12 +43,6 @@ NodeId with_icon(Ui& ui, std::string_view text, std::string_view cls, std::strin
   ui.set_graphic(button, ui.icon(icon, dori_ui::color::Color::parse(colour), 14, 1.9));
   return button;
 }
-
-// The FFmpeg the frame's actions use, looked for once on a worker when the
-// frame is built.
-struct Tools {
-  std::optional<std::string> ffmpeg;
-};
 
 // The link a clip was shared under, unless it has expired, and its expiry
 // when the side file holds it as a number.
@@ -188,28 +185,26 @@ void View::open_video(Ui& ui, const ItemPtr& item) {
   ui.set_visible(card, false);
   const std::optional<KnownLink> link = known_link(item->meta, dori::clock::now_millis());
   if (link) show_link(ui, card, link->url, link->expires);
-  widgets::on_action(ui, share, [weak = weak_from_this(), state, item, share, hint, card, link](Ui& u) {
+
+  auto tools = std::make_shared<player_view::FFmpegOnDemand>();
+  if (app) {
+    tools->env = app->env();
+    tools->folder = app->env().data_dir / "tools" / "ffmpeg";
+  }
+  widgets::on_action(ui, save, [weak = weak_from_this(), state, item, tools, save, hint](Ui& u) {
+    player_view::with_ffmpeg(u, tools, save, hint, [weak, state, item, save, hint](Ui& v, const std::string& ffmpeg) {
+      if (const Ptr view = weak.lock()) view->save_trimmed_video(v, state, item, ffmpeg, save, hint);
+    });
+  });
+  widgets::on_action(ui, share, [weak = weak_from_this(), state, item, share, hint, card, link, tools](Ui& u) {
     if (!has_selection(*state) && link) {
       show_link(u, card, link->url, link->expires);
       return;
     }
-    if (const Ptr view = weak.lock()) view->share_video(u, state, item, share, hint, card);
-  });
-
-  auto tools = std::make_shared<Tools>();
-  const dori_core::Env env = app ? app->env() : dori_core::Env{};
-  const std::filesystem::path ffmpeg_folder = app ? env.data_dir / "tools" / "ffmpeg" : std::filesystem::path();
-  widgets::background(
-      ui,
-      [env, ffmpeg_folder]() -> std::optional<std::string> {
-        dori::Result<std::string> found =
-            player_view::ensure_ffmpeg(env, ffmpeg_folder, dori_core::endpoints::current(), {});
-        if (!found) return std::nullopt;
-        return *found;
-      },
-      [tools](Ui&, std::optional<std::string> found) { tools->ffmpeg = std::move(found); });
-  widgets::on_action(ui, save, [weak = weak_from_this(), state, item, tools, save, hint](Ui& u) {
-    if (const Ptr view = weak.lock()) view->save_trimmed_video(u, state, item, tools->ffmpeg, save, hint);
+    // The share cuts and sends with FFmpeg: it is there first.
+    player_view::with_ffmpeg(u, tools, share, hint, [weak, state, item, share, hint, card](Ui& v, const std::string&) {
+      if (const Ptr view = weak.lock()) view->share_video(v, state, item, share, hint, card);
+    });
   });
   widgets::on_action(ui, reset, [state](Ui& u) { reset_selection(u, *state); });
   state->on_selection_change = [state_weak = std::weak_ptr<PlayerState>(state), save, reset, share](Ui& u) {

@@ -59,7 +59,7 @@ void mark_seen(Ui& ui, const Json& post) {
   raise_seen(app, ui, news_ui::integer_key(post, "publishedAt"));
   shell::nav_rail::refresh_news_dot(app, ui);
   const std::optional<Json> feed = app->news_feed();
-  app->set_content(ui, view::post_page(ui, post, feed && news_ui::flag_key(*feed, "owner")));
+  view::open_post(ui, post, feed && news_ui::flag_key(*feed, "owner"));
   shell::nav_rail::set_active(app, ui, "news");
 }
 

@@ -46,19 +46,6 @@ NodeId button(Ui& ui, std::string_view text, std::string_view cls, std::function
   return b;
 }
 
-// The pressed button stays disabled while its request is on its way, so a
-// double click or a held key asks once; false when it is waiting already.
-bool hold(Ui& ui, NodeId pressed) {
-  const dori_ui::node::Node* n = ui.node(pressed);
-  if (!n || n->disabled) return false;
-  ui.set_disable(pressed, true);
-  return true;
-}
-
-void let_go(Ui& ui, NodeId pressed) {
-  if (ui.live(pressed)) ui.set_disable(pressed, false);
-}
-
 Reply coins(social_store::StoreState& store, const std::string& target, std::int32_t amount, const std::string& note) {
   return social_store::admin_grant_coins(store, target, amount, note);
 }
@@ -233,7 +220,7 @@ NodeId page(Ui& ui, const std::shared_ptr<Panel>& panel, const Json& player) {
 
 void perform(Ui& ui, const std::shared_ptr<Panel>& panel, Action action, bool refresh_after,
              std::optional<NodeId> pressed) {
-  if (pressed && !hold(ui, *pressed)) return;
+  if (pressed && !widgets::hold_until_reply(ui, *pressed)) return;
   ui.set_text(panel->status_label, "Working...");
   widgets::background(
       ui,
@@ -249,7 +236,7 @@ void perform(Ui& ui, const std::shared_ptr<Panel>& panel, Action action, bool re
         return reply;
       },
       [panel, pressed](Ui& u, const Reply& reply) {
-        if (pressed) let_go(u, *pressed);
+        if (pressed) widgets::let_go(u, *pressed);
         if (!u.live(panel->status_label)) return;
         if (!reply) {
           u.set_text(panel->status_label, store::coins::or_went_wrong(reply.error().message));
@@ -286,7 +273,7 @@ void each(Ui& ui, NodeId pressed, NodeId list_field, BulkAction bulk_action, Nod
     ui.set_text(status_label, "Enter at least one player");
     return;
   }
-  if (!hold(ui, pressed)) return;
+  if (!widgets::hold_until_reply(ui, pressed)) return;
   ui.set_text(status_label, "Working...");
   widgets::background(
       ui,
@@ -305,7 +292,7 @@ void each(Ui& ui, NodeId pressed, NodeId list_field, BulkAction bulk_action, Nod
         return std::string(dori::unicode_space::trim(report));
       },
       [pressed, status_label](Ui& u, const std::string& report) {
-        let_go(u, pressed);
+        widgets::let_go(u, pressed);
         if (u.live(status_label)) u.set_text(status_label, report);
       });
 }

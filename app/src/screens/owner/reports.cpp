@@ -144,7 +144,7 @@ void load(Ui& ui, NodeId container) {
       [store = store::coins::store_of_app()]() -> Listing {
         if (!store) return store::coins::or_went_wrong("");
         auto reply = dori_net::social::api::get(*store, "/v1/staff/reports?status=open");
-        if (!reply) return std::move(reply.error().message);
+        if (!reply) return store::coins::failure_sentence(reply.error());
         return std::move(*reply);
       },
       [container](Ui& u, const Listing& listing) {
@@ -177,7 +177,7 @@ void resolve(Ui& ui, NodeId container, NodeId status, std::string id, bool ban, 
       [store = store::coins::store_of_app(), body = resolve_body(id, ban, days)]() -> std::optional<std::string> {
         if (!store) return store::coins::or_went_wrong("");
         const auto reply = dori_net::social::api::post_json(*store, "/v1/staff/reports/resolve", body);
-        if (!reply) return reply.error().message;
+        if (!reply) return store::coins::failure_sentence(reply.error());
         return std::nullopt;
       },
       [container, status](Ui& u, const std::optional<std::string>& failure) {

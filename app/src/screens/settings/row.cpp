@@ -43,10 +43,26 @@ NodeId row(Ui& ui, NodeId card, std::string_view title, std::optional<std::strin
   return line;
 }
 
+namespace {
+
+void log_failed_save(const dori::Status& saved) {
+  if (!saved) log_info("Couldn't save the launcher settings: " + saved.error().text());
+}
+
+}  // namespace
+
 void change_settings(std::function<void(dori_core::settings::Settings&)> change) {
-  dori_core::settings::Settings::queue_change(app::app()->env().data_dir, std::move(change), [](const dori::Status& saved) {
-    if (!saved) log_info("Couldn't save the launcher settings: " + saved.error().text());
-  });
+  dori_core::settings::Settings::queue_change(app::app()->env().data_dir, std::move(change), log_failed_save);
+}
+
+void change_settings(Ui& ui, std::function<void(dori_core::settings::Settings&)> change,
+                     std::function<void(Ui&)> then) {
+  dori_core::settings::Settings::queue_change(
+      app::app()->env().data_dir, std::move(change),
+      [wake = ui.waker(), then = std::move(then)](const dori::Status& saved) {
+        log_failed_save(saved);
+        (void)wake.post([then](Ui& u) { then(u); });
+      });
 }
 
 }  // namespace dori_launcher::screens::settings

@@ -51,26 +51,8 @@ NodeId updates_card(Ui& ui, const app::AppPtr& app, const Settings& settings) {
          "parts, glow, shine, particles) and previews without auras. In the game, the same is Performance Boost > "
          "Light Cosmetics.",
          &Settings::performance_mode);
-  toggle("Game priority boost (Windows)",
-         "Shorter loading, steadier frames next to other programs - uses a bit more of your PC",
-         "Starts the game one priority step above normal and asks Windows not to slow it down (power saving, timer "
-         "precision), also while it loads behind other windows. It then takes a little more processor time from other "
-         "programs - a browser, Discord, a stream - and on a laptop it can mean slightly more power use and heat. Off: "
-         "Windows decides, as before. Takes effect from the next game start. Windows only; does nothing elsewhere.",
-         &Settings::process_boost);
-  toggle("Frame timing log (macOS test)",
-         "Writes how long the game waits for the screen each frame - for tester feedback",
-         "The game writes logs/dori-present-wait.log in the profile folder: frames per second, the 1 % and 0.1 % lows "
-         "and how long the render thread waits for the display, per ten seconds. It changes nothing about how frames "
-         "are shown. Send the file back when asked. Takes effect from the next game start.",
-         &Settings::mac_present_log);
-  toggle("Async frame submit (macOS test, Vulkan only)",
-         "Experiment - may be faster, may be worse; turn on the timing log to compare",
-         "Lets the graphics layer under Vulkan (MoltenVK) send each frame to the GPU from its own thread instead of "
-         "the game's render thread (MVK_CONFIG_SYNCHRONOUS_QUEUE_SUBMITS=0). Whether that helps is not measured yet: "
-         "compare two runs with the timing log on, one with this off and one on. Does nothing on OpenGL. A variable "
-         "you set yourself wins. Takes effect from the next game start.",
-         &Settings::mac_present_boost);
+  // The priority boost (Windows) and the presentation tests (macOS) change
+  // nothing on Linux: their rows are left out; their keys stay in the file.
 
   const NodeId instant = ui.check_box("");
   ui.set_selected(instant, settings.instant_play);

@@ -7,14 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "dori/launcher/res.hpp"
+#include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/css/sheets.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -128,6 +132,48 @@ TEST(ClipPlayerTexts, FFmpegWithoutAnAddressIsToBeInstalled) {
   const auto here = [](const std::filesystem::path&) -> std::optional<std::string> { return "/usr/bin/ffmpeg"; };
   EXPECT_EQ(*ensure_ffmpeg(dori_core::Env{}, "/nonexistent", dori_core::endpoints::Endpoints{}, {}, here),
             "/usr/bin/ffmpeg");
+}
+
+// The viewer's actions get FFmpeg when they first need it: a machine
+// without one fetches it (the notice shows meanwhile), one search at a time;
+// once found it is used at once.
+TEST(ClipPlayerTexts, FFmpegIsLookedForWhenAnActionNeedsItAndFetchedWithANotice) {
+  dori::testsupport::FixtureServer server;
+  server.route("GET", "/ffmpeg.zip", dori::testsupport::Reply::text("gone", 404));
+  const dori_core::endpoints::Endpoints before = dori_core::endpoints::current();
+  dori_core::endpoints::Endpoints endpoints = before;
+  endpoints.ffmpeg_download = server.url("/ffmpeg.zip");
+  endpoints.ffmpeg_sha256 = std::string(64, 'a');
+  dori_core::endpoints::install(endpoints);
+  TempDir folder;
+  Ui ui;
+  const NodeId button = ui.button("Save trimmed");
+  const NodeId notice = ui.label(dori_ui::node::kLabel, "Label", {}, "");
+  std::vector<std::string> told;
+  ui.on(notice, dori_ui::event::kTextChanged, [&](Ui& u, NodeId n) { told.push_back(u.text(n)); });
+  auto tools = std::make_shared<FFmpegOnDemand>();
+  tools->folder = folder.path();
+  tools->find = [](const std::filesystem::path&) -> std::optional<std::string> { return std::nullopt; };
+  int ran = 0;
+  const auto run = [&](Ui&, const std::string&) { ++ran; };
+  with_ffmpeg(ui, tools, button, notice, run);
+  with_ffmpeg(ui, tools, button, notice, run);
+  EXPECT_TRUE(ui.node(button)->disabled) << "the search is on its way";
+  ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return !ui.node(button)->disabled; }));
+  ASSERT_EQ(told.size(), 2u) << "one search for two presses";
+  EXPECT_EQ(told[0], "Getting FFmpeg for the player (once)...");
+  EXPECT_TRUE(told[1].starts_with("Couldn't download FFmpeg: HTTP 404")) << told[1];
+  EXPECT_EQ(ran, 0);
+  const std::size_t fetched = server.requests().size();
+  EXPECT_GE(fetched, 1u);
+
+  tools->find = [](const std::filesystem::path&) -> std::optional<std::string> { return "/usr/bin/ffmpeg"; };
+  with_ffmpeg(ui, tools, button, notice, run);
+  ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return ran == 1; }));
+  with_ffmpeg(ui, tools, button, notice, run);
+  EXPECT_EQ(ran, 2) << "known: at once";
+  EXPECT_EQ(server.requests().size(), fetched);
+  dori_core::endpoints::install(before);
 }
 
 TEST_F(ClipPlayer, OpensPlayingAndFailsWithTheProbesText) {
@@ -254,6 +300,41 @@ TEST_F(ClipPlayer, APausedPlayerRestsItsTickUntilPlayOrSeek) {
   EXPECT_TRUE(player().shared().playing.load());
 }
 
+// The pointer dragged along the timeline, a frame tick after each move:
+// the knob follows it at once, one session runs at a time, and the last
+// place shows its picture, after which the paused player rests.
+TEST_F(ClipPlayer, DraggingTheTimelineRunsOneSessionAtATime) {
+  build("race.mp4");
+  const std::size_t slot = *state().timer;
+  key_press(key::kSpace);
+  const dori_ui::testing::Pointer pointer{ui, window};
+  const auto line = at(state().timeline);
+  const double y = line.y + line.height / 2;
+  std::vector<std::shared_ptr<video_player::Session>> sessions{player().session()};
+  std::ptrdiff_t most_running = 0;
+  // Clear of the trim handles at both ends.
+  pointer.press(line.x + line.width * 0.1, y);
+  constexpr int kMoves = 150;
+  for (int i = 1; i <= kMoves; ++i) {
+    const double x = line.x + line.width * (0.1 + 0.7 * i / kMoves);
+    pointer.move(x, y);
+    if (sessions.back() != player().session()) sessions.push_back(player().session());
+    EXPECT_NEAR(player().current_position(), (x - line.x) / line.width * player().shared().duration, 1e-6);
+    ClipPlayerView::tick(ui, state());
+    most_running = std::max(most_running, std::count_if(sessions.begin(), sessions.end(), [](const auto& s) {
+                              return s->threads.load() > 0;
+                            }));
+  }
+  pointer.release();
+  EXPECT_GE(sessions.size(), static_cast<std::size_t>(kMoves));
+  ASSERT_TRUE(tick_until([&] { return !ui.frame_timers()[slot].active; })) << "the last place pictured";
+  EXPECT_LE(most_running, 1);
+  EXPECT_EQ(player().running(), player().session());
+  EXPECT_TRUE(player().session()->frame_shown.load());
+  EXPECT_NEAR(player().session()->start, 0.8 * player().shared().duration, 0.02);
+  EXPECT_FALSE(player().shared().playing.load());
+}
+
 TEST_F(ClipPlayer, SliderAtZeroShowsVolumeOffAndMovingUpUnmutes) {
   build("race.mp4");
   player().shared().muted.store(true);
@@ -286,10 +367,7 @@ TEST_F(ClipPlayer, PausedAtAKnownFramePictured) {
   res::register_fonts();
   build("race.mp4");
   player().start(false, 1.0);
-  ASSERT_TRUE(tick_until([&] {
-    const auto* data = ui.node(state().picture)->kind.get<dori_ui::node::ImageViewData>();
-    return data && data->image;
-  }));
+  ASSERT_TRUE(tick_until([&] { return player().session()->frame_shown.load(); }));
   ui.layout();
   ClipPlayerView::tick(ui, state());
   ui.layout();

@@ -224,6 +224,11 @@ TEST_F(VideoFrame, SaveTrimmedRunsOnceAndReportsInTheHint) {
   ui.fire_action(save);
   ui.fire_action(save);
   EXPECT_EQ(dori_launcher::widgets::completions::last_id(), before + 1) << "the second press met a disabled button";
+  ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return ui.text(hint) == "Saved the trimmed clip (1 s)"; }));
+  EXPECT_EQ(dori_launcher::widgets::completions::last_id(), before + 2) << "FFmpeg looked for, then the save";
+  EXPECT_FALSE(ui.node(save)->disabled);
+  // A second save finds the program known: its job at once.
+  ui.fire_action(save);
   EXPECT_EQ(ui.text(hint), "Saving the trimmed part...");
   ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return !ui.node(save)->disabled; }));
   EXPECT_EQ(ui.text(hint), "Saved the trimmed clip (1 s)");
@@ -276,7 +281,7 @@ TEST_F(VideoFrame, TheFrameWithItsLinkCardAndRecapPictured) {
   ui.layout();
   ASSERT_TRUE(launcher_test::pump_until(ui, [&] {
     player_view::ClipPlayerView::tick(ui, *state);
-    return !ui.node(state->status)->visible;
+    return state->player->session()->frame_shown.load();
   }));
   ui.layout();
   player_view::ClipPlayerView::tick(ui, *state);

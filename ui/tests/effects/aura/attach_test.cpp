@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/node/node.hpp"
@@ -30,15 +31,17 @@ constexpr std::uint64_t kAttachMs = 1000000;
 // A 300 x 400 player viewer alone in a window: its camera (index 2) has a
 // 40 degree view, 93 back and 20 up (scene y grows downwards); the figure turned by 18 degrees.
 struct AuraViewer {
-  testing::RenderSwitches in_place{false};
+  const bool away;  // the frames drawn by the render worker, as in the window's loop
+  testing::RenderSwitches switches{away};
   testing::Laid t;
   std::shared_ptr<SubScene> sub = SubScene::create(t.ui, testing::cube_scene(), 0, 2);
   std::shared_ptr<ViewerState> handle = std::make_shared<ViewerState>(SubScene::set_camera(sub, 0, 0, 2, 0, 18.0));
   NodeId pane = t.fixed(300, 400);
   NodeId viewer = sub->host;
 
-  explicit AuraViewer(double scale = 1.0) {
+  explicit AuraViewer(double scale = 1.0, bool drawn_away = false) : away(drawn_away) {
     render_gate::gate() = render_gate::Gate{};
+    scene3d::view::set_defer_to_pulse(away);
     {
       const SubScene::Borrow state = sub->borrow();
       state->scene.node(2).kind = scene3d::Camera{40};
@@ -49,13 +52,21 @@ struct AuraViewer {
     const NodeId box = t.ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane", {}, {viewer});
     t.show(box, 300, 400, scale);
   }
-  ~AuraViewer() { render_gate::gate() = render_gate::Gate{}; }
+  ~AuraViewer() {
+    scene3d::view::set_defer_to_pulse(false);
+    render_gate::gate() = render_gate::Gate{};
+  }
 
   std::shared_ptr<AttachState> attach(std::optional<std::string> name = "orbit", bool performance = false) {
     return aura_fx::attach(t.ui, viewer, {std::move(name), [] { return Settings{}; }, std::nullopt, performance});
   }
   std::size_t children() const { return t.ui.node(viewer)->children.size(); }
 };
+
+std::vector<std::uint32_t> pixels_of(const ui::Ui& ui, NodeId canvas) {
+  const auto* c = ui.node(canvas)->kind.get<node::CanvasData>();
+  return c && c->image ? c->image->to_argb() : std::vector<std::uint32_t>{};
+}
 
 bool cleared(const ui::Ui& ui, NodeId canvas) {
   const auto* c = ui.node(canvas)->kind.get<node::CanvasData>();
@@ -168,6 +179,62 @@ TEST(AuraAttach, PaintsAtTheWindowsPixelDensity) {
     EXPECT_EQ(canvas->context.width(), 2 * w);
     EXPECT_EQ(canvas->context.height(), 2 * h);
   }
+}
+
+// In the window's loop the render worker paints the aura's frames: the
+// interface's thread steps the aura and draws no layer, and the canvases
+// show the pictures painting in place shows, where it shows them.
+TEST(AuraAttach, TheRenderWorkerPaintsTheFramesTheCanvasesShow) {
+  struct Shown {
+    std::vector<std::uint32_t> lower, upper;
+    dori_canvas::gfx::Rect place;
+    std::uint64_t drawn_here = 0;
+  };
+  const auto run = [](bool away) {
+    AuraViewer v(1.0, away);
+    const auto state = v.attach("frost");
+    state->aura = effects::aura::Aura::create(effects::aura::kFrost);
+    state->aura->rng = effects::java::JavaRandom(20260310);
+    const std::uint64_t drawn = layers_drawn_here();
+    for (std::uint64_t ms = 1000; ms <= 2000; ms += 25) {
+      attach_frame(v.t.ui, *state, ms * kAttachMs);
+      EXPECT_TRUE(dori::testsupport::eventually([&] {
+        v.t.ui.run_posted_tasks();
+        return !state->in_flight;
+      })) << "the frame's pictures never came";
+    }
+    return Shown{pixels_of(v.t.ui, state->lower_canvas.node), pixels_of(v.t.ui, state->upper_canvas.node),
+                 state->place, layers_drawn_here() - drawn};
+  };
+  const Shown here = run(false);
+  const Shown away = run(true);
+  EXPECT_GT(here.drawn_here, 0u);
+  EXPECT_EQ(away.drawn_here, 0u) << "a layer drawn on the interface's thread";
+  EXPECT_EQ(away.place.left, here.place.left);
+  EXPECT_EQ(away.place.top, here.place.top);
+  EXPECT_EQ(away.place.right, here.place.right);
+  EXPECT_EQ(away.place.bottom, here.place.bottom);
+  ASSERT_FALSE(here.upper.empty());
+  EXPECT_TRUE(away.lower == here.lower) << "the lower canvas's picture";
+  EXPECT_TRUE(away.upper == here.upper) << "the upper canvas's picture";
+}
+
+// A frame whose pictures are still being drawn lets the pulses pass by: the
+// aura steps on once they are shown.
+TEST(AuraAttach, APulseWhileAFrameIsDrawnPassesBy) {
+  AuraViewer v(1.0, true);
+  const auto state = v.attach("orbit");
+  attach_frame(v.t.ui, *state, 1000 * kAttachMs);
+  ASSERT_TRUE(state->in_flight);
+  attach_frame(v.t.ui, *state, 1050 * kAttachMs);
+  EXPECT_EQ(*state->last_frame, 1000 * kAttachMs) << "no frame while one is away";
+  ASSERT_TRUE(dori::testsupport::eventually([&] {
+    v.t.ui.run_posted_tasks();
+    return !state->in_flight;
+  }));
+  EXPECT_FALSE(cleared(v.t.ui, state->upper_canvas.node) && cleared(v.t.ui, state->lower_canvas.node));
+  attach_frame(v.t.ui, *state, 1075 * kAttachMs);
+  EXPECT_EQ(*state->last_frame, 1075 * kAttachMs);
 }
 
 TEST(AuraAttach, TheCanvasPlaceTable) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "dori/splitmix64.hpp"
 #include "dori/world/fdlibm.hpp"
 #include "dori/world/shared/draw.hpp"
 #include "dori/world/world/terrain.hpp"
@@ -51,11 +52,7 @@ std::int64_t crown_row(const WorldGame& world, std::int64_t x) {
 
 }  // namespace
 
-double hash_unit(std::uint64_t h) {
-  std::uint64_t z = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return static_cast<double>((z ^ (z >> 31)) >> 11) * 0x1.0p-53;
-}
+double hash_unit(std::uint64_t h) { return static_cast<double>(dori::splitmix64_mix(h) >> 11) * 0x1.0p-53; }
 
 std::int32_t gate_column(std::int64_t seed, std::int32_t k) { return world::dungeon_column(seed, k); }
 

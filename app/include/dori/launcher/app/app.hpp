@@ -337,6 +337,13 @@ std::optional<int> page_index(std::string_view key);
 // empties and hides the header slot.
 void set_page_header(dori_ui::ui::Ui& ui, std::optional<NodeId> header);
 
+// Runs `then` as soon as nothing covers the shell (`App::overlay_open`): at
+// once when nothing does (or there is no shell), else looks again every
+// `retry_ms`, at most `retries` times, then gives up for this run. A card
+// that opens by itself thus never lands on another.
+void when_shell_clear(dori_ui::ui::Ui& ui, std::function<void(dori_ui::ui::Ui&)> then, std::uint32_t retries = 40,
+                      double retry_ms = 3000);
+
 namespace detail {
 // Setup's part of `app()`: records the calling thread as the UI thread
 // (first call only) and stores the App in its slot when that is empty.

@@ -25,14 +25,6 @@ namespace dori_system::game {
 struct RunningGame;
 }
 
-namespace dori_launcher::shell {
-
-// Shows `node` (and lets it take space) exactly while the source's text is
-// not empty: decided now and again on every change of that text.
-void show_if_text(dori_ui::ui::Ui& ui, dori_ui::node::NodeId source, const std::vector<dori_ui::node::NodeId>& nodes);
-
-}  // namespace dori_launcher::shell
-
 namespace dori_launcher::shell::launch_bar {
 
 using dori_ui::node::NodeId;
@@ -78,7 +70,10 @@ struct LaunchBar {
   NodeId caret_label;
   NodeId into;
   std::shared_ptr<bool> label_flag = std::make_shared<bool>(false);
-  std::shared_ptr<std::string> glyph = std::make_shared<std::string>("play");  // the Play button's icon
+  // The Play button's icon (in the bar or inside Home's card) and the
+  // glyph it shows.
+  std::shared_ptr<NodeId> play_icon = std::make_shared<NodeId>();
+  std::shared_ptr<std::string> glyph = std::make_shared<std::string>("play");
   std::shared_ptr<app::BorrowCell<RunState>> run = std::make_shared<app::BorrowCell<RunState>>();
 };
 
@@ -95,6 +90,10 @@ struct TargetView {
 
 // The side of the logo the bar shows while there is no profile to play.
 inline constexpr double kNoTargetLogo = 44;
+
+// The Play button's icon of the glyph at that side, white: what the bar
+// and Home's card show on the button.
+NodeId play_icon(dori_ui::ui::Ui& ui, const LaunchBar& bar, double size);
 
 inline constexpr std::string_view kKillTip =
     "Still running after Stop? End the game process right away (unsaved progress is lost).";

@@ -22,9 +22,4 @@ std::shared_ptr<TopBar> build_top_bar(dori_ui::ui::Ui& ui, NodeId search_field);
 // Nothing before the shell exists.
 void refresh_bell(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 
-// The "Ctrl K" hint shows exactly while the field is unfocused and empty.
-void search_hint(dori_ui::ui::Ui& ui, NodeId field, NodeId hint);
-// An unfocused, empty field hides its holder.
-void search_collapse(dori_ui::ui::Ui& ui, NodeId field, NodeId holder);
-
 }  // namespace dori_launcher::shell

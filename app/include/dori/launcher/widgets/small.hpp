@@ -42,6 +42,11 @@ NodeId back_button(dori_ui::ui::Ui& ui, std::string_view page, UiClosure action)
 // Sets the button's action handler, replacing the one set before.
 void set_action(dori_ui::ui::Ui& ui, NodeId button, UiClosure action);
 void on_action(dori_ui::ui::Ui& ui, NodeId button, std::function<void(dori_ui::ui::Ui&)> action);
+// Disables the pressed button while its request is on its way, so a double
+// click or a held key asks once; false when it is waiting already.
+bool hold_until_reply(dori_ui::ui::Ui& ui, NodeId pressed);
+// Enables a held button again once its reply came, if it is still shown.
+void let_go(dori_ui::ui::Ui& ui, NodeId pressed);
 // Makes the action the node's one click handler, replacing the one set
 // before; the click goes no further.
 void on_click(dori_ui::ui::Ui& ui, NodeId node, std::function<void(dori_ui::ui::Ui&)> action);

@@ -10,6 +10,7 @@
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/system/connectivity.hpp"
 #include "dori/system/process.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "screens/account/sign_in/parts.hpp"
@@ -40,11 +41,17 @@ dori::Status open_web_page(const std::string& address) {
   return dori_system::process::open(address);
 }
 
-// The failure as the player reads it; a build without a client id also says
-// where to set one.
+// The failure as the player reads it: led by "You're offline." when the
+// launcher knows it is (or the failure shows it); a build without a client id
+// also says where to set one.
 std::string failure_text(const app::App& app, const flow::AuthError& error) {
-  if (error.message != dori_core::endpoints::kNoClientId) return error.message;
-  return error.message + "\n\n" + dori_core::endpoints::client_id_setting(app.env().data_dir);
+  namespace connectivity = dori_system::connectivity;
+  std::string text = error.message;
+  if (text == dori_core::endpoints::kNoClientId) {
+    text += "\n\n" + dori_core::endpoints::client_id_setting(app.env().data_dir);
+  }
+  const bool offline = connectivity::is_offline() || (error.cause && connectivity::looks_offline(error.to_error()));
+  return offline ? std::string(connectivity::kOfflineText) + "\n\n" + text : text;
 }
 
 void finish_browser(const BrowserDialog& dialog, Ui& ui, std::uint32_t attempt, SignInResult result) {

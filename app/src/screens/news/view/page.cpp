@@ -65,10 +65,30 @@ NodeId section_label(Ui& ui, std::string_view text) {
   return widgets::text_label(ui, "news-section-label", dori_core::unicode_case::upper(text));
 }
 
+// The page's root while the feed shows, and where its panes stood when a
+// post was opened from it: the way back shows the feed there again.
+struct FeedPlace {
+  std::optional<NodeId> root;
+  std::optional<shell::ScrollOffsets> back_to;
+};
+
+FeedPlace& feed_place() {
+  thread_local FeedPlace place;
+  return place;
+}
+
+// The first feed a page shows goes back to where the player left it.
+void back_to_place(Ui& ui, NodeId body) {
+  if (std::optional<shell::ScrollOffsets> offsets = std::exchange(feed_place().back_to, std::nullopt)) {
+    shell::scroll_keeper::restore_for(ui, body, std::move(*offsets));
+  }
+}
+
 }  // namespace
 
 NodeId build(const app::AppPtr& app, Ui& ui) {
   const NodeId root = ui.stack_pane({widgets::spinner(ui, 30)});
+  feed_place().root = root;
   const auto shown = std::make_shared<ShownFeed>();
   const std::optional<dori_net::social::news::Client> client = app::news_client(*app);
   widgets::background(
@@ -93,7 +113,9 @@ NodeId build(const app::AppPtr& app, Ui& ui) {
 void show_cached(const app::AppPtr& app, Ui& ui, NodeId root, const ShownFeedPtr& shown, std::optional<Json> feed) {
   if (!feed || shown->feed || !ui.live(root)) return;
   shown->feed = std::move(feed);
-  ui.replace_children(root, {render_feed(app, ui, *shown->feed)});
+  const NodeId body = render_feed(app, ui, *shown->feed);
+  ui.replace_children(root, {body});
+  back_to_place(ui, body);
 }
 
 void show_refreshed(const app::AppPtr& app, Ui& ui, NodeId root, const ShownFeedPtr& shown, Refreshed result) {
@@ -106,9 +128,12 @@ void show_refreshed(const app::AppPtr& app, Ui& ui, NodeId root, const ShownFeed
   app::replace_news_feed(*app, feed);
   shell::nav_rail::refresh_news_dot(app, ui);
   if (!ui.live(root) || (shown->feed && *shown->feed == feed)) return;
+  const bool first = !shown->feed;
   shown->feed = std::move(feed);
   // Where the player scrolled the cached feed to stays.
-  shell::scroll_keeper::keep(ui, root, render_feed(app, ui, *shown->feed));
+  const NodeId body = render_feed(app, ui, *shown->feed);
+  shell::scroll_keeper::keep(ui, root, body);
+  if (first) back_to_place(ui, body);
 }
 
 NodeId render_feed(const app::AppPtr& app, Ui& ui, const Json& feed) {
@@ -202,6 +227,16 @@ NodeId post_card(Ui& ui, const Json& post, bool owner) {
   return card;
 }
 
-void open_post(Ui& ui, const Json& post, bool owner) { app::app()->set_content(ui, post_page(ui, post, owner)); }
+void open_post(Ui& ui, const Json& post, bool owner) {
+  const app::AppPtr app = app::app();
+  // Leaving the feed: where it was scrolled to waits for the way back, and
+  // the post opens at its top, whatever the feed's scroll.
+  FeedPlace& place = feed_place();
+  if (place.root && ui.live(*place.root) && ui.window_of(*place.root)) {
+    place.back_to = shell::scroll_keeper::measure(ui, *place.root);
+  }
+  app->state().borrow_mut()->reset_scroll_once = true;
+  app->set_content(ui, post_page(ui, post, owner));
+}
 
 }  // namespace dori_launcher::screens::news::view

@@ -1,5 +1,6 @@
 #include "dori/launcher/screens/store/coins/checkout.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -128,6 +129,15 @@ std::shared_ptr<social_store::StoreState> store_of_app() {
 }
 
 std::string or_went_wrong(std::string text) { return text.empty() ? std::string(kWentWrong) : text; }
+
+std::string failure_sentence(const dori_net::social::api::StoreError& error) {
+  const std::string& text = error.message;
+  const bool code_word = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  if (!code_word) return or_went_wrong(text);
+  return error.status != 0 ? "Request failed (HTTP " + std::to_string(error.status) + ")" : std::string(kWentWrong);
+}
 
 Json checkout_body(const std::string& pack_id, const std::optional<std::string>& code) {
   Json body = Json::object();

@@ -53,45 +53,48 @@ NodeId field(Ui& ui, std::string_view prompt, double width) {
 std::string trimmed(const Ui& ui, NodeId node) { return std::string(dori_core::files::trim_java(ui.text(node))); }
 
 // One staff request off the UI thread; its reply's summary, or its failure,
-// goes into the result label. Names, notes and the staff token stay out of
-// the log.
+// goes into the result label. The pressed button waits for that reply, so a
+// double click grants once. Names, notes and the staff token stay out of the
+// log.
 template <class Work>
-void admin(Ui& ui, const Fields& f, Work work, bool reload) {
-  service_request(ui, std::move(work), f.result,
-                  [result = f.result, reload = reload ? f.reload : nullptr](Ui& u, const Json& reply) {
-                    u.set_text(result, lookup_text(reply));
-                    if (reload) (*reload)(u);
-                  });
+void admin(Ui& ui, const Fields& f, NodeId pressed, Work work, bool reload) {
+  service_request(
+      ui, std::move(work), f.result,
+      [result = f.result, reload = reload ? f.reload : nullptr](Ui& u, const Json& reply) {
+        u.set_text(result, lookup_text(reply));
+        if (reload) (*reload)(u);
+      },
+      {}, pressed);
 }
 
-void give_coins(Ui& ui, const Fields& f) {
+void give_coins(Ui& ui, const Fields& f, NodeId pressed) {
   const std::optional<std::int32_t> amount = owner_amount(ui.text(f.amount));
   if (!amount) {
     ui.set_text(f.result, "Enter a whole number, e.g. 500 or -200");
     return;
   }
   admin(
-      ui, f,
+      ui, f, pressed,
       [target = trimmed(ui, f.player), amount = *amount, note = trimmed(ui, f.note)](social_store::StoreState& s) {
         return social_store::admin_grant_coins(s, target, amount, note);
       },
       true);
 }
 
-void give_item(Ui& ui, const Fields& f, bool grant) {
+void give_item(Ui& ui, const Fields& f, NodeId pressed, bool grant) {
   const auto value = ui.combo_value(f.cosmetic);
   std::optional<std::string> item = value ? std::optional<std::string>(*value) : std::nullopt;
   admin(
-      ui, f,
+      ui, f, pressed,
       [target = trimmed(ui, f.player), item = std::move(item), grant](social_store::StoreState& s) {
         return social_store::admin_grant_item(s, target, item, grant);
       },
       false);
 }
 
-void for_target(Ui& ui, const Fields& f, std::string path) {
+void for_target(Ui& ui, const Fields& f, NodeId pressed, std::string path) {
   admin(
-      ui, f,
+      ui, f, pressed,
       [target = trimmed(ui, f.player), path = std::move(path)](social_store::StoreState& s) {
         return target_request(s, path, target);
       },
@@ -121,10 +124,11 @@ void fill_cosmetics(Ui& ui, NodeId combo) {
       });
 }
 
-NodeId button(Ui& ui, std::string_view text, std::string_view cls, std::function<void(Ui&)> action) {
+// A button whose action is told which button it is.
+NodeId button(Ui& ui, std::string_view text, std::string_view cls, std::function<void(Ui&, NodeId)> action) {
   const NodeId b = ui.button(text);
   ui.add_class(b, cls);
-  widgets::on_action(ui, b, std::move(action));
+  widgets::on_action(ui, b, [b, action = std::move(action)](Ui& u) { action(u, b); });
   return b;
 }
 
@@ -186,13 +190,13 @@ NodeId owner_tools(Ui& ui, const app::UiAction& reload) {
                                 2);
   const NodeId first =
       ui.hbox({f->player, f->amount, f->note,
-               button(ui, "Apply coins", "primary-button", [f](Ui& u) { give_coins(u, *f); })},
+               button(ui, "Apply coins", "primary-button", [f](Ui& u, NodeId b) { give_coins(u, *f, b); })},
               8);
   const NodeId second = ui.hbox(
-      {f->cosmetic, button(ui, "Give item", "ghost-button", [f](Ui& u) { give_item(u, *f, true); }),
-       button(ui, "Remove item", "danger-ghost-button", [f](Ui& u) { give_item(u, *f, false); }),
-       button(ui, "Give everything", "ghost-button", [f](Ui& u) { for_target(u, *f, "/v1/admin/store/grant-all"); }),
-       button(ui, "Look up", "ghost-button", [f](Ui& u) { for_target(u, *f, "/v1/admin/store/lookup"); })},
+      {f->cosmetic, button(ui, "Give item", "ghost-button", [f](Ui& u, NodeId b) { give_item(u, *f, b, true); }),
+       button(ui, "Remove item", "danger-ghost-button", [f](Ui& u, NodeId b) { give_item(u, *f, b, false); }),
+       button(ui, "Give everything", "ghost-button", [f](Ui& u, NodeId b) { for_target(u, *f, b, "/v1/admin/store/grant-all"); }),
+       button(ui, "Look up", "ghost-button", [f](Ui& u, NodeId b) { for_target(u, *f, b, "/v1/admin/store/lookup"); })},
       8);
   for (const NodeId row : {first, second}) ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
   const NodeId card = ui.vbox({header, first, second, f->result}, 12);

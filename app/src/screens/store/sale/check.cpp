@@ -47,16 +47,15 @@ void check(const app::AppPtr& app, dori_ui::ui::Ui& ui) {
 }
 
 void open_when_clear(dori_ui::ui::Ui& ui, dori_core::Json catalog, std::uint32_t attempt) {
-  const app::AppPtr app = app::app();
   const std::optional<dori_core::Json> sale = current(catalog);
-  if (app->has_shell() && app->overlay_open(ui) && sale && announced_active(*sale)) {
-    if (attempt >= kAttempts) return;
-    ui.after_delay(kRetryMs, [catalog = std::move(catalog), attempt](dori_ui::ui::Ui& u) mutable {
-      open_when_clear(u, std::move(catalog), attempt + 1);
-    });
+  // Only an active sale waits; the page's guards refuse anything else.
+  if (!sale || !announced_active(*sale)) {
+    page(app::app(), ui, catalog);
     return;
   }
-  page(app, ui, catalog);
+  app::when_shell_clear(
+      ui, [catalog = std::move(catalog)](dori_ui::ui::Ui& u) { page(app::app(), u, catalog); },
+      attempt >= kAttempts ? 0 : kAttempts - attempt, kRetryMs);
 }
 
 namespace detail {

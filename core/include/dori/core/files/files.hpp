@@ -52,6 +52,9 @@ dori::Status remove_tree(const fs::path& path, bool strict);
 dori::Status copy_entry(const fs::path& source, const fs::path& target);
 // The last component when it is a normal name; "" for "", "/", "." or "..".
 std::string file_name_string(const fs::path& path);
+// The path as a player reads it: the home folder ($HOME) at its start
+// written as "~", and invalid UTF-8 replaced.
+std::string shown_path(const fs::path& path);
 // One plain file name that stays in its folder: not empty, not "." or "..",
 // without '/', '\' or NUL.
 bool is_plain_name(std::string_view name);

@@ -24,6 +24,23 @@ std::string_view trim_java(std::string_view text);
 // are kept and every run of other characters becomes one "-".
 std::string slugify(std::string_view text);
 
+// The bytes of Base64 characters of the standard alphabet ("+" and "/"),
+// added one at a time; leftover bits at the end are dropped. What the
+// strict reader below and the launcher's lenient one share: each decides
+// for itself what else a text may hold.
+class Base64Bytes {
+ public:
+  explicit Base64Bytes(std::size_t characters) { bytes_.reserve(characters * 3 / 4); }
+  // False, taking nothing, for a character outside the alphabet.
+  bool add(char c);
+  std::vector<std::uint8_t> take() && { return std::move(bytes_); }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+  std::uint32_t buffer_ = 0;
+  int bits_ = 0;
+};
+
 // Standard Base64 ("+" and "/", at most two "=" at the end); nothing when
 // the text holds any other character or has an impossible length.
 std::optional<std::vector<std::uint8_t>> decode_base64(std::string_view text);

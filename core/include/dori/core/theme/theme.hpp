@@ -74,9 +74,6 @@ inline constexpr std::array<std::string_view, 6> kHomeBackgroundExtensions{"png"
 // {data}/backgrounds/home.{png,jpg,jpeg,gif,webp,bmp}: the first that is a
 // regular file.
 std::optional<std::filesystem::path> home_background_path(const std::filesystem::path& data_dir);
-// Removes every home.{extension} picture but the one named `keep`; stops at
-// the first failure.
-dori::Status remove_home_backgrounds(const std::filesystem::path& data_dir, std::string_view keep = {});
 
 // "rgba(r,g,b,a)" with the colour's own alpha (alpha byte / 255).
 std::string rgba_css(std::uint32_t argb);

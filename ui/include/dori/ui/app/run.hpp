@@ -38,6 +38,12 @@ struct Startup {
   std::function<void(ui::Ui&, const Gates&)> walkers;
 };
 
+// Tells SDL to leave SIGTERM and SIGINT to the process: SDL's own handlers
+// would turn them into a quit request, which closes the first window and
+// leaves the process running. Called before each start of SDL (the loop's,
+// the sound sinks'); a program's own handlers stay as they are.
+void keep_process_signals();
+
 // Runs the loop over SDL's event queue with the Ui's windows. Fails when
 // SDL's video cannot start or a window cannot be opened. However it ends,
 // the windows are hidden and then the exit steps run.

@@ -3,9 +3,11 @@
 // the viewer's picture and one over it, each as large as what the aura
 // paints around the viewer, painted from a paced loop (at most
 // every 25 ms, only while the viewer is shown and on screen) with the
-// commands behind the figure and those in front of it. The aura's camera
-// follows the viewer's camera and turn, so the particles circle the figure
-// and turn with it.
+// commands behind the figure and those in front of it. The loop steps the
+// aura and sorts its commands; in the window's loop the render worker paints
+// them, and the canvases take their place as the pictures come. The aura's
+// camera follows the viewer's camera and turn, so the particles circle the
+// figure and turn with it.
 
 #include <cstdint>
 #include <functional>
@@ -41,7 +43,7 @@ struct AttachSpec {
   bool performance_mode = false;
 };
 
-struct AttachState {
+struct AttachState : std::enable_shared_from_this<AttachState> {
   std::optional<std::uint64_t> last_frame;  // ns, the last frame past the pacing
   std::string aura_name;
   LookFunction look;
@@ -56,6 +58,9 @@ struct AttachState {
   std::optional<dori_canvas::gfx::Rect> painted;
   dori_canvas::gfx::Rect place;
   bool in_use = false;
+  // A drawn frame's pictures are being drawn away from this thread; the
+  // canvases' contexts went with them.
+  bool in_flight = false;
 };
 
 // At most one drawn frame per this many nanoseconds.
@@ -67,7 +72,9 @@ inline constexpr double kPlaceStep = 32;
 // Puts the aura around the viewer; none (the viewer unchanged) without a
 // name, in performance mode or on a node that is no player viewer.
 std::shared_ptr<AttachState> attach(ui::Ui& ui, node::NodeId viewer, AttachSpec spec);
-// One pulse of the attach's loop at `now` ns (what the loop calls).
+// One pulse of the attach's loop at `now` ns (what the loop calls); none
+// while the last drawn frame's pictures are still being drawn. The state is
+// one attach made.
 void attach_frame(ui::Ui& ui, AttachState& state, std::uint64_t now);
 // The step of a drawn frame at `now`: 0 on the aura's first, else the time
 // since its last, within 0 to 0.1 s; the aura's frame time becomes `now`.

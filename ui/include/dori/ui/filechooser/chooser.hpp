@@ -53,10 +53,16 @@ class Registry {
   // The closure of a request, taken out; empty when there is none.
   Done take(std::uint64_t id);
   std::size_t pending() const { return pending_.size(); }
+  // What runs on the UI thread when a request found no panel to show (no
+  // portal, zenity or kdialog), before its closure gets no paths: the
+  // application tells the user what to install.
+  void set_on_missing(std::function<void(ui::Ui&)> handler) { on_missing_ = std::move(handler); }
+  const std::function<void(ui::Ui&)>& on_missing() const { return on_missing_; }
 
  private:
   std::uint64_t next_ = 0;
   std::unordered_map<std::uint64_t, Done> pending_;
+  std::function<void(ui::Ui&)> on_missing_;
 };
 
 // What the native panels are asked for: extensions without "*.", a start
@@ -77,9 +83,9 @@ std::vector<std::string> kdialog_command(const PanelRequest& request);
 // The paths a dialog program printed, one a line.
 Paths read_paths(const std::string& output, ChooserKind kind);
 
-// Runs the panel and waits for the user; empty when cancelled or when no
-// panel can be shown. Blocking: for worker threads.
-Paths run_panel(const PanelRequest& request);
+// Runs the panel and waits for the user; empty when cancelled, nothing when
+// no panel can be shown. Blocking: for worker threads.
+std::optional<Paths> run_panel(const PanelRequest& request);
 
 // Asks for paths; `done` runs exactly once on the UI thread, also with an
 // empty list.

@@ -40,6 +40,9 @@ struct Face {
   float underline_thickness = 0;
   float strikeout_position = 0;  // negative above the baseline
   float strikeout_size = 0;
+  // Drawn slanted by its makers (an italic or oblique face): OS/2 or head
+  // says so, or 'post' gives an italic angle.
+  bool italic = false;
 
   // Reads the face's tables; missing tables give the defaults.
   static std::shared_ptr<const Face> from_typeface(const dori_canvas::font::Typeface& typeface, std::string name);

@@ -46,6 +46,7 @@ struct TextLayout {
   double line_advance = 0;  // ascent + descent + line gap
   double line_spacing = 0;
   double letter_spacing = 0;  // added to every visible character's advance
+  bool italic = false;        // asked for: a face that is not italic is drawn slanted
 
   // The face of a glyph.
   const Face* face_of(const Glyph& glyph) const {

@@ -190,6 +190,11 @@ class Arcade {
 
   // Starts a transition with its midpoint action.
   void start_transition(std::int64_t action, std::uint64_t target, std::optional<std::string> title);
+  // Whether the active game may close after six seconds without input:
+  // snake and blockfall before their round or 4 s after it ended; the world
+  // with no party, the player still on the ground, no button held and no
+  // fighting mob within 12 tiles.
+  bool idle_rule() const;
 
  private:
   void play(std::string_view sound, float volume);
@@ -204,7 +209,6 @@ class Arcade {
   bool effects_showing() const;
   // The game waits under the pause menu.
   bool paused() const;
-  bool idle_rule() const;
   // A party plays in the world game: its link runs and it hosts at least
   // one member, or it is a guest in the party's world.
   bool coop_live() const;

@@ -325,6 +325,9 @@ struct WorldGame {
   // Whether tile `id` stands within four columns and five rows above, two
   // below, of the player.
   bool near_station(std::uint32_t id) const;
+  // Whether a mob of a kind other than 11 and 12 is within `tiles`
+  // horizontally of the player in the current area.
+  bool mob_near(double tiles) const;
   // A thrown stack (item, count) in front of the player.
   void throw_stack(shared::Shared& shared, std::uint32_t item, std::int32_t count);
   // One of the selected stack, or all of it, thrown.

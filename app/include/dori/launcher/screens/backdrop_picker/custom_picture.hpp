@@ -3,7 +3,6 @@
 // tile: the file dialog, the checks of the chosen file and its copy to
 // backgrounds/home.{ext} in the data folder, then the choice of "custom".
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,9 +17,6 @@ namespace dori_launcher::screens::backdrop_picker {
 
 // What a scene tile runs with its scene id (or "custom").
 using SceneCallback = std::function<void(dori_ui::ui::Ui&, const std::string&)>;
-
-// The largest picture taken: 40 MiB.
-inline constexpr std::uint64_t kLargestPicture = 41'943'040;
 
 // What an import came to: whether "custom" is to be chosen now, or the
 // text the player is shown (none when nothing went wrong).
@@ -41,13 +37,8 @@ void pick_custom_picture(dori_ui::ui::Ui& ui, SceneCallback scene);
 void import_custom_picture(dori_ui::ui::Ui& ui, const std::vector<std::string>& chosen, SceneCallback scene);
 
 // The task's work, for a worker thread. No path: "custom" is chosen when
-// an own picture is there. A path: the name's extension (after the last
-// ".", any case) is png, jpg, jpeg, gif, webp or bmp, the file (links
-// followed) a regular file of at most kLargestPicture bytes; it is copied
-// to a temporary name in `backgrounds`, synced and renamed to home.{ext}
-// ("jpeg" as "jpg"), and only then the other home pictures are removed. A
-// failed copy leaves the earlier picture as it was. Imports run one at a
-// time.
+// an own picture is there. A path: own_picture::copy_in of the file (named
+// .png, .jpg, .jpeg, .gif, .webp or .bmp) as home.{ext} in `backgrounds`.
 Imported import_picture(const std::filesystem::path& data_dir, const std::optional<std::filesystem::path>& chosen);
 
 }  // namespace dori_launcher::screens::backdrop_picker

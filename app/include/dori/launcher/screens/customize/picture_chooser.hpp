@@ -3,7 +3,6 @@
 // background picture: the open-file panel, the checks of the chosen file
 // and its copy into the pictures folder as <screen>.<ext>.
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,9 +14,6 @@
 
 namespace dori_launcher::screens::customize {
 
-// The largest picture taken: 40 MiB (a file of exactly this size is taken).
-inline constexpr std::uint64_t kLargestScreenPicture = 41'943'040;
-
 // "Change" when the screen has a picture, else "Choose..."; a click opens the
 // panel ("Background picture") and hands its answer to picture_chosen.
 RowControl picture_buttons(dori_ui::ui::Ui& ui, const PagePtr& page, std::string_view screen);
@@ -28,13 +24,10 @@ RowControl picture_buttons(dori_ui::ui::Ui& ui, const PagePtr& page, std::string
 void picture_chosen(dori_ui::ui::Ui& ui, const PagePtr& page, const std::string& screen,
                     dori_ui::node::NodeId button, const std::vector<std::string>& chosen);
 
-// The task's work, for a worker thread: the chosen file (links followed) must
-// be a regular file named .png, .jpg, .jpeg, .gif or .bmp (any case) of at
-// most kLargestScreenPicture bytes. It is copied to a temporary name in the
-// pictures folder (made when missing), synced and renamed to
-// <screen>.<ext> ("jpeg" as "jpg"); only then are the screen's pictures of
-// the other extensions removed, so a failed copy keeps the old picture.
-// The text to show on failure; nothing on success.
+// The task's work, for a worker thread: own_picture::copy_in of the chosen
+// file (named .png, .jpg, .jpeg, .gif or .bmp) as <screen>.<ext> in the
+// pictures folder (made when missing). The text to show on failure; nothing
+// on success.
 std::optional<std::string> copy_screen_picture(const std::filesystem::path& folder, const std::string& screen,
                                                const std::filesystem::path& chosen);
 

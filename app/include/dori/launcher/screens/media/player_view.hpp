@@ -13,6 +13,7 @@
 #include <string>
 
 #include "dori/core/endpoints.hpp"
+#include "dori/core/env.hpp"
 #include "dori/core/media/clip_tools.hpp"
 #include "dori/launcher/screens/media/video_player.hpp"
 #include "dori/result.hpp"
@@ -52,6 +53,26 @@ dori::Result<std::string> ensure_ffmpeg(const dori_core::Env& env, const std::fi
                                         const dori_core::endpoints::Endpoints& endpoints, const std::function<void()>& notice,
                                         dori_core::media::clip_tools::FindFFmpeg find =
                                             &dori_core::media::clip_tools::find_ffmpeg);
+
+// The FFmpeg program a viewer's actions run (the player decodes in process
+// and needs none): found, or fetched once, when an action first asks for
+// it; one search at a time.
+struct FFmpegOnDemand {
+  dori_core::Env env;
+  std::filesystem::path folder;  // where a fetched FFmpeg is kept
+  dori_core::media::clip_tools::FindFFmpeg find = &dori_core::media::clip_tools::find_ffmpeg;
+  std::optional<std::string> ffmpeg;
+  bool looking = false;
+};
+
+inline constexpr const char* kGettingFFmpeg = "Getting FFmpeg for the player (once)...";
+
+// Runs `then` with the FFmpeg program: at once when known, else after
+// `ensure_ffmpeg` on a worker, which puts "Getting FFmpeg for the player
+// (once)..." in `notice` while it downloads. `button` stays disabled
+// meanwhile and a second call is dropped; a failure becomes `notice`'s text.
+void with_ffmpeg(dori_ui::ui::Ui& ui, const std::shared_ptr<FFmpegOnDemand>& tools, NodeId button, NodeId notice,
+                 std::function<void(dori_ui::ui::Ui&, const std::string&)> then);
 
 struct ClipPlayerView {
   StatePtr state;

@@ -53,5 +53,11 @@ dori_ui::node::NodeId row(dori_ui::ui::Ui& ui, dori_ui::node::NodeId card, std::
 // its values, never references. A failed save is logged as "Couldn't save
 // the launcher settings: {}".
 void change_settings(std::function<void(dori_core::settings::Settings&)> change);
+// The same, then `then` on the UI thread once the file has answered: the
+// held settings are then what the file holds, the change in it or, after a
+// failed save, not. A control that shows its change from the settings does
+// so there.
+void change_settings(dori_ui::ui::Ui& ui, std::function<void(dori_core::settings::Settings&)> change,
+                     std::function<void(dori_ui::ui::Ui&)> then);
 
 }  // namespace dori_launcher::screens::settings

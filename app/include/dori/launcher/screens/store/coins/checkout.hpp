@@ -11,6 +11,7 @@
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/errors.hpp"
 
 namespace dori_net::social::store {
@@ -30,16 +31,20 @@ std::shared_ptr<dori_net::social::store::StoreState> store_of_app();
 // A failure text as the status line shows it: "Something went wrong" for an
 // empty one.
 std::string or_went_wrong(std::string text);
+// A failure of the store path as a sentence: the service's own text, but a
+// bare code word of its ("not_found") reads "Request failed (HTTP 404)", or
+// "Something went wrong" without a status.
+std::string failure_sentence(const dori_net::social::api::StoreError& error);
 
 // Runs `work` on the service client's store state off the UI thread; a
 // failure's text goes into `label` ("Something went wrong" when empty), a
 // reply to `done` on the UI thread. Without a client the work fails with
 // `unreachable`. The `busy` button stays disabled while the request is on its
-// way: one request per action.
+// way: one request per action, and a press while it waits asks nothing.
 template <class Work, class Done>
 void service_request(dori_ui::ui::Ui& ui, Work work, app::NodeId label, Done done, std::string unreachable = {},
                      std::optional<app::NodeId> busy = std::nullopt) {
-  if (busy) ui.set_disable(*busy, true);
+  if (busy && !widgets::hold_until_reply(ui, *busy)) return;
   widgets::background(
       ui,
       [store = store_of_app(), work = std::move(work), unreachable = std::move(unreachable)]() -> StoreReply {
@@ -47,7 +52,7 @@ void service_request(dori_ui::ui::Ui& ui, Work work, app::NodeId label, Done don
         return work(*store);
       },
       [label, busy, done = std::move(done)](dori_ui::ui::Ui& u, StoreReply reply) {
-        if (busy && u.live(*busy)) u.set_disable(*busy, false);
+        if (busy) widgets::let_go(u, *busy);
         if (!reply) {
           u.set_text(label, or_went_wrong(reply.error().message));
           return;
