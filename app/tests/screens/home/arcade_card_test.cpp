@@ -7,6 +7,9 @@
 #include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/css/sheets.hpp"
+#include "dori/ui/style/style.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/anim/step.hpp"
@@ -376,20 +379,28 @@ TEST(ArcadeCardWithTheArcade, UnderThePauseMenuNothingIsDrawnNorPaintedAndTheFra
 // while the opening squares show Home through the picture it is not.
 TEST(ArcadeCardWithTheArcade, OverTheWindowAnOpaquePictureMakesTheCardASquareOpaqueBox) {
   RealCard d;
+  d.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
   WorldArcade& a = d.open();
   const dori_world::arcade::Arcade& game = a.game();
+  const auto fill = [&d]() -> const dori_ui::style::BackgroundLayer& {
+    d.ui.layout();
+    const dori_ui::node::Node* card = d.ui.node(d.root());
+    EXPECT_TRUE(card->computed && !card->computed->backgrounds.empty()) << "the card has its fill";
+    return card->computed->backgrounds.front();
+  };
   d.ui.layout();
   std::uint64_t now = 1000 * kMs;
   d.frame(now);
   EXPECT_FALSE(d.ui.has_class(d.root(), "covering")) << "the opening hides the game: Home shows through";
+  EXPECT_GT(fill().radii.corners[0].number, 0) << "rounded";
   d.frames_until(now, [&] { return game.shared.progress < 0; });
   ASSERT_TRUE(game.covers);
   EXPECT_TRUE(d.ui.has_class(d.root(), "covering"));
-  d.ui.layout();
-  const dori_ui::node::Node* card = d.ui.node(d.root());
-  ASSERT_TRUE(card->computed);
-  ASSERT_FALSE(card->computed->backgrounds.empty());
-  EXPECT_EQ(card->computed->backgrounds.front().radii.corners[0].number, 0) << "square";
+  const dori_ui::style::BackgroundLayer& square = fill();
+  for (const auto& corner : square.radii.corners) EXPECT_EQ(corner.number, 0) << "square";
+  const auto* colour = std::get_if<dori_ui::color::Color>(&square.paint);
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(colour->alpha, 1) << "opaque";
   EXPECT_TRUE(d.taken(key::letter('f'))) << "back into Home";
   d.frame(now += 16 * kMs);
   EXPECT_FALSE(d.ui.has_class(d.root(), "covering")) << "in Home's column it covers nothing";
