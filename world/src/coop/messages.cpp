@@ -437,7 +437,9 @@ Result from_guest(WorldGame& w, shared::Shared& shared, gson::JsonObject& m, con
   if (p == nullptr) return std::string("no such player");
   const std::int64_t now = world_game::process_nanos();
   if (!spend(p->budget.messages, now, kGuestMessages)) return std::string("too many messages");
-  if ((t == "hit" || t == "shoot") && !spend(p->budget.attacks, now, kGuestAttacks)) return std::string("attacks too fast");
+  if (is_one_of(t, {"hit", "shoot", "pvp"}) && !spend(p->budget.attacks, now, kGuestAttacks)) {
+    return std::string("attacks too fast");
+  }
   const FromGuest guest{sender, *p};
   if (t == "me") {
     m.add_string("uuid", sender);

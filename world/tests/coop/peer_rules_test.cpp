@@ -264,6 +264,9 @@ TEST_F(Guest, HitsAndArrowsComeNoFasterThanAPlayerAttacks) {
   const auto late = host.take(hit);
   ASSERT_FALSE(late);
   EXPECT_EQ(late.error(), "attacks too fast");
+  const auto struck = host.take(R"({"t":"pvp","to":"host","dmg":1,"x":10,"_from":"g1"})");
+  ASSERT_FALSE(struck) << "a hit on a player shares the cooldown";
+  EXPECT_EQ(struck.error(), "attacks too fast");
   EXPECT_TRUE(host.take(R"({"t":"set","l":"world","x":12,"y":31,"id":3,"_from":"g1"})")) << "other messages still come";
 }
 

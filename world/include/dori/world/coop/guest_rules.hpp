@@ -1,9 +1,9 @@
 #pragma once
 // What the host lets one guest do to its world: messages at a steady rate
-// with a burst, hits and arrows no faster than a player attacks, changes
-// only where a player standing at the guest's last reported place could
-// make them, hits no harder than the strongest weapon strengthened, and a
-// welcome asked for at most once a second.
+// with a burst, hits (on mobs or players) and arrows no faster than a
+// player attacks, changes only where a player standing at the guest's last
+// reported place could make them, hits no harder than the strongest weapon
+// strengthened, and a welcome asked for at most once a second.
 
 #include <cstdint>
 #include <string_view>
@@ -19,10 +19,11 @@ struct Pace {
 };
 // Any message of a guest.
 inline constexpr Pace kGuestMessages{60, 240};
-// Its hits and arrows: a player's swings and shots share one cooldown, at
-// least 0.3 s (a sword's swing, the quickest bow's draw) counted in steps of
-// at most 0.05 s, so never more than 1 / 0.3 a second; the burst takes
-// what a second of the host's or the network's delay bunches up.
+// Its hits on mobs and players and its arrows: a player's swings and shots
+// share one cooldown, at least 0.3 s (a sword's swing, the quickest bow's
+// draw) counted in steps of at most 0.05 s, so never more than 1 / 0.3 a
+// second; the burst takes what a second of the host's or the network's
+// delay bunches up.
 inline constexpr Pace kGuestAttacks{1 / 0.3, 5};
 // Tiles to each side of the guest's player (columns and rows) within which
 // its tile changes, drops, pick-ups, hits and arrows may land: the reach,
