@@ -128,6 +128,10 @@ void Context::resize(double width, double height) {
 
 gfx::Image Context::snapshot() { return surface_ ? surface_->snapshot() : gfx::Image{}; }
 
+void Context::draw_onto(Canvas& target, double x, double y) const {
+  if (surface_) surface_->draw_onto(target, x, y);
+}
+
 std::vector<std::uint32_t> Context::read_pixels() const {
   return surface_ ? surface_->read_pixels() : std::vector<std::uint32_t>{};
 }

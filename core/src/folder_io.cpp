@@ -98,6 +98,13 @@ std::string size_text(std::size_t bytes) {
   return std::to_string(bytes) + " bytes";
 }
 
+// "{label} is larger than {limit}", with the system's code for it: what a
+// read or a copy past its cap fails with.
+dori::Error larger_than(const std::string& label, std::uint64_t limit) {
+  return dori::Error(dori::ErrorKind::Other, label + " is larger than " + size_text(static_cast<std::size_t>(limit)),
+                     std::make_error_code(std::errc::file_too_large));
+}
+
 // The names in the opened folder, "." and ".." left out.
 dori::Result<std::vector<std::string>> list(int dir) {
   dori::UniqueFd listing(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -122,8 +129,7 @@ dori::Result<std::string> read_all(dori::UniqueFd fd, const std::string& label, 
   struct stat st{};
   if (::fstat(fd.get(), &st) != 0) return dori::Error::from_errno();
   if (!S_ISREG(st.st_mode)) return dori::Error(label + " is not a regular file");
-  const auto too_large = [&] { return dori::Error(label + " is larger than " + size_text(limit)); };
-  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return too_large();
+  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return larger_than(label, limit);
   std::string out;
   out.reserve(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0));
   char block[65536];
@@ -132,7 +138,7 @@ dori::Result<std::string> read_all(dori::UniqueFd fd, const std::string& label, 
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return dori::Error::from_errno();
     if (n == 0) break;
-    if (static_cast<std::size_t>(n) > limit - out.size()) return too_large();
+    if (static_cast<std::size_t>(n) > limit - out.size()) return larger_than(label, limit);
     out.append(block, static_cast<std::size_t>(n));
   }
   return out;
@@ -395,18 +401,24 @@ dori::Status write_beneath(const fs::path& root, const fs::path& relative, std::
 namespace {
 
 // A NewFile for `name` in `dir` holding the bytes of the opened regular file
-// `in` (status `st`), with its permission bits; not yet placed.
+// `in` (status `st`), with its permission bits; not yet placed. More than
+// `limit` bytes fail as larger than it (`label` naming the file), however
+// small the status said the file was (a file of /proc says 0).
 dori::Result<NewFile> copy_into_new_file(int in, const struct stat& st, int dir, const std::string& name,
-                                         bool sync = false) {
+                                         bool sync = false, std::uint64_t limit = UINT64_MAX,
+                                         const std::string& label = {}) {
   auto file = NewFile::create(dir, name, st.st_mode & 07777);
   if (!file) return file.error();
   if (::fchmod(file->fd(), st.st_mode & 07777) != 0) return dori::Error::from_errno();
   std::vector<char> block(kCopyBlock);
+  std::uint64_t copied = 0;
   for (;;) {
     const ssize_t n = ::read(in, block.data(), block.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return dori::Error::from_errno();
     if (n == 0) break;
+    copied += static_cast<std::uint64_t>(n);
+    if (copied > limit) return larger_than(label, limit);
     if (auto written = dori::write_all(file->fd(), block.data(), static_cast<std::size_t>(n)); !written) {
       return written.error();
     }
@@ -431,13 +443,16 @@ dori::Result<std::string> rename_to_free_name(int from_dir, const std::string& f
 
 }  // namespace
 
-dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name, bool replace, bool sync) {
+dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name, bool replace, bool sync,
+                          std::uint64_t limit) {
   dori::UniqueFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!in) return dori::Error::from_errno();
   struct stat st{};
   if (::fstat(in.get(), &st) != 0) return dori::Error::from_errno();
   if (!S_ISREG(st.st_mode)) return dori::Error(source.string() + " is not a regular file");
-  auto file = copy_into_new_file(in.get(), st, dir, name, sync);
+  const std::string label = source.filename().string();
+  if (st.st_size > 0 && static_cast<std::uint64_t>(st.st_size) > limit) return larger_than(label, limit);
+  auto file = copy_into_new_file(in.get(), st, dir, name, sync, limit, label);
   if (!file) return file.error();
   return file->commit(replace);
 }

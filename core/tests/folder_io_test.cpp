@@ -248,6 +248,38 @@ TEST_F(Beneath, RemovalNeverLeavesTheFolder) {
   EXPECT_EQ(read_file(secret), "secret");
 }
 
+// A copy stops at its cap whatever the source's size says: a file of /proc
+// reports 0 bytes, and the process's page map reads on for gigabytes.
+TEST_F(Beneath, ACopyPastItsCapFailsAndLeavesNothing) {
+  dori::UniqueFd folder(::open((root / "a").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  write_file(tmp_ / "small.png", std::string(100, 'x'));
+  write_file(tmp_ / "large.png", std::string(101, 'x'));
+  const auto names_before = folder_io::names(folder.get());
+  const struct {
+    fs::path source;
+    std::uint64_t limit;
+    bool copied;
+  } cases[] = {
+      {tmp_ / "small.png", 100, true},
+      {tmp_ / "large.png", 100, false},
+      {"/proc/self/pagemap", 1u << 20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source.string());
+    const dori::Status copied = folder_io::copy_file_at(c.source, folder.get(), "copy.png", true, false, c.limit);
+    ASSERT_EQ(static_cast<bool>(copied), c.copied);
+    if (c.copied) {
+      EXPECT_EQ(fs::file_size(root / "a/copy.png"), c.limit);
+      fs::remove(root / "a/copy.png");
+      continue;
+    }
+    EXPECT_EQ(copied.error().code, std::errc::file_too_large);
+    EXPECT_EQ(copied.error().text(), c.source.filename().string() + " is larger than " +
+                                         (c.limit == 100 ? "100 bytes" : "1 MiB"));
+    EXPECT_EQ(folder_io::names(folder.get()), names_before) << "no temporary file left";
+  }
+}
+
 TEST_F(Beneath, CopiesAndSetAsideStayInTheFolder) {
   dori::UniqueFd folder(::open((root / "a").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   write_file(tmp_ / "source.jar", "jar");

@@ -1,17 +1,18 @@
 #include "dori/ui/image.hpp"
 
 #include <SDL.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <system_error>
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/image/pixels.hpp"
-#include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 
 namespace dori_ui::image {
 
@@ -163,10 +164,8 @@ std::optional<Image> decode(std::span<const std::uint8_t> bytes, const Bound& bo
 }
 
 std::optional<Image> read_file(const std::filesystem::path& path, std::uintmax_t largest, const Bound& bound) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec || size > largest) return std::nullopt;
-  const dori::Result<std::string> bytes = dori_core::files::read_file(path);
+  const std::size_t limit = static_cast<std::size_t>(std::min<std::uintmax_t>(largest, SIZE_MAX));
+  const dori::Result<std::string> bytes = dori_core::folder_io::read_regular(AT_FDCWD, path, limit);
   if (!bytes) return std::nullopt;
   return image::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()), bound);
 }

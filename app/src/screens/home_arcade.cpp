@@ -1,10 +1,12 @@
 #include "dori/launcher/screens/home_arcade.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 #include <vector>
 
+#include "dori/clock.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/app/borrow_cell.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
@@ -35,6 +37,10 @@ using app::NodeId;
 
 constexpr std::uint64_t kMenuTransitionNs = 260'000'000;
 constexpr std::uint64_t kHoverNs = 6'000'000'000;
+// A frame of the frame clock; a step whose picture has not been painted
+// holds the next for two of them at most (a window that paints nothing).
+constexpr std::uint64_t kFrameNs = 16'000'000;
+constexpr std::uint64_t kLongestPaintWaitNs = 2 * kFrameNs;
 
 // The card on this thread: its arcade, nodes and frame callback.
 // A frame callback's index in the Ui that added it (by its serial).
@@ -51,6 +57,10 @@ struct CardCell {
   SharedArcade arcade;
   std::optional<NodeId> root;
   std::optional<NodeId> canvas;
+  // The last step changed the picture and the card has not painted it yet;
+  // the frame clock at that step.
+  bool awaiting_paint = false;
+  std::uint64_t stepped_ns = 0;
 };
 
 thread_local app::BorrowCell<CardCell> t_card;
@@ -181,9 +191,96 @@ void on_pointer(Ui& ui, InputEvent& event, int kind) {
   pump(ui);
 }
 
+// Takes the arcade's events and switches the frame callback and the card's
+// pointer input to what the arcade wants; repaints the card when asked.
+void follow_arcade(Ui& ui, bool repaint) {
+  CardCell copy;
+  {
+    const auto cell = t_card.borrow();
+    copy.arcade = cell->arcade;
+    copy.root = cell->root;
+    copy.canvas = cell->canvas;
+    copy.frame_callback = cell->frame_callback;
+  }
+  if (!copy.arcade) return;
+  bool active = false;
+  bool frames = false;
+  bool covering = false;
+  std::vector<ArcadeEvent> events;
+  const bool taken = copy.arcade->with([&](Arcade& a) {
+    active = a.state.active;
+    covering = a.state.covers && a.state.expanded;
+    // Unseen (the window unfocused, minimised or left alone): no frames.
+    frames = wants_frames(a.state) && dori_ui::render_gate::gate().effective;
+    events = std::exchange(a.state.events, {});
+  });
+  if (!taken) return;
+  if (copy.root && copy.canvas && ui.live(*copy.root)) {
+    ui.node(*copy.root)->mouse_transparent = !active;
+    // Over the whole window with an opaque picture, the card is a square
+    // opaque box: what lies under it is not painted.
+    if (ui.has_class(*copy.root, "covering") != covering) ui.toggle_class(*copy.root, "covering", covering);
+    if (repaint) ui.request_paint(*copy.canvas);
+  }
+  const std::optional<std::size_t> frame = copy.frame_callback ? copy.frame_callback->in(ui) : std::nullopt;
+  if (frame && *frame < ui.frame_timers().size()) {
+    // Starting a running timer would only wake the loop and repaint every
+    // window once more.
+    if (frames && !ui.frame_timers()[*frame].active) {
+      ui.start_timer(*frame);
+    } else if (!frames) {
+      ui.frame_timers()[*frame].active = false;
+    }
+  }
+  for (const ArcadeEvent event : events) {
+    if (event.kind == 0) {
+      if (copy.root && ui.live(*copy.root)) show_card(ui, *copy.root, event.value == 1);
+      animate_home(ui, event.value == 1);
+    } else if (event.kind == 1) {
+      expand(ui, event.value == 1);
+    } else {
+      app::app()->navigate(ui, "settings");
+    }
+  }
+}
+
+// The arcade steps once a frame of the toolkit's frame clock, on the grid
+// of its interval, and not before the card has painted the picture of the
+// step before: the pulses that come sooner (input, a worker's picture, a
+// paint held to the window's pace) pass it by, so no frame is drawn that is
+// not shown. The grid's instants are kept in the frame timer's record.
+bool frame_due(Ui& ui, std::uint64_t now_ns) {
+  {
+    const auto cell = t_card.borrow();
+    if (cell->awaiting_paint && now_ns < cell->stepped_ns + kLongestPaintWaitNs) return false;
+  }
+  const std::optional<FrameSlot> slot = t_card.borrow()->frame_callback;
+  const std::optional<std::size_t> index = slot ? slot->in(ui) : std::nullopt;
+  if (!index || *index >= ui.frame_timers().size()) return true;
+  dori_ui::anim::FrameTimer& own = ui.frame_timers()[*index];
+  const dori::clock::SteadyTime at(
+      std::chrono::duration_cast<dori::clock::SteadyTime::duration>(std::chrono::nanoseconds(now_ns)));
+  if (!dori_ui::anim::picture_loop_due(own, at)) return false;
+  dori_ui::anim::mark_picture_frame(own, at);
+  return true;
+}
+
 void on_frame(Ui& ui, std::uint64_t now_ns) {
-  use_arcade([&](Arcade& a) { tick(a, now_ns); });
-  pump(ui);
+  if (!frame_due(ui, now_ns)) {
+    follow_arcade(ui, false);
+    return;
+  }
+  bool changed = true;
+  use_arcade([&](Arcade& a) {
+    tick(a, now_ns);
+    changed = a.state.changed;
+  });
+  {
+    auto cell = t_card.borrow_mut();
+    cell->awaiting_paint = changed;
+    cell->stepped_ns = now_ns;
+  }
+  follow_arcade(ui, changed);
 }
 
 NodeId build_nodes(Ui& ui) {
@@ -202,6 +299,7 @@ NodeId build_nodes(Ui& ui) {
   ui.node(canvas)->kind.get<dori_ui::node::CanvasData>()->painter =
       std::make_shared<const std::function<void(dori_canvas::gfx::Canvas&, double, double)>>(
           [](dori_canvas::gfx::Canvas& target, double w, double h) {
+            t_card.borrow_mut()->awaiting_paint = false;
             use_arcade([&](Arcade& a) {
               if (!a.state.disposed) a.paint(target, w, h);
             });
@@ -225,11 +323,14 @@ NodeId build_nodes(Ui& ui) {
   dori_ui::anim::FrameTimer timer;
   timer.name = "dori_launcher::screens::home::arcade::frame";
   timer.handler = std::make_shared<const std::function<void(Ui&, std::uint64_t)>>(on_frame);
+  // The games move with the frame clock: 16 ms a step of the gate's.
+  timer.frame_clock = true;
   const std::size_t index = ui.add_frame_timer(std::move(timer));
   auto cell = t_card.borrow_mut();
   cell->root = root;
   cell->canvas = canvas;
   cell->frame_callback = FrameSlot{ui.serial(), index};
+  cell->awaiting_paint = false;
   return root;
 }
 
@@ -350,49 +451,7 @@ void ensure_node(const app::AppPtr& app, Ui& ui) {
   start(ui, cell);
 }
 
-void pump(Ui& ui) {
-  CardCell copy;
-  {
-    const auto cell = t_card.borrow();
-    copy.arcade = cell->arcade;
-    copy.root = cell->root;
-    copy.canvas = cell->canvas;
-    copy.frame_callback = cell->frame_callback;
-  }
-  if (!copy.arcade) return;
-  bool active = false;
-  bool frames = false;
-  std::vector<ArcadeEvent> events;
-  const bool taken = copy.arcade->with([&](Arcade& a) {
-    active = a.state.active;
-    // Unseen (the window unfocused, minimised or left alone): no frames.
-    frames = wants_frames(a.state) && dori_ui::render_gate::gate().effective;
-    events = std::exchange(a.state.events, {});
-  });
-  if (!taken) return;
-  if (copy.root && copy.canvas && ui.live(*copy.root)) {
-    ui.node(*copy.root)->mouse_transparent = !active;
-    ui.request_paint(*copy.canvas);
-  }
-  const std::optional<std::size_t> frame = copy.frame_callback ? copy.frame_callback->in(ui) : std::nullopt;
-  if (frame && *frame < ui.frame_timers().size()) {
-    if (frames) {
-      ui.start_timer(*frame);
-    } else {
-      ui.frame_timers()[*frame].active = false;
-    }
-  }
-  for (const ArcadeEvent event : events) {
-    if (event.kind == 0) {
-      if (copy.root && ui.live(*copy.root)) show_card(ui, *copy.root, event.value == 1);
-      animate_home(ui, event.value == 1);
-    } else if (event.kind == 1) {
-      expand(ui, event.value == 1);
-    } else {
-      app::app()->navigate(ui, "settings");
-    }
-  }
-}
+void pump(Ui& ui) { follow_arcade(ui, true); }
 
 void animate_home(Ui& ui, bool show) {
   std::optional<app::HomeHandles> home;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <mutex>
+#include <system_error>
 
 #include "dori/ascii.hpp"
 #include "dori/core/files/files.hpp"
@@ -15,6 +16,7 @@ namespace dori_launcher::screens::own_picture {
 namespace {
 
 constexpr const char* kNotAPicture = "Pick a PNG, JPG or GIF";
+constexpr const char* kTooLarge = "That file is over 40 MB";
 
 // The extension the copy is stored under ("jpeg" as "jpg"); none for a
 // name that ends in none of the place's.
@@ -37,14 +39,17 @@ std::optional<std::string> copy_in(const std::filesystem::path& chosen, const Pl
   if (::stat(chosen.c_str(), &st) != 0) return dori::Error::from_errno().text();
   // A folder named "x.png" is no picture.
   if (!S_ISREG(st.st_mode)) return kNotAPicture;
-  if (static_cast<std::uint64_t>(st.st_size) > kLargest) return "That file is over 40 MB";
+  if (static_cast<std::uint64_t>(st.st_size) > kLargest) return kTooLarge;
   // Two copies at once would each remove the other's picture.
   static std::mutex one_at_a_time;
   const std::lock_guard lock(one_at_a_time);
   const dori::Result<dori::UniqueFd> folder = place.open_folder();
   if (!folder) return folder.error().text();
   const std::string name = place.stem + "." + *ext;
-  if (auto copied = dori_core::folder_io::copy_file_at(chosen, folder->get(), name, true, true); !copied) {
+  // The copy stops at the cap too: a file whose status says less than it
+  // holds (one of /proc says 0) is not copied on and on.
+  if (auto copied = dori_core::folder_io::copy_file_at(chosen, folder->get(), name, true, true, kLargest); !copied) {
+    if (copied.error().code == std::errc::file_too_large) return kTooLarge;
     return copied.error().text();
   }
   for (const std::string_view other : place.extensions) {

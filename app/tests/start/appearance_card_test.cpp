@@ -5,10 +5,14 @@
 // picture.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -474,6 +478,28 @@ TEST(CustomPicture, TheCustomTileShowsTheChosenPicture) {
   EXPECT_EQ(argb[50 * picker::kThumbWidth + 80] & 0xFFFFFFu, 0x00FF00u) << "the middle";
 }
 
+// While it lives, a file this process writes ends at `bytes`: a write past
+// it fails (EFBIG) instead of growing the file, so a copy that never stops
+// fails a test rather than filling the disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) : old_handler_(std::signal(SIGXFSZ, SIG_IGN)) {
+    ::getrlimit(RLIMIT_FSIZE, &old_);
+    const struct rlimit limit{std::min(bytes, old_.rlim_max), old_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit old_{};
+  void (*old_handler_)(int);
+};
+
 TEST(CustomPicture, ChecksNamesAndSizes) {
   BackdropImportWorld w;
   w.open();
@@ -484,6 +510,14 @@ TEST(CustomPicture, ChecksNamesAndSizes) {
   dori::testsupport::write_file(bigger, "");
   fs::resize_file(bigger, screens::own_picture::kLargest + 1);
   fs::create_directories(w.files / "folder.png" / "inside");
+  // What the player picks is read through: a link to a picture is the
+  // player's pick; a FIFO is never waited for; a file whose size says 0
+  // but that reads on and on (the process's page map) is copied no further
+  // than the cap.
+  const fs::path linked = w.files / "linked.png";
+  fs::create_symlink(w.file("real.png", "linked picture"), linked);
+  ASSERT_EQ(::mkfifo((w.files / "pipe.png").c_str(), 0600), 0);
+  fs::create_symlink("/proc/self/pagemap", w.files / "pages.png");
   const struct {
     fs::path path;
     std::vector<std::string> pictures;  // none: the import is refused with `refusal`
@@ -498,9 +532,13 @@ TEST(CustomPicture, ChecksNamesAndSizes) {
       {w.file("notes.txt"), {}, "Pick a PNG, JPG or GIF"},
       {w.files / "folder.png", {}, "Pick a PNG, JPG or GIF"},
       {w.files / "gone.png", {}, "No such file or directory"},
+      {linked, {"home.png"}, nullptr},
+      {w.files / "pipe.png", {}, "Pick a PNG, JPG or GIF"},
+      {w.files / "pages.png", {}, "That file is over 40 MB"},
       {bigger, {}, "That file is over 40 MB"},
       {big, {"home.png"}, nullptr},
   };
+  const FileSizeLimit no_endless_copy(2 * screens::own_picture::kLargest);
   for (const auto& c : cases) {
     const std::vector<std::string> before = w.pictures();
     w.chosen.clear();
@@ -519,6 +557,10 @@ TEST(CustomPicture, ChecksNamesAndSizes) {
     } else {
       EXPECT_EQ(w.pictures(), c.pictures) << name << ": one picture, the others gone";
       EXPECT_EQ(w.chosen, std::vector<std::string>{"custom"}) << name;
+    }
+    if (c.path == linked) {
+      EXPECT_FALSE(fs::is_symlink(w.backgrounds() / "home.png")) << "a copy, not the link";
+      EXPECT_EQ(dori::testsupport::read_file(w.backgrounds() / "home.png"), "linked picture");
     }
   }
   EXPECT_EQ(fs::file_size(w.backgrounds() / "home.png"), screens::own_picture::kLargest);

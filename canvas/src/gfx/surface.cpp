@@ -49,6 +49,10 @@ Image Surface::into_image(std::unique_ptr<Surface> surface) {
   return std::move(surface->image_);
 }
 
+void Surface::draw_onto(Canvas& target, double x, double y) const {
+  target.draw_image(image_, x, y, Sampling::Nearest, Paint{});
+}
+
 std::vector<std::uint32_t> Surface::read_pixels() const {
   const int w = image_.width();
   const int h = image_.height();

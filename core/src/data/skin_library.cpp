@@ -128,6 +128,10 @@ fs::path skin_file(const fs::path& data_dir, const Skin& skin) {
   return data_dir / "skins" / (skin.id.value_or("") + ".png");
 }
 
+dori::Result<std::string> read_picture(const fs::path& data_dir, const Skin& skin) {
+  return folder_io::read_regular(AT_FDCWD, skin_file(data_dir, skin), kMaxSkinBytes);
+}
+
 bool has_file(const fs::path& data_dir, const Skin& skin) {
   struct stat st{};
   return ::stat(skin_file(data_dir, skin).c_str(), &st) == 0;
@@ -350,7 +354,7 @@ dori::Result<Skin> add_from_player(const fs::path& data_dir, std::string_view pl
 
 dori::Status upload(const fs::path& data_dir, const Skin& skin, const std::string& access_token,
                     const std::string& player_uuid) {
-  auto png = files::read_file(skin_file(data_dir, skin));
+  auto png = read_picture(data_dir, skin);
   if (!png) return png.error();
   const std::string services = endpoints::current().minecraft_services;
   // The access token goes to the Minecraft services alone, and never in the clear.

@@ -33,6 +33,20 @@ using dori_core::Json;
 using skin_library::Library;
 using skin_library::Skin;
 
+// What `read` gives, run on a thread of its own: a read that waits on the
+// file planted at `planted` (a FIFO) fails the test and is let go by a
+// writer, instead of holding the test for ever.
+template <class Read>
+auto without_waiting_on(const fs::path& planted, Read read) {
+  auto reading = std::async(std::launch::async, read);
+  if (reading.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+    ADD_FAILURE() << "the read waits on the planted file";
+    // A writer lets a reader blocked in open go on.
+    const dori::UniqueFd writer(::open(planted.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  }
+  return reading.get();
+}
+
 std::string png(std::uint32_t width, std::uint32_t height) {
   const std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height, 0xFF336699u);
   const auto bytes = dori_canvas::codec::encode_png(width, height, pixels);
@@ -124,13 +138,7 @@ TEST_F(SkinFolder, OnlyARegularIndexWithinItsLimitReads) {
     SCOPED_TRACE(c.what);
     fs::remove(index());
     c.plant();
-    auto read = std::async(std::launch::async, [&] { return skin_library::load(data_); });
-    if (read.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
-      ADD_FAILURE() << "the read waits on the planted file";
-      // A writer lets a reader blocked in open go on.
-      const dori::UniqueFd writer(::open(index().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-    }
-    EXPECT_EQ(read.get().skins.size(), c.skins);
+    EXPECT_EQ(without_waiting_on(index(), [&] { return skin_library::load(data_); }).skins.size(), c.skins);
   }
 }
 
@@ -356,6 +364,35 @@ TEST_F(SkinServices, UploadSendsTheSkinAsMultipartWithTheTokenToTheServicesOnly)
   ASSERT_EQ(raw.requests().size(), 2u);
   EXPECT_EQ(raw.requests()[1].find(b), std::string::npos) << "a new boundary each time";
   EXPECT_EQ(requests(), 0u) << "no other host saw anything";
+}
+
+// What goes to the services is the saved picture itself: a link put in its
+// place (to a file of the user's), a FIFO or an oversized file is refused
+// before anything is sent, and a FIFO is never waited for.
+TEST_F(SkinServices, AnUploadSendsOnlyTheRegularFileInTheSkinsPlace) {
+  const Skin skin = *skin_library::add(data_, "Mine", png(64, 64), false);
+  const fs::path file = skin_library::skin_file(data_, skin);
+  write_file(data_ / "id_rsa", "private key");
+  services_.route("POST", "/minecraft/profile/skins", Reply::text("", 204));
+  const struct {
+    const char* name;
+    std::function<void()> put;
+  } cases[] = {
+      {"a link to a file of the user's", [&] { fs::create_symlink(data_ / "id_rsa", file); }},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+      {"past the cap", [&] {
+         write_file(file, png(64, 64));
+         fs::resize_file(file, skin_library::kMaxSkinBytes + 1);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(file);
+    c.put();
+    EXPECT_FALSE(without_waiting_on(file, [&] { return skin_library::upload(data_, skin, "secret-token", "uuid-1"); }));
+  }
+  EXPECT_EQ(requests(), 0u) << "nothing was sent";
+  EXPECT_EQ(*notified_, 0);
 }
 
 TEST_F(SkinServices, RefusedUploadsChangeNothing) {

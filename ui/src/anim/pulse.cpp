@@ -73,22 +73,28 @@ bool timer_wakes(const FrameTimer& t, bool gate_open) {
 // Calls the active timers as they are now: timers registered, stopped or
 // freed by a handler take effect from the next pulse.
 void run_frame_timers(ui::Ui& ui) {
-  std::vector<std::pair<std::shared_ptr<const std::function<void(ui::Ui&, std::uint64_t)>>, const char*>> due;
+  struct Due {
+    std::shared_ptr<const std::function<void(ui::Ui&, std::uint64_t)>> handler;
+    const char* name;
+    bool frame_clock;
+  };
+  std::vector<Due> due;
   for (const FrameTimer& t : ui.frame_timers()) {
-    if (timer_running(t) && t.handler) due.emplace_back(t.handler, t.name);
+    if (timer_running(t) && t.handler) due.push_back({t.handler, t.name, t.frame_clock});
   }
   if (due.empty()) return;
   const Clock& clock = ui.anim_clock();
-  std::uint64_t time_ns = 0;
-  // A fixed clock holds the paced loops too: a picture of a turning figure
-  // or a waving cloak is the same on every run.
-  if (ui.fixed_clock()) {
-    time_ns = ui.clock_ms() * 1'000'000;
-  } else if (clock.first && clock.previous && *clock.previous > *clock.first) {
-    time_ns = static_cast<std::uint64_t>(
+  std::uint64_t since_first_ns = 0;
+  if (clock.first && clock.previous && *clock.previous > *clock.first) {
+    since_first_ns = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(*clock.previous - *clock.first).count());
   }
-  for (const auto& [handler, name] : due) {
+  for (const auto& [handler, name, on_frame_clock] : due) {
+    // A fixed clock holds the paced loops too: a picture of a turning
+    // figure or a waving cloak is the same on every run.
+    const std::uint64_t time_ns = ui.fixed_clock() ? ui.clock_ms() * 1'000'000
+                                  : on_frame_clock ? clock.elapsed_ns
+                                                   : since_first_ns;
     const auto start = dori::clock::steady_now();
     (*handler)(ui, time_ns);
     if (!perf::open()) continue;

@@ -291,6 +291,7 @@ double Clock::advance(dori::clock::SteadyTime now, bool fixed_step) {
   if (!first) first = now;
   previous = now;
   ++pulses;
+  elapsed_ns += static_cast<std::uint64_t>(std::llround(step * 1e6));
   return step;
 }
 

@@ -86,6 +86,28 @@ TEST(FrameTimers, CalledWithTheTimeSinceTheFirstPulseAndFreedSlotsAreReused) {
   ui.start_timer(99);  // no such timer: nothing
 }
 
+// A timer on the frame clock gets the sum of the pulses' steps: 16 ms a
+// fixed step however long the pulses take, and the real time between
+// ordinary pulses.
+TEST(FrameTimers, OnTheFrameClockTheyMoveWithTheSteps) {
+  dori::testsupport::FakeClock clock;
+  ui::Ui ui;
+  std::vector<std::uint64_t> frame_clock;
+  std::vector<std::uint64_t> since_first;
+  const std::size_t on_steps = timer(ui, [&](ui::Ui&, std::uint64_t ns) { frame_clock.push_back(ns); });
+  ui.frame_timers()[on_steps].frame_clock = true;
+  const std::size_t on_time = timer(ui, [&](ui::Ui&, std::uint64_t ns) { since_first.push_back(ns); });
+  ui.start_timer(on_steps);
+  ui.start_timer(on_time);
+  pulse(ui, true);
+  clock.advance(3ms);
+  pulse(ui, true);
+  clock.advance(40ms);
+  pulse(ui, false);
+  EXPECT_EQ(frame_clock, (std::vector<std::uint64_t>{16'000'000, 32'000'000, 72'000'000}));
+  EXPECT_EQ(since_first, (std::vector<std::uint64_t>{0, 3'000'000, 43'000'000}));
+}
+
 TEST(FrameTimers, AfterFirstFrameRunsOnceInTheSecondPulse) {
   dori::testsupport::FakeClock clock;
   ui::Ui ui;

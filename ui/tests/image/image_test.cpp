@@ -1,12 +1,18 @@
 #include "dori/ui/image.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <vector>
 
+#include "dori/testsupport/large_pictures.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "image/encoders.hpp"
+#include "memory_peak.hpp"
 
 namespace dori_ui::image {
 namespace {
@@ -203,6 +209,74 @@ TEST(ImageFile, ReadsAPictureUpToItsLargestSize) {
       EXPECT_EQ(picture->to_argb(), (std::vector<std::uint32_t>{kRed, kBlue}));
     }
   }
+}
+
+// What the one picture reader of the program's files (an own backdrop, a
+// screen's picture, a cached thumbnail or catalogue file) takes: a regular
+// file within the use's bytes and pixels, never through a link in its
+// place, never waiting on a FIFO or reading a device on.
+TEST(ImageFile, EachFileThatIsNoPictureWithinItsBoundIsRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  using dori::testsupport::write_file;
+  dori::testsupport::TempDir dir;
+  const std::optional<std::vector<std::uint8_t>> png =
+      Image::from_argb(2, 1, std::vector<std::uint32_t>{kRed, kBlue})->encode_png();
+  write_file(dir / "real.png", std::string(png->begin(), png->end()));
+  constexpr std::uintmax_t kLargest = 16u << 20;
+  constexpr Bound kUse{4096, 4096, 1};
+  const struct {
+    const char* name;
+    std::function<fs::path()> make;
+    bool read;
+  } cases[] = {
+      {"a picture", [&] { return dir / "real.png"; }, true},
+      {"a device that never ends", [] { return fs::path("/dev/zero"); }, false},
+      {"a FIFO nobody writes to",
+       [&] {
+         EXPECT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+         return dir / "pipe.png";
+       },
+       false},
+      {"a link planted in the picture's place",
+       [&] {
+         fs::create_symlink(dir / "real.png", dir / "home.png");
+         return dir / "home.png";
+       },
+       false},
+      {"a link to a device",
+       [&] {
+         fs::create_symlink("/dev/zero", dir / "zero.png");
+         return dir / "zero.png";
+       },
+       false},
+      {"300 MB on disk",
+       [&] {
+         write_file(dir / "huge.png", std::string(png->begin(), png->end()));
+         fs::resize_file(dir / "huge.png", std::uintmax_t{300} << 20);
+         return dir / "huge.png";
+       },
+       false},
+      {"a header past the use's pixels",
+       [&] {
+         write_file(dir / "wide.png", dori::testsupport::large_png(8192, 8192));
+         return dir / "wide.png";
+       },
+       false},
+  };
+  dori_bench::PeakAbove peak;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = c.make();
+    peak.start();
+    const std::optional<Image> picture = image::read_file(file, kLargest, kUse);
+    peak.stop();
+    EXPECT_EQ(picture.has_value(), c.read);
+    if (picture) {
+      EXPECT_EQ(picture->to_argb(), (std::vector<std::uint32_t>{kRed, kBlue}));
+    }
+  }
+  // Nothing read past the cap, no device read on, no 256 MiB of pixels.
+  EXPECT_LT(peak.kib(), 8 * 1024) << "KiB held above what was resident";
 }
 
 TEST(ImageIdentity, EveryConstructionHasItsOwnId) {

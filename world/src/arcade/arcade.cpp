@@ -8,6 +8,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/splitmix64.hpp"
+#include "dori/world/arcade/ui/overlay.hpp"
 #include "dori/world/audio/audio.hpp"
 #include "dori/world/coop/link.hpp"
 #include "dori/world/items/icons.hpp"
@@ -40,6 +41,46 @@ class Borrowed {
   ctx::Context& slot_;
   ctx::Context context_;
 };
+
+// The parts of a picture that are not wholly transparent, as bands of rows
+// with the clear run round their middle column left out: drawing a
+// transparent pixel over another leaves it as it was.
+std::vector<dori_canvas::gfx::Rect> visible_parts(const dori_canvas::gfx::Image& picture) {
+  constexpr int kBand = 16;
+  std::vector<dori_canvas::gfx::Rect> parts;
+  const int w = picture.width();
+  const int h = picture.height();
+  if (w <= 0 || h <= 0) return parts;
+  const std::uint32_t* base = picture.pixels();
+  const std::size_t words = static_cast<std::size_t>(picture.stride()) / 4;
+  const int middle = w / 2;
+  for (int top = 0; top < h; top += kBand) {
+    const int bottom = std::min(top + kBand, h);
+    // The clear run round the middle that every row of the band shares.
+    int left = 0;
+    int right = w;
+    for (int y = top; y < bottom; ++y) {
+      const std::uint32_t* row = base + static_cast<std::size_t>(y) * words;
+      int l = middle;
+      int r = middle;
+      while (r < w && row[r] == 0) ++r;
+      if (r == middle) {
+        left = right = middle;
+        continue;
+      }
+      while (l > 0 && row[l - 1] == 0) --l;
+      left = std::max(left, l);
+      right = std::min(right, r);
+    }
+    if (right <= left) {
+      parts.push_back(dori_canvas::gfx::Rect::xywh(0, top, w, bottom - top));
+      continue;
+    }
+    if (left > 0) parts.push_back(dori_canvas::gfx::Rect::xywh(0, top, left, bottom - top));
+    if (right < w) parts.push_back(dori_canvas::gfx::Rect::xywh(right, top, w - right, bottom - top));
+  }
+  return parts;
+}
 
 }  // namespace
 
@@ -83,6 +124,9 @@ void Arcade::resize(double w, double h) {
   const double ch = std::max(std::floor(h), 1.0);
   if (cw == canvas.width() && ch == canvas.height()) return;
   canvas.resize(cw, ch);
+  redraw_ = true;
+  drawn_whole_ = false;
+  covers = false;
   if (open && !animating) frame();
 }
 
@@ -94,6 +138,7 @@ void Arcade::show() {
     open_requested_panels();
   }
   if (!shared.skin) shared.skin = shared::default_skin();
+  redraw_ = true;
   const bool was_open = open;
   open = true;
   shared.active = true;
@@ -134,6 +179,7 @@ void Arcade::start_transition(std::int64_t action, std::uint64_t target, std::op
 void Arcade::deactivate() {
   if (!shared.active) return;
   shared.active = false;
+  redraw_ = true;
   ui.pause_open = false;
   if (ui.inventory_open) close_inventory(false);
   world.release_held();
@@ -155,11 +201,14 @@ void Arcade::deactivate() {
 }
 
 void Arcade::clear_canvas() {
+  drawn_whole_ = false;
+  covers = false;
   if (ctx::Canvas* target = canvas.canvas()) ctx::Context::clear_rect(*target, 0, 0, canvas.width(), canvas.height());
 }
 
 void Arcade::close() {
   deactivate();
+  redraw_ = true;
   animating = false;
   shared.audio.stop_all();
   shared.progress = -1;
@@ -167,7 +216,15 @@ void Arcade::close() {
   open = false;
   shared.particles.clear();
   clear_canvas();
+  drop_kept_pictures();
+}
+
+void Arcade::drop_kept_pictures() {
   vignette_ = {};
+  vignette_parts_.clear();
+  world.terrain_picture.reset();
+  world.dark_layer = {};
+  shared.palette.sky_picture = {};
 }
 
 void Arcade::stop() {
@@ -183,17 +240,16 @@ void Arcade::stop() {
   world_game::draw::clear_caches();
   shared.skin.reset();
   canvas.resize(0, 0);
-  vignette_ = {};
+  drop_kept_pictures();
 }
 
 void Arcade::paint(dori_canvas::gfx::Canvas& target) {
-  if (stopped) return;
-  const dori_canvas::gfx::Image picture = canvas.snapshot();
-  if (picture) target.draw_image(picture, 0, 0, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{});
+  if (!stopped) canvas.draw_onto(target, 0, 0);
 }
 
 void Arcade::set_skin(shared::SpriteSet skin) {
   shared.skin = std::move(skin);
+  redraw_ = true;
   if (open && !animating) frame();
 }
 
@@ -242,13 +298,15 @@ bool Arcade::idle_rule() const {
          !world.mouse_right && !world.mob_near(kIdleMobTiles);
 }
 
-// False when the world's tick ended the frame.
-bool Arcade::step_game(double dt) {
+bool Arcade::paused() const {
   // A party's world goes on under the pause menu: the others play on in it.
-  const bool paused = shared.active && ((ui.pause_open && !coop_live()) || shared.progress >= 0);
-  if (paused) {
+  return shared.active && ((ui.pause_open && !coop_live()) || shared.progress >= 0);
+}
+
+Arcade::GameStep Arcade::step_game(double dt) {
+  if (paused()) {
     open_requested_panels();
-    return true;
+    return GameStep::Waited;
   }
   bool ended = false;
   if (game == kSnake) {
@@ -264,18 +322,33 @@ bool Arcade::step_game(double dt) {
     if (idle > kIdleSeconds && idle_rule() && !ui.pause_open && !ui.inventory_open && !ui.trader_open) deactivate();
   }
   open_requested_panels();
-  return !ended;
+  return ended ? GameStep::EndedFrame : GameStep::Ran;
+}
+
+bool Arcade::effects_showing() const {
+  return shared.progress >= 0 || !shared.particles.empty() || shared.shake > 0 || shared.flash > 0;
+}
+
+bool Arcade::still() const {
+  if (!animating) return true;
+  return paused() && !effects_showing() && !effects_shown_ && !redraw_ && !(shared.save_in > 0) && !world.link &&
+         !ui::overlay_moving(ui);
 }
 
 void Arcade::step(std::uint64_t now) {
   ui.now = now;
+  changed = false;
   if (!animating) return;
   const double dt =
       last_frame == 0 ? kFirstStep : std::min(static_cast<double>(now - std::min(now, last_frame)) / 1e9, kLongestStep);
   last_frame = now;
   clock += dt;
   advance_transition(dt);
-  if (!step_game(dt)) return;
+  const GameStep game_step = step_game(dt);
+  if (game_step == GameStep::EndedFrame) {
+    changed = true;
+    return;
+  }
   for (shared::Particle& p : shared.particles) {
     p.x += p.vx * dt;
     p.y += p.vy * dt;
@@ -289,7 +362,13 @@ void Arcade::step(std::uint64_t now) {
     shared.save_in -= dt;
     if (shared.save_in <= 0) save();
   }
-  frame();
+  // A game that waited under the menu, with nothing else moving, shows the
+  // picture drawn last: it is not drawn again.
+  const bool draw = game_step == GameStep::Ran || redraw_ || effects_shown_ || effects_showing();
+  if (draw) frame();
+  const bool overlay = ui::overlay_moving(ui);
+  changed = draw || overlay || overlay_moved_;
+  overlay_moved_ = overlay;
   if (!shared.active && shared.progress < 0) animating = false;
 }
 
@@ -351,13 +430,28 @@ const dori_canvas::gfx::Image& Arcade::vignette(double w, double h) {
   vignette_ = layer.snapshot();
   vignette_width_ = w;
   vignette_height_ = h;
+  vignette_parts_ = visible_parts(vignette_);
   return vignette_;
+}
+
+void Arcade::draw_vignette(ctx::Canvas& target, const ctx::State& state, double w, double h) {
+  const dori_canvas::gfx::Image& picture = vignette(w, h);
+  if (!shared::reuse_pictures(target, state)) {
+    target.draw_image(picture, 0, 0, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{});
+    return;
+  }
+  for (const dori_canvas::gfx::Rect& part : vignette_parts_) {
+    target.draw_image_rect(picture, part, part, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{}, false);
+  }
 }
 
 void Arcade::frame() {
   const double w = canvas.width();
   const double h = canvas.height();
   if (w < 2 || h < 2 || stopped) return;
+  redraw_ = false;
+  effects_shown_ = effects_showing();
+  ++frames_drawn;
   {
     Borrowed taken(canvas);
     ctx::Context& c = *taken;
@@ -370,7 +464,15 @@ void Arcade::frame() {
       }
       const bool hidden = !open || (shared.progress >= 0 && shared.progress < 1 && shared.reveal) ||
                           (shared.progress >= 1 && closing);
-      if (hidden) ctx::Context::clear_rect(*target, -20, -20, w + 40, h + 40);
+      if (hidden) {
+        ctx::Context::clear_rect(*target, -20, -20, w + 40, h + 40);
+        drawn_whole_ = false;
+      } else if (open) {
+        // Every game draws its opaque backdrop over the whole canvas first;
+        // shaken, it leaves the edges of the frame before.
+        drawn_whole_ = drawn_whole_ || !(shared.shake > 0);
+      }
+      covers = open && !hidden && drawn_whole_;
       if (!open) {
         c.restore(*target);
       } else {
@@ -396,7 +498,7 @@ void Arcade::frame() {
           c.state.fill = shared.flash_color->derive_color(1, 1, std::min(shared.flash, 1.0));
           ctx::Context::fill_rect(*target, c.state, 0, 0, w, h);
         }
-        target->draw_image(vignette(w, h), 0, 0, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{});
+        draw_vignette(*target, c.state, w, h);
         if (shared.progress >= 0) draw_squares(*target, c.state, w, h);
         if (shared.progress >= 0 && !closing) draw_title(*target, c.state, w, h);
       }

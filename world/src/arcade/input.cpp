@@ -55,6 +55,7 @@ bool Arcade::on_key(std::uint8_t key, std::uint8_t digit, std::uint8_t state, bo
   if (stopped || !shared.active) return false;
   if (state != kPressed && state != kReleased) return true;
   idle = 0;
+  redraw_ = true;
   const bool pressed = state == kPressed;
   if (key == kEscapeKey && pressed) {
     if (ui.trader_open) {
@@ -298,6 +299,7 @@ void Arcade::click(const Element& e) {
 
 void Arcade::forward_pointer(const PointerEvent& event) {
   if (event.kind == kPress || event.kind == kDrag) idle = 0;
+  redraw_ = true;
   if (game == kWorld) {
     world.mouse_x = event.x;
     world.mouse_y = event.y;
@@ -314,6 +316,9 @@ void Arcade::on_pointer(const PointerEvent& event) {
   if (stopped) return;
   if (event.kind == kMove || event.kind == kDrag) ui.pointer = {event.x, event.y};
   if (!shared.active) return;
+  // A press or a release may change anything; a move over a panel changes
+  // the overlay alone.
+  if (event.kind == kPress || event.kind == kRelease) redraw_ = true;
   const bool to_world = !panel_open() && shared.progress < 0;
   if (ui.pointer_to_game && (event.kind == kDrag || event.kind == kRelease)) {
     if (event.kind == kRelease) ui.pointer_to_game = false;
@@ -361,6 +366,7 @@ void Arcade::on_pointer(const PointerEvent& event) {
     forward_pointer(event);
   } else if (quiet_world && ((was_free && hit.id != ui::kNothing) || event.kind == kExit)) {
     world.release_held();
+    redraw_ = true;
   }
   if (clicked && ui::hit_test(ui, width, height, event.x, event.y).id == ui::kNothing) {
     ui.pointer_free = true;
@@ -371,6 +377,7 @@ void Arcade::on_pointer(const PointerEvent& event) {
 
 void Arcade::on_wheel(double x, double y, double amount) {
   if (stopped || !shared.active) return;
+  redraw_ = true;
   if (!panel_open()) {
     idle = 0;
     if (game == kWorld && amount != 0) {

@@ -232,6 +232,7 @@ void Arcade::flush_saves() {
 }
 
 gson::Checked<bool> Arcade::load(const gson::JsonObject& world_save) {
+  redraw_ = true;
   return world_game::load_save_record(world, world_save);
 }
 
@@ -264,6 +265,7 @@ void Arcade::take_save(LoadedSave read) {
   if (stopped || quiet) return;
   reading = false;
   loaded = true;
+  redraw_ = true;
   writable = read.file != LoadedSave::File::Stuck;
   if (read.file != LoadedSave::File::Missing) {
     if (const gson::Checked<bool> applied = apply_save(std::move(read)); !applied) {

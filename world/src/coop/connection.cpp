@@ -4,16 +4,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 
 #include "dori/core/log.hpp"
+#include "dori/thread.hpp"
 
 namespace dori_world::coop {
 namespace {
 
-std::string message_line(const gson::JsonObject& message) {
-  std::string text;
-  gson::write_object(text, message);
-  text += '\n';
+std::shared_ptr<const std::string> message_line(const gson::JsonObject& message) {
+  auto text = std::make_shared<std::string>();
+  gson::write_object(*text, message);
+  *text += '\n';
   return text;
 }
 
@@ -24,11 +26,75 @@ bool is_membership_event(const gson::JsonObject& message) {
 
 void write_to_members(const std::vector<std::shared_ptr<Member>>& members, const gson::JsonObject& message) {
   if (members.empty()) return;
-  const std::string text = message_line(message);
+  const std::shared_ptr<const std::string> text = message_line(message);
   for (const auto& member : members) member->write_line(text);
 }
 
 }  // namespace
+
+struct Outbox {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::shared_ptr<const std::string>> lines;  // the first one is being written
+  std::size_t bytes = 0;
+  bool closed = false;
+  bool overflowed = false;
+  dori::UniqueFd socket;  // closed with the last share, after the writer's last write
+
+  // Queues the line; past the bound it closes the outbox instead.
+  void push(std::shared_ptr<const std::string> line) {
+    {
+      const std::lock_guard lock(mutex);
+      if (closed) return;
+      if (bytes + line->size() <= kOutgoingBytes) {
+        bytes += line->size();
+        lines.push_back(std::move(line));
+        wake.notify_one();
+        return;
+      }
+      overflowed = true;
+    }
+    close();
+  }
+
+  void close() {
+    {
+      const std::lock_guard lock(mutex);
+      closed = true;
+      lines.clear();
+      bytes = 0;
+    }
+    wake.notify_all();
+    coop::shut_down(socket.get());
+  }
+
+  // The writer thread's body: the lines in order until closed or a write fails.
+  void drain() {
+    for (;;) {
+      std::shared_ptr<const std::string> line;
+      {
+        std::unique_lock lock(mutex);
+        wake.wait(lock, [this] { return closed || !lines.empty(); });
+        if (closed) break;
+        line = lines.front();
+      }
+      if (!write_fully(socket.get(), *line)) {
+        close();
+        break;
+      }
+      const std::lock_guard lock(mutex);
+      if (closed) break;
+      lines.pop_front();
+      bytes -= line->size();
+    }
+    bool over = false;
+    {
+      const std::lock_guard lock(mutex);
+      over = overflowed;
+    }
+    if (over) dori_core::log_warn("Arcade party: a member took its lines too slowly and was let go");
+  }
+};
 
 bool write_fully(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -44,15 +110,16 @@ void shut_down(int fd) {
   if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
 }
 
-void Member::write_line(std::string_view text) {
-  const std::lock_guard lock(mutex_);
-  if (!write_fully(writer_.get(), text)) coop::shut_down(writer_.get());
+Member::Member(std::string id, dori::UniqueFd writer) : id_(std::move(id)), outbox_(std::make_shared<Outbox>()) {
+  outbox_->socket = std::move(writer);
+  if (!dori::thread::spawn_detached("dori-arcade-send", [box = outbox_] { box->drain(); })) outbox_->close();
 }
 
-void Member::shut_down() {
-  const std::lock_guard lock(mutex_);
-  coop::shut_down(writer_.get());
-}
+Member::~Member() { outbox_->close(); }
+
+void Member::write_line(std::shared_ptr<const std::string> text) { outbox_->push(std::move(text)); }
+
+void Member::shut_down() { outbox_->close(); }
 
 std::shared_ptr<Member> Members::insert(std::shared_ptr<Member> member) {
   const std::lock_guard lock(mutex_);
@@ -153,9 +220,11 @@ void Connection::send_to(std::string_view id, const gson::JsonObject& message) {
 
 void Connection::send_line_to(std::string_view id, std::string_view text) {
   if (std::shared_ptr<Member> member = parts_.members->find(id)) {
-    std::string line(text);
-    line += '\n';
-    member->write_line(line);
+    auto line = std::make_shared<std::string>();
+    line->reserve(text.size() + 1);
+    *line += text;
+    *line += '\n';
+    member->write_line(std::move(line));
   }
 }
 

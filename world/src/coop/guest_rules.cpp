@@ -10,15 +10,15 @@
 
 namespace dori_world::coop {
 
-bool spend(world_game::GuestBudget& budget, std::int64_t now) {
-  if (budget.messages < 0) {
-    budget.messages = kGuestBurst;
-  } else if (now > budget.counted_at) {
-    budget.messages = std::min(kGuestBurst, budget.messages + static_cast<double>(now - budget.counted_at) * 1e-9 * kGuestRate);
+bool spend(world_game::Allowance& allowance, std::int64_t now, Pace pace) {
+  if (allowance.left < 0) {
+    allowance.left = pace.burst;
+  } else if (now > allowance.counted_at) {
+    allowance.left = std::min(pace.burst, allowance.left + static_cast<double>(now - allowance.counted_at) * 1e-9 * pace.rate);
   }
-  budget.counted_at = std::max(budget.counted_at, now);
-  if (budget.messages < 1) return false;
-  budget.messages -= 1;
+  allowance.counted_at = std::max(allowance.counted_at, now);
+  if (allowance.left < 1) return false;
+  allowance.left -= 1;
   return true;
 }
 

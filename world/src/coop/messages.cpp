@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "dori/utf8.hpp"
 #include "dori/world/audio/audio.hpp"
 #include "dori/world/coop/guest_rules.hpp"
 #include "dori/world/coop/host.hpp"
@@ -26,6 +27,15 @@ using world_game::WorldGame;
 using Result = gson::Checked<bool>;
 
 constexpr std::int64_t kFarthestEdit = 99'999'999;
+// The most mob rows one "sim" of an honest host holds: a dungeon's rooms
+// have at most 30 spawn points besides the boss, its minions and crystals;
+// the overworld spawns at most one hostile mob more than it has players,
+// and each of the 17 players a host takes has at most three camps or
+// villages of up to 6 people near it, under 330 in all.
+constexpr std::size_t kMostMobRows = 512;
+// The longest "say" in characters: a line of the game's chat; the host's
+// own messages are far shorter.
+constexpr std::size_t kLongestSay = 256;
 
 gson::Checked<Level> level_of(const gson::JsonObject& m) {
   const auto text = m.get_str("l");
@@ -118,6 +128,7 @@ Result mobs(WorldGame& w, const gson::JsonObject& m) {
   if (!same_area_name(w.level, *text)) return true;
   const auto rows = m.get_array("m");
   if (!rows) return rows.error();
+  if ((*rows)->size() > kMostMobRows) return "too many mobs: " + std::to_string((*rows)->size());
   sim::Sim& s = w.ensure_sim(w.level);
   // Rows find their mob by id through one index, the first mob of an id.
   std::unordered_map<std::int32_t, std::size_t> at;
@@ -384,6 +395,7 @@ Result rules(WorldGame& w, const gson::JsonObject& m) {
 Result say(WorldGame& w, const gson::JsonObject& m) {
   const auto text = m.get_str("text");
   if (!text) return text.error();
+  if (dori::utf8::code_point_cut(*text, kLongestSay)) return std::string("too long a message");
   w.show_status(*text);
   return true;
 }
@@ -423,7 +435,11 @@ Result from_guest(WorldGame& w, shared::Shared& shared, gson::JsonObject& m, con
   }
   RemotePlayer* p = t == "me" ? &player(w, sender) : w.players.get(sender);
   if (p == nullptr) return std::string("no such player");
-  if (!spend(p->budget, world_game::process_nanos())) return std::string("too many messages");
+  const std::int64_t now = world_game::process_nanos();
+  if (!spend(p->budget.messages, now, kGuestMessages)) return std::string("too many messages");
+  if (is_one_of(t, {"hit", "shoot", "pvp"}) && !spend(p->budget.attacks, now, kGuestAttacks)) {
+    return std::string("attacks too fast");
+  }
   const FromGuest guest{sender, *p};
   if (t == "me") {
     m.add_string("uuid", sender);

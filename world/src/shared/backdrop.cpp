@@ -5,6 +5,7 @@
 
 #include "dori/java_cast.hpp"
 #include "dori/splitmix64.hpp"
+#include "dori/world/shared/draw.hpp"
 
 namespace dori_world::shared {
 namespace {
@@ -164,6 +165,39 @@ void hills(const Palette& palette, dori_canvas::gfx::Canvas& canvas, ctx::State&
   }
 }
 
+bool opaque(const dori_canvas::gfx::Image& picture) {
+  const std::size_t words = static_cast<std::size_t>(picture.stride()) / 4;
+  for (int y = 0; y < picture.height(); ++y) {
+    const std::uint32_t* row = picture.pixels() + static_cast<std::size_t>(y) * words;
+    for (int x = 0; x < picture.width(); ++x) {
+      if ((row[x] >> 24) != 0xFF) return false;
+    }
+  }
+  return true;
+}
+
+// The sky's gradient over the whole canvas: filled once into a picture of
+// the canvas size and put down again while the gradient stays, unless the
+// canvas is shaken by a fraction of a pixel or the size is not whole.
+void draw_sky(Palette& palette, dori_canvas::gfx::Canvas& canvas, ctx::State& state, double w, double h) {
+  const bool whole = w == std::floor(w) && h == std::floor(h) && reuse_pictures(canvas, state);
+  if (!whole) {
+    fill(canvas, state, *palette.sky_gradient, 0, 0, w, h);
+    return;
+  }
+  if (!palette.sky_picture || palette.sky_picture.width() != w || palette.sky_picture.height() != h) {
+    ctx::Context layer(w, h);
+    if (dori_canvas::gfx::Canvas* into = layer.canvas()) fill(*into, layer.state, *palette.sky_gradient, 0, 0, w, h);
+    palette.sky_picture = layer.snapshot();
+    palette.sky_opaque = opaque(palette.sky_picture);
+  }
+  // An opaque picture over anything leaves itself: it is copied.
+  dori_canvas::gfx::Paint copy;
+  if (palette.sky_opaque) copy.blend = dori_canvas::gfx::BlendMode::Src;
+  const dori_canvas::gfx::Rect whole_sky{0, 0, w, h};
+  canvas.draw_image_rect(palette.sky_picture, whole_sky, whole_sky, dori_canvas::gfx::Sampling::Nearest, copy, false);
+}
+
 }  // namespace
 
 void recolor_hills(Palette& palette) {
@@ -183,8 +217,9 @@ void draw_backdrop(Palette& palette, dori_canvas::gfx::Canvas& canvas, ctx::Stat
   if (!palette.sky_gradient || palette.sky_height != h) {
     palette.sky_gradient = sky(palette, h);
     palette.sky_height = h;
+    palette.sky_picture = {};
   }
-  if (w > 0 && h > 0) fill(canvas, state, *palette.sky_gradient, 0, 0, w, h);
+  if (w > 0 && h > 0) draw_sky(palette, canvas, state, w, h);
   stars(palette, canvas, state, w, h, scroll, t, p);
   moon(canvas, state, w, h, scroll, p);
   clouds(palette, canvas, state, w, h, scroll, t, p);

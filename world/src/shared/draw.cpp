@@ -45,6 +45,19 @@ void face_quarter(const SpriteSet& skin, dori_canvas::gfx::Canvas& canvas, ctx::
 
 }  // namespace
 
+namespace {
+thread_local bool t_keep_pictures = true;
+}  // namespace
+
+void keep_pictures(bool on) { t_keep_pictures = on; }
+
+bool reuse_pictures(const dori_canvas::gfx::Canvas& canvas, const ctx::State& state) {
+  if (!t_keep_pictures) return false;
+  const dori_canvas::gfx::Matrix& m = canvas.total_matrix();
+  return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0 && m.x0 == std::floor(m.x0) && m.y0 == std::floor(m.y0) &&
+         state.global_alpha == 1 && state.blend_mode == ctx::BlendMode::SrcOver;
+}
+
 void pixel_text(dori_canvas::gfx::Canvas& canvas, ctx::State& state, std::string_view text, Colour colour,
                 ctx::TextAlign align, double x, double y, double size, bool bold) {
   state.font = {"Monocraft", size, bold};

@@ -144,6 +144,11 @@ double tree_threshold(double climate) {
   return c == kForest ? 0.17 : c == kAsh ? 0.035 : 0.12;
 }
 
+// The surface the generator works with: a made chunk's, else worked out
+// without making one (chunks are made from it).
+std::int64_t generator_surface(const Overworld& world, std::int64_t x);
+bool generated_tree(const Overworld& world, std::int64_t x);
+
 Chunk build_chunk(const Overworld& w, std::int32_t c) {
   Chunk chunk;
   const std::int64_t x0 = static_cast<std::int64_t>(c) * kChunkWidth;
@@ -151,11 +156,12 @@ Chunk build_chunk(const Overworld& w, std::int32_t c) {
   for (std::int32_t cx = 0; cx < kChunkWidth; ++cx) {
     Column& col = columns[static_cast<std::size_t>(cx)];
     col.x = x0 + cx;
-    col.n = surface_height(w, col.x);
+    col.n = generator_surface(w, col.x);
     const double v = climate_value(w.seed, col.x);
     col.climate = climate_class(v);
     col.top = top_tile(v);
     col.dirt = dirt_depth(w.seed, col.x);
+    chunk.columns[static_cast<std::size_t>(cx)] = {col.n, v, col.dirt, generated_tree(w, col.x)};
     for (std::int32_t y = 0; y < kWorldHeight; ++y) chunk.at(cx, y) = ground_tile(w, col, y);
     if (col.climate == kAsh && unit_hash(w.seed, 61, col.x) < 0.06 && std::abs(col.x) > 6) {
       const std::int32_t h = 2 + dori::java::to_int(2 * unit_hash(w.seed, 63, col.x));
@@ -169,8 +175,9 @@ Chunk build_chunk(const Overworld& w, std::int32_t c) {
       chunk.at(static_cast<std::int32_t>(x - x0), static_cast<std::int32_t>(y)) = t;
     }
   };
-  for (const Column& col : columns) {
-    if (!has_tree(w, col.x)) continue;
+  for (std::int32_t cx = 0; cx < kChunkWidth; ++cx) {
+    const Column& col = columns[static_cast<std::size_t>(cx)];
+    if (!chunk.columns[static_cast<std::size_t>(cx)].tree) continue;
     const std::int32_t h = 4 + dori::java::to_int(3 * unit_hash(w.seed, 17, col.x));
     for (std::int64_t y = col.n - 1; y >= col.n - h; --y) {
       if (y >= 0 && y < kWorldHeight && chunk.at(static_cast<std::int32_t>(col.x - x0), static_cast<std::int32_t>(y)) ==
@@ -182,7 +189,7 @@ Chunk build_chunk(const Overworld& w, std::int32_t c) {
   for (std::int32_t k = 0; k < 3; ++k) {
     const std::int64_t d = dungeon_column(w.seed, k);
     if (!(d - 9 < x0 + kChunkWidth && d + 9 >= x0)) continue;
-    const std::int64_t floor_row = std::min<std::int64_t>(surface_height(w, d) + 30 + 12 * k, 114);
+    const std::int64_t floor_row = std::min<std::int64_t>(generator_surface(w, d) + 30 + 12 * k, 114);
     const auto wall = static_cast<std::uint8_t>(16 + k);
     for (std::int64_t x = d - 8; x <= d + 8; ++x) {
       for (std::int64_t y = floor_row - 6; y <= floor_row + 1; ++y) {
@@ -220,7 +227,41 @@ Chunk build_chunk(const Overworld& w, std::int32_t c) {
   return chunk;
 }
 
+std::int64_t generated_surface(const Overworld& world, std::int64_t x) {
+  const std::shared_ptr<const Feature> f = feature_near(world, x);
+  if (!f) return natural_height(world.seed, x);
+  const std::int64_t end = static_cast<std::int64_t>(f->start) + f->width - 1;
+  if (x >= f->start && x <= end) return f->ground_row;
+  const std::int64_t edge = x < f->start ? f->start : end;
+  const double part = static_cast<double>(std::abs(x - edge)) / 5;
+  return round_half_up(static_cast<double>(natural_height(world.seed, x)) * part + f->ground_row * (1 - part));
+}
+
+bool generated_tree(const Overworld& world, std::int64_t x) {
+  if (std::abs(x) <= 2) return false;
+  if (!(unit_hash(world.seed, 15, x) < tree_threshold(climate_value(world.seed, x)))) return false;
+  for (const std::int64_t before : {x - 1, x - 2}) {
+    if (unit_hash(world.seed, 15, before) < tree_threshold(climate_value(world.seed, before))) return false;
+  }
+  if (feature_near(world, x)) return false;
+  const std::int64_t s = generator_surface(world, x);
+  return std::abs(generator_surface(world, x - 1) - s) < 2 && std::abs(generator_surface(world, x + 1) - s) < 2;
+}
+
+std::int64_t generator_surface(const Overworld& world, std::int64_t x) {
+  if (const ColumnFacts* known = cached_facts(world, x)) return known->surface;
+  return generated_surface(world, x);
+}
+
+std::int32_t local_column(std::int64_t x) { return static_cast<std::int32_t>(x - floor_div(x, kChunkWidth) * kChunkWidth); }
+
 }  // namespace
+
+const ColumnFacts* cached_facts(const Overworld& world, std::int64_t x) {
+  const auto it = world.chunks_.find(static_cast<std::int32_t>(floor_div(x, kChunkWidth)));
+  if (it == world.chunks_.end()) return nullptr;
+  return &it->second->columns[static_cast<std::size_t>(local_column(x))];
+}
 
 Overworld::Overworld(std::int64_t world_seed) : seed(world_seed) {}
 
@@ -250,25 +291,13 @@ std::shared_ptr<const Feature> feature_near(const Overworld& world, std::int64_t
   return nullptr;
 }
 
-std::int64_t surface_height(const Overworld& world, std::int64_t x) {
-  const std::shared_ptr<const Feature> f = feature_near(world, x);
-  if (!f) return natural_height(world.seed, x);
-  const std::int64_t end = static_cast<std::int64_t>(f->start) + f->width - 1;
-  if (x >= f->start && x <= end) return f->ground_row;
-  const std::int64_t edge = x < f->start ? f->start : end;
-  const double part = static_cast<double>(std::abs(x - edge)) / 5;
-  return round_half_up(static_cast<double>(natural_height(world.seed, x)) * part + f->ground_row * (1 - part));
-}
+std::int64_t surface_height(const Overworld& world, std::int64_t x) { return column_facts(world, x).surface; }
 
-bool has_tree(const Overworld& world, std::int64_t x) {
-  if (std::abs(x) <= 2) return false;
-  if (!(unit_hash(world.seed, 15, x) < tree_threshold(climate_value(world.seed, x)))) return false;
-  for (const std::int64_t before : {x - 1, x - 2}) {
-    if (unit_hash(world.seed, 15, before) < tree_threshold(climate_value(world.seed, before))) return false;
-  }
-  if (feature_near(world, x)) return false;
-  const std::int64_t s = surface_height(world, x);
-  return std::abs(surface_height(world, x - 1) - s) < 2 && std::abs(surface_height(world, x + 1) - s) < 2;
+bool has_tree(const Overworld& world, std::int64_t x) { return column_facts(world, x).tree; }
+
+ColumnFacts column_facts(const Overworld& world, std::int64_t x) {
+  return generate_chunk(world, static_cast<std::int32_t>(floor_div(x, kChunkWidth)))
+      ->columns[static_cast<std::size_t>(local_column(x))];
 }
 
 std::shared_ptr<const Chunk> generate_chunk(const Overworld& world, std::int32_t c) {
@@ -323,7 +352,8 @@ void Overworld::trim_chunks(std::int32_t centre) const {
 }
 
 std::uint32_t Overworld::wall_at(std::int32_t x, std::int32_t y) const {
-  const std::int64_t n = surface_height(*this, x);
+  const ColumnFacts column = column_facts(*this, x);
+  const std::int64_t n = column.surface;
   if (y <= n) {
     if (y < n - 6 || y >= n) return 0;
     const std::shared_ptr<const Feature> f = feature_near(*this, x);
@@ -335,20 +365,21 @@ std::uint32_t Overworld::wall_at(std::int32_t x, std::int32_t y) const {
   }
   const std::int64_t d = y - n;
   if (d > 38) return tile::kShale;
-  if (d > dirt_depth(seed, x)) return tile::kStone;
-  const double v = climate_value(seed, x);
+  if (d > column.dirt) return tile::kStone;
+  const double v = column.climate;
   return v >= 0.42 && v < 0.6 ? tile::kSandstone : tile::kDirt;
 }
 
 std::int32_t Overworld::decor_at(std::int32_t x, std::int32_t y) const {
   if (block_at(x, y) != tile::kAir) return -1;
-  const std::int64_t n = surface_height(*this, x);
+  const ColumnFacts column = column_facts(*this, x);
+  const std::int64_t n = column.surface;
   const double h = unit_hash(seed, 101, wrap_mul_add(7919, x, static_cast<std::int64_t>(31) * y));
   const std::uint32_t below = block_at(x, y + 1);
   const std::uint32_t above = block_at(x, y - 1);
   if (y + 1 == n) {
-    const double v = climate_value(seed, x);
-    if (below == top_tile(v) && !has_tree(*this, x)) {
+    const double v = column.climate;
+    if (below == top_tile(v) && !column.tree) {
       switch (climate_class(v)) {
         case kForest: return h < 0.3 ? 0 : h < 0.38 ? 1 : -1;
         case kAsh: return h < 0.1 ? 2 : h < 0.13 ? 3 : -1;

@@ -18,6 +18,8 @@ std::uint64_t u64(std::int64_t v) { return static_cast<std::uint64_t>(v); }
 
 std::int64_t floor_long(double v) { return dori::java::to_long(std::floor(v)); }
 
+thread_local std::uint64_t t_noise_samples = 0;
+
 }  // namespace
 
 double unit_hash(std::int64_t seed, std::int64_t n, std::int64_t k) {
@@ -27,7 +29,10 @@ double unit_hash(std::int64_t seed, std::int64_t n, std::int64_t k) {
 
 double smoothstep(double t) { return (3 - 2 * t) * (t * t); }
 
+std::uint64_t noise_samples() { return t_noise_samples; }
+
 double value_noise(std::int64_t seed, std::int64_t n, double period, double x) {
+  ++t_noise_samples;
   const double p = x / period;
   const std::int64_t i = floor_long(p);
   const double t = p - static_cast<double>(i);
@@ -37,6 +42,7 @@ double value_noise(std::int64_t seed, std::int64_t n, double period, double x) {
 }
 
 double noise2(std::int64_t salted, double x, double y) {
+  ++t_noise_samples;
   const std::int64_t fx = floor_long(x);
   const std::int64_t fy = floor_long(y);
   const auto corner = [&](std::uint64_t a, std::uint64_t b) {

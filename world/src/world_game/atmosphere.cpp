@@ -152,6 +152,41 @@ std::uint32_t darkness_rgb(const WorldGame& world) {
   return ch(d.red) << 16 | ch(d.green) << 8 | ch(d.blue);
 }
 
+// The darkness picture stretched smoothly over its cells. The stretch is
+// kept while the pixels and the tile size stay, for a tile size whose
+// sampling steps are exact in the raster's fixed point (a power of two):
+// the camera then moves the same picture by whole pixels. Shaken by a
+// fraction of a pixel, it is stretched where it lands.
+void draw_darkness(WorldGame& world, draw::Canvas& canvas, draw::State& state, std::vector<std::uint32_t> pixels,
+                   std::uint32_t w, std::uint32_t h, double sx, double sy) {
+  const bool same_cells = world.dark_cache && world.dark_cache->width() == w && world.dark_cache->height() == h;
+  if (!same_cells) world.dark_cache = std::make_shared<dori_canvas::image::Image>(w, h);
+  if (!same_cells || !std::equal(pixels.begin(), pixels.end(), world.dark_cache->pixels().begin())) {
+    world.dark_cache->copy_from(pixels);
+    world.dark_layer = {};
+  }
+  const double t = world.tile_px;
+  const double tw = w * t;
+  const double th = h * t;
+  const bool exact_steps = t >= 1 && t <= 65536 && std::floor(t) == t && (static_cast<std::uint32_t>(t) & (static_cast<std::uint32_t>(t) - 1)) == 0;
+  state.image_smoothing = true;
+  if (!exact_steps || !shared::reuse_pictures(canvas, state)) {
+    ctx::Context::draw_image(canvas, state, *world.dark_cache, 0, 0, w, h, sx, sy, tw, th);
+    state.image_smoothing = false;
+    return;
+  }
+  if (!world.dark_layer || world.dark_layer_tile != t) {
+    ctx::Context layer(tw, th);
+    if (draw::Canvas* into = layer.canvas()) {
+      ctx::Context::draw_image(*into, state, *world.dark_cache, 0, 0, w, h, 0, 0, tw, th);
+    }
+    world.dark_layer = layer.snapshot();
+    world.dark_layer_tile = t;
+  }
+  state.image_smoothing = false;
+  ctx::Context::draw_image(canvas, state, world.dark_layer, 0, 0, tw, th, sx, sy, tw, th);
+}
+
 void light_frame(WorldGame& world, draw::Canvas& canvas, draw::State& state, const draw::Range& range, double time) {
   if (range.empty()) return;
   const LightGrid g = light_grid(world, range);
@@ -165,14 +200,8 @@ void light_frame(WorldGame& world, draw::Canvas& canvas, draw::State& state, con
       pixels[std::size_t{j} * w + i] = darkness_alpha(l) << 24 | rgb;
     }
   }
-  if (!world.dark_cache || world.dark_cache->width() != w || world.dark_cache->height() != h) {
-    world.dark_cache = std::make_shared<dori_canvas::image::Image>(w, h);
-  }
-  world.dark_cache->copy_from(pixels);
   const auto [sx, sy] = draw::screen_point(world, range.x0, range.y0);
-  state.image_smoothing = true;
-  ctx::Context::draw_image(canvas, state, *world.dark_cache, 0, 0, w, h, sx, sy, w * world.tile_px, h * world.tile_px);
-  state.image_smoothing = false;
+  draw_darkness(world, canvas, state, std::move(pixels), w, h, sx, sy);
   draw_glows(world, canvas, state, range, time);
 }
 

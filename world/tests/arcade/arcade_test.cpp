@@ -186,6 +186,7 @@ TEST_F(ArcadeStep, CloseWhileActiveLeavesFirstAndClearsTheCanvasAtOnce) {
   a.show();
   for (std::uint64_t now = 1; a.shared.progress >= 0; now += 16 * kMs) a.step(now);
   EXPECT_NE(testing::pixel(a.canvas, 20, 15) >> 24, 0u) << "the world's backdrop";
+  EXPECT_TRUE(a.world.terrain_picture) << "the frames keep the terrain";
   a.events.clear();
   shared::spawn_particles(a.shared, {1, 1, 1, 1}, 3, 10, 10, 0);
   a.close();
@@ -196,6 +197,8 @@ TEST_F(ArcadeStep, CloseWhileActiveLeavesFirstAndClearsTheCanvasAtOnce) {
   EXPECT_EQ(a.shared.progress, -1);
   EXPECT_TRUE(a.shared.particles.empty());
   for (const std::uint32_t px : a.canvas.read_pixels()) ASSERT_EQ(px >> 24, 0u);
+  EXPECT_FALSE(a.world.terrain_picture) << "what the frames kept goes with them";
+  EXPECT_FALSE(a.shared.palette.sky_picture);
 }
 
 TEST_F(ArcadeStep, AfterStopNothingAnswers) {
@@ -254,6 +257,87 @@ TEST_F(ArcadeStep, ParticlesMoveFallAndGoAndEffectsFade) {
   EXPECT_NEAR(p.life, 1.0 - 1.0 / 60, 1e-9);
   EXPECT_EQ(a.shared.shake, 0) << "30 a second, never below 0";
   EXPECT_NEAR(a.shared.flash, 0.5 - 2.5 / 60, 1e-12);
+}
+
+// Under the pause menu a waiting game's picture is the one drawn last: a
+// step draws nothing (the canvas counts every drawing) until something
+// moves or a call may have changed it, and the arcade says when its frames
+// may stop.
+struct Paused : Quiet {
+  std::uint64_t drawings() { return a.canvas.canvas()->generation(); }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) a.step(now += 16 * kMs);
+  }
+  std::uint64_t now = 1;
+};
+
+TEST_F(Paused, AWaitingGameIsNotDrawnAgainUntilSomethingMoves) {
+  for (const std::uint64_t game : {kWorld, kSnake, kBlocks}) {
+    a.resize(96, 64);
+    a.show();
+    a.game = game;
+    steps(80);  // the opening transition is over
+    ASSERT_LT(a.shared.progress, 0);
+    ASSERT_TRUE(a.on_key(kEscapeKey, 0, kPressed, false));
+    ASSERT_TRUE(a.ui.pause_open);
+    steps(1);  // the key's frame
+    const std::uint64_t drawn = drawings();
+    const std::vector<std::uint32_t> picture = a.canvas.read_pixels();
+    steps(60);
+    EXPECT_EQ(drawings(), drawn) << game << ": a second under the menu draws nothing";
+    EXPECT_EQ(a.canvas.read_pixels(), picture) << game;
+    EXPECT_FALSE(a.changed) << game << ": nothing to paint";
+    EXPECT_TRUE(a.still()) << game << ": the frames may stop";
+    // A burst of particles is drawn while it lasts, and once more gone.
+    shared::spawn_particles(a.shared, {1, 1, 1, 1}, 3, 40, 30, 0);
+    EXPECT_FALSE(a.still()) << game;
+    steps(1);
+    EXPECT_GT(drawings(), drawn) << game;
+    EXPECT_TRUE(a.changed) << game;
+    steps(60);
+    EXPECT_TRUE(a.shared.particles.empty()) << game;
+    const std::uint64_t settled = drawings();
+    steps(5);
+    EXPECT_EQ(drawings(), settled) << game;
+    EXPECT_TRUE(a.still()) << game;
+    // A key may change it: one frame.
+    const std::uint64_t frames = a.frames_drawn;
+    a.on_key(kEscapeKey + 100, 0, kPressed, false);
+    EXPECT_FALSE(a.still()) << game;
+    steps(3);
+    EXPECT_EQ(a.frames_drawn, frames + 1) << game;
+    EXPECT_GT(drawings(), settled) << game;
+    // The menu closed: the game runs and every step draws.
+    ASSERT_TRUE(a.on_key(kEscapeKey, 0, kPressed, false));
+    const std::uint64_t running = drawings();
+    steps(4);
+    EXPECT_GT(drawings(), running + 3) << game;
+    EXPECT_FALSE(a.still()) << game;
+    a.close();
+  }
+}
+
+TEST_F(Paused, AMovingOverlayIsPaintedWithoutDrawingTheGame) {
+  a.resize(96, 64);
+  a.show();
+  steps(80);
+  a.toggle_menu();  // opened without a key: no call that changes the picture
+  steps(1);
+  const std::uint64_t drawn = drawings();
+  // The menu pops in for 260 ms: painted, not drawn.
+  steps(10);
+  EXPECT_TRUE(a.changed) << "the pop moves";
+  EXPECT_FALSE(a.still());
+  steps(10);
+  EXPECT_FALSE(a.changed) << "the pop is over";
+  EXPECT_TRUE(a.still());
+  EXPECT_EQ(drawings(), drawn);
+  // The world's delayed save needs the steps, not the picture.
+  a.shared.save_in = 0.1;
+  EXPECT_FALSE(a.still());
+  steps(10);
+  EXPECT_TRUE(a.still());
+  EXPECT_EQ(drawings(), drawn);
 }
 
 TEST(ArcadeColours, TheLabelOnTheAccentIsWhiteFromAContrastOf3) {

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -18,7 +25,8 @@ namespace {
 
 using dori::testsupport::eventually;
 
-// Both ends of a local stream socket.
+// Both ends of a stream socket: a local pair, or a TCP connection on
+// 127.0.0.1 (`over_tcp`).
 struct SocketPair {
   dori::UniqueFd near, far;
   SocketPair() {
@@ -27,9 +35,25 @@ struct SocketPair {
     near = dori::UniqueFd(fds[0]);
     far = dori::UniqueFd(fds[1]);
   }
-  std::string read_far(std::size_t n) {
+  SocketPair(dori::UniqueFd near_end, dori::UniqueFd far_end) : near(std::move(near_end)), far(std::move(far_end)) {}
+  static SocketPair over_tcp() {
+    const dori::UniqueFd listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof at;
+    EXPECT_EQ(::bind(listener.get(), reinterpret_cast<sockaddr*>(&at), size), 0);
+    EXPECT_EQ(::listen(listener.get(), 1), 0);
+    EXPECT_EQ(::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&at), &size), 0);
+    dori::UniqueFd near_end(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    EXPECT_EQ(::connect(near_end.get(), reinterpret_cast<sockaddr*>(&at), size), 0);
+    return {std::move(near_end), dori::UniqueFd(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC))};
+  }
+  // At least `n` bytes from the far end, or fewer when the near end shuts
+  // down first.
+  std::string read_far(std::size_t n = SIZE_MAX) {
     std::string out;
-    char buffer[4096];
+    char buffer[1 << 16];
     while (out.size() < n) {
       const ssize_t got = ::recv(far.get(), buffer, sizeof buffer, 0);
       if (got <= 0) break;
@@ -126,6 +150,126 @@ TEST(Sending, AVanishedMembersSocketIsShutDownAndItsReaderReportsTheLeave) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(compact_text(events[0]), R"({"t":"_leave","_from":"gone"})");
   EXPECT_TRUE(link.is_open());
+}
+
+// A host with one guest "g" at the launcher's end of a loopback connection,
+// read by its own reader as a relay data link is.
+struct OneGuest {
+  Connection link{true};
+  SocketPair pair = SocketPair::over_tcp();
+  std::thread reader;
+  OneGuest() {
+    auto member = std::make_shared<Member>("g", dori::UniqueFd(::fcntl(pair.near.get(), F_DUPFD_CLOEXEC, 0)));
+    link.parts().members->insert(member);
+    reader = std::thread([this, member] { (void)link_reader(std::move(pair.near), member, true, link.parts()); });
+  }
+  ~OneGuest() {
+    link.close();
+    pair.far.reset();
+    reader.join();
+  }
+};
+
+// What the UI thread does, on a thread of its own: a call that blocks
+// shows as calls that never all return.
+struct UiSide {
+  std::atomic<bool> done{false};
+  std::thread thread;
+  template <class Call>
+  UiSide(std::size_t calls, Call call) {
+    thread = std::thread([this, calls, call] {
+      for (std::size_t i = 0; i < calls; ++i) call(i);
+      done = true;
+    });
+  }
+  // Whether every call returned; when they did not, `unblock` lets the
+  // blocked one end before the thread is joined.
+  template <class Unblock>
+  bool finished(Unblock unblock) {
+    const bool finished = eventually([&] { return done.load(); }, std::chrono::seconds(10));
+    if (!finished) unblock();
+    thread.join();
+    return finished;
+  }
+};
+
+// The members' writer threads running in this process.
+std::size_t writers_running() {
+  std::size_t n = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");  // gone when the thread ended meanwhile
+    std::string name;
+    n += std::getline(comm, name) && name == "dori-arcade-sen";
+  }
+  return n;
+}
+
+TEST(Sending, APeerThatNeverReadsCostsTheSenderNothingAndIsLetGoPastTheBound) {
+  const std::size_t writers = writers_running();
+  OneGuest guest;
+  const std::string line(64U << 10U, 'x');  // 1,024 of them: 64 MiB
+  UiSide ui(1024, [&](std::size_t) { guest.link.send_line_to("g", line); });
+  EXPECT_TRUE(ui.finished([&] { guest.pair.far.reset(); })) << "a send call blocked";
+  EXPECT_TRUE(eventually([&] { return guest.link.member_count() == 0; })) << "the member let go";
+  std::vector<gson::JsonObject> events;
+  EXPECT_TRUE(eventually([&] {
+    for (gson::JsonObject& m : guest.link.drain()) events.push_back(std::move(m));
+    return !events.empty();
+  }));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(compact_text(events[0]), R"({"t":"_leave","_from":"g"})");
+  EXPECT_LT(guest.pair.read_far().size(), 3 * kOutgoingBytes) << "what reached the peer: the bound and the socket's buffers";
+  EXPECT_TRUE(eventually([&] { return writers_running() <= writers; }, std::chrono::seconds(5))) << "its writer ended";
+}
+
+TEST(Sending, ClosingEndsAWriterStuckOnAPeerThatNeverReads) {
+  const std::size_t writers = writers_running();
+  OneGuest guest;
+  const std::string line(64U << 10U, 'y');  // 6 MiB: within the bound, past the socket's buffers
+  UiSide ui(96, [&](std::size_t) { guest.link.send_line_to("g", line); });
+  EXPECT_TRUE(ui.finished([&] { guest.pair.far.reset(); })) << "a send call blocked";
+  EXPECT_EQ(guest.link.member_count(), 1u) << "within the bound the member stays";
+  UiSide closing(1, [&](std::size_t) { guest.link.close(); });
+  EXPECT_TRUE(closing.finished([&] { guest.pair.far.reset(); })) << "close waited for the stuck write";
+  EXPECT_TRUE(eventually([&] { return writers_running() <= writers; }, std::chrono::seconds(5))) << "its writer ended";
+  EXPECT_LT(guest.pair.read_far().size(), 96 * line.size()) << "what waited was dropped";
+}
+
+TEST(Sending, APeerThatReadsLateGetsEveryLineInOrder) {
+  OneGuest guest;
+  // 3,000 lines of 2 KB: within the bound, past the socket's buffers.
+  std::vector<gson::JsonObject> messages(3000);
+  std::string expected;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    messages[i] = message_of("n");
+    messages[i].add_int("i", static_cast<std::int32_t>(i));
+    messages[i].add_str("pad", std::string(2000, 'p'));
+    expected += compact_text(messages[i]) + "\n";
+  }
+  UiSide ui(messages.size(), [&](std::size_t i) {
+    if (i % 3 == 0) guest.link.send(messages[i]);
+    if (i % 3 == 1) guest.link.send_to("g", messages[i]);
+    if (i % 3 == 2) guest.link.send_line_to("g", compact_text(messages[i]));
+  });
+  // The peer starts reading once the sending is done, or to end a call
+  // that blocked.
+  std::string got;
+  std::atomic<bool> read{false};
+  std::thread peer;
+  const auto start_reading = [&] {
+    peer = std::thread([&] {
+      got = guest.pair.read_far(expected.size());
+      read = true;
+    });
+  };
+  EXPECT_TRUE(ui.finished(start_reading)) << "a send call blocked";
+  if (!peer.joinable()) start_reading();
+  const bool all = eventually([&] { return read.load(); }, std::chrono::seconds(10));
+  if (!all) guest.link.close();
+  peer.join();
+  EXPECT_TRUE(all) << "every line came";
+  EXPECT_EQ(got.size(), expected.size());
+  EXPECT_TRUE(got == expected) << "in order";
 }
 
 TEST(DataLines, TheCharacterLimitHoldsAndAnEndlessLineKeepsLittle) {

@@ -224,17 +224,50 @@ TEST_F(Guest, MessagesBeyondTheBurstAreRefusedUntilTheRateRefills) {
                              std::to_string(20 + i / 20 % 20) + R"(,"id":3,"_from":"g1"})";
     if (host.take(line)) ++taken;
   }
-  EXPECT_EQ(taken, static_cast<std::size_t>(kGuestBurst) - 1);
+  EXPECT_EQ(taken, static_cast<std::size_t>(kGuestMessages.burst) - 1);
   EXPECT_EQ(host.link->forwarded.size(), taken);
 
-  world_game::GuestBudget budget;
-  EXPECT_TRUE(spend(budget, 1'000));
-  budget.messages = 0.5;
-  EXPECT_FALSE(spend(budget, 1'000));
-  EXPECT_TRUE(spend(budget, 1'000 + 1'000'000'000 / static_cast<std::int64_t>(kGuestRate))) << "one more after 1/60 s";
-  EXPECT_FALSE(spend(budget, 500)) << "a clock that went back gives nothing";
-  EXPECT_TRUE(spend(budget, 60'000'000'000));
-  EXPECT_NEAR(budget.messages, kGuestBurst - 1, 1e-9) << "never more than the burst";
+  world_game::Allowance allowance;
+  EXPECT_TRUE(spend(allowance, 1'000, kGuestMessages));
+  allowance.left = 0.5;
+  EXPECT_FALSE(spend(allowance, 1'000, kGuestMessages));
+  EXPECT_TRUE(spend(allowance, 1'000 + 1'000'000'000 / static_cast<std::int64_t>(kGuestMessages.rate), kGuestMessages))
+      << "one more after 1/60 s";
+  EXPECT_FALSE(spend(allowance, 500, kGuestMessages)) << "a clock that went back gives nothing";
+  EXPECT_TRUE(spend(allowance, 60'000'000'000, kGuestMessages));
+  EXPECT_NEAR(allowance.left, kGuestMessages.burst - 1, 1e-9) << "never more than the burst";
+}
+
+TEST_F(Guest, HitsAndArrowsComeNoFasterThanAPlayerAttacks) {
+  sim::Sim& s = host.w.ensure_sim(Level::world());
+  s.push_mob(sim::Mob(7, 0, 12, 30));
+  s.mobs[0].health = s.mobs[0].max_health = 1000;
+  const std::string hit = R"({"t":"hit","l":"world","id":7,"dmg":1,"dir":1,"_from":"g1"})";
+  const std::string shot = R"({"t":"shoot","l":"world","p":[10,28.65,22,0,4],"_from":"g1"})";
+  // What landed: a point of damage per hit, an arrow per shot.
+  const auto landed = [&] { return static_cast<std::size_t>(1000 - s.mobs[0].health) + s.projectiles.size(); };
+
+  // A swing or a shot every 0.3 s, the quickest a player attacks: all land.
+  for (int i = 0; i < 40; ++i) {
+    const auto result = host.take(i % 2 == 0 ? hit : shot);
+    EXPECT_TRUE(result) << i << ": " << (result ? "" : result.error());
+    clock.advance(std::chrono::milliseconds(300));
+  }
+  EXPECT_EQ(landed(), 40u);
+
+  // Faster than that: the burst lands, hits and arrows counted together.
+  clock.advance(std::chrono::seconds(5));
+  std::size_t refused = 0;
+  for (int i = 0; i < 40; ++i) refused += !host.take(i % 2 == 0 ? hit : shot);
+  EXPECT_EQ(landed(), 40u + static_cast<std::size_t>(kGuestAttacks.burst));
+  EXPECT_EQ(refused, 40u - static_cast<std::size_t>(kGuestAttacks.burst));
+  const auto late = host.take(hit);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error(), "attacks too fast");
+  const auto struck = host.take(R"({"t":"pvp","to":"host","dmg":1,"x":10,"_from":"g1"})");
+  ASSERT_FALSE(struck) << "a hit on a player shares the cooldown";
+  EXPECT_EQ(struck.error(), "attacks too fast");
+  EXPECT_TRUE(host.take(R"({"t":"set","l":"world","x":12,"y":31,"id":3,"_from":"g1"})")) << "other messages still come";
 }
 
 TEST_F(Guest, AHelloIsAnsweredOnceASecondAndTheWelcomeTextIsKept) {
@@ -365,6 +398,45 @@ TEST(PeerNumbers, ANumberOutOfItsRangeRefusesTheMessageAndChangesNothing) {
     EXPECT_TRUE(side.w.drops.empty()) << c.what;
     if (c.hosting) {
       EXPECT_EQ(side.w.players.get("g1")->x, guest_x) << c.what << ": nothing stored";
+    }
+  }
+}
+
+// A "sim" of `rows` mobs of kind 0 standing in a row.
+std::string mob_rows(std::size_t rows) {
+  std::string line = R"({"t":"sim","l":"world","_from":"host","m":[)";
+  for (std::size_t i = 0; i < rows; ++i) {
+    line += (i == 0 ? "[" : ",[") + std::to_string(i + 1) + ",0," + std::to_string(i) + ",40,6,6,1,1,0,0,0,1,0]";
+  }
+  return line + "]}";
+}
+
+TEST(PeerBounds, AHostsMobsAndMessagesWithinWhatAnHonestHostSends) {
+  const std::string wide_256 = [] {
+    std::string text;
+    for (int i = 0; i < 256; ++i) text += "\xC3\xA9";
+    return text;
+  }();
+  const struct {
+    const char* what;
+    std::string line;
+    bool taken;
+  } cases[] = {
+      {"512 mobs", mob_rows(512), true},
+      {"513 mobs", mob_rows(513), false},
+      {"a say of 256 characters", R"({"t":"say","_from":"host","text":")" + wide_256 + R"("})", true},
+      {"a say of 257 characters", R"({"t":"say","_from":"host","text":")" + wide_256 + R"(e"})", false},
+  };
+  for (const auto& c : cases) {
+    Side guest(false);
+    guest.w.ensure_sim(Level::world()).push_mob(sim::Mob(9999, 0, 3, 40));
+    const Seen before = seen(guest.w);
+    const auto result = guest.take(c.line);
+    EXPECT_EQ(static_cast<bool>(result), c.taken) << c.what << ": " << (result ? "" : result.error());
+    if (c.taken) {
+      EXPECT_NE(seen(guest.w), before) << c.what;
+    } else {
+      EXPECT_EQ(seen(guest.w), before) << c.what;
     }
   }
 }

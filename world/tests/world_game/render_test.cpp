@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "canvas_support.hpp"
+#include "world_game/cave_spot.hpp"
 #include "dori/world/items/table.hpp"
 #include "dori/world/world/overworld.hpp"
 #include "dori/world/world_game/atmosphere.hpp"
@@ -26,21 +27,6 @@ struct Frame : ::testing::Test {
     ctx::Context::clear_rect(*c.canvas(), 0, 0, c.width(), c.height());
     w.render(shared, *c.canvas(), c.state, c.width(), c.height(), time);
     return c.read_pixels();
-  }
-  // The first air cell at least 15 rows under the surface, from column
-  // 0 on, with room for the body and a floor under it.
-  std::pair<std::int32_t, std::int32_t> cave_spot() const {
-    for (std::int32_t x = 0; x < 400; ++x) {
-      const auto top = static_cast<std::int32_t>(world::surface_height(w.overworld, x));
-      for (std::int32_t y = top + 15; y < 110; ++y) {
-        const Area& a = w.overworld;
-        if (a.block_at(x, y) == 0 && a.block_at(x, y - 1) == 0 && a.block_at(x, y - 2) == 0 &&
-            items::item(a.block_at(x, y + 1)).solid) {
-          return {x, y};
-        }
-      }
-    }
-    return {0, 0};
   }
 };
 
@@ -189,7 +175,7 @@ TEST_F(Frame, GoldenSpawn) {
 
 TEST_F(Frame, GoldenCave) {
   ctx::Context c(1280, 720);
-  const auto [x, y] = cave_spot();
+  const auto [x, y] = testing::cave_spot(w);
   ASSERT_NE(y, 0);
   w.px = x + 0.5;
   w.py = y + 1 - 0.001;

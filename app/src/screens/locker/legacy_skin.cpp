@@ -3,11 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/data/skin_library.hpp"
-#include "dori/core/files/files.hpp"
 #include "dori/launcher/screens/locker/skins.hpp"
 
 namespace dori_launcher::screens::locker::view {
@@ -15,8 +13,6 @@ namespace {
 
 namespace codec = dori_canvas::codec;
 
-// A skin file is under 20 KB; anything far larger is not one.
-constexpr std::uintmax_t kLargestFile = 1 << 20;
 constexpr std::uint32_t kSide = 64;
 
 struct Mirror {
@@ -72,12 +68,8 @@ std::optional<std::vector<std::uint8_t>> upgrade_legacy_png(std::vector<std::uin
 
 std::optional<std::vector<std::uint8_t>> upgrade_legacy_skin(const std::filesystem::path& data_dir,
                                                              const dori_core::data::skin_library::Skin& skin) {
-  const std::filesystem::path file = dori_core::data::skin_library::skin_file(data_dir, skin);
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size > kLargestFile) return std::nullopt;
-  auto bytes = dori_core::files::read_file(file);
-  if (!bytes || bytes->size() > kLargestFile) return std::nullopt;
+  auto bytes = dori_core::data::skin_library::read_picture(data_dir, skin);
+  if (!bytes) return std::nullopt;
   return upgrade_legacy_png(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
 }
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <optional>
 #include <span>
-#include <system_error>
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/image/skin.hpp"
@@ -105,11 +104,7 @@ Copied copy_account_skin(const std::optional<dori_net::auth::skin::SkinContext>&
 std::optional<library::Skin> matching_saved_skin(const fs::path& dir, const std::vector<library::Skin>& skins,
                                                  const dori_canvas::codec::Pixels& account) {
   for (const library::Skin& skin : skins) {
-    const fs::path file = library::skin_file(dir, skin);
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(file, error);
-    if (error || size > library::kMaxSkinBytes) continue;
-    const auto bytes = dori_core::files::read_file(file);
+    const auto bytes = library::read_picture(dir, skin);
     if (!bytes) continue;
     const auto pixels = decoded(*bytes);
     if (pixels && pixels->width == account.width && pixels->height == account.height && pixels->argb == account.argb)

@@ -4,6 +4,8 @@
 // Every change ends with a Locker rebuild; only the hint line changes in
 // place.
 
+#include <fcntl.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -16,7 +18,7 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/image/skin.hpp"
 #include "dori/core/data/skin_library.hpp"
-#include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/locker/skins.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
@@ -38,7 +40,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kHint = "Skins change on your Minecraft account. Rejoin a server to see the new one.";
 // A skin is a few kilobytes; a larger file is not read for its tile.
-constexpr std::uintmax_t kTileFileLimit = library::kMaxSkinBytes;
+constexpr std::size_t kTileFileLimit = library::kMaxSkinBytes;
 
 template <class F>
 Action skin_action(F f) {
@@ -228,11 +230,8 @@ NodeId input_row(Ui& ui, const Handles& h) {
 }  // namespace
 
 TilePicture skin_tile_picture(const fs::path& file, bool slim) {
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(file, error);
-  if (error || size > kTileFileLimit) return std::nullopt;
-  const auto bytes = dori_core::files::read_file(file);
-  if (!bytes || bytes->size() > kTileFileLimit) return std::nullopt;
+  const auto bytes = dori_core::folder_io::read_regular(AT_FDCWD, file, kTileFileLimit);
+  if (!bytes) return std::nullopt;
   const auto pixels =
       dori_canvas::codec::decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()),
                                  dori_ui::skin3d::model::kSkinBound);

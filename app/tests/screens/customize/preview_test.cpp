@@ -509,13 +509,26 @@ TEST(PreviewBlocks, AnAnimatedGifKeepsItsFramesAndAnUnreadableFileShowsNothing) 
   dori_ui::anim::pulse(p.ui, true);
   EXPECT_FALSE(dori_ui::anim::pulse_wait_ms(p.ui)) << "behind another tab nothing runs";
 
-  Preview broken("title", 0, false);
-  broken.set("title", "background", "image");
-  broken.picture("title.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
-  broken.draw();
-  ASSERT_TRUE(launcher_test::pump_until(broken.ui, [&] { return broken.page->pictures.empty(); }))
-      << "a failed read caches nothing";
-  EXPECT_EQ(describe_pane(broken.ui, broken.root)[0]["image"], "none");
+  // Text named as a picture, and a link put in the picture's place (the
+  // chooser only ever leaves a copy there): each is found, never shown.
+  const std::function<void(Preview&)> unusable[] = {
+      [](Preview& b) { b.picture("title.png", {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'}); },
+      [](Preview& b) {
+        const fs::path elsewhere = b.picture("elsewhere.png", png(64, 36));
+        fs::create_symlink(elsewhere, elsewhere.parent_path() / "title.png");
+      },
+  };
+  for (const auto& put : unusable) {
+    Preview broken("title", 0, false);
+    broken.set("title", "background", "image");
+    put(broken);
+    const std::uint64_t first = widgets::completions::last_id();
+    broken.draw();
+    ASSERT_GT(widgets::completions::last_id(), first) << "the picture is read";
+    ASSERT_TRUE(launcher_test::pump_until(broken.ui, [&] { return widgets::completions::waiting_after(first) == 0; }));
+    EXPECT_TRUE(broken.page->pictures.empty()) << "a failed read caches nothing";
+    EXPECT_EQ(describe_pane(broken.ui, broken.root)[0]["image"], "none");
+  }
 }
 
 // ---- Previews --------------------------------------------------------------

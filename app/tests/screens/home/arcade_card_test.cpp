@@ -5,9 +5,14 @@
 #include "dori/world/arcade/ui/hit_test.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/css/sheets.hpp"
+#include "dori/ui/style/style.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/anim/step.hpp"
 #include "dori/ui/event/event_kind.hpp"
 
 namespace dori_launcher::screens::home::arcade {
@@ -34,6 +39,12 @@ struct Card : testing::ShellDesk {
     return nullptr;
   }
   void frame(std::uint64_t now_ns) { (*timer()->handler)(ui, now_ns); }
+  // The window paints the card's canvas.
+  void paint_card() {
+    const auto* data = ui.node(ui.children(root()).front())->kind.get<dori_ui::node::CanvasData>();
+    const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(8, 8);
+    (*data->painter)(surface->canvas(), 8, 8);
+  }
   bool over_window() { return ui.node(root())->parent == handles.window_root; }
   bool in_home() { return ui.node(root())->parent == handles.content_host; }
 };
@@ -60,6 +71,7 @@ TEST(ArcadeCard, MinimisingTheWindowClosesItAndTheFrameCallbackGoesOff) {
   Card d;
   FakeArcade& a = d.open();
   d.frame(100 * kMs);
+  d.paint_card();
   auto& window = d.ui.windows()[d.handles.window];
   window.minimized = true;
   d.ui.fire_with(d.handles.window, ev::kWindowMinimizedChanged);
@@ -168,6 +180,56 @@ TEST(ArcadeCard, FramesStepTheArcadeAndItsEventsReachTheLauncher) {
   EXPECT_TRUE(d.over_window());
 }
 
+// The loop pulses for more than the arcade (input, the figure's pictures,
+// a paint held to the window's pace): the arcade steps once a frame of the
+// frame clock, on its grid, once the card has painted the step before.
+TEST(ArcadeCard, TheArcadeStepsOnceAFrameOfTheFrameClockAndOnlyOnceItsPictureWasPainted) {
+  Card d;
+  FakeArcade& a = d.open();
+  for (std::uint64_t t = 1000 * kMs; t <= 1160 * kMs; t += 4 * kMs) {
+    d.frame(t);
+    d.paint_card();
+  }
+  ASSERT_EQ(a.steps.size(), 11u) << "41 calls in 160 ms, each painted";
+  for (std::size_t i = 1; i < a.steps.size(); ++i) {
+    EXPECT_GE(a.steps[i] - a.steps[i - 1], 12 * kMs) << i;
+    EXPECT_LE(a.steps[i] - a.steps[i - 1], 16 * kMs) << i;
+  }
+  // Unpainted, a picture holds the next step for two frames at most.
+  a.steps.clear();
+  for (std::uint64_t t = 1164 * kMs; t <= 1324 * kMs; t += 4 * kMs) d.frame(t);
+  ASSERT_EQ(a.steps.size(), 5u) << "160 ms without a paint";
+  for (std::size_t i = 1; i < a.steps.size(); ++i) EXPECT_EQ(a.steps[i] - a.steps[i - 1], 32 * kMs) << i;
+  // A step that changed nothing waits for no paint.
+  a.state.changed = false;
+  d.frame(1360 * kMs);
+  a.steps.clear();
+  d.frame(1376 * kMs);
+  EXPECT_EQ(a.steps.size(), 1u);
+}
+
+TEST(ArcadeCard, AStepThatChangedNothingAsksForNoPaintAndAStillArcadeForNoFrames) {
+  Card d;
+  FakeArcade& a = d.open();
+  const dori_ui::node::Node* canvas = d.ui.node(d.ui.children(d.root()).front());
+  d.frame(1000 * kMs);
+  d.paint_card();
+  const std::uint32_t painted = canvas->paint_requests;
+  a.state.changed = false;
+  d.frame(1016 * kMs);
+  EXPECT_EQ(canvas->paint_requests, painted);
+  a.state.changed = true;
+  d.frame(1032 * kMs);
+  EXPECT_EQ(canvas->paint_requests, painted + 1);
+  EXPECT_TRUE(d.timer()->active);
+  d.paint_card();
+  a.state.ticking = false;  // still until the next call
+  d.frame(1048 * kMs);
+  EXPECT_FALSE(d.timer()->active);
+  EXPECT_TRUE(d.taken(key::letter('a'))) << "a key to the open arcade";
+  EXPECT_GT(canvas->paint_requests, painted + 1) << "input is painted";
+}
+
 TEST(ArcadeCard, PlayDisposesOfTheArcadeAndGivesHomeItsLookBack) {
   Card d;
   FakeArcade& a = d.open();
@@ -271,6 +333,77 @@ TEST(ArcadeCardWithTheArcade, WOpensItOverTheWindowWithTheOpeningTransition) {
   EXPECT_EQ(game.shared.progress, -1);
   EXPECT_FALSE(game.shared.reveal);
   EXPECT_TRUE(d.timer()->active) << "an open arcade animates";
+}
+
+// The gate and the tests step the toolkit 16 ms a pulse: the games move by
+// as much, however long the pulses take.
+TEST(ArcadeCardWithTheArcade, FixedStepPulsesMoveTheGames16MsAPulse) {
+  RealCard d;
+  WorldArcade& a = d.open();
+  const dori_world::arcade::Arcade& game = a.game();
+  d.ui.layout();
+  dori_ui::anim::pulse(d.ui, true);
+  ASSERT_DOUBLE_EQ(game.clock, 1.0 / 60) << "the first step";
+  for (int i = 0; i < 20; ++i) dori_ui::anim::pulse(d.ui, true);
+  EXPECT_NEAR(game.clock, 1.0 / 60 + 20 * 0.016, 1e-9);
+  EXPECT_EQ(game.ui.now, d.ui.anim_clock().elapsed_ns);
+  for (int i = 0; i < 50; ++i) dori_ui::anim::pulse(d.ui, true);
+  EXPECT_LT(game.shared.progress, 0) << "the opening transition is over: the world shows";
+}
+
+TEST(ArcadeCardWithTheArcade, UnderThePauseMenuNothingIsDrawnNorPaintedAndTheFramesStop) {
+  RealCard d;
+  WorldArcade& a = d.open();
+  const dori_world::arcade::Arcade& game = a.game();
+  a.resize(320, 200);
+  std::uint64_t now = 1000 * kMs;
+  d.frames_until(now, [&] { return game.shared.progress < 0; });
+  EXPECT_TRUE(d.taken(key::kEscape));
+  const std::uint64_t paused = now;
+  d.frames_until(now, [&] { return now > paused + 400 * kMs; });  // the menu's pop
+  EXPECT_FALSE(d.timer()->active) << "nothing moves: no frames";
+  const dori_ui::node::Node* canvas = d.ui.node(d.ui.children(d.root()).front());
+  const std::uint32_t painted = canvas->paint_requests;
+  const std::uint64_t drawn = game.frames_drawn;
+  for (int i = 0; i < 30; ++i) d.frame(now += 16 * kMs);
+  EXPECT_EQ(game.frames_drawn, drawn);
+  EXPECT_EQ(canvas->paint_requests, painted);
+  EXPECT_TRUE(d.taken(key::kEscape)) << "the menu closes";
+  EXPECT_TRUE(d.timer()->active) << "the game runs again";
+  d.frame(now += 16 * kMs);
+  EXPECT_EQ(game.frames_drawn, drawn + 1);
+}
+
+// Over the whole window with an opaque picture the card is a square box
+// of an opaque fill, which spares the window painting what lies under it;
+// while the opening squares show Home through the picture it is not.
+TEST(ArcadeCardWithTheArcade, OverTheWindowAnOpaquePictureMakesTheCardASquareOpaqueBox) {
+  RealCard d;
+  d.ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
+  WorldArcade& a = d.open();
+  const dori_world::arcade::Arcade& game = a.game();
+  const auto fill = [&d]() -> const dori_ui::style::BackgroundLayer& {
+    d.ui.layout();
+    const dori_ui::node::Node* card = d.ui.node(d.root());
+    EXPECT_TRUE(card->computed && !card->computed->backgrounds.empty()) << "the card has its fill";
+    return card->computed->backgrounds.front();
+  };
+  d.ui.layout();
+  std::uint64_t now = 1000 * kMs;
+  d.frame(now);
+  EXPECT_FALSE(d.ui.has_class(d.root(), "covering")) << "the opening hides the game: Home shows through";
+  EXPECT_GT(fill().radii.corners[0].number, 0) << "rounded";
+  d.frames_until(now, [&] { return game.shared.progress < 0; });
+  ASSERT_TRUE(game.covers);
+  EXPECT_TRUE(d.ui.has_class(d.root(), "covering"));
+  const dori_ui::style::BackgroundLayer& square = fill();
+  for (const auto& corner : square.radii.corners) EXPECT_EQ(corner.number, 0) << "square";
+  const auto* colour = std::get_if<dori_ui::color::Color>(&square.paint);
+  ASSERT_NE(colour, nullptr);
+  EXPECT_EQ(colour->alpha, 1) << "opaque";
+  EXPECT_TRUE(d.taken(key::letter('f'))) << "back into Home";
+  d.frame(now += 16 * kMs);
+  EXPECT_FALSE(d.ui.has_class(d.root(), "covering")) << "in Home's column it covers nothing";
 }
 
 TEST(ArcadeCardWithTheArcade, EscapeOpensTheMenuAndBackToTheLauncherClosesItThenTheFramesStop) {

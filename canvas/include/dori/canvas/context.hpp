@@ -110,6 +110,9 @@ class Context {
   Canvas* canvas() { return surface_ ? &surface_->canvas() : nullptr; }
   // An image of the surface's pixels; empty without a surface.
   gfx::Image snapshot();
+  // Draws the surface's pixels onto another canvas at (x, y), nearest,
+  // without a copy of them; nothing without a surface.
+  void draw_onto(Canvas& target, double x, double y) const;
   // Straight-alpha 0xAARRGGBB words, row-major; empty without a surface.
   std::vector<std::uint32_t> read_pixels() const;
   std::size_t saved_states() const { return stack_.size(); }

@@ -140,13 +140,16 @@ dori::Status write_at(int dir, const std::string& name, std::string_view bytes, 
 // (`root` too); never through a link, never outside `root`.
 dori::Status write_beneath(const fs::path& root, const fs::path& relative, std::string_view bytes,
                            unsigned mode = 0666);
-// Copies the regular file `source` (a path of the launcher's) to `name` in
-// `dir` through a NewFile; the copy keeps the source's permission bits. With
-// `replace` off a file already named so stays and the copy fails (EEXIST);
-// with `sync` the copy is on disk before it takes the name, so a crash never
-// leaves a short file there.
+// Copies the regular file `source` (a path of the launcher's, or one the
+// player picked: links followed, a FIFO or device refused without waiting)
+// to `name` in `dir` through a NewFile; the copy keeps the source's
+// permission bits. With `replace` off a file already named so stays and the
+// copy fails (EEXIST); with `sync` the copy is on disk before it takes the
+// name, so a crash never leaves a short file there. A source of more than
+// `limit` bytes, by its status or by what reading it gives, fails with
+// std::errc::file_too_large and leaves nothing behind.
 dori::Status copy_file_at(const fs::path& source, int dir, const std::string& name, bool replace = true,
-                          bool sync = false);
+                          bool sync = false, std::uint64_t limit = UINT64_MAX);
 // Copies the regular file `relative` below `source_root` to the same place
 // below `target_root`: no link is followed on either side (a link or a
 // special file is refused), the missing folders below `target_root` are

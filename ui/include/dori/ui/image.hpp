@@ -74,9 +74,10 @@ inline constexpr Bound kOwnPicture = dori_canvas::codec::kOwnPicture;
 // bound, refused before any pixel is decoded. For worker threads: a picture
 // from outside the program is never decoded on the UI thread.
 std::optional<Image> decode(std::span<const std::uint8_t> bytes, const Bound& bound);
-// Reads the file and decodes it; nothing when it is missing, larger than
-// `largest` bytes, unreadable or no picture within the bound. For worker
-// threads.
+// Reads the file and decodes it; nothing when it is missing, a link, a
+// FIFO, a device or anything but a regular file (a FIFO is never waited
+// for), larger than `largest` bytes, unreadable or no picture within the
+// bound. No more than `largest` bytes are ever read. For worker threads.
 std::optional<Image> read_file(const std::filesystem::path& path, std::uintmax_t largest, const Bound& bound);
 
 // Each R, G, B triple followed by an opaque alpha byte.

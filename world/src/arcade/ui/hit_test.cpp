@@ -11,6 +11,9 @@ namespace {
 
 bool inside(const Box& b, double x, double y) { return x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h; }
 
+constexpr double kPopMs = 260;
+constexpr double kPopFadeMs = 180;
+
 double elapsed_ms(std::uint64_t now, std::uint64_t since) {
   return (static_cast<double>(now) - static_cast<double>(since)) / 1e6;
 }
@@ -74,6 +77,10 @@ bool panel_is_open(const UiState& ui, std::uint8_t kind) {
   return ui.trader_open;
 }
 
+bool panel_popping(const UiState& ui) {
+  return panel_is_open(ui, ui.panel_opened) && elapsed_ms(ui.now, ui.panel_opened_at) < kPopMs;
+}
+
 std::optional<std::uint8_t> topmost_panel(const UiState& ui) {
   for (auto it = ui.panel_stack.rbegin(); it != ui.panel_stack.rend(); ++it) {
     if (panel_is_open(ui, *it)) return *it;
@@ -113,8 +120,8 @@ PanelFrame panel_frame(const UiState& ui, std::uint8_t kind, double w, double h)
   double pop = 1;
   if (kind == ui.panel_opened) {
     const double t = elapsed_ms(ui.now, ui.panel_opened_at);
-    f.alpha = ease(t / 180);
-    pop = 0.94 + 0.06 * overshoot(t / 260);
+    f.alpha = ease(t / kPopFadeMs);
+    pop = 0.94 + 0.06 * overshoot(t / kPopMs);
   }
   f.scale = f.fit * pop;
   if (std::abs(f.scale) < 1e-6) f.scale = 1e-6;

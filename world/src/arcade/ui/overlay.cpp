@@ -300,16 +300,12 @@ void panel(const Arcade& a, gfx::Canvas& canvas, std::uint8_t kind, double w, do
   canvas.restore();
 }
 
+double hovered_ms(const UiState& ui) { return (static_cast<double>(ui.now) - static_cast<double>(ui.hover_since)) / 1e6; }
+
 void tooltip(const Arcade& a, gfx::Canvas& canvas, double w, double h) {
   const UiState& ui = a.ui;
-  std::string tip;
-  if (ui.hover.id == kFullscreenCorner) tip = "Fullscreen (F)";
-  if (ui.hover.id == kMenuCorner) tip = "Menu (Esc)";
-  if (ui.hover.id == kSlot && ui.hover.index < ui.slots.size() && ui.slots[ui.hover.index].second > 0) {
-    tip = items::item(ui.slots[ui.hover.index].first).name;
-  }
-  const double since = (static_cast<double>(ui.now) - static_cast<double>(ui.hover_since)) / 1e6;
-  if (tip.empty() || since < 1000 || since >= 6000 || ui.pressed.id != kNothing) return;
+  if (!tooltip_shown(ui)) return;
+  const std::string tip = tooltip_text(ui);
   const Font font{"Geist Medium", 12, false};
   const double bw = text_width(font, tip) + 22;
   const Box box{std::min(ui.pointer.first + 10, w - bw), std::min(ui.pointer.second + 7, h - 29), bw, 29};
@@ -320,6 +316,25 @@ void tooltip(const Arcade& a, gfx::Canvas& canvas, double w, double h) {
 }
 
 }  // namespace
+
+std::string tooltip_text(const UiState& ui) {
+  if (ui.hover.id == kFullscreenCorner) return "Fullscreen (F)";
+  if (ui.hover.id == kMenuCorner) return "Menu (Esc)";
+  if (ui.hover.id == kSlot && ui.hover.index < ui.slots.size() && ui.slots[ui.hover.index].second > 0) {
+    return std::string(items::item(ui.slots[ui.hover.index].first).name);
+  }
+  return {};
+}
+
+bool tooltip_shown(const UiState& ui) {
+  const double since = hovered_ms(ui);
+  return since >= 1000 && since < 6000 && ui.pressed.id == kNothing && !tooltip_text(ui).empty();
+}
+
+bool overlay_moving(const UiState& ui) {
+  const bool tip_to_come_or_go = hovered_ms(ui) < 6000 && ui.pressed.id == kNothing && !tooltip_text(ui).empty();
+  return tween_running(ui, ui.now) || panel_popping(ui) || tip_to_come_or_go;
+}
 
 void draw(const Arcade& a, gfx::Canvas& canvas) {
   const double w = a.width;

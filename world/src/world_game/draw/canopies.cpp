@@ -166,7 +166,7 @@ std::int32_t draw_canopies(WorldGame& world, Canvas& canvas, State& state, const
     const std::int64_t top = crown_row(world, x);
     if (world.overworld.block_at(static_cast<std::int32_t>(x), static_cast<std::int32_t>(top)) != kTrunk) continue;
     const Picture picture =
-        canopy_picture(canopy_variant(x, world::biome_at(world.overworld.seed, x)));
+        canopy_picture(canopy_variant(x, world::climate_class(world::column_facts(world.overworld, x).climate)));
     const double sx = shared::round_half_up(t * (static_cast<double>(x) + 0.5 - world.cam_x) + world.view_w / 2) +
                       shared::round_half_up(std::sin(static_cast<double>(x) + 0.9 * time) * 0.6) * s - 44 * s;
     const double sy =

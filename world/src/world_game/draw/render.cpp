@@ -1,6 +1,9 @@
 // One frame of the world game: the view fields, the first-frame camera,
 // the backdrop of the area and the passes in their fixed order.
 
+#include <optional>
+#include <span>
+
 #include "dori/world/shared/backdrop.hpp"
 #include "dori/world/shared/draw.hpp"
 #include "dori/world/world_game/atmosphere.hpp"
@@ -23,13 +26,25 @@ void WorldGame::render(shared::Shared& shared, dori_canvas::gfx::Canvas& canvas,
     camera_placed = true;
     clamp_camera(*this);
   }
-  if (level.dungeon) {
-    draw::draw_dungeon_backdrop(*this, canvas, state, w, h, time);
-  } else {
-    shared::draw_backdrop(shared.palette, canvas, state, w, h, tile_px * cam_x, tile_px * (cam_y - 40), time);
-  }
   const draw::Range range = draw::visible_range(*this, area().height());
-  draw::draw_tiles(*this, canvas, state, range, time);
+  const draw::TerrainPicture* terrain = draw::keep_terrain(*this, canvas, state, range);
+  {
+    // What the kept terrain covers with opaque pixels hides the backdrop:
+    // it is drawn only where it shows.
+    const int saved = canvas.save();
+    if (terrain) {
+      if (const std::optional<dori_canvas::gfx::Rect> shows = draw::behind_terrain(*this, canvas, *terrain, range)) {
+        canvas.clip_boxes(std::span<const dori_canvas::gfx::Rect>(&*shows, 1));
+      }
+    }
+    if (level.dungeon) {
+      draw::draw_dungeon_backdrop(*this, canvas, state, w, h, time);
+    } else {
+      shared::draw_backdrop(shared.palette, canvas, state, w, h, tile_px * cam_x, tile_px * (cam_y - 40), time);
+    }
+    canvas.restore_to_count(saved);
+  }
+  draw::draw_tiles(*this, canvas, state, range, time, terrain);
   if (!level.dungeon) draw::draw_canopies(*this, canvas, state, range, time);
   draw::draw_gates(*this, shared, canvas, state, range, time);
   if (level.dungeon) draw::draw_inscription(*this, canvas, state);

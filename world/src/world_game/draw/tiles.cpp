@@ -314,26 +314,38 @@ Picture crack_picture(std::int32_t stage) {
   return kept[static_cast<std::size_t>(std::clamp(stage, 0, 3))];
 }
 
+void draw_cell(WorldGame& world, Canvas& canvas, State& state, const Area& area, std::int32_t x, std::int32_t y,
+               double sx, double sy, double time) {
+  const double t = world.tile_px;
+  const std::uint32_t f = area.block_at(x, y);
+  const std::uint32_t w = area.wall_at(x, y);
+  if (w != 0 && !items::item(f).solid) {
+    draw_whole(canvas, state, wall_picture(w).get(), sx, sy, t, t);
+    draw_edges(world, canvas, state, x, y, f, sx, sy);
+  }
+  if (f == 0) {
+    if (const std::int32_t k = area.decor_at(x, y); k >= 0) {
+      draw_whole(canvas, state, decoration_picture(k).get(), sx, sy, t, t);
+    }
+  } else if (f != kGate) {
+    draw_block(world, canvas, state, area, x, y, f, sx, sy, time);
+  }
+}
+
 void draw_tiles(WorldGame& world, Canvas& canvas, State& state, const Range& range, double time) {
+  draw_tiles(world, canvas, state, range, time, keep_terrain(world, canvas, state, range));
+}
+
+void draw_tiles(WorldGame& world, Canvas& canvas, State& state, const Range& range, double time,
+                const TerrainPicture* kept) {
   if (range.empty()) return;
   const Area& area = world.area();
-  const double t = world.tile_px;
+  if (kept) draw_kept_terrain(world, canvas, *kept);
   for (std::int32_t x = range.x0; x <= range.x1; ++x) {
     for (std::int32_t y = range.y0; y <= range.y1; ++y) {
+      if (kept && !drawn_live(*kept, x, y)) continue;
       const auto [sx, sy] = screen_point(world, x, y);
-      const std::uint32_t f = area.block_at(x, y);
-      const std::uint32_t w = area.wall_at(x, y);
-      if (w != 0 && !items::item(f).solid) {
-        draw_whole(canvas, state, wall_picture(w).get(), sx, sy, t, t);
-        draw_edges(world, canvas, state, x, y, f, sx, sy);
-      }
-      if (f == 0) {
-        if (const std::int32_t k = area.decor_at(x, y); k >= 0) {
-          draw_whole(canvas, state, decoration_picture(k).get(), sx, sy, t, t);
-        }
-      } else if (f != kGate) {
-        draw_block(world, canvas, state, area, x, y, f, sx, sy, time);
-      }
+      draw_cell(world, canvas, state, area, x, y, sx, sy, time);
     }
   }
 }

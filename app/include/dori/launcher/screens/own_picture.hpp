@@ -27,13 +27,15 @@ struct Place {
   std::function<dori::Result<dori::UniqueFd>()> open_folder;
 };
 
-// For a worker thread. The chosen file (links followed) must be a regular
-// file of at most kLargest bytes whose name's extension (after the last
-// ".", any case) is one of the place's. It is copied to a temporary name in
-// the folder, synced and renamed to <stem>.<ext> ("jpeg" as "jpg"); only
-// then are the stem's files of the other extensions removed (a folder of
-// such a name stays), so a failed copy keeps the old picture. Copies run
-// one at a time. The text to show on failure; nothing on success.
+// For a worker thread. The chosen file (links followed: the player picked
+// it) must be a regular file of at most kLargest bytes, by its status and
+// by what is read of it, whose name's extension (after the last ".", any
+// case) is one of the place's; a FIFO or device is refused without
+// waiting. It is copied to a temporary name in the folder, synced and
+// renamed to <stem>.<ext> ("jpeg" as "jpg"); only then are the stem's files
+// of the other extensions removed (a folder of such a name stays), so a
+// failed copy keeps the old picture. Copies run one at a time. The text to
+// show on failure; nothing on success.
 std::optional<std::string> copy_in(const std::filesystem::path& chosen, const Place& place);
 
 }  // namespace dori_launcher::screens::own_picture

@@ -26,7 +26,11 @@ void WorldArcade::sync() {
   state.disposed = a.stopped;
   state.loaded = a.loaded;
   state.expanded = a.fullscreen;
-  state.ticking = a.animating;
+  // A still arcade (the pause menu over a waiting game) wants no frames
+  // until the next call.
+  state.ticking = a.animating && !a.still();
+  state.changed = a.changed;
+  state.covers = a.covers;
   state.shown = a.open;
   state.now_ns = a.ui.now;
   state.reveal = {a.ui.fade_start, a.ui.fade_ms, a.ui.fade, a.ui.fade_to};

@@ -40,6 +40,9 @@ class Surface {
   int stride() const { return image_.stride(); }
   // Straight-alpha 0xAARRGGBB words, row-major.
   std::vector<std::uint32_t> read_pixels() const;
+  // Draws the pixels as they are now onto another surface's canvas at
+  // (x, y), nearest, over what is there, without a copy of them.
+  void draw_onto(Canvas& target, double x, double y) const;
   // Ends the surface and hands over its pixels without a copy.
   static Image into_image(std::unique_ptr<Surface> surface);
 

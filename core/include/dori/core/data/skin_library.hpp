@@ -52,6 +52,10 @@ std::optional<std::string> equipped_id(const std::filesystem::path& data_dir);
 dori::Status set_equipped(const std::filesystem::path& data_dir, const Skin& skin);
 // skins/{id}.png.
 std::filesystem::path skin_file(const std::filesystem::path& data_dir, const Skin& skin);
+// The bytes of the skin's picture when skin_file is a regular file of at most
+// kMaxSkinBytes: a link in its place, a FIFO (never waited on) or a device
+// is refused, and no more than the cap is read.
+dori::Result<std::string> read_picture(const std::filesystem::path& data_dir, const Skin& skin);
 bool has_file(const std::filesystem::path& data_dir, const Skin& skin);
 
 // Takes the skin (every entry of its id) out of the list, and off the

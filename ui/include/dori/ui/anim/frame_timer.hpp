@@ -27,6 +27,10 @@ struct FrameTimer {
   // The frame interval in milliseconds; none runs at frame rate.
   std::shared_ptr<const double> pace;
   bool active = false;
+  // Called with the frame clock's time (the sum of the pulses' steps: 16 ms
+  // a fixed step) rather than the time since the first pulse, so that it
+  // moves with the animations.
+  bool frame_clock = false;
   std::uint8_t slot = kTimerOrdinary;
   // A paced loop whose node was off screen at its last call: it keeps no
   // pulse coming (whatever brings the node back on screen brings a pulse).

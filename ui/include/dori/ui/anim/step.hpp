@@ -18,6 +18,9 @@ struct Clock {
   std::optional<dori::clock::SteadyTime> previous;  // the previous pulse
   double planned_wait_ms = 0;  // the idle wait the previous pulse planned
   std::uint64_t pulses = 0;     // +1 a pulse
+  // The frame clock: the sum of the steps, in nanoseconds (16 ms a pulse
+  // in fixed-step mode).
+  std::uint64_t elapsed_ns = 0;
 
   // The step of this pulse in ms: 16 in fixed-step mode, 0 at the first
   // pulse, else the time since the previous pulse but at most the planned

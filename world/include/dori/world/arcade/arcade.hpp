@@ -111,14 +111,27 @@ class Arcade {
   bool writable = true;   // false: a file that could not be used stays where it is
   bool stopped = false;
   bool closing = false;
+  // The last step changed what the card paints: a frame was drawn, or the
+  // overlay moved with time.
+  bool changed = false;
+  // The canvas is opaque over all of it: its last frame drew a game, on a
+  // canvas drawn whole (unshaken) since it was last cleared or resized.
+  bool covers = false;
+  std::uint64_t frames_drawn = 0;  // frames drawn into the canvas so far
 
   // The card's laid-out size: the canvas follows it in whole pixels.
   void resize(double w, double h);
   // Opens the arcade over the window; the first time from closed with the
   // opening transition.
   void show();
-  // One animation frame at `now` (nanoseconds); draws it.
+  // One animation frame at `now` (nanoseconds); draws it unless its
+  // picture would be the one drawn last (a paused game, nothing moving).
   void step(std::uint64_t now);
+  // Nothing the steps draw or paint moves until the next call: the pause
+  // menu stands over a game that waits, with no transition, particle,
+  // shake, flash, delayed save, party link or moving overlay; the frames
+  // may stop until the next call.
+  bool still() const;
   // The canvas at (0, 0) of the card.
   void paint(dori_canvas::gfx::Canvas& target);
   void set_skin(shared::SpriteSet skin);
@@ -188,7 +201,14 @@ class Arcade {
   void set_music();
   void run_midpoint();
   void advance_transition(double dt);
-  bool step_game(double dt);
+  // What the game did in a step.
+  enum class GameStep : std::uint8_t { Waited, Ran, EndedFrame };
+  GameStep step_game(double dt);
+  // A frame shows more than the game: a transition, particles, shake or a
+  // flash.
+  bool effects_showing() const;
+  // The game waits under the pause menu.
+  bool paused() const;
   // A party plays in the world game: its link runs and it hosts at least
   // one member, or it is a guest in the party's world.
   bool coop_live() const;
@@ -211,9 +231,26 @@ class Arcade {
   // The vignette over a w x h frame, made once per size: its radial
   // gradient is the costliest fill of the frame.
   const dori_canvas::gfx::Image& vignette(double w, double h);
+  // The pictures the frames keep (the vignette, the sky, the darkness's
+  // stretch, the terrain), given back when the arcade closes.
+  void drop_kept_pictures();
+  // Draws it: where pictures are reused, only the parts that darken
+  // anything, the bands left and right of its clear middle.
+  void draw_vignette(dori_canvas::gfx::Canvas& canvas, const dori_canvas::context::State& state, double w, double h);
 
   std::unique_ptr<SaveWriter> writer_;
+  // The picture may differ from the one drawn last: a call changed what it
+  // shows. The next step draws.
+  bool redraw_ = true;
+  // The frame drawn last showed effects: the next one draws them gone.
+  bool effects_shown_ = false;
+  // The overlay moved at the step before.
+  bool overlay_moved_ = false;
+  // A game was drawn over the whole canvas, unshaken, since it was last
+  // cleared or resized.
+  bool drawn_whole_ = false;
   dori_canvas::gfx::Image vignette_;
+  std::vector<dori_canvas::gfx::Rect> vignette_parts_;
   double vignette_width_ = 0;
   double vignette_height_ = 0;
 };

@@ -26,20 +26,38 @@ bool write_fully(int fd, std::string_view bytes);
 // Both directions; wakes the socket's reader with end of stream.
 void shut_down(int fd);
 
-// Another player, and the socket whose writes reach it.
+// Bytes waiting for one member past which it is let go: several seconds of
+// what a host sends, a welcome of the longest line a guest takes
+// (kDataLineLimit characters) with the periodic state 12 times a second.
+inline constexpr std::size_t kOutgoingBytes = 8U << 20U;
+
+// The lines waiting for one member's socket, shared with its writer.
+struct Outbox;
+
+// Another player, and the socket whose writes reach it. Its lines wait in a
+// queue of their own, bounded in bytes, which the member's writer thread
+// ("dori-arcade-send") writes out in order; the thread ends when the member
+// is shut down or dropped, or a write fails.
 class Member {
  public:
-  Member(std::string id, dori::UniqueFd writer) : id_(std::move(id)), writer_(std::move(writer)) {}
+  // Starts the writer; a member whose writer cannot start is shut down.
+  Member(std::string id, dori::UniqueFd writer);
+  ~Member();
+  Member(const Member&) = delete;
+  Member& operator=(const Member&) = delete;
   const std::string& id() const { return id_; }
-  // The whole text under the writer's lock; a failed write shuts the socket
-  // down so that the member's reader ends and reports the departure.
-  void write_line(std::string_view text);
+  // Queues the whole text (ending in a line break) behind the ones before
+  // it and returns at once. Past kOutgoingBytes, or after a failed write,
+  // the socket is shut down and nothing more is written: the member's
+  // reader ends and reports the departure.
+  void write_line(std::shared_ptr<const std::string> text);
+  // Drops what waits, ends the writer (a blocked write too) and shuts the
+  // socket down, which wakes the member's reader with end of stream.
   void shut_down();
 
  private:
   std::string id_;
-  std::mutex mutex_;
-  dori::UniqueFd writer_;
+  std::shared_ptr<Outbox> outbox_;
 };
 
 // Member id to member, behind one lock.

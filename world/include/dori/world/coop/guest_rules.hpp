@@ -1,6 +1,7 @@
 #pragma once
 // What the host lets one guest do to its world: messages at a steady rate
-// with a burst, changes only where a player standing at the guest's last
+// with a burst, hits (on mobs or players) and arrows no faster than a
+// player attacks, changes only where a player standing at the guest's last
 // reported place could make them, hits no harder than the strongest weapon
 // strengthened, and a welcome asked for at most once a second.
 
@@ -11,9 +12,19 @@
 
 namespace dori_world::coop {
 
-// Messages a second a guest may send, and how many may come at once.
-inline constexpr double kGuestRate = 60;
-inline constexpr double kGuestBurst = 240;
+// A steady rate a second, and how many may come at once.
+struct Pace {
+  double rate;
+  double burst;
+};
+// Any message of a guest.
+inline constexpr Pace kGuestMessages{60, 240};
+// Its hits on mobs and players and its arrows: a player's swings and shots
+// share one cooldown, at least 0.3 s (a sword's swing, the quickest bow's
+// draw) counted in steps of at most 0.05 s, so never more than 1 / 0.3 a
+// second; the burst takes what a second of the host's or the network's
+// delay bunches up.
+inline constexpr Pace kGuestAttacks{1 / 0.3, 5};
 // Tiles to each side of the guest's player (columns and rows) within which
 // its tile changes, drops, pick-ups, hits and arrows may land: the reach,
 // a felled tree, the falling crates around the player, and some lag.
@@ -26,9 +37,9 @@ inline constexpr double kFastest = 1000;
 // makings of the welcome text that such asking causes.
 inline constexpr std::int64_t kWelcomeGapNanos = 1'000'000'000;
 
-// Counts one message of the guest at `now` (process nanoseconds); false,
-// and nothing counted, when it is over its rate.
-bool spend(world_game::GuestBudget& budget, std::int64_t now);
+// Counts one at `now` (process nanoseconds); false, and nothing counted,
+// when it is over its pace.
+bool spend(world_game::Allowance& allowance, std::int64_t now, Pace pace);
 
 // Whether (x, y) of the area `level_text` lies within kGuestReach of the
 // player's last reported place, in the same area.

@@ -1,8 +1,8 @@
 #pragma once
 // The open party connection as the world game sees it: its role, whether it
 // still runs, its members, sending to them and taking what arrived. Every
-// operation is called on the UI thread and never waits for the network
-// beyond a socket write.
+// operation is called on the UI thread and never waits for the network:
+// what is sent is queued for each member's own writer.
 
 #include <cstddef>
 #include <string_view>

@@ -33,6 +33,17 @@ class Saved {
   int count_;
 };
 
+// Whether pictures drawn once (the sky, the darkness's stretch, the
+// terrain) are put down again while what they show holds: on by default,
+// on every thread. Off, each frame draws them afresh, as the tests that
+// compare both need.
+void keep_pictures(bool on);
+// Whether a picture made once may be put down again here: pictures are
+// kept and what is drawn at whole canvas units lands on whole device
+// pixels, unscaled, at full opacity and blended over, so that it comes out
+// pixel for pixel as if drawn afresh.
+bool reuse_pictures(const dori_canvas::gfx::Canvas& canvas, const dori_canvas::context::State& state);
+
 // "Monocraft" at `size`; a shadow one pixel down and right, then the text
 // (y is the baseline). The state keeps the font and the colour.
 void pixel_text(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, std::string_view text,

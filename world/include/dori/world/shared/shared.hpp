@@ -43,6 +43,10 @@ struct Palette {
   double stars_width = 0;
   std::optional<dori_canvas::context::LinearGradient> sky_gradient;
   double sky_height = 0;
+  // The sky filled once at a size, kept with its gradient; whether every
+  // pixel of it is opaque.
+  dori_canvas::gfx::Image sky_picture;
+  bool sky_opaque = false;
 };
 
 // A short-lived square: pixels, pixels a second, seconds.

@@ -54,9 +54,20 @@ inline constexpr std::uint8_t kCloth = 43;
 inline constexpr std::uint8_t kWater = 52;
 }  // namespace tile
 
-// 16 columns of 128 rows: the tile of local column cx, row y at y + 128 cx.
+// What the generator knows of a column apart from its tiles; the same for
+// every edit.
+struct ColumnFacts {
+  std::int64_t surface = 0;  // the surface row after flattening
+  double climate = 0;        // the climate value
+  std::int32_t dirt = 0;     // the dirt depth
+  bool tree = false;         // a tree grows on it
+};
+
+// 16 columns of 128 rows: the tile of local column cx, row y at y + 128 cx;
+// and what each column's noise gave, kept so that it is worked out once.
 struct Chunk {
   std::array<std::uint8_t, kChunkWidth * kWorldHeight> tiles{};
+  std::array<ColumnFacts, kChunkWidth> columns{};
   std::uint8_t at(std::int32_t cx, std::int32_t y) const {
     return tiles[static_cast<std::size_t>(y + kWorldHeight * cx)];
   }
@@ -114,18 +125,25 @@ class Overworld final : public world_game::Area {
  private:
   friend std::shared_ptr<const Feature> feature_of_region(const Overworld& world, std::int32_t r);
   friend std::shared_ptr<const Chunk> generate_chunk(const Overworld& world, std::int32_t c);
+  friend const ColumnFacts* cached_facts(const Overworld& world, std::int64_t x);
 
   mutable std::unordered_map<std::int32_t, std::shared_ptr<Chunk>> chunks_;
   mutable std::unordered_map<std::int32_t, std::shared_ptr<const Feature>> features_;
 };
 
+// The facts of column x when its chunk is made; none otherwise (nor while
+// it is being made).
+const ColumnFacts* cached_facts(const Overworld& world, std::int64_t x);
 // The feature of region r (cached); regions 0 and -1 hold none.
 std::shared_ptr<const Feature> feature_of_region(const Overworld& world, std::int32_t r);
 // The feature whose margins cover column x, if any.
 std::shared_ptr<const Feature> feature_near(const Overworld& world, std::int64_t x);
-// The surface row after flattening.
+// The surface row after flattening, and whether a tree grows on the
+// column: from its chunk's facts (the chunk made when it is not yet).
 std::int64_t surface_height(const Overworld& world, std::int64_t x);
 bool has_tree(const Overworld& world, std::int64_t x);
+// The facts of column x, from its chunk (made when it is not yet).
+ColumnFacts column_facts(const Overworld& world, std::int64_t x);
 // The chunk of columns 16c .. 16c + 15 with the edits laid over it (cached).
 std::shared_ptr<const Chunk> generate_chunk(const Overworld& world, std::int32_t c);
 // The surface material of a column of climate value v.

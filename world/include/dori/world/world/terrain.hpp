@@ -23,6 +23,9 @@ inline constexpr std::uint8_t kFrost = 2;
 double unit_hash(std::int64_t seed, std::int64_t n, std::int64_t k);
 // (3 - 2t) t^2.
 double smoothstep(double t);
+// The value-noise samples this thread has taken so far (1-D and 2-D): what
+// the terrain's caches save is counted in them.
+std::uint64_t noise_samples();
 // 1-D value noise of `period` with salt n at column x.
 double value_noise(std::int64_t seed, std::int64_t n, double period, double x);
 // 2-D value noise in [0, 1); `salted` is the seed plus a salt.

@@ -170,8 +170,39 @@ double label_alpha(double slot_label_time);
 double help_alpha(double play_time);
 double popup_alpha(double age);
 
-// The tile passes.
+// The tile passes. The terrain's sweep, x outer and y inner: from the
+// picture the terrain keeps where pictures may be reused (only its live
+// cells are drawn), else every cell.
 void draw_tiles(WorldGame& world, Canvas& canvas, State& state, const Range& range, double time);
+void draw_tiles(WorldGame& world, Canvas& canvas, State& state, const Range& range, double time,
+                const TerrainPicture* kept);
+// One cell of the sweep with its top-left corner at (sx, sy): the back wall
+// with its shades, then the decoration or the block with its specials.
+void draw_cell(WorldGame& world, Canvas& canvas, State& state, const Area& area, std::int32_t x, std::int32_t y,
+               double sx, double sy, double time);
+
+// The terrain kept as one picture: the cells round the view whose drawing
+// stays the same from frame to frame, each drawn once into it (again when
+// a block in its neighbourhood changes), and put down whole each frame;
+// the cells that move (liquids, shaking or bobbing blocks, flames, runes,
+// pressure plates) and those they reach over later in the sweep are drawn
+// live after it, in the sweep's order. A cell is kept only where the
+// picture comes out pixel for pixel as the sweep would draw it: over an
+// opaque wall, or as one drawing over what lies behind.
+struct TerrainPicture;
+// The picture brought up to date for the visible cells; none where
+// pictures are not reused (a canvas shaken by a fraction of a pixel, a
+// tile size that is not a whole number of pixels, the switch off).
+const TerrainPicture* keep_terrain(WorldGame& world, const Canvas& canvas, const State& state, const Range& range);
+// The picture put down at the visible cells' place.
+void draw_kept_terrain(const WorldGame& world, Canvas& canvas, const TerrainPicture& kept);
+// Whether cell (x, y), visible, is drawn live rather than kept.
+bool drawn_live(const TerrainPicture& kept, std::int32_t x, std::int32_t y);
+// The device box above the rows of the view that the kept picture covers
+// with opaque pixels from side to side down to its foot, when there are
+// such rows: nothing behind the terrain shows below it.
+std::optional<dori_canvas::gfx::Rect> behind_terrain(const WorldGame& world, const Canvas& canvas,
+                                                     const TerrainPicture& kept, const Range& range);
 void draw_inscription(WorldGame& world, Canvas& canvas, State& state);
 void draw_cracks(WorldGame& world, Canvas& canvas, State& state);
 void draw_cursor(WorldGame& world, Canvas& canvas, State& state);

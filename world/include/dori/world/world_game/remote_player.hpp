@@ -11,11 +11,18 @@
 
 namespace dori_world::world_game {
 
-// What a host has let one guest send: messages refill at a steady rate up
-// to a burst, and when it was last sent a welcome it asked for.
+// What may still come now of something refilled at a steady rate up to a
+// burst.
+struct Allowance {
+  double left = -1;             // below 0 not yet counted
+  std::int64_t counted_at = 0;  // process nanoseconds of the last count
+};
+
+// What a host has let one guest send: its messages, its hits and arrows
+// among them, and when it was last sent a welcome it asked for.
 struct GuestBudget {
-  double messages = -1;          // what may still come now; below 0 not yet counted
-  std::int64_t counted_at = 0;   // process nanoseconds of the last count
+  Allowance messages;
+  Allowance attacks;
   std::int64_t welcomed_at = 0;  // process nanoseconds of the last welcome asked for; 0 none
 };
 

@@ -37,6 +37,10 @@ class Host;
 
 namespace dori_world::world_game {
 
+namespace draw {
+struct TerrainPicture;
+}
+
 // "world", or "dungeon{}" with the index.
 std::string level_name(const Level& level);
 
@@ -236,6 +240,12 @@ struct WorldGame {
   // The darkness over the visible cells, one pixel a cell, kept while the
   // visible size stays.
   std::shared_ptr<dori_canvas::image::Image> dark_cache;
+  // That picture stretched over the cells at a tile size, kept while its
+  // pixels and the tile size stay: the camera moves it by whole pixels.
+  dori_canvas::gfx::Image dark_layer;
+  double dark_layer_tile = 0;
+  // The terrain round the view kept as one picture (draw::keep_terrain).
+  std::shared_ptr<draw::TerrainPicture> terrain_picture;
   // The mist bands' pictures by 24-bit colour: a few dungeon and cave
   // colours and the surface colour as the sky tint moves.
   std::map<std::uint32_t, std::shared_ptr<const dori_canvas::image::Image>> mist_textures;

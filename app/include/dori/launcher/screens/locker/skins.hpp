@@ -32,8 +32,8 @@ using dori_ui::node::NodeId;
 // The section for the page.
 NodeId skins_panel(dori_ui::ui::Ui& ui, NodeId page);
 // The tile picture of a saved skin file (the flat front, 64 x 128): none
-// when the file is missing, too large, not a picture or of the wrong size.
-// Worker threads.
+// when the file is missing, a link, no regular file, too large, not a
+// picture or of the wrong size. Worker threads.
 std::optional<dori_ui::image::Image> skin_tile_picture(const std::filesystem::path& file, bool slim);
 // The saved skin of that id in the library as last read; none before the
 // first read. UI thread.

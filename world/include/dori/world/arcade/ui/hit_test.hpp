@@ -44,6 +44,9 @@ bool same_element(const Element& a, const Element& b);
 
 // Whether the panel of that kind is open.
 bool panel_is_open(const UiState& ui, std::uint8_t kind);
+// Whether the panel opened last is open and still pops in at the state's
+// time.
+bool panel_popping(const UiState& ui);
 // The last open kind of the panel stack.
 std::optional<std::uint8_t> topmost_panel(const UiState& ui);
 // The panel's size (width, height) for its content.

@@ -1,0 +1,185 @@
+// Pictures drawn once and put down again (the sky, the darkness's stretch,
+// the terrain round the view, the vignette's parts): each frame comes out
+// pixel for pixel as drawn afresh while the camera, the time, the blocks
+// and the canvas move; and the terrain's noise is worked out once a column.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "canvas_support.hpp"
+#include "world_game/cave_spot.hpp"
+#include "dori/world/arcade/arcade.hpp"
+#include "dori/world/items/table.hpp"
+#include "dori/world/shared/draw.hpp"
+#include "dori/world/world/overworld.hpp"
+#include "dori/world/world/terrain.hpp"
+#include "dori/world/world_game/draw.hpp"
+
+namespace dori_world::world_game::kept_pictures_cases {
+namespace {
+
+namespace ctx = dori_canvas::context;
+
+// Puts the switch back on whatever a test did.
+struct KeepSwitch {
+  ~KeepSwitch() { shared::keep_pictures(true); }
+};
+
+// Two worlds of one seed drawn side by side, one keeping its pictures.
+struct Twin {
+  Twin(double width, double height) : kept_canvas(width, height), fresh_canvas(width, height) {}
+  shared::Shared kept_shared{0xFF121015, 0xFFD7262D, true};
+  shared::Shared fresh_shared{0xFF121015, 0xFFD7262D, true};
+  WorldGame kept{12345};
+  WorldGame fresh{12345};
+  ctx::Context kept_canvas;
+  ctx::Context fresh_canvas;
+  KeepSwitch restore;
+
+  void both(const std::function<void(WorldGame&)>& change) {
+    change(kept);
+    change(fresh);
+  }
+  // One frame of each, shifted by (dx, dy) on the canvas; the number of
+  // pixels that differ.
+  std::size_t frame(double time, double dx = 0, double dy = 0) {
+    const auto draw = [&](WorldGame& w, shared::Shared& s, ctx::Context& c, bool keep) {
+      shared::keep_pictures(keep);
+      const int saved = c.canvas()->save();
+      c.canvas()->translate(dx, dy);
+      w.render(s, *c.canvas(), c.state, c.width(), c.height(), time);
+      c.canvas()->restore_to_count(saved);
+    };
+    draw(kept, kept_shared, kept_canvas, true);
+    draw(fresh, fresh_shared, fresh_canvas, false);
+    shared::keep_pictures(true);
+    const std::vector<std::uint32_t> a = kept_canvas.read_pixels();
+    const std::vector<std::uint32_t> b = fresh_canvas.read_pixels();
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i] ? 1 : 0;
+    return differ;
+  }
+};
+
+void stand_at(WorldGame& w, double x, double y) {
+  w.px = x;
+  w.py = y;
+  w.cam_x = x + 1.2;
+  w.cam_y = y - 1.6;
+  w.camera_placed = true;
+}
+
+TEST(KeptPictures, FramesComeOutAsDrawnAfreshWhileTheViewMoves) {
+  const struct {
+    const char* name;
+    double width;
+    double height;
+    std::function<void(WorldGame&)> place;
+  } scenes[] = {
+      {"the spawn", 640, 360, [](WorldGame& w) { stand_at(w, w.px, w.py); }},
+      {"a cave", 640, 360,
+       [](WorldGame& w) {
+         const auto [x, y] = testing::cave_spot(w);
+         stand_at(w, x + 0.5, y + 1 - 0.001);
+       }},
+      {"the crypt", 640, 360, [](WorldGame& w) { w.enter_dungeon(0); }},
+      {"the foundry", 640, 360, [](WorldGame& w) { w.enter_dungeon(1); }},
+      {"the spire", 640, 360, [](WorldGame& w) { w.enter_dungeon(2); }},
+      {"a tall view", 520, 1040, [](WorldGame& w) { stand_at(w, w.px, w.py); }},
+  };
+  for (const auto& scene : scenes) {
+    Twin t(scene.width, scene.height);
+    t.both(scene.place);
+    double time = 1.25;
+    for (int i = 0; i < 24; ++i) {
+      if (i == 6) {
+        // A block mined beside the player and one placed above.
+        t.both([](WorldGame& w) {
+          const Level here = w.level;
+          w.set_block(here, static_cast<std::int32_t>(std::floor(w.px)) + 1, static_cast<std::int32_t>(std::floor(w.py)), 0);
+          w.set_block(here, static_cast<std::int32_t>(std::floor(w.px)) - 1, static_cast<std::int32_t>(std::floor(w.py)) - 3, 11);
+        });
+      }
+      if (i == 12) t.both([](WorldGame& w) { w.set_block(w.level, static_cast<std::int32_t>(std::floor(w.px)), static_cast<std::int32_t>(std::floor(w.py)) - 4, 52); });
+      // Walking right, a little up and down, then a jump of many cells.
+      t.both([i](WorldGame& w) {
+        w.cam_x += i == 18 ? 23.0 : 5.3 / 32;
+        w.cam_y += (i % 5 - 2) * 3.1 / 32;
+      });
+      time += 0.016;
+      const bool shaken = i == 9 || i == 10;
+      EXPECT_EQ(t.frame(time, shaken ? 2.4 : 0, shaken ? -1.7 : 0), 0u) << scene.name << ", frame " << i;
+      if (i == 15) EXPECT_EQ(t.frame(time, 3, -2), 0u) << scene.name << ": shaken by whole pixels";
+    }
+  }
+}
+
+TEST(KeptPictures, TheArcadeFrameWithItsVignetteComesOutAsDrawnAfresh) {
+  KeepSwitch restore;
+  testing::register_arcade_fonts();
+  for (const std::uint64_t game : {arcade::kWorld, arcade::kSnake, arcade::kBlocks}) {
+    arcade::Arcade kept{"/nonexistent", 0xFF121015, 0xFFD7262D, true};
+    arcade::Arcade fresh{"/nonexistent", 0xFF121015, 0xFFD7262D, true};
+    for (arcade::Arcade* a : {&kept, &fresh}) {
+      a->world.reset(12345);
+      a->resize(300, 200);
+      a->show();
+      a->game = game;
+      a->shared.progress = -1;
+      a->shared.reveal = false;
+      a->clock = 2.5;
+    }
+    fresh.snake = kept.snake;
+    fresh.blocks = kept.blocks;
+    for (const double width : {300.0, 333.0}) {
+      kept.resize(width, 200);
+      fresh.resize(width, 200);
+      shared::keep_pictures(true);
+      kept.frame();
+      shared::keep_pictures(false);
+      fresh.frame();
+      shared::keep_pictures(true);
+      EXPECT_EQ(kept.canvas.read_pixels(), fresh.canvas.read_pixels()) << game << " at " << width;
+    }
+  }
+}
+
+// The noise of a column is worked out when its chunk is made, once: the
+// facts read afterwards are those of the generator's functions, and a
+// frame over made chunks takes no noise sample.
+TEST(KeptPictures, TheTerrainsNoiseIsWorkedOutOnceAColumn) {
+  const world::Overworld o(12345);
+  for (std::int32_t x = -300; x <= 300; ++x) {
+    const world::ColumnFacts facts = world::column_facts(o, x);
+    EXPECT_EQ(facts.climate, world::climate_value(o.seed, x)) << x;
+    EXPECT_EQ(facts.dirt, world::dirt_depth(o.seed, x)) << x;
+    if (!world::feature_near(o, x)) EXPECT_EQ(facts.surface, world::natural_height(o.seed, x)) << x;
+    EXPECT_EQ(world::surface_height(o, x), facts.surface) << x;
+    EXPECT_EQ(world::has_tree(o, x), facts.tree) << x;
+  }
+  const std::uint64_t before = world::noise_samples();
+  for (std::int32_t x = -300; x <= 300; ++x) {
+    (void)world::surface_height(o, x);
+    (void)world::has_tree(o, x);
+    for (const std::int32_t y : {20, 40, 44, 50, 60, 90}) {
+      (void)o.wall_at(x, y);
+      (void)o.decor_at(x, y);
+    }
+  }
+  EXPECT_EQ(world::noise_samples(), before) << "made columns: their facts, no sample";
+  WorldGame w{12345};
+  stand_at(w, w.px, w.py);
+  shared::Shared s{0xFF121015, 0xFFD7262D, true};
+  ctx::Context c(640, 360);
+  w.render(s, *c.canvas(), c.state, c.width(), c.height(), 1);
+  const std::uint64_t first = world::noise_samples();
+  w.render(s, *c.canvas(), c.state, c.width(), c.height(), 1.1);
+  EXPECT_EQ(world::noise_samples(), first) << "the second frame over the same cells";
+}
+
+}  // namespace
+}  // namespace dori_world::world_game::kept_pictures_cases
