@@ -11,6 +11,7 @@
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/errors.hpp"
 
 namespace dori_net::social::store {
