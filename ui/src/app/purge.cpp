@@ -12,6 +12,7 @@ namespace dori_ui::app {
 namespace {
 
 std::atomic<bool> g_purge{false};
+std::atomic<bool> g_give_back{false};
 
 }  // namespace
 
@@ -38,6 +39,10 @@ void keep_frame_buffers() {
 }
 
 void give_back_frame_buffers() { malloc_trim(0); }
+
+void request_give_back() { g_give_back.store(true); }
+
+bool take_give_back_request() { return g_give_back.exchange(false); }
 
 void one_heap_for_all_threads() { mallopt(M_ARENA_MAX, 1); }
 

@@ -30,6 +30,11 @@ inline constexpr int kHeapBlockBytes = 32 << 20;
 inline constexpr int kKeptFreeBytes = 32 << 20;
 void keep_frame_buffers();
 void give_back_frame_buffers();
+// Any thread: the loop gives the frames' kept buffers back at its next
+// sleep after a paint (a motion that made large buffers has ended).
+void request_give_back();
+// Takes the request: true once for each raising.
+bool take_give_back_request();
 
 // glibc gives a thread that allocates while another holds the heap a heap
 // of its own. The free top of such a heap goes back to the system only
