@@ -151,9 +151,15 @@ dori::Status AppHandler::run() {
     SDL_Event e;
     // What the frames kept of their buffers goes back as GiveBack says.
     const Instant sleeping = dori::clock::steady_now();
-    if (give_back_.take(sleeping)) give_back_frame_buffers();
+    const bool quiet = quiet_wait(flow_, sleeping);
+    if (give_back_.take(sleeping)) {
+      // With no frame on its way the windows' kept still parts go too: a
+      // window that stands still keeps no copy of itself.
+      if (quiet) let_go_of_still_parts(ui_);
+      give_back_frame_buffers();
+    }
     std::optional<Instant> until = flow_.until;
-    if (quiet_wait(flow_, sleeping)) {
+    if (quiet) {
       give_back_.quiet(sleeping);
       until = earlier(until, give_back_.due());
     }

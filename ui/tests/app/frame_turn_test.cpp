@@ -141,8 +141,8 @@ TEST(FrameTurn, AQuietWaitIsOneWithoutAFrameWithinAQuarterSecond) {
 
 // The frames' buffers go back five quiet seconds after the last paint;
 // while frames keep coming, five seconds after the last input; at the next
-// sleep after a paint when asked; each time once, with a paint since the
-// last time.
+// sleep after a paint when asked (the other two still waiting); each time
+// once, with a paint since the last time.
 TEST(FrameTurn, TheFramesBuffersGoBackAfterQuietOrAfterInputOrWhenAsked) {
   struct Step {
     enum { Paint, Quiet, Input, Soon, Take } what;
@@ -190,8 +190,9 @@ TEST(FrameTurn, TheFramesBuffersGoBackAfterQuietOrAfterInputOrWhenAsked) {
            {Step::Take, 1, {}, false},  // nothing painted since the last time
            {Step::Paint, 2},
            {Step::Take, 3, {}, true},
-           {Step::Paint, 4},
-           {Step::Take, 5, {}, false},  // once for each request
+           {Step::Take, 4, {}, false},  // once for each request
+           {Step::Quiet, 6, 56},  // the window stands still after it
+           {Step::Take, 56, {}, true},
        }},
   };
   const auto s = [](int seconds_x10) { return at(seconds_x10 * 100); };

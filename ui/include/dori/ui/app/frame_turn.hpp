@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "dori/clock.hpp"
 
@@ -111,11 +112,12 @@ class GiveBack {
   void soon() { soon_ = true; }
   // When the quiet sleep ends to give the buffers back, if it has to.
   const std::optional<Instant>& due() const { return quiet_due_; }
-  // True once the time has come: the buffers go back now.
+  // True once the time has come: the buffers go back now. An asked give
+  // back leaves the other two waiting: the window may stand still after it.
   bool take(Instant now) {
     if (!painted_) return false;
     const bool after_input = input_due_ && now >= *input_due_;
-    if (!soon_ && !after_input && !(quiet_due_ && now >= *quiet_due_)) return false;
+    if (!after_input && !(quiet_due_ && now >= *quiet_due_)) return std::exchange(soon_, false);
     input_due_.reset();
     quiet_due_.reset();
     soon_ = false;
