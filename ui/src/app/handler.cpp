@@ -152,12 +152,9 @@ dori::Status AppHandler::run() {
     // What the frames kept of their buffers goes back as GiveBack says.
     const Instant sleeping = dori::clock::steady_now();
     const bool quiet = quiet_wait(flow_, sleeping);
-    if (give_back_.take(sleeping)) {
-      // With no frame on its way the windows' kept still parts go too: a
-      // window that stands still keeps no copy of itself.
-      if (quiet) let_go_of_still_parts(ui_);
-      give_back_frame_buffers();
-    }
+    const GiveBack::Now giving = give_back_.take(sleeping);
+    if (giving.still_parts && quiet) let_go_of_still_parts(ui_);
+    if (giving.buffers || giving.still_parts) give_back_frame_buffers();
     std::optional<Instant> until = flow_.until;
     if (quiet) {
       give_back_.quiet(sleeping);

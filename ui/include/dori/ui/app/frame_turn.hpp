@@ -92,19 +92,29 @@ bool quiet_wait(const ControlFlow& flow, Instant now);
 //   page instead of going from page to page;
 // - at once, when asked (`soon`): a motion that made large buffers has
 //   ended, and what comes next is still.
+// The pixels the windows keep of their still parts go with the first rule
+// alone, once for each time a paint made them again: a window standing
+// still keeps no copy of itself.
 // A page the player opens sooner finds its memory still mapped; given back
 // at each quiet sleep, the next page's first frames touched thousands of
 // new pages.
 inline constexpr std::chrono::seconds kGiveBackAfter{5};
 class GiveBack {
  public:
+  // What goes back now.
+  struct Now {
+    bool buffers = false;
+    bool still_parts = false;
+    friend bool operator==(const Now&, const Now&) = default;
+  };
   void painted() {
     painted_ = true;
+    still_painted_ = true;
     quiet_due_.reset();
   }
   // The loop is about to sleep quietly.
   void quiet(Instant now) {
-    if (painted_ && !quiet_due_) quiet_due_ = now + kGiveBackAfter;
+    if ((painted_ || still_painted_) && !quiet_due_) quiet_due_ = now + kGiveBackAfter;
   }
   // The player's input, or the loop's start.
   void input(Instant now) { input_due_ = now + kGiveBackAfter; }
@@ -112,21 +122,27 @@ class GiveBack {
   void soon() { soon_ = true; }
   // When the quiet sleep ends to give the buffers back, if it has to.
   const std::optional<Instant>& due() const { return quiet_due_; }
-  // True once the time has come: the buffers go back now. An asked give
-  // back leaves the other two waiting: the window may stand still after it.
-  bool take(Instant now) {
-    if (!painted_) return false;
-    const bool after_input = input_due_ && now >= *input_due_;
-    if (!after_input && !(quiet_due_ && now >= *quiet_due_)) return std::exchange(soon_, false);
-    input_due_.reset();
-    quiet_due_.reset();
-    soon_ = false;
-    painted_ = false;
-    return true;
+  // What goes back once its time has come. An asked give back leaves the
+  // other two waiting: the window may stand still after it.
+  Now take(Instant now) {
+    if (quiet_due_ && now >= *quiet_due_) {
+      const Now out{painted_, still_painted_};
+      *this = GiveBack{};
+      return out;
+    }
+    if (!painted_) return {};
+    if (input_due_ && now >= *input_due_) {
+      input_due_.reset();
+      soon_ = false;
+      painted_ = false;
+      return {true, false};
+    }
+    return {std::exchange(soon_, false), false};
   }
 
  private:
-  bool painted_ = false;  // since the buffers last went back
+  bool painted_ = false;        // since the buffers last went back
+  bool still_painted_ = false;  // since the still parts last went
   bool soon_ = false;
   std::optional<Instant> quiet_due_;
   std::optional<Instant> input_due_;
