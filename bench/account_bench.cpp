@@ -30,6 +30,7 @@
 #include "dori/ui/anim/pulse.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -114,7 +115,10 @@ double worst_frame_ms = -1;
 void window_repaint(benchmark::State& state) {
   const sign_in::BrowserDialog dialog = sign_in::build_browser(world->shell.app, world->ui(), "Sign in to play.");
   world->ui().layout();
-  for (auto _ : state) world->paint(dialog.window, true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->ui(), dialog.window);
+    world->paint(dialog.window, true);
+  }
   sign_in::close(dialog, world->ui());
   world->ui().run_posted_tasks();
 }
@@ -195,7 +199,10 @@ void page_repaint(benchmark::State& state) {
   world->shell.app->navigate(world->ui(), "account");
   world->shell.world.settle();
   for (int i = 0; i < 30; ++i) (void)world->frame();
-  for (auto _ : state) world->paint(world->shell.handles.window, true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->ui(), world->shell.handles.window);
+    world->paint(world->shell.handles.window, true);
+  }
 }
 
 // From the click on "My profile" until the world tiles are in: the slowest

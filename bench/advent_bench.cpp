@@ -30,6 +30,7 @@
 #include "gl_window.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -90,7 +91,10 @@ struct AdventWorld {
 AdventWorld* world = nullptr;
 
 void home_repaint(benchmark::State& state) {
-  for (auto _ : state) world->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->ui(), world->shell.handles.window);
+    world->paint(true);
+  }
 }
 
 void calendar_frame(benchmark::State& state) {

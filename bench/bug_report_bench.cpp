@@ -26,6 +26,7 @@
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -130,7 +131,10 @@ void peak_with_60mb_log(benchmark::State& state) {
 }
 
 void repaint(benchmark::State& state) {
-  for (auto _ : state) world->paint();
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->shell.ui(), world->shell.handles.window);
+    world->paint();
+  }
 }
 
 // Frames pulsed and painted (only what changed) from the press of "Send

@@ -28,6 +28,7 @@
 #include "ratio_reporter.hpp"
 #include "start/coin_packs_fixture.hpp"
 #include "start/shell_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -78,7 +79,10 @@ double ms_since(std::chrono::steady_clock::time_point start) {
 
 void page_repaint(benchmark::State& state) {
   world->open();
-  for (auto _ : state) world->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->ui(), world->shell.handles.window);
+    world->paint(true);
+  }
 }
 
 // What the load's completion does on the UI thread, and the frame after it.

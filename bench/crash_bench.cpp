@@ -26,6 +26,7 @@
 #include "dori/ui/dialog/dialog.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -88,7 +89,10 @@ struct World {
 World* world = nullptr;
 
 void repaint(benchmark::State& state) {
-  for (auto _ : state) world->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->ui(), 0);
+    world->paint(true);
+  }
 }
 
 // The worker's part: everything read and diagnosed.

@@ -19,6 +19,7 @@
 #include "dori/ui/emote_figure/figure.hpp"
 #include "ratio_reporter.hpp"
 #include "start/emote_world.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -56,7 +57,10 @@ double cpu_seconds() {
 }
 
 void repaint(benchmark::State& state) {
-  for (auto _ : state) bench->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(bench->ui(), bench->world.shell.handles.window);
+    bench->paint(true);
+  }
 }
 
 void b_to_first_frame(benchmark::State& state) {

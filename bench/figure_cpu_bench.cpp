@@ -6,7 +6,9 @@
 // the rest), with the 3-D frames drawn in that span:
 // how many, at what size, and what their preparation and raster cost on the
 // worker a frame and a pixel, with the minor page faults and context
-// switches of the worker and its band threads a frame. Then the 5 s after the render gate closed,
+// switches of the worker and its band threads a frame. The signed-in player
+// wears the built-in skin, or in the rows named "layered" a skin whose
+// outer layer is opaque all over (a block of the relief per pixel). Then the 5 s after the render gate closed,
 // which should cost nothing. The baseline is one core over the same wall
 // span. Home is measured once more with OpenGL where the display has it
 // (Mesa's llvmpipe under Xvfb, allowed with DORI_3D_GL_SOFTWARE=1).
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "dori/clock.hpp"
+#include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -41,6 +44,7 @@
 #include "dori/ui/perf.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "figure_skins.hpp"
 #include "live/live_shell.hpp"
 #include "live_launcher.hpp"
 
@@ -236,8 +240,9 @@ constexpr double kSpan = 30;  // s after the click
 constexpr double kIdle = 5;   // s after the gate closed
 
 // The page opened by a click on its rail item, 30 s of the figure after it
-// and 5 s after the gate closed.
-void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
+// and 5 s after the gate closed, the player wearing the built-in skin or a
+// layered one.
+void figure_cpu(benchmark::State& state, const std::string& page, bool gl, bool layered) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no X display (run under xvfb-run)");
     return;
@@ -250,7 +255,7 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
     const dori::testsupport::ScopedEnv presenting("DORI_SOFTWARE", gl ? "0" : "1");
     const dori::testsupport::ScopedEnv gl_software("DORI_3D_GL_SOFTWARE", gl ? std::optional<std::string>("1")
                                                                            : std::nullopt);
-    dori_bench::route_signed_in_player(shell.world().server);
+    dori_bench::route_signed_in_player(shell.world().server, dori_bench::figure_skin_png(layered));
     Shares span, idle;
     Frames frames;
     std::uint64_t sent = 0;  // paced frames the UI thread sent to be drawn in the span
@@ -258,6 +263,9 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
     shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
       std::optional<dori_core::Env> env;
       testing::on_ui(wake, [&](Ui& u) {
+        // The process keeps the account's skin from an earlier row: this
+        // row's is fetched.
+        dori_launcher::screens::cosmetic_ui::forget_cached_skin();
         testing::sign_in_steve();
         dori_launcher::app::app()->net()->core->token->set("session-1");
         *locker::state() = locker::LockerState{};
@@ -312,9 +320,9 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
     std::string sizes;
     for (const auto& [size, n] : frames.sizes) sizes += " " + size + " x" + std::to_string(n);
     state.SetLabel(trace.empty() ? "no trace (DORI_PERF names one for the frames' sizes)" : "frames:" + sizes);
-    std::printf("%s%s: %.1f %% of a core over %.0f s after the click (UI %.1f %%, dori-3d %.1f %%, band threads "
+    std::printf("%s%s%s: %.1f %% of a core over %.0f s after the click (UI %.1f %%, dori-3d %.1f %%, band threads "
                 "%.1f %%, other %.1f %%); %llu frames sent%s%s; %.2f %% with the gate closed\n",
-                page.c_str(), gl ? " (OpenGL)" : "", span.process * 100, kSpan, span.ui * 100, span.worker * 100,
+                page.c_str(), gl ? " (OpenGL)" : "", layered ? ", layered skin" : "", span.process * 100, kSpan, span.ui * 100, span.worker * 100,
                 span.ended * 100, span.other * 100, static_cast<unsigned long long>(sent),
                 trace.empty() ? "" : ", drawn:", sizes.c_str(), idle.process * 100);
     if (sent > 0) {
@@ -333,10 +341,19 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl) {
   }
 }
 
-BENCHMARK_CAPTURE(figure_cpu, home, std::string("home"), false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(figure_cpu, locker_full_look, std::string("locker"), false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(figure_cpu, store, std::string("store"), false)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(figure_cpu, home_opengl, std::string("home"), true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(figure_cpu, home, std::string("home"), false, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(figure_cpu, home_layered, std::string("home"), false, true)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(figure_cpu, locker_full_look, std::string("locker"), false, false)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(figure_cpu, locker_full_look_layered, std::string("locker"), false, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(figure_cpu, store, std::string("store"), false, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(figure_cpu, home_opengl, std::string("home"), true, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(figure_cpu, home_opengl_layered, std::string("home"), true, true)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -1,6 +1,8 @@
-// The Friends page with 200 friends (100 online), 20 requests and 50
-// blocked players in the 1240 x 790 shell, every player's skin already
-// known (as after a first visit): the page built up to its first painted
+// The Friends page with 200 friends (100 online; DORI_FRIENDS=1000 sets
+// another count, half of them online), 20 requests and 50 blocked players
+// in the 1240 x 790 shell, every player's skin already known as after a
+// first visit (its head file written, the latest 300 also held in memory,
+// as many as the heads keep): the page built up to its first painted
 // frame against a plain repaint, and the slowest frame of the way until
 // every row and face is in; the decoding of those 270 skins and cutting
 // of their faces alone, the work the UI thread once did at each visit; the
@@ -34,10 +36,12 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/kind.hpp"
+#include "env_count.hpp"
 #include "frame_clock.hpp"
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/friends_world.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -59,14 +63,24 @@ skin_heads::SkinBytes skin_png(int n) {
   return std::make_shared<const std::string>(png->begin(), png->end());
 }
 
+// The crowd of `friends` (half online), its players named by hex ids, so a
+// head the heads let go of is read again from its file.
+dori_net::social::State crowd(int friends, std::int64_t now) {
+  using dori_launcher::testing::player_id;
+  dori_net::social::State state = dori_launcher::testing::crowd(friends, friends / 2, 20, 50, now);
+  for (std::size_t i = 0; i < state.friends.size(); ++i) state.friends[i].uuid = player_id('a', static_cast<int>(i));
+  for (std::size_t i = 0; i < state.incoming.size(); ++i) state.incoming[i].uuid = player_id('b', static_cast<int>(i));
+  for (std::size_t i = 0; i < state.blocked.size(); ++i) state.blocked[i].uuid = player_id('c', static_cast<int>(i));
+  return state;
+}
+
 struct Page {
   dori_launcher::testing::FriendsWorld w;
   std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1240, 790);
   std::vector<skin_heads::SkinBytes> skins;  // every player's
 
-  Page() {
-    const std::int64_t now = dori::clock::now_millis();
-    const dori_net::social::State state = dori_launcher::testing::crowd(200, 100, 20, 50, now);
+  explicit Page(int friends) {
+    const dori_net::social::State state = crowd(friends, dori::clock::now_millis());
     std::vector<std::string> players;
     for (const auto& f : state.friends) players.push_back(f.uuid);
     for (const auto& r : state.incoming) players.push_back(r.uuid);
@@ -74,7 +88,7 @@ struct Page {
     skin_heads::Heads& heads = *w.shell.app->net()->heads;
     for (const std::string& player : players) {
       skins.push_back(skin_png(static_cast<int>(skins.size())));
-      skin_heads::remember(heads, skin_heads::player_id(player), skin_heads::ready(skins.back()));
+      skin_heads::put_skin(heads, player, *skins.back());
     }
     w.set_state(state);
     friends::blocked_expanded() = true;
@@ -108,7 +122,10 @@ struct Page {
 Page* page = nullptr;
 
 void repaint(benchmark::State& state) {
-  for (auto _ : state) page->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(page->ui(), 0);
+    page->paint(true);
+  }
 }
 
 // The faces shown on the page.
@@ -220,7 +237,7 @@ void changes(benchmark::State& state) {
 }
 
 void open_chat() {
-  friends::select(page->ui(), dori_launcher::testing::player_id('s', 0), page->w.host());
+  friends::select(page->ui(), dori_launcher::testing::player_id('a', 0), page->w.host());
   page->w.settle();
 }
 
@@ -266,7 +283,7 @@ void visits(Page& p) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   {
-    Page p;
+    Page p(dori_bench::env_count("DORI_FRIENDS", 200));
     p.w.open();
     p.paint(true);
     std::printf("Friends: %zu live nodes, the list scrolls %.0f px\n", p.ui().live_count(), p.range());

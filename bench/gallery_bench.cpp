@@ -23,6 +23,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ratio_reporter.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -135,6 +136,7 @@ void repaint(benchmark::State& state) {
   while (window->shown() < static_cast<std::size_t>(kPictures) && Clock::now() < give_up) window->frame();
   window->frame();
   for (auto _ : state) {
+    dori_bench::forget_kept_pixels(window->ui, 0);
     window->ui.windows()[0].full_repaint = true;
     window->ui.repaint_window(0, window->surface->canvas());
   }

@@ -25,6 +25,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "ratio_reporter.hpp"
 #include "start/home_world.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -65,7 +66,10 @@ struct Page {
 Page* page = nullptr;
 
 void repaint(benchmark::State& state) {
-  for (auto _ : state) page->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(page->ui(), 0);
+    page->paint(true);
+  }
 }
 
 // Also reports the mean milliseconds of its three parts.

@@ -264,26 +264,35 @@ void gl_worker_frames(benchmark::State& state, int count, bool layered = false, 
   state.counters["ui_cpu_us"] = frames > 0 ? ui_cpu / frames * 1e6 : 0;
   state.counters["pictures_per_step"] = frames > 1 ? static_cast<double>(pictures() - first) / (frames - 1) : 0;
 }
+// A fixed count of frames: the time counted is the UI thread's part alone,
+// 12 us of a 3.5 ms frame with the worker's own context, and a count chosen
+// from it to fill the benchmark's half second ran 40,000 frames (293 s).
+constexpr int kGlWorkerFrames = 300;
 BENCHMARK_CAPTURE(gl_worker_frames, one, 1)
     ->Name("BM_GlIdleFigureUiFrame")
     ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->Iterations(kGlWorkerFrames);
 BENCHMARK_CAPTURE(gl_worker_frames, five, 5)
     ->Name("BM_GlLobbyOfFiveUiFrame")
     ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->Iterations(kGlWorkerFrames);
 BENCHMARK_CAPTURE(gl_worker_frames, layered_one, 1, true)
     ->Name("BM_GlLayeredFigureUiFrame")
     ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->Iterations(kGlWorkerFrames);
 BENCHMARK_CAPTURE(gl_worker_frames, worker_one, 1, false, true)
     ->Name("BM_GlIdleFigureWorkerContextUiFrame")
     ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->Iterations(kGlWorkerFrames);
 BENCHMARK_CAPTURE(gl_worker_frames, worker_five, 5, false, true)
     ->Name("BM_GlLobbyOfFiveWorkerContextUiFrame")
     ->Unit(benchmark::kMicrosecond)
-    ->UseManualTime();
+    ->UseManualTime()
+    ->Iterations(kGlWorkerFrames);
 
 // Where making a figure goes: the skin decoded alone, the skin's model
 // built (decode, meshes, limb slices), and the viewer made from a kept

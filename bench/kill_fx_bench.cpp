@@ -133,7 +133,7 @@ struct Shown {
     spec.atlas = dori_bench::shipped_resources();
     card = dori_ui::aura_fx::kill_fx_card(ui, std::move(spec));
     // The card's worker warms the atlas.
-    while (!card->atlas_ready->load()) std::this_thread::yield();
+    while (!card->atlas.ready->load()) std::this_thread::yield();
     dori_bench::show_in_window(ui, card->stage, 600, 600);
   }
 };

@@ -34,6 +34,7 @@
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -103,7 +104,10 @@ struct Page {
 Page* page = nullptr;
 
 void repaint(benchmark::State& state) {
-  for (auto _ : state) page->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(page->ui(), 0);
+    page->paint(true);
+  }
 }
 
 // Navigation up to the first painted frame that holds every card: the

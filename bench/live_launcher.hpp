@@ -1,27 +1,30 @@
 #pragma once
 // The launcher's real window in a benchmark (live_shell.hpp runs it): the
-// replies of a signed-in player's services with the built-in skin, and a
+// replies of a signed-in player's services wearing a skin, and a
 // click on the rail's item of a page.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
-#include "dori/launcher/screens/figure_maker.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "figure_skins.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_bench {
 
-// The wallet, the Discord link and the Minecraft profile with the built-in
-// skin, as a signed-in player's services answer.
-inline void route_signed_in_player(dori::testsupport::FixtureServer& server) {
+// The wallet, the Discord link and the Minecraft profile with the skin
+// (PNG bytes; the built-in one by default), as a signed-in player's services
+// answer.
+inline void route_signed_in_player(dori::testsupport::FixtureServer& server,
+                                   const std::vector<std::uint8_t>& png = figure_skin_png(false)) {
   using dori::testsupport::Reply;
-  const auto png = dori_launcher::screens::figure::default_skin().png;
   server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":0,"owned":[]})"));
   server.route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
   server.route("GET", "/minecraft/profile",
                Reply::json(R"({"skins":[{"state":"ACTIVE","url":")" + server.url("/skin.png") +
                            R"(","variant":"CLASSIC"}]})"));
-  server.route("GET", "/skin.png", Reply::text(std::string(png->begin(), png->end())));
+  server.route("GET", "/skin.png", Reply::text(std::string(png.begin(), png.end())));
 }
 
 // Clicks the rail's item of the page once nothing moves.

@@ -204,7 +204,13 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("save_500", save_500)->Unit(us);
   benchmark::RegisterBenchmark("read_200_bytes", read_200_bytes)->Unit(us);
   benchmark::RegisterBenchmark("card_read_200", card_read_200)->Unit(us);
-  benchmark::RegisterBenchmark("card_read_200_handed_over", card_read_200_handed_over)->Unit(us)->UseManualTime();
+  // A fixed count: only the hand-over (a few microseconds) is counted, so a
+  // count chosen to fill half a second would wait for the 1.6 ms read some
+  // hundred thousand times.
+  benchmark::RegisterBenchmark("card_read_200_handed_over", card_read_200_handed_over)
+      ->Unit(us)
+      ->UseManualTime()
+      ->Iterations(64);
   dori_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.print_ratio("a sync on an unchanged stamp", "stat_active_file", "sync_unchanged_stamp");

@@ -19,6 +19,7 @@
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "bytes_read.hpp"
+#include "env_count.hpp"
 #include "ratio_reporter.hpp"
 #include "zip_fixture.hpp"
 
@@ -26,16 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using dori_bench::bytes_read;
+using dori_bench::env_count;
 using dori::testsupport::ZipMember;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr int kClassesPerMiB = 150;
-
-int env_count(const char* name, int fallback) {
-  const char* text = std::getenv(name);
-  const int value = text == nullptr ? 0 : std::atoi(text);
-  return value > 0 ? value : fallback;
-}
 
 std::string random_bytes(std::size_t size) {
   std::string out(size, '\0');

@@ -27,6 +27,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui/window.hpp"
 #include "ratio_reporter.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -84,7 +85,10 @@ struct Page {
 
 void BM_PlainRepaint(benchmark::State& state) {
   Page page;
-  for (auto _ : state) page.repaint();
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(page.ui, page.window);
+    page.repaint();
+  }
 }
 BENCHMARK(BM_PlainRepaint)->Unit(benchmark::kMicrosecond);
 

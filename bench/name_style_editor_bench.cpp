@@ -34,6 +34,7 @@
 #include "installed_app.hpp"
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -140,7 +141,10 @@ struct Page {
 
 void BM_PlainRepaint(benchmark::State& state) {
   Page page;
-  for (auto _ : state) page.frame();
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(page.ui, page.window);
+    page.frame();
+  }
 }
 BENCHMARK(BM_PlainRepaint)->Unit(benchmark::kMillisecond);
 

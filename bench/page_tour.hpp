@@ -3,14 +3,18 @@
 // its window starts it (the splash, the hand-off, Home), over a data folder
 // of large fixtures: a signed-in player with a skin, 100 profiles (the first
 // with 300 mods), 50 saved servers, 200 saved skins, a cosmetics catalogue
-// of 200 items of every kind it lists, half of them owned, 200 friends with
-// requests and blocked players, a party of five and a conversation with
-// 10,000 lines each, and a news feed; the 3-D figures drawn for real. And
+// of 200 items of every kind it lists, half of them owned (the Owner
+// page's admin catalogue too), 200 friends with requests and blocked
+// players, a party of five and a conversation with 10,000 lines each, a
+// news feed of 200 posts with their cover pictures and 20 polls, 500 clips
+// with their thumbnails and 300 screenshots, and a tester service with a
+// plan of 60 tests; the 3-D figures drawn for real. And
 // the frames of a visit, each timed as the event loop runs it: the pulse
 // (posted tasks and completions, animations, restyle, layout, 3-D frames)
 // and the changed area of every open window painted, until the page stands
 // still (the 3-D frames rendered on the render worker, as in the window's
-// loop); against a full repaint of what the main window shows then. Other
+// loop), or for a given count of frames where it never does (a game being
+// played); against a full repaint of what the main window shows then. Other
 // benchmarks and the frame work of any page use it through `PageTour`.
 
 #include <time.h>
@@ -51,6 +55,7 @@
 #include "scene3d_stage.hpp"
 #include "start/friends_world.hpp"
 #include "start/start_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace dori_bench {
 
@@ -113,6 +118,11 @@ struct TourData {
   static constexpr int kItems = 200;
   static constexpr int kFriends = 200;
   static constexpr int kChatLines = 10'000;
+  static constexpr int kPosts = 200;
+  static constexpr int kPolls = 20;
+  static constexpr int kClips = 500;
+  static constexpr int kScreenshots = 300;
+  static constexpr int kTests = 60;
   static constexpr const char* kModsProfile = "profile-0";
 };
 
@@ -157,11 +167,11 @@ class PageTour {
   }
 
   // `open` called, its frame painted, and the frames until the page stands
-  // still.
-  Visit visit(const std::function<void()>& open) {
+  // still, or `count` frames after it when that is not 0.
+  Visit visit(const std::function<void()>& open, std::size_t count = 0) {
     const std::function<bool(std::size_t)> still = still_from_now();
     const Frame first = frame(open);
-    Visit visit = frames_until(still);
+    Visit visit = count > 0 ? frames_until([count](std::size_t n) { return n + 3 >= count; }) : frames_until(still);
     visit.frames.insert(visit.frames.begin(), first);
     return visit;
   }
@@ -172,7 +182,7 @@ class PageTour {
   double repaint_ms(int count = 7) {
     std::vector<double> times;
     for (int i = 0; i < count; ++i) {
-      ui().windows()[window()].backdrop.reset();
+      forget_kept_pixels(ui(), window());
       const Clock::time_point start = Clock::now();
       paint(window(), true);
       times.push_back(ms_between(start, Clock::now()));
@@ -183,12 +193,18 @@ class PageTour {
 
   // Frames, untimed, until the page stands still.
   void settle() { (void)frames_until(still_from_now()); }
+  // Frames, untimed, until `done` holds three frames in a row (40 s at most).
+  void settle_until(const std::function<bool()>& done) {
+    (void)frames_until([&done](std::size_t) { return done(); });
+  }
 
   // A key pressed and let go in the main window.
   void press(dori_ui::event::Key key) {
-    dori_ui::event::handle_key_event(ui(), window(), key, true, {});
-    dori_ui::event::handle_key_event(ui(), window(), key, false, {});
+    hold(key, true);
+    hold(key, false);
   }
+  // A key pressed (`down`) or let go in the main window.
+  void hold(dori_ui::event::Key key, bool down) { dori_ui::event::handle_key_event(ui(), window(), key, down, {}); }
 
   // The nodes the main window and its layers hold under the selector.
   std::size_t count(const std::string& selector) {
@@ -320,6 +336,92 @@ class PageTour {
                                                i % 2 == 0);
     }
     dori::testsupport::write_file(data / "cache" / "cosmetics" / "launcher-catalog.json", catalogue().dump());
+    write_clips(data);
+  }
+
+  // A still picture of the size in colours of its own, as PNG bytes.
+  static std::string picture_png(std::uint32_t width, std::uint32_t height, std::uint32_t seed) {
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    for (std::uint32_t y = 0; y < height; ++y) {
+      for (std::uint32_t x = 0; x < width; ++x) {
+        pixels[static_cast<std::size_t>(y) * width + x] =
+            0xff000000u | ((seed * 0x3f1d07u + (x * 255 / width) * 0x10000u + (y * 255 / height) * 0x100u) & 0xffffff);
+      }
+    }
+    const std::vector<std::uint8_t> png = *dori_canvas::codec::encode_png(width, height, pixels);
+    return std::string(png.begin(), png.end());
+  }
+
+  // The clips with their thumbnails in five profiles' clip folders and the
+  // screenshots in three profiles' screenshot folders, a minute apart,
+  // newest first; eight pictures of each kind, each written to many files.
+  static void write_clips(const fs::path& data) {
+    std::vector<std::string> thumbnails, shots;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+      thumbnails.push_back(picture_png(480, 270, i));
+      shots.push_back(picture_png(1280, 720, i + 8));
+    }
+    const auto file = [](const fs::path& path, const std::string& bytes, int minutes_ago) {
+      dori::testsupport::write_file(path, bytes);
+      fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::minutes(minutes_ago));
+    };
+    const auto folder = [&data](int profile, const char* name) {
+      return dori_core::instance::dir(data, "profile-" + std::to_string(profile)) / name;
+    };
+    for (int i = 0; i < TourData::kClips; ++i) {
+      const fs::path clips = folder(1 + i % 5, "dori-clips");
+      const std::string name = "clip-" + std::to_string(i);
+      file(clips / (name + ".mp4"), "not a real clip", i);
+      file(clips / (name + ".jpg"), thumbnails[static_cast<std::size_t>(i) % thumbnails.size()], i);
+    }
+    for (int i = 0; i < TourData::kScreenshots; ++i) {
+      file(folder(1 + i % 3, "screenshots") / ("shot-" + std::to_string(i) + ".png"),
+           shots[static_cast<std::size_t>(i) % shots.size()], i);
+    }
+  }
+
+  // The name of the `n`th news picture: 32 hex digits and ".png".
+  static std::string news_picture(int n) {
+    const std::string digits = std::to_string(n);
+    return std::string(32 - digits.size(), 'a') + digits + ".png";
+  }
+
+  // The news feed: 200 published posts, each with its own cover picture,
+  // the first pinned, and 20 polls, half of them voted on.
+  static Json news_feed() {
+    Json posts = Json::array();
+    for (int i = 0; i < TourData::kPosts; ++i) {
+      posts.push_back({{"id", "post" + std::to_string(i)}, {"title", "Post number " + std::to_string(i) + " of the feed"},
+                       {"summary", "Twelve new capes, a calmer Home and faster starts, with more to come."},
+                       {"tag", i % 3 == 0 ? "Update" : "Event"}, {"accent", "#3a7bd5"}, {"cover", news_picture(i)},
+                       {"published", true}, {"pinned", i == 0}, {"publishedAt", 1'741'348'800'000 - i * 86'400'000LL}});
+    }
+    Json polls = Json::array();
+    for (int i = 0; i < TourData::kPolls; ++i) {
+      const bool voted = i % 2 == 1;
+      polls.push_back({{"id", "poll" + std::to_string(i)},
+                       {"question", "What should we add next? (" + std::to_string(i) + ")"},
+                       {"options", Json::array({Json{{"text", "Minimap"}, {"votes", 182}},
+                                                Json{{"text", "Replays"}, {"votes", 96}},
+                                                Json{{"text", "Chat translation"}, {"votes", 41}}})},
+                       {"multi", i % 3 == 0},
+                       {"resultsVisible", voted},
+                       {"totalVotes", 319},
+                       {"myVote", voted ? Json::array({0}) : Json::array()}});
+    }
+    return Json{{"owner", false}, {"posts", std::move(posts)}, {"polls", std::move(polls)}};
+  }
+
+  // The tester service: an owner's record and the plan of the first build.
+  static std::string tester_builds() {
+    Json tests = Json::array();
+    for (int i = 0; i < TourData::kTests; ++i) {
+      tests.push_back({{"id", "t" + std::to_string(i)}, {"title", "Test " + std::to_string(i)},
+                       {"steps", "Open the page, do the thing, look at what it shows."}});
+    }
+    return Json{{"builds", Json::array({Json{{"version", "1.0.0"},
+                                             {"notes", {{"title", "This build: the tour's plan"}, {"test", tests}}}}})}}
+        .dump();
   }
 
   // A 64-wide skin of its own colours, 64 high or a legacy 32.
@@ -376,6 +478,17 @@ class PageTour {
       {"id":"b1","name":"Ice","description":"","items":["wings_w1","cape_c1"],"price":1500}],
       "coinPacks":[{"coins":1000,"bonus":0,"price":4.99},{"coins":2500,"bonus":250,"price":9.99}]})"));
     server.route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
+    server.route("GET", "/v1/admin/cosmetics", Reply::json(catalogue().dump()));
+    server.route("GET", "/v1/news", Reply::json(news_feed().dump()));
+    std::vector<std::string> covers;
+    for (std::uint32_t i = 0; i < 8; ++i) covers.push_back(picture_png(960, 540, i + 16));
+    for (int i = 0; i < TourData::kPosts; ++i) {
+      Reply cover = Reply::text(covers[static_cast<std::size_t>(i) % covers.size()]);
+      cover.content_type = "image/png";
+      server.route("GET", "/v1/news/image/" + news_picture(i), std::move(cover));
+    }
+    server.route("GET", "/v1/tester/me", Reply::json(R"({"owner":true})"));
+    server.route("GET", "/v1/tester/builds", Reply::json(tester_builds()));
   }
 
   // The social client's records as the service would have filled them: 200

@@ -2,9 +2,12 @@
 // which): the start (the process's first `begin` up to the splash's first
 // painted frame, the splash, then its change to Home), every page of
 // the rail and the pages behind them, the profile page with 300 mods, each
-// kind of the Locker, each tab of the Store, a sale's page and the main
-// dialogs, each visited twice (the first visit builds what later ones find
-// made). Each row: the frames of a visit up to the page standing still, the
+// kind of the Locker, each tab of the Store, a sale's page, the Owner page,
+// the tester window, the main dialogs, and Home's arcade with its world
+// game played (walking right) and paused (its menu opening and open), each
+// visited twice (the first visit builds what later ones find
+// made). Each row: the frames of a visit up to the page standing still (the
+// arcade's rows: 120 frames, as a game never stands still), the
 // slowest of them (the pulse with what it runs, and the painting) on the
 // first visit and on the next, against a full repaint of what the window
 // shows then, measured in the same run. A row whose slowest frame passes
@@ -38,6 +41,8 @@
 #include "dori/core/json.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/dori_color_picker/page.hpp"
+#include "dori/launcher/screens/home/arcade/world_arcade.hpp"
+#include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/launcher/screens/instance/page.hpp"
 #include "dori/launcher/screens/instance_settings.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
@@ -45,6 +50,7 @@
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/ui/app/purge.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "page_tour.hpp"
 
 namespace {
@@ -66,6 +72,7 @@ struct Stop {
   std::function<void(PageTour&)> open;
   std::function<void(PageTour&)> leave;
   const char* counted = nullptr;  // a selector whose nodes the row counts
+  std::size_t frames = 0;  // the frames after the opening one, when it never stands still
 };
 
 struct Row {
@@ -77,6 +84,7 @@ struct Row {
   std::size_t counted = 0;
   std::size_t over = 0;  // frames over the budget, every visit's
   bool settled = true;
+  bool counted_frames = false;  // a count of frames, not until it stands still
 };
 
 std::vector<Row> rows;
@@ -127,6 +135,43 @@ dori_core::Json sale_catalogue(int n) {
   catalogue["sale"] = {{"id", "tour-sale-" + std::to_string(n)}, {"name", "Summer sale"}, {"percent", 50},
                        {"active", true}, {"coins", true}, {"from", now - kHour}, {"until", now + 50 * kHour}};
   return catalogue;
+}
+
+// The game library's arcade in Home's card; null before W made it.
+dori_world::arcade::Arcade* real_arcade() {
+  namespace arcade = dori_launcher::screens::home::arcade;
+  dori_world::arcade::Arcade* game = nullptr;
+  if (const arcade::SharedArcade cell = arcade::current()) {
+    cell->with([&](arcade::Arcade& a) {
+      if (auto* world = dynamic_cast<arcade::WorldArcade*>(&a)) game = &world->game();
+    });
+  }
+  return game;
+}
+
+// The main window focused, as a player's window is while they play (the
+// arcade steps only then), or no longer, as the other rows have it.
+void focus_main_window(PageTour& t, bool focused) {
+  t.ui().windows()[t.window()].system_focus = focused;
+  dori_ui::render_gate::open_for_window(t.ui(), t.window());
+  if (focused) dori_ui::render_gate::open(t.ui());
+}
+
+// W on Home in the focused window: the arcade over the window, its world
+// game shown once its opening is over.
+void open_arcade(PageTour& t) {
+  to_home(t);
+  focus_main_window(t, true);
+  t.press(dori_ui::event::key::letter('w'));
+  t.settle_until([] {
+    const dori_world::arcade::Arcade* game = real_arcade();
+    return game && game->open && game->clock > 1.0 && game->shared.progress < 0;
+  });
+}
+void close_arcade(PageTour& t) {
+  dori_launcher::screens::home::arcade::close(t.ui());
+  focus_main_window(t, false);
+  t.settle();
 }
 
 std::vector<Stop> stops() {
@@ -218,17 +263,36 @@ std::vector<Stop> stops() {
                    t.settle();
                  }});
   out.push_back({"dialog client import", to_home, go("client-import"), escape});
+  out.push_back({"page owner", to_home, go("owner"), nothing});
+  // The tester window opens beside the main window on its test plan; it
+  // stays, hidden by its close button, as a player's does.
+  out.push_back({"window tester", to_home, go("testing"), nothing});
+  constexpr std::size_t kGameFrames = 120;
+  out.push_back({"arcade playing", open_arcade,
+                 [](PageTour& t) { t.hold(dori_ui::event::key::kRight, true); },
+                 [](PageTour& t) {
+                   t.hold(dori_ui::event::key::kRight, false);
+                   close_arcade(t);
+                 },
+                 nullptr, kGameFrames});
+  out.push_back({"arcade paused", open_arcade, [](PageTour& t) { t.press(dori_ui::event::key::kEscape); },
+                 [](PageTour& t) {
+                   t.press(dori_ui::event::key::kEscape);
+                   close_arcade(t);
+                 },
+                 nullptr, kGameFrames});
   return out;
 }
 
 void run_stop(benchmark::State& state, const Stop& stop) {
   Row row;
   row.name = stop.name;
+  row.counted_frames = stop.frames > 0;
   int visit_no = 0;
   for (auto _ : state) {
     stop.ready(*tour);
     if (std::getenv("DORI_TOUR_TRIM")) dori_ui::app::give_back_frame_buffers();
-    const Visit visit = tour->visit([&] { stop.open(*tour); });
+    const Visit visit = tour->visit([&] { stop.open(*tour); }, stop.frames);
     if (std::getenv("DORI_TOUR_FRAMES")) {
       std::printf("%s visit %d:", stop.name.c_str(), visit_no);
       for (std::size_t i = 0; i < visit.frames.size(); ++i) {
@@ -267,7 +331,7 @@ void print_row(const Row& r) {
   std::printf("| %-28s | %5zu | %6.1f (%5.1f + %5.1f) #%-3zu | %6.1f #%-3zu | %6.1f | %6.2fx | %3zu |%s\n",
               r.name.c_str(), r.frames, r.first.total(), r.first.pulse_ms, r.first.paint_ms, r.first_at, r.again.total(),
               r.again_at, r.repaint_ms, r.repaint_ms > 0 ? worst / r.repaint_ms : 0, r.over,
-              r.settled ? "" : " never stood still");
+              r.settled || r.counted_frames ? "" : " never stood still");
   if (r.counted) std::printf("|   %zu counted nodes\n", r.counted);
 }
 

@@ -24,6 +24,7 @@
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/party_world.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -112,7 +113,10 @@ struct Page {
 Page* page = nullptr;
 
 void repaint(benchmark::State& state) {
-  for (auto _ : state) page->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(page->ui(), 0);
+    page->paint(true);
+  }
 }
 
 void rebuild_per_event(benchmark::State& state) {

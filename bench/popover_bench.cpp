@@ -12,6 +12,7 @@
 #include "dori/launcher/app/popovers.hpp"
 #include "ratio_reporter.hpp"
 #include "start/start_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -56,7 +57,10 @@ void bell_to_popover(benchmark::State& state) {
 }
 
 void repaint(benchmark::State& state) {
-  for (auto _ : state) shell->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(shell->ui(), 0);
+    shell->paint(true);
+  }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "dori/ui/textinput/dispatch.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -132,6 +133,7 @@ DialogWorld* world = nullptr;
 
 void full_repaint(benchmark::State& state) {
   for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->ui(), 0);
     world->ui().windows()[0].full_repaint = true;
     world->paint();
   }

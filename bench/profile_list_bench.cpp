@@ -35,6 +35,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -358,6 +359,7 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("full_list", full_list)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("repaint", [](benchmark::State& state) {
       for (auto _ : state) {
+        dori_bench::forget_kept_pixels(world->ui(), 0);
         world->ui().windows()[0].full_repaint = true;
         world->paint();
       }

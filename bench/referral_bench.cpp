@@ -19,6 +19,7 @@
 #include "page_counters.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -70,7 +71,10 @@ ReferralWorld* world = nullptr;
 
 void page_repaint(benchmark::State& state) {
   world->open();
-  for (auto _ : state) world->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->ui(), world->shell.handles.window);
+    world->paint(true);
+  }
 }
 
 // The load's completion: the body's sections built and put in, laid out and

@@ -22,6 +22,7 @@
 #include "dori/launcher/screens/store/sale/page.hpp"
 #include "ratio_reporter.hpp"
 #include "start/shell_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -81,7 +82,10 @@ struct SaleWorld {
 SaleWorld* world = nullptr;
 
 void window_repaint(benchmark::State& state) {
-  for (auto _ : state) world->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->ui(), world->shell.handles.window);
+    world->paint(true);
+  }
 }
 
 // The frame whose countdown step changes the seconds chip; the frames

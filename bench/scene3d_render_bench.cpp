@@ -17,7 +17,9 @@
 // with "Full look" at its stage's size. The figure's rows count the pixels
 // tested and shaded and the time a shaded pixel takes.
 // And the render worker's preparation of Home's figure's frame, an idle
-// step's.
+// step's. The rows named "Layered" wear the skin whose outer layer is
+// opaque all over: Home's figure, its preparation, the worker's picture
+// back to back and 30 ms after the last, and the Locker's turning figure.
 
 #include <benchmark/benchmark.h>
 
@@ -43,6 +45,7 @@
 #include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "figure_skins.hpp"
 #include "ratio_reporter.hpp"
 #include "scene3d_stage.hpp"
 
@@ -158,17 +161,9 @@ void BM_WorkerIdleMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkerIdleMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The built-in skin, or one whose both layers are opaque stripes (the outer
-// layer's relief is then most of the triangles), as PNG bytes.
-std::vector<std::uint8_t> figure_skin(bool layered) {
-  if (!layered) {
-    const dori_canvas::image::Image skin = dori_canvas::image::builtin_skin();
-    return *dori_canvas::codec::encode_png(skin.width(), skin.height(), skin.pixels());
-  }
-  std::vector<std::uint32_t> p(64 * 64);
-  for (std::size_t i = 0; i < p.size(); ++i) p[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 2654435761u) >> 8);
-  return *dori_canvas::codec::encode_png(64, 64, p);
-}
+// The built-in skin, or one whose both layers are opaque all over (the
+// outer layer's relief is then most of the triangles), as PNG bytes.
+std::vector<std::uint8_t> figure_skin(bool layered) { return dori_bench::figure_skin_png(layered); }
 
 // How the idle figure is seen at Home: 460 x 500, antialiased.
 scene3d::ViewParams figure_view(const dori_ui::skin3d::idle::IdleModel& model) {
@@ -191,18 +186,22 @@ scene3d::PreparedFrame figure_frame(bool layered) {
 // The render worker's preparation of the idle figure's frame at Home from
 // the source the UI thread took, its tangent frames built by the frame
 // before: an idle step, whose mesh, materials and textures stay.
-void BM_FigurePrepare(benchmark::State& state) {
-  const auto model = dori_ui::skin3d::idle::idle_model(figure_skin(false), false, false);
+void figure_prepare(benchmark::State& state, bool layered) {
+  const auto model = dori_ui::skin3d::idle::idle_model(figure_skin(layered), false, false);
   scene3d::Scene3D scene = model->scene;
   const scene3d::FrameSource source = scene3d::mesh::take_frame_source(scene, model->top, figure_view(*model), true);
   benchmark::DoNotOptimize(scene3d::mesh::prepare_frame(source));
   for (auto _ : state) benchmark::DoNotOptimize(scene3d::mesh::prepare_frame(source));
   state.counters["triangles"] = static_cast<double>(scene3d::mesh::prepare_frame(source).triangles.size());
 }
+void BM_FigurePrepare(benchmark::State& state) { figure_prepare(state, false); }
 BENCHMARK(BM_FigurePrepare)->Unit(benchmark::kMicrosecond);
+void BM_LayeredFigurePrepare(benchmark::State& state) { figure_prepare(state, true); }
+BENCHMARK(BM_LayeredFigurePrepare)->Unit(benchmark::kMicrosecond);
 
 // The pixels this rasteriser tests and shades in one drawing of the frame,
-// in bands as the frame's rows, and the triangles it passes over.
+// in bands as the frame's rows, the triangles it passes over and the pixels
+// shaded from their triangle's one texel.
 scene3d::raster::BandCounts figure_counts(const scene3d::PreparedFrame& frame) {
   const std::size_t width = frame.pixel_width, n = width * frame.pixel_height;
   std::vector<std::uint32_t> samples(n * 4), depth(n * 4), output(n);
@@ -211,7 +210,7 @@ scene3d::raster::BandCounts figure_counts(const scene3d::PreparedFrame& frame) {
   shared.fill_argb = scene3d::raster::rgba_to_argb(frame.fill);
   shared.bands.push_back({samples, depth, 0, output});
   scene3d::raster::rasterize(shared);
-  return {shared.tested, shared.shaded, shared.passed_over};
+  return {shared.tested, shared.shaded, shared.passed_over, shared.one_texel};
 }
 
 // How the figure's materials shine: as the skin does, with the highlight
@@ -248,6 +247,7 @@ void figure_raster(benchmark::State& state, bool layered, bool reference, const 
     const scene3d::raster::BandCounts counts = figure_counts(frame);
     state.counters["tested"] = static_cast<double>(counts.tested);
     state.counters["shaded"] = static_cast<double>(counts.shaded);
+    state.counters["one_texel"] = static_cast<double>(counts.one_texel);
     state.counters["a_shaded"] = benchmark::Counter(static_cast<double>(counts.shaded),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
@@ -276,9 +276,9 @@ BENCHMARK(BM_Figure2Threads)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTi
 // frame (not timed), as between the idle figure's steps at 30 a second in
 // the window, where each frame starts on cores that slept.
 void figure_picture(benchmark::State& state, const char* threads,
-                    std::chrono::milliseconds idle = std::chrono::milliseconds(0)) {
+                    std::chrono::milliseconds idle = std::chrono::milliseconds(0), bool layered = false) {
   set_threads(threads);
-  const scene3d::PreparedFrame frame = figure_frame(false);
+  const scene3d::PreparedFrame frame = figure_frame(layered);
   std::optional<dori_ui::image::Image> shown;
   for (auto _ : state) {
     if (idle.count() > 0) {
@@ -298,9 +298,9 @@ BENCHMARK(BM_FigurePicture2Threads)->Unit(benchmark::kMicrosecond)->MeasureProce
 // The same with the band threads kept from frame to frame, as the render
 // worker draws.
 void workers_figure_picture(benchmark::State& state, const char* threads,
-                            std::chrono::milliseconds idle = std::chrono::milliseconds(0)) {
+                            std::chrono::milliseconds idle = std::chrono::milliseconds(0), bool layered = false) {
   scene3d::keep_band_threads_on_this_thread(true);
-  figure_picture(state, threads, idle);
+  figure_picture(state, threads, idle, layered);
   scene3d::release_render_buffers();
   scene3d::keep_band_threads_on_this_thread(false);
 }
@@ -327,6 +327,27 @@ BENCHMARK(BM_WorkersFigurePictureAfterIdle1Thread)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+// The same with the layered skin.
+void BM_LayeredWorkersFigurePicture1Thread(benchmark::State& state) {
+  workers_figure_picture(state, "1", std::chrono::milliseconds(0), true);
+}
+BENCHMARK(BM_LayeredWorkersFigurePicture1Thread)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+void BM_LayeredWorkersFigurePictureAfterIdle2Threads(benchmark::State& state) {
+  workers_figure_picture(state, "2", std::chrono::milliseconds(30), true);
+}
+BENCHMARK(BM_LayeredWorkersFigurePictureAfterIdle2Threads)
+    ->Iterations(60)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+void BM_LayeredWorkersFigurePictureAfterIdle1Thread(benchmark::State& state) {
+  workers_figure_picture(state, "1", std::chrono::milliseconds(30), true);
+}
+BENCHMARK(BM_LayeredWorkersFigurePictureAfterIdle1Thread)
+    ->Iterations(60)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 // Every material with a worn item's highlight, or glowing.
 void BM_FigureHighlight(benchmark::State& state) { figure_raster(state, false, false, "1", false, Shine::kHighlight); }
 BENCHMARK(BM_FigureHighlight)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -340,9 +361,8 @@ BENCHMARK(BM_LayeredFigure)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // The Locker's turning figure with "Full look" at its stage's 378 x 452
 // (the built-in skin, nothing worn): one frame at each of eight turns, an
 // eighth of a turn apart, as its steps draw it all the way round.
-std::vector<scene3d::PreparedFrame> locker_frames() {
-  const dori_canvas::image::Image skin = dori_canvas::image::builtin_skin();
-  const std::vector<std::uint8_t> png = *dori_canvas::codec::encode_png(skin.width(), skin.height(), skin.pixels());
+std::vector<scene3d::PreparedFrame> locker_frames(bool layered) {
+  const std::vector<std::uint8_t> png = figure_skin(layered);
   dori_ui::ui::Ui ui;
   std::vector<scene3d::PreparedFrame> frames;
   for (int turn = 0; turn < 8; ++turn) {
@@ -363,9 +383,9 @@ std::vector<scene3d::PreparedFrame> locker_frames() {
 }
 
 // A frame of the Locker's figure (the time of all eight over eight).
-void BM_LockerFigure(benchmark::State& state) {
+void locker_figure(benchmark::State& state, bool layered) {
   set_threads("1");
-  const std::vector<scene3d::PreparedFrame> frames = locker_frames();
+  const std::vector<scene3d::PreparedFrame> frames = locker_frames(layered);
   for (auto _ : state) {
     for (const scene3d::PreparedFrame& frame : frames) benchmark::DoNotOptimize(scene3d::render_cpu(frame));
   }
@@ -375,11 +395,13 @@ void BM_LockerFigure(benchmark::State& state) {
     counts.tested += one.tested;
     counts.shaded += one.shaded;
     counts.passed_over += one.passed_over;
+    counts.one_texel += one.one_texel;
   }
   const auto n = static_cast<double>(frames.size());
   state.counters["triangles"] = static_cast<double>(frames.front().triangles.size());
   state.counters["tested"] = static_cast<double>(counts.tested) / n;
   state.counters["shaded"] = static_cast<double>(counts.shaded) / n;
+  state.counters["one_texel"] = static_cast<double>(counts.one_texel) / n;
   state.counters["a_frame"] = benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
   state.counters["a_shaded"] = benchmark::Counter(static_cast<double>(counts.shaded),
@@ -388,7 +410,10 @@ void BM_LockerFigure(benchmark::State& state) {
   unsetenv("DORI_3D_THREADS");
   scene3d::view::reset_render_threads_for_tests();
 }
+void BM_LockerFigure(benchmark::State& state) { locker_figure(state, false); }
 BENCHMARK(BM_LockerFigure)->Unit(benchmark::kMicrosecond)->UseRealTime();
+void BM_LayeredLockerFigure(benchmark::State& state) { locker_figure(state, true); }
+BENCHMARK(BM_LayeredLockerFigure)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
@@ -415,5 +440,8 @@ int main(int argc, char** argv) {
        {"the worker's picture on 2 band threads, back to back vs 30 ms after the last",
         "BM_WorkersFigurePicture2Threads", "BM_WorkersFigurePictureAfterIdle2Threads"},
        {"the worker's picture 30 ms after the last, 1 vs 2 band threads",
-        "BM_WorkersFigurePictureAfterIdle1Thread", "BM_WorkersFigurePictureAfterIdle2Threads"}});
+        "BM_WorkersFigurePictureAfterIdle1Thread", "BM_WorkersFigurePictureAfterIdle2Threads"},
+       {"the layered figure's picture 30 ms after the last, 1 vs 2 band threads",
+        "BM_LayeredWorkersFigurePictureAfterIdle1Thread", "BM_LayeredWorkersFigurePictureAfterIdle2Threads"},
+       {"the Locker's figure, the built-in vs the layered skin", "BM_LockerFigure", "BM_LayeredLockerFigure"}});
 }

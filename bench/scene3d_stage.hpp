@@ -20,6 +20,7 @@
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "window_painter.hpp"
 
 namespace dori_bench {
 
@@ -83,7 +84,7 @@ struct Stage {
 };
 
 // A window of one Canvas (in a StackPane root) showing the picture;
-// `repaint` paints it whole.
+// `repaint` paints it whole, nothing kept from the paint before.
 struct PictureWindow {
   dori_ui::ui::Ui ui;
   dori_ui::node::NodeId canvas;
@@ -107,6 +108,7 @@ struct PictureWindow {
     surface = dori_canvas::gfx::Surface::make(static_cast<int>(width * scale), static_cast<int>(height * scale));
   }
   auto repaint() {
+    forget_kept_pixels(ui, window);
     ui.windows()[window].full_repaint = true;
     return ui.repaint_window(window, surface->canvas());
   }

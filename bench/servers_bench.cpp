@@ -1,5 +1,5 @@
 // The Servers page over 50 saved servers on 50 loopback status servers that
-// answer after 1.5 s: the page built until every card answered (with the
+// answer after 250 ms: the page built until every card answered (with the
 // build, its first frame, the worst later frame and the worst frame that
 // showed answers, each against a full repaint of the page, and the most
 // threads the process had), against the same 50 pings made on 16 plain
@@ -31,6 +31,7 @@
 #include "memory_peak.hpp"
 #include "ratio_reporter.hpp"
 #include "start/servers_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -39,9 +40,11 @@ using dori::testsupport::StatusServer;
 using dori_ui::node::NodeId;
 
 constexpr int kServers = 50;
-// The servers answer this long after the request, spread a little, so the
-// answers arrive after the page's first frame, over several frames.
-constexpr auto kAnswerDelay = std::chrono::milliseconds(1500);
+// The servers answer this long after the request, so the answers arrive
+// after the page's first frame, over several frames: 16 threads ping the 50
+// in four waves, a second of waiting a round (at 1.5 s, the bare pings' ten
+// rounds alone waited a minute).
+constexpr auto kAnswerDelay = std::chrono::milliseconds(250);
 
 std::size_t thread_count() {
   std::size_t n = 0;
@@ -124,6 +127,7 @@ void repaint(benchmark::State& state) {
   while (world->waiting_values() > 0 || !world->shell.world.settle()) world->frame();
   world->ui().layout();
   for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->ui(), 0);
     world->ui().windows()[0].full_repaint = true;
     world->ui().repaint_window(0, world->surface->canvas());
   }

@@ -54,6 +54,7 @@
 #include "ratio_reporter.hpp"
 #include "scene3d_stage.hpp"
 #include "start/shell_fixture.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -149,7 +150,10 @@ StoreWorld* world = nullptr;
 
 void page_repaint(benchmark::State& state) {
   world->open("store");
-  for (auto _ : state) world->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->ui(), world->shell.handles.window);
+    world->paint(true);
+  }
 }
 
 // `show` to the first frame: the build, the content swap, its layout and paint.

@@ -21,6 +21,7 @@
 #include "dori/ui/anim/pulse.hpp"
 #include "ratio_reporter.hpp"
 #include "start/update_world.hpp"
+#include "window_painter.hpp"
 
 namespace {
 
@@ -57,7 +58,10 @@ struct Frames {
 };
 
 void repaint(benchmark::State& state) {
-  for (auto _ : state) world->paint(true);
+  for (auto _ : state) {
+    dori_bench::forget_kept_pixels(world->ui(), world->updates.shell.handles.window);
+    world->paint(true);
+  }
 }
 
 void entrance(benchmark::State& state) {

@@ -13,6 +13,12 @@
 
 namespace dori_bench {
 
+// Lets go of the still pixels the window keeps between repaints, so that its
+// next full repaint paints every node of what it shows (kept pictures of
+// single nodes stay, as in a frame). Without it, a full repaint of a page
+// standing still only copies the kept pixels back: a baseline of a copy.
+inline void forget_kept_pixels(dori_ui::ui::Ui& ui, std::size_t window) { ui.windows()[window].backdrop.reset(); }
+
 struct WindowPainter {
   dori_ui::ui::Ui& ui;
   std::size_t window = 0;
@@ -23,8 +29,12 @@ struct WindowPainter {
     ui.windows()[window].full_repaint = full;
     ui.repaint_window(window, surface->canvas());
   }
+  // A real repaint of the page each time (see forget_kept_pixels).
   void full_repaints(benchmark::State& state) {
-    for (auto _ : state) paint(true);
+    for (auto _ : state) {
+      forget_kept_pixels(ui, window);
+      paint(true);
+    }
   }
 };
 

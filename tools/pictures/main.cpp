@@ -1,6 +1,6 @@
 // Draws the launcher's own pictures: the logo and the tester build's logo,
 // the badges, the coin, the ten profile pictures (from the outlines in
-// glyphs.txt), the Minecraft version pictures, the menu look cards' pictures,
+// glyphs.txt), the Minecraft version pictures, the cosmetic kinds' pictures, the menu look cards' pictures,
 // the Customize preview's panorama and the desktop icons. Writes them as PNG files into a
 // folder and a C++ source that embeds the pictures (not the desktop icons)
 // with their names in table order.
@@ -26,6 +26,7 @@
 #include <cairo.h>
 
 #include "../common/incbin.hpp"
+#include "kinds.hpp"
 #include "menu_looks.hpp"
 #include "paints.hpp"
 #include "versions.hpp"
@@ -233,6 +234,11 @@ int main(int argc, char** argv) {
     pictures.emplace_back("versions/" + std::string(versions[i]) + ".png",
                           png_of(dori_pictures::kVersionWidth, dori_pictures::kVersionHeight,
                                  [&](gfx::Canvas& c) { dori_pictures::draw_version(c, i); }));
+  }
+
+  const std::span<const std::string_view> kinds = dori_pictures::kind_names();
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    pictures.emplace_back("kinds/" + std::string(kinds[i]) + ".png", dori_pictures::kind_png(i));
   }
 
   pictures.emplace_back("menu-looks/glass.png", dori_pictures::glass_menu_png());

@@ -22,6 +22,7 @@
 #include "dori/launcher/log.hpp"
 #include "dori/launcher/screens/wardrobe.hpp"
 #include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
@@ -91,12 +92,27 @@ void remember_card_picture(Ui& ui, const CardRequest& request, const Image& pict
   if (ui.live(request.holder)) show_card_picture(ui, request, picture);
 }
 
+// What a card shows of a cloak it has no picture of: the picture of
+// cloaks, read on the picture thread, at the card's picture height.
+void show_cloak_kind(Ui& ui, const CardRequest& request) {
+  if (!ui.live(request.holder)) return;
+  const double height = std::isnan(request.inner) || request.inner <= 0 ? request.height : request.inner;
+  run_art(ui, [width = request.width, height] { return store::art::kind_picture("cape", width, height); },
+          [holder = request.holder, width = request.width, height](Ui& u, std::optional<Image> picture) {
+            if (!u.live(holder)) return;
+            const NodeId view = store::art::picture_node(u, std::move(picture), width, height);
+            u.set_preserve_ratio(view, true);
+            u.replace_children(holder, {view});
+          });
+}
+
 // A render's end: a picture is written to its thumbnail on a thread of its
-// own, cached and shown; none empties the holder and caches nothing.
+// own, cached and shown; none shows the picture of cloaks and caches
+// nothing.
 widgets::ArtDone rendered(std::shared_ptr<const CardRequest> request, std::filesystem::path thumb) {
   return [request = std::move(request), thumb = std::move(thumb)](Ui& ui, std::optional<Image> picture) {
     if (!picture) {
-      if (ui.live(request->holder)) ui.replace_children(request->holder, {});
+      show_cloak_kind(ui, *request);
       return;
     }
     if (const dori::Status st =
@@ -225,13 +241,13 @@ void render_card(Ui& ui, CardRequest request, std::filesystem::path thumb) {
     return;
   }
   if (!shared->frames) {
-    ui.replace_children(shared->holder, {});
+    show_cloak_kind(ui, *shared);
     return;
   }
   (*shared->frames)(ui, [shared, thumb = std::move(thumb), width, height](Ui& u, FrameList frames) {
     if (!u.live(shared->holder)) return;
     if (!frames || frames->empty()) {
-      u.replace_children(shared->holder, {});
+      show_cloak_kind(u, *shared);
       return;
     }
     run_art(u, [frames, width, height] { return render_frame(frames->front(), width, height); },

@@ -92,14 +92,38 @@ std::shared_ptr<idle::IdleControl> control_in(const Ui& ui, NodeId figure) {
   return shown.size() == 1 ? idle::control_of(ui, shown.front()) : nullptr;
 }
 
+// The figure's 3-D viewer: the node itself, or the one its holder shows.
+std::optional<NodeId> viewer_in(const Ui& ui, NodeId figure) {
+  if (dori_ui::scene3d::view::viewer_handle_of(ui, figure)) return figure;
+  const std::vector<NodeId> shown = ui.children(figure);
+  if (shown.size() == 1 && dori_ui::scene3d::view::viewer_handle_of(ui, shown.front())) return shown.front();
+  return std::nullopt;
+}
+
+// Dresses the figure's viewer; a holder whose viewer a worker still builds
+// keeps the dressing until the viewer stands in it.
+void dress_viewer(Ui& ui, NodeId figure, IdleFigure::Dressing dressing) {
+  if (const std::optional<NodeId> viewer = viewer_in(ui, figure)) {
+    dressing(ui, *viewer);
+  } else if (const std::shared_ptr<IdleFigure> state = idle_state(ui, figure)) {
+    state->when_built.push_back(std::move(dressing));
+  }
+}
+
+// The viewer now in the holder takes what was asked of the holder meanwhile.
+void dress_built(Ui& ui, IdleFigure& state, NodeId viewer) {
+  for (const IdleFigure::Dressing& dressing : std::exchange(state.when_built, {})) dressing(ui, viewer);
+}
+
 // Puts the model's figure in the holder, which keeps the figure's record:
-// a wave asked of the holder meanwhile reaches the figure.
+// a wave or an aura asked of the holder meanwhile reaches the figure.
 void fill_holder(Ui& ui, NodeId holder, const idle::IdleModel& model) {
   const std::shared_ptr<IdleFigure> state = idle_state(ui, holder);
   if (!state) return;
   const NodeId figure = idle_figure(ui, state->look, model);
   ui.replace_children(holder, {figure});
   if (state->wave_requested) idle::control_of(ui, figure)->wave = true;
+  dress_built(ui, *state, figure);
 }
 
 // The 3-D viewers: the idle figure on Home and in the lobby, the turning
@@ -174,19 +198,24 @@ class ViewerMaker final : public FigureMaker {
     });
   }
   void attach_aura(Ui& ui, NodeId figure, std::string_view aura) override {
-    cosmetic_ui::dress(ui, dori_launcher::app::app()->env(), figure, std::string(aura));
+    dress_viewer(ui, figure, aura_dressing(aura, cosmetic_ui::AuraLookSource::Saved));
   }
   void attach_member_aura(Ui& ui, NodeId figure, std::string_view aura) override {
-    cosmetic_ui::dress(ui, dori_launcher::app::app()->env(), figure, std::string(aura),
-                       cosmetic_ui::AuraLookSource::Defaults);
+    dress_viewer(ui, figure, aura_dressing(aura, cosmetic_ui::AuraLookSource::Defaults));
   }
   std::function<void()> preparation(const Skin& skin) override { return figure::preparation(skin); }
 
  private:
+  static IdleFigure::Dressing aura_dressing(std::string_view aura, cosmetic_ui::AuraLookSource source) {
+    return [env = dori_launcher::app::app()->env(), aura = std::string(aura), source](Ui& u, NodeId viewer) {
+      cosmetic_ui::dress(u, env, viewer, aura, source);
+    };
+  }
   static void dress_with(Ui& ui, NodeId box, const Look& look, const idle::IdleModel& model) {
     const NodeId viewer = idle_figure(ui, look, model);
     ui.replace_children(box, {viewer});
     wave(ui, viewer);
+    if (const std::shared_ptr<IdleFigure> state = idle_state(ui, box)) dress_built(ui, *state, viewer);
   }
 };
 

@@ -152,7 +152,7 @@ void borrow_launch_bar(Ui& ui, const shell::launch_bar::LaunchBar& bar) {
   ui.set_classes(bar.mods_button, {"button", "home-mods"});
   ui.set_max_height(bar.mods_button, kUnbounded);
   ui.add_class(bar.caret_label, "home-play-title");
-  const NodeId graphic = ui.hbox({ui.icon("play", dori_ui::color::Color::parse("#FFFFFF"), 24, 1.9), bar.caret_label}, 12);
+  const NodeId graphic = ui.hbox({shell::launch_bar::play_icon(ui, bar, 24), bar.caret_label}, 12);
   ui.set_alignment(graphic, dori_ui::css::Pos::Center);
   ui.set_graphic(bar.play, graphic);
   ui.set_text(bar.play, "");

@@ -95,6 +95,11 @@ bool wants_frames(const ArcadeState& s) {
   return s.ticking || tween_running(s.reveal, now) || menu || hover;
 }
 
+// A closed arcade's card stays in Home's tree, but takes no room in its
+// column and draws nothing there (its canvas holds the last frame): Home
+// looks as it did before the arcade. Opening shows it again.
+void show_card(Ui& ui, NodeId root, bool open) { ui.set_visible(root, open); }
+
 // Expand (over the whole window) or collapse (back into Home).
 void expand(Ui& ui, bool over_window) {
   const std::optional<NodeId> root = tile();
@@ -379,6 +384,7 @@ void pump(Ui& ui) {
   }
   for (const ArcadeEvent event : events) {
     if (event.kind == 0) {
+      if (copy.root && ui.live(*copy.root)) show_card(ui, *copy.root, event.value == 1);
       animate_home(ui, event.value == 1);
     } else if (event.kind == 1) {
       expand(ui, event.value == 1);

@@ -59,6 +59,13 @@ NodeId step_row(Ui& ui, std::size_t index, std::size_t current, Step step, bool 
 
 bool last_step(const State& state) { return state.current + 1 >= state.steps.size(); }
 
+// The Back button, on every step but the first: on the first (or the only
+// one) it would lead nowhere.
+std::optional<NodeId> way_back(Ui& ui, const StatePtr& state) {
+  if (state->current == 0) return std::nullopt;
+  return back_button(ui, state);
+}
+
 NodeId sign_in_page(Ui& ui, const StatePtr& state) {
   NodeId body;
   NodeId action;
@@ -94,7 +101,7 @@ NodeId sign_in_page(Ui& ui, const StatePtr& state) {
     });
   }
   return step_header(ui, "WELCOME TO DORI", "Sign in", "Your Microsoft account, the same one the Minecraft Launcher uses.",
-                   body, footer(ui, back_button(ui, state), action));
+                   body, footer(ui, way_back(ui, state), action));
 }
 
 NodeId bring_page(Ui& ui, const StatePtr& state) {
@@ -114,7 +121,7 @@ NodeId bring_page(Ui& ui, const StatePtr& state) {
                                   primary_button(ui, "Bring my stuff over", [state](Ui& u) { bring_my_stuff(u, state); })},
                                  8);
   return step_header(ui, "SWITCH", "Coming from another client?", "We found " + names_text(names) + " on this PC.", body,
-                   footer(ui, back_button(ui, state), buttons));
+                   footer(ui, way_back(ui, state), buttons));
 }
 
 // Stops the watcher in the cell, once.

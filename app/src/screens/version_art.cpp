@@ -127,11 +127,8 @@ NodeId tile(Ui& ui, std::string_view version, double width, bool newest) {
 void load(Ui& ui, const std::string& version, NodeId tile) {
   const std::optional<std::span<const std::uint8_t>> bytes = picture_bytes(version);
   if (!bytes) return;
-  if (widgets::reduced_motion()) {
-    if (std::optional<Image> picture = decode(*bytes)) delivered(ui, version, std::move(picture), tile);
-    return;
-  }
-  // On the one picture thread, one after another: the nine of the version
+  // On the one picture thread, one after another, whatever the motion
+  // setting (a decode is 15 ms of the UI thread): the nine of the version
   // rail (4.5 MB each) decoded side by side would take the cores of the
   // dialog's entrance.
   widgets::art_task(

@@ -53,6 +53,25 @@ NodeId label(Ui& ui, std::vector<std::string> classes, std::string_view text = "
 constexpr double kUsePref = -std::numeric_limits<double>::infinity();  // never narrower than preferred
 using dori_ui::layout::kGrowAlways;
 
+// The Play button's icon drawn again in the bar's glyph, at its size and
+// in its place: the button's graphic, or its spot in Home's card.
+void swap_play_icon(Ui& ui, const LaunchBar& bar) {
+  const NodeId old = *bar.play_icon;
+  const node::Node* n = ui.node(old);
+  if (!n || !n->parent) return;
+  const NodeId parent = *n->parent;
+  const double size = n->pref_width;
+  const NodeId fresh = play_icon(ui, bar, size);
+  if (parent == bar.play) {
+    ui.set_graphic(bar.play, fresh);
+  } else {
+    const std::vector<NodeId> siblings = ui.children(parent);
+    const auto at = std::find(siblings.begin(), siblings.end(), old);
+    ui.insert_child(parent, static_cast<std::uint64_t>(at - siblings.begin()), fresh);
+  }
+  ui.destroy(old);
+}
+
 NodeId square(Ui& ui) {
   const NodeId n = ui.region();
   ui.add_class(n, "status-square");
@@ -230,7 +249,7 @@ LaunchBar build(Ui& ui) {
   const auto white = colour("#FFFFFF");
   bar.play = ui.button("");
   ui.add_class(bar.play, "play-button");
-  ui.set_graphic(bar.play, ui.icon("play", white, 16, 1.9));
+  ui.set_graphic(bar.play, play_icon(ui, bar, 16));
   ui.set_graphic_text_gap(bar.play, 12);
   bar.caret = ui.button("");
   ui.add_class(bar.caret, "play-chevron");
@@ -284,10 +303,19 @@ LaunchBar build(Ui& ui) {
   return bar;
 }
 
+NodeId play_icon(Ui& ui, const LaunchBar& bar, double size) {
+  *bar.play_icon = ui.icon(*bar.glyph, {1, 1, 1, 1}, size, 1.9);
+  return *bar.play_icon;
+}
+
 void show_target(const LaunchBar& bar, Ui& ui, const TargetView& view) {
   ui.replace_children(bar.icon_holder, {view.icon ? *view.icon : ui.region()});
   ui.set_text(bar.name, view.name);
   ui.set_text(bar.sub, view.sub);
+  if (*bar.glyph != view.glyph) {
+    *bar.glyph = view.glyph;
+    swap_play_icon(ui, bar);
+  }
   if (*bar.label_flag) {
     ui.set_text(bar.caret_label, caption_case(view.action));
     ui.set_text(bar.play, "");
@@ -374,7 +402,7 @@ void update(app::App& app, Ui& ui) {
   const std::string version = target->profile.mc_version.value_or("");
   const std::string sub = sub_text(version, facts.renderer);
   show_target(bar, ui, {target->profile.name.value_or(""), sub, signed_in ? "PLAY" : "SIGN IN",
-                        widgets::profile_icon(ui, target->profile, 40), signed_in});
+                        widgets::profile_icon(ui, target->profile, 40), signed_in, signed_in ? "play" : "user"});
   std::optional<std::string> server;
   if (target->server) server = app::server_for_target(data->servers, *target->server);
   const std::string into = into_text(signed_in, server);

@@ -81,6 +81,55 @@ void stop_child(pid_t pid) {
   ::waitpid(pid, nullptr, 0);
 }
 
+bool viewable(Display* d, Window w) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(d, w, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+// The window's parent; 0 when the window is gone.
+Window parent_of(Display* d, Window w) {
+  Window root = 0;
+  Window up = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(d, w, &root, &up, &children, &count) == 0) return 0;
+  if (children) XFree(children);
+  return up;
+}
+
+// Whether a window manager maps a window of the test's into a frame, waited
+// for up to 30 s: it then takes the maps from its loop. A map that went
+// through at once came before any manager took the maps: the window goes
+// and another comes. A manager still starting may read a map into a queue of
+// its own and then sleep until its next event (openbox does: a window mapped
+// during its start then never shows): a property set on the root window at
+// each look is that event.
+bool maps_windows(Display* d) {
+  const Window root = DefaultRootWindow(d);
+  const Atom wake = XInternAtom(d, "DORI_TEST_WAKE", False);
+  const unsigned long nothing = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const Window probe = XCreateSimpleWindow(d, root, 0, 0, 8, 8, 0, 0, 0);
+    XMapWindow(d, probe);
+    XSync(d, False);
+    bool framed = false;
+    const bool taken = !viewable(d, probe) || parent_of(d, probe) != root;
+    while (taken && !framed && std::chrono::steady_clock::now() < deadline) {
+      XChangeProperty(d, root, wake, XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&nothing), 1);
+      XSync(d, False);
+      framed = viewable(d, probe) && parent_of(d, probe) != root;
+      if (!framed) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    XDestroyWindow(d, probe);
+    XSync(d, False);
+    if (framed) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
 }  // namespace
 
 WindowManager::WindowManager() {
@@ -92,20 +141,14 @@ WindowManager::WindowManager() {
   char* argv[] = {exe.data(), nullptr};
   if (posix_spawnp(&pid_, "openbox", &actions, nullptr, argv, environ) != 0) pid_ = -1;
   posix_spawn_file_actions_destroy(&actions);
+  if (pid_ > 0) {
+    const DisplayPtr d = open_display();
+    ready_ = d && maps_windows(d.get());
+  }
 }
 
 WindowManager::~WindowManager() {
   if (pid_ > 0) stop_child(pid_);
-}
-
-bool WindowManager::ready() const {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    const DisplayPtr d = open_display();
-    if (d && long_property(d.get(), DefaultRootWindow(d.get()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
 }
 
 OwnDisplay::OwnDisplay() {

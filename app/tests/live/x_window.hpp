@@ -24,16 +24,19 @@ bool ask_window_to_close(const std::string& title);
 // Xvfb never minimises a window and keeps no list of client windows.
 class WindowManager {
  public:
+  // Waits until the manager maps windows (up to 30 s): one shown while it
+  // still starts may never be mapped.
   WindowManager();
   ~WindowManager();
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
   bool running() const { return pid_ > 0; }
-  // Waits until the manager lists its client windows on the root window.
-  bool ready() const;
+  // Whether it maps windows.
+  bool ready() const { return ready_; }
 
  private:
   pid_t pid_ = -1;
+  bool ready_ = false;
 };
 
 // An X server of its own (Xvfb, 1920 x 1080) while it lives: a second

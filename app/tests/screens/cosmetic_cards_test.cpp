@@ -172,11 +172,16 @@ TEST_F(Cards, AHolderDestroyedMeanwhileStillCachesAndWrites) {
   EXPECT_TRUE(written(thumb()));
 }
 
-TEST_F(Cards, AFailedRenderEmptiesTheHolderAndCachesNothing) {
+// A cloak with no picture to be had shows the picture of cloaks (drawn at
+// build time), read on the picture thread, not an empty frame.
+TEST_F(Cards, AFailedRenderShowsThePictureOfCloaksAndCachesNothing) {
   const NodeId holder = ui.stack_pane({});
   card_picture(ui, request(holder, "null", false));
-  EXPECT_EQ(art.run_all(ui), 2);
-  EXPECT_TRUE(ui.children(holder).empty());
+  EXPECT_EQ(art.run_all(ui), 3);
+  ASSERT_EQ(kind_of_only_child(holder), "ImageView");
+  const auto* shown = ui.node(ui.children(holder).front())->kind.get<dori_ui::node::ImageViewData>();
+  ASSERT_TRUE(shown && shown->image);
+  EXPECT_GT(shown->image->width(), 1);
   EXPECT_EQ(cache().cards.size(), 0u);
   EXPECT_FALSE(fs::exists(thumb().parent_path()));
 }
@@ -189,7 +194,7 @@ TEST_F(Cards, AFolderAtTheThumbnailPathCountsAsAbsent) {
   EXPECT_EQ(kind_of_only_child(holder), "ImageView");
 }
 
-TEST_F(Cards, WithoutATextureJobTheFirstOfTheFramesIsRenderedAndNoFramesLeaveTheCardBlank) {
+TEST_F(Cards, WithoutATextureJobTheFirstOfTheFramesIsRenderedAndNoFramesShowThePictureOfCloaks) {
   for (const bool with_frames : {true, false}) {
     cache() = {};
     const NodeId holder = ui.stack_pane({});
@@ -202,7 +207,7 @@ TEST_F(Cards, WithoutATextureJobTheFirstOfTheFramesIsRenderedAndNoFramesLeaveThe
     });
     card_picture(ui, std::move(r));
     art.run_all(ui);
-    EXPECT_EQ(kind_of_only_child(holder), with_frames ? "ImageView" : "0 children") << with_frames;
+    EXPECT_EQ(kind_of_only_child(holder), "ImageView") << with_frames;
   }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/core/files/detail.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/core/theme/theme.hpp"
@@ -68,9 +69,14 @@ struct AppearanceWorld : PageReads<AppearanceWorld> {
   Settings stored() { return Settings::load(data_dir()); }
   std::string log() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
   const std::shared_ptr<dori_ui::glass::backdrop::Backdrop>& backdrop() { return shell.handles.backdrop; }
+  // The scene animations are on; under the Settings page's plain surface
+  // none of them runs either way.
   bool animated() {
-    const dori_ui::anim::Animation* a = ui().animation(backdrop()->scene_animations()[0]);
-    return a && a->state == dori_ui::anim::State::Running;
+    for (const std::size_t index : backdrop()->scene_animations()) {
+      const dori_ui::anim::Animation* a = ui().animation(index);
+      EXPECT_FALSE(a && a->state == dori_ui::anim::State::Running) << "a scene animation under the plain surface";
+    }
+    return backdrop()->animated();
   }
 
   NodeId open() { return open_page("settings"); }
@@ -432,6 +438,41 @@ struct BackdropImportWorld : AppearanceWorld {
     ASSERT_TRUE(shell.world.settle());
   }
 };
+
+// The Custom tile shows the player's own picture once one is chosen (read
+// and shrunk on a worker, its middle filling the tile), the icon before.
+TEST(CustomPicture, TheCustomTileShowsTheChosenPicture) {
+  AppearanceWorld w;
+  const auto shown = [&] {
+    const NodeId holder = w.ui().lookup_all(w.scene_tile("Custom"), ".bg-tile-custom").front();
+    const std::vector<NodeId> inside = w.ui().children(holder);
+    const auto* view = inside.size() == 1 ? w.ui().node(inside[0])->kind.get<dori_ui::node::ImageViewData>() : nullptr;
+    return view && view->image ? std::optional(*view->image) : std::nullopt;
+  };
+  w.open();
+  w.settle();
+  EXPECT_FALSE(shown()) << "no picture yet: the icon";
+  // A wide red picture with a green middle: the tile keeps the middle.
+  std::vector<std::uint32_t> pixels(400 * 100, 0xFFFF0000u);
+  for (int y = 0; y < 100; ++y) {
+    for (int x = 150; x < 250; ++x) pixels[static_cast<std::size_t>(y) * 400 + x] = 0xFF00FF00u;
+  }
+  const auto png = dori_canvas::codec::encode_png(400, 100, pixels);
+  ASSERT_TRUE(png);
+  dori::testsupport::write_file(w.data_dir() / "backgrounds" / "home.png", std::string(png->begin(), png->end()));
+  w.store([](Settings& s) {
+    s.backdrop = "custom";
+    s.backdrop_picked = true;
+  });
+  w.open();
+  w.settle();
+  const std::optional<dori_ui::image::Image> picture = shown();
+  ASSERT_TRUE(picture) << "the chosen picture in the icon's place";
+  EXPECT_EQ(picture->width(), picker::kThumbWidth);
+  EXPECT_EQ(picture->height(), picker::kThumbHeight);
+  const std::vector<std::uint32_t> argb = picture->to_argb();
+  EXPECT_EQ(argb[50 * picker::kThumbWidth + 80] & 0xFFFFFFu, 0x00FF00u) << "the middle";
+}
 
 TEST(CustomPicture, ChecksNamesAndSizes) {
   BackdropImportWorld w;

@@ -22,7 +22,11 @@
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/network/backend.hpp"
+#include "dori/core/data/wings/wings.hpp"
+#include "dori/guards.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
@@ -137,23 +141,56 @@ TEST(CardArt, KillEffectStillsUseTheSavedColourOfOwnedEffectsOnly) {
   EXPECT_TRUE(*w.image(again).image == *w.image(views[2]).image);
 }
 
-TEST(CardArt, IdsWithoutAKindGiveATransparentPictureAndNoJob) {
+// An id no effect kind knows shows the picture of its kind (drawn at build
+// time), read on the picture thread behind a transparent placeholder.
+TEST(CardArt, IdsWithoutAKindShowThePictureOfTheirKind) {
   ArtWorld w;
   const std::uint64_t before = ArtWorld::jobs();
-  for (const NodeId view : {art::kill_fx_art(w.ui(), "sparkle", 230.9, 175.2), art::aura_art(w.ui(), "halo", 230.9, 175.2),
-                            art::picture_node(w.ui(), std::nullopt, 0.4, -3)}) {
+  const NodeId effect = art::kill_fx_art(w.ui(), "sparkle", 230.9, 175.2);
+  const NodeId aura = art::aura_art(w.ui(), "halo", 230.9, 175.2);
+  for (const NodeId view : {effect, aura}) {
     ASSERT_TRUE(w.image(view).image);
-    EXPECT_TRUE(transparent(*w.image(view).image));
+    EXPECT_TRUE(transparent(*w.image(view).image)) << "until the picture thread read it";
+    EXPECT_EQ(w.image(view).image->width(), 230);
+    EXPECT_EQ(w.image(view).image->height(), 175);
+    EXPECT_EQ(w.image(view).fit_width, 230.9);
+    EXPECT_TRUE(w.ui().node(view)->mouse_transparent);
   }
-  EXPECT_EQ(ArtWorld::jobs(), before);
-  const NodeId view = art::kill_fx_art(w.ui(), "sparkle", 230.9, 175.2);
-  EXPECT_EQ(w.image(view).image->width(), 230);
-  EXPECT_EQ(w.image(view).image->height(), 175);
-  EXPECT_EQ(w.image(view).fit_width, 230.9);
-  EXPECT_TRUE(w.ui().node(view)->mouse_transparent);
+  EXPECT_EQ(ArtWorld::jobs(), before + 2);
+  ASSERT_TRUE(w.settle());
+  for (const NodeId view : {effect, aura}) {
+    ASSERT_TRUE(w.image(view).image);
+    EXPECT_FALSE(transparent(*w.image(view).image)) << "the kind's picture";
+  }
   const NodeId tiny = art::picture_node(w.ui(), std::nullopt, 0.4, -3);
+  EXPECT_TRUE(transparent(*w.image(tiny).image));
   EXPECT_EQ(w.image(tiny).image->width(), 1) << "at least one pixel";
   EXPECT_EQ(w.image(tiny).image->height(), 1);
+}
+
+// Wings without a preview picture here: drawn from their 3-D model when the
+// model is on this machine, else the picture of wings; never the 1 x 1
+// placeholder.
+TEST(CardArt, AWingWithoutAPreviewIsDrawnFromItsModelElseItsKind) {
+  ArtWorld w;
+  dori_core::data::catalog::install(
+      w.env(), Json{{"items",
+                     {wing_item(w.shell.data_dir(), "modelled", "Modelled"),
+                      Json{{"id", "wings_bare"}, {"type", "wings"}, {"name", "Bare"}}}}});
+  dori_ui::wings3d::clear_assets_cache();
+  const auto lit = [](const dori_ui::image::Image& picture) {
+    const std::vector<std::uint32_t> argb = picture.to_argb();
+    return std::count_if(argb.begin(), argb.end(), [](std::uint32_t p) { return (p >> 24) != 0; });
+  };
+  const std::optional<dori_ui::image::Image> still = art::wing_preview(w.env(), "modelled");
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->width(), 320) << "the model's still";
+  EXPECT_EQ(still->height(), 240);
+  EXPECT_GT(lit(*still), 1000);
+  const std::optional<dori_ui::image::Image> kind = art::wing_preview(w.env(), "bare");
+  ASSERT_TRUE(kind);
+  EXPECT_EQ(kind->width(), 240) << "the picture of wings, fitted to the still's box";
+  EXPECT_GT(lit(*kind), 1000);
 }
 
 TEST(CardArt, AuraStillsUseTheSavedLookOfOwnedAurasAndTheCache) {
@@ -175,8 +212,18 @@ TEST(CardArt, AuraStillsUseTheSavedLookOfOwnedAurasAndTheCache) {
   const auto red = dori_ui::image::Image::from_argb(230, 175, std::vector<std::uint32_t>(230 * 175, 0xFFFF0000u));
   ASSERT_TRUE(red);
   effects::cache_insert(effects::card_key(3, {0.5f, 1.25f, 2.0f, 3}, 230, 175), {*red, 230, 175, effects::next_picture_serial()});
+  // The saved look comes from the equip files as the page's load read them
+  // off the UI thread: a tile built there reads no file (the guards fail a
+  // read made there, a small record's too).
+  (void)dori_core::data::wings::list(w.env());
+  screens::locker::view::keep_worn_files(w.env().data_dir, screens::locker::view::read_worn_files(w.env()));
   const std::uint64_t owned_before = ArtWorld::jobs();
-  const NodeId owned = art::aura_art(w.ui(), "void", 230.9, 175.2);
+  NodeId owned;
+  {
+    const dori::thread::RefuseAllowances strict;
+    const auto on_ui = dori::thread::mark_ui_thread();
+    owned = art::aura_art(w.ui(), "void", 230.9, 175.2);
+  }
   EXPECT_EQ(ArtWorld::jobs(), owned_before) << "a cache hit queues nothing";
   EXPECT_TRUE(*w.image(owned).image == *red);
   EXPECT_EQ(w.image(owned).fit_height, 175.2);
@@ -414,7 +461,10 @@ TEST(StoreCardPicture, TwoHundredAtOnceRunOnFourWorkers) {
   }));
   EXPECT_LE(most, baseline + 4);
   EXPECT_LE(screens::store::art::picture_pool().threads(), 4u);
-  EXPECT_TRUE(w.ui().children(holders[7]).empty()) << "a cloak without frames leaves its card blank";
+  ASSERT_EQ(w.ui().children(holders[7]).size(), 1u) << "a cloak without frames shows the picture of cloaks";
+  const auto* shown = w.ui().node(w.ui().children(holders[7]).front())->kind.get<dori_ui::node::ImageViewData>();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->image);
 }
 
 }  // namespace

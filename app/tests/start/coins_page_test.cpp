@@ -1066,7 +1066,10 @@ TEST(CoinsOwner, EachButtonAsksOncePerPress) {
     dori_ui::event::handle_key_event(w.ui(), w.shell.handles.window, dori_ui::event::key::kEnter, false, {});
     w.settle();
     EXPECT_EQ(w.bodies(c.path).size() - before, 1u) << c.button;
-    EXPECT_FALSE(w.ui().node(button)->disabled) << c.button << ": free again after its reply";
+    // Apply coins reloads the page, which may build the card anew by now.
+    const NodeId after = w.ui().live(button) ? button : w.find(c.button);
+    ASSERT_TRUE(w.ui().live(after)) << c.button;
+    EXPECT_FALSE(w.ui().node(after)->disabled) << c.button << ": free again after its reply";
   }
 }
 

@@ -26,6 +26,7 @@
 #include "dori/net/auth/session_types.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/node/node.hpp"
+#include "dori/ui/scene3d/view.hpp"
 #include "start/start_fixture.hpp"
 
 namespace dori_launcher::screens::home_player {
@@ -387,6 +388,44 @@ TEST_F(HomePlayerTest, ALookChangedWhileAwayFollowsTheKeptFigure) {
   EXPECT_EQ(made_->idle_looks[1].wings, "dragon");
   EXPECT_EQ(is_showing(ui()), made_->idle[1]);
   EXPECT_TRUE(world_.pulse_until([&] { return !ui().live(old); }));
+}
+
+// A figure whose model a worker still builds is a holder: the aura asked
+// of it meanwhile (Home's own figure, a party member's) goes round the
+// viewer once the viewer stands in it.
+TEST_F(HomePlayerTest, AnAuraAskedOfAHolderGoesRoundItsViewerOnceBuilt) {
+  const std::unique_ptr<figure::FigureMaker> viewers = figure::viewer_maker();
+  const struct {
+    const char* name;
+    std::uint32_t colour;  // a skin no model was built of yet
+    bool member;
+  } cases[] = {{"Home's figure", 0xFF20B0A0, false}, {"a party member's", 0xFFA020B0, true}};
+  for (const auto& c : cases) {
+    figure::Look look;
+    look.skin = skin_of(painted_skin(c.colour));
+    look.aura = "frost";
+    std::optional<NodeId> figure;
+    if (c.member) {
+      figure = viewers->member_viewer(ui(), "member-1", "Alex", look);
+      ASSERT_TRUE(figure) << c.name;
+      viewers->attach_member_aura(ui(), *figure, "frost");
+    } else {
+      figure = viewers->idle_viewer(ui(), look);
+      ASSERT_TRUE(figure) << c.name;
+      viewers->attach_aura(ui(), *figure, "frost");
+    }
+    ui().insert_child(app_->shell(), Ui::kEnd, *figure);
+    std::optional<NodeId> viewer;
+    ASSERT_TRUE(world_.pulse_until([&] {
+      const std::vector<NodeId> shown = ui().children(*figure);
+      if (shown.size() == 1 && dori_ui::scene3d::view::viewer_handle_of(ui(), shown.front())) viewer = shown.front();
+      return viewer.has_value();
+    })) << c.name;
+    ASSERT_TRUE(world_.settle()) << c.name;
+    // The 3-D picture between the aura's two canvases.
+    EXPECT_EQ(ui().children(*viewer).size(), 3u) << c.name;
+    ui().destroy(*figure);
+  }
 }
 
 TEST_F(HomePlayerTest, ARefreshFigureWhoseHolderLeftTheWindowIsFreed) {

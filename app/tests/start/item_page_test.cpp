@@ -357,11 +357,13 @@ TEST(CatalogPictures, PricesAndPreviewViews) {
 
   dori_core::data::wear::WearItem plain;
   plain.files = {{"model", std::string(64, 'a')}};
-  const std::uint64_t before = widgets::completions::last_id();
   const NodeId empty = screens::store::art::catalog_image_view(w.ui(), plain, 150);
-  EXPECT_EQ(widgets::completions::last_id(), before) << "no preview file, no job";
   EXPECT_TRUE(w.ui().node(empty)->mouse_transparent);
   EXPECT_EQ(w.ui().node(empty)->kind.get<dori_ui::node::ImageViewData>()->fit_width, 150);
+  // No preview file: the picture of bodywear, read off the UI thread.
+  EXPECT_FALSE(w.ui().node(empty)->kind.get<dori_ui::node::ImageViewData>()->image);
+  EXPECT_TRUE(w.shell.world.settle());
+  EXPECT_TRUE(w.ui().node(empty)->kind.get<dori_ui::node::ImageViewData>()->image);
 }
 
 TEST(CatalogPictures, TwoHundredAtOnceRunOnFourWorkers) {
@@ -381,7 +383,10 @@ TEST(CatalogPictures, TwoHundredAtOnceRunOnFourWorkers) {
   most = std::max(most, thread_count());
   EXPECT_LE(most, baseline + 4);
   EXPECT_LE(screens::store::art::picture_pool().threads(), 4u);
-  EXPECT_FALSE(w.ui().node(views[1])->kind.get<dori_ui::node::ImageViewData>()->image) << "the file is not served";
+  // The file is not served: the picture of bodywear, 256 a side.
+  const auto& kind = w.ui().node(views[1])->kind.get<dori_ui::node::ImageViewData>()->image;
+  ASSERT_TRUE(kind);
+  EXPECT_EQ(kind->width(), 256);
 
   const std::vector<std::uint32_t> pixels(44 * 34, 0xFF3366CCu);
   const auto bytes = dori_canvas::codec::encode_png(44, 34, pixels);

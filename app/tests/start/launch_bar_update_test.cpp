@@ -10,7 +10,11 @@
 #include <vector>
 
 #include "dori/launcher/app/play_target.hpp"
+#include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
+#include "dori/ui/node/kind.hpp"
+#include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
 #include "start/listed_game.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -105,6 +109,53 @@ TEST(LaunchBarUpdate, AnUpdateLeavesNoNodeBehind) {
   const std::size_t before = shell.ui().live_count();
   for (int i = 0; i < 3; ++i) update(*shell.app, shell.ui());
   EXPECT_EQ(shell.ui().live_count(), before);
+}
+
+// The outline the Play button's icon draws.
+std::string glyph_outline(dori_ui::ui::Ui& ui, NodeId icon) {
+  for (NodeId at = icon;;) {
+    const dori_ui::node::Node* n = ui.node(at);
+    if (!n) return "";
+    if (const auto* shape = n->kind.get<dori_ui::node::Shape>()) {
+      if (const auto* path = std::get_if<dori_ui::node::SvgPath>(&shape->geometry)) return std::string(*path->path);
+    }
+    if (n->children.empty()) return "";
+    at = n->children.front();
+  }
+}
+
+// Signed out, the button signs in: the player's icon, not the triangle;
+// signed in it plays again, and the swap leaves no node behind.
+TEST(LaunchBarUpdate, SignInShowsThePlayerAndPlayTheTriangle) {
+  BuiltShell shell;
+  dori_ui::ui::Ui& ui = shell.ui();
+  shell.add_profile(testing::survival_profile());
+  const LaunchBar& bar = *shell.handles.launch_bar;
+  const auto button_glyph = [&] {
+    const auto* label = ui.node(bar.play)->kind.get<dori_ui::node::LabelData>();
+    return label && label->graphic ? glyph_outline(ui, *label->graphic) : std::string();
+  };
+  const auto outline_of = [&](const char* name) {
+    const NodeId icon = ui.icon(name, {1, 1, 1, 1}, 16, 1.9);
+    const std::string outline = glyph_outline(ui, icon);
+    ui.destroy(icon);
+    return outline;
+  };
+  update(*shell.app, ui);
+  EXPECT_EQ(ui.text(bar.play), "SIGN IN");
+  EXPECT_EQ(button_glyph(), outline_of("user"));
+  // Home's card takes the button, its icon beside the caption: the same.
+  screens::home::show(shell.app, ui);
+  ui.layout();
+  EXPECT_EQ(ui.text(bar.caret_label), "Sign in");
+  EXPECT_EQ(button_glyph(), outline_of("user"));
+  const std::size_t before = ui.live_count();
+  shell.sign_in();
+  update(*shell.app, ui);
+  EXPECT_EQ(ui.text(bar.caret_label), "Play");
+  EXPECT_EQ(button_glyph(), outline_of("play"));
+  EXPECT_TRUE(ui.live(bar.caret_label)) << "the caption stays beside the new icon";
+  EXPECT_EQ(ui.live_count(), before);
 }
 
 TEST(LaunchBarUpdate, StopThenKillEndsTheGameAndSaysSo) {

@@ -742,7 +742,9 @@ TEST(LockerShields, ACellShowsItsCataloguePicture) {
   EXPECT_EQ(w.ui().node(oak)->kind.get<dori_ui::node::ImageViewData>()->image->width(), 48);
   EXPECT_EQ(w.shell.world.server.count("GET", "/v1/assets/file/" + file_id), 1u);
   ASSERT_TRUE(w.shell.world.settle());
-  EXPECT_FALSE(shows_picture(w.ui(), sky));
+  // No preview file: the picture of shields, 256 a side, not an empty cell.
+  ASSERT_TRUE(shows_picture(w.ui(), sky));
+  EXPECT_EQ(w.ui().node(sky)->kind.get<dori_ui::node::ImageViewData>()->image->width(), 256);
 }
 
 TEST(LockerBadges, TheOgCardIsLockedUntilEligibleAndMarkedWhenChosen) {

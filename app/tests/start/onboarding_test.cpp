@@ -112,9 +112,7 @@ TEST(Onboarding, TheLaunchersFoundAreNamedOnTheSecondStep) {
 TEST(Onboarding, StepsBackAndForthAndTheirMarks) {
   OnboardingWorld w;
   const onboarding::StatePtr state = screens::customize::first_run_look_step(w.ui(), sources({"Lunar"}), 0);
-  const NodeId back = w.ui().lookup_all(state->page_host, ".icon-button").front();
-  w.ui().fire_action(back);
-  EXPECT_EQ(state->current, 0u) << "Back on the first step stays";
+  EXPECT_TRUE(w.ui().lookup_all(state->page_host, ".icon-button").empty()) << "no Back on the first step";
   w.ui().fire_action(w.find(state, "Skip for now"));
   EXPECT_EQ(state->current, 1u);
   EXPECT_FALSE(state->closing);

@@ -23,6 +23,9 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/effects/aura.hpp"
+#include "dori/ui/effects/cache.hpp"
+#include "dori/ui/effects/still.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/pickers/date_picker.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -434,21 +437,57 @@ TEST(OwnerPreviews, TheTriangleFilterKeepsFlatColourAndAverages) {
   EXPECT_FALSE(previews::fit_still("not a picture", 10, 10));
 }
 
-TEST(OwnerPreviews, BoxesGlowAndUnknownEffectsStartNoTask) {
+TEST(OwnerPreviews, BoxesGlowAndUnknownEffectsShowTheirKind) {
   OwnerWorld w;
   w.open();
   Ui& ui = w.ui();
   const NodeId plain = previews::load(ui, Json::parse(R"({"id":"x"})"), 96, 72);
   EXPECT_NE(w.style(plain).find("radius 70%, #ff4d4d66 0%"), std::string::npos);
   w.settle();
+  // An effect no kind knows shows the picture of its kind, read off the UI
+  // thread (one task), never an empty box.
   for (const char* id : {"aura_nothing", "killfx_nothing", "killfx_SHATTER", "aura_VOID"}) {
     const std::size_t waiting = widgets::completions::waiting();
     const NodeId box = previews::load(ui, Json({{"id", id}}), 64, 52);
-    EXPECT_EQ(widgets::completions::waiting(), waiting) << id;
+    EXPECT_EQ(widgets::completions::waiting(), waiting + 1) << id;
+    w.settle();
     const auto* view = ui.node(ui.children(box).at(0))->kind.get<dori_ui::node::ImageViewData>();
     ASSERT_NE(view, nullptr);
-    EXPECT_FALSE(view->image) << id;
+    EXPECT_TRUE(view->image) << id;
     ui.destroy(box);
+  }
+}
+
+// An effect's still is rendered on the store's picture thread, not where
+// the box is built: the box shows it once it is made, and a box built
+// after that shows the kept picture at once.
+TEST(OwnerPreviews, EffectStillsComeFromThePictureThread) {
+  OwnerWorld w;
+  w.open();
+  Ui& ui = w.ui();
+  const auto picture_of = [&](NodeId box) -> const std::optional<dori_ui::image::Image>& {
+    return ui.node(ui.children(box).at(0))->kind.get<dori_ui::node::ImageViewData>()->image;
+  };
+  const dori_ui::aura_fx::Settings look{1, 1, 1, 0};
+  const struct {
+    const char* id;
+    std::string key;  // this test's own size
+  } cases[] = {{"aura_void", dori_ui::effects::card_key(3, look, 61, 47)},
+               {"killfx_glitch", dori_ui::effects::still_key(5, look, 61, 47)}};
+  for (const auto& c : cases) {
+    ASSERT_FALSE(dori_ui::effects::cache_get(c.key)) << c.id << ": this test's size was made before";
+    const NodeId box = previews::load(ui, Json({{"id", c.id}}), 61, 47);
+    EXPECT_FALSE(picture_of(box)) << c.id << ": rendered where the box was built";
+    ASSERT_TRUE(w.shell.world.settle());
+    const auto kept = dori_ui::effects::cache_get(c.key);
+    ASSERT_TRUE(kept) << c.id;
+    ASSERT_TRUE(picture_of(box)) << c.id;
+    EXPECT_TRUE(*picture_of(box) == kept->picture) << c.id;
+    const NodeId again = previews::load(ui, Json({{"id", c.id}}), 61, 47);
+    ASSERT_TRUE(picture_of(again)) << c.id << ": the kept picture at once";
+    EXPECT_TRUE(*picture_of(again) == kept->picture) << c.id;
+    ui.destroy(box);
+    ui.destroy(again);
   }
 }
 

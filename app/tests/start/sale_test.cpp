@@ -33,6 +33,7 @@
 #include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/ui/layer_cache.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -404,6 +405,49 @@ TEST(SaleBanner, DetachedItsTimersStopAndAttachedTheyRunAgain) {
   EXPECT_EQ(w.running_animations(), shown - 2);
   w.ui().insert_child(w.slot(), Ui::kEnd, root);
   EXPECT_EQ(w.running_animations(), shown);
+}
+
+// An idle window ticks no countdown: while the render gate is closed the
+// page's countdown and the strip's chips keep their texts and nothing is
+// repainted; once it opens again they tick on.
+TEST(SaleCountdowns, HoldWhileTheRenderGateIsClosed) {
+  // The gate follows the shell's window, which has the focus.
+  struct GateOfTheWindow {
+    GateOfTheWindow() { dori_ui::render_gate::gate() = dori_ui::render_gate::Gate{}; }
+    ~GateOfTheWindow() { dori_ui::render_gate::gate() = dori_ui::render_gate::Gate{}; }
+  } gate;
+  SaleWorld w;
+  const std::size_t window = w.shell.handles.window;
+  dori_ui::render_gate::gate().window = window;
+  w.ui().windows()[window].system_focus = true;
+  w.show_banner(live_sale(50 * kSaleHour));
+  w.open_page(Json::parse(with_packs(live_sale(50 * kSaleHour))));
+  ASSERT_TRUE(w.shell.settle_motion());
+  const NodeId countdown = w.ui().lookup_all(w.layers().front(), ".sale-countdown").front();
+  const auto texts = [&] {
+    std::vector<std::string> shown = w.chips();
+    shown.push_back(w.ui().text(countdown));
+    return shown;
+  };
+  const auto gate_to = [&](bool open) {
+    dori_ui::render_gate::gate().active = open;
+    dori_ui::render_gate::update(w.ui());
+  };
+  const std::unique_ptr<dori_canvas::gfx::Surface> shown = dori_ui::testing::paint_surface(w.ui(), window);
+  gate_to(false);
+  ASSERT_FALSE(dori_ui::render_gate::gate().effective);
+  const std::vector<std::string> before = texts();
+  for (int second = 0; second < 3; ++second) {
+    w.later(1000);
+    w.ui().layout();
+    EXPECT_FALSE(w.ui().repaint_window(window, shown->canvas())) << "a repaint at second " << second;
+  }
+  EXPECT_EQ(texts(), before);
+  gate_to(true);
+  w.later(1000);
+  EXPECT_NE(texts(), before) << "ticking again";
+  EXPECT_EQ(w.ui().text(countdown), "ENDS IN 2d 01:59:56");
+  EXPECT_EQ(w.chips(), (std::vector<std::string>{"02", "01", "59", "56"}));
 }
 
 TEST(SaleBanner, ReducedMotionAnnouncesWithoutTheEntrance) {

@@ -161,12 +161,12 @@ TEST(SettingsPage, TenCardsInTwoBalancedColumns) {
   ASSERT_NE(left, right);
   EXPECT_EQ(w.ui().children(*w.ui().node(left)->parent), (std::vector<NodeId>{left, right}));
   std::vector<std::vector<std::string>> placed;
-  std::size_t weights[2] = {0, 0};
+  double weights[2] = {0, 0};
   for (const NodeId column : {left, right}) {
     placed.emplace_back();
     for (const NodeId c : w.ui().children(column)) {
       placed.back().push_back(w.title_of(c));
-      weights[placed.size() - 1] += screens::settings::card_weight(w.ui(), c);
+      weights[placed.size() - 1] += w.ui().node(c)->height;
     }
   }
   // Each column keeps the order of the card list; together they are all ten.
@@ -183,8 +183,11 @@ TEST(SettingsPage, TenCardsInTwoBalancedColumns) {
   }
   EXPECT_EQ(placed[0].front(), "Updates & system");
   EXPECT_EQ(placed[1].front(), "Appearance");
-  std::printf("columns: %s | %s (weights %zu and %zu)\n", ::testing::PrintToString(placed[0]).c_str(),
-              ::testing::PrintToString(placed[1]).c_str(), weights[0], weights[1]);
+  // Balanced by height: neither column ends far above the other (by rows
+  // the left one ended 670 px above the right).
+  EXPECT_LT(std::abs(weights[0] - weights[1]), 0.25 * std::max(weights[0], weights[1]))
+      << ::testing::PrintToString(placed[0]) << " | " << ::testing::PrintToString(placed[1]) << " (" << weights[0]
+      << " and " << weights[1] << ")";
   // The search field at the header's right end.
   const NodeId field = w.search();
   EXPECT_EQ(w.ui().input_prompt(field), "Search settings");
@@ -194,26 +197,30 @@ TEST(SettingsPage, TenCardsInTwoBalancedColumns) {
 TEST(SettingsPage, ColumnBalancing) {
   SettingsWorld w;
   Ui& ui = w.ui();
-  // A card of n children; -1: a card that is gone.
-  const auto card = [&](int n) {
-    const NodeId c = ui.vbox({}, 2);
-    for (int i = 0; i < n; ++i) ui.insert_child(c, Ui::kEnd, ui.region());
-    if (n < 0) ui.remove(c);
+  // A card of that preferred height, in rows of 10; -1: a card that is gone.
+  const auto card = [&](int height) {
+    const NodeId c = ui.vbox({}, 0);
+    for (int i = 0; i < height / 10; ++i) {
+      const NodeId r = ui.region();
+      ui.set_pref_height(r, 10);
+      ui.insert_child(c, Ui::kEnd, r);
+    }
+    if (height < 0) ui.remove(c);
     return c;
   };
   const struct {
-    std::vector<int> children;
+    std::vector<int> heights;
     std::string sides;  // L or R per card, x for one that is gone
   } cases[] = {
-      {{0, 0}, "LR"},             // the first goes left, the second right
-      {{1, 1, 1}, "LRL"},         // a tie goes left
-      {{3, 1, 1, 4}, "LRRL"},     // 5 | 3, 3 + 3 = 6 > 5, then left
-      {{-1, 0, 0}, "xRL"},        // a card that is gone weighs 2 (on the left)
-      {{10, 0, 0, 0, 0}, "LRRRR"},
+      {{100, 100}, "LR"},          // the first goes left, the second right
+      {{10, 10, 10}, "LRL"},       // a tie goes left
+      {{300, 100, 100, 400}, "LRRR"},  // 300 | 100, 200: the right stays lighter
+      {{200, 30, 30, 30}, "LRRR"},  // a tall card against three short ones
+      {{-1, 50, 50}, "xLR"},       // a card that is gone weighs nothing
   };
   for (const auto& c : cases) {
     std::vector<NodeId> cards;
-    for (const int n : c.children) cards.push_back(card(n));
+    for (const int n : c.heights) cards.push_back(card(n));
     const NodeId left = ui.vbox({}, 0);
     const NodeId right = ui.vbox({}, 0);
     screens::settings::place_cards(ui, cards, left, right);
@@ -222,10 +229,10 @@ TEST(SettingsPage, ColumnBalancing) {
       const dori_ui::node::Node* n = ui.node(k);
       sides += !n ? 'x' : n->parent == left ? 'L' : 'R';
     }
-    EXPECT_EQ(sides, c.sides) << ::testing::PrintToString(c.children);
+    EXPECT_EQ(sides, c.sides) << ::testing::PrintToString(c.heights);
   }
-  EXPECT_EQ(screens::settings::card_weight(ui, card(-1)), 2u);
-  EXPECT_EQ(screens::settings::card_weight(ui, card(3)), 5u);
+  EXPECT_EQ(screens::settings::card_weight(ui, card(-1)), 0);
+  EXPECT_EQ(screens::settings::card_weight(ui, card(30)), 30);
 }
 
 TEST(SettingsPage, RowBuilder) {

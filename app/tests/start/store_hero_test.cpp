@@ -21,6 +21,7 @@
 #include "dori/ui/skin3d/viewer.hpp"
 #include "start/locker_open.hpp"
 #include "start/store_fixture.hpp"
+#include "start/wing_fixture.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -69,10 +70,20 @@ view::HeroWings list_of(std::vector<data::wings::Wing> wings) {
   return std::make_shared<const std::vector<data::wings::Wing>>(std::move(wings));
 }
 
+// The catalogue with every wing's mesh and feathers in the cosmetics files
+// of the data folder, so that the 3-D viewers can build them.
+Json with_models(Json catalogue, const std::filesystem::path& data_dir) {
+  const auto [mesh, texture] = write_wing_files(data_dir);
+  for (Json& item : catalogue["items"]) {
+    if (item.value("type", "") == "wings") item["files"] = {{"mesh", mesh}, {"texture", texture}};
+  }
+  return catalogue;
+}
+
 struct HeroWorld : StoreWorld {
-  explicit HeroWorld(Json catalogue = six_catalogue()) {
+  explicit HeroWorld(Json catalogue = six_catalogue(), bool models = true) {
     screens::cosmetic_ui::forget_cached_skin();
-    use_catalogue(catalogue);
+    use_catalogue(models ? with_models(std::move(catalogue), shell.world.home.data_dir()) : catalogue);
   }
   ~HeroWorld() {
     (void)shell.world.settle();
@@ -463,6 +474,23 @@ TEST(StoreHero, TheFigureTurnedWithWingsThatFollowTheRotation) {
   EXPECT_EQ(asked(), flying(first + 1));
   w.click(s->thumbnails[3]);
   EXPECT_EQ(asked(), (std::pair<std::uint8_t, std::string>{2, "w4"}));
+}
+
+// Signed in, but the wings have no model on this machine: the stage keeps
+// their picture (the picture of wings) instead of a bare figure.
+TEST(StoreHero, WingsWithoutAModelKeepTheirPictureInPlaceOfABareFigure) {
+  HeroWorld w(six_catalogue(), false);
+  w.cache_skin();
+  w.featured();
+  const auto s = w.state();
+  ASSERT_TRUE(w.shell.world.pulse_until(
+      [&] { return w.ui().node(s->picture)->kind.get<dori_ui::node::ImageViewData>()->image.has_value(); }));
+  w.settle();
+  EXPECT_FALSE(s->model);
+  EXPECT_TRUE(w.ui().live(s->picture));
+  EXPECT_EQ(w.ui().children(s->stage), std::vector<NodeId>{s->picture});
+  const auto& picture = w.ui().node(s->picture)->kind.get<dori_ui::node::ImageViewData>()->image;
+  EXPECT_GT(picture->width(), 100) << "the picture of wings, not the 1 x 1 placeholder";
 }
 
 TEST(StoreHero, PicturesWithoutASkinOnTheStage) {

@@ -791,6 +791,33 @@ TEST(StoreBundleCard, PreviewsCountsAndPrices) {
   }
 }
 
+// Two cards side by side, one with a description of three lines, one with
+// none: their price rows line up at the foot of equally tall cards.
+TEST(StoreBundleCard, NeighboursPriceRowsLineUp) {
+  FeaturedWorld w;
+  w.open();
+  view::KindLists lists;
+  const NodeId grid = view::bundle_card_grid(w.ui());
+  const view::StoreBundle wordy{"w", "Sky duo",
+                                "Two pairs of wings for the sky: one for the morning flights and one for the long "
+                                "evening glides, with a trail each",
+                                {"wings_a", "wings_b"}, 2400};
+  const view::StoreBundle bare{"b", "Pair", "", {"wings_b", "wings_c"}, 2400};
+  const NodeId first = view::bundle_card(w.ui(), wordy, lists);
+  const NodeId second = view::bundle_card(w.ui(), bare, lists);
+  w.ui().insert_child(grid, Ui::kEnd, first);
+  w.ui().insert_child(grid, Ui::kEnd, second);
+  w.ui().set_pref_width(grid, 720);
+  w.ui().set_max_width(grid, 720);
+  w.ui().insert_child(w.content(), 0, grid);
+  w.ui().layout();
+  w.ui().layout();
+  const auto price_row = [&](NodeId card) { return w.ui().bounds_in_window(w.ui().children(card).back()); };
+  ASSERT_EQ(w.ui().bounds_in_window(first).y, w.ui().bounds_in_window(second).y) << "one row";
+  EXPECT_EQ(w.ui().bounds_in_window(first).height, w.ui().bounds_in_window(second).height);
+  EXPECT_EQ(price_row(first).y, price_row(second).y);
+}
+
 TEST(StoreBundleCard, AClickOrViewBundleOpensItAndItsPicture) {
   FeaturedWorld w;
   w.server().route("GET", "/v1/store/catalog", Reply::json(R"({"bundles":[{"id":"duo","name":"Duo set",
@@ -799,6 +826,9 @@ TEST(StoreBundleCard, AClickOrViewBundleOpensItAndItsPicture) {
   w.open();
   const NodeId box = w.rows();
   const NodeId card = w.ui().lookup_all(box, ".card-hover").at(0);
+  w.settle();  // the wings' pictures are in
+  // Their float (as far along as the frames the workers took) held at rest.
+  for (const NodeId view : w.ui().lookup_all(card, "ImageView")) w.ui().set_translate_y(view, 0);
   w.reveal(card);
   EXPECT_TRUE(picture_matches(w, card, 8, 8, "store_bundle_card_x1"));
   w.click_in_view(*w.shell.find_text(card, "Duo set"));

@@ -1,7 +1,7 @@
 // The version picture tiles over the built shell: their size, the "Newest"
 // pill, the placeholder of a version without a picture, the decode off the
-// UI thread and its fade, the cache, the decode at once when motion is
-// reduced, and one tile painted (DORI_UPDATE_GOLDEN=1 writes it anew).
+// UI thread and its fade, the cache, the same decode without the fade when
+// motion is reduced, and one tile painted (DORI_UPDATE_GOLDEN=1 writes it anew).
 // The decodes are jobs of the one picture thread, in its queue's order.
 
 #include "dori/launcher/screens/version_art.hpp"
@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -208,19 +210,31 @@ TEST_F(VersionTiles, AFailedDecodeKeepsTheCachedPictureAndTheTileAsItIs) {
   EXPECT_TRUE(visible(parts(node).placeholder));
 }
 
-TEST_F(ReducedMotionTiles, ThePictureIsThereAtFullOpacityAsTheTileIsBuilt) {
-  const std::uint64_t before = widgets::completions::last_id();
-  const NodeId node = shown_tile("1.8.9", 352, true);
-  EXPECT_EQ(widgets::completions::last_id(), before) << "decoded on the spot";
+// The guard refuses a decode on the UI thread, allowances or not: reduced
+// motion only leaves out the fade.
+TEST_F(ReducedMotionTiles, ThePictureIsDecodedOnThePictureThreadAndShowsAtFullOpacity) {
+  NodeId node;
+  {
+    const dori::thread::RefuseAllowances strict;
+    const auto on_ui = dori::thread::mark_ui_thread();
+    node = shown_tile("1.8.9", 352, true);
+  }
   const Parts p = parts(node);
-  EXPECT_TRUE(has_picture(p.picture));
-  EXPECT_EQ(opacity(p.picture), 1);
+  EXPECT_FALSE(has_picture(p.picture)) << "nothing decoded on the UI thread";
+  EXPECT_TRUE(visible(p.placeholder));
+  ASSERT_TRUE(w.world.pulse_until([&] { return has_picture(p.picture); }));
+  EXPECT_EQ(opacity(p.picture), 1) << "no fade";
   EXPECT_FALSE(visible(p.placeholder));
   EXPECT_EQ(cache().count("1.8.9"), 1u);
+
+  const Parts again = parts(shown_tile("1.8.9", 704, false));
+  EXPECT_TRUE(has_picture(again.picture)) << "from the cache, at once";
+  EXPECT_EQ(opacity(again.picture), 1);
 }
 
 TEST_F(ReducedMotionTiles, TheNewestTilePainted) {
   const NodeId node = shown_tile("26.3", 352, true);
+  ASSERT_TRUE(w.world.pulse_until([&] { return has_picture(parts(node).picture); }));
   const dori_ui::ui::Bounds box = w.ui().bounds_in_scene(node);
   const auto window = dori_ui::testing::paint_surface(w.ui(), w.handles.window)->snapshot();
   auto crop = dori_canvas::gfx::Surface::make(static_cast<int>(box.width), static_cast<int>(box.height));

@@ -39,8 +39,10 @@ bool PathLess::operator()(const fs::path& a, const fs::path& b) const { return c
 bool PathLess::equal(const fs::path& a, const fs::path& b) { return components(a) == components(b); }
 
 FileRegistry& registry() {
-  static FileRegistry r;
-  return r;
+  // Never destroyed: a writer thread still finishing at the program's end
+  // (a card's thumbnail) notes its write into a live registry.
+  static FileRegistry* const r = new FileRegistry;
+  return *r;
 }
 
 dori::Result<FileStamp> file_stamp(const fs::path& path) {

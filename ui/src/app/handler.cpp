@@ -13,6 +13,7 @@
 #include "app/show_state.hpp"
 #include "app/system_clipboard.hpp"
 #include "app/window_icon.hpp"
+#include "app/window_map.hpp"
 #include "app/x_errors.hpp"
 #include "present/direct_rendering.hpp"
 #include "present/software.hpp"
@@ -324,6 +325,10 @@ void AppHandler::window_event(const SDL_Event& e) {
           }
           break;
         }
+        case SDL_WINDOWEVENT_HIDDEN:
+          // Unmapped without being hidden here: maybe destroyed from outside.
+          if (!w->hidden) (void)x_errors::exists(w->window.get());
+          break;
         case SDL_WINDOWEVENT_ENTER: ui_sounds::warm_up(); break;
         case SDL_WINDOWEVENT_LEAVE: event::handle_pointer_moved(ui_, index, std::nullopt); break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -629,7 +634,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   native.index = index;
   native.serial = rec.serial;
   ui_.set_window_scale(index, scale_of(native));
-  SDL_ShowWindow(native.window.get());
+  show_window(native.window.get());
   SDL_RaiseWindow(native.window.get());
   perf::mark("window_visible");
   int lw = 0;
@@ -741,7 +746,7 @@ void AppHandler::sync_windows() {
       if (w.hidden) {
         SDL_HideWindow(w.window.get());
       } else {
-        SDL_ShowWindow(w.window.get());
+        show_window(w.window.get());
       }
     }
     show_cursor(w);

@@ -3,6 +3,8 @@
 // the input method's place.
 
 #include "app/handler.hpp"
+#include "app/window_map.hpp"
+#include "app/x_errors.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -58,7 +60,7 @@ void AppHandler::carry_out(NativeWindow& w, const ui::WindowRequest& request) {
     if (m->maximized) {
       SDL_MaximizeWindow(window);
     } else {
-      SDL_RestoreWindow(window);
+      restore_window(window);
     }
   } else if (const auto* t = std::get_if<ui::request::SetTitle>(&request)) {
     SDL_SetWindowTitle(window, t->title.c_str());
@@ -76,10 +78,12 @@ void AppHandler::carry_out(NativeWindow& w, const ui::WindowRequest& request) {
     if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) != 0) top = left = 0;
     SDL_SetWindowPosition(window, whole_units(at->x) + left, whole_units(at->y) + top);
   } else if (std::holds_alternative<ui::request::Show>(request)) {
-    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) SDL_RestoreWindow(window);
-    SDL_ShowWindow(window);
-    SDL_RaiseWindow(window);
     w.hidden = false;
+    // A window destroyed from outside closes at the next turn instead.
+    if (!x_errors::exists(window)) return;
+    if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) restore_window(window);
+    show_window(window);
+    SDL_RaiseWindow(window);
   } else if (std::holds_alternative<ui::request::Hide>(request)) {
     SDL_HideWindow(window);
     w.hidden = true;

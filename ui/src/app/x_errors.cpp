@@ -91,6 +91,15 @@ void learn_extensions(SDL_Window* window) {
   if (XQueryExtension(info.info.x11.display, "GLX", &opcode, &event, &error)) noted().glx_first_error = error;
 }
 
+bool exists(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
+  XWindowAttributes attributes;
+  // A gone window's BadWindow goes to the guard's handler, which notes it.
+  return XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) != 0;
+}
+
 std::vector<std::uint64_t> take_gone() {
   Noted& n = noted();
   const std::lock_guard held(n.lock);

@@ -31,6 +31,13 @@ std::uint64_t x_window_of(SDL_Window* window);
 // that GLX's BadDrawable and BadWindow about a gone window are noted too.
 void learn_extensions(SDL_Window* window);
 
+// Whether the window is still there, asked of the X server (one round
+// trip); true on any other driver. A gone window is noted as one an error
+// was about, so that it closes at the loop's next turn. SDL waits for a
+// window it maps to be mapped, for ever when the window is gone: ask this
+// before it shows or restores one.
+bool exists(SDL_Window* window);
+
 // The resource ids the noted errors were about since the last call.
 std::vector<std::uint64_t> take_gone();
 

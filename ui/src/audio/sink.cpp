@@ -14,9 +14,10 @@ void Sink::pull_samples(void* sink, std::uint8_t* stream, int length) {
   static_cast<Sink*>(sink)->pull_({reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(length) / 2});
 }
 
-dori::Result<std::unique_ptr<Sink>> Sink::open_default(Format format, Pull pull) {
+dori::Result<std::unique_ptr<Sink>> Sink::open_default(Format format, Pull pull, const std::atomic<bool>* cancel) {
   auto sink = std::make_unique<Sink>(Private{}, std::move(pull));
   const std::lock_guard lock(ui_sounds::sdl_audio_lock());
+  if (cancel && cancel->load()) return dori::Error(std::string("cancelled"));
   app::keep_process_signals();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return dori::Error(std::string("no audio driver: ") + SDL_GetError());
   sink->audio_started_ = true;

@@ -152,6 +152,12 @@ std::shared_ptr<const MaskMap> mask_map(const dori_core::Env& atlas) {
   return map;
 }
 
+bool mask_map_made(const dori_core::Env& atlas) {
+  MaskMaps& maps = mask_maps();
+  const std::unique_lock hold(maps.mutex, std::try_to_lock);
+  return hold.owns_lock() && maps.maps.contains(atlas.resources_dir);
+}
+
 std::size_t mask_maps_made() {
   MaskMaps& maps = mask_maps();
   const std::lock_guard hold(maps.mutex);

@@ -61,6 +61,8 @@ std::shared_ptr<CardState> card(ui::Ui& ui, node::NodeId stage, CardSpec spec) {
 
 void card_frame(ui::Ui& ui, CardState& state, std::uint64_t now) {
   if (!ui.live(state.card_node) || !render_gate::node_on_screen(ui, state.card_node) || state.in_use) return;
+  // The frame before is still being drawn: this pulse passes by.
+  if (state.in_flight) return;
   if (now - state.last_frame < kCardFrameNs) return;
   if (render_gate::is_active()) return;
   state.last_frame = now;
@@ -84,7 +86,17 @@ void card_frame(ui::Ui& ui, CardState& state, std::uint64_t now) {
   list.eye_y = 10.0;
   state.aura->draw(look, list);
   effects::cap_and_sort(list.cmds, kMostCommands);
-  paint_passes(ui, state.data_root, state.lower_canvas, state.upper_canvas, list.cmds);
+  auto passes = std::make_shared<Passes>(
+      passes_for(ui, state.data_root, state.lower_canvas, state.upper_canvas, std::move(list.cmds)));
+  state.in_flight = true;
+  draw_away(
+      ui, [passes] { passes->draw(); },
+      [passes, weak = state.weak_from_this()](ui::Ui& u) {
+        const std::shared_ptr<CardState> held = weak.lock();
+        if (!held) return;
+        held->in_flight = false;
+        if (u.live(held->card_node)) show_passes(u, held->lower_canvas, held->upper_canvas, *passes);
+      });
 }
 
 }  // namespace dori_ui::aura_fx

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "dori/ui/aura_fx/layer.hpp"
 #include "dori/ui/aura_fx/render.hpp"
@@ -33,8 +35,45 @@ void paint_card_layer(ui::Ui& ui, const KillFxCard& card, node::NodeId node, Con
               [&](dori_canvas::context::Canvas& canvas, dori_canvas::context::State&) { draw(canvas); });
 }
 
-const dori_core::Env* atlas_of(const KillFxCard& card) {
-  return card.spec.atlas && card.atlas_ready->load(std::memory_order_acquire) ? &*card.spec.atlas : nullptr;
+// One frame's three layers, drawn away from the card: the commands, the
+// figure's strength, the sizes and the layers' contexts, which go with the
+// drawing and come back with its pictures.
+struct CardLayers {
+  std::vector<effects::DrawCmd> cmds;
+  std::optional<dori_core::Env> atlas;
+  double width = 0, height = 0, scale = 1;
+  double figure_alpha = 0, hip_y = 0, unit = 1;
+  Context behind{0, 0}, figure{0, 0}, front{0, 0};
+  dori_canvas::gfx::Image behind_picture, figure_picture, front_picture;
+
+  // Any thread.
+  void draw() {
+    const dori_core::Env* cells = atlas ? &*atlas : nullptr;
+    figure_picture = draw_layer(figure, width, height, scale, [&](auto& canvas, auto& state) {
+      if (figure_alpha <= 0) return;
+      state.global_alpha = std::min(1.0, figure_alpha);
+      draw_figure(canvas, state, width / 2, hip_y, unit);
+      state.global_alpha = 1.0;
+    });
+    behind_picture = draw_layer(behind, width, height, scale,
+                                [&](auto& canvas, auto& state) { render_draw_list(cells, canvas, state, cmds, false, false); });
+    front_picture = draw_layer(front, width, height, scale,
+                               [&](auto& canvas, auto& state) { render_draw_list(cells, canvas, state, cmds, true, false); });
+  }
+};
+
+// The drawn layers come back: the card takes its contexts again and shows them.
+void layers_drawn(ui::Ui& ui, const std::weak_ptr<KillFxCard>& weak, CardLayers& layers) {
+  const std::shared_ptr<KillFxCard> card = weak.lock();
+  if (!card) return;
+  card->in_flight = false;
+  card->behind_ctx = std::move(layers.behind);
+  card->figure_ctx = std::move(layers.figure);
+  card->front_ctx = std::move(layers.front);
+  if (!ui.node(card->stage)) return;
+  show_layer(ui, card->figure, std::move(layers.figure_picture));
+  show_layer(ui, card->behind, std::move(layers.behind_picture));
+  show_layer(ui, card->front, std::move(layers.front_picture));
 }
 
 void start_effect(KillFxCard& card) {
@@ -72,7 +111,8 @@ std::shared_ptr<KillFxCard> kill_fx_card(ui::Ui& ui, KillFxCardSpec spec) {
   const effects::java::FloatArray frame = kill::framing(card->spec.kind);
   card->unit = ((h / 2) / kTan15) / (190 * static_cast<double>(frame[1]));
   card->hip_y = (static_cast<double>(frame[0]) * 16 - 10) * card->unit + h / 2;
-  if (card->spec.atlas) warm_atlas(*card->spec.atlas, card->atlas_ready);
+  card->atlas.env = card->spec.atlas;
+  card->atlas.start();
   ui.on(card->stage, event::kSceneChanged, [](ui::Ui& u, node::NodeId node) {
     if (!u.window_of(node)) sound_generation().fetch_add(1);
   });
@@ -94,6 +134,8 @@ std::atomic<std::uint64_t>& sound_generation() {
 
 void card_frame(ui::Ui& ui, KillFxCard& card, std::uint64_t now) {
   if (card.failed || !ui.node(card.stage) || !render_gate::node_on_screen(ui, card.stage)) return;
+  // The frame before is still being drawn: this pulse passes by.
+  if (card.in_flight) return;
   if (*card.spec.restart) {
     *card.spec.restart = false;
     card.effect.reset();
@@ -104,7 +146,9 @@ void card_frame(ui::Ui& ui, KillFxCard& card, std::uint64_t now) {
       card.previous_ns ? std::min(static_cast<double>(now - *card.previous_ns) / 1e9, kLongestStep) : 0.0;
   card.previous_ns = now;
 
+  // Between effects the effect layers show nothing, cleared once.
   auto clear_effect_layers = [&] {
+    if (std::exchange(card.cleared, true)) return;
     paint_card_layer(ui, card, card.behind, card.behind_ctx, [](auto&) {});
     paint_card_layer(ui, card, card.front, card.front_ctx, [](auto&) {});
   };
@@ -117,11 +161,11 @@ void card_frame(ui::Ui& ui, KillFxCard& card, std::uint64_t now) {
     }
     start_effect(card);
   }
-  std::vector<effects::DrawCmd> cmds;
+  auto layers = std::make_shared<CardLayers>();
   try {
     kill::advance(*card.effect, static_cast<float>(dt));
     const std::int32_t choice = card.spec.color ? card.spec.color() : 0;
-    cmds = kill::draw_frame(*card.effect, choice, card.spec.width, card.spec.height, kYaw);
+    layers->cmds = kill::draw_frame(*card.effect, choice, card.spec.width, card.spec.height, kYaw);
   } catch (const effects::java::EffectFault& e) {
     std::fprintf(stderr, "[ui] kill effect %d stopped: %s\n", static_cast<int>(card.spec.kind), e.what());
     card.failed = true;
@@ -129,19 +173,21 @@ void card_frame(ui::Ui& ui, KillFxCard& card, std::uint64_t now) {
     clear_effect_layers();
     return;
   }
-  const float time = card.effect->time;
-  paint_card_layer(ui, card, card.figure, card.figure_ctx, [&](auto& canvas) {
-    const double f = std::max(0.0, 1.0 - 5.0 * static_cast<double>(time));
-    if (f <= 0) return;
-    card.figure_ctx.state.global_alpha = std::min(1.0, f);
-    draw_figure(canvas, card.figure_ctx.state, card.spec.width / 2, card.hip_y, card.unit);
-    card.figure_ctx.state.global_alpha = 1.0;
-  });
-  const dori_core::Env* atlas = atlas_of(card);
-  paint_card_layer(ui, card, card.behind, card.behind_ctx,
-              [&](auto& canvas) { render_draw_list(atlas, canvas, card.behind_ctx.state, cmds, false, false); });
-  paint_card_layer(ui, card, card.front, card.front_ctx,
-              [&](auto& canvas) { render_draw_list(atlas, canvas, card.front_ctx.state, cmds, true, false); });
+  if (const dori_core::Env* cells = card.atlas.get()) layers->atlas = *cells;
+  layers->width = card.spec.width;
+  layers->height = card.spec.height;
+  layers->scale = ui.window_scale(card.stage);
+  layers->figure_alpha = std::max(0.0, 1.0 - 5.0 * static_cast<double>(card.effect->time));
+  layers->hip_y = card.hip_y;
+  layers->unit = card.unit;
+  layers->behind = std::move(card.behind_ctx);
+  layers->figure = std::move(card.figure_ctx);
+  layers->front = std::move(card.front_ctx);
+  card.in_flight = true;
+  card.cleared = false;
+  draw_away(
+      ui, [layers] { layers->draw(); },
+      [layers, weak = card.weak_from_this()](ui::Ui& u) { layers_drawn(u, weak, *layers); });
 }
 
 }  // namespace dori_ui::aura_fx

@@ -158,7 +158,56 @@ dori_canvas::gfx::Path outline(const std::vector<double>& flat) {
   return path;
 }
 
+// What the command paints inside, centred boxes by their half sides.
+dori_canvas::gfx::Rect reach_of(const DrawCmd& c) {
+  const auto around = [](double x, double y, double half_w, double half_h) {
+    return dori_canvas::gfx::Rect{x - half_w, y - half_h, x + half_w, y + half_h};
+  };
+  switch (c.kind) {
+    case DrawKind::Glow: {
+      // A heart reaches 1.4 of its size, a sparkle's cross 1.1.
+      const double l = std::max(c.size, 1.5) * 1.4;
+      return around(c.x, c.y, l, l);
+    }
+    case DrawKind::Line: {
+      const double half = std::max(1.1 * c.size, 1.2) / 2;
+      return dori_canvas::gfx::Rect{std::min(c.x, c.param1), std::min(c.y, c.param2), std::max(c.x, c.param1),
+                                    std::max(c.y, c.param2)}
+          .outset(half, half);
+    }
+    case DrawKind::Glyph:
+      return around(c.x, c.y, std::max(c.size, 1.0) * 10 / 18, std::max(c.param1, 1.0) * 14 / 24);
+    case DrawKind::Quad: {
+      const auto& p = c.corners;
+      // The unit square's fourth corner: P1 + P3 - P0.
+      const double xs[] = {p[0], p[2], p[4], p[6], p[2] + p[6] - p[0]};
+      const double ys[] = {p[1], p[3], p[5], p[7], p[3] + p[7] - p[1]};
+      return dori_canvas::gfx::Rect{*std::min_element(std::begin(xs), std::end(xs)),
+                                    *std::min_element(std::begin(ys), std::end(ys)),
+                                    *std::max_element(std::begin(xs), std::end(xs)),
+                                    *std::max_element(std::begin(ys), std::end(ys))};
+    }
+    case DrawKind::Sprite: {
+      const double r = std::max(c.size, 1.0) * std::numbers::sqrt2;
+      return around(c.x, c.y, r, r);
+    }
+  }
+  return {};
+}
+
 }  // namespace
+
+std::optional<dori_canvas::gfx::Rect> painted_box(std::span<const DrawCmd> cmds) {
+  std::optional<dori_canvas::gfx::Rect> box;
+  for (const DrawCmd& c : cmds) {
+    const dori_canvas::gfx::Rect r = reach_of(c);
+    if (!r.finite()) continue;
+    box = box ? dori_canvas::gfx::Rect{std::min(box->left, r.left), std::min(box->top, r.top),
+                                       std::max(box->right, r.right), std::max(box->bottom, r.bottom)}
+              : r;
+  }
+  return box;
+}
 
 void paint_cmd(const dori_core::Env* atlas, Canvas& canvas, State& state, const DrawCmd& c, double alpha_scale) {
   const double a = std::clamp(alpha_scale * c.alpha, 0.0, 1.0);

@@ -1,6 +1,7 @@
 #include "dori/ui/effects/cache.hpp"
 
 #include <atomic>
+#include <list>
 #include <mutex>
 #include <unordered_map>
 
@@ -11,9 +12,23 @@ namespace dori_ui::effects {
 
 namespace {
 
+struct Entry {
+  CachedPicture record;
+  std::uint64_t bytes = 0;
+  std::list<std::string>::iterator use;  // its place in the order of use
+};
+
 struct Cache {
   std::mutex lock;
-  std::unordered_map<std::string, CachedPicture> pictures;
+  std::unordered_map<std::string, Entry> pictures;
+  std::list<std::string> uses;  // keys, the most recently used first
+  std::uint64_t bytes = 0;
+
+  void forget(std::unordered_map<std::string, Entry>::iterator it) {
+    bytes -= it->second.bytes;
+    uses.erase(it->second.use);
+    pictures.erase(it);
+  }
 };
 
 Cache& cache() {
@@ -23,6 +38,11 @@ Cache& cache() {
 
 std::atomic<std::uint64_t> g_serial{1};
 
+std::uint64_t bytes_of(const CachedPicture& record) {
+  const auto side = [](double v) { return v > 0 ? static_cast<std::uint64_t>(v) : 0; };
+  return side(record.picture.width()) * side(record.picture.height()) * 4;
+}
+
 }  // namespace
 
 std::optional<CachedPicture> cache_get(const std::string& key) {
@@ -30,7 +50,8 @@ std::optional<CachedPicture> cache_get(const std::string& key) {
   const std::lock_guard hold(c.lock);
   const auto it = c.pictures.find(key);
   if (it == c.pictures.end()) return std::nullopt;
-  return it->second;
+  c.uses.splice(c.uses.begin(), c.uses, it->second.use);
+  return it->second.record;
 }
 
 std::string picture_key(std::string_view name, const aura_fx::Settings& look, double width, double height) {
@@ -46,14 +67,25 @@ std::string picture_key(std::string_view name, const aura_fx::Settings& look, do
 
 std::optional<CachedPicture> cache_insert(std::string key, CachedPicture record) {
   Cache& c = cache();
+  const std::uint64_t bytes = bytes_of(record);
   const std::lock_guard hold(c.lock);
   std::optional<CachedPicture> replaced;
-  const auto [it, inserted] = c.pictures.try_emplace(std::move(key), record);
-  if (!inserted) {
-    replaced = std::move(it->second);
-    it->second = std::move(record);
+  if (const auto it = c.pictures.find(key); it != c.pictures.end()) {
+    replaced = std::move(it->second.record);
+    c.forget(it);
   }
+  if (bytes > kCacheBoundBytes) return replaced;
+  while (c.bytes + bytes > kCacheBoundBytes && !c.uses.empty()) c.forget(c.pictures.find(c.uses.back()));
+  c.uses.push_front(key);
+  c.pictures.emplace(std::move(key), Entry{std::move(record), bytes, c.uses.begin()});
+  c.bytes += bytes;
   return replaced;
+}
+
+std::uint64_t cache_bytes() {
+  Cache& c = cache();
+  const std::lock_guard hold(c.lock);
+  return c.bytes;
 }
 
 std::uint64_t next_picture_serial() { return g_serial.fetch_add(1); }

@@ -55,9 +55,6 @@ std::uint64_t& drawn_here() {
   return drawn;
 }
 
-// Inside the window's event loop, unless frames are rastered in place.
-bool draws_on_worker() { return scene3d::view::defer_to_pulse() && !scene3d::view::render_in_place(); }
-
 void show(ui::Ui& ui, node::NodeId node, gfx::Image picture) {
   ui.set_canvas_image(node, picture ? std::optional(image::Image::from_raster(std::move(picture))) : std::nullopt);
 }
@@ -299,7 +296,7 @@ node::NodeId create_with(ui::Ui& ui, const std::filesystem::path& data_dir, cons
       fill_slot(slot, emote);
     });
   }
-  figure->on_worker = draws_on_worker();
+  figure->on_worker = scene3d::view::flat_pictures_on_worker();
   ui.set_data(node, figure);
   if (!figure->on_worker) paint(*figure, ui, still);
   std::weak_ptr<Figure> weak = figure;

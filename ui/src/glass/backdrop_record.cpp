@@ -523,18 +523,29 @@ void Backdrop::place_fall(ui::Ui& ui) {
   if (!shows_image(ui, layers_.layer4)) return;
   const CroppedLayer& b = boxes_[3];
   const double x = b.x * scale_ + offset_x_, y = b.y * scale_ + offset_y_, m = source_h_ * scale_;
-  ui.set_layout_position(layers_.layer4, x, y + fall_ * m);
-  ui.set_layout_position(layers_.layer4_copy, x, y + fall_ * m - m);
+  // On whole device pixels: a step of the fall that moves the layer less
+  // than one (most steps: the layer falls a scene's height in 48 s) moves
+  // nothing and repaints nothing, and the pixels are never resampled
+  // between two places.
+  // The copy keeps one whole height above, so the two move together.
+  const double k = ui.window_scale(layers_.root);
+  const auto whole = [k](double v) { return k > 0 ? std::floor(v * k + 0.5) / k : v; };
+  const double top = whole(y + fall_ * m);
+  ui.set_layout_position(layers_.layer4, x, top);
+  ui.set_layout_position(layers_.layer4_copy, x, top - whole(m));
 }
 
 // ---- Animations --------------------------------------------------------------
 
 void Backdrop::set_animated(ui::Ui& ui, bool animate) {
+  animated_ = animate;
   if (has_scene_anims_) {
     for (const std::size_t a : scene_anims_) {
       anim::Animation* record = ui.animation(a);
       if (!record) continue;
       if (animate) {
+        // A covered scene plays once it shows.
+        if (scene_held_) continue;
         if (record->state != anim::State::Running) ui.play(a);
         render_gate::register_animation(ui, a);
       } else {
@@ -547,6 +558,31 @@ void Backdrop::set_animated(ui::Ui& ui, bool animate) {
   set_overlay_opacity(ui, 0, 1.0);
   set_overlay_opacity(ui, 1, 1.0);
   set_overlay_opacity(ui, 2, 0.0);
+}
+
+bool Backdrop::scene_covered(const ui::Ui& ui) const {
+  const node::Node* plain = ui.node(layers_.plain);
+  return plain_mode_ && plain && plain->opacity >= 1 && plain_top_ < 1;
+}
+
+void Backdrop::follow_cover(ui::Ui& ui) {
+  const bool covered = scene_covered(ui);
+  if (covered == scene_held_) return;
+  scene_held_ = covered;
+  if (!has_scene_anims_ || !animated_) return;
+  for (const std::size_t a : scene_anims_) {
+    const anim::Animation* record = ui.animation(a);
+    if (!record) continue;
+    if (covered) {
+      // Held here, not by the gate: it neither plays them again when it
+      // opens nor holds them while they are held here.
+      if (record->state == anim::State::Running) ui.pause_animation(a);
+      render_gate::forget(a);
+    } else {
+      if (record->state != anim::State::Running) ui.play(a);
+      render_gate::register_animation(ui, a);
+    }
+  }
 }
 
 void Backdrop::set_overlay_opacity(ui::Ui& ui, std::size_t overlay, double value) {
@@ -565,6 +601,7 @@ void Backdrop::set_plain(ui::Ui& ui, bool on) {
   const std::optional<image::Image> leaving = plain_mode_ ? plain_image_ : frosted_;
   const ui::GlassTransform leaving_transform = glass_transform(ui);
   plain_mode_ = on;
+  follow_cover(ui);
   make_plain_picture();
   const dori::clock::SteadyTime now = dori::clock::steady_now();
   plain_switched_at_ = now;
@@ -654,6 +691,7 @@ void Backdrop::show_plain_layers(ui::Ui& ui) {
   set_opacity_if(ui, layers_.plain_edge, to);
   if (fade) ui.play(*fade);
   mark_all_windows(ui);
+  follow_cover(ui);
 }
 
 void Backdrop::set_plain_top(ui::Ui& ui, double top) {
@@ -686,6 +724,7 @@ void Backdrop::set_plain_top(ui::Ui& ui, double top) {
 void Backdrop::set_plain_top_now(ui::Ui& ui, double top) {
   plain_top_ = top;
   apply_plain_top(ui);
+  follow_cover(ui);
 }
 
 void Backdrop::apply_plain_top(ui::Ui& ui) {

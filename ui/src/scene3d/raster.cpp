@@ -72,6 +72,7 @@ void rasterize(RasterShared& shared, const Scratch& scratch) {
     shared.tested.fetch_add(counts.tested, std::memory_order_relaxed);
     shared.shaded.fetch_add(counts.shaded, std::memory_order_relaxed);
     shared.passed_over.fetch_add(counts.passed_over, std::memory_order_relaxed);
+    shared.one_texel.fetch_add(counts.one_texel, std::memory_order_relaxed);
   }
 }
 

@@ -283,6 +283,8 @@ std::size_t send_held_frames() {
 
 bool send_drawing_job(DrawingJob&& job) { return send_job(job); }
 
+bool flat_pictures_on_worker() { return defer_to_pulse() && !render_in_place(); }
+
 void refuse_render_jobs_for_tests() {
   JobQueue& q = queue();
   const std::lock_guard<std::mutex> hold(q.lock);

@@ -6,6 +6,7 @@
 
 #include "dori/ui/app/window_resync.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::ui {
@@ -136,6 +137,12 @@ void Ui::close_popup(std::uint64_t handle) {
     mark_restyle_in_place(closed.content);
   }
   detach(closed.content);
+  // The focus leaves with the popup: keys go to the window again (not to a
+  // field no longer shown, whose caret would go on waking the window).
+  if (closed.window < windows_.size()) {
+    Window& w = windows_[closed.window];
+    if (w.focused && event::is_ancestor_or_self(*this, closed.content, *w.focused)) w.focused.reset();
+  }
   notify_scene_change(closed.content);
   if (closed.scrim && live(*closed.scrim)) destroy(*closed.scrim);
   if (closed.on_close) (*closed.on_close)(*this);

@@ -137,35 +137,44 @@ double stage_camera_z(double radius, double min_y, double max_y) {
   return -span * 1.15 * 0.5 / 0.2679491924311227;
 }
 
+StageScene stage_scene() {
+  using namespace scene3d;
+  StageScene made;
+  Scene3D& scene = made.scene;
+  made.wings_parent = scene.add_node(Group{});
+  made.turned = scene.add_node(Group{});
+  scene.attach(made.turned, made.wings_parent);
+  scene.add_transform(made.turned, NodeTransform::rotation(180, {0, 0, 0}, {0, 1, 0}));
+  made.camera = scene.add_node(Camera{30, 0.1, 1000});
+  made.root = scene.add_node(Group{});
+  scene.attach(made.root, made.turned);
+  scene.attach(made.root, made.camera);
+  add_viewer_lights(scene, made.root);
+  return made;
+}
+
+void frame_stage(scene3d::Scene3D& scene, scene3d::SceneNodeId turned, scene3d::SceneNodeId camera) {
+  scene3d::RadialExtent extent;
+  scene.radial_extent(turned, scene3d::kIdentity, extent);
+  if (!extent.has_value) return;
+  scene.node(camera).translate = {0, (extent.min_y + extent.max_y) * 0.5,
+                                  stage_camera_z(extent.radius, extent.min_y, extent.max_y)};
+}
+
 void hover_stage(ui::Ui& ui, const dori_core::Env& data, const HoverStage& stage) {
   if (*stage.made || !ui.live(stage.host) || !ui.live(stage.card)) return;
   if ((ui.node(stage.card)->state & node::kHover) == 0) return;
   const auto [width, height] = scene3d::view::host_size(ui, stage.host);
   if (!(width >= 8) || !(height >= 8)) return;
   if (!cached_assets(data, stage.wing_id)) return;  // the warm-up found no model
-  using namespace scene3d;
-  Scene3D scene;
-  const SceneNodeId wings_parent = scene.add_node(Group{});
-  const SceneNodeId turned = scene.add_node(Group{});
-  scene.attach(turned, wings_parent);
-  scene.add_transform(turned, NodeTransform::rotation(180, {0, 0, 0}, {0, 1, 0}));
-  const SceneNodeId camera = scene.add_node(Camera{30, 0.1, 1000});
-  const SceneNodeId root = scene.add_node(Group{});
-  scene.attach(root, turned);
-  scene.attach(root, camera);
-  add_viewer_lights(scene, root);
-  const SubSceneHandle sub = SubScene::create(ui, std::move(scene), root, camera);
-  const auto [s, wings] = create(ui, data, sub, wings_parent);
+  StageScene made = stage_scene();
+  const SubSceneHandle sub = SubScene::create(ui, std::move(made.scene), made.root, made.camera);
+  const auto [s, wings] = create(ui, data, sub, made.wings_parent);
   wings->borrow()->mode = 2;
   set_look(sub, wings, ui, stage.wing_id);
   {
     const SubScene::Borrow state = sub->borrow();
-    RadialExtent extent;
-    state->scene.radial_extent(turned, kIdentity, extent);
-    if (extent.has_value) {
-      state->scene.node(camera).translate = {0, (extent.min_y + extent.max_y) * 0.5,
-                                             stage_camera_z(extent.radius, extent.min_y, extent.max_y)};
-    }
+    frame_stage(state->scene, made.turned, made.camera);
   }
   SubScene::invalidate(sub, ui);
   ui.set_min_size(sub->host, width, height);

@@ -7,9 +7,11 @@
 #include "dori/guards.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "effects/effect_fixture.hpp"
 #include "layout/layout_fixture.hpp"
+#include "scene3d/scene_fixture.hpp"
 
 namespace dori_ui::aura_fx {
 namespace {
@@ -147,7 +149,7 @@ TEST(KillFxCard, TheAtlasIsWarmedOffTheInterfaceThread) {
   Card c(1.0, 15, atlas.env);  // Voxel Break: cubes
   std::uint64_t now = 0;
   c.frame(now);
-  ASSERT_TRUE(dori::testsupport::eventually([&] { return c.card->atlas_ready->load(); }));
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return c.card->atlas.ready->load(); }));
   const auto red_face = [](const std::vector<std::uint32_t>& px) {
     return std::any_of(px.begin(), px.end(), [](std::uint32_t p) {
       return (p >> 24) > 100 && (p >> 16 & 255) > 40 && (p >> 8 & 255) < 8 && (p & 255) < 8;
@@ -159,6 +161,51 @@ TEST(KillFxCard, TheAtlasIsWarmedOffTheInterfaceThread) {
     seen = red_face(c.card->behind_ctx.read_pixels()) || red_face(c.card->front_ctx.read_pixels());
   }
   EXPECT_TRUE(seen) << "the cubes' faces in the atlas's red";
+}
+
+// In the window's loop the render worker draws the card's three layers: the
+// interface's thread steps the effect and draws none of them, and each
+// frame's pictures come while no other frame is begun.
+TEST(KillFxCard, TheRenderWorkerDrawsTheLayers) {
+  const testing::DrawnAway away;
+  Card c;
+  const std::uint64_t drawn = layers_drawn_here();
+  std::uint64_t now = 1000;
+  for (int i = 0; i < 10; ++i, now += 100) {
+    c.frame(now);
+    ASSERT_TRUE(c.card->in_flight) << "frame " << i;
+    c.frame(now + 50);
+    EXPECT_NEAR(c.clock(), 0.1f * static_cast<float>(i), 1e-5f) << "a pulse while the layers are away passes by";
+    ASSERT_TRUE(dori::testsupport::eventually([&] {
+      c.t.ui.run_posted_tasks();
+      return !c.card->in_flight;
+    }));
+  }
+  EXPECT_EQ(layers_drawn_here(), drawn) << "a layer drawn on the interface's thread";
+  const auto* figure = c.t.ui.node(c.card->figure)->kind.get<node::CanvasData>();
+  ASSERT_TRUE(figure && figure->image);
+  EXPECT_EQ(c.card->figure_ctx.width(), 420) << "the contexts came back";
+  const auto px = c.card->behind_ctx.read_pixels();
+  EXPECT_TRUE(std::any_of(px.begin(), px.end(), [](std::uint32_t p) { return p >> 24 != 0; })) << "the effect drawn";
+}
+
+// A worker warms a folder's mask map only while it is missing: once made
+// (by another card, an aura or a picture thread), a card's atlas is warm at
+// once and no worker starts.
+TEST(KillFxCard, AWorkerWarmsOnlyAMissingMaskMap) {
+  const effects_test::AtlasFolder atlas(64, 64, [](std::vector<std::uint32_t>&) {});
+  std::size_t started = atlas_warmers_started();
+  {
+    Card c(1.0, 15, atlas.env);
+    EXPECT_EQ(atlas_warmers_started(), started + 1) << "the map is missing";
+    ASSERT_TRUE(dori::testsupport::eventually([&] { return c.card->atlas.ready->load(); }));
+  }
+  started = atlas_warmers_started();
+  for (int i = 0; i < 3; ++i) {
+    Card c(1.0, 15, atlas.env);
+    EXPECT_TRUE(c.card->atlas.ready->load()) << "card " << i << " waited for a map made already";
+  }
+  EXPECT_EQ(atlas_warmers_started(), started) << "a worker for a map made already";
 }
 
 TEST(KillFxCard, LockerColourChoices) {

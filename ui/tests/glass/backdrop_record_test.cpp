@@ -662,8 +662,8 @@ TEST_F(BackdropOnWindow, TheCoverFitAndTheMovingLayers) {
     EXPECT_NEAR(node_of(l.layer3).layout_y, (60 + 110 * c.streak) * 0.875, 1e-9);
     if (c.ms != 7200) {
       EXPECT_NEAR(backdrop->fall(), c.fall, 1e-9);
-      EXPECT_NEAR(node_of(l.layer4).layout_y, c.fall * 700, 1e-9);
-      EXPECT_NEAR(node_of(l.layer4_copy).layout_y, c.fall * 700 - 700, 1e-9);
+      EXPECT_EQ(node_of(l.layer4).layout_y, std::floor(c.fall * 700 + 0.5)) << "on a whole pixel";
+      EXPECT_EQ(node_of(l.layer4_copy).layout_y, node_of(l.layer4).layout_y - 700);
     }
   }
   (void)blink1;
@@ -673,6 +673,41 @@ TEST_F(BackdropOnWindow, TheCoverFitAndTheMovingLayers) {
   EXPECT_EQ(node_of(l.layer2).opacity, 1.0);
   EXPECT_EQ(node_of(l.layer3).opacity, 0.0);
   for (const std::size_t a : backdrop->scene_animations()) EXPECT_NE(ui.animation(a)->state, anim::State::Running);
+}
+
+// The falling layer moves on whole device pixels: a step of its fall that
+// moves it less than one repaints nothing, and over a second of 16 ms steps
+// the window is repainted once per device pixel it fell, at either scale.
+TEST_F(BackdropOnWindow, TheFallingLayerRepaintsOncePerDevicePixelItFalls) {
+  for (const double scale : {1.0, 2.0}) {
+    SCOPED_TRACE(scale);
+    ui.windows()[window].scale = scale;
+    show_flat(scale == 1 ? "fall-1" : "fall-2");
+    backdrop->set_animated(ui, true);
+    const std::size_t fall = backdrop->scene_animations()[3];
+    const Layers& l = backdrop->layers();
+    const std::unique_ptr<dori_canvas::gfx::Surface> surface =
+        dori_ui::testing::paint_surface(ui, window);
+    int repaints = 0;
+    std::vector<double> places;
+    for (int step = 0; step <= 60; ++step) {
+      std::vector<anim::Action> actions;
+      anim::apply_at(ui, fall, anim::AnimationKind::Timeline, false, actions, 10000 + 16.0 * step);
+      ui.layout();
+      const double y = node_of(l.layer4).layout_y * scale;
+      EXPECT_EQ(y, std::round(y)) << "step " << step;
+      EXPECT_EQ(node_of(l.layer4_copy).layout_y * scale, std::round(node_of(l.layer4_copy).layout_y * scale));
+      const bool moved = places.empty() || places.back() != y;
+      if (moved) places.push_back(y);
+      const bool repainted = ui.repaint_window(window, surface->canvas()).has_value();
+      if (step > 0) {
+        EXPECT_EQ(repainted, moved) << "step " << step;
+        repaints += repainted;
+      }
+    }
+    // 0.96 s of a 48 s fall through 700 units: about 14 units.
+    EXPECT_NEAR(repaints, 14 * scale, 2) << "of 60 steps";
+  }
 }
 
 // A layer without a picture draws nothing at any opacity (the sky and fort
@@ -722,6 +757,72 @@ TEST_F(BackdropOnWindow, AnOverlayWithoutAPictureRepaintsNothingWhileItsAnimatio
   ASSERT_TRUE(changed);
   EXPECT_LT(changed->width(), 200);
   EXPECT_LT(changed->height(), 200);
+}
+
+// The plain surface hiding the whole scene holds the scene's animations:
+// no step moves a layer under it and nothing is repainted; a window onto
+// the scene at its top plays them again, and so does leaving plain mode.
+TEST_F(BackdropOnWindow, ThePlainSurfaceHoldsTheSceneAnimationsWhileItHidesTheScene) {
+  show_flat("a");
+  backdrop->set_animated(ui, true);
+  const auto running = [&] {
+    int n = 0;
+    for (const std::size_t a : backdrop->scene_animations()) n += ui.animation(a)->state == anim::State::Running;
+    return n;
+  };
+  ASSERT_EQ(running(), 4);
+  const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_ui::testing::paint_surface(ui, window);
+  const auto frame = [&] {
+    anim::pulse(ui, true);
+    ui.layout();
+    return ui.repaint_window(window, surface->canvas());
+  };
+  backdrop->set_plain(ui, true);
+  const NodeId fade = backdrop->layers().fade;
+  for (int f = 0; f < 100 && (f < 3 || ui.node(fade)->visible); ++f) (void)frame();
+  ASSERT_FALSE(ui.node(fade)->visible) << "the switch's fade ends";
+  EXPECT_TRUE(backdrop->scene_covered(ui));
+  EXPECT_EQ(running(), 0) << "under the plain surface";
+  const double fall = backdrop->fall();
+  for (int f = 0; f < 60; ++f) EXPECT_FALSE(frame()) << "a repaint under the plain surface, frame " << f;
+  EXPECT_EQ(backdrop->fall(), fall);
+  // The render gate closing and opening again leaves them held.
+  const auto gate_to = [&](bool open) {
+    render_gate::gate().active = open;
+    render_gate::update(ui);
+  };
+  render_gate::gate().window = window;
+  ui.windows()[window].system_focus = true;
+  gate_to(false);
+  gate_to(true);
+  EXPECT_EQ(running(), 0) << "the gate opened again";
+
+  backdrop->set_plain_top(ui, 76);  // a page's window onto the scene
+  for (int f = 0; f < 60 && backdrop->plain_top() < 76; ++f) (void)frame();
+  EXPECT_FALSE(backdrop->scene_covered(ui));
+  EXPECT_EQ(running(), 4) << "with a window onto the scene";
+  backdrop->set_plain_top(ui, 0);
+  for (int f = 0; f < 60 && backdrop->plain_top() > 0; ++f) (void)frame();
+  EXPECT_EQ(running(), 0);
+  // Held by the gate as the surface came: the gate opening leaves them held.
+  backdrop->set_plain(ui, false);
+  for (int f = 0; f < 3; ++f) (void)frame();
+  EXPECT_EQ(running(), 4) << "plain mode left";
+  gate_to(false);
+  backdrop->set_plain(ui, true);
+  for (int f = 0; f < 100 && (f < 3 || ui.node(fade)->visible); ++f) (void)frame();
+  gate_to(true);
+  EXPECT_EQ(running(), 0) << "the gate opened under the plain surface";
+  backdrop->set_plain(ui, false);
+  for (int f = 0; f < 3; ++f) (void)frame();
+  EXPECT_EQ(running(), 4) << "plain mode left again";
+  // Switched off meanwhile, they stay off once the scene shows.
+  backdrop->set_plain(ui, true);
+  for (int f = 0; f < 100 && (f < 3 || ui.node(fade)->visible); ++f) (void)frame();
+  backdrop->set_animated(ui, false);
+  backdrop->set_plain(ui, false);
+  for (int f = 0; f < 3; ++f) (void)frame();
+  EXPECT_EQ(running(), 0);
 }
 
 TEST_F(BackdropOnWindow, TheGlassInAnImageViewLinesUpWithTheAnchor) {

@@ -1,5 +1,6 @@
 // A window another X client destroys: Xlib's errors about it no longer end
-// the process; the window closes and the loop and the other window go on.
+// the process, nor does showing it again hold the loop; the window closes
+// and the loop and the other window go on.
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,8 @@
 namespace dori_ui::app {
 namespace {
 
-int ignore_error(Display*, XErrorEvent*) { return 0; }
-
 // The id of the mapped top-level window with exactly that title; 0 when
-// none. (SDL waits for its window's map as it shows it: one destroyed
-// before that would hold the test, not the program's answer to it.)
+// none. (A window destroyed before it showed is another case.)
 unsigned long window_named(const std::string& title) {
   const auto found = dori::spawn::run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"},
                                       dori::spawn::Stderr::Discard);
@@ -36,15 +34,15 @@ unsigned long window_named(const std::string& title) {
 }
 
 // Destroys the window from a connection of the test's own, as another
-// program does; the process's error handler is put back after.
+// program does. The process's error handler stays the loop's: one set here
+// meanwhile would also take the errors of the loop's own requests about the
+// window, and the loop would never learn that it is gone.
 void destroy_from_outside(unsigned long window) {
-  const auto kept = XSetErrorHandler(ignore_error);
   if (Display* other = XOpenDisplay(nullptr)) {
     XDestroyWindow(other, window);
     XSync(other, False);
     XCloseDisplay(other);
   }
-  XSetErrorHandler(kept);
 }
 
 TEST(LiveWindow, AWindowDestroyedFromOutsideClosesAndTheProgramGoesOn) {
@@ -69,14 +67,14 @@ TEST(LiveWindow, AWindowDestroyedFromOutsideClosesAndTheProgramGoesOn) {
       if (gone == 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     checks.expect(gone != 0, "the second window showed");
+    // Painted and idle: no paint of its own would tell it is gone.
+    checks.expect(testing::until_on_ui(wake, [](ui::Ui& u) { return !u.windows()[1].needs_repaint; }),
+                  "the second window painted");
     destroy_from_outside(gone);
-    // Its next frames are requests about a window that is gone.
-    checks.expect(testing::until_on_ui(wake,
-                                       [](ui::Ui& u) {
-                                         u.windows()[1].needs_repaint = true;
-                                         u.wake();
-                                         return !u.windows()[1].open;
-                                       }),
+    // Shown again before any request told that it is gone: SDL would wait
+    // for the gone window's map for ever.
+    wake.post({[](ui::Ui& u) { u.post_window_request(1, ui::request::Show{}); }, "show"});
+    checks.expect(testing::until_on_ui(wake, [](ui::Ui& u) { return !u.windows()[1].open; }),
                   "the destroyed window closed");
     bool first_open = false;
     checks.expect(testing::on_ui(wake, [&](ui::Ui& u) { first_open = u.windows()[0].open; }), "the loop goes on");

@@ -12,6 +12,7 @@
 
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/texture.hpp"
+#include "scene3d/raster_fixture.hpp"
 
 namespace dori_ui::scene3d::raster {
 namespace {
@@ -63,7 +64,6 @@ void add_triangle(PreparedFrame& frame, std::uint32_t material, P a, P b, P c, d
   frame.triangles.push_back(t);
 }
 
-std::vector<std::uint32_t> draw(PreparedFrame frame) { return render_cpu(std::move(frame)).pixels; }
 
 TEST(Rasteriser, ASharedEdgeIsCoveredOnce) {
   for (std::uint64_t samples : {1u, 4u}) {
@@ -163,38 +163,6 @@ TEST(Rasteriser, LightsShadeByTheNormalComponent) {
   EXPECT_EQ(pixels[kFrameSize * kFrameSize - 1], 0xFF808080u);
 }
 
-// What the reference rasteriser draws of the frame.
-std::vector<std::uint32_t> draw_as_reference(const PreparedFrame& frame) {
-  use_reference_for_tests(true);
-  std::vector<std::uint32_t> pixels = draw(frame);
-  use_reference_for_tests(false);
-  return pixels;
-}
-
-// What the bands' code for every x86-64 processor draws of the frame, also
-// where the one for AVX2 is taken.
-std::vector<std::uint32_t> draw_with_sse2(const PreparedFrame& frame) {
-  use_sse2_for_tests(true);
-  std::vector<std::uint32_t> pixels = draw(frame);
-  use_sse2_for_tests(false);
-  return pixels;
-}
-
-// The frame drawn by this rasteriser, with each instruction set this
-// processor runs, is what the reference draws, pixel for pixel.
-void expect_as_reference(const PreparedFrame& frame, std::uint64_t width) {
-  const std::vector<std::uint32_t> reference = draw_as_reference(frame);
-  for (const bool sse2 : {false, true}) {
-    if (!sse2 && !has_avx2_path()) continue;
-    SCOPED_TRACE(sse2 ? "SSE2" : "AVX2");
-    const std::vector<std::uint32_t> drawn = sse2 ? draw_with_sse2(frame) : draw(frame);
-    ASSERT_EQ(drawn.size(), reference.size());
-    for (std::size_t i = 0; i < drawn.size(); ++i) {
-      ASSERT_EQ(drawn[i], reference[i]) << "pixel (" << i % width << ", " << i / width << ")";
-    }
-  }
-}
-
 // A texture of random colours (8 x 8 unless given), one in `clear_one_in`
 // of its texels clear and one in `half_one_in` of the others half clear.
 std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random, std::uint32_t clear_one_in = 3,
@@ -243,6 +211,11 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
     std::uint64_t texture_width = 8, texture_height = 8;
     double stretch = 1;  // of some triangles' texture coordinates
     bool behind = false;  // the lights behind every other triangle's face
+    // Each triangle's corners at one texture coordinate, as a block of a
+    // skin's outer layer is: at random, on a texel's centre (where the
+    // weights of a fetch's texels are about to change) or between two
+    // texels (the middle of a palette's cell).
+    bool one_coordinate = false;
   };
   const Case cases[] = {
       {"plain colours, no light", false, false, false, false, 0, false},
@@ -269,6 +242,12 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
       {"textured, a glow map, two lights that do not fade", true, false, true, false, 2, false},
       {"plain colours, translucent, a glow map and a highlight, one light that does not fade", false, true, true, true,
        1, false},
+      {"textured, each triangle's corners at one texture coordinate, two lights that do not fade", true, false, false,
+       false, 2, false, 1e300, false, false, 3, 4, 8, 8, 1, false, true},
+      {"textured, opaque texels, each triangle's corners at one texture coordinate, some far away", true, false, false,
+       false, 2, false, 1e300, false, true, 1u << 30, 1u << 30, 8, 8, 1, false, true},
+      {"textured, odd sizes, each triangle's corners at one texture coordinate, a highlight", true, true, false, false,
+       1, false, 1e300, false, false, 8, 4, 13, 7, 1, false, true},
   };
   std::mt19937 random(11);
   const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
@@ -322,6 +301,21 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
                                                           : std::numeric_limits<double>::quiet_NaN();
           }
         }
+        if (c.one_coordinate) {
+          FrameVertex& first = t.vertices[0];
+          const auto w = static_cast<double>(c.texture_width), h = static_cast<double>(c.texture_height);
+          if (i % 3 == 1) {
+            first.u = (std::floor(first.u * w) + 0.5) / w;
+            first.v = (std::floor(first.v * h) + 0.5) / h;
+          } else if (i % 3 == 2) {
+            first.u = std::floor(first.u * w) / w;
+            first.v = std::floor(first.v * h) / h;
+          }
+          for (FrameVertex& v : t.vertices) {
+            v.u = first.u;
+            v.v = first.v;
+          }
+        }
         t.material = static_cast<std::uint32_t>(random() % 4);
         t.min_y = static_cast<float>(std::min({t.vertices[0].y, t.vertices[1].y, t.vertices[2].y}));
         t.max_y = static_cast<float>(std::max({t.vertices[0].y, t.vertices[1].y, t.vertices[2].y}));
@@ -330,7 +324,60 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
       expect_as_reference(frame, 48);
       const std::vector<std::uint32_t> drawn = draw(frame);
       EXPECT_GT(std::count_if(drawn.begin(), drawn.end(), [&](std::uint32_t p) { return p != drawn.back(); }), 500);
+      // Only where the corners share one coordinate is a texel taken for a
+      // whole triangle.
+      const std::uint64_t one_texel = pixels_counted(frame).one_texel;
+      if (c.one_coordinate) {
+        EXPECT_GT(one_texel, 100u);
+      } else {
+        EXPECT_EQ(one_texel, 0u);
+      }
     }
+  }
+}
+
+// A triangle whose corners share one texture coordinate takes one texel
+// for its pixels only where their coordinates cannot run away from it:
+// with one corner at the near plane and the others up to a thousand times
+// further (every other triangle), the plane's horizon (where the
+// perspective-correct weights of the corners sum to nothing) passes just
+// beyond its far corners, through pixels whose centres lie outside but
+// some of whose samples inside, and through their neighbours that set the
+// level of detail. Those triangles take the texture's fetches, the others
+// the one texel, and every pixel is what the reference draws.
+TEST(Rasteriser, OneTextureCoordinateTowardsTheHorizonDrawsWhatTheReferenceDraws) {
+  std::mt19937 random(5);
+  const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
+  for (const std::uint64_t samples : {1u, 4u}) {
+    SCOPED_TRACE(samples == 1 ? "one sample" : "four samples");
+    PreparedFrame frame = unlit_frame(samples);
+    frame.pixel_width = 48;
+    frame.pixel_height = 40;
+    PhongMaterial material = colour(1, 1, 1);
+    material.diffuse_map = random_texture(random, 1u << 30, 1u << 30, 32, 32);
+    const std::uint32_t textured = add_material(frame, std::move(material));
+    for (int i = 0; i < 200; ++i) {
+      FrameTriangle t;
+      // Between two texels, as the middle of a palette's cell is.
+      const double u = std::floor(uniform(1, 32)) / 32, v = std::floor(uniform(1, 32)) / 32;
+      for (std::size_t k = 0; k < 3; ++k) {
+        FrameVertex& c = t.vertices[k];
+        c.x = uniform(-4, 52);
+        c.y = uniform(-4, 44);
+        // Every other triangle's far corners no further than twice the near one.
+        c.inv_z = k == 0 ? 1 / uniform(1, 1.05) : 1 / uniform(1, i % 2 == 0 ? 2 : 1000);
+        c.u = u;
+        c.v = v;
+      }
+      t.material = textured;
+      t.min_y = static_cast<float>(std::min({t.vertices[0].y, t.vertices[1].y, t.vertices[2].y}));
+      t.max_y = static_cast<float>(std::max({t.vertices[0].y, t.vertices[1].y, t.vertices[2].y}));
+      frame.triangles.push_back(t);
+    }
+    expect_as_reference(frame, 48);
+    const Counts counts = pixels_counted(frame);
+    EXPECT_GT(counts.one_texel, 500u);
+    EXPECT_GT(counts.shaded, counts.one_texel + 50) << "some triangles reach towards the horizon";
   }
 }
 
@@ -353,28 +400,6 @@ TEST(Rasteriser, RowSpansDrawWhatTheWholeBoundsDraw) {
     const std::vector<std::uint32_t> spans = draw(frame);
     EXPECT_GT(std::count_if(spans.begin(), spans.end(), [](std::uint32_t p) { return p != 0; }), 200);
   }
-}
-
-// What this rasteriser draws of the frame in bands of so many rows (all in
-// one by default), and how many pixels it tests and shades.
-struct Counts {
-  std::uint64_t tested, shaded, passed_over;
-  std::vector<std::uint32_t> pixels;
-};
-Counts pixels_counted(const PreparedFrame& frame, std::uint64_t band_rows = 0) {
-  const std::size_t width = frame.pixel_width, n = width * frame.pixel_height;
-  std::vector<std::uint32_t> samples(n * 4), depth(n * 4), output(n);
-  RasterShared shared;
-  shared.frame = &frame;
-  shared.fill_argb = rgba_to_argb(frame.fill);
-  const std::uint64_t rows = band_rows == 0 ? frame.pixel_height : band_rows;
-  for (std::uint64_t first = 0; first < frame.pixel_height; first += rows) {
-    const std::size_t at = first * width, count = std::min(rows, frame.pixel_height - first) * width;
-    shared.bands.push_back({std::span(samples).subspan(at * 4, count * 4), std::span(depth).subspan(at * 4, count * 4),
-                            first, std::span(output).subspan(at, count)});
-  }
-  rasterize(shared);
-  return {shared.tested, shared.shaded, shared.passed_over, std::move(output)};
 }
 
 // What this rasteriser draws of the frame in bands of so many rows, one

@@ -7,6 +7,7 @@
 
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/scene3d/scene.hpp"
+#include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/scene3d/worker.hpp"
 
 namespace dori_ui::testing {
@@ -37,6 +38,16 @@ struct RenderSwitches {
   ~RenderSwitches() { scene3d::view::reset_render_in_place_for_tests(); }
   RenderSwitches(const RenderSwitches&) = delete;
   RenderSwitches& operator=(const RenderSwitches&) = delete;
+};
+
+// For this scope the flat animated pictures (emote figures, auras, effect
+// cards) are drawn by the render worker, as in the window's event loop.
+struct DrawnAway {
+  RenderSwitches switches{true};
+  DrawnAway() { scene3d::view::set_defer_to_pulse(true); }
+  ~DrawnAway() { scene3d::view::set_defer_to_pulse(false); }
+  DrawnAway(const DrawnAway&) = delete;
+  DrawnAway& operator=(const DrawnAway&) = delete;
 };
 
 }  // namespace dori_ui::testing

@@ -6,6 +6,8 @@
 
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -72,6 +74,28 @@ TEST(Popups, OpenStackMoveAndCloseOnce) {
   EXPECT_FALSE(ui.node(first)->state & node::kShowing);
   // The content can be shown again, under a new id.
   EXPECT_GT(ui.show_popup(w, first, {}, 0, 0), b);
+}
+
+// A popup closed with the focus in its field, no focus before it to give
+// back: the keys go to the window again, and the hidden field's caret no
+// longer wakes it.
+TEST(Popups, AClosedPopupTakesTheFocusItHeldWithIt) {
+  Ui ui;
+  const NodeId root = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane", {}, {ui.region()});
+  const std::size_t w = ui.open_window({}, root);
+  std::vector<std::string> keys;
+  ui.add_event_handler(root, event::EventType::KeyPressed, [&](Ui&, event::InputEvent&) { keys.push_back("root"); });
+  const NodeId field = ui.text_field("", false, "text-field", "TextField");
+  const NodeId box = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane", {}, {field});
+  const std::uint64_t shown = ui.show_popup(w, box, {}, 10, 10);
+  ui.layout();
+  ui.focus(field);
+  ASSERT_EQ(ui.focused_node(w), field);
+  ui.close_popup(shown);
+  EXPECT_EQ(ui.focused_node(w), std::nullopt);
+  EXPECT_EQ(ui.next_window_wake(w), std::nullopt) << "no caret to blink";
+  event::handle_key_event(ui, w, event::key::letter('w'), true, {});
+  EXPECT_EQ(keys, std::vector<std::string>{"root"});
 }
 
 TEST(ContextMenu, RowsReactToThePrimaryReleaseClosingFirst) {

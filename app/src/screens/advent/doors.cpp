@@ -226,8 +226,8 @@ void build_door(Ui& ui, const PagePtr& page, const Json& entry, std::size_t p, b
     ui.set_event_handler(cell, dori_ui::event::EventType::Exited,
                          [cell](Ui& u, dori_ui::event::InputEvent&) { hover_out(u, cell); });
     const std::weak_ptr<PageState> weak = page;
-    const SharedAction open = std::make_shared<const std::function<void(Ui&)>>([weak, cell, leaf](Ui& u) {
-      if (const PagePtr live = weak.lock()) open_today(u, live, cell, leaf);
+    const SharedAction open = std::make_shared<const std::function<void(Ui&)>>([weak, cell, leaf, day](Ui& u) {
+      if (const PagePtr live = weak.lock()) open_today(u, live, cell, leaf, day);
     });
     *page->open_action.borrow_mut() = open;
     if (!opened_today) {

@@ -59,7 +59,7 @@ anim::Target door_value(const Cell& value, NodeId leaf) {
                               std::make_shared<const std::function<double(Ui&)>>([value](Ui&) { return *value; }));
 }
 
-void open_today(Ui& ui, const PagePtr& page, NodeId cell, NodeId leaf) {
+void open_today(Ui& ui, const PagePtr& page, NodeId cell, NodeId leaf, std::int64_t day) {
   // One request per door: a second click finds the flag set.
   if (!page || std::exchange(page->opening, true)) return;
   ui.remove_event_handler(cell, Ui::kHandlerSlot + static_cast<std::uint64_t>(dori_ui::event::EventType::Clicked));
@@ -68,7 +68,7 @@ void open_today(Ui& ui, const PagePtr& page, NodeId cell, NodeId leaf) {
   widgets::background(
       ui, [store = store_of_app()] { return request_open(store); },
       [meet](Ui& u, const OpenResult& result) { on_open_result(u, meet, result); });
-  const DoorRef door{page, std::make_shared<double>(0.0), cell, leaf};
+  const DoorRef door{page, std::make_shared<double>(0.0), cell, leaf, day};
   const std::size_t swing = ui.add_animation(
       anim::AnimationKind::Timeline, {},
       {anim::KeyFrame{kSwingMs, {anim::KeyValue{1.0, anim::Interpolator::ease_out(), door_value(door.value, leaf)}},

@@ -139,8 +139,8 @@ void failed(Ui& ui, const DoorRef& door, const std::string& text) {
                           Ui::kHandlerSlot + static_cast<std::uint64_t>(dori_ui::event::EventType::Clicked));
   const std::weak_ptr<PageState> weak = page;
   ui.set_event_handler(door.cell, dori_ui::event::EventType::Clicked,
-                       [weak, cell = door.cell, leaf = door.leaf](Ui& u, dori_ui::event::InputEvent&) {
-                         if (const PagePtr p = weak.lock()) open_today(u, p, cell, leaf);
+                       [weak, cell = door.cell, leaf = door.leaf, day = door.day](Ui& u, dori_ui::event::InputEvent&) {
+                         if (const PagePtr p = weak.lock()) open_today(u, p, cell, leaf, day);
                        });
   if (ui.live(page->status)) ui.set_text(page->status, text.empty() ? "Couldn't open the door" : text);
 }
@@ -288,6 +288,7 @@ void show_present(const DoorRef& door, Ui& ui, OpenResult reply) {
 
   auto opening = std::make_shared<PresentOpening>();
   opening->reward = answer->at("reward");
+  opening->door = door.day;
   opening->page = page;
   const dori_ui::color::Color accent = reward_accent(opening->reward);
   OverlayNodes& n = opening->nodes;

@@ -102,7 +102,8 @@ NodeId panel(Ui& ui, const OpeningPtr& opening) {
     preview = flag_of(*state, "preview");
   }
   const bool coins = json_str(reward, "type") == "coins";
-  const std::int64_t day = number_of(reward, "day").value_or(0);
+  // The reward's own day; a reward that names none came from the door clicked.
+  const std::int64_t day = number_of(reward, "day").value_or(opening->door);
   std::vector<NodeId> body;
   body.push_back(text(ui, upper("DOOR " + std::to_string(day) + "  \u00b7  " + kind_label(reward)),
                       std::string(kPixelFont) + "-fx-font-size: 12px; -fx-text-fill: " +

@@ -1,5 +1,5 @@
 // The picture of a calendar reward: a gold pixel coin, the store's picture
-// of a known item, or a tinted icon when the item is not known.
+// of a known item, or the picture of its kind when the item is not known.
 
 #include <cmath>
 #include <optional>
@@ -90,7 +90,7 @@ std::optional<NodeId> item_picture(Ui& ui, const dori_core::Env& env, const std:
       ui.set_preserve_ratio(view, true);
       ui.set_smooth(view, true);
       ui.node(view)->mouse_transparent = true;
-      art::load_catalog_image(ui, view, data::shields::file(*s, "preview"));
+      art::load_catalog_image(ui, view, data::shields::file(*s, "preview"), "shield");
       return view;
     }
     return std::nullopt;
@@ -103,17 +103,6 @@ std::optional<NodeId> item_picture(Ui& ui, const dori_core::Env& env, const std:
     return std::nullopt;
   }
   return std::nullopt;
-}
-
-std::string_view fallback_icon(std::string_view kind) {
-  if (kind == "cape") return "cape";
-  if (kind == "aura") return "aura";
-  if (kind == "wear") return "hat";
-  if (kind == "wings") return "wings";
-  if (kind == "killfx") return "skull";
-  if (kind == "shield") return "shield";
-  if (kind == "pet") return "heart";
-  return "gift";
 }
 
 }  // namespace
@@ -142,7 +131,7 @@ NodeId reward_card(Ui& ui, const Json& reward, double size) {
   if (const app::AppPtr app = app::app()) {
     if (const auto picture = item_picture(ui, app->env(), kind, id, size)) return *picture;
   }
-  return ui.icon(fallback_icon(kind), derive_color(reward_accent(reward), 0.8, 1.4, 1), size * 0.62, 1.6);
+  return art::kind_picture_view(ui, kind, size, size);
 }
 
 }  // namespace dori_launcher::screens::advent

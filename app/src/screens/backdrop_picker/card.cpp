@@ -115,6 +115,9 @@ NodeId backdrop_group(Ui& ui, const std::shared_ptr<const PickerContext>& contex
   }
   const NodeId custom = ui.stack_pane({icon(ui, "image", "#E4E4E8", 20, 1.9)});
   ui.add_class(custom, "bg-tile-custom");
+  // The player's own picture the backdrop shows: the tile shows it in the
+  // icon's place.
+  if (context->current == "custom") show_custom_thumb(ui, custom);
   ui.insert_child(scenes, Ui::kEnd, scene_tile(ui, context, "custom", "Custom", custom));
 
   const NodeId group = ui.vbox({scenes}, 12);

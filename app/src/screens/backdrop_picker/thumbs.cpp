@@ -1,9 +1,16 @@
 #include "dori/launcher/screens/backdrop_picker/thumbs.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
+#include "dori/canvas/codec/codec.hpp"
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/backdrop_picker/custom_picture.hpp"
+#include "dori/launcher/screens/own_picture.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/glass/pixel_scenes.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -42,6 +49,43 @@ std::vector<std::uint32_t> thumb_pixels(std::string_view id) {
   std::vector<std::uint32_t> thumb = scenes::paint_scene(id, static_cast<std::int32_t>(kStep)).base;
   thumb.resize(std::size_t{kThumbWidth} * kThumbHeight);
   return thumb;
+}
+
+std::optional<dori_ui::image::Image> custom_thumb(const std::filesystem::path& data_dir) {
+  const std::optional<std::filesystem::path> path = dori_core::theme::home_background_path(data_dir);
+  if (!path) return std::nullopt;
+  // The backdrop's own bounds: the bytes a chosen picture may have, and the
+  // pixels its header may promise.
+  const std::optional<dori_ui::image::Image> picture =
+      dori_ui::image::read_file(*path, own_picture::kLargest, dori_ui::glass::backdrop::kPictureBound);
+  if (!picture || picture->frames().empty() || !(picture->width() > 0) || !(picture->height() > 0)) {
+    return std::nullopt;
+  }
+  // Scaled to cover the tile, its middle kept.
+  const double scale = std::max(kThumbWidth / picture->width(), kThumbHeight / picture->height());
+  const double w = picture->width() * scale;
+  const double h = picture->height() * scale;
+  auto surface = dori_canvas::gfx::Surface::make(kThumbWidth, kThumbHeight);
+  if (!surface) return std::nullopt;
+  const dori_canvas::gfx::Image& first = picture->frames().front().image;
+  surface->canvas().draw_image_rect(
+      first, dori_canvas::gfx::Rect::xywh(0, 0, first.width(), first.height()),
+      dori_canvas::gfx::Rect::xywh((kThumbWidth - w) / 2, (kThumbHeight - h) / 2, w, h),
+      dori_canvas::gfx::Sampling::Linear, dori_canvas::gfx::Paint{});
+  return dori_ui::image::Image::from_raster(dori_canvas::gfx::Surface::into_image(std::move(surface)));
+}
+
+void show_custom_thumb(Ui& ui, NodeId content) {
+  widgets::background(
+      ui, [data_dir = app::app()->env().data_dir] { return custom_thumb(data_dir); },
+      [content](Ui& u, std::optional<dori_ui::image::Image> picture) {
+        if (!picture || !u.live(content)) return;
+        const NodeId view = u.image_view(std::move(*picture));
+        u.set_fit_width(view, kThumbWidth);
+        u.set_fit_height(view, kThumbHeight);
+        u.set_smooth(view, true);
+        u.replace_children(content, {view});
+      });
 }
 
 void store_thumb(const std::string& id, NodeId view, Ui& ui, const std::vector<std::uint32_t>& pixels) {

@@ -178,6 +178,8 @@ std::pair<NodeId, NodeId> player_stage(const app::AppPtr& app, Ui& ui) {
   std::optional<NodeId> tag;
   if (name) {
     tag = player_name_tag(ui, *name);
+    // Over the figure: an aura's crown reaches up behind the name.
+    ui.set_view_order(*tag, 1);
     ui.insert_child(column, Ui::kEnd, *tag);
   }
   ui.set_vgrow(holder, kGrowAlways);

@@ -118,7 +118,7 @@ NodeId shields_section(Ui& ui, NodeId page) {
     u.set_fit_width(picture, 96);
     u.set_preserve_ratio(picture, true);
     u.set_smooth(picture, true);
-    screens::store::art::load_catalog_image(u, picture, data::shields::file(shield, "preview"));
+    screens::store::art::load_catalog_image(u, picture, data::shields::file(shield, "preview"), "shield");
     const CellLook look{96, shield.accent, shield.name, shield.id == equipped.value_or("")};
     u.insert_child(grid, Ui::kEnd,
                    offer_cell(u, picture, look, data::shields::is_owned(shield.id), shield_choice(page, shield.id)));

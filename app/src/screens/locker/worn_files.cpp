@@ -38,6 +38,11 @@ WornFiles read_worn_files(const dori_core::Env& env) {
       files.wing_looks.emplace(wing.id, look);
     }
   }
+  for (const data::auras::Aura& aura : data::auras::all(env)) {
+    if (data::auras::AuraLook look = data::auras::look(dir, aura.id); !(look == data::auras::AuraLook{})) {
+      files.aura_looks.emplace(aura.id, look);
+    }
+  }
   if (const auto& id = files.wings_stored) {
     if (const auto wing = data::wings::find(env, *id)) {
       files.wings_id = wing->id;

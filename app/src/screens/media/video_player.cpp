@@ -215,12 +215,16 @@ void audio_loop(std::shared_ptr<Shared> shared, std::shared_ptr<Session> session
     s.use_wall_clock(sh, s.start);
     return;
   }
+  // A device only for a session that is kept and plays; a stopped one
+  // opens none, even when it stopped while this thread waited for the
+  // process's audio lock.
+  wait_while(s, [&] { return !s.settled.load() || !sh.playing.load(); });
   if (s.stop.load()) return;
   auto speaker = std::make_shared<Speaker>(shared, session);
   auto sink = dori_ui::audio::Sink::open_default(
-      {kRate, 2, 1024}, [speaker](std::span<std::int16_t> out) { speaker->fill(out); });
+      {kRate, 2, 1024}, [speaker](std::span<std::int16_t> out) { speaker->fill(out); }, &s.stop);
   if (!sink) {
-    s.use_wall_clock(sh, s.start);
+    if (!s.stop.load()) s.use_wall_clock(sh, s.start);
     dori_ui::audio::Sink::release_thread_state();
     return;
   }
@@ -282,23 +286,69 @@ void audio_loop(std::shared_ptr<Shared> shared, std::shared_ptr<Session> session
 
 // ---- The player ---------------------------------------------------------------
 
+namespace {
+
+// Whether the session has come as far as its first picture (or found it
+// has none to give).
+bool built(Session& s) {
+  if (s.frame_shown.load() || s.decoder_done.load()) return true;
+  const std::lock_guard lock(s.frames_lock);
+  return !s.frames.empty();
+}
+
+// The session's first picture, once.
+std::optional<Frame> first_picture(Session& s) {
+  std::optional<Frame> first;
+  {
+    const std::lock_guard lock(s.frames_lock);
+    if (s.frames.empty()) return std::nullopt;
+    first = std::move(s.frames.front());
+    s.frames.pop_front();
+  }
+  s.frame_shown.store(true);
+  s.frames_wake.notify_all();
+  return first;
+}
+
+void run(const std::shared_ptr<Shared>& shared, const std::shared_ptr<Session>& session) {
+  {
+    const std::lock_guard lock(session->clock_lock);
+    session->since = dori::clock::steady_now();
+  }
+  spawn("dori-video-decode", &decode_loop, shared, session);
+  if (shared->has_audio) spawn("dori-video-audio", &audio_loop, shared, session);
+}
+
+}  // namespace
+
 Player::Player(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
 
 Player::~Player() {
   closed_ = true;
   shared_->playing.store(false);
-  if (const std::shared_ptr<Session> s = std::exchange(session_, nullptr)) s->end(*shared_);
+  for (const std::shared_ptr<Session>& s : {std::exchange(session_, nullptr), std::exchange(running_, nullptr)}) {
+    if (s) s->end(*shared_);
+  }
 }
 
 void Player::start(bool playing, double at) {
   if (closed_) return;
-  if (const std::shared_ptr<Session> old = std::exchange(session_, nullptr)) old->end(*shared_);
   finished = false;
   shared_->position.store(at);
   shared_->playing.store(playing);
   session_ = std::make_shared<Session>(*shared_, at, playing);
-  spawn("dori-video-decode", &decode_loop, shared_, session_);
-  if (shared_->has_audio) spawn("dori-video-audio", &audio_loop, shared_, session_);
+  advance();
+}
+
+void Player::advance() {
+  if (!waiting()) return;
+  if (running_ && !running_->stop.load()) {
+    if (!built(*running_)) return;
+    running_->end(*shared_);
+  }
+  if (running_ && running_->threads.load() > 0) return;
+  running_ = session_;
+  run(shared_, running_);
 }
 
 void Player::play() {
@@ -326,15 +376,20 @@ void Player::pause() {
   // The speaker stops counting first, so the position read next is where
   // the sound stopped.
   shared_->playing.store(false);
-  if (session_) {
-    const double p = session_->position(*shared_);
-    if (p >= 0) shared_->position.store(p);
-    session_->pause_clock();
+  if (!session_) return;
+  if (waiting()) {
+    // It has not run: it starts paused where it was asked to.
+    const std::lock_guard lock(session_->clock_lock);
+    session_->running = false;
+    return;
   }
+  const double p = session_->position(*shared_);
+  if (p >= 0) shared_->position.store(p);
+  session_->pause_clock();
 }
 
 double Player::current_position() const {
-  if (session_ && shared_->playing.load()) {
+  if (session_ && !waiting() && shared_->playing.load()) {
     const double p = session_->position(*shared_);
     if (p >= 0) return p;
   }
@@ -342,9 +397,18 @@ double Player::current_position() const {
 }
 
 std::optional<Frame> Player::take_frame() {
+  if (waiting()) {
+    // Dragged along the timeline, each session built shows its first
+    // picture before the latest wish replaces it.
+    std::optional<Frame> first;
+    if (running_ && !running_->stop.load() && !running_->frame_shown.load()) first = first_picture(*running_);
+    advance();
+    return first;
+  }
   if (!session_) return std::nullopt;
   Shared& sh = *shared_;
   Session& s = *session_;
+  if (!s.settled.load() && built(s)) s.settled.store(true);
   if (sh.playing.load()) {
     const double p = s.position(sh);
     if (p < 0) return std::nullopt;
@@ -380,16 +444,7 @@ std::optional<Frame> Player::take_frame() {
     return due;
   }
   if (s.frame_shown.load()) return std::nullopt;
-  std::optional<Frame> first;
-  {
-    const std::lock_guard lock(s.frames_lock);
-    if (s.frames.empty()) return std::nullopt;
-    first = std::move(s.frames.front());
-    s.frames.pop_front();
-  }
-  s.frame_shown.store(true);
-  s.frames_wake.notify_all();
-  return first;
+  return first_picture(s);
 }
 
 }  // namespace dori_launcher::screens::media::video_player

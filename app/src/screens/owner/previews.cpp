@@ -1,6 +1,6 @@
 // The Owner page's preview pictures: the glowing box, the effect stills
-// rendered at once, and the file pictures read, cut and downsized on a
-// background task of their own.
+// from the effect image cache or the store's picture thread, and the file
+// pictures read, cut and downsized on a background task of their own.
 
 #include "dori/launcher/screens/owner/previews.hpp"
 
@@ -16,11 +16,11 @@
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/env.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/kill.hpp"
-#include "dori/ui/effects/still.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -94,6 +94,24 @@ struct Task {
     return std::nullopt;
   }
 };
+
+// The item's kind: its "type", else the start of its id ("cape" of "cape_x").
+std::string kind_of(const Json& item) {
+  const std::string type = widgets::json_string_or(item, "type", "");
+  if (!type.empty()) return type;
+  const std::string id = widgets::json_string_or(item, "id", "");
+  return id.substr(0, id.find('_'));
+}
+
+// What a preview shows of an item it has no picture of: the picture of its
+// kind, read off the UI thread.
+void show_kind(Ui& ui, NodeId view, const Json& item, double width, double height) {
+  widgets::background(
+      ui, [kind = kind_of(item), width, height] { return store::art::kind_picture(kind, width, height); },
+      [view](Ui& u, std::optional<dori_ui::image::Image> picture) {
+        if (picture && u.live(view)) u.set_image(view, std::move(*picture));
+      });
+}
 
 }  // namespace
 
@@ -242,26 +260,33 @@ NodeId load(Ui& ui, const Json& item, double width, double height) {
                         widgets::json_string_or(item, "accent", "#ff4d4d") + "66 0%, #16161d00 100%), #17171d;");
 
   const dori_core::Env& env = app::app()->env();
+  // Effect stills come from the effect image cache, else from the picture
+  // thread, as the store's cards do.
   const dori_ui::aura_fx::Settings look{1, 1, 1, 0};
   if (id.starts_with("aura_")) {
     if (const auto kind = dori_ui::effects::effect_index(std::string_view(id).substr(5))) {
-      if (auto still = dori_ui::effects::render_card_frame(env, *kind, look, width, height)) {
-        ui.set_image(view, std::move(still->picture));
-      }
+      store::art::show_aura_still(ui, view, *kind, look, width, height);
+      return box;
     }
+    show_kind(ui, view, item, width, height);
     return box;
   }
   if (id.starts_with("killfx_")) {
     if (const auto kind = dori_ui::effects::kill::kind_from_id(std::string_view(id).substr(7))) {
-      if (auto still = dori_ui::effects::render_frame_cached(env, *kind, look, width, height)) {
-        ui.set_image(view, std::move(still->picture));
-      }
+      store::art::show_kill_fx_still(ui, view, *kind, look, width, height);
+      return box;
     }
+    show_kind(ui, view, item, width, height);
     return box;
   }
   widgets::background(ui, Task{id, file_of(item, cape ? "gif" : "preview"), cape, width, height, env},
-                      [view](Ui& u, std::optional<dori_ui::image::Image> picture) {
-                        if (picture && u.live(view)) u.set_image(view, std::move(*picture));
+                      [view, item, width, height](Ui& u, std::optional<dori_ui::image::Image> picture) {
+                        if (!u.live(view)) return;
+                        // None, or the placeholder of one pixel a file that is not here reads as.
+                        if (!picture || (picture->width() <= 1 && picture->height() <= 1)) {
+                          return show_kind(u, view, item, width, height);
+                        }
+                        u.set_image(view, std::move(*picture));
                       });
   return box;
 }

@@ -59,7 +59,7 @@ std::optional<KeptSearch> kept_search(const app::AppPtr& app, const Ui& ui) {
 
 }  // namespace
 
-std::size_t card_weight(const Ui& ui, NodeId card) { return ui.live(card) ? ui.children(card).size() + 2 : 2; }
+double card_weight(Ui& ui, NodeId card) { return ui.live(card) ? ui.compute_size(card, 1, 1, -1) : 0.0; }
 
 void place_card(Ui& ui, NodeId card, Columns& columns) {
   const bool to_right = columns.right_weight < columns.left_weight;

@@ -15,6 +15,8 @@
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/res.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/cache.hpp"
@@ -44,13 +46,14 @@ double rounded_down(double side) { return std::isnan(side) ? 0 : std::floor(side
 
 using Renderer = std::function<std::optional<dori_ui::effects::CachedPicture>(double, double)>;
 
-// The cached picture under the key at once, else a transparent one that the
-// renderer's picture replaces once the picture thread made it.
-NodeId effect_still(Ui& ui, const std::string& key, double width, double height, Renderer render) {
+// The cached picture under the key into the view at once, else the
+// renderer's picture once the picture thread made it (the view keeps what
+// it shows until then).
+void show_effect_still(Ui& ui, NodeId view, const std::string& key, double width, double height, Renderer render) {
   if (std::optional<dori_ui::effects::CachedPicture> hit = dori_ui::effects::cache_get(key)) {
-    return picture_node(ui, std::move(hit->picture), width, height);
+    ui.set_image(view, std::move(hit->picture));
+    return;
   }
-  const NodeId view = picture_node(ui, std::nullopt, width, height);
   widgets::art_task(
       ui,
       [render = std::move(render), w = rounded_down(width), h = rounded_down(height)]()
@@ -60,7 +63,6 @@ NodeId effect_still(Ui& ui, const std::string& key, double width, double height,
         return std::move(made->picture);
       },
       widgets::show_in(view));
-  return view;
 }
 
 // The transparent picture of that size, made once and shared by every
@@ -83,6 +85,27 @@ void make_mouse_transparent(Ui& ui, NodeId view) {
 
 }  // namespace
 
+std::optional<dori_ui::image::Image> kind_picture(std::string_view kind, double width, double height) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"wings", "wings"}, {"cape", "cloak"},   {"cloak", "cloak"}, {"headwear", "headwear"}, {"wear", "bodywear"},
+      {"shield", "shield"}, {"pet", "pet"},     {"emote", "emote"}, {"aura", "aura"},         {"killfx", "killfx"}};
+  std::string_view name = "cosmetic";
+  for (const auto& [key, picture] : kNames) {
+    if (key == kind) name = picture;
+  }
+  return res::image("kinds/" + std::string(name) + ".png", width, height);
+}
+
+NodeId kind_picture_view(Ui& ui, std::string_view kind, double width, double height) {
+  const NodeId view = picture_node(ui, std::nullopt, width, height);
+  ui.set_preserve_ratio(view, true);
+  make_mouse_transparent(ui, view);
+  widgets::art_task(
+      ui, [kind = std::string(kind), width, height] { return kind_picture(kind, width, height); },
+      widgets::show_in(view));
+  return view;
+}
+
 NodeId picture_node(Ui& ui, std::optional<dori_ui::image::Image> picture, double width, double height) {
   if (!picture) picture = transparent_picture(whole_side(width), whole_side(height));
   const NodeId view = ui.image_view(std::move(picture));
@@ -102,21 +125,34 @@ Settings kill_fx_card_look(std::string_view effect_id) {
 
 Settings aura_card_look(std::string_view aura_id) {
   if (!dori_core::data::auras::is_owned(aura_id)) return Settings{};
-  const dori_core::data::auras::AuraLook saved = dori_core::data::auras::look(app::app()->env().data_dir, aura_id);
-  return dori_ui::aura_fx::settings_of(saved);
+  const auto& looks = locker::view::worn_kept().aura_looks;
+  const auto saved = looks.find(aura_id);
+  return saved == looks.end() ? Settings{} : dori_ui::aura_fx::settings_of(saved->second);
+}
+
+void show_kill_fx_still(Ui& ui, NodeId view, dori_ui::effects::kill::Kind kind, const Settings& look, double width,
+                        double height) {
+  show_effect_still(ui, view, dori_ui::effects::still_key(kind, look, width, height), width, height,
+                    [atlas = app::app()->env(), kind, look](double w, double h) {
+                      return dori_ui::effects::render_frame_cached(atlas, kind, look, w, h);
+                    });
+}
+
+void show_aura_still(Ui& ui, NodeId view, std::uint32_t kind, const Settings& look, double width, double height) {
+  show_effect_still(ui, view, dori_ui::effects::card_key(kind, look, width, height), width, height,
+                    [atlas = app::app()->env(), kind, look](double w, double h) {
+                      return dori_ui::effects::render_card_frame(atlas, kind, look, w, h);
+                    });
 }
 
 NodeId kill_fx_art(Ui& ui, std::string_view effect_id, double width, double height) {
   const std::optional<dori_ui::effects::kill::Kind> kind = dori_ui::effects::kill::kind_from_id(effect_id);
   NodeId view;
   if (!kind) {
-    view = picture_node(ui, std::nullopt, width, height);
+    view = kind_picture_view(ui, "killfx", width, height);
   } else {
-    const Settings look = kill_fx_card_look(effect_id);
-    view = effect_still(ui, dori_ui::effects::still_key(*kind, look, width, height), width, height,
-                        [atlas = app::app()->env(), kind = *kind, look](double w, double h) {
-                          return dori_ui::effects::render_frame_cached(atlas, kind, look, w, h);
-                        });
+    view = picture_node(ui, std::nullopt, width, height);
+    show_kill_fx_still(ui, view, *kind, kill_fx_card_look(effect_id), width, height);
   }
   make_mouse_transparent(ui, view);
   return view;
@@ -124,12 +160,10 @@ NodeId kill_fx_art(Ui& ui, std::string_view effect_id, double width, double heig
 
 NodeId aura_art(Ui& ui, std::string_view aura_id, double width, double height) {
   const std::optional<std::uint32_t> kind = dori_ui::effects::effect_index(aura_id);
-  if (!kind) return picture_node(ui, std::nullopt, width, height);
-  const Settings look = aura_card_look(aura_id);
-  return effect_still(ui, dori_ui::effects::card_key(*kind, look, width, height), width, height,
-                      [atlas = app::app()->env(), kind = *kind, look](double w, double h) {
-                        return dori_ui::effects::render_card_frame(atlas, kind, look, w, h);
-                      });
+  if (!kind) return kind_picture_view(ui, "aura", width, height);
+  const NodeId view = picture_node(ui, std::nullopt, width, height);
+  show_aura_still(ui, view, *kind, aura_card_look(aura_id), width, height);
+  return view;
 }
 
 }  // namespace dori_launcher::screens::store::art

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -42,10 +43,33 @@ void fit_columns(dori_ui::ui::Ui& ui, NodeId pane, double gap, double minimum) {
   }
 }
 
+// The cards of each row as tall as the row's tallest, so that their price
+// rows (at each card's foot) line up across the row.
+void equal_rows(dori_ui::ui::Ui& ui, NodeId pane, double gap, double minimum) {
+  const dori_ui::node::Node* n = ui.node(pane);
+  const std::optional<ColumnFit> fit = n ? column_fit(n->width, gap, minimum) : std::nullopt;
+  if (!fit) return;
+  const std::vector<NodeId> children = ui.children(pane);
+  const auto columns = static_cast<std::size_t>(fit->columns);
+  for (std::size_t row = 0; row < children.size(); row += columns) {
+    const std::size_t end = std::min(children.size(), row + columns);
+    double tallest = 0;
+    for (std::size_t i = row; i < end; ++i) tallest = std::max(tallest, ui.compute_size(children[i], 1, 1, fit->tile_width));
+    for (std::size_t i = row; i < end; ++i) {
+      const dori_ui::node::Node* c = ui.node(children[i]);
+      if (c && c->min_height != tallest) ui.set_min_height(children[i], tallest);
+    }
+  }
+}
+
 NodeId bundle_card_grid(dori_ui::ui::Ui& ui) {
   constexpr double kGap = 16;
+  constexpr double kCardWidth = 340;
   const NodeId grid = ui.flow_pane({}, kGap, kGap);
-  fit_columns(ui, grid, kGap, 340);
+  fit_columns(ui, grid, kGap, kCardWidth);
+  for (const std::uint8_t kind : {dori_ui::event::kWidthChanged, dori_ui::event::kChildrenChanged}) {
+    ui.on(grid, kind, [](dori_ui::ui::Ui& u, NodeId node) { equal_rows(u, node, kGap, kCardWidth); });
+  }
   return grid;
 }
 

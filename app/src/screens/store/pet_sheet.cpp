@@ -13,6 +13,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/launcher/screens/store/art.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
@@ -157,7 +158,7 @@ void forget_cached_sheets() { sheet_cache().clear(); }
 
 PetSheet PetSheet::of(Ui& ui, const std::shared_ptr<Producer>& producer, const std::string& pet,
                       const std::optional<std::string>& preview, const std::optional<std::string>& sheet, double size,
-                      bool play) {
+                      bool play, std::string_view kind) {
   const NodeId view = ui.image_view(std::nullopt);
   ui.set_fit_width(view, size);
   ui.set_fit_height(view, size);
@@ -166,9 +167,13 @@ PetSheet PetSheet::of(Ui& ui, const std::shared_ptr<Producer>& producer, const s
   if (dori_ui::node::Node* n = ui.node(view)) n->mouse_transparent = true;
   const int frame = pet_frame_size(size);
   PetSheet made{pet_key(pet, frame), std::make_shared<SheetState>(), view, frame, sheet, producer};
-  if (preview && producer) {
+  if ((preview && producer) || !kind.empty()) {
     widgets::pooled(
-        ui, picture_pool(), [producer, file = *preview, size] { return producer->pet_preview(file, size); },
+        ui, picture_pool(),
+        [producer, file = preview, size, kind = std::string(kind)] {
+          std::optional<Image> picture = file && producer ? producer->pet_preview(*file, size) : std::nullopt;
+          return picture || kind.empty() ? picture : kind_picture(kind, size, size);
+        },
         [state = made.state, view](Ui& u, std::optional<Image> picture) {
           if (!picture) return;
           state->picture = picture;

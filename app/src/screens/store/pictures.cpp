@@ -9,6 +9,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/res.hpp"
 #include "dori/launcher/screens/store/art.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
@@ -35,6 +36,8 @@ namespace {
 // Far above any catalogue picture (a pet sheet is 8 x 6 frames of 352).
 constexpr std::uintmax_t kMaxPictureBytes = 16u << 20;
 constexpr dori_ui::image::Bound kCatalogPictureBound{4096, 4096, 1};
+// The side a kind's picture is read at in place of a missing one.
+constexpr double kKindSide = 256;
 
 // The cosmetic file's picture, downloaded first when missing; none on any
 // failure. Off the UI thread.
@@ -81,11 +84,14 @@ widgets::WorkerPool& picture_pool() {
   return pool;
 }
 
-void load_catalog_image(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, std::optional<std::string> file_id) {
-  if (!file_id) return;
+void load_catalog_image(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, std::optional<std::string> file_id,
+                        std::string_view kind) {
   widgets::pooled(
       ui, picture_pool(),
-      [data_dir = app::app()->env().data_dir, id = std::move(*file_id)] { return catalog_picture(data_dir, id); },
+      [data_dir = app::app()->env().data_dir, id = std::move(file_id), kind = std::string(kind)] {
+        std::optional<dori_ui::image::Image> picture = id ? catalog_picture(data_dir, *id) : std::nullopt;
+        return picture ? picture : kind_picture(kind, kKindSide, kKindSide);
+      },
       [view](dori_ui::ui::Ui& u, std::optional<dori_ui::image::Image> picture) {
         if (picture && u.node(view)) u.set_image(view, std::move(*picture));
       });
@@ -105,21 +111,21 @@ dori_ui::node::NodeId catalog_image_view(dori_ui::ui::Ui& ui, const dori_core::d
       break;
     }
   }
-  load_catalog_image(ui, view, std::move(file_id));
+  load_catalog_image(ui, view, std::move(file_id), dori_core::data::wear::is_head_slot(item.slot) ? "headwear" : "wear");
   return view;
 }
 
 PetSheet catalog_sheet(dori_ui::ui::Ui& ui, const std::string& key, const std::optional<std::string>& preview,
-                       const std::optional<std::string>& sheet, double size, bool play) {
+                       const std::optional<std::string>& sheet, double size, bool play, std::string_view kind) {
   // One producer for the data folder: a file on its way is known by it.
   thread_local std::shared_ptr<CatalogSheets> sheets;
   const std::filesystem::path& data_dir = app::app()->env().data_dir;
   if (!sheets || sheets->data_dir() != data_dir) sheets = std::make_shared<CatalogSheets>(data_dir);
-  return PetSheet::of(ui, sheets, key, preview, sheet, size, play);
+  return PetSheet::of(ui, sheets, key, preview, sheet, size, play, kind);
 }
 
 PetSheet pet_picture(dori_ui::ui::Ui& ui, const dori_core::data::pets::Pet& pet, double size, bool play) {
-  return catalog_sheet(ui, pet.key, pet.preview, pet.sheet, size, play);
+  return catalog_sheet(ui, pet.key, pet.preview, pet.sheet, size, play, "pet");
 }
 
 }  // namespace dori_launcher::screens::store::art

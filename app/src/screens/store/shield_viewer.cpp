@@ -151,7 +151,7 @@ dori_ui::node::NodeId shield_viewer(dori_ui::ui::Ui& ui, const shields::Shield& 
   const double size = std::min(width, height) - 20;
   if (!has_3d_model(shield)) {
     const PetSheet sheet = catalog_sheet(ui, "shield_" + shield.id, file_of(shield, "preview"),
-                                         file_of(shield, "sheet"), size, true);
+                                         file_of(shield, "sheet"), size, true, "shield");
     ui.insert_child(pane, dori_ui::ui::Ui::kEnd, sheet.view);
     return pane;
   }
@@ -160,7 +160,7 @@ dori_ui::node::NodeId shield_viewer(dori_ui::ui::Ui& ui, const shields::Shield& 
   ui.set_preserve_ratio(placeholder, true);
   ui.set_smooth(placeholder, true);
   ui.node(placeholder)->mouse_transparent = true;
-  load_catalog_image(ui, placeholder, file_of(shield, "preview"));
+  load_catalog_image(ui, placeholder, file_of(shield, "preview"), "shield");
   ui.insert_child(pane, dori_ui::ui::Ui::kEnd, placeholder);
   widgets::background(
       ui,

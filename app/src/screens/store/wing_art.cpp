@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "dori/core/data/catalog/item_files.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/java_hash.hpp"
 #include "dori/launcher/app/app.hpp"
@@ -24,6 +25,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/wings3d/picture.hpp"
 #include "dori/ui/wings3d/rigs.hpp"
+#include "dori/ui/wings3d/still.hpp"
 #include "dori/ui/wings3d/wings.hpp"
 
 namespace dori_launcher::screens::store {
@@ -33,6 +35,10 @@ namespace {
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 using widgets::AnimationSlot;
+
+// A wing still's size when the wing has no preview picture.
+constexpr double kStillWidth = 320;
+constexpr double kStillHeight = 240;
 
 // The float: 3 px down to 4 px up and back, 2600 ms each way.
 constexpr double kFloatFrom = 3;
@@ -62,7 +68,15 @@ double float_phase_ms(std::string_view wing_id) {
 
 std::optional<dori_ui::image::Image> wing_preview(const dori_core::Env& env, const std::string& wing_id) {
   const std::string png = dori_core::data::wings::preview_image(env, wing_id);
-  return dori_ui::wings3d::decode_picture({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()});
+  if (png != dori_core::data::catalog::PLACEHOLDER_PNG) {
+    if (auto picture = dori_ui::wings3d::decode_picture({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()})) {
+      return picture;
+    }
+  }
+  // No preview here: the wings drawn from their model, else the picture of
+  // wings.
+  if (auto still = dori_ui::wings3d::render_wing_picture(env, wing_id, kStillWidth, kStillHeight)) return still;
+  return kind_picture("wings", kStillWidth, kStillHeight);
 }
 
 NodeId wing_image_view(Ui& ui, std::string_view wing_id, double height) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/shell_desk.hpp"
 #include "dori/launcher/app/start.hpp"
 #include "dori/launcher/screens/advent/calendar.hpp"
+#include "dori/launcher/screens/store/card_art.hpp"
 #include "screens/advent/page_texts.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -376,24 +378,6 @@ TEST(AdventPage, LooksAsPainted) {
   EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "advent_page_x1"));
 }
 
-// The outline text of an icon built by `Ui::icon` (box, group, path).
-std::string outline_of(const Ui& ui, dori_ui::node::NodeId box) {
-  const dori_ui::node::Node* b = ui.node(box);
-  if (!b || b->children.empty()) return "";
-  const dori_ui::node::Node* g = ui.node(b->children.front());
-  if (!g || g->children.empty()) return "";
-  const auto* shape = ui.node(g->children.front())->kind.get<dori_ui::node::Shape>();
-  if (!shape) return "";
-  const auto* path = std::get_if<dori_ui::node::SvgPath>(&shape->geometry);
-  return path && path->path ? *path->path : "";
-}
-
-std::optional<dori_ui::css::Paint> stroke_of(const Ui& ui, dori_ui::node::NodeId box) {
-  const auto* g = ui.node(ui.node(box)->children.front());
-  const auto& local = ui.node(g->children.front())->style.get();
-  return local.stroke ? *local.stroke : std::nullopt;
-}
-
 TEST(AdventReward, CardsForCoinsAndUnknownItems) {
   testing::ShellDesk desk;
   Ui& ui = desk.ui;
@@ -405,28 +389,37 @@ TEST(AdventReward, CardsForCoinsAndUnknownItems) {
   const auto small = reward_card(ui, Json{{"type", "coins"}}, 20);
   EXPECT_EQ(ui.node(small)->kind.get<dori_ui::node::ImageViewData>()->image->width(), 32);
 
-  const auto tint = derive_color(dori_ui::color::Color::parse("#7AB8FF"), 0.8, 1.4, 1);
+  // An item the lists do not know shows the picture of its kind, read on
+  // the picture thread.
   const struct {
     Json reward;
-    const char* icon;
+    const char* kind;
   } cases[] = {
-      {Json{{"itemType", "wear"}, {"id", "wear_no_such_hat"}}, "hat"},
-      {Json{{"itemType", "Cape"}, {"id", "cape_x"}}, "gift"},
-      {Json::object(), "gift"},
-      {Json{{"itemType", "pet"}, {"id", "pet_nobody"}}, "heart"},
-      {Json{{"itemType", "killfx"}, {"id", "killfx_none"}}, "skull"},
+      {Json{{"itemType", "wear"}, {"id", "wear_no_such_hat"}}, "wear"},
+      {Json{{"itemType", "Cape"}, {"id", "cape_x"}}, "cosmetic"},
+      {Json::object(), "cosmetic"},
+      {Json{{"itemType", "pet"}, {"id", "pet_nobody"}}, "pet"},
+      {Json{{"itemType", "killfx"}, {"id", "killfx_none"}}, "killfx"},
+      {Json{{"itemType", "emote"}, {"id", "emote_wave"}}, "emote"},
   };
   for (const auto& c : cases) {
     const auto card = reward_card(ui, c.reward, 46);
-    EXPECT_EQ(outline_of(ui, card), outline_of(ui, ui.icon(c.icon, tint, 10, 1))) << c.reward.dump();
-    EXPECT_EQ(stroke_of(ui, card), std::optional<dori_ui::css::Paint>(tint)) << c.reward.dump();
-    EXPECT_DOUBLE_EQ(ui.node(card)->min_width, 46 * 0.62) << c.reward.dump();
+    // Shown once it is no longer the transparent placeholder.
+    const auto shown = [&]() -> const dori_ui::node::ImageViewData* {
+      const auto* view = ui.node(card)->kind.get<dori_ui::node::ImageViewData>();
+      if (!view || !view->image) return nullptr;
+      const std::vector<std::uint32_t> argb = view->image->to_argb();
+      return std::any_of(argb.begin(), argb.end(), [](std::uint32_t p) { return (p >> 24) != 0; }) ? view : nullptr;
+    };
+    ASSERT_TRUE(dori::testsupport::eventually([&] {
+      ui.run_posted_tasks();
+      return shown() != nullptr;
+    })) << c.reward.dump();
+    const std::optional<dori_ui::image::Image> want = screens::store::art::kind_picture(c.kind, 46, 46);
+    ASSERT_TRUE(want);
+    EXPECT_EQ(shown()->image->to_argb(), want->to_argb()) << c.reward.dump();
+    EXPECT_TRUE(ui.node(card)->mouse_transparent) << c.reward.dump();
   }
-  // An accent that is no colour leaves the icon invisible.
-  const auto hidden = reward_card(ui, Json{{"itemType", "wear"}, {"accent", "nonsense"}}, 46);
-  const auto paint = stroke_of(ui, hidden);
-  ASSERT_TRUE(paint);
-  EXPECT_EQ(std::get<dori_ui::color::Color>(*paint).alpha, 0);
 }
 
 TEST(AdventDoors, TwentyFourDoorsInTheirRowsAtEveryRebuild) {

@@ -205,6 +205,26 @@ TEST(AdventOpening, SwingAndReplyMeetInEitherOrder) {
   }
 }
 
+// A reward that names no day of its own: the reveal's eyebrow says the
+// number of the door the player clicked, not "DOOR 0".
+TEST(AdventOpening, ARewardWithoutADayIsTheClickedDoors) {
+  Opening o;
+  Json reply = Json::parse(opened_reply());
+  reply["reward"].erase("day");
+  o.answer(Reply::json(reply.dump()));
+  const PagePtr page = o.open(calendar(false));
+  run_open_action(o.desk.ui);
+  ASSERT_TRUE(o.replied());
+  pulse_ms(o.desk.ui, 640);
+  ASSERT_EQ(o.overlays(page), 1u);
+  pulse_ms(o.desk.ui, 1000);  // the present has dropped
+  run_present_action(o.desk.ui);
+  pulse_ms(o.desk.ui, 3000);
+  const auto texts = texts_under(o.desk.ui, page->root);
+  EXPECT_TRUE(has(texts, "DOOR 12  \u00b7  COINS")) << ::testing::PrintToString(texts);
+  EXPECT_FALSE(has(texts, "DOOR 0  \u00b7  COINS"));
+}
+
 // The day override goes into the path, trimmed; without one there is no
 // query. The body is an empty object, sent with the session.
 TEST(AdventOpening, TheRequestAsSent) {

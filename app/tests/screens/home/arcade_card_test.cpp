@@ -82,6 +82,42 @@ TEST(ArcadeCard, MinimisingTheWindowClosesItAndTheFrameCallbackGoesOff) {
   EXPECT_EQ(a.sounds[a.sounds.size() - 2], (std::pair<std::string, double>{"open", 0.6})) << "a later opening";
 }
 
+// Closed, the card keeps its place in Home's tree but takes no room there
+// and draws nothing: Home is laid out as before the arcade, however often
+// it opened.
+TEST(ArcadeCard, AClosedArcadeLeavesHomeAsItWas) {
+  Card d;
+  const auto places = [&] {
+    // Home's make-room and restore animations played to their end.
+    for (int i = 0; i < 90; ++i) {
+      d.clock.advance(std::chrono::milliseconds(16));
+      dori_ui::anim::pulse(d.ui, true);
+    }
+    d.ui.layout();
+    std::vector<dori_ui::ui::Bounds> at;
+    for (const app::NodeId n : {d.field, d.stage, d.side}) at.push_back(d.ui.bounds_in_window(n));
+    return at;
+  };
+  const std::vector<dori_ui::ui::Bounds> before = places();
+  for (int round = 0; round < 2; ++round) {
+    FakeArcade& a = d.open();
+    d.frame((100 + 1000 * round) * kMs);
+    EXPECT_TRUE(d.ui.node(d.root())->visible) << "open: the card shows";
+    close(d.ui);
+    EXPECT_EQ(a.state.active, false);
+    EXPECT_TRUE(d.in_home()) << "kept in Home's tree";
+    EXPECT_FALSE(d.ui.node(d.root())->visible) << round;
+    EXPECT_FALSE(d.ui.node(d.root())->managed) << round;
+    const std::vector<dori_ui::ui::Bounds> after = places();
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      EXPECT_EQ(after[i].x, before[i].x) << round << " " << i;
+      EXPECT_EQ(after[i].y, before[i].y) << round << " " << i;
+      EXPECT_EQ(after[i].width, before[i].width) << round << " " << i;
+      EXPECT_EQ(after[i].height, before[i].height) << round << " " << i;
+    }
+  }
+}
+
 TEST(ArcadeCard, PointerButtonsReachTheArcadeAs1And2And0) {
   Card d;
   FakeArcade& a = d.open();

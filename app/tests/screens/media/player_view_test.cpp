@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -299,6 +300,41 @@ TEST_F(ClipPlayer, APausedPlayerRestsItsTickUntilPlayOrSeek) {
   EXPECT_TRUE(player().shared().playing.load());
 }
 
+// The pointer dragged along the timeline, a frame tick after each move:
+// the knob follows it at once, one session runs at a time, and the last
+// place shows its picture, after which the paused player rests.
+TEST_F(ClipPlayer, DraggingTheTimelineRunsOneSessionAtATime) {
+  build("race.mp4");
+  const std::size_t slot = *state().timer;
+  key_press(key::kSpace);
+  const dori_ui::testing::Pointer pointer{ui, window};
+  const auto line = at(state().timeline);
+  const double y = line.y + line.height / 2;
+  std::vector<std::shared_ptr<video_player::Session>> sessions{player().session()};
+  std::ptrdiff_t most_running = 0;
+  // Clear of the trim handles at both ends.
+  pointer.press(line.x + line.width * 0.1, y);
+  constexpr int kMoves = 150;
+  for (int i = 1; i <= kMoves; ++i) {
+    const double x = line.x + line.width * (0.1 + 0.7 * i / kMoves);
+    pointer.move(x, y);
+    if (sessions.back() != player().session()) sessions.push_back(player().session());
+    EXPECT_NEAR(player().current_position(), (x - line.x) / line.width * player().shared().duration, 1e-6);
+    ClipPlayerView::tick(ui, state());
+    most_running = std::max(most_running, std::count_if(sessions.begin(), sessions.end(), [](const auto& s) {
+                              return s->threads.load() > 0;
+                            }));
+  }
+  pointer.release();
+  EXPECT_GE(sessions.size(), static_cast<std::size_t>(kMoves));
+  ASSERT_TRUE(tick_until([&] { return !ui.frame_timers()[slot].active; })) << "the last place pictured";
+  EXPECT_LE(most_running, 1);
+  EXPECT_EQ(player().running(), player().session());
+  EXPECT_TRUE(player().session()->frame_shown.load());
+  EXPECT_NEAR(player().session()->start, 0.8 * player().shared().duration, 0.02);
+  EXPECT_FALSE(player().shared().playing.load());
+}
+
 TEST_F(ClipPlayer, SliderAtZeroShowsVolumeOffAndMovingUpUnmutes) {
   build("race.mp4");
   player().shared().muted.store(true);
@@ -331,10 +367,7 @@ TEST_F(ClipPlayer, PausedAtAKnownFramePictured) {
   res::register_fonts();
   build("race.mp4");
   player().start(false, 1.0);
-  ASSERT_TRUE(tick_until([&] {
-    const auto* data = ui.node(state().picture)->kind.get<dori_ui::node::ImageViewData>();
-    return data && data->image;
-  }));
+  ASSERT_TRUE(tick_until([&] { return player().session()->frame_shown.load(); }));
   ui.layout();
   ClipPlayerView::tick(ui, state());
   ui.layout();

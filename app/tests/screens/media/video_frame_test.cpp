@@ -281,7 +281,7 @@ TEST_F(VideoFrame, TheFrameWithItsLinkCardAndRecapPictured) {
   ui.layout();
   ASSERT_TRUE(launcher_test::pump_until(ui, [&] {
     player_view::ClipPlayerView::tick(ui, *state);
-    return !ui.node(state->status)->visible;
+    return state->player->session()->frame_shown.load();
   }));
   ui.layout();
   player_view::ClipPlayerView::tick(ui, *state);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -252,6 +253,66 @@ TEST_F(VideoPlayer, SoundEndingEarlyHandsOverToTheWallClock) {
     EXPECT_FALSE(player->session()->audio_clock);
   }
   ends(std::move(player));
+}
+
+// A drag along the timeline asks for a start at every move, with a frame
+// tick between moves and a rest now and then: one session runs at a time,
+// the pictures follow the pointer, the last wish plays, and only a session
+// kept to play opens a device.
+TEST_F(VideoPlayer, ADragRunsOneSessionAtATimeAndTheLastWishNext) {
+  constexpr int kMoves = 200;
+  constexpr int kRestEvery = 50;
+  for (const bool playing : {true, false}) {
+    SCOPED_TRACE(playing ? "dragged while playing" : "dragged while paused");
+    auto player = player_for("tone.mp4");
+    player->start(playing, 0);
+    std::vector<std::shared_ptr<Session>> sessions{player->session()};
+    std::ptrdiff_t most_running = 0;
+    std::vector<double> shown;
+    const auto tick = [&] {
+      if (std::optional<Frame> frame = player->take_frame()) {
+        shown.push_back(frame->time);
+        recycle_frame(player->shared(), std::move(*frame));
+      }
+      most_running = std::max(most_running, std::count_if(sessions.begin(), sessions.end(), [](const auto& s) {
+                                return s->threads.load() > 0;
+                              }));
+    };
+    for (int i = 1; i <= kMoves; ++i) {
+      const double at = 1.5 * i / kMoves;
+      player->start(playing, at);
+      sessions.push_back(player->session());
+      EXPECT_EQ(player->current_position(), at);
+      tick();
+      if (i % kRestEvery == 0) {
+        ASSERT_TRUE(eventually([&] {
+          tick();
+          return player->running() == player->session() && !shown.empty() && shown.back() >= at;
+        })) << "the pointer rests at " << at;
+      }
+    }
+    EXPECT_LE(most_running, 1);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_GE(shown.back(), 1.5);
+    std::size_t devices = 0;
+    for (const std::shared_ptr<Session>& s : sessions) {
+      const std::lock_guard lock(s->clock_lock);
+      if (!s->audio_started) continue;
+      ++devices;
+      EXPECT_TRUE(s->settled.load()) << "a session passed over opened a device (at " << s->start << ")";
+    }
+    if (playing) {
+      EXPECT_GE(devices, static_cast<std::size_t>(kMoves / kRestEvery));
+    } else {
+      EXPECT_EQ(devices, 0u) << "nothing played";
+    }
+    const std::shared_ptr<Session> last = player->session();
+    EXPECT_EQ(last->start, 1.5);
+    ends(std::move(player));
+    for (const std::shared_ptr<Session>& s : sessions) {
+      ASSERT_TRUE(eventually([&] { return s->threads.load() == 0; }));
+    }
+  }
 }
 
 TEST_F(VideoPlayer, WithoutSoundOrDeviceTheWallClockRuns) {

@@ -7,11 +7,16 @@
 #include <cmath>
 
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/render_gate.hpp"
+#include "dori/ui/effects/aura/aura.hpp"
 #include "layout/layout_fixture.hpp"
+#include "dori/ui/skin3d/idle_viewer.hpp"
+#include "paint/paint_fixture.hpp"
+#include "skin3d/viewer_fixture.hpp"
 #include "scene3d/scene_fixture.hpp"
 
 namespace dori_ui::aura_fx {
@@ -26,15 +31,17 @@ constexpr std::uint64_t kAttachMs = 1000000;
 // A 300 x 400 player viewer alone in a window: its camera (index 2) has a
 // 40 degree view, 93 back and 20 up (scene y grows downwards); the figure turned by 18 degrees.
 struct AuraViewer {
-  testing::RenderSwitches in_place{false};
+  const bool away;  // the frames drawn by the render worker, as in the window's loop
+  testing::RenderSwitches switches{away};
   testing::Laid t;
   std::shared_ptr<SubScene> sub = SubScene::create(t.ui, testing::cube_scene(), 0, 2);
   std::shared_ptr<ViewerState> handle = std::make_shared<ViewerState>(SubScene::set_camera(sub, 0, 0, 2, 0, 18.0));
   NodeId pane = t.fixed(300, 400);
   NodeId viewer = sub->host;
 
-  explicit AuraViewer(double scale = 1.0) {
+  explicit AuraViewer(double scale = 1.0, bool drawn_away = false) : away(drawn_away) {
     render_gate::gate() = render_gate::Gate{};
+    scene3d::view::set_defer_to_pulse(away);
     {
       const SubScene::Borrow state = sub->borrow();
       state->scene.node(2).kind = scene3d::Camera{40};
@@ -45,13 +52,21 @@ struct AuraViewer {
     const NodeId box = t.ui.create(node::Kind::plain(node::KindTag::StackPane), "StackPane", {}, {viewer});
     t.show(box, 300, 400, scale);
   }
-  ~AuraViewer() { render_gate::gate() = render_gate::Gate{}; }
+  ~AuraViewer() {
+    scene3d::view::set_defer_to_pulse(false);
+    render_gate::gate() = render_gate::Gate{};
+  }
 
   std::shared_ptr<AttachState> attach(std::optional<std::string> name = "orbit", bool performance = false) {
     return aura_fx::attach(t.ui, viewer, {std::move(name), [] { return Settings{}; }, std::nullopt, performance});
   }
   std::size_t children() const { return t.ui.node(viewer)->children.size(); }
 };
+
+std::vector<std::uint32_t> pixels_of(const ui::Ui& ui, NodeId canvas) {
+  const auto* c = ui.node(canvas)->kind.get<node::CanvasData>();
+  return c && c->image ? c->image->to_argb() : std::vector<std::uint32_t>{};
+}
 
 bool cleared(const ui::Ui& ui, NodeId canvas) {
   const auto* c = ui.node(canvas)->kind.get<node::CanvasData>();
@@ -159,10 +174,164 @@ TEST(AuraAttach, PaintsAtTheWindowsPixelDensity) {
   AuraViewer v(2.0);
   const auto state = v.attach();
   attach_frame(v.t.ui, *state, 1000 * kAttachMs);
-  for (const auto* ctx : {&state->lower_canvas.context, &state->upper_canvas.context}) {
-    EXPECT_EQ(ctx->width(), 600);
-    EXPECT_EQ(ctx->height(), 800);
+  for (const ui::CanvasHandle* canvas : {&state->lower_canvas, &state->upper_canvas}) {
+    const auto [w, h] = scene3d::view::host_size(v.t.ui, canvas->node);
+    EXPECT_EQ(canvas->context.width(), 2 * w);
+    EXPECT_EQ(canvas->context.height(), 2 * h);
   }
+}
+
+// In the window's loop the render worker paints the aura's frames: the
+// interface's thread steps the aura and draws no layer, and the canvases
+// show the pictures painting in place shows, where it shows them.
+TEST(AuraAttach, TheRenderWorkerPaintsTheFramesTheCanvasesShow) {
+  struct Shown {
+    std::vector<std::uint32_t> lower, upper;
+    dori_canvas::gfx::Rect place;
+    std::uint64_t drawn_here = 0;
+  };
+  const auto run = [](bool away) {
+    AuraViewer v(1.0, away);
+    const auto state = v.attach("frost");
+    state->aura = effects::aura::Aura::create(effects::aura::kFrost);
+    state->aura->rng = effects::java::JavaRandom(20260310);
+    const std::uint64_t drawn = layers_drawn_here();
+    for (std::uint64_t ms = 1000; ms <= 2000; ms += 25) {
+      attach_frame(v.t.ui, *state, ms * kAttachMs);
+      EXPECT_TRUE(dori::testsupport::eventually([&] {
+        v.t.ui.run_posted_tasks();
+        return !state->in_flight;
+      })) << "the frame's pictures never came";
+    }
+    return Shown{pixels_of(v.t.ui, state->lower_canvas.node), pixels_of(v.t.ui, state->upper_canvas.node),
+                 state->place, layers_drawn_here() - drawn};
+  };
+  const Shown here = run(false);
+  const Shown away = run(true);
+  EXPECT_GT(here.drawn_here, 0u);
+  EXPECT_EQ(away.drawn_here, 0u) << "a layer drawn on the interface's thread";
+  EXPECT_EQ(away.place.left, here.place.left);
+  EXPECT_EQ(away.place.top, here.place.top);
+  EXPECT_EQ(away.place.right, here.place.right);
+  EXPECT_EQ(away.place.bottom, here.place.bottom);
+  ASSERT_FALSE(here.upper.empty());
+  EXPECT_TRUE(away.lower == here.lower) << "the lower canvas's picture";
+  EXPECT_TRUE(away.upper == here.upper) << "the upper canvas's picture";
+}
+
+// A frame whose pictures are still being drawn lets the pulses pass by: the
+// aura steps on once they are shown.
+TEST(AuraAttach, APulseWhileAFrameIsDrawnPassesBy) {
+  AuraViewer v(1.0, true);
+  const auto state = v.attach("orbit");
+  attach_frame(v.t.ui, *state, 1000 * kAttachMs);
+  ASSERT_TRUE(state->in_flight);
+  attach_frame(v.t.ui, *state, 1050 * kAttachMs);
+  EXPECT_EQ(*state->last_frame, 1000 * kAttachMs) << "no frame while one is away";
+  ASSERT_TRUE(dori::testsupport::eventually([&] {
+    v.t.ui.run_posted_tasks();
+    return !state->in_flight;
+  }));
+  EXPECT_FALSE(cleared(v.t.ui, state->upper_canvas.node) && cleared(v.t.ui, state->lower_canvas.node));
+  attach_frame(v.t.ui, *state, 1075 * kAttachMs);
+  EXPECT_EQ(*state->last_frame, 1075 * kAttachMs);
+}
+
+TEST(AuraAttach, TheCanvasPlaceTable) {
+  using dori_canvas::gfx::Rect;
+  const struct {
+    const char* name;
+    std::optional<Rect> painted;
+    Rect want;
+  } cases[] = {
+      {"nothing painted", std::nullopt, {0, 0, 300, 400}},
+      {"inside the viewer", Rect{10, 10, 290, 390}, {0, 0, 300, 400}},
+      {"above and to the left, out to whole steps", Rect{-5, -40, 200, 300}, {-32, -64, 300, 400}},
+      {"below and to the right", Rect{100, 100, 301, 433}, {0, 0, 332, 464}},
+      {"far out: a viewer's size past each side at most", Rect{-5000, -5000, 5000, 5000}, {-300, -400, 600, 800}},
+      {"an empty box", Rect{50, 50, 50, 50}, {0, 0, 300, 400}},
+  };
+  for (const auto& c : cases) {
+    const Rect got = canvas_place(c.painted, 300, 400);
+    EXPECT_EQ(got.left, c.want.left) << c.name;
+    EXPECT_EQ(got.top, c.want.top) << c.name;
+    EXPECT_EQ(got.right, c.want.right) << c.name;
+    EXPECT_EQ(got.bottom, c.want.bottom) << c.name;
+  }
+}
+
+// The idle figure, 120 x 200 at (100, 90) over a scene of 320 x 320, with
+// the frost (its random numbers seeded) played for three seconds: its
+// crown rises above the viewer's top and its snow falls round it.
+struct FrostOverScene {
+  testing::RenderSwitches in_place{false};
+  testing::Scene scene{320, 320};
+  NodeId box = scene.place("", 100, 90, 120, 200, std::nullopt, node::Kind::plain(node::KindTag::StackPane),
+                           "StackPane");
+  std::optional<NodeId> viewer;
+  std::shared_ptr<AttachState> state;
+
+  FrostOverScene() {
+    render_gate::gate() = render_gate::Gate{};
+    scene.ui.set_style(scene.root,
+                       "-fx-background-color: linear-gradient(to bottom, #2a1230, #7a2a2a 70%, #3a1a14);");
+    scene.ui.set_pref_size(box, 120, 200);
+    const std::string skin = testing::test_skin_png();
+    viewer = skin3d::idle::create_idle_viewer(scene.ui, testing::bytes_of(skin), false, std::nullopt, nullptr);
+    if (!viewer) return;
+    scene.ui.insert_child(box, ui::Ui::kEnd, *viewer);
+    scene.ui.layout();
+    scene.ui.run_posted_tasks();
+    state = aura_fx::attach(scene.ui, *viewer, {"frost", [] { return Settings{}; }, std::nullopt, false});
+    if (!state) return;
+    state->aura = effects::aura::Aura::create(effects::aura::kFrost);
+    state->aura->rng = effects::java::JavaRandom(20260310);
+    skin3d::idle::IdleState& idle = *scene.ui.data_of<skin3d::idle::IdleState>(*viewer);
+    idle.clock_offset = 0;  // the figure's own random start and pace held
+    idle.speed = 1;
+    for (std::uint64_t ms = 1000; ms <= 4000; ms += 25) {
+      idle.animate(scene.ui, ms * kAttachMs);
+      attach_frame(scene.ui, *state, ms * kAttachMs);
+    }
+    scene3d::view::render_pending(scene.ui);
+  }
+  ~FrostOverScene() { render_gate::gate() = render_gate::Gate{}; }
+};
+
+// The canvases reach over all the aura paints, so nothing is cut at the
+// viewer's edges.
+TEST(AuraAttach, TheCanvasesReachOverAllTheAuraPaints) {
+  FrostOverScene f;
+  ASSERT_TRUE(f.state);
+  ASSERT_TRUE(f.state->painted);
+  EXPECT_LT(f.state->painted->top, 0) << "the crown reaches above the viewer";
+  const dori_canvas::gfx::Rect& at = f.state->place;
+  EXPECT_LE(at.left, f.state->painted->left);
+  EXPECT_LE(at.top, f.state->painted->top);
+  EXPECT_GE(at.right, f.state->painted->right);
+  EXPECT_GE(at.bottom, f.state->painted->bottom);
+  for (const NodeId canvas : {f.state->lower_canvas.node, f.state->upper_canvas.node}) {
+    const ui::Bounds b = f.scene.ui.bounds_in_parent(canvas);
+    EXPECT_EQ(b.x, at.left);
+    EXPECT_EQ(b.y, at.top);
+    EXPECT_EQ(scene3d::view::host_size(f.scene.ui, canvas), std::make_pair(at.width(), at.height()));
+  }
+}
+
+// Light over the scene round the figure, the crown above the viewer's top
+// edge, and no box round the viewer.
+TEST(AuraAttach, AnAuraOverASceneShowsNoBoxGolden) {
+  FrostOverScene f;
+  ASSERT_TRUE(f.state);
+  const dori_canvas::gfx::Image shot = f.scene.paint();
+  EXPECT_TRUE(testing::matches_golden(shot, "aura_frost_over_scene"));
+  f.scene.ui.set_visible(f.box, false);
+  const dori_canvas::gfx::Image plain = f.scene.paint();
+  int lit = 0;
+  for (int y = 60; y < 90; ++y) {
+    for (int x = 100; x < 220; ++x) lit += testing::pixel(shot, x, y) != testing::pixel(plain, x, y);
+  }
+  EXPECT_GT(lit, 40);
 }
 
 // Through the frame pulse: the loop runs while the viewer is in its window.

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dori/clock.hpp"
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "layout/layout_fixture.hpp"
 #include "paint/paint_fixture.hpp"
+#include "scene3d/scene_fixture.hpp"
 
 namespace dori_ui::aura_fx {
 namespace {
@@ -36,6 +40,35 @@ struct LiveCard {
   ~LiveCard() { render_gate::gate() = render_gate::Gate{}; }
   void frame(std::uint64_t ms) { card_frame(t.ui, *card, ms * kCardMs); }
 };
+
+// In the window's loop the render worker paints the card's aura: the
+// interface's thread draws neither pass, and a pulse while they are away
+// passes by.
+TEST(AuraCard, TheRenderWorkerPaintsTheAura) {
+  const testing::DrawnAway away;
+  LiveCard c;
+  const std::uint64_t drawn = layers_drawn_here();
+  for (std::uint64_t ms = 1000; ms <= 1400; ms += 40) {
+    c.frame(ms);
+    ASSERT_TRUE(c.card->in_flight);
+    c.frame(ms + 35);
+    EXPECT_EQ(c.card->last_frame, ms * kCardMs) << "no frame while one is away";
+    ASSERT_TRUE(dori::testsupport::eventually([&] {
+      c.t.ui.run_posted_tasks();
+      return !c.card->in_flight;
+    }));
+  }
+  EXPECT_EQ(layers_drawn_here(), drawn) << "a layer drawn on the interface's thread";
+  const auto* upper = c.t.ui.node(c.card->upper_canvas.node)->kind.get<node::CanvasData>();
+  ASSERT_TRUE(upper && upper->image);
+  const auto px = upper->image->to_argb();
+  const auto* lower = c.t.ui.node(c.card->lower_canvas.node)->kind.get<node::CanvasData>();
+  const auto behind = lower && lower->image ? lower->image->to_argb() : std::vector<std::uint32_t>{};
+  const auto lit = [](const std::vector<std::uint32_t>& p) {
+    return std::any_of(p.begin(), p.end(), [](std::uint32_t v) { return v >> 24 != 0; });
+  };
+  EXPECT_TRUE(lit(px) || lit(behind)) << "the orbit's particles";
+}
 
 TEST(AuraCard, ThreeCanvasesOfTheStageLessTwentyAndTheGroundLine) {
   LiveCard c;

@@ -128,8 +128,8 @@ std::string file_stamp(const std::filesystem::path& path);
 // Shows the card's picture in its holder: from memory at once, else behind a
 // skeleton from its thumbnail or a render on the picture thread.
 void card_picture(dori_ui::ui::Ui& ui, CardRequest request);
-// Renders the missing picture; caches, writes and shows it, or empties the
-// holder when none can be had.
+// Renders the missing picture; caches, writes and shows it, or shows the
+// picture of cloaks (tools/pictures) when none can be had.
 void render_card(dori_ui::ui::Ui& ui, CardRequest request, std::filesystem::path thumb);
 
 // Where card picture jobs run: the picture thread unless a test says.

@@ -47,10 +47,15 @@ struct Look {
 // from any other node, and the one-shot requests the figure's idle
 // animation takes up.
 struct IdleFigure {
+  // What dresses a figure's 3-D viewer (an aura put around it).
+  using Dressing = std::function<void(dori_ui::ui::Ui&, NodeId viewer)>;
   Look look;
   bool wave_requested = false;
   std::uint32_t waves = 0;          // wave requests made, for the record
   std::vector<std::string> emotes;  // emotes asked of it, oldest first
+  // Asked of a holder before its viewer was built; the viewer takes them
+  // as it comes.
+  std::vector<Dressing> when_built;
 };
 
 class FigureMaker {

@@ -42,8 +42,9 @@ std::optional<std::span<const std::uint8_t>> picture_bytes(std::string_view vers
 // picture shows at once; else the picture is loaded.
 NodeId tile(dori_ui::ui::Ui& ui, std::string_view version, double width, bool newest);
 
-// Decodes the version's picture for the tile: on the UI thread when motion
-// is reduced, else as a job of the picture thread whose result is delivered.
+// Decodes the version's picture for the tile as a job of the picture
+// thread whose result is delivered; with motion reduced it shows without
+// its fade.
 void load(dori_ui::ui::Ui& ui, const std::string& version, NodeId tile);
 
 // Version text -> decoded picture, for the whole run; entries are only

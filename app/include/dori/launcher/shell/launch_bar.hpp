@@ -70,6 +70,10 @@ struct LaunchBar {
   NodeId caret_label;
   NodeId into;
   std::shared_ptr<bool> label_flag = std::make_shared<bool>(false);
+  // The Play button's icon (in the bar or inside Home's card) and the
+  // glyph it shows.
+  std::shared_ptr<NodeId> play_icon = std::make_shared<NodeId>();
+  std::shared_ptr<std::string> glyph = std::make_shared<std::string>("play");
   std::shared_ptr<app::BorrowCell<RunState>> run = std::make_shared<app::BorrowCell<RunState>>();
 };
 
@@ -79,10 +83,17 @@ struct TargetView {
   std::string action;
   std::optional<NodeId> icon;
   bool signed_in = false;
+  // The Play button's icon: the triangle where it plays (or makes the
+  // profile to play), the player where it signs in.
+  std::string_view glyph = "play";
 };
 
 // The side of the logo the bar shows while there is no profile to play.
 inline constexpr double kNoTargetLogo = 44;
+
+// The Play button's icon of the glyph at that side, white: what the bar
+// and Home's card show on the button.
+NodeId play_icon(dori_ui::ui::Ui& ui, const LaunchBar& bar, double size);
 
 inline constexpr std::string_view kKillTip =
     "Still running after Stop? End the game process right away (unsaved progress is lost).";

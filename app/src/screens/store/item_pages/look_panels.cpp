@@ -14,6 +14,7 @@
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/env.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/color_field.hpp"
 #include "dori/launcher/screens/store/item_pages/look_writer.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -160,7 +161,12 @@ constexpr std::array<LookRow, 3> kLookRows = {{{"Size", 0.5f, 1.6f, &data::auras
 using LookCell = std::shared_ptr<data::auras::AuraLook>;
 
 // Saving failures are not reported: the panel keeps what the player chose.
+// The cards' stills show the look at once, from the kept read.
 void save_aura(const std::string& aura_id, const data::auras::AuraLook& look) {
+  locker::view::note_worn([&](locker::view::WornFiles& files) {
+    if (look == data::auras::AuraLook{}) files.aura_looks.erase(aura_id);
+    else files.aura_looks.insert_or_assign(aura_id, look);
+  });
   look_writer::write([env = env(), aura_id, look] { (void)data::auras::save_look(env, aura_id, look); });
 }
 

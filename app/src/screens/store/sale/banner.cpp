@@ -1,5 +1,6 @@
 // The sale strip: built on Home, its countdown and sheen timers run while
-// it sits in a window and are freed with its nodes.
+// it sits in a window and the render gate is open, and are freed with its
+// nodes.
 
 #include "dori/launcher/screens/store/sale/banner.hpp"
 
@@ -103,7 +104,10 @@ void run_while_shown(Ui& ui, NodeId root, const AnimationSlot& ticker, const Ani
   ui.on(root, dori_ui::event::kSceneChanged, [ticker, sheen, running](Ui& u, NodeId n) {
     if (u.window_of(n)) {
       for (const auto& slot : {ticker, sheen}) {
-        if (*slot && u.animation(**slot)) u.play(**slot);
+        if (!*slot || !u.animation(**slot)) continue;
+        u.play(**slot);
+        // Held at once while the gate is closed.
+        dori_ui::render_gate::register_animation(u, **slot);
       }
       return;
     }
@@ -188,6 +192,8 @@ void banner(const app::AppPtr& app, Ui& ui, const dori_core::Json& sale, Mode mo
   const auto sheen_timer = std::make_shared<std::optional<std::size_t>>(ui.timeline({dori_ui::anim::KeyFrame{
       kSheenEveryMs, {}, dori_ui::anim::make_action([root, sheen, running](Ui& u) { sweep(u, root, sheen, running); })}}));
   ui.animation(**sheen_timer)->set_cycle_count(-1);
+  // An idle window ticks no countdown and sweeps no sheen: the gate holds both.
+  dori_ui::render_gate::register_animation(ui, **ticker);
   dori_ui::render_gate::register_animation(ui, **sheen_timer);
   run_while_shown(ui, root, ticker, sheen_timer, running);
 

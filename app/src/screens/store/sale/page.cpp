@@ -1,5 +1,5 @@
-// The sale page: its guards, the card over the scrim, its countdown and
-// its one closing.
+// The sale page: its guards, the card over the scrim, its countdown (held
+// with the render gate) and its one closing.
 
 #include "dori/launcher/screens/store/sale/page.hpp"
 
@@ -34,6 +34,7 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/layout/area.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/system/log.hpp"
 #include "dori/utf8.hpp"
@@ -214,6 +215,8 @@ void build(const app::AppPtr& app, Ui& ui, const Json& catalog, const Json& sale
       1000, {}, dori_ui::anim::make_action([countdown, copy](Ui& u) { u.set_text(countdown, countdown_text(copy)); })}});
   ui.animation(**state->countdown)->set_cycle_count(-1);
   ui.play(**state->countdown);
+  // An idle window ticks no countdown: the gate holds it while it is closed.
+  dori_ui::render_gate::register_animation(ui, **state->countdown);
   widgets::hold_for(ui, layer, {state->countdown});
 
   ui.set_event_handler(scrim, dori_ui::event::EventType::Clicked,

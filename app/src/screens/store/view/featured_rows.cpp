@@ -314,7 +314,12 @@ NodeId bundle_card(Ui& ui, const StoreBundle& bundle, KindLists& lists) {
       ui, "t-muted",
       std::to_string(bundle.items.size()) + " items" +
           (owned > 0 ? "  \u00b7  you own " + std::to_string(owned) : std::string()));
-  const NodeId card = ui.vbox({previews_row(ui, bundle, lists), title, description, count, bundle_price_row(ui, bundle, lists)}, 12);
+  // The price row at the card's foot: a card as tall as its row's tallest
+  // keeps it in line with its neighbours'.
+  const NodeId foot = ui.region();
+  ui.set_vgrow(foot, dori_ui::layout::kGrowAlways);
+  const NodeId card =
+      ui.vbox({previews_row(ui, bundle, lists), title, description, count, foot, bundle_price_row(ui, bundle, lists)}, 12);
   ui.add_class(card, "card");
   ui.add_class(card, "card-hover");
   ui.set_padding(card, {18, 18, 18, 18});

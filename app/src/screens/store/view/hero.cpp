@@ -37,6 +37,7 @@
 #include "dori/ui/style/style.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/value/paint.hpp"
+#include "dori/ui/wings3d/assets.hpp"
 #include "parts.hpp"
 
 namespace dori_launcher::screens::store::view {
@@ -149,9 +150,9 @@ stage_figure::OnBuilt selected_wings(const std::weak_ptr<HeroState>& hero) {
 
 // The player's figure in place of the stage picture, once a worker built
 // it from the skin; a skin that does not read leaves the picture.
-void figure_from(Ui& ui, const std::shared_ptr<HeroState>& state, const std::optional<figure::Skin>& skin) {
-  if (!skin || !skin->png || !ui.live(state->stage) || state->model) return;
-  stage_figure::viewer_on_worker(ui, {.skin = *skin, .host = state->stage}, kFigureTurn, selected_wings(state),
+void build_figure(Ui& ui, const std::shared_ptr<HeroState>& state, const figure::Skin& skin) {
+  if (!ui.live(state->stage) || state->model) return;
+  stage_figure::viewer_on_worker(ui, {.skin = skin, .host = state->stage}, kFigureTurn, selected_wings(state),
                                  [hero = std::weak_ptr<HeroState>(state)](Ui& u, std::optional<NodeId> viewer) {
                                    const std::shared_ptr<HeroState> s = hero.lock();
                                    if (!viewer) return;
@@ -159,6 +160,22 @@ void figure_from(Ui& ui, const std::shared_ptr<HeroState>& state, const std::opt
                                    u.replace_children(s->stage, {*viewer});
                                    s->picture = NodeId{};
                                  });
+}
+
+// The figure only when the wings shown can be built on it (their model on
+// this machine, read on a worker): a bare figure would show no wings, the
+// stage picture does.
+void figure_from(Ui& ui, const std::shared_ptr<HeroState>& state, const std::optional<figure::Skin>& skin) {
+  if (!skin || !skin->png || !ui.live(state->stage) || state->model) return;
+  widgets::background(
+      ui,
+      [env = app::app()->env(), id = (*state->wings)[state->index].id] {
+        return dori_ui::wings3d::load_assets(env, id) != nullptr;
+      },
+      [hero = std::weak_ptr<HeroState>(state), skin = *skin](Ui& u, bool buildable) {
+        const std::shared_ptr<HeroState> s = hero.lock();
+        if (s && buildable) build_figure(u, s, skin);
+      });
 }
 
 NodeId info_column(Ui& ui, const std::optional<data::catalog::Collection>& collection,

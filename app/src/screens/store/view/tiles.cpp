@@ -329,7 +329,7 @@ NodeId tile_with(Ui& ui, const data::kill_fx::KillEffect& effect, Worn& worn) {
 NodeId tile_with(Ui& ui, const data::shields::Shield& shield, Worn& worn) {
   TileSpec spec = state_with(shield, worn);
   art::PetSheet sheet = art::catalog_sheet(ui, spec.key, data::shields::file(shield, "preview"),
-                                           data::shields::file(shield, "sheet"), kPicture, false);
+                                           data::shields::file(shield, "sheet"), kPicture, false, "shield");
   return sheet_tile(ui, std::move(spec), std::move(sheet));
 }
 

@@ -6,6 +6,7 @@
 // closes its device under the process's one audio lock
 // (`ui_sounds::sdl_audio_lock`); the callback runs without it.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,8 +28,10 @@ class Sink {
 
   // Opens the default device for `format` (SDL converts where the device
   // differs) and starts pulling. Fails with SDL's text when there is no
-  // driver or no device.
-  static dori::Result<std::unique_ptr<Sink>> open_default(Format format, Pull pull);
+  // driver or no device, and without touching SDL when `cancel` is set
+  // by the time the audio lock is taken.
+  static dori::Result<std::unique_ptr<Sink>> open_default(Format format, Pull pull,
+                                                          const std::atomic<bool>* cancel = nullptr);
   // Frees what SDL keeps for the calling thread (its error text); for a
   // thread that SDL did not start, as it ends.
   static void release_thread_state();

@@ -43,6 +43,9 @@ MaskMap reduce_alpha(std::uint64_t width, std::span<const std::uint32_t> argb);
 // reduced once per folder for the process (the first caller waits for
 // both, so a worker thread warms it), then shared.
 std::shared_ptr<const MaskMap> mask_map(const dori_core::Env& atlas);
+// Whether the mask map of the handle's folder is made: never waits for one
+// being made (then false).
+bool mask_map_made(const dori_core::Env& atlas);
 // How many mask maps the process has made (tests).
 std::size_t mask_maps_made();
 

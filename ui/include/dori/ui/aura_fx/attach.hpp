@@ -1,10 +1,13 @@
 #pragma once
 // An aura around a player viewer's 3-D figure: one transparent canvas under
-// the viewer's picture and one over it, painted from a paced loop (at most
+// the viewer's picture and one over it, each as large as what the aura
+// paints around the viewer, painted from a paced loop (at most
 // every 25 ms, only while the viewer is shown and on screen) with the
-// commands behind the figure and those in front of it. The aura's camera
-// follows the viewer's camera and turn, so the particles circle the figure
-// and turn with it.
+// commands behind the figure and those in front of it. The loop steps the
+// aura and sorts its commands; in the window's loop the render worker paints
+// them, and the canvases take their place as the pictures come. The aura's
+// camera follows the viewer's camera and turn, so the particles circle the
+// figure and turn with it.
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "dori/canvas/gfx/geometry.hpp"
 #include "dori/core/env.hpp"
 #include "dori/ui/aura_fx/layer.hpp"
 #include "dori/ui/aura_fx/settings.hpp"
@@ -39,7 +43,7 @@ struct AttachSpec {
   bool performance_mode = false;
 };
 
-struct AttachState {
+struct AttachState : std::enable_shared_from_this<AttachState> {
   std::optional<std::uint64_t> last_frame;  // ns, the last frame past the pacing
   std::string aura_name;
   LookFunction look;
@@ -49,20 +53,38 @@ struct AttachState {
   WarmAtlas data_root;
   effects::aura::AuraRef aura;  // made on the first drawn frame
   node::NodeId viewer;
+  // Where the last drawn frame painted and where the canvases stand, in
+  // the viewer's units.
+  std::optional<dori_canvas::gfx::Rect> painted;
+  dori_canvas::gfx::Rect place;
   bool in_use = false;
+  // A drawn frame's pictures are being drawn away from this thread; the
+  // canvases' contexts went with them.
+  bool in_flight = false;
 };
 
 // At most one drawn frame per this many nanoseconds.
 inline constexpr std::uint64_t kAttachFrameNs = 25000000;
+// The canvases' edges lie on steps of this many units round the viewer, so
+// that they move only now and then as the particles move.
+inline constexpr double kPlaceStep = 32;
 
 // Puts the aura around the viewer; none (the viewer unchanged) without a
 // name, in performance mode or on a node that is no player viewer.
 std::shared_ptr<AttachState> attach(ui::Ui& ui, node::NodeId viewer, AttachSpec spec);
-// One pulse of the attach's loop at `now` ns (what the loop calls).
+// One pulse of the attach's loop at `now` ns (what the loop calls); none
+// while the last drawn frame's pictures are still being drawn. The state is
+// one attach made.
 void attach_frame(ui::Ui& ui, AttachState& state, std::uint64_t now);
 // The step of a drawn frame at `now`: 0 on the aura's first, else the time
 // since its last, within 0 to 0.1 s; the aura's frame time becomes `now`.
 float attach_step(effects::aura::Aura& aura, std::uint64_t now);
+// Where the aura's canvases stand, in the viewer's units: the viewer's box
+// grown over all the frame paints (`painted`), its edges out to whole
+// steps, but no further than one viewer's width and height past each side.
+// Nothing the aura paints in that reach is cut at the viewer's edges.
+dori_canvas::gfx::Rect canvas_place(const std::optional<dori_canvas::gfx::Rect>& painted, double width,
+                                    double height);
 // An empty draw list with the viewer's camera: its size, its camera node's
 // view (30 degrees for a node that is no camera), distance and height, and
 // the figure's turn.

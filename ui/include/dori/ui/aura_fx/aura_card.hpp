@@ -3,8 +3,8 @@
 // the aura playing around it and slowly turning, on three stacked canvases
 // (aura behind, figure, aura in front) inside a StackPane that lets the
 // mouse through. Seen through the camera of the card stills; painted about
-// 30 times a second, only while on screen, and not in the first 150 ms
-// after the render gate opens.
+// 30 times a second (in the window's loop by the render worker), only while
+// on screen, and not in the first 150 ms after the render gate opens.
 
 #include <cstdint>
 #include <memory>
@@ -30,7 +30,7 @@ struct CardSpec {
   std::optional<dori_core::Env> data_root;
 };
 
-struct CardState {
+struct CardState : std::enable_shared_from_this<CardState> {
   ui::CanvasHandle figure_canvas{dori_canvas::context::Context(0, 0), {}};
   ui::CanvasHandle lower_canvas{dori_canvas::context::Context(0, 0), {}};
   ui::CanvasHandle upper_canvas{dori_canvas::context::Context(0, 0), {}};
@@ -45,6 +45,7 @@ struct CardState {
   double height = 0;
   double distance = 0;
   bool in_use = false;
+  bool in_flight = false;  // the aura's pictures are being drawn, with its contexts
 };
 
 // At most one drawn frame per this many nanoseconds.

@@ -2,9 +2,10 @@
 // The animated kill-effect card of the store page and the locker's stage:
 // a dark victim figure stands at the kill spot and fades as the effect
 // starts; the effect replays after a short pause once it has finished.
-// Three stacked canvas layers (behind, figure, front) are painted on the
-// UI thread, at most about 30 times a second and only while the card is on
-// screen.
+// Three stacked canvas layers (behind, figure, front) are painted at most
+// about 30 times a second and only while the card is on screen: the frame's
+// step runs on the UI thread, its layers are drawn by the render worker in
+// the window's loop.
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "dori/canvas/context.hpp"
 #include "dori/core/env.hpp"
+#include "dori/ui/aura_fx/layer.hpp"
 #include "dori/ui/effects/kill.hpp"
 #include "dori/ui/node/node_id.hpp"
 
@@ -40,7 +42,7 @@ struct KillFxCardSpec {
   std::optional<dori_core::Env> atlas;
 };
 
-struct KillFxCard {
+struct KillFxCard : std::enable_shared_from_this<KillFxCard> {
   KillFxCardSpec spec;
   node::NodeId stage;
   node::NodeId behind;
@@ -55,8 +57,12 @@ struct KillFxCard {
   double hip_y = 0;
   double unit = 1;
   bool failed = false;  // the effect code failed: logged once, the card stopped
-  // Set by the worker once the atlas is warm.
-  std::shared_ptr<std::atomic<bool>> atlas_ready = std::make_shared<std::atomic<bool>>(false);
+  // The layers' contexts are away with a frame being drawn.
+  bool in_flight = false;
+  // The effect layers were cleared since the last drawn frame.
+  bool cleared = false;
+  // The spec's atlas, warmed by a worker when the card is made.
+  WarmAtlas atlas;
 };
 
 // The stage (a StackPane of the three layers) and its state; the frame

@@ -5,9 +5,11 @@
 // sprites and quads are cut from the cosmetic texture atlas of the
 // handle's resource folder (atlas_cells.hpp) and tinted.
 
+#include <optional>
 #include <span>
 
 #include "dori/canvas/context.hpp"
+#include "dori/canvas/gfx/geometry.hpp"
 
 namespace dori_core {
 struct Env;
@@ -37,6 +39,11 @@ void render_draw_list(const dori_core::Env* atlas, dori_canvas::context::Canvas&
 // pass's blend mode.
 void paint_cmd(const dori_core::Env* atlas, dori_canvas::context::Canvas& canvas, dori_canvas::context::State& state,
                const effects::DrawCmd& cmd, double alpha_scale);
+
+// The box every command paints inside, as paint_cmd paints it (a turned
+// sprite or ellipse by its turning circle, a line by its width); none for
+// no command or only commands at no finite place.
+std::optional<dori_canvas::gfx::Rect> painted_box(std::span<const effects::DrawCmd> cmds);
 
 // The dark blocky victim figure with its hips at (cx, cy), u pixels a unit.
 void draw_figure(dori_canvas::context::Canvas& canvas, dori_canvas::context::State& state, double cx, double cy,

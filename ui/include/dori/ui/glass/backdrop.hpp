@@ -163,7 +163,8 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
  public:
   explicit Backdrop(Made) {}
   // The nodes, the plain glass at shade 0.45, the glass root of the Ui and
-  // the scene animations (the render gate holds them once they play). The
+  // the scene animations (the render gate holds them once they play, and so
+  // does the backdrop while the plain surface hides the whole scene). The
   // Ui keeps a handle as its current backdrop.
   static std::shared_ptr<Backdrop> create(ui::Ui& ui);
 
@@ -196,6 +197,9 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   double darkness() const { return darkness_; }
   double plain_top() const { return plain_top_; }
   const std::string& scene() const { return scene_; }
+  // Whether the scene animations are on (they hold while the scene is
+  // covered all the same).
+  bool animated() const { return animated_; }
   const std::optional<std::filesystem::path>& pending_picture() const { return pending_picture_; }
   std::size_t sample_width() const { return sample_w_; }
   std::size_t sample_height() const { return sample_h_; }
@@ -210,6 +214,9 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   // The glass transform of the mode shown now.
   ui::GlassTransform glass_transform(const ui::Ui& ui) const;
   const std::array<std::size_t, 4>& scene_animations() const { return scene_anims_; }
+  // Whether the plain surface hides the whole scene now: on and shown
+  // whole, with no window at its top (its animations then hold).
+  bool scene_covered(const ui::Ui& ui) const;
 
  private:
   void start_scene_worker(ui::Ui& ui, std::string scene);
@@ -234,6 +241,9 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   // it, kept, and given to the layer while the layer shows a picture.
   void set_overlay_opacity(ui::Ui& ui, std::size_t overlay, double value);
   void set_plain_top_now(ui::Ui& ui, double top);
+  // Holds the scene animations while the scene is covered and plays them
+  // again (where they are on) once it shows.
+  void follow_cover(ui::Ui& ui);
 
   Layers layers_;
   std::optional<std::size_t> plain_top_anim_;
@@ -270,6 +280,8 @@ class Backdrop : public std::enable_shared_from_this<Backdrop> {
   std::array<double, 3> overlay_opacity_{1, 1, 1};
   std::array<std::size_t, 4> scene_anims_{};
   bool has_scene_anims_ = false;
+  bool animated_ = false;      // the scene animations are on
+  bool scene_held_ = false;    // held while the scene is covered
   std::size_t workers_ = 0;
   std::shared_ptr<std::atomic<std::size_t>> scenes_posted_ = std::make_shared<std::atomic<std::size_t>>(0);
 };

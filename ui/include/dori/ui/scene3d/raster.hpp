@@ -31,6 +31,7 @@ struct Band {
 struct BandCounts {
   std::uint64_t tested = 0, shaded = 0;
   std::uint64_t passed_over = 0;  // triangles a pass left out in a band, behind all it held there
+  std::uint64_t one_texel = 0;    // pixels shaded from their triangle's one texel, none fetched
 };
 
 // What the threads drawing one frame share.
@@ -46,6 +47,8 @@ struct RasterShared {
   // Triangles this rasteriser found wholly behind what a band held and did
   // not visit there, in its first pass or its drawing.
   std::atomic<std::uint64_t> passed_over{0};
+  // Pixels it shaded from their triangle's one texel, fetching none.
+  std::atomic<std::uint64_t> one_texel{0};
 };
 
 // The frame's fill bytes R, G, B, A as an ARGB value.

@@ -65,6 +65,10 @@ struct DrawingJob {
 // Hands the drawing to the worker as send_render_job does; false, with the
 // job left as it was, when the worker could not be started.
 bool send_drawing_job(DrawingJob&& job);
+// Whether this thread's flat animated pictures (emote figures, auras, effect
+// cards) are drawn by the worker: inside the window's event loop, unless
+// frames are rastered in place.
+bool flat_pictures_on_worker();
 
 // A frame's picture, with its fill and the box outside which every pixel
 // is the fill; none for a picture drawn otherwise (with OpenGL).

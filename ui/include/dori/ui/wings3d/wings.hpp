@@ -234,6 +234,19 @@ std::function<void(ui::Ui&, std::optional<image::Image>)> hover_stage_done(dori_
 // The camera's z for a framed subtree of that radius and height range.
 double stage_camera_z(double radius, double min_y, double max_y);
 
+// The hover stage's scene: the wings' parent turned to show their back,
+// a camera and the viewer lights under the root.
+struct StageScene {
+  scene3d::Scene3D scene;
+  scene3d::SceneNodeId wings_parent = 0;
+  scene3d::SceneNodeId turned = 0;
+  scene3d::SceneNodeId camera = 0;
+  scene3d::SceneNodeId root = 0;
+};
+StageScene stage_scene();
+// Puts the stage's camera where it frames what the turned group holds.
+void frame_stage(scene3d::Scene3D& scene, scene3d::SceneNodeId turned, scene3d::SceneNodeId camera);
+
 // Wings with the default look under a figure's node.
 std::pair<SubSceneHandle, WingsHandle> attach_default(ui::Ui& ui, const dori_core::Env& data, SubSceneHandle sub,
                                                       scene3d::SceneNodeId figure, std::string_view wing_id);

@@ -123,7 +123,7 @@ bool guard_set();
 // ---- The opening flow -------------------------------------------------------
 // Today's door clicked: the door swings open while the service opens the
 // day; whichever ends last shows the present. One request per door.
-void open_today(dori_ui::ui::Ui& ui, const PagePtr& page, NodeId cell, NodeId leaf);
+void open_today(dori_ui::ui::Ui& ui, const PagePtr& page, NodeId cell, NodeId leaf, std::int64_t day);
 // "Reset test doors" in an owner preview: the service closes the doors again.
 void reset_doors(dori_ui::ui::Ui& ui, const PagePtr& page);
 // After an opening: the wallet fetched again and the cape library reread,

@@ -29,6 +29,7 @@ struct DoorRef {
   Cell value;
   NodeId cell;
   NodeId leaf;
+  std::int64_t day = 0;  // the number on the door clicked
 };
 
 // Where the swing and the reply meet: the later of the two shows the present.
@@ -76,6 +77,7 @@ struct PresentOpening {
   bool opened = false;
   bool closing = false;  // "Awesome!" was pressed
   dori_core::Json reward;
+  std::int64_t door = 0;  // the number on the door clicked
   std::weak_ptr<PageState> page;  // the page holds the action that holds this
   ScenePtr scene;
   OverlayNodes nodes;

@@ -1,9 +1,12 @@
 #pragma once
 // The scene tiles' small pictures: each scene painted at full size by the
 // backdrop's own painter on a background task and kept as every 8th pixel
-// of every 8th row, cached on the UI thread for the rest of the run.
+// of every 8th row, cached on the UI thread for the rest of the run; and
+// the Custom tile's picture, the player's own, read and shrunk on a worker.
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -30,6 +33,16 @@ extern thread_local std::unordered_map<std::string, dori_ui::image::Image> THUMB
 void scene_thumb(dori_ui::ui::Ui& ui, std::string_view id, dori_ui::node::NodeId view);
 // The 160 x 100 thumbnail pixels of the scene. Any thread.
 std::vector<std::uint32_t> thumb_pixels(std::string_view id);
+// The player's own background picture (backgrounds/home.*) as a thumbnail
+// of kThumbWidth x kThumbHeight, its middle cut to fill it; none without
+// one, or when it cannot be read or decoded within the wallpaper's bound.
+// Worker threads.
+std::optional<dori_ui::image::Image> custom_thumb(const std::filesystem::path& data_dir);
+// Shows the player's own picture in the Custom tile (the backdrop shows
+// it) once a worker read it:
+// `content` (the tile's stack, holding its icon) gets it in the icon's
+// place. Nothing changes without one.
+void show_custom_thumb(dori_ui::ui::Ui& ui, dori_ui::node::NodeId content);
 // Caches the thumbnail and shows it in the view when the view is still
 // there. UI thread.
 void store_thumb(const std::string& id, dori_ui::node::NodeId view, dori_ui::ui::Ui& ui,

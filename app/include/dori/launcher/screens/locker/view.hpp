@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/core/data/auras.hpp"
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/cloak_uploads.hpp"
 #include "dori/core/data/kill_fx.hpp"
@@ -226,10 +227,10 @@ std::string kind_summary(std::uint8_t kind, const Worn& worn);
 // the worn wear items counted by part, the pet and shield with their names
 // and the player's own badge; and, for the stage, its viewers and the
 // sections, the cloaks the player may wear with each one's source item id,
-// the cloak's, wings' and aura's ids as stored, the wheel by slot,
-// the item of each wear slot that holds one, the glove and boot effects
-// with their tints, the kill effects' volume and free colour, and whether
-// the player may wear the OG badge.
+// the cloak's, wings' and aura's ids as stored, the wings' and auras'
+// saved looks, the wheel by slot, the item of each wear slot that holds
+// one, the glove and boot effects with their tints, the kill effects'
+// volume and free colour, and whether the player may wear the OG badge.
 struct WornFiles {
   std::optional<dori_core::data::cape_library::LibraryCape> cloak;
   std::vector<std::pair<dori_core::data::cape_library::LibraryCape, std::optional<std::string>>> wearable;
@@ -238,6 +239,9 @@ struct WornFiles {
   // The saved look of each pair that has one; a pair without shows the
   // default look.
   std::map<std::string, dori_core::data::wings::WingLook, std::less<>> wing_looks;
+  // The saved look of each aura that has one (the cards' stills show it);
+  // an aura without shows the default look.
+  std::map<std::string, dori_core::data::auras::AuraLook, std::less<>> aura_looks;
   std::vector<std::string> wheel;
   std::vector<std::optional<std::string>> wheel_slots;
   std::optional<std::string> kill_effect;

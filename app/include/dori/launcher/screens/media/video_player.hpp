@@ -3,9 +3,12 @@
 // Every start of playback (a seek is a new start) makes a session whose
 // decode thread reads the clip's pictures from the start time into a short
 // queue and, for a clip with sound, whose sound thread feeds an audio
-// device of its own. One clock tells the UI thread which picture is due:
-// the sound actually played while there is sound, a monotonic clock
-// otherwise. The UI thread only takes the due picture from the queue.
+// device of its own. One session runs at a time: a drag along the timeline
+// asks for many starts, and the latest of them runs once the one before has
+// its first picture and its threads have ended. One clock tells the UI
+// thread which picture is due: the sound actually played while there is
+// sound, a monotonic clock otherwise. The UI thread only takes the due
+// picture from the queue.
 
 #include <atomic>
 #include <condition_variable>
@@ -108,6 +111,10 @@ struct Session {
   std::atomic<bool> decoder_done{false};
   std::atomic<bool> sound_done{false};
   std::atomic<bool> frame_shown{false};
+  // Set by the UI thread once the session has its first picture and no
+  // later start replaced it: only then does its sound open a device (and
+  // only while playing), so a session passed over while dragging opens none.
+  std::atomic<bool> settled{false};
   // The session's threads that have not ended yet.
   std::atomic<int> threads{0};
 
@@ -144,7 +151,7 @@ class Speaker {
   std::size_t next_ = 0;
 };
 
-// The UI thread's handle on one clip. Dropping it stops its session.
+// The UI thread's handle on one clip. Dropping it stops its sessions.
 class Player {
  public:
   explicit Player(std::shared_ptr<Shared> shared);
@@ -152,7 +159,11 @@ class Player {
   Player(const Player&) = delete;
   Player& operator=(const Player&) = delete;
 
-  // Stops the current session and starts a new one at `at`.
+  // Makes a new session at `at`, the one `session()` gives from now on.
+  // It runs at once when no other runs; else the running one, once it has
+  // its first picture, is stopped, and the new one runs when its threads
+  // have ended (take_frame sees to both). A start that comes meanwhile
+  // takes the waiting one's place.
   void start(bool playing, double at);
   // Resumes, or starts again at `lower_bound` once finished or within
   // 0.05 s of the end.
@@ -160,18 +171,27 @@ class Player {
   void pause();
   double current_position() const;
   // The picture due now (the first one of a paused start), with the end
-  // check; none when nothing is due.
+  // check; none when nothing is due. While a session waits to run, the
+  // first picture of the one before it, then the waiting one run.
   std::optional<Frame> take_frame();
 
   Shared& shared() const { return *shared_; }
   const std::shared_ptr<Shared>& shared_ptr() const { return shared_; }
+  // The latest session started; it may be waiting to run.
   const std::shared_ptr<Session>& session() const { return session_; }
+  // The session whose threads run (or ran): `session()` once it runs.
+  const std::shared_ptr<Session>& running() const { return running_; }
   double lower_bound = 0;
   bool finished = false;
 
  private:
+  // Runs the waiting session when the running one allows it.
+  void advance();
+  bool waiting() const { return session_ != running_; }
+
   std::shared_ptr<Shared> shared_;
   std::shared_ptr<Session> session_;
+  std::shared_ptr<Session> running_;
   bool closed_ = false;
 };
 

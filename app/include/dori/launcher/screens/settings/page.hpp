@@ -22,13 +22,15 @@ namespace dori_launcher::screens::settings {
 // in order (the search narrows each as it comes).
 void show(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 
-// A card's weight in the column balance: its children and 2 (2 for a card
-// that is gone).
-std::size_t card_weight(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId card);
+// A card's weight in the column balance: its preferred height (0 for a
+// card that is gone), whenever it comes, laid out or not. Heights, not
+// rows: one tall card (the Appearance card's scenes) weighs what it takes
+// on screen.
+double card_weight(dori_ui::ui::Ui& ui, dori_ui::node::NodeId card);
 // The two columns of cards and the weight placed in each so far.
 struct Columns {
   dori_ui::node::NodeId left, right;
-  std::size_t left_weight = 0, right_weight = 0;
+  double left_weight = 0, right_weight = 0;
 };
 // Appends the card to the column of the smaller weight so far; a tie goes
 // left.

@@ -98,10 +98,12 @@ struct PetSheet {
 
   // The view shows nothing until the still picture (`preview`) comes; the
   // sheet file is brought in ahead. With `play` it plays while it is in a
-  // window and stops when it leaves one.
+  // window and stops when it leaves one. Given a `kind`, a missing still
+  // (no preview, or one that cannot be had) is the kind's picture
+  // (kind_picture).
   static PetSheet of(dori_ui::ui::Ui& ui, const std::shared_ptr<Producer>& producer, const std::string& pet,
                      const std::optional<std::string>& preview, const std::optional<std::string>& sheet, double size,
-                     bool play = false);
+                     bool play = false, std::string_view kind = {});
 
   // Plays the sheet (from the cache at once, else once it is loaded) or
   // stops it and shows the still picture; nothing when it already does.
@@ -129,9 +131,10 @@ std::vector<std::string> cached_sheet_keys();
 void forget_cached_sheets();
 
 // A sprite sheet of the cosmetics files under the cache key: `preview` as
-// the still picture, `sheet` to play. UI thread.
+// the still picture (the picture of the item's `kind` without one), `sheet`
+// to play. UI thread.
 PetSheet catalog_sheet(dori_ui::ui::Ui& ui, const std::string& key, const std::optional<std::string>& preview,
-                       const std::optional<std::string>& sheet, double size, bool play);
+                       const std::optional<std::string>& sheet, double size, bool play, std::string_view kind);
 
 // The pet's sheet picture of `size` from the cosmetics files: its preview
 // as the still picture, its sheet to play. UI thread.

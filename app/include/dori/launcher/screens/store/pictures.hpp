@@ -39,8 +39,11 @@ namespace dori_launcher::screens::store::art {
 widgets::WorkerPool& picture_pool();
 
 // Loads the cosmetic file into the view later (downloaded first when
-// missing); no file id, a failure or a view gone meanwhile changes nothing.
-void load_catalog_image(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, std::optional<std::string> file_id);
+// missing); without a file id, or when it cannot be had, the picture of
+// the item's `kind` (art::kind_picture). A view gone meanwhile changes
+// nothing.
+void load_catalog_image(dori_ui::ui::Ui& ui, dori_ui::node::NodeId view, std::optional<std::string> file_id,
+                        std::string_view kind);
 
 // A mouse-transparent view of the item's "preview" file fitted to `width`
 // with its ratio kept; empty until the picture comes.
