@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
@@ -42,6 +43,7 @@ std::uint64_t model_bytes(const dori_ui::scene3d::Scene3D& scene) {
 template <class Model>
 class KeptModels {
  public:
+  explicit KeptModels(std::uint64_t budget) : kept_(budget) {}
   std::shared_ptr<const Model> find(const figure::Skin& skin) {
     const std::shared_ptr<const Model>* kept = kept_.find(key_of(skin));
     return kept ? *kept : nullptr;
@@ -61,12 +63,13 @@ class KeptModels {
     key += skin.slim ? 's' : 'c';
     return key;
   }
-  dori::LruBytes<std::string, std::shared_ptr<const Model>> kept_{kKeptModelBytes};
+  dori::LruBytes<std::string, std::shared_ptr<const Model>> kept_;
 };
 
 template <class Model>
 KeptModels<Model>& kept_models() {
-  static KeptModels<Model> kept;
+  static KeptModels<Model> kept(std::is_same_v<Model, skin3d::emote::EmoteModel> ? kKeptEmoteModelBytes
+                                                                                 : kKeptModelBytes);
   return kept;
 }
 

@@ -753,7 +753,7 @@ TEST(LockerStage, TheKeptFiguresHoldTheLastSkinsWithinTheirBytes) {
                                   });
     const bool at_once = arrived;
     EXPECT_TRUE(w.shell.world.pulse_until([&] { return arrived; }));
-    EXPECT_LE(stage_figure::kept_model_bytes(), 2 * stage_figure::kKeptModelBytes);
+    EXPECT_LE(stage_figure::kept_model_bytes(), stage_figure::kKeptModelBytes + stage_figure::kKeptEmoteModelBytes);
     return at_once;
   };
   for (const figure::Skin& s : skins) ask(s);

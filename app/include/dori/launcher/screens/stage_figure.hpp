@@ -46,11 +46,13 @@ struct FigureOrder {
 };
 
 // The models of skins built before (the figures of `reuse` orders, the
-// emote figures) are kept within this many bytes of meshes and textures
+// emote figures) are kept within these many bytes of meshes and textures
 // for each of the two kinds, the least recently used out: room for the
-// figure of the skin shown and the one before (a model holds about 3 MB,
-// most of it its two textures).
+// figure of the skin shown and the one before. A figure holds about 3 MB,
+// most of it its two textures; an emote figure of a skin whose outer layer
+// is opaque all over about 10 MB, which a smaller bound would never keep.
 inline constexpr std::uint64_t kKeptModelBytes = std::uint64_t{6} << 20;
+inline constexpr std::uint64_t kKeptEmoteModelBytes = std::uint64_t{24} << 20;
 // The bytes the kept models of both kinds hold.
 std::uint64_t kept_model_bytes();
 
