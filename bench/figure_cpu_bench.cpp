@@ -39,7 +39,6 @@
 #include "dori/launcher/screens/cosmetic_ui.hpp"
 #include "dori/launcher/screens/home_player.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
-#include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/app/watchdog.hpp"
 #include "dori/ui/perf.hpp"
@@ -47,12 +46,12 @@
 #include "dori/ui/scene3d/view.hpp"
 #include "figure_skins.hpp"
 #include "live/live_shell.hpp"
+#include "live_launcher.hpp"
 
 namespace {
 
 namespace testing = dori_launcher::testing;
 namespace locker = dori_launcher::screens::locker::view;
-using dori::testsupport::Reply;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
@@ -218,21 +217,6 @@ Frames frames_between(const std::string& trace, double from_ms, double to_ms) {
 
 double now_ms() { return static_cast<double>(dori::clock::now_nanos()) / 1e6; }
 
-// The signed-in player's skin: the built-in one, or one whose outer layer
-// is opaque all over.
-std::string skin_bytes(bool layered) {
-  const std::vector<std::uint8_t> png = dori_bench::figure_skin_png(layered);
-  return std::string(png.begin(), png.end());
-}
-
-// Clicks the rail's item of the page.
-void click_rail(const dori_ui::app::Wake& wake, const std::string& window, const std::string& page) {
-  testing::click_at_rest(wake, window, [&](Ui&) {
-    const auto rail = dori_launcher::app::app()->shell_handles().rail;
-    return rail ? rail->item_for(page).value_or(NodeId{}) : NodeId{};
-  });
-}
-
 // Whether a 3-D figure shows on the page: its viewer lives in the window.
 bool figure_shown(Ui& u, const std::string& page) {
   if (page == "home") return dori_launcher::screens::home_player::is_showing(u).has_value();
@@ -271,13 +255,7 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl, bool 
     const dori::testsupport::ScopedEnv presenting("DORI_SOFTWARE", gl ? "0" : "1");
     const dori::testsupport::ScopedEnv gl_software("DORI_3D_GL_SOFTWARE", gl ? std::optional<std::string>("1")
                                                                            : std::nullopt);
-    auto& server = shell.world().server;
-    server.route("GET", "/v1/store/wallet", Reply::json(R"({"balance":0,"owned":[]})"));
-    server.route("GET", "/v1/discord/status", Reply::json(R"({"linked":false})"));
-    server.route("GET", "/minecraft/profile",
-                 Reply::json(R"({"skins":[{"state":"ACTIVE","url":")" + server.url("/skin.png") +
-                             R"(","variant":"CLASSIC"}]})"));
-    server.route("GET", "/skin.png", Reply::text(skin_bytes(layered)));
+    dori_bench::route_signed_in_player(shell.world().server, dori_bench::figure_skin_png(layered));
     Shares span, idle;
     Frames frames;
     std::uint64_t sent = 0;  // paced frames the UI thread sent to be drawn in the span
@@ -297,7 +275,7 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl, bool 
         dori_launcher::app::app()->navigate(u, page == "home" ? "library" : "home");
       });
       testing::install_sky_six(*env);
-      click_rail(wake, window, page);
+      dori_bench::click_rail(wake, window, page);
       testing::on_ui(wake, [&](Ui&) { sent = dori_ui::scene3d::view::paced_frames_sent(); });
       const Ticks before = read_ticks();
       const double from = now_ms();

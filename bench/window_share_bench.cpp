@@ -41,6 +41,7 @@
 #include "dori/ui/image.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "live/live_shell.hpp"
+#include "live_launcher.hpp"
 #include "thread_cpu.hpp"
 
 namespace {
@@ -120,13 +121,6 @@ bool aura_shows(Ui& u) {
   return false;
 }
 
-void click_rail(const dori_ui::app::Wake& wake, const std::string& window, const std::string& page) {
-  testing::click_at_rest(wake, window, [&](Ui&) {
-    const auto rail = dori_launcher::app::app()->shell_handles().rail;
-    return rail ? rail->item_for(page).value_or(NodeId{}) : NodeId{};
-  });
-}
-
 // Brings the case's window to the state it measures; false when it never came.
 bool set_up(Case c, testing::LiveShell& shell, const dori_ui::app::Wake& wake, const std::string& window) {
   using testing::on_ui;
@@ -175,7 +169,7 @@ bool set_up(Case c, testing::LiveShell& shell, const dori_ui::app::Wake& wake, c
       if (!show_scene(scene, std::nullopt) || !until_on_ui(wake, [&](Ui& u) { return scene_shows(u, scene); })) {
         return false;
       }
-      click_rail(wake, window, "library");
+      dori_bench::click_rail(wake, window, "library");
       return until_on_ui(wake, [](Ui& u) {
         const auto b = dori_ui::glass::backdrop::current(u);
         return b && b->plain_mode() && u.node(b->layers().plain)->opacity >= 1 &&
@@ -185,7 +179,7 @@ bool set_up(Case c, testing::LiveShell& shell, const dori_ui::app::Wake& wake, c
     case Case::SaleCard:
     case Case::SaleOverLibrary:
       if (c == Case::SaleOverLibrary) {
-        click_rail(wake, window, "library");
+        dori_bench::click_rail(wake, window, "library");
         if (!until_on_ui(wake, [](Ui& u) {
               return !testing::finite_motion_under(u, dori_launcher::app::app()->shell_handles().window_root);
             })) {

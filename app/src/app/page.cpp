@@ -48,6 +48,14 @@ bool same_page(const Ui& ui, NodeId previous, NodeId page, bool same_fn) {
   return same_fn && keeper::scroll_panes(ui, previous).size() == keeper::scroll_panes(ui, page).size();
 }
 
+// The pictures of fills only a page that left drew go after the next
+// paint, which draws what shows in its place.
+void drop_pictures_of_left_page(Ui& ui) {
+  dori_ui::anim::after_painted(ui, [gone_at = ui.paint_frames()](Ui& u) {
+    u.drop_paint_pictures_unused_since(gone_at + 1);
+  });
+}
+
 // A page that left the window goes: over the next frames when it asked
 // for it, else at once.
 void let_go_of_page(Ui& ui, const LeavingPage& page) {
@@ -56,6 +64,7 @@ void let_go_of_page(Ui& ui, const LeavingPage& page) {
   } else if (ui.live(page.node)) {
     ui.destroy(page.node);
   }
+  drop_pictures_of_left_page(ui);
 }
 
 // After a frame with both pages drawn, the previous page fades out and goes.
@@ -151,6 +160,7 @@ void App::set_content(Ui& ui, NodeId page) {
     } else {
       ui.replace_children(host, {page});
     }
+    if (previous && !rebuild) drop_pictures_of_left_page(ui);
   } else {
     for (const NodeId child : ui.children(host)) {
       if (child != page && child != *previous) park_kept_nodes(ui, child);

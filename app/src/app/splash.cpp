@@ -10,6 +10,7 @@
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/anim/release.hpp"
+#include "dori/ui/app/purge.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::app {
@@ -149,6 +150,10 @@ void play_splash_exit(Ui& ui, const shell::Splash& splash, NodeId shell_root, No
         u.set_opacity(shell_root, 1);
         remove_splash(u, splash);
         dori_ui::anim::remove_animation_tree(u, together);
+        // The entrance's frames made window-sized layers (the splash fading
+        // over Home): what the heap kept of them goes back after the next
+        // paint, not once the window has been still for seconds.
+        dori_ui::app::request_give_back();
       }));
   ui.play(together);
 }

@@ -1,9 +1,16 @@
 #include "dori/launcher/screens/stage_figure.hpp"
 
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/lru_bytes.hpp"
+#include "dori/ui/scene3d/scene.hpp"
+#include "dori/ui/scene3d/texture.hpp"
 #include "dori/ui/skin3d/emote.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -13,36 +20,56 @@ namespace {
 using dori_ui::ui::Ui;
 namespace skin3d = dori_ui::skin3d;
 
+// What a model holds: its meshes' numbers and its textures' texels.
+std::uint64_t model_bytes(const dori_ui::scene3d::Scene3D& scene) {
+  std::uint64_t bytes = 0;
+  for (const dori_ui::scene3d::Mesh& m : scene.meshes) {
+    bytes += m.points.size() * sizeof(float) + m.tex_coords.size() * sizeof(float) +
+             m.faces.size() * sizeof(std::int32_t) + m.smoothing_groups.size() * sizeof(std::uint32_t);
+  }
+  for (const std::shared_ptr<const dori_ui::scene3d::PhongMaterial>& material : scene.materials) {
+    if (!material) continue;
+    for (const auto& map : {material->diffuse_map, material->self_illumination_map}) {
+      if (!map) continue;
+      for (const dori_ui::scene3d::texture::Level& level : map->levels()) bytes += level.texels.size();
+    }
+  }
+  return bytes;
+}
+
 // The models of the last skins built without a cloak or a step before,
-// by skin. UI thread.
+// by skin, bounded in the bytes they hold, the least recently used out.
+// UI thread.
 template <class Model>
 class KeptModels {
  public:
-  std::shared_ptr<const Model> find(const figure::Skin& skin) const {
-    for (const Kept& k : kept_) {
-      if (k.slim == skin.slim && k.png == *skin.png) return k.model;
-    }
-    return nullptr;
+  explicit KeptModels(std::uint64_t budget) : kept_(budget) {}
+  std::shared_ptr<const Model> find(const figure::Skin& skin) {
+    const std::shared_ptr<const Model>* kept = kept_.find(key_of(skin));
+    return kept ? *kept : nullptr;
   }
   void keep(const figure::Skin& skin, const Model& model) {
-    if (find(skin)) return;
-    if (kept_.size() >= kKept) kept_.erase(kept_.begin());
-    kept_.push_back({*skin.png, skin.slim, std::make_shared<const Model>(model)});
+    std::string key = key_of(skin);
+    if (kept_.contains(key)) return;
+    const std::uint64_t bytes = model_bytes(model.scene) + key.size();
+    (void)kept_.insert(std::move(key), std::make_shared<const Model>(model), bytes);
   }
+  std::uint64_t bytes() const { return kept_.bytes(); }
 
  private:
-  static constexpr std::size_t kKept = 4;
-  struct Kept {
-    std::vector<std::uint8_t> png;
-    bool slim = false;
-    std::shared_ptr<const Model> model;
-  };
-  std::vector<Kept> kept_;
+  // The picture's bytes and the arm width.
+  static std::string key_of(const figure::Skin& skin) {
+    std::string key(skin.png->begin(), skin.png->end());
+    key += skin.slim ? 's' : 'c';
+    return key;
+  }
+  dori::LruBytes<std::string, std::shared_ptr<const Model>> kept_;
 };
 
 template <class Model>
 KeptModels<Model>& kept_models() {
-  static KeptModels<Model> kept;
+  static KeptModels<Model> kept(std::is_same_v<Model, skin3d::emote::EmoteModel> ? kKeptEmoteModelBytes
+                                                                                 : kKeptModelBytes);
   return kept;
 }
 
@@ -56,6 +83,10 @@ bool still_wanted(const Ui& ui, NodeId host, const std::optional<NodeId>& placeh
 }
 
 }  // namespace
+
+std::uint64_t kept_model_bytes() {
+  return kept_models<skin3d::PlayerModel>().bytes() + kept_models<skin3d::emote::EmoteModel>().bytes();
+}
 
 void model_on_worker(Ui& ui, FigureOrder order, ModelDone done) {
   if (!order.skin.png) return done(ui, std::nullopt);

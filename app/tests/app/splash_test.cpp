@@ -13,6 +13,7 @@
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/step.hpp"
+#include "dori/ui/app/purge.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -205,6 +206,7 @@ TEST(SplashExit, DissolvesIntoTheShellAndFreesTheSplash) {
   play_splash_entrance(s.ui, splash, nullptr);
   s.run_for(400);
 
+  (void)dori_ui::app::take_give_back_request();
   play_splash_exit(s.ui, splash, shell_root, main_column);
   EXPECT_TRUE(s.n(splash.root).mouse_transparent);  // clicks reach the shell at once
   s.frame(0);
@@ -227,8 +229,12 @@ TEST(SplashExit, DissolvesIntoTheShellAndFreesTheSplash) {
   EXPECT_LT(s.n(splash.letters).opacity, 0.01);
   s.run_for(439);
   EXPECT_TRUE(s.ui.live(splash.root));  // the main column slides until 740 ms
+  EXPECT_FALSE(dori_ui::app::take_give_back_request());
   s.frame(1);
   EXPECT_FALSE(s.ui.live(splash.root));
+  // What the heap kept of the exit's layers goes back at the loop's next
+  // sleep, not once the window has stood still for seconds.
+  EXPECT_TRUE(dori_ui::app::take_give_back_request());
   for (const std::size_t loop : splash.loops) EXPECT_EQ(s.ui.animation(loop), nullptr);
   EXPECT_DOUBLE_EQ(s.n(main_column).translate_y, 0);
   EXPECT_DOUBLE_EQ(s.n(main_column).opacity, 1);

@@ -18,9 +18,9 @@
 
 #include "dori/launcher/screens/home/arcade/world_arcade.hpp"
 #include "dori/launcher/screens/home_arcade.hpp"
-#include "dori/world/arcade/ui/hit_test.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/render_gate.hpp"
+#include "dori/world/arcade/ui/hit_test.hpp"
 #include "live/live_shell.hpp"
 #include "live/real_arcade.hpp"
 #include "live/x_window.hpp"
@@ -101,10 +101,12 @@ bool frame_timer_running(Ui& u) {
   return false;
 }
 
-// The pause menu open, its pop over.
+// The pause menu open, its pop over (the game under it then stops
+// stepping, so its clock stands still from there).
 bool menu_settled() {
   const dori_world::arcade::Arcade* game = real_arcade();
-  return game && game->ui.pause_open && game->ui.now > game->ui.panel_opened_at + 400'000'000;
+  return game && game->ui.pause_open && game->ui.now > game->ui.panel_opened_at &&
+         !dori_world::arcade::ui::panel_popping(game->ui);
 }
 
 // A click, through X, at the point that `pick` gives in the coordinates of

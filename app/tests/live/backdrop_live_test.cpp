@@ -119,8 +119,7 @@ TEST(LiveBackdrop, AMinimisedWindowHoldsTheSceneAnimations) {
   shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return base_shows(u); })) << "the scene never showed";
     // The player moves over the window: the gate opens and the scene plays.
-    xdotool({"mousemove", "--window", window, "640", "400"});
-    xdotool({"mousemove", "--window", window, "660", "420"});
+    move_over(window);
     ASSERT_TRUE(until_on_ui(wake, [](Ui& u) { return running_scene_animations(u) > 0; })) << "the scene never played";
     xdotool({"windowminimize", window});
     EXPECT_TRUE(until_on_ui(wake, [](Ui& u) { return running_scene_animations(u) == 0; }))

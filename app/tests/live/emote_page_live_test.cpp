@@ -98,6 +98,9 @@ TEST(LiveEmotePage, TheCachedSkinsFigureShowsOnceBuiltThenOnTheNextFrameAndADrag
 
     const auto stage = look->stage;
     const NodeId viewer = *stage->viewer;
+    // The player moves over the window, as the click that opened the page
+    // would.
+    move_over(window);
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
       const auto s = u.data_of<dori_ui::skin3d::emote::EmoteViewerState>(viewer);
       return s && s->shown && s->frames > 10;

@@ -232,6 +232,13 @@ inline void xdotool(const std::vector<std::string>& args) {
   ASSERT_TRUE(ran && ran->code == 0) << (ran ? ran->bytes : ran.error().full());
 }
 
+// The player moves over the window, which opens the render gate: an
+// untouched window plays nothing (its first focus is the window manager's).
+inline void move_over(const std::string& window) {
+  xdotool({"mousemove", "--window", window, "640", "400"});
+  xdotool({"mousemove", "--window", window, "660", "420"});
+}
+
 // A loopback port nobody listens on, and later a listener on it.
 class ProbePort {
  public:

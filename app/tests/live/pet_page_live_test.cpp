@@ -85,6 +85,9 @@ TEST(LivePetPage, TheSheetPlaysByTheClockAndStoreLeavesThePage) {
     pet.sheet = sheet_id;
     pet.in_store = true;
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) { screens::store::item_pages::show_pet(app::app(), u, pet); }));
+    // The player moves over the window, as the click that opened the page
+    // would.
+    move_over(window);
 
     std::set<std::pair<double, double>> seen;
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {

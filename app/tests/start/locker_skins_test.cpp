@@ -247,16 +247,19 @@ TEST(LockerSkins, TileGridGolden) {
 }
 
 // The tile pictures of a saved skin are drawn once and kept across Locker
-// visits; a file written since shows its new picture, drawn once more.
+// visits, at a pixel a block of the 64 x 128 picture shown (2 KiB); a file
+// written since shows its new picture, drawn once more.
 TEST(LockerSkins, TilePicturesStayAcrossVisitsUntilTheirFileChanges) {
   SkinsWorld w(false);
   const library::Skin ann = w.add("Ann", false, 64, 0xff3a7bd5u);
   w.add("Bob", false, 64, 0xffd5733au);
   w.add("Cid", true, 32, 0xff2e9e5bu);
   const std::uint64_t before = locker::skin_pictures_started();
+  const std::uint64_t kept_before = locker::skin_pictures_kept_bytes();
   w.open();
   ASSERT_EQ(w.cells().size(), 3u);
   EXPECT_EQ(locker::skin_pictures_started() - before, 3u) << "each tile's picture drawn once";
+  EXPECT_EQ(locker::skin_pictures_kept_bytes() - kept_before, 3u * 16 * 32 * 4);
   const auto picture_of = [&](const std::string& name) -> std::vector<std::uint32_t> {
     for (const NodeId cell : w.cells()) {
       if (w.cell_name(cell) != name) continue;

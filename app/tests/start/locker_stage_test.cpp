@@ -29,6 +29,7 @@
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
@@ -52,6 +53,8 @@ namespace dori_launcher::testing {
 namespace {
 
 namespace locker = screens::locker::view;
+namespace figure = screens::figure;
+namespace stage_figure = screens::stage_figure;
 using dori::testsupport::RecordedRequest;
 using dori::testsupport::Reply;
 using dori_ui::node::NodeId;
@@ -727,6 +730,37 @@ TEST(LockerKeptViewers, TheLastArrivingPartBuildsAndAGoneHostBuildsNothing) {
 }
 
 // ---- The cloak and outfit viewers -----------------------------------------------------
+
+// The figures of the skins seen last are kept within their bytes, the
+// least recently used out: of three skins the last two stand at once, the
+// first is built again on a worker.
+TEST(LockerStage, TheKeptFiguresHoldTheLastSkinsWithinTheirBytes) {
+  StageWorld w;
+  const NodeId host = w.ui().stack_pane({});
+  const auto skin = [](std::uint32_t colour) {
+    const std::vector<std::uint32_t> pixels(64 * 64, 0xFF000000u | colour);
+    const std::vector<std::uint8_t> png = *dori_canvas::codec::encode_png(64, 64, pixels);
+    return figure::Skin{std::make_shared<const std::vector<std::uint8_t>>(png), false};
+  };
+  const std::vector<figure::Skin> skins = {skin(0x203040), skin(0x405060), skin(0x607080)};
+  // Whether the figure came at once; else waits for it from the worker.
+  const auto ask = [&](const figure::Skin& s) {
+    bool arrived = false;
+    stage_figure::model_on_worker(w.ui(), {.skin = s, .host = host, .reuse = true},
+                                  [&](Ui&, std::optional<dori_ui::skin3d::PlayerModel> model) {
+                                    EXPECT_TRUE(model.has_value());
+                                    arrived = true;
+                                  });
+    const bool at_once = arrived;
+    EXPECT_TRUE(w.shell.world.pulse_until([&] { return arrived; }));
+    EXPECT_LE(stage_figure::kept_model_bytes(), stage_figure::kKeptModelBytes + stage_figure::kKeptEmoteModelBytes);
+    return at_once;
+  };
+  for (const figure::Skin& s : skins) ask(s);
+  EXPECT_TRUE(ask(skins[2]));
+  EXPECT_TRUE(ask(skins[1]));
+  EXPECT_FALSE(ask(skins[0])) << "the least recently used figure went";
+}
 
 TEST(LockerStage, TheFiguresAreBuiltOnWorkersNeverOnTheUiThread) {
   StageWorld w;

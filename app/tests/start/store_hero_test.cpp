@@ -415,6 +415,31 @@ TEST(StoreHero, EachSwapShowsTheNextAccentsGlowMadeAheadOnItsFirstFrame) {
   EXPECT_EQ(cache.pictures_made(), made) << "nothing kept for a card gone";
 }
 
+// The pictures of the Store's large fills (the hero's glow, the cards')
+// go with the Store: once Home has taken its place, the fill cache holds
+// what Home alone draws.
+TEST(StoreHero, ThePicturesOfTheStoresFillsGoWhenThePageIsLeft) {
+  HeroWorld w;
+  w.featured();
+  dori_ui::paint::FillCache& cache = w.ui().fill_cache();
+  // Each paint draws every node: the window's kept pixels let go first.
+  const auto paint_twice = [&] {
+    for (int i = 0; i < 2; ++i) {
+      w.ui().windows()[w.shell.handles.window].backdrop.reset();
+      (void)dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window);
+    }
+  };
+  paint_twice();
+  ASSERT_GT(cache.bytes(), 0u);
+  w.shell.app->navigate(w.ui(), "home");
+  w.settle();
+  paint_twice();
+  const std::size_t after = cache.bytes();
+  cache.clear();
+  paint_twice();
+  EXPECT_EQ(after, cache.bytes());
+}
+
 TEST(StoreHero, TheFigureTurnedWithWingsThatFollowTheRotation) {
   dori::testsupport::FakeClock clock;
   clock.drive_from_this_thread();

@@ -146,14 +146,18 @@ bool AppHandler::guarded(const char* name, F&& body) {
 
 dori::Status AppHandler::run() {
   guarded("resumed", [&] { open_missing_windows(); });
+  // The start counts as the player's last input until one comes.
+  give_back_.input(dori::clock::steady_now());
   while (!exit_) {
     SDL_Event e;
-    // What the frames kept of their buffers goes back once no frame has
-    // been on its way for a while.
+    // What the frames kept of their buffers goes back as GiveBack says.
     const Instant sleeping = dori::clock::steady_now();
-    if (give_back_.take(sleeping)) give_back_frame_buffers();
+    const bool quiet = quiet_wait(flow_, sleeping);
+    const GiveBack::Now giving = give_back_.take(sleeping);
+    if (giving.still_parts && quiet) let_go_of_still_parts(ui_);
+    if (giving.buffers || giving.still_parts) give_back_frame_buffers();
     std::optional<Instant> until = flow_.until;
-    if (quiet_wait(flow_, sleeping)) {
+    if (quiet) {
       give_back_.quiet(sleeping);
       until = earlier(until, give_back_.due());
     }
@@ -269,6 +273,7 @@ void AppHandler::window_event(const SDL_Event& e) {
   }
   NativeWindow* w = find(id);
   if (!w || w->index >= ui_.windows().size()) return;
+  if (e.type != SDL_WINDOWEVENT) give_back_.input(dori::clock::steady_now());
   const std::size_t index = w->index;
   const double scale = scale_of(*w);
   switch (e.type) {
@@ -447,6 +452,7 @@ void AppHandler::full_turn(Instant now, bool input) {
   const std::uint64_t sent_before = scene3d::view::paced_frames_sent();
   const bool busy = anim::pulse(ui_, false);
   const std::uint64_t sent_after = scene3d::view::paced_frames_sent();
+  if (take_give_back_request()) give_back_.soon();
   if (take_render_purge()) {
     purge_render_caches(ui_);
     gpu_purge_ = true;

@@ -12,6 +12,7 @@ namespace dori_ui::app {
 namespace {
 
 std::atomic<bool> g_purge{false};
+std::atomic<bool> g_give_back{false};
 
 }  // namespace
 
@@ -23,9 +24,13 @@ bool take_render_purge() { return g_purge.exchange(false); }
 // page's and caches' memory back to the system. The pixels a window keeps
 // of its still part (as large as the window) go too, and the working memory
 // the paint's blurs keep for their next frame.
+void let_go_of_still_parts(ui::Ui& ui) {
+  for (ui::Window& w : ui.windows()) w.backdrop.reset();
+}
+
 void purge_render_caches(ui::Ui& ui) {
   ui.clear_paint_caches();
-  for (ui::Window& w : ui.windows()) w.backdrop.reset();
+  let_go_of_still_parts(ui);
   paint::clear_turned_fills();
   dori_canvas::let_go_of_scratch();
   give_back_frame_buffers();
@@ -38,6 +43,10 @@ void keep_frame_buffers() {
 }
 
 void give_back_frame_buffers() { malloc_trim(0); }
+
+void request_give_back() { g_give_back.store(true); }
+
+bool take_give_back_request() { return g_give_back.exchange(false); }
 
 void one_heap_for_all_threads() { mallopt(M_ARENA_MAX, 1); }
 

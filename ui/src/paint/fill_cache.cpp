@@ -320,6 +320,12 @@ void FillCache::sweep(std::uint64_t frame) {
   strokes_.sweep(frame);
 }
 
+void FillCache::drop_unused_since(std::uint64_t frame) {
+  sweep_pictures(entries_, bytes_, frame, 1);
+  sweep_pictures(frosts_, bytes_, frame, 1);
+  strokes_.drop_unused_since(frame);
+}
+
 void FillCache::clear() {
   entries_.clear();
   frosts_.clear();

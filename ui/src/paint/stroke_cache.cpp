@@ -94,6 +94,8 @@ bool StrokeCache::draw(dori_canvas::gfx::Canvas& canvas, const Path& path, const
 
 void StrokeCache::sweep(std::uint64_t frame) { sweep_pictures(entries_, bytes_, frame, kUnusedFrames); }
 
+void StrokeCache::drop_unused_since(std::uint64_t frame) { sweep_pictures(entries_, bytes_, frame, 1); }
+
 void StrokeCache::clear() {
   entries_.clear();
   bytes_ = 0;

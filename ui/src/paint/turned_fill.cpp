@@ -125,6 +125,11 @@ void sweep_turned_fills(std::uint64_t frame) {
   sweep_pictures(s.kept, s.bytes, frame, kTurnedUnusedFrames);
 }
 
+void drop_turned_fills_unused_since(std::uint64_t frame) {
+  TurnedStore& s = turned_store();
+  sweep_pictures(s.kept, s.bytes, frame, 1);
+}
+
 void clear_turned_fills() {
   TurnedStore& s = turned_store();
   s.kept.clear();

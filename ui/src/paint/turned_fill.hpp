@@ -29,6 +29,8 @@ inline constexpr std::size_t kTurnedFillBudget = std::size_t{16} << 20;
 bool draw_turned_fill(dori_canvas::gfx::Canvas& canvas, const css::Paint& paint, const dori_canvas::gfx::Path& path,
                       std::uint64_t frame);
 void sweep_turned_fills(std::uint64_t frame);
+// The pictures not drawn since `frame` go.
+void drop_turned_fills_unused_since(std::uint64_t frame);
 void clear_turned_fills();
 // The kept pictures' bytes, and the pictures made since the thread began.
 std::size_t turned_fill_bytes();

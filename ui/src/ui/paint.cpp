@@ -1161,6 +1161,11 @@ void Ui::paint_window_over(std::size_t index, Canvas& canvas, const std::optiona
   }
 }
 
+void Ui::drop_paint_pictures_unused_since(std::uint64_t frame) {
+  fill_cache_.drop_unused_since(frame);
+  paint::drop_turned_fills_unused_since(frame);
+}
+
 std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
   if (index >= windows_.size()) return std::nullopt;
   mark_due_repaints(index);

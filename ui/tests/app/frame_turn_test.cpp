@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace dori_ui::app {
 namespace {
 
@@ -137,38 +139,81 @@ TEST(FrameTurn, AQuietWaitIsOneWithoutAFrameWithinAQuarterSecond) {
   for (const Case& c : cases) EXPECT_EQ(quiet_wait(c.flow, t0), c.quiet) << c.name;
 }
 
-// The frames' buffers go back once the loop has slept quietly for 5 s
-// since its last paint, and once only: a paint meanwhile starts the wait
-// again, and quiet sleeps with nothing painted since give nothing back.
-TEST(FrameTurn, TheFramesBuffersGoBackFiveQuietSecondsAfterTheLastPaint) {
-  GiveBack rule;
-  const auto s = [](int seconds_x10) { return at(seconds_x10 * 100); };
+// The frames' buffers go back five quiet seconds after the last paint;
+// while frames keep coming, five seconds after the last input; at the next
+// sleep after a paint when asked (the other two still waiting); each time
+// once, with a paint since the last time. The windows' still parts go with
+// the quiet seconds alone, once for each time a paint made them.
+TEST(FrameTurn, TheFramesBuffersGoBackAfterQuietOrAfterInputOrWhenAsked) {
+  using Now = GiveBack::Now;
+  constexpr Now kNothing{}, kBuffers{true, false}, kBoth{true, true}, kStillParts{false, true};
   struct Step {
-    enum { Paint, Quiet, Take } what;
+    enum { Paint, Quiet, Input, Soon, Take } what;
     int at_x10;  // tenths of a second after t0
-    std::optional<int> due_x10;  // the due time after the step
-    bool given = false;  // for a Take: whether the buffers went back
+    std::optional<int> due_x10 = std::nullopt;  // the quiet due time after the step
+    Now given = {};  // for a Take: what went back
   };
-  const Step steps[] = {
-      {Step::Quiet, 0, {}},            // nothing painted yet
-      {Step::Paint, 1, {}},
-      {Step::Quiet, 2, 52},            // five seconds from the first quiet sleep
-      {Step::Quiet, 30, 52},           // a later quiet sleep keeps that time
-      {Step::Take, 51, 52, false},
-      {Step::Paint, 51, {}},           // a frame came: the wait starts again
-      {Step::Take, 52, {}, false},
-      {Step::Quiet, 60, 110},
-      {Step::Take, 110, {}, true},
-      {Step::Quiet, 120, {}},          // nothing painted since
-      {Step::Take, 200, {}, false},
+  const struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"quiet sleeps",
+       {
+           {Step::Quiet, 0},  // nothing painted yet
+           {Step::Paint, 1},
+           {Step::Quiet, 2, 52},  // five seconds from the first quiet sleep
+           {Step::Quiet, 30, 52},  // a later quiet sleep keeps that time
+           {Step::Take, 51, 52, kNothing},
+           {Step::Paint, 51},  // a frame came: the wait starts again
+           {Step::Take, 52, {}, kNothing},
+           {Step::Quiet, 60, 110},
+           {Step::Take, 110, {}, kBoth},
+           {Step::Quiet, 120},  // nothing painted since
+           {Step::Take, 200, {}, kNothing},
+       }},
+      {"frames without end after an input",
+       {
+           {Step::Input, 0},
+           {Step::Paint, 1},
+           {Step::Take, 49, {}, kNothing},
+           {Step::Paint, 49},
+           {Step::Take, 50, {}, kBuffers},
+           {Step::Paint, 51},  // the frames go on, with no input since
+           {Step::Take, 200, {}, kNothing},
+           {Step::Input, 210},  // a click, and frames again
+           {Step::Paint, 211},
+           {Step::Take, 259, {}, kNothing},
+           {Step::Input, 259},  // the next click waits again
+           {Step::Take, 300, {}, kNothing},
+           {Step::Take, 309, {}, kBuffers},
+           {Step::Quiet, 310, 360},  // the frames stopped: the still parts wait
+           {Step::Take, 360, {}, kStillParts},
+       }},
+      {"asked",
+       {
+           {Step::Soon, 0},
+           {Step::Take, 1, {}, kNothing},  // nothing painted since the last time
+           {Step::Paint, 2},
+           {Step::Take, 3, {}, kBuffers},
+           {Step::Take, 4, {}, kNothing},  // once for each request
+           {Step::Quiet, 6, 56},  // the window stands still after it
+           {Step::Take, 56, {}, kBoth},
+       }},
   };
-  for (const Step& step : steps) {
-    bool given = false;
-    if (step.what == Step::Paint) rule.painted();
-    if (step.what == Step::Quiet) rule.quiet(s(step.at_x10));
-    if (step.what == Step::Take) given = rule.take(s(step.at_x10));
-    EXPECT_EQ(given, step.given) << "at " << step.at_x10;
-    EXPECT_EQ(rule.due(), step.due_x10 ? std::optional<Instant>(s(*step.due_x10)) : std::nullopt) << "at " << step.at_x10;
+  const auto s = [](int seconds_x10) { return at(seconds_x10 * 100); };
+  for (const Case& c : cases) {
+    GiveBack rule;
+    for (const Step& step : c.steps) {
+      Now given;
+      if (step.what == Step::Paint) rule.painted();
+      if (step.what == Step::Quiet) rule.quiet(s(step.at_x10));
+      if (step.what == Step::Input) rule.input(s(step.at_x10));
+      if (step.what == Step::Soon) rule.soon();
+      if (step.what == Step::Take) given = rule.take(s(step.at_x10));
+      EXPECT_EQ(given, step.given) << c.name << " at " << step.at_x10;
+      EXPECT_EQ(rule.due(), step.due_x10 ? std::optional<Instant>(s(*step.due_x10)) : std::nullopt)
+          << c.name << " at " << step.at_x10;
+    }
   }
 }
 

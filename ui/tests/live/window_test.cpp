@@ -31,6 +31,7 @@
 #include "live/endless_slide.hpp"
 #include "live/on_ui.hpp"
 #include "live/x_screen.hpp"
+#include "ui/backdrop.hpp"
 
 // fontconfig keeps a block from its first initialisation that only FcFini
 // frees, and SDL's video start that finds no display leaves one of D-Bus's;
@@ -185,6 +186,38 @@ TEST(LiveWindow, ASoftwareWindowShowsTheChangedRowsAndKeepsTheRest) {
   EXPECT_TRUE(shown);
   EXPECT_TRUE(changed);
   EXPECT_TRUE(kept);
+}
+
+// The pixels a window keeps of its still part (as large as the window)
+// go once the window has stood still for a while: kept while one node
+// changes paint after paint, let go with the frames' buffers.
+TEST(LiveWindow, AWindowStandingStillLetsGoOfItsStillPart) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const testing::SoftwarePresenting software;
+  Page page;
+  const NodeId card = page.ui.create({}, "Region");
+  page.ui.set_style(card, "-fx-background-color: #202020;");
+  page.ui.insert_child(page.root, 0, card);
+  page.ui.relocate(card, 100, 20);
+  page.ui.set_pref_size(card, 80, 80);
+  bool kept = false, let_go = false;
+  run_with_x_side(page.ui, [&](const Wake& wake) {
+    if (!testing::first_frame_painted(wake)) return;
+    for (const char* colour : {"#00ff00", "#00ee00", "#00dd00"}) {
+      std::uint64_t painted = 0;
+      testing::on_ui(wake, [&](ui::Ui& ui) {
+        painted = ui.paint_frames();
+        ui.set_style(page.field, std::string("-fx-background-color: ") + colour + ";");
+      });
+      testing::until_on_ui(wake, [&](ui::Ui& ui) { return ui.paint_frames() > painted; });
+    }
+    kept = testing::until_on_ui(wake, [&](ui::Ui& ui) { return ui::holds_backdrop(ui, page.window); },
+                                std::chrono::seconds(1));
+    let_go = testing::until_on_ui(wake, [&](ui::Ui& ui) { return !ui::holds_backdrop(ui, page.window); });
+    close_main(wake);
+  });
+  EXPECT_TRUE(kept) << "the still part was never kept";
+  EXPECT_TRUE(let_go);
 }
 
 // Runs the page until the screen shows it.

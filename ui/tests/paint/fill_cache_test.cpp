@@ -119,6 +119,36 @@ TEST(FillCache, ASizeOrColourChangeDrawsTheNewLookAndKeepsToItsBudget) {
   EXPECT_EQ(scene.ui.fill_cache().bytes(), 0u);
 }
 
+// A page that left takes the pictures only it drew along: what no paint
+// since then drew goes, with its bytes; what the page in its place drew
+// stays and is drawn from its picture again.
+TEST(FillCache, ThePicturesNoPaintDrewSinceAFrameGoWhenAsked) {
+  struct TwoCards : Scene {
+    NodeId left, right;
+    TwoCards() : Scene(420, 300) {
+      left = place(kCover, 10, 10, 190, 280);
+      right = place(kCover, 220, 10, 190, 260);
+    }
+  };
+  TwoCards alone;
+  alone.ui.destroy(alone.left);
+  for (int paint = 0; paint < 2; ++paint) alone.paint();
+  const std::size_t right_only = alone.ui.fill_cache().bytes();
+  ASSERT_GT(right_only, 0u);
+
+  TwoCards scene;
+  for (int paint = 0; paint < 2; ++paint) scene.paint();
+  const std::uint64_t made = scene.ui.fill_cache().pictures_made();
+  ASSERT_EQ(made, 4u);  // two gradients each
+  scene.ui.destroy(scene.left);
+  scene.paint();
+  const std::uint64_t gone_at = scene.ui.paint_frames();
+  scene.ui.drop_paint_pictures_unused_since(gone_at);
+  EXPECT_EQ(scene.ui.fill_cache().bytes(), right_only);
+  EXPECT_TRUE(same_pixels(scene.paint(), alone.paint()));
+  EXPECT_EQ(scene.ui.fill_cache().pictures_made(), made) << "the right card's pictures stayed";
+}
+
 TEST(FillCache, AMovingGradientASmallFillAndAPartlyShownOneMakeNoPicture) {
   {
     // Between other pixels every frame, as an entrance slides it in.

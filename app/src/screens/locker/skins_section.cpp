@@ -50,12 +50,18 @@ Action skin_action(F f) {
 // The tile pictures made so far, by file, arm width and the file's version
 // (its size and modification time as the last library read found them), so
 // a file written since gives a new picture; none when the file gives no
-// picture. Kept across visits within a budget. UI thread.
+// picture. Kept across visits within a budget, at one pixel a block of the
+// picture shown (16 x 32, 2 KiB: the page's shown pictures go with the
+// page). UI thread.
 using TilePicture = std::optional<dori_ui::image::Image>;
-constexpr std::uint64_t kTilePictureBytes = std::uint64_t{8} << 20;
+using KeptPicture = TilePicture;
+constexpr std::uint32_t kBlock = 4;  // a pixel of the front shows as a 4 x 4 block
+constexpr std::uint32_t kFrontWidth = 16;
+constexpr std::uint32_t kFrontHeight = 32;
+constexpr std::uint64_t kTilePictureBytes = std::uint64_t{1} << 20;
 constexpr std::uint64_t kNoPictureBytes = 64;
-dori::LruBytes<std::string, TilePicture>& made_pictures() {
-  thread_local dori::LruBytes<std::string, TilePicture> made(kTilePictureBytes);
+dori::LruBytes<std::string, KeptPicture>& made_pictures() {
+  thread_local dori::LruBytes<std::string, KeptPicture> made(kTilePictureBytes);
   return made;
 }
 thread_local std::uint64_t t_pictures_started = 0;
@@ -70,8 +76,38 @@ std::map<std::string, Drawing>& drawing() {
   return pictures;
 }
 
-std::uint64_t picture_bytes(const TilePicture& picture) {
+std::uint64_t picture_bytes(const KeptPicture& picture) {
   return picture ? std::uint64_t{4} * picture->width() * picture->height() : kNoPictureBytes;
+}
+
+// The tile picture as kept: a pixel of each block. Worker threads.
+KeptPicture kept_picture(const TilePicture& picture) {
+  if (!picture || picture->width() != kFrontWidth * kBlock || picture->height() != kFrontHeight * kBlock) {
+    return std::nullopt;
+  }
+  const std::vector<std::uint32_t> shown = picture->to_argb();
+  std::vector<std::uint32_t> kept(std::size_t{kFrontWidth} * kFrontHeight);
+  for (std::uint32_t y = 0; y < kFrontHeight; ++y) {
+    for (std::uint32_t x = 0; x < kFrontWidth; ++x) {
+      kept[std::size_t{y} * kFrontWidth + x] = shown[std::size_t{y} * kBlock * kFrontWidth * kBlock + std::size_t{x} * kBlock];
+    }
+  }
+  return dori_ui::image::Image::from_argb(kFrontWidth, kFrontHeight, kept);
+}
+
+// The picture a tile shows of the kept one: each pixel a block again.
+TilePicture shown_picture(const KeptPicture& kept) {
+  if (!kept) return std::nullopt;
+  const std::vector<std::uint32_t> front = kept->to_argb();
+  if (front.size() != std::size_t{kFrontWidth} * kFrontHeight) return std::nullopt;
+  constexpr std::uint32_t width = kFrontWidth * kBlock;
+  std::vector<std::uint32_t> shown(std::size_t{width} * kFrontHeight * kBlock);
+  for (std::uint32_t y = 0; y < kFrontHeight * kBlock; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      shown[std::size_t{y} * width + x] = front[std::size_t{y / kBlock} * kFrontWidth + x / kBlock];
+    }
+  }
+  return dori_ui::image::Image::from_argb(width, kFrontHeight * kBlock, shown);
 }
 
 // The version of a skin's file: its size and modification time, empty
@@ -176,8 +212,8 @@ void show_tile_picture(Ui& ui, NodeId view, const TilePicture& picture) {
 // empty until the picture thread has read and drawn the file.
 NodeId tile_picture(Ui& ui, const fs::path& file, bool slim, const std::string& version) {
   std::string slot = file.string() + (slim ? "|slim|" : "|classic|") + version;
-  if (const TilePicture* known = made_pictures().find(slot)) {
-    return *known ? picture_view(ui, *known) : skin_icon(ui);
+  if (const KeptPicture* known = made_pictures().find(slot)) {
+    return *known ? picture_view(ui, shown_picture(*known)) : skin_icon(ui);
   }
   const NodeId view = picture_view(ui, std::nullopt);
   if (const auto it = drawing().find(slot); it != drawing().end() && it->second.ui == ui.serial()) {
@@ -187,10 +223,11 @@ NodeId tile_picture(Ui& ui, const fs::path& file, bool slim, const std::string& 
   drawing()[slot] = Drawing{ui.serial(), {view}};
   ++t_pictures_started;
   widgets::art_task(
-      ui, [file, slim] { return skin_tile_picture(file, slim); },
-      [slot = std::move(slot)](Ui& u, TilePicture picture) {
-        const std::uint64_t bytes = picture_bytes(picture);
-        (void)made_pictures().insert(slot, picture, bytes);
+      ui, [file, slim] { return kept_picture(skin_tile_picture(file, slim)); },
+      [slot = std::move(slot)](Ui& u, KeptPicture kept) {
+        const std::uint64_t bytes = picture_bytes(kept);
+        const TilePicture picture = shown_picture(kept);
+        (void)made_pictures().insert(slot, std::move(kept), bytes);
         std::vector<NodeId> views;
         if (const auto it = drawing().find(slot); it != drawing().end() && it->second.ui == u.serial()) {
           views = std::move(it->second.views);
@@ -266,6 +303,8 @@ void forget_skin_pictures() {
 }
 
 std::uint64_t skin_pictures_started() { return t_pictures_started; }
+
+std::uint64_t skin_pictures_kept_bytes() { return made_pictures().bytes(); }
 
 std::string skin_title(const library::Skin& skin) {
   return skin.name.value_or("") + (skin.slim ? "  \u00b7  slim" : "  \u00b7  classic");

@@ -130,11 +130,13 @@ void Viewer::apply(Ui& ui, TailRead read) {
   const auto gone = std::find_if(sequences_.begin(), sequences_.end(), [first](std::uint64_t s) { return s >= first; });
   const auto dropped = static_cast<std::ptrdiff_t>(gone - sequences_.begin());
   sequences_.erase(sequences_.begin(), gone);
-  keys_.erase(keys_.begin(), keys_.begin() + dropped);
+  keys_->erase(keys_->begin(), keys_->begin() + dropped);
   filtered_->erase(filtered_->begin(), filtered_->begin() + dropped);
   const auto fresh = buffer_.end() - static_cast<std::ptrdiff_t>(std::min(added, buffer_.size()));
   for (auto it = fresh; it != buffer_.end(); ++it) keep_if_shown(filter, it->first, it->second);
-  show_filtered(ui);
+  // Rows show the lines after the dropped ones: a row keeps its line only
+  // when none was dropped.
+  show_filtered(ui, [dropped](std::size_t) { return dropped == 0; });
 }
 
 Viewer::Filter Viewer::current_filter(Ui& ui) const {
@@ -150,40 +152,35 @@ void Viewer::keep_if_shown(const Filter& filter, std::uint64_t sequence, const L
     return;
   }
   sequences_.push_back(sequence);
-  keys_.push_back(std::make_shared<const std::string>(std::to_string(sequence)));
+  keys_->push_back(std::make_shared<const std::string>(std::to_string(sequence)));
   filtered_->push_back(line);
 }
 
 void Viewer::refresh(Ui& ui) {
   filter_ = current_filter(ui);
-  sequences_.clear();
-  keys_.clear();
+  const std::deque<std::uint64_t> before = std::exchange(sequences_, {});
+  keys_->clear();
   filtered_->clear();
   for (const auto& [sequence, line] : buffer_) keep_if_shown(filter_, sequence, line);
-  show_filtered(ui);
+  show_filtered(ui, [&](std::size_t row) { return row < before.size() && before[row] == sequences_[row]; });
 }
 
-void Viewer::show_filtered(Ui& ui) {
-  auto keys = std::make_shared<const std::vector<node::SharedText>>(keys_);
+void Viewer::show_filtered(Ui& ui, const std::function<bool(std::size_t)>& still_shows) {
   node::Node* list = ui.node(nodes.list);
   auto* data = list ? list->kind.get<node::ListViewData>() : nullptr;
   if (!data) return;
   // A built row whose line is still the row's line stays (new lines only
   // add rows at the end); the others are built again.
-  const std::shared_ptr<const std::vector<node::SharedText>> before = data->items;
   std::vector<std::pair<std::size_t, NodeId>> built = std::exchange(data->cells, {});
-  const auto same_line = [&](std::size_t row) {
-    return before && row < before->size() && row < keys->size() && *(*before)[row] == *(*keys)[row];
-  };
   for (auto& [row, cell] : built) {
-    if (same_line(row)) {
+    if (row < keys_->size() && still_shows(row)) {
       data->cells.emplace_back(row, cell);
     } else {
       ui.destroy(cell);
     }
   }
-  data->items = keys;
-  data->item_count = keys->size();
+  data->items = keys_;
+  data->item_count = keys_->size();
   data->row_heights.clear();
   data->selected.reset();
   ui.request_layout(nodes.list);
@@ -197,10 +194,10 @@ void Viewer::scroll_to_last(Ui& ui) {
   if (!data || data->item_count == 0) return;
   // Rows not measured yet count with the list's row height.
   const double unknown = data->cell_size > 0 ? data->cell_size : 24;
-  double top = 0;
-  for (std::size_t i = 0; i + 1 < data->item_count; ++i) {
-    const double h = i < data->row_heights.size() ? data->row_heights[i] : 0;
-    top += h > 0 ? h : unknown;
+  const std::size_t above = data->item_count - 1;
+  double top = static_cast<double>(above) * unknown;
+  for (std::size_t i = 0; i < above && i < data->row_heights.size(); ++i) {
+    if (data->row_heights[i] > 0) top += data->row_heights[i] - unknown;
   }
   data->scroll_offset = top;
   ui.request_layout(nodes.list);
@@ -220,7 +217,7 @@ void Viewer::open_folder() const {
   widgets::open_or_log(path->parent_path().string());
 }
 
-std::string copy_text(const std::vector<Line>& lines) {
+std::string copy_text(const std::deque<Line>& lines) {
   std::string out;
   for (const Line& line : lines) {
     if (!line.time.empty()) out += "[" + line.time + "] [" + line.thread + "/" + line.level + "]: ";
@@ -252,7 +249,7 @@ NodeId log_card(Ui& ui, PathSource source, std::shared_ptr<LogCounts> counts) {
   const NodeId toolbar = ui.hbox({n.search, n.all, n.warnings, n.errors, n.follow, spacer, n.copy, folder}, 8);
   ui.set_alignment(toolbar, dori_ui::css::Pos::CenterLeft);
 
-  const std::shared_ptr<std::vector<Line>> lines = viewer->filtered();
+  const std::shared_ptr<std::deque<Line>> lines = viewer->filtered();
   n.list = ui.list_view({}, [lines](Ui& u, std::size_t row, std::string_view) {
     if (row >= lines->size()) return u.label(node::kLabel, "Label", {}, "");
     return row_cell(u, (*lines)[row]);

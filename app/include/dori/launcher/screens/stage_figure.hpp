@@ -45,6 +45,17 @@ struct FigureOrder {
   bool reuse = false;
 };
 
+// The models of skins built before (the figures of `reuse` orders, the
+// emote figures) are kept within these many bytes of meshes and textures
+// for each of the two kinds, the least recently used out: room for the
+// figure of the skin shown and the one before. A figure holds about 3 MB,
+// most of it its two textures; an emote figure of a skin whose outer layer
+// is opaque all over about 10 MB, which a smaller bound would never keep.
+inline constexpr std::uint64_t kKeptModelBytes = std::uint64_t{6} << 20;
+inline constexpr std::uint64_t kKeptEmoteModelBytes = std::uint64_t{24} << 20;
+// The bytes the kept models of both kinds hold.
+std::uint64_t kept_model_bytes();
+
 using ModelDone = std::function<void(dori_ui::ui::Ui&, std::optional<dori_ui::skin3d::PlayerModel>)>;
 using ViewerDone = std::function<void(dori_ui::ui::Ui&, std::optional<NodeId>)>;
 

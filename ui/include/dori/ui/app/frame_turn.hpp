@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "dori/clock.hpp"
 
@@ -82,34 +83,69 @@ int wait_timeout_ms(const ControlFlow& flow, Instant now);
 inline constexpr std::chrono::milliseconds kQuietWait{250};
 bool quiet_wait(const ControlFlow& flow, Instant now);
 
-// When the frames' kept buffers go back to the system: once the loop has
-// been quiet for `kGiveBackAfter` since the last paint. A page the player
-// opens sooner finds its memory still mapped; given back at each quiet
-// sleep, the next page's first frames touched thousands of new pages.
+// When the frames' kept buffers go back to the system, each time with a
+// paint since the last time:
+// - once the loop has been quiet for `kGiveBackAfter` since the last paint;
+// - while frames keep coming (a turning figure, a scene's motion: the loop
+//   is never quiet), once `kGiveBackAfter` has passed since the player's
+//   last input, the loop's start counting as one: the player watches the
+//   page instead of going from page to page;
+// - at once, when asked (`soon`): a motion that made large buffers has
+//   ended, and what comes next is still.
+// The pixels the windows keep of their still parts go with the first rule
+// alone, once for each time a paint made them again: a window standing
+// still keeps no copy of itself.
+// A page the player opens sooner finds its memory still mapped; given back
+// at each quiet sleep, the next page's first frames touched thousands of
+// new pages.
 inline constexpr std::chrono::seconds kGiveBackAfter{5};
 class GiveBack {
  public:
+  // What goes back now.
+  struct Now {
+    bool buffers = false;
+    bool still_parts = false;
+    friend bool operator==(const Now&, const Now&) = default;
+  };
   void painted() {
     painted_ = true;
-    due_.reset();
+    still_painted_ = true;
+    quiet_due_.reset();
   }
   // The loop is about to sleep quietly.
   void quiet(Instant now) {
-    if (painted_ && !due_) due_ = now + kGiveBackAfter;
+    if ((painted_ || still_painted_) && !quiet_due_) quiet_due_ = now + kGiveBackAfter;
   }
+  // The player's input, or the loop's start.
+  void input(Instant now) { input_due_ = now + kGiveBackAfter; }
+  // At the loop's next sleep after a paint.
+  void soon() { soon_ = true; }
   // When the quiet sleep ends to give the buffers back, if it has to.
-  const std::optional<Instant>& due() const { return due_; }
-  // True once the time has come: the buffers go back now.
-  bool take(Instant now) {
-    if (!due_ || now < *due_) return false;
-    due_.reset();
-    painted_ = false;
-    return true;
+  const std::optional<Instant>& due() const { return quiet_due_; }
+  // What goes back once its time has come. An asked give back leaves the
+  // other two waiting: the window may stand still after it.
+  Now take(Instant now) {
+    if (quiet_due_ && now >= *quiet_due_) {
+      const Now out{painted_, still_painted_};
+      *this = GiveBack{};
+      return out;
+    }
+    if (!painted_) return {};
+    if (input_due_ && now >= *input_due_) {
+      input_due_.reset();
+      soon_ = false;
+      painted_ = false;
+      return {true, false};
+    }
+    return {std::exchange(soon_, false), false};
   }
 
  private:
-  bool painted_ = false;  // since the buffers last went back
-  std::optional<Instant> due_;
+  bool painted_ = false;        // since the buffers last went back
+  bool still_painted_ = false;  // since the still parts last went
+  bool soon_ = false;
+  std::optional<Instant> quiet_due_;
+  std::optional<Instant> input_due_;
 };
 
 }  // namespace dori_ui::app

@@ -11,6 +11,10 @@ class Ui;
 namespace dori_ui::app {
 
 void request_render_purge();
+// The pixels the windows keep of their still parts (each as large as its
+// window) go; the next repaint paints its own area and keeps what it needs
+// again.
+void let_go_of_still_parts(ui::Ui& ui);
 // Takes the request: true once for each raising.
 bool take_render_purge();
 // What the loop does for a taken request: the Ui's paint caches go.
@@ -30,6 +34,11 @@ inline constexpr int kHeapBlockBytes = 32 << 20;
 inline constexpr int kKeptFreeBytes = 32 << 20;
 void keep_frame_buffers();
 void give_back_frame_buffers();
+// Any thread: the loop gives the frames' kept buffers back at its next
+// sleep after a paint (a motion that made large buffers has ended).
+void request_give_back();
+// Takes the request: true once for each raising.
+bool take_give_back_request();
 
 // glibc gives a thread that allocates while another holds the heap a heap
 // of its own. The free top of such a heap goes back to the system only

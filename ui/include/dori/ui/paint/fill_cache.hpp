@@ -114,6 +114,9 @@ class FillCache {
 
   // Drops the keys last drawn 240 or more frames before `frame`.
   void sweep(std::uint64_t frame);
+  // Drops the keys, with their pictures, not drawn since `frame`: what a
+  // page that left drew alone.
+  void drop_unused_since(std::uint64_t frame);
   void clear();
   // A picture larger than the budget is never kept; a smaller budget drops
   // the least recently used pictures at once.

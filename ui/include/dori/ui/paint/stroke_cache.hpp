@@ -37,6 +37,8 @@ class StrokeCache {
 
   // Drops the keys last drawn 240 or more frames before `frame`.
   void sweep(std::uint64_t frame);
+  // Drops the keys, with their coverages, not drawn since `frame`.
+  void drop_unused_since(std::uint64_t frame);
   void clear();
   // A coverage larger than the budget is never kept; a smaller budget
   // drops the least recently used at once.

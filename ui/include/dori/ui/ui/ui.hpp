@@ -796,6 +796,10 @@ class Ui {
     layer_cache_.clear();
     fill_cache_.clear();
   }
+  // The pictures of large fills, frosts, strokes and turned fills that no
+  // paint since paint frame `frame` drew go: what a page that left drew
+  // alone. The pictures of nodes go with their nodes.
+  void drop_paint_pictures_unused_since(std::uint64_t frame);
 
   // ---- Glass ---------------------------------------------------------------
 

@@ -47,6 +47,9 @@ void skins_opened(dori_ui::ui::Ui& ui);
 void forget_skin_pictures();
 // How many tile pictures were handed to the picture thread so far.
 std::uint64_t skin_pictures_started();
+// The bytes of the tile pictures kept across visits: a pixel of each block
+// of the picture shown. UI thread.
+std::uint64_t skin_pictures_kept_bytes();
 // "{name}  ·  slim" or "{name}  ·  classic".
 std::string skin_title(const dori_core::data::skin_library::Skin& skin);
 

@@ -69,7 +69,7 @@ class Viewer {
 
   Nodes nodes;
   const std::deque<std::pair<std::uint64_t, Line>>& buffer() const { return buffer_; }
-  const std::shared_ptr<std::vector<Line>>& filtered() const { return filtered_; }
+  const std::shared_ptr<std::deque<Line>>& filtered() const { return filtered_; }
   const std::shared_ptr<LogCounts>& counts() const { return counts_; }
   bool busy() const { return busy_; }
 
@@ -87,17 +87,19 @@ class Viewer {
   Filter current_filter(dori_ui::ui::Ui& ui) const;
   // Appends the line to the shown ones when it passes the filter.
   void keep_if_shown(const Filter& filter, std::uint64_t sequence, const Line& line);
-  // Hands the shown lines to the list, keeping the rows still showing
-  // their line.
-  void show_filtered(dori_ui::ui::Ui& ui);
+  // Hands the shown lines to the list, keeping the built rows for which
+  // `still_shows` holds (given the row): they show their line still.
+  void show_filtered(dori_ui::ui::Ui& ui, const std::function<bool(std::size_t)>& still_shows);
 
   PathSource source_;
   std::shared_ptr<LogCounts> counts_;
-  // The shown lines, their buffer sequences and their list keys, and the
-  // filter they passed.
-  std::shared_ptr<std::vector<Line>> filtered_ = std::make_shared<std::vector<Line>>();
-  std::vector<std::uint64_t> sequences_;
-  std::vector<std::shared_ptr<const std::string>> keys_;
+  // The shown lines, their buffer sequences and their list keys (the list
+  // reads the keys where they are: arriving lines change them in place),
+  // and the filter they passed.
+  std::shared_ptr<std::deque<Line>> filtered_ = std::make_shared<std::deque<Line>>();
+  std::deque<std::uint64_t> sequences_;
+  std::shared_ptr<std::vector<std::shared_ptr<const std::string>>> keys_ =
+      std::make_shared<std::vector<std::shared_ptr<const std::string>>>();
   Filter filter_;
   std::deque<std::pair<std::uint64_t, Line>> buffer_;
   std::uint64_t next_sequence_ = 0;
@@ -113,7 +115,7 @@ std::shared_ptr<Viewer> viewer_of(dori_ui::ui::Ui& ui, NodeId card);
 
 // The shown lines as text: "[{time}] [{thread}/{level}]: {message}" for a
 // line with a time, else its message; one line each.
-std::string copy_text(const std::vector<Line>& lines);
+std::string copy_text(const std::deque<Line>& lines);
 
 // "{} s" below a minute, "{} min {} s" below an hour, else "{} h {} min";
 // a negative time is 0 s.
