@@ -20,7 +20,7 @@
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/nbt.hpp"
-#include "dori/launcher/screens/bug_report.hpp"
+#include "dori/launcher/screens/tester/bug_report.hpp"
 #include "dori/testsupport/nbt_writer.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "memory_peak.hpp"

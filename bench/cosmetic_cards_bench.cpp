@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "dori/launcher/screens/cosmetic_ui.hpp"
-#include "dori/launcher/screens/kill_fx_sound.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/kill_fx_sound.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/pulse.hpp"

@@ -19,8 +19,8 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/instance/paths.hpp"
-#include "dori/launcher/screens/crash_report.hpp"
-#include "dori/launcher/screens/doctor_panel.hpp"
+#include "dori/launcher/screens/crash/crash_report.hpp"
+#include "dori/launcher/screens/crash/doctor_panel.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/dialog/dialog.hpp"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "dori/core/data/emotes/emotes.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/emote_stage.hpp"
 #include "dori/ui/anim/frame_timer.hpp"

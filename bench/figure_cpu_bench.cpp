@@ -36,8 +36,8 @@
 #include <vector>
 
 #include "dori/clock.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
-#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/home/player.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/app/watchdog.hpp"

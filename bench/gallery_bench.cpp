@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
-#include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/instance/project_detail/pictures.hpp"
+#include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/profile/project_detail/pictures.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/image.hpp"

@@ -15,14 +15,14 @@
 #include <thread>
 
 #include "dori/canvas/gfx/surface.hpp"
-#include "dori/launcher/screens/figure_maker.hpp"
-#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
+#include "dori/launcher/screens/home/player.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
-#include "dori/ui/node/kind.hpp"
 #include "ratio_reporter.hpp"
 #include "start/home_world.hpp"
 #include "window_painter.hpp"

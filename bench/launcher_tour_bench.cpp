@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "dori/launcher/screens/launcher_tour.hpp"
-#include "dori/launcher/screens/version_art.hpp"
+#include "dori/launcher/screens/settings/launcher_tour.hpp"
+#include "dori/launcher/screens/settings/version_art.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "ratio_reporter.hpp"

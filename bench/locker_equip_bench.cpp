@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "dori/core/json.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/locker/actions.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/locker/view.hpp"

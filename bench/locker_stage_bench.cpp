@@ -16,11 +16,11 @@
 #include <string>
 
 #include "dori/core/data/wear.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/testsupport/temp_home.hpp"
 #include "cpu_second.hpp"
 #include "item_page_shell.hpp"
 #include "memory_peak.hpp"

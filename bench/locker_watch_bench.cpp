@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/screens/home_player/locker_watch.hpp"
+#include "dori/launcher/screens/home/player/locker_watch.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "ratio_reporter.hpp"
 

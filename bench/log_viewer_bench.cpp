@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "dori/launcher/screens/running_instance/viewer.hpp"
+#include "dori/launcher/screens/running/viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ratio_reporter.hpp"
 

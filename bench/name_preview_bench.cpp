@@ -17,7 +17,7 @@
 #include "allocations.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/shared/name_style.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/locker/effects.hpp"
 #include "dori/launcher/screens/locker/name_preview.hpp"
 #include "dori/ui/anim/frame_timer.hpp"

@@ -26,7 +26,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/profiles/archive.hpp"
 #include "dori/launcher/profiles/duplicate.hpp"
-#include "dori/launcher/screens/instance_settings.hpp"
+#include "dori/launcher/screens/profile/settings.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/anim/pulse.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/screens/instance/project_detail/body.hpp"
+#include "dori/launcher/screens/profile/project_detail/body.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "launcher_window.hpp"

@@ -21,8 +21,8 @@
 
 #include "dori/core/files/dir_entries.hpp"
 #include "dori/core/instance/paths.hpp"
-#include "dori/launcher/screens/instance/schem_preview/schem_preview.hpp"
-#include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
+#include "dori/launcher/screens/profile/schem_preview/schem_preview.hpp"
+#include "dori/launcher/screens/profile/schematics_tab/schematics_tab.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "ratio_reporter.hpp"
 #include "screens/instance/schematic_files.hpp"

@@ -15,7 +15,7 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/shell/home_search.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/ui/ui.hpp"

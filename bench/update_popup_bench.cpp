@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
-#include "dori/launcher/screens/update_dialog.hpp"
-#include "dori/launcher/screens/update_popup.hpp"
+#include "dori/launcher/screens/update/dialog.hpp"
+#include "dori/launcher/screens/update/popup.hpp"
 #include "dori/system/game_jars/game_jars.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "ratio_reporter.hpp"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "dori/launcher/screens/version_migration.hpp"
+#include "dori/launcher/screens/settings/version_migration.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "ratio_reporter.hpp"
 

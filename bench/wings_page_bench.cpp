@@ -17,7 +17,7 @@
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/json.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/wings_page.hpp"
 #include "item_page_shell.hpp"

@@ -1,7 +1,7 @@
 // Local dates with English month names, whatever the time zone's offset or
 // the process locale.
 
-#include "dori/launcher/dates.hpp"
+#include "dori/launcher/common/dates.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/easter_eggs.hpp"
+#include "dori/launcher/screens/home/easter_eggs.hpp"
 
 #include <gtest/gtest.h>
 

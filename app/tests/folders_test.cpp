@@ -1,7 +1,7 @@
 // Where the launcher finds its resources and Java runtime, and what the
 // runtime's release file says.
 
-#include "dori/launcher/folders.hpp"
+#include "dori/launcher/common/folders.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "dori/launcher/screens/color_field.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"

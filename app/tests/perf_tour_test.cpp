@@ -1,4 +1,4 @@
-#include "dori/launcher/perf_tour.hpp"
+#include "dori/launcher/perf/perf_tour.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

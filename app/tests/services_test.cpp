@@ -1,6 +1,6 @@
 // The service client's options.
 
-#include "dori/launcher/services.hpp"
+#include "dori/launcher/common/services.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The service client's way to the UI thread.
 
-#include "dori/launcher/ui_hooks.hpp"
+#include "dori/launcher/common/ui_hooks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "dori/launcher/screens/instance/schem_preview/schem_preview.hpp"
+#include "dori/launcher/screens/profile/schem_preview/schem_preview.hpp"
 #include "fuzz_support.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 
 #include "dori/launcher/app/page.hpp"
 #include "dori/launcher/app/root_input.hpp"
-#include "dori/launcher/perf.hpp"
+#include "dori/launcher/perf/perf.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/system/game/game.hpp"

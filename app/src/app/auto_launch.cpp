@@ -5,8 +5,8 @@
 
 #include "dori/ascii.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/launch/launch.hpp"
-#include "dori/launcher/log.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/ui/ui.hpp"

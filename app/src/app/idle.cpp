@@ -2,7 +2,7 @@
 #include <chrono>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/purge.hpp"
 #include "dori/ui/aura_fx/prewarm.hpp"

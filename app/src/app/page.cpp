@@ -6,7 +6,7 @@
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/app/page.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/anim/animation.hpp"

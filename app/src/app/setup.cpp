@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dori/core/files/files.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/net/auth/shared_handle.hpp"
 #include "dori/system/game/instant_play.hpp"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/anim/release.hpp"

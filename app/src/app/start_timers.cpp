@@ -2,7 +2,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/popovers.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/shell.hpp"
 #include "dori/launcher/widgets/toast.hpp"

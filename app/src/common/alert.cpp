@@ -1,4 +1,4 @@
-#include "dori/launcher/alert.hpp"
+#include "dori/launcher/common/alert.hpp"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/dates.hpp"
+#include "dori/launcher/common/dates.hpp"
 
 #include <array>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "dori/launcher/fault.hpp"
+#include "dori/launcher/common/fault.hpp"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/folders.hpp"
+#include "dori/launcher/common/folders.hpp"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 
 #include "dori/result.hpp"
 #include "dori/system/log.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,12 +17,12 @@
 #include "dori/canvas/font/look_up.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/folder_io.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/text/embedded_fonts.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "res_pictures.hpp"
+#include "common/res_pictures.hpp"
 
 namespace dori_launcher::res {
 

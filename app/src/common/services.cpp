@@ -1,9 +1,9 @@
-#include "dori/launcher/services.hpp"
+#include "dori/launcher/common/services.hpp"
 
 #include <chrono>
 #include <cstdlib>
 
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/net/catalogue/lookup.hpp"
 #include "dori/net/core/net_backend.hpp"
 #include "dori/net/party/mod_sync.hpp"

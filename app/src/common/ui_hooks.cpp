@@ -1,4 +1,4 @@
-#include "dori/launcher/ui_hooks.hpp"
+#include "dori/launcher/common/ui_hooks.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/window_state.hpp"
+#include "dori/launcher/common/window_state.hpp"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "dori/launcher/perf.hpp"
+#include "dori/launcher/perf/perf.hpp"
 
 #include <atomic>
 

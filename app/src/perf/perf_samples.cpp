@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/perf.hpp"
-#include "dori/launcher/perf_tour.hpp"
+#include "dori/launcher/perf/perf.hpp"
+#include "dori/launcher/perf/perf_tour.hpp"
 #include "dori/ui/app/gates.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/unicode_space.hpp"

@@ -1,6 +1,6 @@
 // The perf and lag tours.
 
-#include "dori/launcher/perf_tour.hpp"
+#include "dori/launcher/perf/perf_tour.hpp"
 
 #include <algorithm>
 #include <array>
@@ -15,7 +15,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/perf.hpp"
+#include "dori/launcher/perf/perf.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/app/gates.hpp"

@@ -8,7 +8,7 @@
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/core/mods/client_jar.hpp"
 #include "dori/core/mods/mods.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/system/game_jars/game_jars.hpp"

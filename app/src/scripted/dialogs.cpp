@@ -9,12 +9,12 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/launch/mod_rules.hpp"
-#include "dori/launcher/screens/doctor_panel.hpp"
-#include "dori/launcher/screens/profile_code.hpp"
-#include "dori/launcher/screens/report_questions.hpp"
+#include "dori/launcher/screens/crash/doctor_panel.hpp"
+#include "dori/launcher/screens/profile/profile_code.hpp"
+#include "dori/launcher/screens/running/system_check.hpp"
 #include "dori/launcher/screens/social/report_dialog.hpp"
-#include "dori/launcher/screens/system_check.hpp"
-#include "dori/launcher/screens/update_dialog.hpp"
+#include "dori/launcher/screens/tester/report_questions.hpp"
+#include "dori/launcher/screens/update/dialog.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::doctor_panel {

@@ -1,4 +1,4 @@
-#include "dori/launcher/gate_a.hpp"
+#include "dori/launcher/scripted/gate_a.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -6,11 +6,11 @@
 #include "dori/clock.hpp"
 #include "dori/core/files/append.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/app/start.hpp"
-#include "dori/launcher/gate_flow.hpp"
+#include "dori/launcher/scripted/gate_flow.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/system/properties.hpp"
-#include "dori/guards.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/app/gates.hpp"
 #include "dori/ui/event/routing.hpp"

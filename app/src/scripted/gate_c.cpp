@@ -1,4 +1,4 @@
-#include "dori/launcher/gate_c.hpp"
+#include "dori/launcher/scripted/gate_c.hpp"
 
 #include <unistd.h>
 
@@ -12,12 +12,12 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/popovers.hpp"
-#include "dori/launcher/gate_a.hpp"
-#include "dori/launcher/gate_flow.hpp"
 #include "dori/launcher/screens/advent/calendar.hpp"
-#include "dori/launcher/screens/emote_wheel.hpp"
-#include "dori/launcher/screens/home_arcade.hpp"
-#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/cosmetics/emote_wheel.hpp"
+#include "dori/launcher/screens/home/arcade/card.hpp"
+#include "dori/launcher/screens/home/player.hpp"
+#include "dori/launcher/scripted/gate_a.hpp"
+#include "dori/launcher/scripted/gate_flow.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/widgets/background.hpp"

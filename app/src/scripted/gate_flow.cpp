@@ -1,4 +1,4 @@
-#include "dori/launcher/gate_flow.hpp"
+#include "dori/launcher/scripted/gate_flow.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -8,12 +8,12 @@
 #include <string>
 
 #include "dori/clock.hpp"
-#include "dori/debug_text.hpp"
-#include "dori/core/endpoints.hpp"
 #include "dori/core/data/client_import/source.hpp"
+#include "dori/core/endpoints.hpp"
+#include "dori/debug_text.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/advent/calendar.hpp"
-#include "dori/launcher/screens/doctor_panel.hpp"
+#include "dori/launcher/screens/crash/doctor_panel.hpp"
 #include "dori/launcher/screens/home/news.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/web_code.hpp"

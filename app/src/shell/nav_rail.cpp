@@ -6,7 +6,7 @@
 
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/app/theme.hpp"
-#include "dori/launcher/perf.hpp"
+#include "dori/launcher/perf/perf.hpp"
 #include "dori/launcher/shell/top_bar.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"

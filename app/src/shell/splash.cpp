@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dori/core/theme/theme.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 

@@ -3,7 +3,7 @@
 #include <mutex>
 #include <optional>
 
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/net/voice/crypto.hpp"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/app/mailbox.hpp"

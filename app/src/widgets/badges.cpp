@@ -7,13 +7,13 @@
 #include "dori/ascii.hpp"
 #include "dori/core/data/badges.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/ui/css/values.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::widgets {
 

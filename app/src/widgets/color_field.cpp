@@ -1,7 +1,7 @@
 // The colour field node, its picker state and the colour conversions the
 // popup uses.
 
-#include "dori/launcher/screens/color_field.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 
 #include <algorithm>
 #include <cmath>

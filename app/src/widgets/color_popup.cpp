@@ -12,7 +12,7 @@
 #include "dori/canvas/gfx/canvas.hpp"
 #include "dori/canvas/gfx/paint.hpp"
 #include "dori/canvas/gfx/path.hpp"
-#include "dori/launcher/screens/color_field.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"

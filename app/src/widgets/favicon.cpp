@@ -10,7 +10,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/download/download.hpp"
 #include "dori/immortal.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/lru_bytes.hpp"

@@ -12,7 +12,7 @@
 
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/skin_heads.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
-#include "dori/launcher/screens/emote_wheel.hpp"
+#include "dori/launcher/screens/cosmetics/emote_wheel.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/animation.hpp"

@@ -13,9 +13,9 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/root_input.hpp"
-#include "dori/launcher/services.hpp"
-#include "dori/launcher/ui_hooks.hpp"
-#include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/launcher/common/services.hpp"
+#include "dori/launcher/common/ui_hooks.hpp"
+#include "dori/launcher/screens/home/arcade/card.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/css/sheets.hpp"

@@ -9,7 +9,7 @@
 
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/window_frame.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/step.hpp"

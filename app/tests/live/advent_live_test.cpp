@@ -14,7 +14,7 @@
 #include "dori/launcher/app/account.hpp"
 #include "dori/launcher/app/start.hpp"
 #include "dori/launcher/screens/advent/calendar.hpp"
-#include "dori/launcher/screens/social_events.hpp"
+#include "dori/launcher/screens/social/events.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "live/live_shell.hpp"

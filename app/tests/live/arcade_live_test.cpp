@@ -16,8 +16,8 @@
 #include <vector>
 #include <thread>
 
+#include "dori/launcher/screens/home/arcade/card.hpp"
 #include "dori/launcher/screens/home/arcade/world_arcade.hpp"
-#include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/world/arcade/ui/hit_test.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/screens/color_field.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 #include "dori/ui/pickers/color_picker.hpp"
 #include "live/live_shell.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/env.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/emote_stage.hpp"
 #include "dori/net/core/context.hpp"

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "dori/core/files/files.hpp"
-#include "dori/launcher/screens/home.hpp"
 #include "dori/launcher/screens/home/game_front.hpp"
+#include "dori/launcher/screens/home/page.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/proc_table.hpp"
 #include "start/home_cards_fixture.hpp"

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "dori/core/data/auras.hpp"
-#include "dori/launcher/screens/home_player.hpp"
-#include "dori/ui/render_gate.hpp"
+#include "dori/launcher/screens/home/player.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/step.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
 #include "live/live_shell.hpp"
 

@@ -18,7 +18,7 @@
 #include "dori/core/launch/renderer.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/profiles/archive.hpp"
-#include "dori/launcher/screens/instance_settings.hpp"
+#include "dori/launcher/screens/profile/settings.hpp"
 #include "dori/spawn.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/scoped_env.hpp"

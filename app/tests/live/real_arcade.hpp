@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "dori/launcher/screens/home/arcade/card.hpp"
 #include "dori/launcher/screens/home/arcade/world_arcade.hpp"
-#include "dori/launcher/screens/home_arcade.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_launcher::testing {

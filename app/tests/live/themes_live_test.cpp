@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dori/core/theme/theme.hpp"
-#include "dori/launcher/screens/dori_color_picker/codes.hpp"
+#include "dori/launcher/screens/themes/codes.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_launcher::testing {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/launcher_tour.hpp"
+#include "dori/launcher/screens/settings/launcher_tour.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "live/live_shell.hpp"
 

@@ -11,9 +11,9 @@
 
 #include "dori/core/json.hpp"
 #include "dori/core/settings/settings.hpp"
+#include "dori/launcher/screens/update/popup.hpp"
 #include "dori/system/game_jars/game_jars.hpp"
 #include "dori/system/update_service/download.hpp"
-#include "dori/launcher/screens/update_popup.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_launcher::testing {

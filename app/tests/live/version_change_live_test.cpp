@@ -12,7 +12,7 @@
 #include "dori/core/instance/instance.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/find_profile.hpp"
-#include "dori/launcher/screens/instance_settings.hpp"
+#include "dori/launcher/screens/profile/settings.hpp"
 #include "live/live_shell.hpp"
 
 namespace dori_launcher::testing {

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/bug_report.hpp"
+#include "dori/launcher/screens/tester/bug_report.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A code field's submit button follows the field unless a request is busy.
 
-#include "dori/launcher/screens/code_field_watch.hpp"
+#include "dori/launcher/screens/store/referral/code_field_watch.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/color_field.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/keyboard.hpp"

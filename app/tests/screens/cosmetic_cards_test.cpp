@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dori/core/java_hash.hpp"
-#include "dori/launcher/screens/card_frames.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/card_frames.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"

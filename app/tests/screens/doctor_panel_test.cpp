@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/doctor_panel.hpp"
+#include "dori/launcher/screens/crash/doctor_panel.hpp"
 
 #include <gtest/gtest.h>
 

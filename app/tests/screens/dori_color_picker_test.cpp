@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/dori_color_picker.hpp"
+#include "dori/launcher/screens/themes/color_picker.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // control, a lobby member's head and the idle figure that takes its place,
 // and the wave that reaches the figure's control.
 
-#include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "dori/canvas/codec/codec.hpp"
-#include "dori/launcher/app/app.hpp"
 #include "dori/guards.hpp"
+#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
-#include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "pump_tasks.hpp"
 #include "scene3d/scene_fixture.hpp"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dori/launcher/screens/profile_code.hpp"
+#include "dori/launcher/screens/profile/profile_code.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"

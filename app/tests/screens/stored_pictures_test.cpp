@@ -15,8 +15,8 @@
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/data/skin_library.hpp"
-#include "dori/launcher/screens/backdrop_picker/thumbs.hpp"
 #include "dori/launcher/screens/locker/skins.hpp"
+#include "dori/launcher/screens/settings/backdrop_picker/thumbs.hpp"
 #include "dori/testsupport/large_pictures.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/skin3d/skin_sheet.hpp"

@@ -11,7 +11,7 @@
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/settings/settings.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/aura_stage.hpp"
 #include "dori/ui/effects/aura.hpp"

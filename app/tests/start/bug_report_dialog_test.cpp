@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "dori/launcher/app/activity.hpp"
-#include "dori/launcher/screens/bug_report.hpp"
-#include "dori/launcher/screens/report_questions.hpp"
+#include "dori/launcher/screens/tester/bug_report.hpp"
+#include "dori/launcher/screens/tester/report_questions.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/scoped_env.hpp"

@@ -15,7 +15,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/instance.hpp"
-#include "dori/launcher/screens/bug_report.hpp"
+#include "dori/launcher/screens/tester/bug_report.hpp"
 #include "dori/testsupport/nbt_writer.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"

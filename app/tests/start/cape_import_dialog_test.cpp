@@ -10,9 +10,9 @@
 
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/screens/color_field.hpp"
 #include "dori/launcher/screens/locker/cape_import/dialog.hpp"
 #include "dori/launcher/screens/locker/cloaks.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "start/cloak_pictures.hpp"

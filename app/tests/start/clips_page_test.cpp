@@ -21,7 +21,7 @@
 #include "app/key_press.hpp"
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/instance/paths.hpp"
-#include "dori/launcher/screens/media/view.hpp"
+#include "dori/launcher/screens/clips/view.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/screens/crash_report.hpp"
+#include "dori/launcher/screens/crash/crash_report.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "screens/crash_report/advice_fixture.hpp"

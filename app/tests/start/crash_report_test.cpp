@@ -4,7 +4,7 @@
 // automatic report when the dialog closes, and the doctor's fix that plays
 // again.
 
-#include "dori/launcher/screens/crash_report.hpp"
+#include "dori/launcher/screens/crash/crash_report.hpp"
 
 #include <sys/stat.h>
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "dori/launcher/screens/customize/file/documents.hpp"
 #include "dori/launcher/screens/customize/page.hpp"
 #include "dori/launcher/screens/customize/rows.hpp"
 #include "dori/ui/anim/pulse.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/page_reads.hpp"

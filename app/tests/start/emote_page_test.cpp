@@ -14,7 +14,7 @@
 
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/download/download.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/emote_page.hpp"
 #include "dori/launcher/screens/store/item_pages/emote_stage.hpp"

@@ -3,7 +3,7 @@
 // scales, opening and closing, and playback with the party emote.
 // DORI_UPDATE_GOLDEN=1 writes the description and the picture anew.
 
-#include "dori/launcher/screens/emote_wheel.hpp"
+#include "dori/launcher/screens/cosmetics/emote_wheel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/app/activity.hpp"
 #include "dori/launcher/app/root_input.hpp"
-#include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
 #include "dori/ui/emote_figure/figure.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/keyboard.hpp"

@@ -16,7 +16,7 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
-#include "dori/launcher/screens/emote_wheel.hpp"
+#include "dori/launcher/screens/cosmetics/emote_wheel.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/key.hpp"

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "dori/launcher/gate_flow.hpp"
 #include "dori/launcher/screens/store/web_code.hpp"
+#include "dori/launcher/scripted/gate_flow.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/ui/ui.hpp"

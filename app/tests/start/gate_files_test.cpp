@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dori/launcher/gate_a.hpp"
+#include "dori/launcher/scripted/gate_a.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "start/gate_fixture.hpp"

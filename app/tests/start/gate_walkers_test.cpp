@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/gate_c.hpp"
+#include "dori/launcher/scripted/gate_c.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/gates.hpp"
 #include "dori/ui/ui/ui.hpp"

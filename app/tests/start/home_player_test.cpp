@@ -4,7 +4,7 @@
 // stale skins, coalesced art replacements, and the account page's dressed
 // figure.
 
-#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/home/player.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,11 @@
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/settings/json_file.hpp"
-#include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/app/account.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
-#include "dori/launcher/screens/home.hpp"
-#include "dori/launcher/screens/wardrobe.hpp"
+#include "dori/launcher/app/listeners.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/wardrobe.hpp"
+#include "dori/launcher/screens/home/page.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/auth/session_types.hpp"
 #include "dori/testsupport/temp_home.hpp"

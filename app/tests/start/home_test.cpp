@@ -3,7 +3,7 @@
 // account change, and the whole page signed out and signed in with every
 // card (described and pictured; DORI_UPDATE_GOLDEN=1 writes both anew).
 
-#include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/home/page.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/screens/home/party_lobby.hpp"
 #include "dori/launcher/screens/home/player_stage.hpp"
-#include "dori/launcher/screens/launcher_tour.hpp"
+#include "dori/launcher/screens/settings/launcher_tour.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/party.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/look_writer.hpp"
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
@@ -18,8 +18,8 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
-#include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/node/node.hpp"
+#include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "start/locker_open.hpp"
 #include "start/primary_click.hpp"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dori/launcher/app/play_target.hpp"
-#include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/home/page.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"

@@ -3,14 +3,14 @@
 // report window (described and pictured; DORI_UPDATE_GOLDEN=1 writes both
 // anew) and its report sent to the loopback service, redacted.
 
-#include "dori/launcher/screens/launcher_errors.hpp"
+#include "dori/launcher/screens/crash/launcher_errors.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "dori/launcher/fault.hpp"
+#include "dori/launcher/common/fault.hpp"
 #include "dori/system/log.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/app/mailbox.hpp"

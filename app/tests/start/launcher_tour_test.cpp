@@ -4,7 +4,7 @@
 // its end (the done marker and the removal of its layer), and stop 2
 // painted (DORI_UPDATE_GOLDEN=1 writes it anew).
 
-#include "dori/launcher/screens/launcher_tour.hpp"
+#include "dori/launcher/screens/settings/launcher_tour.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/home/news.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/temp_home.hpp"

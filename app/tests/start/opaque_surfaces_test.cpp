@@ -9,9 +9,9 @@
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/launcher/app/popovers.hpp"
-#include "dori/launcher/screens/instance_edit/instance_edit.hpp"
-#include "dori/launcher/screens/library/imports.hpp"
 #include "dori/launcher/screens/customize/first_run.hpp"
+#include "dori/launcher/screens/library/imports.hpp"
+#include "dori/launcher/screens/profile/edit/instance_edit.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/shell_fixture.hpp"
 

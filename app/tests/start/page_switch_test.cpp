@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "start/start_fixture.hpp"
 

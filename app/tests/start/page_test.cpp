@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/home/page.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "start/start_fixture.hpp"
 

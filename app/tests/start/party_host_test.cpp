@@ -15,7 +15,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/launch/launch.hpp"
-#include "dori/launcher/screens/emote_wheel.hpp"
+#include "dori/launcher/screens/cosmetics/emote_wheel.hpp"
 #include "dori/launcher/screens/social/party_host/host.hpp"
 #include "dori/launcher/screens/social/party_host/sync.hpp"
 #include "dori/launcher/shell/launch_bar.hpp"

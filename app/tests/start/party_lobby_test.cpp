@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/screens/home_player/cape_bundle.hpp"
-#include "dori/launcher/screens/wardrobe.hpp"
+#include "dori/launcher/screens/cosmetics/wardrobe.hpp"
+#include "dori/launcher/screens/home/player/cape_bundle.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/party.hpp"
 #include "dori/net/social/social.hpp"

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/screens/color_field.hpp"
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/pickers/color_picker.hpp"

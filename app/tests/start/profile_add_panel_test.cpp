@@ -2,7 +2,7 @@
 // folder and a loopback catalogue: the search requests and their debounce,
 // stale replies, Installed or Add, installing from a row, the drop zone and
 // the folder registration.
-#include "dori/launcher/screens/instance/packs/add_panel.hpp"
+#include "dori/launcher/screens/profile/packs/add_panel.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 
 #include "dori/core/download/download.hpp"
 #include "dori/core/instance/installed_assets.hpp"
-#include "dori/launcher/screens/instance/folder_watch.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/folder_watch.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/file_drag.hpp"
 #include "dori/ui/node/node.hpp"

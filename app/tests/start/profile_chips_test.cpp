@@ -2,7 +2,7 @@
 // catalogue: the rows offered, their pills and check marks, pinning, the
 // Fabric API install into the mods folder, and the popover described.
 
-#include "dori/launcher/screens/instance/chips.hpp"
+#include "dori/launcher/screens/profile/chips.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "dori/core/download/download.hpp"
 #include "dori/core/launch/loader.hpp"
-#include "dori/launcher/screens/instance_settings.hpp"
+#include "dori/launcher/screens/profile/settings.hpp"
 #include "dori/testsupport/player_text.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "start/describe_fixture.hpp"

@@ -17,7 +17,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/network/backend.hpp"
-#include "dori/launcher/screens/profile_code.hpp"
+#include "dori/launcher/screens/profile/profile_code.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/shell_fixture.hpp"

@@ -4,7 +4,7 @@
 // world with their records and failures, the debounced search with stale
 // replies dropped, the catalogue page for a world, the tab's tree and its
 // picture.
-#include "dori/launcher/screens/instance/datapacks_tab/tab.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/tab.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,13 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/modpack/world_datapacks.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/catalogue.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/world_picker.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/world_view.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/catalogue.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/world_picker.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/world_view.hpp"
+#include "dori/launcher/screens/profile/folder_watch.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/page.hpp"
 #include "dori/launcher/widgets/background.hpp"
-#include "dori/launcher/screens/instance/folder_watch.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
-#include "dori/launcher/screens/instance/page.hpp"
 #include "dori/testsupport/level_dat.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/file_drag.hpp"

@@ -3,7 +3,7 @@
 // and save steps with the files they leave, and the dialog described and
 // pictured (DORI_UPDATE_GOLDEN=1 writes both anew).
 
-#include "dori/launcher/screens/instance_edit/instance_edit.hpp"
+#include "dori/launcher/screens/profile/edit/instance_edit.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/find_profile.hpp"
-#include "dori/launcher/screens/instance_edit/version_tiles.hpp"
+#include "dori/launcher/screens/profile/edit/version_tiles.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"

@@ -1,7 +1,7 @@
 // A content row's file operations on a real profile folder: on and off,
 // remove, the shader pack choice and the failure dialog.
-#include "dori/launcher/screens/instance/packs/file_ops.hpp"
-#include "dori/launcher/screens/instance/packs/add_files.hpp"
+#include "dori/launcher/screens/profile/packs/add_files.hpp"
+#include "dori/launcher/screens/profile/packs/file_ops.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 // Installing catalogue versions into a profile against a loopback catalogue:
 // the chosen file, records, backups, retries, refused folders and names, and
 // the required dependencies.
-#include "dori/launcher/screens/instance/install/install.hpp"
-#include "dori/launcher/screens/instance/packs/file_ops.hpp"
+#include "dori/launcher/screens/profile/install/install.hpp"
+#include "dori/launcher/screens/profile/packs/file_ops.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -12,9 +12,9 @@
 
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/instance/paths.hpp"
-#include "dori/launcher/screens/instance/folder_watch.hpp"
-#include "dori/launcher/screens/instance/page.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/folder_watch.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/page.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/profile_page_fixture.hpp"
 #include "start/shell_fixture.hpp"

@@ -3,9 +3,9 @@
 // counters and stamps) emptied when a test's member is made and when it goes.
 // Declared after the shell, it goes before the shell does.
 
-#include "dori/launcher/screens/instance/folder_watch.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
-#include "dori/launcher/screens/instance/page.hpp"
+#include "dori/launcher/screens/profile/folder_watch.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/page.hpp"
 
 namespace dori_launcher::screens::instance {
 

@@ -4,7 +4,7 @@
 // "profile" navigation; the page on its Mods tab described and pictured
 // (DORI_UPDATE_GOLDEN=1 writes both anew).
 
-#include "dori/launcher/screens/instance/page.hpp"
+#include "dori/launcher/screens/profile/page.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +16,12 @@
 
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/app/window_frame.hpp"
-#include "dori/launcher/screens/instance/folder_watch.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
-#include "dori/ui/event/keyboard.hpp"
+#include "dori/launcher/screens/profile/folder_watch.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/popup.hpp"
 #include "app/key_press.hpp"

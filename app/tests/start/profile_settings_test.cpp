@@ -3,7 +3,7 @@
 // once, closing once, and the three sections described and General
 // pictured (DORI_UPDATE_GOLDEN=1 writes both anew).
 
-#include "dori/launcher/screens/instance_settings.hpp"
+#include "dori/launcher/screens/profile/settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "dori/core/launch/game_command.hpp"
 #include "dori/core/launch/renderer.hpp"
 #include "dori/launcher/app/find_profile.hpp"
-#include "dori/launcher/screens/instance_settings/parts.hpp"
+#include "dori/launcher/screens/profile/settings/parts.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/routing.hpp"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "dori/core/instance/paths.hpp"
-#include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/instance/page.hpp"
+#include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/profile/page.hpp"
 #include "dori/testsupport/level_dat.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "paint/paint_fixture.hpp"

@@ -19,7 +19,7 @@
 #include "dori/launcher/profiles/duplicate.hpp"
 #include "dori/launcher/profiles/loader_jars.hpp"
 #include "dori/launcher/profiles/name_dialog.hpp"
-#include "dori/launcher/screens/instance_settings/card_menu.hpp"
+#include "dori/launcher/screens/profile/settings/card_menu.hpp"
 #include "dori/system/log.hpp"
 #include "start/shell_fixture.hpp"
 

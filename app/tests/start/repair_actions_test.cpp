@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "dori/launcher/screens/update_dialog.hpp"
+#include "dori/launcher/screens/update/dialog.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/update_service/log.hpp"
 #include "dori/ui/anim/pulse.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/screens/media/view.hpp"
+#include "dori/launcher/screens/clips/view.hpp"
 #include "icon_look.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"

@@ -10,7 +10,7 @@
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/play_target.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/glass/backdrop.hpp"

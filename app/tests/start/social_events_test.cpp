@@ -11,7 +11,7 @@
 
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/screens/social_events.hpp"
+#include "dori/launcher/screens/social/events.hpp"
 #include "dori/ui/dialog/dialog.hpp"
 #include "start/friends_world.hpp"
 

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/view/hero.hpp"
 #include "dori/launcher/widgets/held_animations.hpp"
 #include "dori/ui/anim/pulse.hpp"

@@ -12,7 +12,7 @@
 
 #include "dori/core/data/badges.hpp"
 #include "dori/core/files/files.hpp"
-#include "dori/launcher/screens/social_events.hpp"
+#include "dori/launcher/screens/social/events.hpp"
 #include "dori/launcher/screens/store/web_code.hpp"
 #include "dori/launcher/screens/tester/popups.hpp"
 #include "dori/launcher/screens/tester/window.hpp"

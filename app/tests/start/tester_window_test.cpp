@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "dori/core/instance/paths.hpp"
-#include "dori/launcher/screens/running_instance/viewer.hpp"
+#include "dori/launcher/screens/running/viewer.hpp"
 #include "dori/launcher/screens/tester/popups.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
 #include "dori/system/log.hpp"

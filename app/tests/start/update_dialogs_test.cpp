@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "dori/launcher/app/updates.hpp"
-#include "dori/launcher/screens/update_dialog.hpp"
+#include "dori/launcher/screens/update/dialog.hpp"
 #include "dori/system/game_jars/game_jars.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "start/listed_game.hpp"

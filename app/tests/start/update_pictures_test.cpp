@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dori/launcher/screens/update_dialog.hpp"
-#include "dori/launcher/screens/update_popup.hpp"
+#include "dori/launcher/screens/update/dialog.hpp"
+#include "dori/launcher/screens/update/popup.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/update_world.hpp"

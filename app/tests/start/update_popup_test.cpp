@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dori/launcher/screens/update_dialog.hpp"
-#include "dori/launcher/screens/update_popup.hpp"
+#include "dori/launcher/screens/update/dialog.hpp"
+#include "dori/launcher/screens/update/popup.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"

@@ -7,7 +7,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/updates.hpp"
-#include "dori/launcher/screens/update_popup.hpp"
+#include "dori/launcher/screens/update/popup.hpp"
 #include "dori/launcher/shell/top_bar.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/app_update/native.hpp"

@@ -4,7 +4,7 @@
 // motion is reduced, and one tile painted (DORI_UPDATE_GOLDEN=1 writes it anew).
 // The decodes are jobs of the one picture thread, in its queue's order.
 
-#include "dori/launcher/screens/version_art.hpp"
+#include "dori/launcher/screens/settings/version_art.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // with the catalogue's jars, the progress reports and the failures
 // (DORI_UPDATE_GOLDEN=1 writes the pictures anew).
 
-#include "dori/launcher/screens/version_migration.hpp"
+#include "dori/launcher/screens/settings/version_migration.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,7 +22,7 @@
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/find_profile.hpp"
-#include "dori/launcher/screens/instance_settings/parts.hpp"
+#include "dori/launcher/screens/profile/settings/parts.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/textinput/dispatch.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "dori/core/data/wear.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/wear_figure.hpp"
 #include "dori/ui/scene3d/view.hpp"

@@ -7,7 +7,7 @@
 
 #include "dori/core/data/badges.hpp"
 #include "dori/core/settings/json_file.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/http.hpp"
 #include "dori/net/social/store.hpp"

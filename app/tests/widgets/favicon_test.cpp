@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/raw_server.hpp"

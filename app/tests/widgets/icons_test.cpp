@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "pump_tasks.hpp"

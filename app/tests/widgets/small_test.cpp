@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"

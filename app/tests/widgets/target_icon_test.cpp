@@ -5,7 +5,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/data/address.hpp"
-#include "dori/launcher/screens/servers.hpp"
+#include "dori/launcher/screens/servers/saved.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/testsupport/status_server.hpp"

@@ -11,7 +11,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/start.hpp"
-#include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/home/page.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"

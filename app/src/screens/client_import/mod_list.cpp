@@ -12,7 +12,7 @@
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/core/modrinth/search.hpp"
 #include "dori/launcher/screens/client_import/mod_lookup.hpp"
-#include "dori/launcher/screens/instance/packs/icon_view.hpp"
+#include "dori/launcher/screens/profile/packs/icon_view.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/layout/fixed_size.hpp"
 #include "dori/ui/node/kind.hpp"

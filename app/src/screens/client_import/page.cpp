@@ -6,11 +6,11 @@
 
 #include "dori/core/data/client_import/counts.hpp"
 #include "dori/core/data/client_import/scan.hpp"
-#include "dori/launcher/screens/instance/page.hpp"
+#include "dori/launcher/screens/profile/page.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
-#include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/css/values.hpp"

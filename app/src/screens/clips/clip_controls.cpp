@@ -12,7 +12,7 @@
 #include "dori/core/files/text.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/media/trim.hpp"
-#include "dori/launcher/screens/media/view.hpp"
+#include "dori/launcher/screens/clips/view.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"

@@ -13,7 +13,7 @@
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/settings/interface_prefs.hpp"
-#include "dori/launcher/screens/media/view.hpp"
+#include "dori/launcher/screens/clips/view.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::media::view {

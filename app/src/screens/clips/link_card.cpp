@@ -5,7 +5,7 @@
 #include <cctype>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/media/view.hpp"
+#include "dori/launcher/screens/clips/view.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/net/core/context.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/media/player_view.hpp"
+#include "dori/launcher/screens/clips/player_view.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -15,7 +15,7 @@
 #include "dori/core/files/text.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/media/clip_tools.hpp"
-#include "dori/launcher/screens/media/view.hpp"
+#include "dori/launcher/screens/clips/view.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::media::view {

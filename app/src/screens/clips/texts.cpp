@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "dori/core/files/text.hpp"
-#include "dori/launcher/dates.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
-#include "dori/launcher/screens/media/view.hpp"
+#include "dori/launcher/common/dates.hpp"
+#include "dori/launcher/screens/clips/view.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"

@@ -9,8 +9,8 @@
 #include <random>
 
 #include "dori/core/folder_io.hpp"
-#include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/media/view.hpp"
+#include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/clips/view.hpp"
 
 namespace dori_launcher::screens::media::view {
 namespace {

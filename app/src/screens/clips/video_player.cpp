@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/media/video_player.hpp"
+#include "dori/launcher/screens/clips/video_player.hpp"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/media/view.hpp"
+#include "dori/launcher/screens/clips/view.hpp"
 
 #include <algorithm>
 #include <optional>

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "dori/launcher/screens/card_frames.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/card_frames.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"

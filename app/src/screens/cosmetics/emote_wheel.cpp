@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/emote_wheel.hpp"
+#include "dori/launcher/screens/cosmetics/emote_wheel.hpp"
 
 #include <array>
 #include <charconv>
@@ -10,8 +10,8 @@
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/figure_maker.hpp"
-#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
+#include "dori/launcher/screens/home/player.hpp"
 #include "dori/net/social/party.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/thread.hpp"

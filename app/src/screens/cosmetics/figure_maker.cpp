@@ -1,21 +1,21 @@
-#include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
 
 #include <mutex>
 #include <utility>
 
 #include "dori/canvas/codec/codec.hpp"
+#include "dori/canvas/gfx/image.hpp"
 #include "dori/canvas/image/skin.hpp"
+#include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/stage_figure.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/head.hpp"
-#include "dori/canvas/gfx/image.hpp"
-#include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
-#include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
-#include "dori/ui/wings3d/wings.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/wings3d/wings.hpp"
 
 namespace dori_launcher::screens::figure {
 namespace {

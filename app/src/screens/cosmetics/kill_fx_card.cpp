@@ -1,9 +1,9 @@
-#include "dori/launcher/screens/kill_fx_card.hpp"
+#include "dori/launcher/screens/cosmetics/kill_fx_card.hpp"
 
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/kill_fx_sound.hpp"
+#include "dori/launcher/screens/cosmetics/kill_fx_sound.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 

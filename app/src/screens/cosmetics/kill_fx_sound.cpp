@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/kill_fx_sound.hpp"
+#include "dori/launcher/screens/cosmetics/kill_fx_sound.hpp"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/stage_figure.hpp"
+#include "dori/launcher/screens/cosmetics/stage_figure.hpp"
 
 #include <cstdint>
 #include <memory>

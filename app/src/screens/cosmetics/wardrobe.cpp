@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/wardrobe.hpp"
+#include "dori/launcher/screens/cosmetics/wardrobe.hpp"
 
 #include <mutex>
 #include <utility>
@@ -7,7 +7,7 @@
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/wings/wings.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 
 namespace dori_launcher::screens::wardrobe {
 namespace {

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/crash_report/advice.hpp"
+#include "dori/launcher/screens/crash/advice.hpp"
 
 #include <algorithm>
 #include <map>

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/doctor_panel.hpp"
+#include "dori/launcher/screens/crash/doctor_panel.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +18,11 @@
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::doctor_panel {
 namespace {

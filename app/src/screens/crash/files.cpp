@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/crash_report/files.hpp"
+#include "dori/launcher/screens/crash/files.hpp"
 
 #include <sys/stat.h>
 

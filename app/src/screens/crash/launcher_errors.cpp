@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/launcher_errors.hpp"
+#include "dori/launcher/screens/crash/launcher_errors.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,8 +17,8 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/fault.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/fault.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"

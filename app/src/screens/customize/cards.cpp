@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "dori/launcher/screens/customize/cards.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
 #include "dori/launcher/screens/customize/page.hpp"
 #include "dori/launcher/screens/customize/picture_chooser.hpp"
 #include "dori/launcher/screens/customize/preview.hpp"
 #include "dori/launcher/screens/customize/rows.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/ui/ui.hpp"
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "dori/core/files/files.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/customize/file/look_files.hpp"
 #include "dori/launcher/screens/customize/getting_started.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
-#include "dori/launcher/screens/customize_file/look_files.hpp"
-#include "dori/launcher/screens/launcher_tour.hpp"
+#include "dori/launcher/screens/settings/launcher_tour.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/fade_out.hpp"
 #include "dori/launcher/widgets/play_once.hpp"

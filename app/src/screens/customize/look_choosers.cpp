@@ -4,9 +4,9 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/customize/file/look_files.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
-#include "dori/launcher/screens/customize_file/look_files.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/event/event.hpp"

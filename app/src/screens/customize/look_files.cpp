@@ -5,8 +5,8 @@
 #include "dori/ascii.hpp"
 #include "dori/core/files/text.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/screens/customize_file/look_files.hpp"
+#include "dori/launcher/common/log.hpp"
+#include "dori/launcher/screens/customize/file/look_files.hpp"
 
 namespace dori_launcher::screens::customize {
 

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "dori/launcher/screens/customize/cards.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
 #include "dori/launcher/screens/customize/rows.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/anim/animation.hpp"

@@ -4,13 +4,13 @@
 #include <system_error>
 
 #include "dori/core/folder_io.hpp"
-#include "dori/result.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/customize_file/pictures.hpp"
-#include "dori/launcher/screens/own_picture.hpp"
+#include "dori/launcher/screens/customize/file/pictures.hpp"
+#include "dori/launcher/screens/kit/own_picture.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
+#include "dori/result.hpp"
 #include "dori/ui/filechooser/chooser.hpp"
 #include "dori/ui/ui/ui.hpp"
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dori/canvas/codec/codec.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/log.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/customize/preview.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/ui/anim/animation.hpp"

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "dori/core/files/text.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
+#include "dori/launcher/screens/customize/file/pictures.hpp"
 #include "dori/launcher/screens/customize/preview.hpp"
 #include "dori/launcher/screens/customize/preview_sketch.hpp"
 #include "dori/launcher/screens/customize/rows.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
-#include "dori/launcher/screens/customize_file/pictures.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::customize {

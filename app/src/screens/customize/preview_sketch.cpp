@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/customize/preview.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/text/layout.hpp"

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "dori/launcher/screens/customize/file/documents.hpp"
+#include "dori/launcher/screens/customize/file/pictures.hpp"
 #include "dori/launcher/screens/customize/preview.hpp"
 #include "dori/launcher/screens/customize/preview_sketch.hpp"
 #include "dori/launcher/screens/customize/rows.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
-#include "dori/launcher/screens/customize_file/pictures.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::customize {

@@ -11,10 +11,10 @@
 
 #include "dori/ascii.hpp"
 #include "dori/core/files/text.hpp"
-#include "dori/launcher/screens/color_field.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
-#include "dori/launcher/screens/customize_file/edits.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
+#include "dori/launcher/screens/customize/file/edits.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/easter_eggs.hpp"
+#include "dori/launcher/screens/home/easter_eggs.hpp"
 
 #include <algorithm>
 #include <array>
@@ -12,8 +12,8 @@
 
 #include "dori/canvas/gfx/canvas.hpp"
 #include "dori/canvas/gfx/paint.hpp"
-#include "dori/launcher/screens/emote_wheel.hpp"
-#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/cosmetics/emote_wheel.hpp"
+#include "dori/launcher/screens/home/player.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"

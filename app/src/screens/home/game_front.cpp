@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/shell/game_window.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/game/game.hpp"

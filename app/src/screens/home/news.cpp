@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dori/clock.hpp"
-#include "dori/launcher/dates.hpp"
+#include "dori/launcher/common/dates.hpp"
 
 namespace dori_launcher::screens::home::news {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dori/launcher/screens/home/news.hpp"
-#include "dori/launcher/screens/news.hpp"
+#include "dori/launcher/screens/news/news.hpp"
 #include "dori/launcher/screens/news/news_ui/cover.hpp"
 #include "dori/launcher/screens/news/news_ui/reading.hpp"
 #include "dori/launcher/widgets/small.hpp"

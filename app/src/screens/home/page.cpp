@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/home/page.hpp"
 
 #include <algorithm>
 #include <ctime>
@@ -8,19 +8,19 @@
 #include <utility>
 #include <vector>
 
+#include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/screens/advent/calendar.hpp"
+#include "dori/launcher/screens/home/arcade/card.hpp"
 #include "dori/launcher/screens/home/flow_card.hpp"
-#include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/launcher/screens/home/game_front.hpp"
 #include "dori/launcher/screens/home/news.hpp"
 #include "dori/launcher/screens/home/panels.hpp"
 #include "dori/launcher/screens/home/party_chat.hpp"
 #include "dori/launcher/screens/home/party_lobby.hpp"
+#include "dori/launcher/screens/home/player.hpp"
 #include "dori/launcher/screens/home/player_stage.hpp"
 #include "dori/launcher/screens/home/server_chips.hpp"
-#include "dori/launcher/screens/home_player.hpp"
-#include "dori/launcher/app/listeners.hpp"
-#include "dori/launcher/screens/launcher_tour.hpp"
+#include "dori/launcher/screens/settings/launcher_tour.hpp"
 #include "dori/launcher/screens/store/sale/banner.hpp"
 #include "dori/launcher/screens/store/sale/rules.hpp"
 #include "dori/launcher/shell/game_window.hpp"
@@ -38,9 +38,9 @@
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::home {
 namespace {

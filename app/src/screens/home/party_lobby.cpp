@@ -14,21 +14,21 @@
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/head.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
-#include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/anim/release.hpp"
+#include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::home::party_lobby {
 namespace {

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/home/player.hpp"
 
 #include <cstdio>
 #include <functional>
@@ -9,8 +9,8 @@
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/settings/file_state.hpp"
-#include "dori/launcher/screens/home_player/spawn.hpp"
-#include "dori/launcher/screens/wardrobe.hpp"
+#include "dori/launcher/screens/cosmetics/wardrobe.hpp"
+#include "dori/launcher/screens/home/player/spawn.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/home/player.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/badges.hpp"
@@ -18,10 +18,10 @@
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::home {
 namespace {

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/own_picture.hpp"
+#include "dori/launcher/screens/kit/own_picture.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>

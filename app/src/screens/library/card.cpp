@@ -10,15 +10,15 @@
 #include "dori/doctor/context.hpp"
 #include "dori/doctor/diagnose.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/instance_settings/card_menu.hpp"
+#include "dori/launcher/screens/profile/settings/card_menu.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/glass/glass.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 #include "screens/library/nodes.hpp"
 
 namespace dori_launcher::screens::library {

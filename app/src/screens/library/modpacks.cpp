@@ -3,12 +3,12 @@
 #include <utility>
 
 #include "dori/core/files/text.hpp"
-#include "dori/launcher/screens/instance/packs/icon_view.hpp"
-#include "dori/launcher/screens/instance/project_detail/project_detail.hpp"
 #include "dori/launcher/screens/library/install.hpp"
-#include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/screens/profile/packs/icon_view.hpp"
+#include "dori/launcher/screens/profile/project_detail/project_detail.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event_kind.hpp"

@@ -17,7 +17,7 @@
 #include "dori/core/data/shields.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
-#include "dori/launcher/screens/kill_fx_card.hpp"
+#include "dori/launcher/screens/cosmetics/kill_fx_card.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"

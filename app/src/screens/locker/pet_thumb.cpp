@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "dori/core/files/files.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/ui/ui/ui.hpp"

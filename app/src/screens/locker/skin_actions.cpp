@@ -9,7 +9,7 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/image/skin.hpp"
 #include "dori/core/files/files.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/cape_art/texture_job.hpp"
 #include "dori/launcher/screens/locker/skins.hpp"
 #include "dori/launcher/screens/locker/view.hpp"

@@ -1,13 +1,13 @@
 // The News page's ways in and the seen mark of the news.
 
-#include "dori/launcher/screens/news.hpp"
+#include "dori/launcher/screens/news/news.hpp"
 
 #include <algorithm>
 #include <utility>
 
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/news.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/news/news_ui/reading.hpp"
 #include "dori/launcher/screens/news/view.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"

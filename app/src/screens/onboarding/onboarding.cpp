@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/onboarding.hpp"
+#include "dori/launcher/screens/onboarding/onboarding.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -13,9 +13,9 @@
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/dialog/dialog.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::onboarding {
 namespace {

@@ -8,7 +8,7 @@
 #include "dori/launcher/screens/owner/view.hpp"
 #include "dori/launcher/screens/store/coins/checkout.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
-#include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/ui/color.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/changelog.hpp"
+#include "dori/launcher/screens/profile/changelog.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,8 +6,8 @@
 
 #include "dori/clock.hpp"
 #include "dori/core/modrinth/modrinth.hpp"
-#include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/regex.hpp"
 #include "dori/system/platform.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/chips.hpp"
+#include "dori/launcher/screens/profile/chips.hpp"
 
 #include <fcntl.h>
 
@@ -12,11 +12,11 @@
 #include "dori/core/mods/client_jar.hpp"
 #include "dori/core/mods/loader_api.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/instance/selection/selection.hpp"
-#include "dori/launcher/screens/instance/stagger_in.hpp"
+#include "dori/launcher/screens/profile/selection/selection.hpp"
+#include "dori/launcher/screens/profile/stagger_in.hpp"
 #include "dori/launcher/shell/popover.hpp"
-#include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/node/kind.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/fit_tiles.hpp"
+#include "dori/launcher/screens/profile/fit_tiles.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/folder_watch.hpp"
+#include "dori/launcher/screens/profile/folder_watch.hpp"
 
 #include <sys/stat.h>
 

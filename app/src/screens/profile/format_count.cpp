@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/format_count.hpp"
+#include "dori/launcher/screens/profile/format_count.hpp"
 
 #include "dori/core/files/text.hpp"
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/page.hpp"
+#include "dori/launcher/screens/profile/page.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -10,25 +10,25 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/play_target.hpp"
-#include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/home/page.hpp"
 #include "dori/launcher/screens/library/page.hpp"
-#include "dori/launcher/screens/instance/folder_watch.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
-#include "dori/launcher/screens/instance_settings.hpp"
-#include "dori/launcher/screens/instance_settings/card_menu.hpp"
+#include "dori/launcher/screens/profile/folder_watch.hpp"
+#include "dori/launcher/screens/profile/settings.hpp"
+#include "dori/launcher/screens/profile/settings/card_menu.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
-#include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/glass/glass.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::instance {
 namespace {

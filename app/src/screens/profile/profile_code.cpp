@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/profile_code.hpp"
+#include "dori/launcher/screens/profile/profile_code.hpp"
 
 #include <utility>
 

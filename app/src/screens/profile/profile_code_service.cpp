@@ -7,17 +7,17 @@
 
 #include "dori/core/data/profile_share.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/profile_code.hpp"
+#include "dori/launcher/screens/profile/profile_code.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/dialog/dialog.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
-#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::profile_code {

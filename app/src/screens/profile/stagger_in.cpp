@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/stagger_in.hpp"
+#include "dori/launcher/screens/profile/stagger_in.hpp"
 
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/anim/animation.hpp"

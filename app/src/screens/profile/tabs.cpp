@@ -1,15 +1,15 @@
 // The tab switcher: each tab's content node by its name, and the pieces the
 // tab frames share.
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 
 #include <utility>
 
-#include "dori/launcher/screens/doctor_panel.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/tab.hpp"
-#include "dori/launcher/screens/instance/modpacks_tab/modpacks_tab.hpp"
-#include "dori/launcher/screens/instance/packs/add_panel.hpp"
-#include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
-#include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
+#include "dori/launcher/screens/crash/doctor_panel.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/tab.hpp"
+#include "dori/launcher/screens/profile/modpacks_tab/modpacks_tab.hpp"
+#include "dori/launcher/screens/profile/packs/add_panel.hpp"
+#include "dori/launcher/screens/profile/schematics_tab/schematics_tab.hpp"
+#include "dori/launcher/screens/profile/worlds_tab/worlds_tab.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/running_instance/log.hpp"
+#include "dori/launcher/screens/running/log.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/running_instance/viewer.hpp"
+#include "dori/launcher/screens/running/viewer.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -15,9 +15,9 @@
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::running_instance {

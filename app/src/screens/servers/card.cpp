@@ -7,10 +7,10 @@
 #include <utility>
 
 #include "dori/ascii.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/log.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/screens/servers/dialogs.hpp"
 #include "dori/launcher/screens/servers/join.hpp"
 #include "dori/launcher/screens/servers/motd.hpp"
@@ -21,12 +21,12 @@
 #include "dori/system/connectivity.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/menu_item.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 #include "parts.hpp"
 
 namespace dori_launcher::screens::servers {

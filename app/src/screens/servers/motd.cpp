@@ -5,8 +5,8 @@
 #include <utility>
 #include <span>
 
-#include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/discover/partner.hpp"
+#include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/servers/discover/partner.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"

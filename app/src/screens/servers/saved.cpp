@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/servers.hpp"
+#include "dori/launcher/screens/servers/saved.hpp"
 
 namespace dori_launcher::screens::servers {
 

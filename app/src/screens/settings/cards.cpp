@@ -5,18 +5,18 @@
 #include <string>
 #include <utility>
 
+#include "dori/core/endpoints.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
 #include "dori/core/launch/game_command.hpp"
 #include "dori/core/settings/interface_prefs.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/guards.hpp"
-#include "dori/launcher/screens/launcher_tour.hpp"
+#include "dori/launcher/screens/settings/launcher_tour.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
-#include "dori/launcher/screens/social_events.hpp"
+#include "dori/launcher/screens/social/events.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
-#include "dori/core/endpoints.hpp"
 #include "dori/system/ai_api.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/tooltip.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/launcher_tour.hpp"
+#include "dori/launcher/screens/settings/launcher_tour.hpp"
 
 #include <algorithm>
 #include <string>

@@ -8,8 +8,8 @@
 
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/setup.hpp"
-#include "dori/launcher/screens/backdrop_picker/card.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
+#include "dori/launcher/screens/settings/backdrop_picker/card.hpp"
 #include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/screens/settings/voice_card.hpp"

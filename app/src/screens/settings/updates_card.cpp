@@ -5,7 +5,7 @@
 #include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/screens/settings/update_check.hpp"
-#include "dori/launcher/screens/update_dialog.hpp"
+#include "dori/launcher/screens/update/dialog.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/ui/ui.hpp"
 

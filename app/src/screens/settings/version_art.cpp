@@ -1,11 +1,11 @@
-#include "dori/launcher/screens/version_art.hpp"
+#include "dori/launcher/screens/settings/version_art.hpp"
 
 #include <array>
 #include <cmath>
 #include <utility>
 #include <vector>
 
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/anim/release.hpp"

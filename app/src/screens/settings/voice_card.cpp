@@ -11,7 +11,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/settings/mic_test.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/screens/social/party/voice_card.hpp"

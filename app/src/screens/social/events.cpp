@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/social_events.hpp"
+#include "dori/launcher/screens/social/events.hpp"
 
 #include <memory>
 #include <utility>
@@ -8,7 +8,7 @@
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "social/party_host/poster.hpp"
+#include "party_host/poster.hpp"
 
 namespace dori_launcher::screens::social_events {
 namespace {

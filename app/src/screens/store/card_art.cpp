@@ -15,7 +15,7 @@
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/ui/effects/aura.hpp"

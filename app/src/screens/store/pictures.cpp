@@ -7,7 +7,7 @@
 #include "dori/core/data/pets.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/widgets/pooled.hpp"

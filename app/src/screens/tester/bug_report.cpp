@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/bug_report.hpp"
+#include "dori/launcher/screens/tester/bug_report.hpp"
 
 #include <memory>
 #include <utility>
@@ -6,9 +6,9 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/news.hpp"
-#include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/selected.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/system/platform.hpp"
 #include "dori/ui/dialog/dialog.hpp"

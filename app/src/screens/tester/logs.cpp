@@ -14,7 +14,7 @@
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/report_questions.hpp"
+#include "dori/launcher/screens/tester/report_questions.hpp"
 
 #include <memory>
 #include <set>
@@ -8,9 +8,9 @@
 
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/news.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/screens/bug_report.hpp"
-#include "dori/launcher/screens/discover/partner.hpp"
+#include "dori/launcher/common/log.hpp"
+#include "dori/launcher/screens/servers/discover/partner.hpp"
+#include "dori/launcher/screens/tester/bug_report.hpp"
 #include "dori/launcher/shell/top_bar.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dori/launcher/app/action_log.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/tester/lists.hpp"
 #include "dori/launcher/screens/tester/report.hpp"
 #include "dori/launcher/widgets/background.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/dori_color_picker/codes.hpp"
+#include "dori/launcher/screens/themes/codes.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -8,9 +8,9 @@
 
 #include "dori/core/files/text.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/dori_color_picker/editor.hpp"
-#include "dori/launcher/screens/dori_color_picker/page.hpp"
-#include "dori/launcher/screens/dori_color_picker/themes.hpp"
+#include "dori/launcher/screens/themes/editor.hpp"
+#include "dori/launcher/screens/themes/page.hpp"
+#include "dori/launcher/screens/themes/themes.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/clipboard.hpp"

@@ -1,6 +1,6 @@
-#include "dori/launcher/screens/dori_color_picker.hpp"
+#include "dori/launcher/screens/themes/color_picker.hpp"
 
-#include "dori/launcher/screens/color_field.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::dori_color_picker {

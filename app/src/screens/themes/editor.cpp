@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/dori_color_picker/editor.hpp"
+#include "dori/launcher/screens/themes/editor.hpp"
 
 #include <cmath>
 #include <string>
@@ -9,10 +9,10 @@
 #include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/theme.hpp"
-#include "dori/launcher/screens/dori_color_picker/page.hpp"
-#include "dori/launcher/screens/dori_color_picker/records.hpp"
-#include "dori/launcher/screens/dori_color_picker/themes.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
+#include "dori/launcher/screens/themes/page.hpp"
+#include "dori/launcher/screens/themes/records.hpp"
+#include "dori/launcher/screens/themes/themes.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"

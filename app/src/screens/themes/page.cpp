@@ -1,22 +1,22 @@
-#include "dori/launcher/screens/dori_color_picker/page.hpp"
+#include "dori/launcher/screens/themes/page.hpp"
 
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <vector>
 
-#include "dori/launcher/screens/color_field.hpp"
-#include "dori/launcher/screens/dori_color_picker.hpp"
-#include "dori/launcher/screens/dori_color_picker/codes.hpp"
-#include "dori/launcher/screens/dori_color_picker/editor.hpp"
-#include "dori/launcher/screens/dori_color_picker/preview.hpp"
-#include "dori/launcher/screens/dori_color_picker/records.hpp"
-#include "dori/launcher/screens/dori_color_picker/themes.hpp"
+#include "dori/launcher/screens/themes/codes.hpp"
+#include "dori/launcher/screens/themes/color_picker.hpp"
+#include "dori/launcher/screens/themes/editor.hpp"
+#include "dori/launcher/screens/themes/preview.hpp"
+#include "dori/launcher/screens/themes/records.hpp"
+#include "dori/launcher/screens/themes/themes.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
-#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/dori_color_picker/preview.hpp"
+#include "dori/launcher/screens/themes/preview.hpp"
 
 #include <algorithm>
 #include <cmath>

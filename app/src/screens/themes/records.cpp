@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/dori_color_picker/records.hpp"
+#include "dori/launcher/screens/themes/records.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -8,9 +8,9 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/setup.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/screens/dori_color_picker/page.hpp"
-#include "dori/launcher/screens/dori_color_picker/themes.hpp"
+#include "dori/launcher/common/log.hpp"
+#include "dori/launcher/screens/themes/page.hpp"
+#include "dori/launcher/screens/themes/themes.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/ui/ui.hpp"

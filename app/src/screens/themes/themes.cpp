@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/dori_color_picker/themes.hpp"
+#include "dori/launcher/screens/themes/themes.hpp"
 
 #include <algorithm>
 #include <set>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/dori_color_picker/records.hpp"
+#include "dori/launcher/screens/themes/records.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
 

@@ -1,7 +1,7 @@
 // The update dialog and the repair dialog: what they show and the update
 // run behind the update dialog's primary button.
 
-#include "dori/launcher/screens/update_dialog.hpp"
+#include "dori/launcher/screens/update/dialog.hpp"
 
 #include <compare>
 #include <memory>
@@ -11,7 +11,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/updates.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/system/game/game.hpp"

@@ -8,8 +8,8 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/updates.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/screens/update_dialog.hpp"
+#include "dori/launcher/common/log.hpp"
+#include "dori/launcher/screens/update/dialog.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/system/update_flow/repair.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/update_popup.hpp"
+#include "dori/launcher/screens/update/popup.hpp"
 
 #include <cmath>
 #include <limits>
@@ -7,10 +7,10 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/updates.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/screens/news.hpp"
+#include "dori/launcher/common/log.hpp"
+#include "dori/launcher/screens/news/news.hpp"
 #include "dori/launcher/screens/news/news_ui/cover.hpp"
-#include "dori/launcher/screens/update_dialog.hpp"
+#include "dori/launcher/screens/update/dialog.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/fade_out.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -19,8 +19,8 @@
 #include "dori/system/update_flow/apply.hpp"
 #include "dori/system/update_service/log.hpp"
 #include "dori/ui/anim/animation.hpp"
-#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/anim/builders.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"

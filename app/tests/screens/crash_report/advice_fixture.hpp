@@ -12,7 +12,7 @@
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/json.hpp"
 #include "dori/doctor/context.hpp"
-#include "dori/launcher/screens/crash_report/advice.hpp"
+#include "dori/launcher/screens/crash/advice.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 

@@ -2,7 +2,7 @@
 // an error (by installed memory, render distance, fixed memory and the
 // game version) and the mods added since the last run that worked.
 
-#include "dori/launcher/screens/crash_report/advice.hpp"
+#include "dori/launcher/screens/crash/advice.hpp"
 
 #include <gtest/gtest.h>
 

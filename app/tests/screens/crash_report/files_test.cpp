@@ -3,7 +3,7 @@
 // the JVM fatal error file, the log tail, the handled marker and the
 // profile fingerprint; links, FIFOs and devices a hostile game plants there.
 
-#include "dori/launcher/screens/crash_report/files.hpp"
+#include "dori/launcher/screens/crash/files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

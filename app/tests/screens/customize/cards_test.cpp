@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "dori/launcher/screens/customize/cards.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
 #include "dori/launcher/screens/customize/page.hpp"
 #include "dori/launcher/screens/customize/rows.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/shell_desk.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
 #include "dori/launcher/screens/customize/page.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/scoped_env.hpp"

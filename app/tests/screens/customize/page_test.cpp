@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "app/shell_desk.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
+#include "dori/launcher/screens/customize/file/edits.hpp"
+#include "dori/launcher/screens/customize/file/pictures.hpp"
 #include "dori/launcher/screens/customize/page.hpp"
 #include "dori/launcher/screens/customize/picture_chooser.hpp"
 #include "dori/launcher/screens/customize/rows.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
-#include "dori/launcher/screens/customize_file/edits.hpp"
-#include "dori/launcher/screens/customize_file/pictures.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/scoped_env.hpp"

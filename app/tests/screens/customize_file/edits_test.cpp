@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../../installed_app.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
-#include "dori/launcher/screens/customize_file/edits.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
+#include "dori/launcher/screens/customize/file/edits.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "../../installed_app.hpp"
-#include "dori/launcher/fault.hpp"
+#include "dori/launcher/common/fault.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
+#include "dori/launcher/screens/customize/file/look_files.hpp"
+#include "dori/launcher/screens/customize/file/pictures.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
-#include "dori/launcher/screens/customize_file/look_files.hpp"
-#include "dori/launcher/screens/customize_file/pictures.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"

@@ -9,8 +9,8 @@
 #include <limits>
 #include <string>
 
-#include "dori/launcher/screens/discover/partner.hpp"
-#include "dori/launcher/screens/discover/world.hpp"
+#include "dori/launcher/screens/servers/discover/partner.hpp"
+#include "dori/launcher/screens/servers/discover/world.hpp"
 
 namespace dori_launcher::screens::discover {
 namespace {

@@ -1,19 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "app/shell_desk.hpp"
-#include "dori/launcher/screens/home/arcade/world_arcade.hpp"
-#include "dori/world/arcade/ui/hit_test.hpp"
-#include "dori/launcher/widgets/background.hpp"
-#include "dori/launcher/screens/home_arcade.hpp"
 #include "dori/canvas/gfx/surface.hpp"
-#include "dori/ui/anim/frame_timer.hpp"
-#include "dori/ui/color.hpp"
-#include "dori/ui/css/sheets.hpp"
-#include "dori/ui/style/style.hpp"
+#include "dori/launcher/screens/home/arcade/card.hpp"
+#include "dori/launcher/screens/home/arcade/world_arcade.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/wait.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/anim/step.hpp"
+#include "dori/ui/color.hpp"
+#include "dori/ui/css/sheets.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/style/style.hpp"
+#include "dori/world/arcade/ui/hit_test.hpp"
 
 namespace dori_launcher::screens::home::arcade {
 namespace {

@@ -3,7 +3,7 @@
 // the clean-up (also after the stage is gone), the wave and the tour's
 // wheel or emote; pictured at 500 ms (DORI_UPDATE_GOLDEN=1 writes it anew).
 
-#include "dori/launcher/screens/home_player/spawn.hpp"
+#include "dori/launcher/screens/home/player/spawn.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/screens/emote_wheel.hpp"
+#include "dori/launcher/screens/cosmetics/emote_wheel.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/fake_clock.hpp"

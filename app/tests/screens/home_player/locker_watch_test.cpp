@@ -2,7 +2,7 @@
 // writes report, what the launcher's own writes and half-written files do
 // not, account switches and the capes folder's signature.
 
-#include "dori/launcher/screens/home_player/locker_watch.hpp"
+#include "dori/launcher/screens/home/player/locker_watch.hpp"
 
 #include <gtest/gtest.h>
 

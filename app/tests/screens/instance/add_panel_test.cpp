@@ -1,5 +1,5 @@
 // Whether a catalogue hit counts as installed in the profile.
-#include "dori/launcher/screens/instance/packs/add_panel.hpp"
+#include "dori/launcher/screens/profile/packs/add_panel.hpp"
 
 #include <gtest/gtest.h>
 

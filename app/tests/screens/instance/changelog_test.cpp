@@ -1,6 +1,6 @@
 // The changelog's text clean-up, dates, version range and its box.
 
-#include "dori/launcher/screens/instance/changelog.hpp"
+#include "dori/launcher/screens/profile/changelog.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/event/event.hpp"

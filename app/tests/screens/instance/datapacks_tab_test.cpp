@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/screens/instance/datapacks_tab/install.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/world_picker.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/world_view.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/zip_files.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/install.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/world_picker.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/world_view.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/zip_files.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace dori_launcher::screens::instance::datapacks_tab {

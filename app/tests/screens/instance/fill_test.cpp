@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "dori/launcher/app/play_target.hpp"
-#include "dori/launcher/screens/instance/fit_tiles.hpp"
-#include "dori/launcher/screens/instance/packs/add_panel.hpp"
+#include "dori/launcher/screens/profile/fit_tiles.hpp"
+#include "dori/launcher/screens/profile/packs/add_panel.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/stepping_clock.hpp"
-#include "dori/ui/image.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/image.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"

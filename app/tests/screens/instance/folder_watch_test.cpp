@@ -1,7 +1,7 @@
 // The profile page's folder fingerprints and counts, and the short count
 // text, over real temporary folders.
 
-#include "dori/launcher/screens/instance/folder_watch.hpp"
+#include "dori/launcher/screens/profile/folder_watch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <functional>
 #include <string>
 
-#include "dori/launcher/screens/instance/format_count.hpp"
+#include "dori/launcher/screens/profile/format_count.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace dori_launcher::screens::instance {

@@ -1,11 +1,11 @@
-#include "dori/launcher/screens/instance/packs/icon_view.hpp"
+#include "dori/launcher/screens/profile/packs/icon_view.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "packs_fixture.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/packs/identify.hpp"
+#include "dori/launcher/screens/profile/packs/identify.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // card, the dependency checklist, Install, Cancel and the backdrop; the
 // card pictured (DORI_UPDATE_GOLDEN=1 writes it anew).
 
-#include "dori/launcher/screens/instance/install/dialog.hpp"
+#include "dori/launcher/screens/profile/install/dialog.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "chooser_fixture.hpp"
 #include "dori/core/instance/installed_assets.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/node/node.hpp"

@@ -1,7 +1,7 @@
 // The installed list's view: its toolbar and select bar, the refresh, the
 // list/grid choice, the pending-updates button and the update-all run
 // against a loopback catalogue.
-#include "dori/launcher/screens/instance/packs/installed_view.hpp"
+#include "dori/launcher/screens/profile/packs/installed_view.hpp"
 
 #include <gtest/gtest.h>
 

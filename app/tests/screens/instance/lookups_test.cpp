@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/packs/lookups.hpp"
+#include "dori/launcher/screens/profile/packs/lookups.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // from a local file or a catalogue version (into the cache, checked) with
 // the name recorded once, and the profile's modpacks line.
 
-#include "dori/launcher/screens/instance/modpacks_tab/modpacks_tab.hpp"
+#include "dori/launcher/screens/profile/modpacks_tab/modpacks_tab.hpp"
 
 #include <gtest/gtest.h>
 

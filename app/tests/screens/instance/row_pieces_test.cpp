@@ -1,6 +1,6 @@
 // The shared pieces of installed-content rows and cards.
 
-#include "dori/launcher/screens/instance/packs/row_pieces.hpp"
+#include "dori/launcher/screens/profile/packs/row_pieces.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The entries of the installed lists: recorded files and files without a
 // record, as rows and as cards, against a temp profile and the loopback
 // catalogue.
-#include "dori/launcher/screens/instance/packs/rows.hpp"
+#include "dori/launcher/screens/profile/packs/rows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/instance/packs/row_pieces.hpp"
-#include "dori/launcher/screens/instance/packs/server_rules.hpp"
-#include "dori/launcher/screens/instance/packs/update_check.hpp"
+#include "dori/launcher/screens/profile/packs/row_pieces.hpp"
+#include "dori/launcher/screens/profile/packs/server_rules.hpp"
+#include "dori/launcher/screens/profile/packs/update_check.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/routing.hpp"

@@ -4,7 +4,7 @@
 // and hostile files, and the picture of a small house (golden; set
 // DORI_UPDATE_GOLDEN=1 to write it anew).
 
-#include "dori/launcher/screens/instance/schem_preview/schem_preview.hpp"
+#include "dori/launcher/screens/profile/schem_preview/schem_preview.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

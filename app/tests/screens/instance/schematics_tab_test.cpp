@@ -3,7 +3,7 @@
 // sizes, titles and the name filter, the banner's decision, where a shared
 // schematic goes by its format, and the service's and market's addresses.
 
-#include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
+#include "dori/launcher/screens/profile/schematics_tab/schematics_tab.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

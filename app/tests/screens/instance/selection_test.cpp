@@ -1,7 +1,7 @@
 // Multi-select of an installed list: keys, click rules, ranges, the bar and
 // the Enable, Disable and Delete actions on a real profile folder.
 
-#include "dori/launcher/screens/instance/selection/selection.hpp"
+#include "dori/launcher/screens/profile/selection/selection.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/packs/update_check.hpp"
+#include "dori/launcher/screens/profile/packs/update_check.hpp"
 
 #include <gtest/gtest.h>
 

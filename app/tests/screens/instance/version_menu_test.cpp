@@ -1,7 +1,7 @@
 // A recorded entry's versions menu against the loopback catalogue, and the
 // switch of its file to a picked version.
 
-#include "dori/launcher/screens/instance/packs/version_menu.hpp"
+#include "dori/launcher/screens/profile/packs/version_menu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "chooser_fixture.hpp"
 #include "dori/core/instance/installed_assets.hpp"
-#include "dori/launcher/screens/instance/stagger_in.hpp"
+#include "dori/launcher/screens/profile/stagger_in.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"

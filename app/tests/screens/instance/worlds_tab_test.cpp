@@ -2,7 +2,7 @@
 // on a worker and filtered without reading again, deleting (refused while the
 // profile's game runs), imports from zips and folders, and file drops.
 
-#include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
+#include "dori/launcher/screens/profile/worlds_tab/worlds_tab.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/instance/fit_tiles.hpp"
+#include "dori/launcher/screens/profile/fit_tiles.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/testsupport/level_dat.hpp"

@@ -12,7 +12,7 @@
 
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/core/shared/name_style.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/locker/effects.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/render_gate.hpp"

@@ -13,7 +13,7 @@
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
-#include "dori/launcher/screens/media/view.hpp"
+#include "dori/launcher/screens/clips/view.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/ui/ui.hpp"

@@ -3,7 +3,7 @@
 // icon, closing when its node leaves the window, and the player pictured
 // paused at a known frame.
 
-#include "dori/launcher/screens/media/player_view.hpp"
+#include "dori/launcher/screens/clips/player_view.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"

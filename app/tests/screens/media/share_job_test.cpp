@@ -10,7 +10,7 @@
 
 #include "dori/core/media/av.hpp"
 #include "dori/core/media/clip_tools.hpp"
-#include "dori/launcher/screens/media/view.hpp"
+#include "dori/launcher/screens/clips/view.hpp"
 #include "media/clip_fixture.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fixture_server.hpp"

@@ -3,7 +3,7 @@
 // on SDL's disk driver, the wall clock without sound or device, the end,
 // and the bounds of the picture queue and pool.
 
-#include "dori/launcher/screens/media/video_player.hpp"
+#include "dori/launcher/screens/clips/video_player.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

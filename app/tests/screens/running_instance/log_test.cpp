@@ -1,7 +1,7 @@
 // Log lines parsed (the game's, the launcher's and Java's logging form) and
 // a log file read as it grows, is cut, replaced or exchanged for another.
 
-#include "dori/launcher/screens/running_instance/log.hpp"
+#include "dori/launcher/screens/running/log.hpp"
 
 #include <sys/stat.h>
 

@@ -2,7 +2,7 @@
 // chips and the search; Follow; Copy; the poll timer following the card's
 // window; and the panel ticker's duration texts.
 
-#include "dori/launcher/screens/running_instance/viewer.hpp"
+#include "dori/launcher/screens/running/viewer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/testsupport/temp_home.hpp"
 #include "pump_tasks.hpp"
 #include "ui_fixture.hpp"
 

@@ -13,7 +13,7 @@
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/files/text.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/servers/card.hpp"
 #include "dori/launcher/screens/servers/motd.hpp"
 #include "dori/launcher/widgets/favicon.hpp"

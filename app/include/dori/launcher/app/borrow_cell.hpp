@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "dori/launcher/fault.hpp"
+#include "dori/launcher/common/fault.hpp"
 
 namespace dori_launcher::app {
 

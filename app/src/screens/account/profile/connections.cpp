@@ -6,16 +6,16 @@
 
 #include "dori/core/endpoints.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/dates.hpp"
+#include "dori/launcher/common/dates.hpp"
 #include "dori/launcher/screens/account/profile.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/social.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::account::profile {
 namespace {

@@ -14,10 +14,10 @@
 #include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/app/play_target.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/account/profile.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
-#include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/home/page.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -26,9 +26,9 @@
 #include "dori/net/social/store.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::account::profile {
 namespace {

@@ -4,12 +4,12 @@
 // the boxes stay empty and a slot is captioned by its cosmetic's id.
 
 #include "dori/launcher/screens/account/profile.hpp"
-#include "dori/launcher/screens/wardrobe.hpp"
+#include "dori/launcher/screens/cosmetics/wardrobe.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::account::profile {
 namespace {

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/customize_file/documents.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include "dori/ascii.hpp"
 #include "dori/core/files/text.hpp"
 #include "dori/java_cast.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/screens/customize_file/look_files.hpp"
+#include "dori/launcher/common/log.hpp"
+#include "dori/launcher/screens/customize/file/look_files.hpp"
 #include "dori/system/properties.hpp"
 
 namespace dori_launcher::screens::customize_file {

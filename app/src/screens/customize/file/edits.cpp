@@ -1,8 +1,8 @@
-#include "dori/launcher/screens/customize_file/edits.hpp"
+#include "dori/launcher/screens/customize/file/edits.hpp"
 
 #include <string>
 
-#include "dori/launcher/screens/customize_file/documents.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
 
 namespace dori_launcher::screens::customize_file {
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/customize_file/look_files.hpp"
+#include "dori/launcher/screens/customize/file/look_files.hpp"
 
 #include <fcntl.h>
 
@@ -8,7 +8,7 @@
 #include "dori/core/folder_io.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
 
 namespace dori_launcher::screens::customize_file {

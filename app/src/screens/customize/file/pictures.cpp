@@ -1,11 +1,11 @@
-#include "dori/launcher/screens/customize_file/pictures.hpp"
+#include "dori/launcher/screens/customize/file/pictures.hpp"
 
 #include <string>
 #include <system_error>
 
 #include "dori/core/files/files.hpp"
 #include "dori/guards.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
 
 namespace dori_launcher::screens::customize_file {
 

@@ -6,9 +6,9 @@
 
 #include "dori/core/folder_io.hpp"
 #include "dori/guards.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/screens/customize_file/documents.hpp"
-#include "dori/launcher/screens/customize_file/look_files.hpp"
+#include "dori/launcher/common/log.hpp"
+#include "dori/launcher/screens/customize/file/documents.hpp"
+#include "dori/launcher/screens/customize/file/look_files.hpp"
 
 namespace dori_launcher::screens::customize_file {
 

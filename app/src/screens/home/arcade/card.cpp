@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/launcher/screens/home/arcade/card.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/app/borrow_cell.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/home/arcade/frame.hpp"
 #include "dori/launcher/screens/home/arcade/host.hpp"
 #include "dori/launcher/widgets/background.hpp"

@@ -4,7 +4,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/root_input.hpp"
-#include "dori/launcher/screens/home_arcade.hpp"
+#include "dori/launcher/screens/home/arcade/card.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"

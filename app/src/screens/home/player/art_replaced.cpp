@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "dori/launcher/screens/cosmetic_ui.hpp"
-#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/home/player.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/ui/ui.hpp"

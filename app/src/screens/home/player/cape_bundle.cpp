@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/home_player/cape_bundle.hpp"
+#include "dori/launcher/screens/home/player/cape_bundle.hpp"
 
 #include <string>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/home_player/locker_watch.hpp"
+#include "dori/launcher/screens/home/player/locker_watch.hpp"
 
 #include <sys/stat.h>
 
@@ -18,9 +18,9 @@
 #include "dori/core/settings/file_state.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/core/settings/sip_hash.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/perf.hpp"
-#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/common/log.hpp"
+#include "dori/launcher/perf/perf.hpp"
+#include "dori/launcher/screens/home/player.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/ui/ui.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/home_player/spawn.hpp"
+#include "dori/launcher/screens/home/player/spawn.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +9,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/launcher/app/splash.hpp"
-#include "dori/launcher/screens/emote_wheel.hpp"
+#include "dori/launcher/screens/cosmetics/emote_wheel.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"

@@ -10,11 +10,11 @@
 #include <utility>
 
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/screens/color_field.hpp"
 #include "dori/launcher/screens/locker/cape_art/normalize.hpp"
 #include "dori/launcher/screens/locker/cloaks.hpp"
 #include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"

@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "dori/launcher/screens/color_field.hpp"
-#include "dori/launcher/screens/dori_color_picker.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
+#include "dori/launcher/screens/themes/color_picker.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"

@@ -17,7 +17,7 @@
 #include "dori/launcher/screens/news/bug_reports.hpp"
 #include "dori/launcher/screens/news/news_ui/reading.hpp"
 #include "dori/launcher/screens/news/news_ui/rich_text.hpp"
-#include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/news.hpp"
 #include "dori/ui/event/event_kind.hpp"

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "dori/launcher/screens/color_field.hpp"
 #include "dori/launcher/screens/news/editor.hpp"
 #include "dori/launcher/screens/news/news_ui/reading.hpp"
+#include "dori/launcher/widgets/color_field.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event_kind.hpp"

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "dori/core/unicode_case.hpp"
-#include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/home.hpp"
+#include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/home/page.hpp"
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
 #include "dori/launcher/screens/news/news_ui/reading.hpp"
 #include "dori/launcher/widgets/small.hpp"

@@ -8,7 +8,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/news.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "screens/news/view/limits.hpp"
 

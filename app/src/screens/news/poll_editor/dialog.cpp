@@ -11,7 +11,7 @@
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
-#include "dori/launcher/screens/news.hpp"
+#include "dori/launcher/screens/news/news.hpp"
 #include "dori/launcher/screens/news/news_ui/reading.hpp"
 #include "dori/launcher/screens/news/news_ui/scroll.hpp"
 #include "dori/launcher/screens/news/poll_editor.hpp"

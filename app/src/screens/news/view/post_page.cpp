@@ -7,8 +7,8 @@
 
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/news.hpp"
-#include "dori/launcher/screens/news.hpp"
 #include "dori/launcher/screens/news/editor.hpp"
+#include "dori/launcher/screens/news/news.hpp"
 #include "dori/launcher/screens/news/news_ui/article.hpp"
 #include "dori/launcher/screens/news/news_ui/reading.hpp"
 #include "dori/launcher/screens/news/view.hpp"

@@ -1,22 +1,22 @@
 // The Datapacks tab's catalogue search, its result rows and Add buttons,
 // and a datapack's catalogue page in the tab's host.
-#include "dori/launcher/screens/instance/datapacks_tab/catalogue.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/catalogue.hpp"
 
 #include <utility>
 
 #include "dori/core/modpack/world_datapacks.hpp"
 #include "dori/core/modrinth/modrinth.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/install.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/world_picker.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/world_view.hpp"
-#include "dori/launcher/screens/instance/format_count.hpp"
-#include "dori/launcher/screens/instance/packs/icon_view.hpp"
-#include "dori/launcher/screens/instance/project_detail/project_detail.hpp"
-#include "dori/launcher/screens/instance/selection/selection.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
-#include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/install.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/world_picker.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/world_view.hpp"
+#include "dori/launcher/screens/profile/format_count.hpp"
+#include "dori/launcher/screens/profile/packs/icon_view.hpp"
+#include "dori/launcher/screens/profile/project_detail/project_detail.hpp"
+#include "dori/launcher/screens/profile/selection/selection.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"

@@ -1,6 +1,6 @@
 // A catalogue datapack into a world: the download, the record, the required
 // dependencies, and the task that runs them.
-#include "dori/launcher/screens/instance/datapacks_tab/install.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/install.hpp"
 
 #include <utility>
 
@@ -11,7 +11,7 @@
 #include "dori/core/modrinth/modrinth.hpp"
 #include "dori/core/modrinth/search.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/instance/install/install.hpp"
+#include "dori/launcher/screens/profile/install/install.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/ui/ui.hpp"
 

@@ -1,16 +1,16 @@
 // The world picker: one card per world of the profile, most recently played
 // first.
-#include "dori/launcher/screens/instance/datapacks_tab/world_picker.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/world_picker.hpp"
 
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/world_view.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/zip_files.hpp"
-#include "dori/launcher/screens/instance/fit_tiles.hpp"
-#include "dori/launcher/screens/instance/selection/selection.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
-#include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/world_view.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/zip_files.hpp"
+#include "dori/launcher/screens/profile/fit_tiles.hpp"
+#include "dori/launcher/screens/profile/selection/selection.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
+#include "dori/launcher/screens/profile/worlds_tab/worlds_tab.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event_kind.hpp"

@@ -1,6 +1,6 @@
 // A world's datapacks: the archives of its folder with their records, and
 // the actions of the view.
-#include "dori/launcher/screens/instance/datapacks_tab/world_view.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/world_view.hpp"
 
 #include <sys/stat.h>
 
@@ -11,21 +11,21 @@
 
 #include "dori/core/folder_io.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/catalogue.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/world_picker.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/zip_files.hpp"
-#include "dori/launcher/screens/instance/packs/icon_view.hpp"
-#include "dori/launcher/screens/instance/packs/rows.hpp"
-#include "dori/launcher/screens/instance/selection/selection.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/catalogue.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/world_picker.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/zip_files.hpp"
+#include "dori/launcher/screens/profile/packs/icon_view.hpp"
+#include "dori/launcher/screens/profile/packs/rows.hpp"
+#include "dori/launcher/screens/profile/selection/selection.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/system/process.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/filechooser/chooser.hpp"
-#include "dori/ui/ui/ui.hpp"
 #include "dori/ui/layout/area.hpp"
+#include "dori/ui/ui/ui.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::instance::datapacks_tab {

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/datapacks_tab/zip_files.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/zip_files.hpp"
 
 #include <algorithm>
 #include <cctype>

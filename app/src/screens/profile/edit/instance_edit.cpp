@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance_edit/instance_edit.hpp"
+#include "dori/launcher/screens/profile/edit/instance_edit.hpp"
 
 #include <fcntl.h>
 
@@ -12,8 +12,8 @@
 #include "dori/launcher/app/find_profile.hpp"
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/profiles/loader_jars.hpp"
-#include "dori/launcher/screens/home.hpp"
-#include "dori/launcher/screens/instance_edit/version_tiles.hpp"
+#include "dori/launcher/screens/home/page.hpp"
+#include "dori/launcher/screens/profile/edit/version_tiles.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/launcher/widgets/selected.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance_edit/version_tiles.hpp"
+#include "dori/launcher/screens/profile/edit/version_tiles.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dori/core/launch/supported_versions.hpp"
-#include "dori/launcher/screens/version_art.hpp"
+#include "dori/launcher/screens/settings/version_art.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/anim/animation.hpp"
@@ -16,9 +16,9 @@
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::instance_edit {
 

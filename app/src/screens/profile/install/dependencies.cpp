@@ -4,7 +4,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/modrinth/modrinth.hpp"
-#include "dori/launcher/screens/instance/install/install.hpp"
+#include "dori/launcher/screens/profile/install/install.hpp"
 
 namespace dori_launcher::screens::instance::install {
 

@@ -1,19 +1,19 @@
 // The install dialog's card and its dependency checklist.
-#include "dori/launcher/screens/instance/install/dialog.hpp"
+#include "dori/launcher/screens/profile/install/dialog.hpp"
 
 #include <cstddef>
 #include <memory>
 #include <utility>
 
-#include "dori/core/env.hpp"
 #include "dori/canvas/color.hpp"
+#include "dori/core/env.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/instance/changelog.hpp"
-#include "dori/launcher/screens/instance/packs/row_pieces.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/changelog.hpp"
+#include "dori/launcher/screens/profile/packs/row_pieces.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/widgets/background.hpp"
-#include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/selected.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"

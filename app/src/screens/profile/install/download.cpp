@@ -15,8 +15,8 @@
 #include "dori/core/modrinth/modrinth.hpp"
 #include "dori/core/mods/file_switch.hpp"
 #include "dori/core/pack_refs.hpp"
-#include "dori/launcher/log.hpp"
-#include "dori/launcher/screens/instance/install/install.hpp"
+#include "dori/launcher/common/log.hpp"
+#include "dori/launcher/screens/profile/install/install.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/utf8.hpp"
 

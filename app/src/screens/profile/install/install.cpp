@@ -5,7 +5,7 @@
 #include "dori/core/env.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/screens/instance/install/install.hpp"
+#include "dori/launcher/screens/profile/install/install.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/ui/ui.hpp"
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/packs/add_files.hpp"
+#include "dori/launcher/screens/profile/packs/add_files.hpp"
 
 #include <string>
 #include <utility>

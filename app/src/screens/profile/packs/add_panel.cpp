@@ -1,6 +1,6 @@
 // The content tab body: the installed list in a glass section beside the add
 // panel (catalogue search, results, drop zone).
-#include "dori/launcher/screens/instance/packs/add_panel.hpp"
+#include "dori/launcher/screens/profile/packs/add_panel.hpp"
 
 #include <filesystem>
 #include <memory>
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/instance/packs/add_files.hpp"
-#include "dori/launcher/screens/instance/packs/identify.hpp"
-#include "dori/launcher/screens/instance/packs/installed_view.hpp"
-#include "dori/launcher/screens/instance/project_detail/project_detail.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/packs/add_files.hpp"
+#include "dori/launcher/screens/profile/packs/identify.hpp"
+#include "dori/launcher/screens/profile/packs/installed_view.hpp"
+#include "dori/launcher/screens/profile/project_detail/project_detail.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/widgets/debounce.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/ui/color.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/packs/file_ops.hpp"
+#include "dori/launcher/screens/profile/packs/file_ops.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include "dori/core/json.hpp"
 #include "dori/core/mods/file_switch.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/node/kind.hpp"

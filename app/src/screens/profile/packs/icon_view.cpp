@@ -1,11 +1,11 @@
-#include "dori/launcher/screens/instance/packs/icon_view.hpp"
+#include "dori/launcher/screens/profile/packs/icon_view.hpp"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <span>
 
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/net/icons.hpp"
 #include "dori/ui/image.hpp"

@@ -1,9 +1,9 @@
-#include "dori/launcher/screens/instance/packs/identify.hpp"
+#include "dori/launcher/screens/profile/packs/identify.hpp"
 
 #include <string>
 #include <utility>
 
-#include "dori/launcher/screens/instance/packs/lookups.hpp"
+#include "dori/launcher/screens/profile/packs/lookups.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/ui/ui.hpp"
 

@@ -1,7 +1,7 @@
 // The installed list's view: toolbar, list, select bar, the refresh cycle
 // with its scroll keeping, the pending updates with "Update all" and the
 // stored list/grid choice.
-#include "dori/launcher/screens/instance/packs/installed_view.hpp"
+#include "dori/launcher/screens/profile/packs/installed_view.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -14,20 +14,20 @@
 
 #include "dori/clock.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/instance/install/install.hpp"
-#include "dori/launcher/screens/instance/packs/update_check.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/install/install.hpp"
+#include "dori/launcher/screens/profile/packs/update_check.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::instance::packs {

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/packs/lookups.hpp"
+#include "dori/launcher/screens/profile/packs/lookups.hpp"
 
 #include <algorithm>
 #include <map>
@@ -9,8 +9,8 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
-#include "dori/core/mods/mod_scan.hpp"
 #include "dori/core/modrinth/search.hpp"
+#include "dori/core/mods/mod_scan.hpp"
 #include "dori/unicode_space.hpp"
 #include "dori/utf8.hpp"
 

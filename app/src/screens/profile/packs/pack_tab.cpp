@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
 
 namespace dori_launcher::screens::instance::packs {
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/packs/row_pieces.hpp"
+#include "dori/launcher/screens/profile/packs/row_pieces.hpp"
 
 #include <sys/stat.h>
 
@@ -12,17 +12,17 @@
 #include "dori/core/files/text.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/instance/format_count.hpp"
-#include "dori/launcher/screens/instance/packs/file_ops.hpp"
-#include "dori/launcher/screens/instance/packs/lookups.hpp"
+#include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/profile/format_count.hpp"
+#include "dori/launcher/screens/profile/packs/file_ops.hpp"
+#include "dori/launcher/screens/profile/packs/lookups.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 
 namespace dori_launcher::screens::instance::packs {

@@ -1,10 +1,10 @@
 // What the two kinds of installed entries share: chip text, title, remove
 // button, placement, and the statistics tables of the cards.
-#include "dori/launcher/screens/instance/packs/rows.hpp"
+#include "dori/launcher/screens/profile/packs/rows.hpp"
 
 #include <limits>
 
-#include "dori/launcher/screens/instance/packs/row_pieces.hpp"
+#include "dori/launcher/screens/profile/packs/row_pieces.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/packs/server_rules.hpp"
+#include "dori/launcher/screens/profile/packs/server_rules.hpp"
 
 #include <set>
 

@@ -8,11 +8,11 @@
 #include <tuple>
 
 #include "dori/core/mods/client_jar.hpp"
-#include "dori/launcher/screens/instance/packs/file_ops.hpp"
-#include "dori/launcher/screens/instance/packs/icon_view.hpp"
-#include "dori/launcher/screens/instance/packs/lookups.hpp"
-#include "dori/launcher/screens/instance/packs/row_pieces.hpp"
-#include "dori/launcher/screens/instance/packs/rows.hpp"
+#include "dori/launcher/screens/profile/packs/file_ops.hpp"
+#include "dori/launcher/screens/profile/packs/icon_view.hpp"
+#include "dori/launcher/screens/profile/packs/lookups.hpp"
+#include "dori/launcher/screens/profile/packs/row_pieces.hpp"
+#include "dori/launcher/screens/profile/packs/rows.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/kind.hpp"

@@ -1,12 +1,12 @@
-#include "dori/launcher/screens/instance/packs/update_check.hpp"
+#include "dori/launcher/screens/profile/packs/update_check.hpp"
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 
-#include "dori/launcher/screens/instance/install/dialog.hpp"
-#include "dori/launcher/screens/instance/install/install.hpp"
-#include "dori/launcher/screens/instance/packs/lookups.hpp"
+#include "dori/launcher/screens/profile/install/dialog.hpp"
+#include "dori/launcher/screens/profile/install/install.hpp"
+#include "dori/launcher/screens/profile/packs/lookups.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/ui/tooltip.hpp"

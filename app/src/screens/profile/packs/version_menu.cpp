@@ -1,5 +1,5 @@
 // A recorded entry's versions menu and the switch to a picked version.
-#include "dori/launcher/screens/instance/packs/version_menu.hpp"
+#include "dori/launcher/screens/profile/packs/version_menu.hpp"
 
 #include <cstddef>
 #include <utility>
@@ -7,17 +7,17 @@
 
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
-#include "dori/core/mods/file_switch.hpp"
 #include "dori/core/modrinth/modrinth.hpp"
+#include "dori/core/mods/file_switch.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/instance/changelog.hpp"
-#include "dori/launcher/screens/instance/install/install.hpp"
-#include "dori/launcher/screens/instance/selection/selection.hpp"
-#include "dori/launcher/screens/instance/stagger_in.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/changelog.hpp"
+#include "dori/launcher/screens/profile/install/install.hpp"
+#include "dori/launcher/screens/profile/selection/selection.hpp"
+#include "dori/launcher/screens/profile/stagger_in.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/shell/popover.hpp"
-#include "dori/launcher/skeleton.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/kind.hpp"

@@ -1,16 +1,16 @@
-#include "dori/launcher/screens/instance/project_detail/body.hpp"
+#include "dori/launcher/screens/profile/project_detail/body.hpp"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 
 #include "dori/core/endpoints.hpp"
-#include "dori/launcher/screens/instance/changelog.hpp"
-#include "dori/launcher/screens/instance/project_detail/pictures.hpp"
+#include "dori/launcher/screens/profile/changelog.hpp"
+#include "dori/launcher/screens/profile/project_detail/pictures.hpp"
 #include "dori/regex.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 #include "dori/unicode_space.hpp"
 #include "dori/utf8.hpp"
 

@@ -4,20 +4,20 @@
 #include <utility>
 
 #include "dori/core/endpoints.hpp"
-#include "dori/launcher/screens/instance/format_count.hpp"
-#include "dori/launcher/screens/instance/packs/icon_view.hpp"
-#include "dori/launcher/screens/instance/project_detail/body.hpp"
-#include "dori/launcher/screens/instance/project_detail/pictures.hpp"
-#include "dori/launcher/screens/instance/project_detail/project_detail.hpp"
-#include "dori/launcher/screens/instance/project_detail/versions.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/format_count.hpp"
+#include "dori/launcher/screens/profile/packs/icon_view.hpp"
+#include "dori/launcher/screens/profile/project_detail/body.hpp"
+#include "dori/launcher/screens/profile/project_detail/pictures.hpp"
+#include "dori/launcher/screens/profile/project_detail/project_detail.hpp"
+#include "dori/launcher/screens/profile/project_detail/versions.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 #include "dori/url.hpp"
 
 namespace dori_launcher::screens::instance::project_detail {

@@ -1,13 +1,13 @@
-#include "dori/launcher/screens/instance/project_detail/pictures.hpp"
+#include "dori/launcher/screens/profile/project_detail/pictures.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/instance/fit_tiles.hpp"
-#include "dori/launcher/screens/instance/packs/icon_view.hpp"
-#include "dori/launcher/screens/instance/project_detail/body.hpp"
-#include "dori/launcher/screens/instance/selection/selection.hpp"
+#include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/profile/fit_tiles.hpp"
+#include "dori/launcher/screens/profile/packs/icon_view.hpp"
+#include "dori/launcher/screens/profile/project_detail/body.hpp"
+#include "dori/launcher/screens/profile/selection/selection.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"

@@ -1,10 +1,10 @@
-#include "dori/launcher/screens/instance/project_detail/versions.hpp"
+#include "dori/launcher/screens/profile/project_detail/versions.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "dori/launcher/screens/instance/changelog.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/changelog.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"

@@ -12,7 +12,7 @@
 
 #include "dori/core/folder_io.hpp"
 #include "dori/core/unicode_case.hpp"
-#include "dori/launcher/screens/instance/schem_preview/schem_preview.hpp"
+#include "dori/launcher/screens/profile/schem_preview/schem_preview.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::instance::schem_preview {

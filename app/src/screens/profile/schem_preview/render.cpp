@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dori/launcher/screens/instance/schem_preview/schem_preview.hpp"
+#include "dori/launcher/screens/profile/schem_preview/schem_preview.hpp"
 
 namespace dori_launcher::screens::instance::schem_preview {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 
-#include "dori/launcher/screens/instance/fit_tiles.hpp"
-#include "dori/launcher/screens/instance/format_count.hpp"
-#include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/fit_tiles.hpp"
+#include "dori/launcher/screens/profile/format_count.hpp"
+#include "dori/launcher/screens/profile/schematics_tab/schematics_tab.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"

@@ -10,7 +10,7 @@
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
+#include "dori/launcher/screens/profile/schematics_tab/schematics_tab.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/filechooser/chooser.hpp"

@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "dori/core/endpoints.hpp"
-#include "dori/launcher/screens/instance/packs/icon_view.hpp"
-#include "dori/launcher/screens/instance/project_detail/project_detail.hpp"
-#include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
-#include "dori/launcher/screens/instance/selection/selection.hpp"
-#include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/screens/profile/packs/icon_view.hpp"
+#include "dori/launcher/screens/profile/project_detail/project_detail.hpp"
+#include "dori/launcher/screens/profile/schematics_tab/schematics_tab.hpp"
+#include "dori/launcher/screens/profile/selection/selection.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"

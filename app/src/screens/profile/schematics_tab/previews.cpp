@@ -5,9 +5,9 @@
 #include <new>
 #include <utility>
 
-#include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/instance/schem_preview/schem_preview.hpp"
-#include "dori/launcher/screens/instance/schematics_tab/schematics_tab.hpp"
+#include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/profile/schem_preview/schem_preview.hpp"
+#include "dori/launcher/screens/profile/schematics_tab/schematics_tab.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/ui/ui/ui.hpp"
 

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance/selection/selection.hpp"
+#include "dori/launcher/screens/profile/selection/selection.hpp"
 
 #include <sys/stat.h>
 

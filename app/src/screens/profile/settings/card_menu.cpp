@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance_settings/card_menu.hpp"
+#include "dori/launcher/screens/profile/settings/card_menu.hpp"
 
 #include <functional>
 #include <memory>
@@ -9,10 +9,10 @@
 #include "dori/launcher/launch/launch.hpp"
 #include "dori/launcher/profiles/archive.hpp"
 #include "dori/launcher/profiles/duplicate.hpp"
-#include "dori/launcher/screens/instance/page.hpp"
-#include "dori/launcher/screens/instance_edit/instance_edit.hpp"
-#include "dori/launcher/screens/instance_settings.hpp"
-#include "dori/launcher/screens/profile_code.hpp"
+#include "dori/launcher/screens/profile/edit/instance_edit.hpp"
+#include "dori/launcher/screens/profile/page.hpp"
+#include "dori/launcher/screens/profile/profile_code.hpp"
+#include "dori/launcher/screens/profile/settings.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/ui/ui.hpp"

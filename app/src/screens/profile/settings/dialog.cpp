@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/instance_settings.hpp"
+#include "dori/launcher/screens/profile/settings.hpp"
 
 #include <algorithm>
 #include <array>
@@ -13,12 +13,12 @@
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/profiles/archive.hpp"
 #include "dori/launcher/profiles/duplicate.hpp"
-#include "dori/launcher/screens/instance/chips.hpp"
-#include "dori/launcher/screens/instance/page.hpp"
-#include "dori/launcher/screens/instance_edit/instance_edit.hpp"
-#include "dori/launcher/screens/instance_settings/parts.hpp"
-#include "dori/launcher/screens/profile_code.hpp"
-#include "dori/launcher/screens/version_migration.hpp"
+#include "dori/launcher/screens/profile/chips.hpp"
+#include "dori/launcher/screens/profile/edit/instance_edit.hpp"
+#include "dori/launcher/screens/profile/page.hpp"
+#include "dori/launcher/screens/profile/profile_code.hpp"
+#include "dori/launcher/screens/profile/settings/parts.hpp"
+#include "dori/launcher/screens/settings/version_migration.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
@@ -31,10 +31,10 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::instance_settings {
 

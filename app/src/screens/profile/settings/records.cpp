@@ -11,7 +11,7 @@
 #include "dori/core/mods/performance_mods.hpp"
 #include "dori/core/mods/vulkan_mod.hpp"
 #include "dori/launcher/app/find_profile.hpp"
-#include "dori/launcher/screens/instance_settings/parts.hpp"
+#include "dori/launcher/screens/profile/settings/parts.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 
 namespace dori_launcher::screens::instance_settings {

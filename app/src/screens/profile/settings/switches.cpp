@@ -10,8 +10,8 @@
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/find_profile.hpp"
-#include "dori/launcher/screens/instance_settings.hpp"
-#include "dori/launcher/screens/instance_settings/parts.hpp"
+#include "dori/launcher/screens/profile/settings.hpp"
+#include "dori/launcher/screens/profile/settings/parts.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
@@ -20,9 +20,9 @@
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/anim/release.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 
 namespace dori_launcher::screens::instance_settings {
 

@@ -8,9 +8,9 @@
 
 #include "dori/core/unicode_case.hpp"
 #include "dori/core/unicode_space.hpp"
-#include "dori/launcher/dates.hpp"
-#include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
+#include "dori/launcher/common/dates.hpp"
+#include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/profile/worlds_tab/worlds_tab.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 

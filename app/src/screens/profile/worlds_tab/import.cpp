@@ -2,7 +2,7 @@
 // tab's status line shows its start and its outcome.
 
 #include "dori/core/files/files.hpp"
-#include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
+#include "dori/launcher/screens/profile/worlds_tab/worlds_tab.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/ui/ui.hpp"

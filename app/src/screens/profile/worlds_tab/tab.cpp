@@ -10,9 +10,9 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
-#include "dori/launcher/screens/instance/fit_tiles.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
-#include "dori/launcher/screens/instance/worlds_tab/worlds_tab.hpp"
+#include "dori/launcher/screens/profile/fit_tiles.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
+#include "dori/launcher/screens/profile/worlds_tab/worlds_tab.hpp"
 #include "dori/launcher/widgets/alert.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -22,9 +22,9 @@
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/filechooser/chooser.hpp"
+#include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "dori/ui/layout/area.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::instance::worlds_tab {

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/discover/partner.hpp"
+#include "dori/launcher/screens/servers/discover/partner.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -10,8 +10,8 @@
 #include "dori/core/server.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/instance/packs/icon_view.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/packs/icon_view.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/screens/servers/card.hpp"
 #include "dori/launcher/screens/servers/dialogs.hpp"
 #include "dori/launcher/screens/servers/motd.hpp"
@@ -27,7 +27,7 @@
 #include "dori/unicode_space.hpp"
 #include "dori/url.hpp"
 #include "dori/utf8.hpp"
-#include "../servers/parts.hpp"
+#include "../parts.hpp"
 
 namespace dori_launcher::screens::discover {
 namespace {

@@ -1,20 +1,20 @@
-#include "dori/launcher/screens/discover/section.hpp"
+#include "dori/launcher/screens/servers/discover/section.hpp"
 
 #include <set>
 #include <utility>
 #include <vector>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/discover/partner.hpp"
-#include "dori/launcher/screens/discover/world.hpp"
-#include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/screens/servers/discover/partner.hpp"
+#include "dori/launcher/screens/servers/discover/world.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "../servers/parts.hpp"
+#include "../parts.hpp"
 
 namespace dori_launcher::screens::discover {
 namespace {

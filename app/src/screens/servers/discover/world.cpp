@@ -1,12 +1,12 @@
-#include "dori/launcher/screens/discover/world.hpp"
+#include "dori/launcher/screens/servers/discover/world.hpp"
 
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/discover/partner.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
+#include "dori/launcher/screens/servers/discover/partner.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
@@ -18,7 +18,7 @@
 #include "dori/ui/ui/menu_item.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
-#include "../servers/parts.hpp"
+#include "../parts.hpp"
 
 namespace dori_launcher::screens::discover {
 namespace {

@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/backdrop_picker/card.hpp"
+#include "dori/launcher/screens/settings/backdrop_picker/card.hpp"
 
 #include <cmath>
 #include <memory>
@@ -9,10 +9,10 @@
 #include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/theme.hpp"
-#include "dori/launcher/screens/backdrop_picker/thumbs.hpp"
-#include "dori/launcher/screens/dori_color_picker/editor.hpp"
-#include "dori/launcher/screens/dori_color_picker/themes.hpp"
+#include "dori/launcher/screens/settings/backdrop_picker/thumbs.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
+#include "dori/launcher/screens/themes/editor.hpp"
+#include "dori/launcher/screens/themes/themes.hpp"
 #include "dori/launcher/shell/backdrop.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/launcher/widgets/selected.hpp"

@@ -1,9 +1,9 @@
-#include "dori/launcher/screens/backdrop_picker/custom_picture.hpp"
+#include "dori/launcher/screens/settings/backdrop_picker/custom_picture.hpp"
 
 #include "dori/core/folder_io.hpp"
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/own_picture.hpp"
+#include "dori/launcher/screens/kit/own_picture.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/filechooser/chooser.hpp"

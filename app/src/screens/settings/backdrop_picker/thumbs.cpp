@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/backdrop_picker/thumbs.hpp"
+#include "dori/launcher/screens/settings/backdrop_picker/thumbs.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,8 +7,8 @@
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/backdrop_picker/custom_picture.hpp"
-#include "dori/launcher/screens/own_picture.hpp"
+#include "dori/launcher/screens/kit/own_picture.hpp"
+#include "dori/launcher/screens/settings/backdrop_picker/custom_picture.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/glass/pixel_scenes.hpp"

@@ -1,4 +1,4 @@
-#include "screens/version_migration/card_parts.hpp"
+#include "screens/settings/version_migration/card_parts.hpp"
 
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/ui/ui.hpp"

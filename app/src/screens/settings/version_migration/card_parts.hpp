@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dori/launcher/screens/version_migration.hpp"
+#include "dori/launcher/screens/settings/version_migration.hpp"
 
 namespace dori_launcher::screens::version_migration::card_parts {
 

@@ -13,12 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "dori/core/env.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/modrinth/modrinth.hpp"
 #include "dori/core/mods/file_switch.hpp"
-#include "dori/core/env.hpp"
-#include "dori/launcher/screens/version_migration.hpp"
+#include "dori/launcher/screens/settings/version_migration.hpp"
 
 namespace dori_launcher::screens::version_migration {
 namespace {

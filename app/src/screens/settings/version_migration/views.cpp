@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dori/launcher/app/splash.hpp"
-#include "dori/launcher/screens/version_migration.hpp"
+#include "dori/launcher/screens/settings/version_migration.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -17,7 +17,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
-#include "screens/version_migration/card_parts.hpp"
+#include "screens/settings/version_migration/card_parts.hpp"
 
 namespace dori_launcher::screens::version_migration {
 namespace {

@@ -19,8 +19,8 @@
 #include "dori/core/launch/supported_versions.hpp"
 #include "dori/core/mods/file_switch.hpp"
 #include "dori/doctor/action.hpp"
-#include "dori/launcher/screens/instance/install/install.hpp"
-#include "dori/launcher/screens/version_migration.hpp"
+#include "dori/launcher/screens/profile/install/install.hpp"
+#include "dori/launcher/screens/settings/version_migration.hpp"
 
 namespace dori_launcher::screens::version_migration {
 namespace {

@@ -11,7 +11,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/screens/social/friends/texts.hpp"
 #include "dori/launcher/screens/social/party/members.hpp"

@@ -11,7 +11,7 @@
 #include "dori/launcher/screens/store/coins/owner.hpp"
 #include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
-#include "dori/launcher/skeleton.hpp"
+#include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"

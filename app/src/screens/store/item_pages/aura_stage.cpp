@@ -8,8 +8,8 @@
 
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
-#include "dori/launcher/screens/stage_figure.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/stage_figure.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/ui/aura_fx/attach.hpp"
 #include "dori/ui/aura_fx/aura_card.hpp"

@@ -16,14 +16,14 @@
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/thread.hpp"
-#include "dori/launcher/screens/stage_figure.hpp"
+#include "dori/launcher/screens/cosmetics/stage_figure.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/thread.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::store::item_pages {

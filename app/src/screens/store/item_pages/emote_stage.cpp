@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
-#include "dori/launcher/screens/stage_figure.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/stage_figure.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/ui/skin3d/emote.hpp"
 #include "dori/ui/ui/ui.hpp"

@@ -11,7 +11,7 @@
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/kill_fx_card.hpp"
+#include "dori/launcher/screens/cosmetics/kill_fx_card.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"

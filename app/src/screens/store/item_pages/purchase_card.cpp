@@ -11,7 +11,7 @@
 #include "dori/core/json.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/screens/store/price.hpp"
 #include "dori/launcher/widgets/background.hpp"

@@ -9,8 +9,8 @@
 
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
-#include "dori/launcher/screens/stage_figure.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/stage_figure.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"

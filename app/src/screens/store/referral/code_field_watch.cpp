@@ -1,4 +1,4 @@
-#include "dori/launcher/screens/code_field_watch.hpp"
+#include "dori/launcher/screens/store/referral/code_field_watch.hpp"
 
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "dori/launcher/screens/code_field_watch.hpp"
 #include "dori/launcher/screens/store/coins/page.hpp"
 #include "dori/launcher/screens/store/coins/reply.hpp"
+#include "dori/launcher/screens/store/referral/code_field_watch.hpp"
 #include "dori/launcher/screens/store/referral/page.hpp"
 #include "dori/launcher/screens/store/referral/texts.hpp"
 #include "dori/launcher/widgets/background.hpp"

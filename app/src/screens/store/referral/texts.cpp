@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "dori/core/unicode_case.hpp"
-#include "dori/launcher/dates.hpp"
+#include "dori/launcher/common/dates.hpp"
 #include "dori/launcher/screens/store/coins/reply.hpp"
 #include "dori/utf8.hpp"
 

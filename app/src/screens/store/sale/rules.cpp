@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "dori/clock.hpp"
-#include "dori/launcher/dates.hpp"
+#include "dori/launcher/common/dates.hpp"
 #include "dori/launcher/screens/store/coins/reply.hpp"
 
 namespace dori_launcher::screens::store::sale {

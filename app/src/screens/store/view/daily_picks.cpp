@@ -12,7 +12,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/java_random.hpp"
-#include "dori/launcher/dates.hpp"
+#include "dori/launcher/common/dates.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
 #include "dori/launcher/screens/store/view/kind_lists.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"

@@ -13,7 +13,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/dates.hpp"
+#include "dori/launcher/common/dates.hpp"
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
 #include "dori/launcher/screens/store/view/featured_rows.hpp"
 #include "dori/launcher/screens/store/view/hero.hpp"

@@ -10,7 +10,7 @@
 
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/launcher/widgets/small.hpp"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "dori/core/data/cape_library/library.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/thread.hpp"

@@ -8,13 +8,13 @@
 #include <chrono>
 #include <utility>
 
+#include "dori/clock.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/nbt.hpp"
-#include "dori/clock.hpp"
 #include "dori/launcher/data/active_modules.hpp"
-#include "dori/launcher/screens/bug_report.hpp"
+#include "dori/launcher/screens/tester/bug_report.hpp"
 #include "dori/system/redact.hpp"
 #include "dori/unicode_space.hpp"
 #include "dori/utf8.hpp"

@@ -5,8 +5,8 @@
 #include <limits>
 #include <utility>
 
-#include "dori/launcher/screens/bug_report.hpp"
-#include "dori/launcher/screens/discover/partner.hpp"
+#include "dori/launcher/screens/servers/discover/partner.hpp"
+#include "dori/launcher/screens/tester/bug_report.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/ui/ui.hpp"

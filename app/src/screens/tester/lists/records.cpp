@@ -10,7 +10,7 @@
 #include "dori/core/modrinth/request.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/tester/lists.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/json.hpp"

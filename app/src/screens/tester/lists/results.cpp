@@ -15,7 +15,7 @@
 #include "dori/core/folder_io.hpp"
 #include "dori/core/modrinth/request.hpp"
 #include "dori/core/unicode_case.hpp"
-#include "dori/launcher/log.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/advent/json.hpp"
 #include "dori/launcher/screens/tester/lists.hpp"
 #include "dori/launcher/screens/tester/report.hpp"

@@ -1,7 +1,7 @@
 // The project body renderer: inline clean-up, the picture hosts, the block
 // forms line by line, the limits, and the nodes each block becomes.
 
-#include "dori/launcher/screens/instance/project_detail/body.hpp"
+#include "dori/launcher/screens/profile/project_detail/body.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "dori/core/endpoints.hpp"
-#include "dori/launcher/res.hpp"
+#include "dori/launcher/common/res.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/ui/node/kind.hpp"

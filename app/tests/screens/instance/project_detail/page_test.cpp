@@ -4,7 +4,7 @@
 // the window tree and the header pictured (DORI_UPDATE_GOLDEN=1 writes
 // them anew).
 
-#include "dori/launcher/screens/instance/project_detail/project_detail.hpp"
+#include "dori/launcher/screens/profile/project_detail/project_detail.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dori/core/endpoints.hpp"
-#include "dori/launcher/screens/instance/tabs.hpp"
+#include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/wait.hpp"

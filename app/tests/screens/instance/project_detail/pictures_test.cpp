@@ -2,7 +2,7 @@
 // loaders, the gallery tiles and the viewer with its steps, caption,
 // counter, closing, and one pair of size handlers per page.
 
-#include "dori/launcher/screens/instance/project_detail/pictures.hpp"
+#include "dori/launcher/screens/profile/project_detail/pictures.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dori/launcher/res.hpp"
-#include "dori/launcher/screens/instance/project_detail/project_detail.hpp"
+#include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/profile/project_detail/project_detail.hpp"
 #include "dori/ui/node/node.hpp"
 #include "screens/instance/chooser_fixture.hpp"
 

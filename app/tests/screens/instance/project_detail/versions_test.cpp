@@ -1,7 +1,7 @@
 // The project page's versions list: the type dot, the detail line, the
 // rows with their install buttons and tooltips, and the 60-row limit.
 
-#include "dori/launcher/screens/instance/project_detail/versions.hpp"
+#include "dori/launcher/screens/profile/project_detail/versions.hpp"
 
 #include <gtest/gtest.h>
 

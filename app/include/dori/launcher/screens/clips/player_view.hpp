@@ -15,7 +15,7 @@
 #include "dori/core/endpoints.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/media/clip_tools.hpp"
-#include "dori/launcher/screens/media/video_player.hpp"
+#include "dori/launcher/screens/clips/video_player.hpp"
 #include "dori/result.hpp"
 #include "dori/ui/node/node_id.hpp"
 

@@ -17,7 +17,7 @@
 #include "dori/core/data/cape_library/bundle.hpp"
 #include "dori/core/data/gif_frames.hpp"
 #include "dori/core/env.hpp"
-#include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/lru_bytes.hpp"

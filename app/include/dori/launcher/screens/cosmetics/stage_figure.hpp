@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dori/core/data/wings/wings.hpp"
-#include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
 #include "dori/ui/node/node_id.hpp"
 #include "dori/ui/skin3d/emote.hpp"
 #include "dori/ui/skin3d/viewer.hpp"

@@ -11,7 +11,7 @@
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/doctor/context.hpp"
-#include "dori/launcher/screens/crash_report/files.hpp"
+#include "dori/launcher/screens/crash/files.hpp"
 
 namespace dori_launcher::screens::crash_report {
 

@@ -18,9 +18,9 @@
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/json.hpp"
 #include "dori/doctor/history/history.hpp"
-#include "dori/launcher/screens/crash_report/advice.hpp"
-#include "dori/launcher/screens/crash_report/files.hpp"
-#include "dori/launcher/screens/doctor_panel.hpp"
+#include "dori/launcher/screens/crash/advice.hpp"
+#include "dori/launcher/screens/crash/doctor_panel.hpp"
+#include "dori/launcher/screens/crash/files.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {

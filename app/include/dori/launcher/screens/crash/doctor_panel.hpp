@@ -19,7 +19,7 @@
 #include "dori/doctor/diagnosis.hpp"
 #include "dori/doctor/doctor.hpp"
 #include "dori/launcher/launch/launch.hpp"
-#include "dori/launcher/screens/crash_report/files.hpp"
+#include "dori/launcher/screens/crash/files.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {

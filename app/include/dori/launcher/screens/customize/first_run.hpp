@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dori/core/data/client_import/source.hpp"
-#include "dori/launcher/screens/onboarding.hpp"
+#include "dori/launcher/screens/onboarding/onboarding.hpp"
 
 namespace dori_launcher::screens::customize {
 

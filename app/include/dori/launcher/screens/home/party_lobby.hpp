@@ -18,7 +18,7 @@
 
 #include "dori/core/env.hpp"
 #include "dori/core/json.hpp"
-#include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
 #include "dori/launcher/screens/social/party/members.hpp"
 #include "dori/net/http.hpp"
 #include "dori/ui/node/node_id.hpp"

@@ -12,9 +12,9 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/borrow_cell.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
-#include "dori/launcher/screens/figure_maker.hpp"
-#include "dori/launcher/screens/wardrobe.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
+#include "dori/launcher/screens/cosmetics/wardrobe.hpp"
 
 namespace dori_launcher::screens::home_player {
 

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "dori/launcher/screens/kill_fx_sound.hpp"
+#include "dori/launcher/screens/cosmetics/kill_fx_sound.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 
 namespace dori_launcher::screens::locker::view {

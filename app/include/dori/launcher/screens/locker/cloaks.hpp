@@ -17,7 +17,7 @@
 #include "dori/core/data/cape_library/bundle.hpp"
 #include "dori/core/data/cloak_uploads.hpp"
 #include "dori/core/env.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/locker/cape_art/texture_job.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/result.hpp"

@@ -15,7 +15,7 @@
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/data/skin_library.hpp"
-#include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
 #include "dori/net/auth/session_types.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"

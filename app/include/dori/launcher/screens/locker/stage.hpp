@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "dori/core/data/skin_library.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/stage_figure.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
-#include "dori/launcher/screens/stage_figure.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
 
 namespace dori_launcher::screens::locker::view {

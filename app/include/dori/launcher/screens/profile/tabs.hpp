@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dori/core/instance/instance.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
 #include "dori/ui/node/node_id.hpp"
 #include "dori/ui/ui/menu_item.hpp"
 

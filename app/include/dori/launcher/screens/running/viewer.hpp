@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "dori/launcher/app/borrow_cell.hpp"
-#include "dori/launcher/screens/running_instance/log.hpp"
+#include "dori/launcher/screens/running/log.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {

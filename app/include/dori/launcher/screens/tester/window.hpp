@@ -19,7 +19,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/running_instance/viewer.hpp"
+#include "dori/launcher/screens/running/viewer.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {

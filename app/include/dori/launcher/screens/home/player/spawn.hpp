@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dori/launcher/screens/home_player.hpp"
+#include "dori/launcher/screens/home/player.hpp"
 
 namespace dori_launcher::screens::home_player {
 

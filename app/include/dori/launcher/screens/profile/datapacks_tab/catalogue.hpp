@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "dori/core/modrinth/search.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/tab.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/tab.hpp"
 
 namespace dori_launcher::screens::instance::datapacks_tab {
 

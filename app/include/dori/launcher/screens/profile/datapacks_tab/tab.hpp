@@ -15,9 +15,9 @@
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/modrinth/records.hpp"
 #include "dori/core/world/importer.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
-#include "dori/ui/node/node_id.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
 class Ui;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "dori/launcher/screens/instance/datapacks_tab/tab.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/tab.hpp"
 
 namespace dori_launcher::screens::instance::datapacks_tab {
 

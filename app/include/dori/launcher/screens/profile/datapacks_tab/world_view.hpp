@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dori/core/modpack/world_datapacks.hpp"
-#include "dori/launcher/screens/instance/datapacks_tab/tab.hpp"
+#include "dori/launcher/screens/profile/datapacks_tab/tab.hpp"
 #include "dori/result.hpp"
 
 namespace dori_launcher::screens::instance::datapacks_tab {

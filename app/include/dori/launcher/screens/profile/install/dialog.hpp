@@ -13,7 +13,7 @@
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/modrinth/records.hpp"
-#include "dori/launcher/screens/instance/install/install.hpp"
+#include "dori/launcher/screens/profile/install/install.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_launcher::screens::instance::install {

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
 
 namespace dori_launcher::screens::instance::packs {
 

@@ -12,7 +12,7 @@
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/modrinth/search.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "dori/core/instance/instance.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
 #include "dori/result.hpp"
 
 namespace dori_launcher::screens::instance::packs {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
-#include "dori/launcher/screens/instance/selection/selection.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/selection/selection.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_launcher::screens::instance::packs {

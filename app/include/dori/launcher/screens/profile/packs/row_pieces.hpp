@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dori/canvas/color.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_launcher::screens::instance::packs {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "dori/core/instance/installed_assets.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
-#include "dori/launcher/screens/instance/packs/row_pieces.hpp"
-#include "dori/launcher/screens/instance/selection/selection.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/packs/row_pieces.hpp"
+#include "dori/launcher/screens/profile/selection/selection.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_launcher::screens::instance::packs {

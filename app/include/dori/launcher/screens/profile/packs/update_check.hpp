@@ -13,7 +13,7 @@
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/modrinth/records.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
 
 namespace dori_launcher::screens::instance::packs {
 

@@ -16,8 +16,8 @@
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/modrinth/records.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
-#include "dori/launcher/screens/instance/project_detail/body.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/project_detail/body.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dori/core/modrinth/records.hpp"
-#include "dori/launcher/screens/instance/project_detail/project_detail.hpp"
+#include "dori/launcher/screens/profile/project_detail/project_detail.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_launcher::screens::instance::project_detail {

@@ -13,7 +13,7 @@
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/instance/paths.hpp"
-#include "dori/launcher/screens/instance/packs/pack_tab.hpp"
+#include "dori/launcher/screens/profile/packs/pack_tab.hpp"
 #include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/node/node_id.hpp"
 

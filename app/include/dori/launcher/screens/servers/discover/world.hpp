@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "dori/core/json.hpp"
-#include "dori/launcher/screens/discover/section.hpp"
+#include "dori/launcher/screens/servers/discover/section.hpp"
 
 namespace dori_launcher::screens::discover {
 

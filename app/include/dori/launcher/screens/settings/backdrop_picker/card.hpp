@@ -15,7 +15,7 @@
 
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/screens/backdrop_picker/custom_picture.hpp"
+#include "dori/launcher/screens/settings/backdrop_picker/custom_picture.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/node_id.hpp"
 

@@ -13,8 +13,8 @@
 
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/env.hpp"
-#include "dori/launcher/screens/cosmetic_ui.hpp"
-#include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
 #include "dori/ui/node/node_id.hpp"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {

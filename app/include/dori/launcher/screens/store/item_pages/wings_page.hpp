@@ -12,7 +12,7 @@
 
 #include "dori/core/data/wings/wing.hpp"
 #include "dori/core/env.hpp"
-#include "dori/launcher/screens/figure_maker.hpp"
+#include "dori/launcher/screens/cosmetics/figure_maker.hpp"
 #include "dori/ui/node/node_id.hpp"
 #include "dori/ui/wings3d/wings.hpp"
 
