@@ -34,7 +34,7 @@ std::string free_name(int dir, const std::string& base, std::int64_t t) {
   }
 }
 
-dori::Result<std::string> run(const TrimJob& job) {
+dori::Result<std::string> save_trim(const TrimJob& job) {
   const std::string file = dori::utf8::lossy(job.clip.filename().native());
   std::string base = file;
   if (base.ends_with(".mp4")) base.resize(base.size() - 4);
@@ -94,7 +94,7 @@ dori_core::Json trimmed_side(const std::optional<dori_core::Json>& meta, double 
 }
 
 std::string export_trimmed(const TrimJob& job) {
-  dori::Result<std::string> saved = run(job);
+  dori::Result<std::string> saved = save_trim(job);
   if (saved) return *saved;
   dori_core::log_line("WARN", "Couldn't trim the clip: " + saved.error().full());
   return "Couldn't trim: " + saved.error().message;

@@ -40,7 +40,7 @@ constexpr const char* kGreen = "#3DDC97";
 constexpr const char* kIconGrey = "#E4E4E8";
 constexpr const char* kHeartRed = "#FF7A7E";
 
-dori_ui::color::Color colour(const char* text) { return dori_ui::color::Color::parse(text); }
+dori_ui::color::Color card_colour(const char* text) { return dori_ui::color::Color::parse(text); }
 
 NodeId button(Ui& ui, std::string_view text) {
   const NodeId b = ui.label(dori_ui::node::kButton, "Button", {"button"}, text);
@@ -63,7 +63,7 @@ bool ask(const std::function<bool()>& question) { return question && question();
 NodeId owned_pill(Ui& ui) {
   const NodeId pill = widgets::classed_label(ui, {"label", "pill", "pill-green"}, "Owned");
   ui.set_style(pill, "-fx-font-size: 15px; -fx-padding: 7 14 7 12;");
-  ui.set_graphic(pill, ui.icon("check", colour(kGreen), 15, 2.6));
+  ui.set_graphic(pill, ui.icon("check", card_colour(kGreen), 15, 2.6));
   return pill;
 }
 
@@ -91,7 +91,7 @@ void draw_wishlist(Ui& ui, NodeId button, bool listed) {
   const auto* label = n ? n->kind.get<dori_ui::node::LabelData>() : nullptr;
   const std::optional<NodeId> old = label ? label->graphic : std::nullopt;
   ui.set_text(button, listed ? "On your wishlist" : "Wishlist");
-  ui.set_graphic(button, ui.icon("heart", colour(listed ? kHeartRed : kIconGrey), 15, 1.9));
+  ui.set_graphic(button, ui.icon("heart", card_colour(listed ? kHeartRed : kIconGrey), 15, 1.9));
   if (old) ui.destroy(*old);
 }
 
@@ -222,7 +222,7 @@ NodeId purchase_card(Ui& ui, const PurchaseSpec& spec) {
   card->main = button(ui, "");
   ui.set_min_height(card->main, 50);
   card->gift = button(ui, "Gift");
-  ui.set_graphic(card->gift, ui.icon("gift", colour(kIconGrey), 15, 1.9));
+  ui.set_graphic(card->gift, ui.icon("gift", card_colour(kIconGrey), 15, 1.9));
   ui.set_hgrow(card->gift, kGrowAlways);
   ui.set_disable(card->gift, !spec.in_store);
   card->wishlist = button(ui, "");

@@ -70,7 +70,7 @@ void sweep(Ui& ui, NodeId root, NodeId sheen, const AnimationSlot& running) {
   ui.play(**running);
 }
 
-NodeId label(Ui& ui, std::string_view cls, std::string_view text, bool keeps_width) {
+NodeId banner_label(Ui& ui, std::string_view cls, std::string_view text, bool keeps_width) {
   const NodeId n = widgets::classed_label(ui, {"label", std::string(cls)}, text);
   if (keeps_width) ui.set_min_width(n, kUsePref);
   return n;
@@ -85,8 +85,8 @@ NodeId countdown_row(Ui& ui, Countdown& c) {
   ui.set_min_width(row, kUsePref);
   const std::array<const char*, 4> units{"D", "H", "M", "S"};
   for (std::size_t i = 0; i < units.size(); ++i) {
-    c.values[i] = label(ui, "sale-chip-value", "00", false);
-    const NodeId chip = ui.hbox({c.values[i], label(ui, "sale-chip-unit", units[i], false)}, 2);
+    c.values[i] = banner_label(ui, "sale-chip-value", "00", false);
+    const NodeId chip = ui.hbox({c.values[i], banner_label(ui, "sale-chip-unit", units[i], false)}, 2);
     ui.add_class(chip, "sale-chip");
     ui.set_alignment(chip, dori_ui::css::Pos::BaselineCenter);
     ui.insert_child(row, Ui::kEnd, chip);
@@ -136,10 +136,12 @@ void banner(const app::AppPtr& app, Ui& ui, const dori_core::Json& sale, Mode mo
   if (!bar || bar->home_slot_flag) return;
   const bool live = is_live(sale);
 
-  const NodeId name = label(ui, "sale-name", dori_core::unicode_case::upper(coins::reply::text(sale, "name")), true);
-  const NodeId badge = label(ui, "sale-badge", std::to_string(coins::reply::integer(sale, "percent")) + "% OFF", true);
+  const NodeId name =
+      banner_label(ui, "sale-name", dori_core::unicode_case::upper(coins::reply::text(sale, "name")), true);
+  const NodeId badge =
+      banner_label(ui, "sale-badge", std::to_string(coins::reply::integer(sale, "percent")) + "% OFF", true);
   const std::string covers = "every coin pack";
-  const NodeId subtitle = label(
+  const NodeId subtitle = banner_label(
       ui, "sale-subtitle",
       live ? "on " + covers : "starts " + start_day(coins::reply::integer(sale, "from"), now_ms()) + " on " + covers,
       false);
@@ -152,7 +154,7 @@ void banner(const app::AppPtr& app, Ui& ui, const dori_core::Json& sale, Mode mo
   countdown.target = target_of(sale);
   tick(ui, countdown);
 
-  const NodeId caption = label(ui, "sale-caption", live ? "ENDS IN" : "STARTS IN", true);
+  const NodeId caption = banner_label(ui, "sale-caption", live ? "ENDS IN" : "STARTS IN", true);
   const NodeId button = ui.button(live ? "Get the deal" : "See the deals");
   ui.add_class(button, "primary-button");
   ui.add_class(button, "sale-button");
