@@ -7,7 +7,8 @@
 // reveal of an aura left open; Home wearing the hologram aura; Home over
 // the "sunset" scene and over an own picture; a plain page (the Library)
 // over the snow and the sakura scenes; the sale card left open over Home
-// and over the Library.
+// and over the Library; the world game over the whole window, playing and
+// under its pause menu.
 // Home's cases show the signed-in player's figure; the baseline is one core
 // over the same wall span, and Home over "sunset" what the figure costs
 // with a scene behind it. The atlas the auras cut their sprites from is the
@@ -40,7 +41,9 @@
 #include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "dori/world/arcade/ui/hit_test.hpp"
 #include "live/live_shell.hpp"
+#include "live/real_arcade.hpp"
 #include "live_launcher.hpp"
 #include "thread_cpu.hpp"
 
@@ -58,7 +61,18 @@ using dori_ui::ui::Ui;
 
 constexpr auto kSpan = std::chrono::seconds(20);
 
-enum class Case { AdventReveal, HomeAura, HomeSunset, HomePicture, PlainSnow, PlainSakura, SaleCard, SaleOverLibrary };
+enum class Case {
+  AdventReveal,
+  HomeAura,
+  HomeSunset,
+  HomePicture,
+  PlainSnow,
+  PlainSakura,
+  SaleCard,
+  SaleOverLibrary,
+  ArcadePlaying,
+  ArcadePaused
+};
 
 std::string skin_bytes() {
   const auto png = dori_launcher::screens::figure::default_skin().png;
@@ -195,6 +209,26 @@ bool set_up(Case c, testing::LiveShell& shell, const dori_ui::app::Wake& wake, c
       return until_on_ui(wake, [](Ui& u) {
         return !u.lookup_all(dori_launcher::app::app()->shell_handles().window_root, ".sale-layer").empty();
       });
+    case Case::ArcadePlaying:
+    case Case::ArcadePaused: {
+      // W opens the world game over the window; the opening squares end.
+      testing::press_w(window);
+      if (!until_on_ui(wake, testing::card_over_window) ||
+          !testing::until_arcade(wake, [](dori_world::arcade::Arcade& a) {
+            return a.clock > 1.0 && a.shared.progress < 0;
+          })) {
+        return false;
+      }
+      // The player walks right all the while: a held key is play.
+      if (c == Case::ArcadePlaying) {
+        testing::xdotool({"keydown", "d"});
+        return true;
+      }
+      testing::xdotool({"key", "Escape"});
+      return testing::until_arcade(wake, [](dori_world::arcade::Arcade& a) {
+        return a.ui.pause_open && !dori_world::arcade::ui::panel_popping(a.ui);
+      });
+    }
   }
   return false;
 }
@@ -241,6 +275,7 @@ void window_share(benchmark::State& state, Case c, const char* name) {
     double process = 0, ui = 0, worker = 0;
     std::uint64_t frames = 0;
     bool shown = false;
+    bool still_open = true;
     shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
       if (c != Case::AdventReveal) {
         testing::on_ui(wake, [](Ui& u) {
@@ -268,7 +303,10 @@ void window_share(benchmark::State& state, Case c, const char* name) {
       // The worker may have started during the span.
       const std::set<int> render_after = dori_bench::threads_named("dori-3d");
       worker = static_cast<double>(thread_ns(render_after) - (render == render_after ? worker0 : 0)) / 1e9 / seconds;
-      testing::on_ui(wake, [&](Ui& u) { frames = u.paint_frames() - painted; });
+      testing::on_ui(wake, [&](Ui& u) {
+        frames = u.paint_frames() - painted;
+        if (c == Case::ArcadePlaying || c == Case::ArcadePaused) still_open = testing::card_over_window(u);
+      });
     });
     if (!shown) {
       state.SkipWithError("the case's window never showed its state");
@@ -278,6 +316,7 @@ void window_share(benchmark::State& state, Case c, const char* name) {
     state.counters["ui_cores"] = ui;
     state.counters["dori3d_cores"] = worker;
     state.counters["frames"] = static_cast<double>(frames);
+    if (!still_open) state.SkipWithError("the arcade closed itself during the span");
     std::printf("%s: %.1f %% of a core over 20 s (UI %.1f %%, dori-3d %.1f %%), %llu frames painted\n",
                 name, process * 100, ui * 100, worker * 100, static_cast<unsigned long long>(frames));
   }
@@ -293,6 +332,10 @@ BENCHMARK_CAPTURE(window_share, sale_card, Case::SaleCard, "sale_card")->Iterati
 BENCHMARK_CAPTURE(window_share, sale_over_library, Case::SaleOverLibrary, "sale_over_library")
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_share, arcade_playing, Case::ArcadePlaying, "arcade_playing")
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_share, arcade_paused, Case::ArcadePaused, "arcade_paused")->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -59,10 +59,8 @@ std::chrono::milliseconds idle_after_from(const char* text) {
 
 void install(ui::Ui& ui, std::size_t window) {
   gate().window = window;
-  // No input yet: an untouched window costs nothing from its first second,
-  // and the focus it gets as it opens is the window manager's.
+  // No input yet: an untouched window costs nothing from its first second.
   gate().last_activity.reset();
-  gate().focused_before = false;
   if (window >= ui.windows().size()) return;
   using event::EventType;
   for (EventType type : {EventType::Pressed, EventType::Released, EventType::Moved, EventType::Dragged,
