@@ -61,7 +61,8 @@ struct KillFxCard : std::enable_shared_from_this<KillFxCard> {
   bool in_flight = false;
   // The effect layers were cleared since the last drawn frame.
   bool cleared = false;
-  // The spec's atlas, warmed by a worker when the card is made.
+  // The sprite atlas the card draws from, warmed by a worker when the card
+  // is made.
   WarmAtlas atlas;
 };
 
