@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/aura_stage.hpp"
+#include "dori/ui/aura_fx/attach.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
@@ -126,7 +128,26 @@ TEST(AuraPage, ACachedSkinPutsTheFigureInPlaceOfTheCard) {
     EXPECT_EQ(w.ui().children(w.stage()), std::vector<NodeId>{*state->viewer}) << "the card went";
     EXPECT_EQ(state->aura_on_figure, !performance) << "the aura around the figure";
     EXPECT_EQ(w.server().count("GET", "/minecraft/profile"), fetches) << "the cached skin, no fetch";
-    if (!performance) expect_description(describe_subtree(w.ui(), w.page), "aura_page_signed_in");
+    if (performance) continue;
+    // The aura's canvases take the place its particles paint on, out to
+    // whole steps past the viewer and at most one viewer a side; how far
+    // they reach depends on the frames the machine's pace gave the aura.
+    const std::vector<NodeId> layers = w.ui().children(*state->viewer);
+    ASSERT_GE(layers.size(), 2u) << "the aura's canvases under and over the figure";
+    const std::vector<NodeId> canvases{layers.front(), layers.back()};
+    const auto viewer = w.ui().bounds_in_window(*state->viewer);
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.ui().bounds_in_window(canvases[0]).width >= viewer.width; }))
+        << "the aura's first frame around the sized viewer never came";
+    for (const NodeId canvas : canvases) {
+      const auto box = w.ui().bounds_in_window(canvas);
+      for (const double past : {viewer.x - box.x, viewer.y - box.y, box.x + box.width - viewer.x - viewer.width,
+                                box.y + box.height - viewer.y - viewer.height}) {
+        EXPECT_GE(past, 0) << "the canvas holds the viewer";
+        EXPECT_LE(past, std::max(viewer.width, viewer.height));
+        EXPECT_DOUBLE_EQ(std::fmod(past, dori_ui::aura_fx::kPlaceStep), 0) << past;
+      }
+    }
+    expect_description(describe_subtree(w.ui(), w.page, canvases), "aura_page_signed_in");
   }
 }
 

@@ -66,12 +66,20 @@ inline void expect_description(const nlohmann::ordered_json& info, const std::st
   EXPECT_EQ(actual, expected) << name;
 }
 
-// The subtree's description after a layout (paths from "p").
-inline nlohmann::ordered_json describe_subtree(dori_ui::ui::Ui& ui, dori_ui::node::NodeId node) {
+// The subtree's description after a layout (paths from "p"), without the
+// places of the `unplaced` nodes: a node that follows an endless animation
+// (an aura's canvases grow with how far its particles reach) stands where
+// the machine's pace left it. Their type, classes and visibility stay.
+inline nlohmann::ordered_json describe_subtree(dori_ui::ui::Ui& ui, dori_ui::node::NodeId node,
+                                               const std::vector<dori_ui::node::NodeId>& unplaced = {}) {
   ui.layout();
   std::vector<nlohmann::ordered_json> records;
   std::vector<dori_ui::node::NodeId> nodes;
   ui.describe_node(node, "p", records, nodes);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (std::find(unplaced.begin(), unplaced.end(), nodes[i]) == unplaced.end()) continue;
+    for (const char* key : {"x", "y", "w", "h"}) records[i].erase(key);
+  }
   return nlohmann::ordered_json(records);
 }
 
