@@ -59,8 +59,10 @@ std::chrono::milliseconds idle_after_from(const char* text) {
 
 void install(ui::Ui& ui, std::size_t window) {
   gate().window = window;
+  gate().ui = ui.serial();
   // No input yet: an untouched window costs nothing from its first second.
   gate().last_activity.reset();
+  gate().focused_before = false;
   if (window >= ui.windows().size()) return;
   using event::EventType;
   for (EventType type : {EventType::Pressed, EventType::Released, EventType::Moved, EventType::Dragged,
@@ -78,6 +80,15 @@ void install(ui::Ui& ui, std::size_t window) {
       {event::kWindowFocusChanged, hook([](ui::Ui& u, std::size_t w) { open_for_window(u, w); })});
   ui.windows()[window].handlers.push_back(
       {event::kWindowMinimizedChanged, hook([](ui::Ui& u, std::size_t) { update(u); })});
+}
+
+void forget_ui(const ui::Ui& ui) {
+  Gate& g = gate();
+  if (g.ui && *g.ui != ui.serial()) return;
+  Gate fresh;
+  fresh.listeners = std::move(g.listeners);
+  fresh.idle_after = g.idle_after;
+  g = std::move(fresh);
 }
 
 void forget(std::size_t animation) {

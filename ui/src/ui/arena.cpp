@@ -9,6 +9,7 @@
 #include "dori/ui/anim/step.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/filechooser/chooser.hpp"
+#include "dori/ui/render_gate.hpp"
 
 namespace dori_ui::ui {
 
@@ -23,7 +24,8 @@ Ui::Ui()
       waker_cell_(std::make_shared<app::WakerCell>()),
       base_sheet_(std::make_shared<const css::Stylesheet>()), author_sheet_(std::make_shared<const css::Stylesheet>()) {}
 
-Ui::~Ui() = default;
+// The thread's render gate lists this UI's animations by index.
+Ui::~Ui() { render_gate::forget_ui(*this); }
 
 std::uint64_t Ui::clock_ms() const {
   if (fixed_clock_ms_) return *fixed_clock_ms_;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,7 @@ using Listener = std::shared_ptr<const std::function<void(ui::Ui&, bool)>>;
 
 struct Gate {
   std::optional<std::size_t> window;    // the window it follows
+  std::optional<std::uint64_t> ui;      // the serial of the UI it was bound in
   std::optional<std::size_t> timeline;  // its one-second idle check
   std::vector<std::size_t> registered;
   std::vector<std::size_t> screen_managed;  // played and paused by their views
@@ -54,6 +56,13 @@ std::chrono::milliseconds idle_after_from(const char* text);
 // Binds the gate to the main window: input filters on its root, the idle
 // timeline, and hooks on its focus and minimised changes.
 void install(ui::Ui& ui, std::size_t window);
+// Forgets what the gate keeps of a UI that goes (the one it was bound in,
+// or any while it is bound in none): the window it follows, the animations
+// it lists and whether input came, so a UI made after it on this thread
+// starts with the gate a new program has (animation indices of the old one
+// would hold or play the new one's records). The listeners, this thread's
+// own hooks, and the idle span stay.
+void forget_ui(const ui::Ui& ui);
 // Adds an endless animation (once); held at once while the gate is closed.
 void register_animation(ui::Ui& ui, std::size_t animation);
 // Drops a removed animation from every list, so a record that later takes
