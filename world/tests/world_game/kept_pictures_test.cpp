@@ -113,7 +113,9 @@ TEST(KeptPictures, FramesComeOutAsDrawnAfreshWhileTheViewMoves) {
       time += 0.016;
       const bool shaken = i == 9 || i == 10;
       EXPECT_EQ(t.frame(time, shaken ? 2.4 : 0, shaken ? -1.7 : 0), 0u) << scene.name << ", frame " << i;
-      if (i == 15) EXPECT_EQ(t.frame(time, 3, -2), 0u) << scene.name << ": shaken by whole pixels";
+      if (i == 15) {
+        EXPECT_EQ(t.frame(time, 3, -2), 0u) << scene.name << ": shaken by whole pixels";
+      }
     }
   }
 }
@@ -157,7 +159,9 @@ TEST(KeptPictures, TheTerrainsNoiseIsWorkedOutOnceAColumn) {
     const world::ColumnFacts facts = world::column_facts(o, x);
     EXPECT_EQ(facts.climate, world::climate_value(o.seed, x)) << x;
     EXPECT_EQ(facts.dirt, world::dirt_depth(o.seed, x)) << x;
-    if (!world::feature_near(o, x)) EXPECT_EQ(facts.surface, world::natural_height(o.seed, x)) << x;
+    if (!world::feature_near(o, x)) {
+      EXPECT_EQ(facts.surface, world::natural_height(o.seed, x)) << x;
+    }
     EXPECT_EQ(world::surface_height(o, x), facts.surface) << x;
     EXPECT_EQ(world::has_tree(o, x), facts.tree) << x;
   }
