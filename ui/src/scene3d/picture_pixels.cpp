@@ -108,7 +108,10 @@ void let_go_of_spare_pictures(dori::clock::Duration waited_at_least) {
   Waiting& w = waiting();
   const std::lock_guard<std::mutex> hold(w.lock);
   // The oldest first: those handed back since stay for the frames to come.
-  while (!w.buffers.empty() && now - w.buffers.front().back_at >= waited_at_least) {
+  // One handed back "after now" was timed by another clock (a test's): it
+  // waited as long as anyone can tell.
+  while (!w.buffers.empty() &&
+         (now < w.buffers.front().back_at || now - w.buffers.front().back_at >= waited_at_least)) {
     w.bytes -= w.buffers.front().count * 4;
     dropped.push_back(std::move(w.buffers.front()));
     w.buffers.pop_front();

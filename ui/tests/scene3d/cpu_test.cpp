@@ -389,6 +389,20 @@ TEST(CpuRender, WhatTrianglesReach) {
   EXPECT_EQ(box(flat_frame(48, 40, 4, 0, {{{{nan, 5}, {20, 5}, {10, 9}}}})), (Box{0, 0, 48, 40}));
 }
 
+// A picture handed back while a test's clock ran ahead still goes when
+// the buffers are let go once the real clock is back.
+TEST(CpuRender, APictureHandedBackUnderAClockThatRanAheadGoesWhenLetGo) {
+  release_render_buffers();
+  {
+    dori::testsupport::FakeClock clock;
+    clock.advance(std::chrono::hours(1));
+    (void)render_cpu_picture(cube_frame(64, 200));
+    ASSERT_EQ(spare_picture_bytes(), 64u * 200 * 4) << "handed back as it went";
+  }
+  release_render_buffers();
+  EXPECT_EQ(spare_picture_bytes(), 0u);
+}
+
 // The pixels of a picture's first frame.
 const std::uint32_t* pixels_of(const CpuPicture& picture) { return picture.picture->frames().front().image.pixels(); }
 
