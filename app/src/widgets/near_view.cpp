@@ -38,10 +38,8 @@ void NearView::watch(Ui& ui, NodeId pane, NodeId content) {
 void NearView::add(Ui& ui, NodeId node, Step come, Step go) {
   cards_.push_back(Card{node, std::move(come), std::move(go)});
   // Checked once it is placed (a card placed where another stood changes
-  // no height above it).
-  ui.on(node, dori_ui::event::kHeightChanged, [weak = weak_from_this()](Ui& u, NodeId) {
-    if (const std::shared_ptr<NearView> self = weak.lock()) self->check_soon(u);
-  });
+  // no height above it); the cards' handlers hold this too.
+  ui.on(node, dori_ui::event::kHeightChanged, [self = shared_from_this()](Ui& u, NodeId) { self->check_soon(u); });
   check_soon(ui);
 }
 
@@ -52,22 +50,50 @@ std::size_t NearView::near_count() const {
 void NearView::check_soon(Ui& ui) {
   if (posted_) return;
   posted_ = true;
+  // The task holds this until the check, which watches the pane above the
+  // cards when none was named.
   ui.post_task(
-      [weak = weak_from_this()](Ui& u) {
-        if (const std::shared_ptr<NearView> self = weak.lock()) {
-          self->posted_ = false;
-          self->check(u);
-        }
+      [self = shared_from_this()](Ui& u) {
+        self->posted_ = false;
+        self->check(u);
       },
       "dori_launcher::widgets::near_view");
   ui.wake();
 }
 
+std::optional<dori_ui::ui::Bounds> NearView::window_of_cards(const Ui& ui) const {
+  for (const Card& card : cards_) {
+    if (const std::optional<std::size_t> window = ui.window_of(card.node)) {
+      const dori_ui::ui::Window& w = ui.windows()[*window];
+      return dori_ui::ui::Bounds{0, 0, w.width, w.height};
+    }
+  }
+  return std::nullopt;
+}
+
+void NearView::watch_pane_above(Ui& ui) {
+  for (const Card& card : cards_) {
+    const dori_ui::node::Node* n = ui.node(card.node);
+    for (std::optional<NodeId> up = n ? n->parent : std::nullopt; up;) {
+      const dori_ui::node::Node* above = ui.node(*up);
+      if (!above) break;
+      if (const auto* data = above->kind.get<dori_ui::node::ScrollPaneData>()) {
+        const std::vector<NodeId> held = ui.children(data->content_holder);
+        watch(ui, *up, held.empty() ? *up : held.front());
+        return;
+      }
+      up = above->parent;
+    }
+  }
+}
+
 void NearView::check(Ui& ui) {
   std::erase_if(cards_, [&ui](const Card& c) { return !ui.live(c.node); });
-  if (!pane_ || !ui.live(*pane_) || !ui.window_of(*pane_)) return;
-  const dori_ui::ui::Bounds view = viewport_of(ui, *pane_);
-  if (!(view.height > 0)) return;
+  if (!pane_) watch_pane_above(ui);
+  if (pane_ && (!ui.live(*pane_) || !ui.window_of(*pane_))) return;
+  const std::optional<dori_ui::ui::Bounds> seen = pane_ ? viewport_of(ui, *pane_) : window_of_cards(ui);
+  if (!seen || !(seen->height > 0)) return;
+  const dori_ui::ui::Bounds view = *seen;
   // The steps may build or drop nodes: the cards to change first, then
   // their steps, each card looked up again.
   std::vector<std::pair<NodeId, bool>> changes;
@@ -87,6 +113,7 @@ void NearView::check(Ui& ui) {
     if (it == cards_.end() || it->near == near || !ui.live(node)) continue;
     it->near = near;
     const Step step = near ? it->come : it->go;
+    if (near && !it->go) cards_.erase(it);  // it came to stay
     if (step) step(ui);
   }
 }

@@ -5,7 +5,8 @@
 // open page holds the pictures of what it shows and of what a scroll soon
 // shows, not one for each of its hundreds of cards. The cards are checked
 // at the next frame after a scroll, a resize of the pane, or a change of
-// its content's height (cards placed).
+// its content's height (cards placed). Rows slow to build can come the same
+// way and stay.
 
 #include <cstddef>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dori/ui/node/node.hpp"
+#include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::ui {
 class Ui;
@@ -31,12 +33,15 @@ class NearView : public std::enable_shared_from_this<NearView> {
 
   static std::shared_ptr<NearView> make();
   // Watches `pane`, a ScrollPane, and `content`, the node it scrolls, for
-  // as long as they live (their handlers hold this).
+  // as long as they live (their handlers hold this). Without a call, the
+  // first check watches the ScrollPane above the first card placed, and
+  // cards in none have their window as the view.
   void watch(dori_ui::ui::Ui& ui, dori_ui::node::NodeId pane, dori_ui::node::NodeId content);
   // `come` runs once `node` (a card in the pane's content) is near the
-  // view, `go` once it is far again; `come` again when it comes back. A
-  // removed node is forgotten.
-  void add(dori_ui::ui::Ui& ui, dori_ui::node::NodeId node, Step come, Step go);
+  // view, `go` once it is far again; `come` again when it comes back.
+  // Without `go`, the card is forgotten once it came (a row built as it
+  // nears the view, kept since). A removed node is forgotten.
+  void add(dori_ui::ui::Ui& ui, dori_ui::node::NodeId node, Step come, Step go = {});
   // The cards whose pictures are in now.
   std::size_t near_count() const;
 
@@ -49,6 +54,9 @@ class NearView : public std::enable_shared_from_this<NearView> {
   };
   void check_soon(dori_ui::ui::Ui& ui);
   void check(dori_ui::ui::Ui& ui);
+  void watch_pane_above(dori_ui::ui::Ui& ui);
+  // The window of the first card in one, as the view of cards in no pane.
+  std::optional<dori_ui::ui::Bounds> window_of_cards(const dori_ui::ui::Ui& ui) const;
 
   std::vector<Card> cards_;
   std::optional<dori_ui::node::NodeId> pane_;
