@@ -23,7 +23,7 @@ dori_ui::ui::Window& window() { return bench_page->ui.windows().front(); }
 // Every node as a fresh tree has it: laid out never, no sizes known.
 void mark_all_dirty(dori_ui::ui::Ui& ui) {
   for (std::uint32_t i = 0; i < ui.slot_count(); ++i) {
-    dori_ui::node::Node* n = ui.node(NodeId{i, ui.slots()[i].generation});
+    dori_ui::node::Node* n = ui.slots()[i] ? ui.node(NodeId{i, ui.slots()[i]->generation}) : nullptr;
     if (!n) continue;
     n->layout_dirty = n->layout_subtree_dirty = true;
     n->size_cache = {};

@@ -44,11 +44,11 @@ BENCHMARK(hover_restyle)->Unit(benchmark::kMicrosecond);
 // How many nodes one hover change restyles.
 std::size_t restyled_by_hover(Page& p) {
   std::vector<const void*> before;
-  for (const auto& n : p.ui.slots()) before.push_back(n.computed.get());
+  for (const auto& n : p.ui.slots()) before.push_back(n ? n->computed.get() : nullptr);
   p.ui.set_pseudo_class(p.hovered_card, "hover", true);
   p.ui.restyle_subtree(p.root, false);
   std::size_t changed = 0;
-  for (std::size_t i = 0; i < before.size(); ++i) changed += p.ui.slots()[i].computed.get() != before[i];
+  for (std::size_t i = 0; i < before.size(); ++i) changed += p.ui.slots()[i] && p.ui.slots()[i]->computed.get() != before[i];
   p.ui.set_pseudo_class(p.hovered_card, "hover", false);
   p.ui.restyle_subtree(p.root, false);
   return changed;

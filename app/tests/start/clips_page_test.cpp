@@ -22,6 +22,7 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/screens/clips/view.hpp"
+#include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
@@ -105,6 +106,15 @@ class ClipsPage : public ::testing::Test {
   void file(const fs::path& path, const std::string& bytes, std::int64_t time) {
     write_file(path, bytes);
     set_time(path, time);
+  }
+  // That many clips in one profile, a second apart, each with the picture.
+  void clips_with(int count, const std::string& jpg) {
+    const fs::path clips = folder("one", "dori-clips");
+    for (int i = 0; i < count; ++i) {
+      const std::string n = "clip" + std::to_string(i);
+      file(clips / (n + ".avi"), "x", kBase - i * 1000);
+      file(clips / (n + ".jpg"), jpg, kBase);
+    }
   }
   // The three clips and two screenshots of the pictured page.
   void usual_files() {
@@ -281,8 +291,9 @@ TEST_F(ClipsPage, ThumbnailsTwoAtATimeAndCached) {
   ASSERT_EQ(views.size(), 21u);
   const auto* shown = ui().node(views[0])->kind.get<dori_ui::node::ImageViewData>();
   ASSERT_TRUE(shown && shown->image);
-  EXPECT_EQ(shown->image->width(), 464) << "fitted into 464 x 260";
-  EXPECT_EQ(shown->image->height(), 232);
+  const double scale = ui().window_scale(grid());
+  EXPECT_EQ(shown->image->width(), 232 * scale) << "fitted into the tile, 232 x 130 at the window's scale";
+  EXPECT_EQ(shown->image->height(), 116 * scale);
   const auto under = placeholders();
   ASSERT_EQ(under.size(), 21u);
   EXPECT_FALSE(ui().node(under[0])->visible) << "faded out and hidden";
@@ -300,8 +311,8 @@ TEST_F(ClipsPage, ThumbnailsTwoAtATimeAndCached) {
 
 // Three hundred clips with pictures: the figures of the closing note (the
 // first frame with the placeholders, the longest frame while the cards come
-// in, the time until every picture shows, the cache) and a still grid that
-// asks for no frames.
+// in, the time until the pictures near the view show, the cache) and a
+// still grid that asks for no frames.
 TEST_F(ClipsPage, ThreeHundredCards) {
   using Clock = std::chrono::steady_clock;
   const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
@@ -312,13 +323,7 @@ TEST_F(ClipsPage, ThreeHundredCards) {
   settle();
   w_.app->navigate(ui(), "home");
   settle();
-  const fs::path clips = folder("one", "dori-clips");
-  const std::string jpg = picture(320, 180, 0xff204060, 0xff806040);
-  for (int i = 0; i < 300; ++i) {
-    const std::string n = "clip" + std::to_string(i);
-    file(clips / (n + ".avi"), "x", kBase - i * 1000);
-    file(clips / (n + ".jpg"), jpg, kBase);
-  }
+  clips_with(300, picture(320, 180, 0xff204060, 0xff806040));
   const auto begun = Clock::now();
   w_.app->navigate(ui(), "clips");
   w_.world.pulse();
@@ -333,17 +338,49 @@ TEST_F(ClipsPage, ThreeHundredCards) {
     const auto at = Clock::now();
     w_.world.pulse();
     longest = std::max(longest, ms(Clock::now() - at));
-    return cards().size() == 300 && pictured() == 300;
+    return cards().size() == 300 && pictured() > 0 && decode_count().running == 0;
   }));
   const double all_shown = ms(Clock::now() - begun);
   settle();
   std::printf("empty page: first frame %.1f ms\n", empty_frame);
-  std::printf("300 clips with pictures: first frame %.1f ms, longest frame while the cards came %.1f ms, every "
-              "picture shown after %.0f ms; thumbnail cache %zu pictures, %.1f MiB\n",
-              first_frame, longest, all_shown, thumbnail_cache_use().pictures,
+  std::printf("300 clips with pictures: first frame %.1f ms, longest frame while the cards came %.1f ms, the "
+              "%zu pictures near the view shown after %.0f ms; thumbnail cache %zu pictures, %.1f MiB\n",
+              first_frame, longest, pictured(), all_shown, thumbnail_cache_use().pictures,
               static_cast<double>(thumbnail_cache_use().bytes) / (1 << 20));
   EXPECT_LE(thumbnail_cache_use().bytes, kThumbnailCacheBytes);
-  EXPECT_EQ(endless_under(ui(), grid()), 0u) << "no placeholder breathes under its picture";
+  EXPECT_EQ(endless_under(ui(), grid()), 0u) << "no placeholder breathes, under its picture or far from the view";
+}
+
+// Five hundred clips: only the cards near the view decode their pictures;
+// a scroll to the end decodes the last ones and lets the first ones go.
+TEST_F(ClipsPage, FiveHundredClipsDecodeOnlyWhatIsNearTheView) {
+  clips_with(500, picture(320, 180, 0xff204060, 0xff806040));
+  std::atomic<int> decodes{0};
+  set_decode_probe([&] { ++decodes; });
+  w_.app->navigate(ui(), "clips");
+  const auto pictures = [&] {
+    std::vector<bool> out;
+    for (const NodeId v : ui().lookup_all(grid(), "ImageView")) {
+      out.push_back(ui().node(v)->kind.get<dori_ui::node::ImageViewData>()->image.has_value());
+    }
+    return out;
+  };
+  ASSERT_TRUE(w_.world.pulse_until([&] {
+    return cards().size() == 500 && decode_count().running == 0 && pictures().front();
+  }));
+  settle();
+  const int first = decodes;
+  EXPECT_GE(first, 4);
+  EXPECT_LE(first, 120) << "the cards within a view's height of it, not 500";
+  EXPECT_FALSE(pictures().back());
+
+  const NodeId pane = ui().lookup_all(page(), "ScrollPane").at(0);
+  widgets::apply_scroll_offset(ui(), pane, {1e6, 0});
+  ASSERT_TRUE(w_.world.pulse_until([&] { return decode_count().running == 0 && pictures().back(); }));
+  settle();
+  EXPECT_FALSE(pictures().front()) << "far above the view: let go";
+  EXPECT_LE(decodes, 2 * first + 20);
+  set_decode_probe(nullptr);
 }
 
 TEST_F(ClipsPage, ViewerStepsThroughTheScreenshots) {

@@ -52,8 +52,8 @@ class FirstStart : public ::testing::Test {
 // The text of a shown node that contains `part`, if any.
 std::optional<std::string> shown_text(const dori_ui::ui::Ui& ui, const std::string& part) {
   for (std::uint32_t i = 0; i < ui.slot_count(); ++i) {
-    const dori_ui::node::Node& n = ui.slots()[i];
-    if (!n.occupied) continue;
+    if (!ui.slots()[i] || !ui.slots()[i]->occupied) continue;
+    const dori_ui::node::Node& n = *ui.slots()[i];
     const std::string text = ui.text(dori_ui::node::NodeId{i, n.generation});
     if (text.find(part) != std::string::npos) return text;
   }

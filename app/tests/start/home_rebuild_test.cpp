@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "dori/launcher/screens/home/party_lobby.hpp"
@@ -38,8 +39,9 @@ std::string kind_of(const dori_ui::node::Node& n) {
 
 NodeKinds node_kinds(dori_ui::ui::Ui& ui) {
   NodeKinds kinds;
-  for (const dori_ui::node::Node& n : ui.slots()) {
-    if (!n.occupied) continue;
+  for (const std::unique_ptr<dori_ui::node::Node>& slot : ui.slots()) {
+    if (!slot || !slot->occupied) continue;
+    const dori_ui::node::Node& n = *slot;
     const dori_ui::node::Node* parent = n.parent ? ui.node(*n.parent) : nullptr;
     ++kinds[kind_of(n) + (parent ? " in " + kind_of(*parent) : std::string(" (no parent)"))];
   }

@@ -17,6 +17,7 @@
 #include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/news/carousel.hpp"
 #include "dori/launcher/screens/news/news.hpp"
+#include "dori/launcher/screens/news/news_ui/pictures.hpp"
 #include "dori/launcher/screens/news/view.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
@@ -24,6 +25,8 @@
 #include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/image.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/held_replies.hpp"
@@ -97,6 +100,13 @@ struct NewsWorld {
     return root;
   }
   bool settle() { return shell.settle_motion(); }
+  // The feed cached and served, the page opened from the rail and settled.
+  bool open_with(const std::vector<Json>& posts) {
+    cache(feed_of(posts));
+    server().route("GET", "/v1/news", Reply::json(feed_of(posts).dump()));
+    shell.app->navigate(ui(), "news");
+    return settle();
+  }
   // The body the page shows (its root's only child).
   NodeId body() { return ui().children(root).at(0); }
   std::vector<std::string> texts() { return shell.texts_under(root); }
@@ -434,10 +444,7 @@ TEST(PostPage, TheFeedKeepsItsScrollAcrossAPostAndThePostStartsAtItsTop) {
   Json blocks = Json::array();
   for (int i = 0; i < 40; ++i) blocks.push_back({{"type", "text"}, {"text", "A line of the story, one of many."}});
   posts[16]["blocks"] = blocks;
-  w.cache(feed_of(posts));
-  w.server().route("GET", "/v1/news", Reply::json(feed_of(posts).dump()));
-  w.shell.app->navigate(w.ui(), "news");
-  ASSERT_TRUE(w.settle());
+  ASSERT_TRUE(w.open_with(posts));
   const NodeId host = w.shell.handles.content_host;
   const auto pane = [&] {
     const std::vector<NodeId> panes = shell::scroll_keeper::scroll_panes(w.ui(), host);
@@ -462,6 +469,68 @@ TEST(PostPage, TheFeedKeepsItsScrollAcrossAPostAndThePostStartsAtItsTop) {
   ASSERT_TRUE(w.settle());
   ASSERT_TRUE(w.shell.find_text(host, "Post p0"));
   EXPECT_NEAR(widgets::scroll_offset(w.ui(), pane()).first, scrolled, 1) << "back at the card";
+}
+
+// The name of the `n`th cover picture: 32 hex digits and ".png".
+std::string cover_name(int n) {
+  const std::string digits = std::to_string(n);
+  return std::string(32 - digits.size(), 'a') + digits + ".png";
+}
+
+// Sixty posts with covers of 960 x 540: the covers of the cards near the
+// view are fetched, each kept at the card's size; a scroll to the end
+// brings the last ones and lets the first ones go.
+TEST(NewsPage, OnlyTheCoversNearTheViewComeAtTheCardsSize) {
+  NewsWorld w;
+  news_ui::forget_pictures();
+  std::vector<std::uint32_t> pixels(960 * 540, 0xFF3A6EA5u);
+  const auto png = dori_ui::image::Image::from_argb(960, 540, pixels)->encode_png();
+  Reply cover = Reply::text(std::string(png->begin(), png->end()));
+  cover.content_type = "image/png";
+  std::vector<Json> posts;
+  for (int i = 0; i < 60; ++i) {
+    posts.push_back(post("p" + std::to_string(i), kSeventhOfMarch - i * 60'000));
+    posts.back()["cover"] = cover_name(i);
+    w.server().route("GET", "/v1/news/image/" + cover_name(i), cover);
+  }
+  ASSERT_TRUE(w.open_with(posts));
+  const NodeId host = w.shell.handles.content_host;
+  const auto fetched = [&] {
+    std::size_t n = 0;
+    for (const RecordedRequest& r : w.server().requests()) n += r.path.starts_with("/v1/news/image/");
+    return n;
+  };
+  // The covers' pictures shown on the cards, in the cards' order (none for
+  // a card without one).
+  const auto shown = [&] {
+    std::vector<std::optional<dori_ui::image::Image>> out;
+    for (const NodeId card : w.ui().lookup_all(host, ".news-card")) {
+      const NodeId box = w.ui().lookup_all(card, ".news-cover").at(0);
+      const std::vector<NodeId> parts = w.ui().children(box);
+      const auto* data = w.ui().node(parts.back())->kind.get<dori_ui::node::ImageViewData>();
+      out.push_back(data ? data->image : std::nullopt);
+    }
+    return out;
+  };
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return screens::kit::rows_waiting(w.ui()) == 0; }));
+  ASSERT_TRUE(w.settle());
+  std::vector<std::optional<dori_ui::image::Image>> pictures = shown();
+  ASSERT_EQ(pictures.size(), 60u);
+  const std::size_t first_fetched = fetched();
+  EXPECT_GE(first_fetched, 4u);
+  EXPECT_LE(first_fetched, 30u) << "the cards of about three views' heights, not all sixty";
+  ASSERT_TRUE(pictures.front());
+  EXPECT_LE(pictures.front()->width(), 268 * w.ui().window_scale(host) + 1) << "the card's size, not 960 x 540";
+  EXPECT_GE(pictures.front()->height(), 140 * w.ui().window_scale(host));
+  EXPECT_FALSE(pictures.back()) << "far below the view";
+
+  const NodeId feed = shell::scroll_keeper::scroll_panes(w.ui(), host).at(0);
+  widgets::apply_scroll_offset(w.ui(), feed, {1e6, 0});
+  ASSERT_TRUE(w.settle());
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return shown().back().has_value(); }));
+  pictures = shown();
+  EXPECT_FALSE(pictures.front()) << "far above the view: let go";
+  EXPECT_LE(fetched(), first_fetched + 30u);
 }
 
 struct VoteWorld : NewsWorld {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -603,6 +605,13 @@ TEST(OwnerCosts, TheItemListBuildsInLinearTime) {
     most = std::max(most, threads_now());
     return widgets::completions::waiting_after(before) == 0;
   }));
+  w.settle();
+  EXPECT_EQ(w.rows().size(), 400u);
+  const std::vector<NodeId> all = w.rows();
+  const auto built = static_cast<std::size_t>(
+      std::count_if(all.begin(), all.end(), [&](NodeId row) { return !w.ui().children(row).empty(); }));
+  EXPECT_GE(built, 4u);
+  EXPECT_LT(built, 100u) << "the rows near the view have their editors, not all 400";
   // One search keystroke against a plain repaint.
   const NodeId search = w.first("TextField");
   const auto keystroke = w.ui_thread_costs([&] { w.ui().set_input_text(search, "item 39"); });
@@ -611,7 +620,7 @@ TEST(OwnerCosts, TheItemListBuildsInLinearTime) {
               "%.1f ms; threads before %zu, most %zu; keystroke %.1f + %.1f + %.1f ms, repaint %.1f + %.1f ms\n",
               small.call, small.frame, small.whole, large.call, large.frame, large.whole, at_start, most,
               keystroke.build, keystroke.layout, keystroke.paint, repaint.layout, repaint.paint);
-  EXPECT_EQ(w.rows().size(), 400u);
+  std::printf("owner rows: %zu of 400 built near the view\n", built);
 }
 
 }  // namespace

@@ -35,18 +35,16 @@ std::uint64_t Ui::clock_ms() const {
 
 NodeId Ui::alloc_node(node::Kind kind, std::string_view type_name) {
   if (!free_slots_.empty()) {
-    const std::uint32_t index = free_slots_.back();
+    const auto [index, last] = free_slots_.back();
     free_slots_.pop_back();
-    node::Node& slot = nodes_[index];
     // The generation wraps, past 0: a default handle is never live.
-    std::uint32_t generation = slot.generation + 1;
+    std::uint32_t generation = last + 1;
     if (generation == 0) generation = 1;
-    // Assigning releases what the freed record still held.
-    slot = node::Node::make(generation, std::move(kind), type_name);
+    nodes_[index] = std::make_unique<node::Node>(node::Node::make(generation, std::move(kind), type_name));
     return {index, generation};
   }
   const auto index = static_cast<std::uint32_t>(nodes_.size());
-  nodes_.push_back(node::Node::make(1, std::move(kind), type_name));
+  nodes_.push_back(std::make_unique<node::Node>(node::Node::make(1, std::move(kind), type_name)));
   return {index, 1};
 }
 

@@ -35,9 +35,9 @@ void Ui::set_selected(NodeId id, bool selected) {
   fire(id, event::kSelectedChanged);
   if (!selected || group == 0) return;
   for (std::uint32_t i = 0; i < nodes_.size(); ++i) {
-    const node::Node& other = nodes_[i];
-    const auto* member = other.occupied ? other.kind.get<node::LabelData>() : nullptr;
-    if (i != id.index && member && member->toggle_group == group) set_selected({i, other.generation}, false);
+    const node::Node* other = nodes_[i].get();
+    const auto* member = other && other->occupied ? other->kind.get<node::LabelData>() : nullptr;
+    if (i != id.index && member && member->toggle_group == group) set_selected({i, other->generation}, false);
   }
 }
 

@@ -22,10 +22,11 @@ void Ui::reload_stylesheets() {
   auto sheet = std::make_shared<css::Stylesheet>();
   for (const css::SheetSource& source : sheet_sources_) css::parse_stylesheet(*sheet, source.text);
   author_sheet_ = std::move(sheet);
-  for (node::Node& n : nodes_) {
-    n.css_dirty = true;
-    n.css_style_only = false;
-    n.css_subtree_dirty = true;
+  for (const std::unique_ptr<node::Node>& n : nodes_) {
+    if (!n) continue;
+    n->css_dirty = true;
+    n->css_style_only = false;
+    n->css_subtree_dirty = true;
   }
   needs_restyle_ = true;
 }

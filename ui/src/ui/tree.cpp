@@ -167,15 +167,10 @@ void Ui::remove(NodeId id) {
 
   forget_held(id);
   layer_cache_.forget(id);
-  node::Node& slot = nodes_[id.index];
-  slot.children.clear();
-  slot.input_handlers.clear();
-  slot.handlers.clear();
-  slot.user_data.reset();
-  slot.properties.reset();
-  slot.kind = node::Kind();
-  slot.computed = style::Style::initial();
-  free_slots_.push_back(id.index);
+  // The record goes once the slot is free: what its handlers and data
+  // release may make nodes of its own.
+  const std::unique_ptr<node::Node> gone = std::move(nodes_[id.index]);
+  free_slots_.emplace_back(id.index, gone->generation);
 }
 
 void Ui::forget_held(NodeId id) {
@@ -248,12 +243,12 @@ void Ui::set_graphic(NodeId id, std::optional<NodeId> graphic) {
   request_layout(target);
 }
 
-std::vector<NodeId> children_in(const std::vector<node::Node>& nodes, NodeId id) {
+std::vector<NodeId> children_in(const NodeSlots& nodes, NodeId id) {
   const node::Node* n = live_slot(nodes, id);
   return n ? n->children : std::vector<NodeId>{};
 }
 
-std::optional<std::size_t> child_index(const std::vector<node::Node>& nodes, NodeId parent, NodeId child) {
+std::optional<std::size_t> child_index(const NodeSlots& nodes, NodeId parent, NodeId child) {
   const node::Node* n = live_slot(nodes, parent);
   if (!n) return std::nullopt;
   const auto it = std::find(n->children.begin(), n->children.end(), child);

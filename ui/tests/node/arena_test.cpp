@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
 
+#include "dori/testsupport/heap_in_use.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::node {
@@ -36,6 +38,34 @@ TEST(Arena, FreedSlotsAreReusedLastFirst) {
   EXPECT_EQ(ui.region().index, b.index);
   EXPECT_EQ(ui.region().index, a.index);
   EXPECT_EQ(ui.slot_count(), 2u);
+}
+
+// As the launcher changes pages: Home, a page of 60,000 nodes opened over
+// it, Home closed and built again while the page still stands, then the
+// page closed: the heap holds what it held with Home alone, not 60,000
+// records of 1 KiB in freed slots.
+TEST(Arena, ALargePageGivesItsRecordsBackWhenItCloses) {
+  Ui ui;
+  const auto page_of = [&ui](std::size_t nodes) {
+    const NodeId root = ui.vbox({}, 0);
+    for (std::size_t i = 1; i < nodes; ++i) ui.insert_child(root, Ui::kEnd, ui.region());
+    return root;
+  };
+  NodeId home = page_of(200);
+  const std::size_t before = dori::testsupport::heap_in_use();
+  const NodeId page = page_of(60'000);
+  const NodeId stale = ui.node(page)->children.back();
+  ui.remove(home);
+  home = page_of(200);
+  ui.remove(page);
+  const std::size_t after = dori::testsupport::heap_in_use();
+  // The slots themselves stay: 16 bytes each with the free list.
+  EXPECT_LT(after, before + (std::size_t{2} << 20)) << "60,000 records are 58 MiB";
+  EXPECT_EQ(ui.live_count(), 200u);
+  EXPECT_TRUE(ui.live(home));
+  EXPECT_FALSE(ui.live(stale));
+  for (int i = 0; i < 60'000; ++i) ui.region();
+  EXPECT_FALSE(ui.live(stale)) << "its slot made anew has the next generation";
 }
 
 TEST(Arena, HandlesBeyondTheSlotsAndDefaultHandlesAreStale) {
@@ -80,13 +110,12 @@ TEST(Arena, RemovedSlotDropsItsPayloadAndHandlers) {
   const NodeId label = ui.label(kButton, "Button", {"button"}, "Go");
   int calls = 0;
   ui.on(label, 7, [&](Ui&, NodeId) { ++calls; });
-  ui.set_data(label, std::make_shared<int>(3));
+  auto shared = std::make_shared<int>(3);
+  const std::weak_ptr<int> data = shared;
+  ui.set_data(label, std::move(shared));
   ui.remove(label);
-  const Node& slot = ui.slots()[label.index];
-  EXPECT_FALSE(slot.occupied);
-  EXPECT_EQ(slot.kind.tag(), KindTag::Region);
-  EXPECT_TRUE(slot.handlers.empty());
-  EXPECT_EQ(slot.user_data, nullptr);
+  EXPECT_EQ(ui.slots()[label.index], nullptr) << "the record went";
+  EXPECT_TRUE(data.expired());
   ui.fire(label, 7);
   EXPECT_EQ(calls, 0);
 }

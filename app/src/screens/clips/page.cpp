@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "dori/core/instance/instance.hpp"
@@ -13,6 +15,7 @@
 #include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/near_view.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/slices.hpp"
@@ -100,6 +103,8 @@ void View::build(const app::AppPtr& app, Ui& ui) {
   ui.set_vgrow(pane, kGrowAlways);
   const NodeId column = ui.vbox({header, hint, pane}, 12);
   ui.set_children(root, {column});
+  view->near_ = widgets::NearView::make();
+  view->near_->watch(ui, pane, grid);
 
   for (const NodeId t : {clips, shots}) {
     widgets::on_action(ui, t, [view, t](Ui& u) {
@@ -187,6 +192,36 @@ void View::render_grid(Ui& ui) {
   widgets::run_in_slices(ui, std::move(slices));
 }
 
+void View::show_thumbnail(Ui& ui, const ItemPtr& item, NodeId picture, NodeId placeholder,
+                          const std::shared_ptr<bool>& wanted) {
+  if (const auto cached = thumbnails_.find(item->thumbnail, item->modified_ms)) {
+    ui.set_image(picture, *cached);
+    skeleton::fade_out(ui, placeholder);
+    return;
+  }
+  ui.set_opacity(placeholder, 1);
+  ui.set_visible(placeholder, true);
+  // The tile's size in the window's device pixels.
+  const double scale = ui.window_scale(picture);
+  const std::pair<double, double> box{std::ceil(kTileWidth * scale), std::ceil(kTileHeight * scale)};
+  widgets::background(
+      ui, [path = item->thumbnail, box]() -> std::optional<std::optional<dori_ui::image::Image>> {
+        // A clip without its ".jpg" keeps its placeholder.
+        if (!exists_in_last_step(path)) return std::nullopt;
+        return std::optional<std::optional<dori_ui::image::Image>>(std::in_place, decode_thumbnail(path, box));
+      },
+      [view = shared_from_this(), item, picture, placeholder, wanted](
+          Ui& u, std::optional<std::optional<dori_ui::image::Image>> done) {
+        if (!done) return;
+        if (*done) {
+          view->thumbnails_.put(item->thumbnail, item->modified_ms, **done);
+          // A card gone far meanwhile shows it when it comes back.
+          if (u.live(picture) && *wanted) u.set_image(picture, **done);
+        }
+        if (u.live(picture)) skeleton::fade_out(u, placeholder);
+      });
+}
+
 void View::add_card(Ui& ui, const ItemPtr& item) {
   if (!nodes_ || !ui.live(nodes_->grid)) return;
   const NodeId picture = ui.image_view(std::nullopt);
@@ -202,24 +237,22 @@ void View::add_card(Ui& ui, const ItemPtr& item) {
   ui.set_max_size(tile, kTileWidth, kTileHeight);
   widgets::clip_to_bounds(ui, tile, 16);
 
-  if (const auto cached = thumbnails_.find(item->thumbnail, item->modified_ms)) {
-    ui.set_image(picture, *cached);
-    skeleton::fade_out(ui, placeholder);
+  // The picture comes as the card nears the view and goes once it is far.
+  const auto wanted = std::make_shared<bool>(false);
+  widgets::NearView::Step come = [weak = weak_from_this(), item, picture, placeholder, wanted](Ui& u) {
+    *wanted = true;
+    if (const Ptr view = weak.lock()) view->show_thumbnail(u, item, picture, placeholder, wanted);
+  };
+  widgets::NearView::Step go = [picture, placeholder, wanted](Ui& u) {
+    *wanted = false;
+    if (u.live(picture)) u.set_image(picture, std::nullopt);
+    u.set_visible(placeholder, false);  // breathes only near the view
+  };
+  if (near_) {
+    ui.set_visible(placeholder, false);
+    near_->add(ui, tile, std::move(come), std::move(go));
   } else {
-    widgets::background(
-        ui, [path = item->thumbnail]() -> std::optional<std::optional<dori_ui::image::Image>> {
-          // A clip without its ".jpg" keeps its placeholder.
-          if (!exists_in_last_step(path)) return std::nullopt;
-          return std::optional<std::optional<dori_ui::image::Image>>(std::in_place, decode_thumbnail(path));
-        },
-        [view = shared_from_this(), item, picture, placeholder](Ui& u, std::optional<std::optional<dori_ui::image::Image>> done) {
-          if (!done) return;
-          if (*done) {
-            view->thumbnails_.put(item->thumbnail, item->modified_ms, **done);
-            if (u.live(picture)) u.set_image(picture, **done);
-          }
-          if (u.live(picture)) skeleton::fade_out(u, placeholder);
-        });
+    come(ui);
   }
 
   if (item->is_clip) {

@@ -105,12 +105,12 @@ bool exists_in_last_step(const fs::path& path) {
   return dir && folder_io::stat_at(dir->get(), path.filename().native(), false).has_value();
 }
 
-std::optional<dori_ui::image::Image> decode_thumbnail(const fs::path& path) {
+std::optional<dori_ui::image::Image> decode_thumbnail(const fs::path& path, std::pair<double, double> box) {
   std::optional<Decoded> decoded;
   {
     const Permit permit;
     permit.probe();
-    decoded = load_thumbnail(path, std::pair{kThumbWidth, kThumbHeight});
+    decoded = load_thumbnail(path, box);
   }
   if (!decoded) return std::nullopt;
   return dori_ui::image::Image::from_argb(decoded->width, decoded->height, decoded->argb);

@@ -14,6 +14,7 @@
 #include "dori/launcher/screens/owner/view.hpp"
 #include "dori/launcher/screens/store/view/daily_picks.hpp"
 #include "dori/launcher/screens/tester/lists.hpp"
+#include "dori/launcher/widgets/near_view.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -33,6 +34,8 @@ constexpr std::string_view kHelp =
     "Released = in the store (inside its window). Testing = only you hand it out, and everyone sees it on whoever "
     "has it. Hidden = out of the store, but owners keep it.";
 constexpr std::string_view kChips[] = {"all", "testing", "released", "hidden"};
+// A row's height before its editors are built: its preview with the padding.
+constexpr double kRowHeight = 96;
 
 // The first character upper-cased, the rest as it is.
 std::string capitalised(std::string_view text) {
@@ -106,7 +109,8 @@ NodeId last_day_control(Ui& ui, const Json& item, NodeId& picker) {
   return ui.hbox({picker, clear}, 2);
 }
 
-NodeId item_row(Ui& ui, const Json& item, const std::vector<std::string>& choices) {
+// Builds the row's preview, name and editors into its card.
+void fill_item_row(Ui& ui, NodeId card, const Json& item, const std::vector<std::string>& choices) {
   ItemRow row;
   row.id = json_string_or(item, "id", "");
   row.name = json_string_or(item, "name", row.id);
@@ -144,9 +148,22 @@ NodeId item_row(Ui& ui, const Json& item, const std::vector<std::string>& choice
                                        field_column(ui, " ", row.save), row.message},
                                       10, 8);
   ui.set_hgrow(editors, dori_ui::layout::kGrowAlways);
-  const NodeId card = ui.hbox({previews::load(ui, item, 96, 72), name_block, editors}, 16);
+  ui.set_children(card, {previews::load(ui, item, 96, 72), name_block, editors});
+}
+
+// A row's card, empty and as tall as its preview with the padding until it
+// nears the view; then its editors are built and kept. A catalogue of a
+// thousand items holds the rows seen, not a thousand rows of editors.
+NodeId item_row(Ui& ui, const Json& item, const std::vector<std::string>& choices,
+                const std::shared_ptr<widgets::NearView>& near) {
+  const NodeId card = ui.hbox({}, 16);
   ui.add_class(card, "card");
   ui.set_padding(card, {12, 16, 12, 12});
+  ui.set_min_height(card, kRowHeight);
+  near->add(ui, card, [card, item, choices](Ui& u) {
+    u.set_min_height(card, -1);
+    fill_item_row(u, card, item, choices);
+  });
   return card;
 }
 
@@ -236,11 +253,12 @@ NodeId cosmetics(Ui& ui, const Json& catalog, const Rerender& rerender) {
   // Rows come in within the frame budget; each one follows the search as
   // it stands when it is built.
   auto rows = std::make_shared<std::vector<Shown>>();
+  const std::shared_ptr<widgets::NearView> near = widgets::NearView::make();
   std::vector<kit::RowBuilder> builders;
   for (Json& item : ordered_items(catalog)) {
     if (filter != "all" && status_of(item) != filter) continue;
-    builders.push_back([rows, choices, item = std::move(item)](Ui& u) -> std::optional<NodeId> {
-      const NodeId row = item_row(u, item, choices);
+    builders.push_back([rows, choices, near, item = std::move(item)](Ui& u) -> std::optional<NodeId> {
+      const NodeId row = item_row(u, item, choices, near);
       rows->push_back({row, search_key(item)});
       u.set_visible(row, search_matches(rows->back().key, state().borrow()->search_text));
       return row;

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/common/res.hpp"
 #include "dori/launcher/screens/home/page.hpp"
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
 #include "dori/launcher/screens/news/news_ui/reading.hpp"
+#include "dori/launcher/widgets/near_view.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -49,33 +51,46 @@ NodeId watermark_row(Ui& ui, const std::string& text) {
   return row;
 }
 
-// The picture view, refitted as the cover changes size and put over the
-// rest once its picture has come; a view that gets none goes.
-void add_picture(Ui& ui, NodeId box, const std::string& name) {
+// The picture view of a cover, made anew each time its picture comes.
+using PictureView = std::shared_ptr<NodeId>;
+
+// Keeps the picture view covering the box as the box changes size.
+void refit_when_resized(Ui& ui, NodeId box, const PictureView& view) {
+  const auto refit = [view](Ui& u, NodeId b) { fill_cover_picture(u, b, *view); };
+  ui.on(box, dori_ui::event::kWidthChanged, refit);
+  ui.on(box, dori_ui::event::kHeightChanged, refit);
+}
+
+// A new picture view put over the rest once its picture has come; a view
+// that gets none goes.
+void add_picture(Ui& ui, NodeId box, const PictureView& holder, const std::string& name,
+                 const std::optional<Shown>& shown) {
   const NodeId view = ui.image_view(std::nullopt);
+  *holder = view;
   ui.set_smooth(view, true);
   ui.set_preserve_ratio(view, false);
   ui.set_managed(view, false);
-  const auto refit = [view](Ui& u, NodeId b) { fill_cover_picture(u, b, view); };
-  ui.on(box, dori_ui::event::kWidthChanged, refit);
-  ui.on(box, dori_ui::event::kHeightChanged, refit);
-  image(ui, name, [box, view](Ui& u, std::optional<Picture> picture) {
-    if (!u.live(view)) return;
-    if (!picture || !u.live(box)) {
-      u.destroy(view);
-      return;
-    }
-    u.set_image(view, std::move(*picture));
-    fill_cover_picture(u, box, view);
-    u.insert_child(box, Ui::kEnd, view);
-    home::fade_in(u, view, kFadeInMs);
-  });
+  image(
+      ui, name,
+      [box, view](Ui& u, std::optional<Picture> picture) {
+        if (!u.live(view)) return;
+        if (!picture || !u.live(box)) {
+          u.destroy(view);
+          return;
+        }
+        u.set_image(view, std::move(*picture));
+        fill_cover_picture(u, box, view);
+        u.insert_child(box, Ui::kEnd, view);
+        home::fade_in(u, view, kFadeInMs);
+      },
+      shown);
 }
 
 }  // namespace
 
 NodeId cover(Ui& ui, const std::optional<std::string>& picture, const std::optional<std::string>& accent,
-             const std::optional<std::string>& watermark, double radius) {
+             const std::optional<std::string>& watermark, double radius,
+             const std::shared_ptr<widgets::NearView>& near) {
   const NodeId backdrop = ui.region();
   ui.set_style(backdrop, backdrop_style(accent_color(accent).value_or(kThemeAccent)));
   const NodeId box = ui.stack_pane({backdrop});
@@ -83,7 +98,24 @@ NodeId cover(Ui& ui, const std::optional<std::string>& picture, const std::optio
   ui.set_min_size(box, 0, 0);
   if (watermark) ui.insert_child(box, Ui::kEnd, watermark_row(ui, *watermark));
   widgets::clip_to_bounds(ui, box, radius > 0 ? 2 * radius : 0);
-  if (picture) add_picture(ui, box, *picture);
+  if (!picture) return box;
+  const auto view = std::make_shared<NodeId>();
+  refit_when_resized(ui, box, view);
+  if (!near) {
+    add_picture(ui, box, view, *picture, std::nullopt);
+    return box;
+  }
+  near->add(
+      ui, box,
+      [box, view, name = *picture](Ui& u) {
+        const dori_ui::node::Node* n = u.node(box);
+        if (!n) return;
+        const double scale = u.window_scale(box);
+        add_picture(u, box, view, name, Shown{n->width * scale, n->height * scale});
+      },
+      [view](Ui& u) {
+        if (u.live(*view)) u.destroy(*view);
+      });
   return box;
 }
 

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "dori/core/folder_io.hpp"
@@ -35,19 +37,32 @@ void remember_picture(std::string name, Picture picture) { keep(picture_cache(),
 
 void forget_pictures() { picture_cache().clear(); }
 
-std::optional<Picture> decode_picture(std::span<const std::uint8_t> bytes) {
+std::string picture_key(const std::string& name, const std::optional<Shown>& shown) {
+  if (!shown) return name;
+  const auto side = [](double v) { return std::to_string(v >= 1 && v < kAnyHeight ? static_cast<long>(std::ceil(v)) : 0); };
+  return name + "@" + side(shown->width) + "x" + side(shown->height);
+}
+
+std::optional<Picture> decode_picture(std::span<const std::uint8_t> bytes, const std::optional<Shown>& shown) {
   std::optional<Picture> picture = dori_ui::image::decode(bytes, kPictureBound);
-  if (picture && picture->width() > kPictureWidth) picture = res::fit_image(*picture, kPictureWidth, kAnyHeight);
+  if (!picture) return picture;
+  double width = std::min(picture->width(), kPictureWidth);
+  if (shown && shown->width >= 1 && shown->height >= 1) {
+    // The least size of the picture's aspect that covers the box.
+    const double cover = std::max(std::ceil(shown->width) / picture->width(), std::ceil(shown->height) / picture->height());
+    width = std::min(width, std::ceil(picture->width() * cover));
+  }
+  if (width < picture->width()) picture = res::fit_image(*picture, width, kAnyHeight);
   return picture;
 }
 
-Loaded load_picture(const dori_net::social::news::Client& client, std::string name) {
+Loaded load_picture(const dori_net::social::news::Client& client, std::string name, const std::optional<Shown>& shown) {
   const std::optional<std::string> bytes = dori_net::social::news::image(client, name);
   if (!bytes) return std::nullopt;
   std::optional<Picture> picture =
-      decode_picture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()});
+      decode_picture({reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size()}, shown);
   if (!picture) return std::nullopt;
-  return std::pair{std::move(name), std::move(*picture)};
+  return std::pair{picture_key(name, shown), std::move(*picture)};
 }
 
 Upload upload_file(const std::optional<dori_net::social::news::Client>& client, const std::string& path) {
@@ -73,8 +88,8 @@ void picture_loaded(dori_ui::ui::Ui& ui, Loaded loaded, const Arrival& arrival) 
   arrival(ui, std::move(loaded->second));
 }
 
-void image(dori_ui::ui::Ui& ui, const std::string& name, Arrival arrival) {
-  if (const Picture* kept = picture_cache().find(name)) {
+void image(dori_ui::ui::Ui& ui, const std::string& name, Arrival arrival, const std::optional<Shown>& shown) {
+  if (const Picture* kept = picture_cache().find(picture_key(name, shown))) {
     arrival(ui, *kept);
     return;
   }
@@ -85,7 +100,7 @@ void image(dori_ui::ui::Ui& ui, const std::string& name, Arrival arrival) {
     return;
   }
   widgets::background(
-      ui, [client = std::move(*client), name]() { return load_picture(client, name); },
+      ui, [client = std::move(*client), name, shown]() { return load_picture(client, name, shown); },
       [arrival = std::move(arrival)](dori_ui::ui::Ui& u, Loaded loaded) { picture_loaded(u, std::move(loaded), arrival); });
 }
 

@@ -20,6 +20,7 @@
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/near_view.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/news.hpp"
@@ -138,6 +139,8 @@ void show_refreshed(const app::AppPtr& app, Ui& ui, NodeId root, const ShownFeed
 
 NodeId render_feed(const app::AppPtr& app, Ui& ui, const Json& feed) {
   const bool owner = news_ui::flag_key(feed, "owner");
+  // The cards' covers come as they near the view.
+  const std::shared_ptr<widgets::NearView> near = widgets::NearView::make();
   const Json* posts = news_ui::array_key(feed, "posts");
   const Json* polls = news_ui::array_key(feed, "polls");
   std::vector<NodeId> parts{header(ui, owner)};
@@ -173,8 +176,8 @@ NodeId render_feed(const app::AppPtr& app, Ui& ui, const Json& feed) {
     std::vector<kit::RowBuilder> cards;
     for (const Json& post : *posts) {
       const std::size_t at = cards.size();
-      cards.push_back([post, owner, enter, at](Ui& u) -> std::optional<NodeId> {
-        const NodeId card = post_card(u, post, owner);
+      cards.push_back([post, owner, enter, at, near](Ui& u) -> std::optional<NodeId> {
+        const NodeId card = post_card(u, post, owner, near);
         if (enter && at < kEnteringCards) {
           dori_ui::ui_motion::enter_after(u, card, kEntranceStepMs * static_cast<double>(at));
         }
@@ -188,13 +191,15 @@ NodeId render_feed(const app::AppPtr& app, Ui& ui, const Json& feed) {
   }
   const NodeId body = ui.vbox(parts, 22);
   ui.set_padding(body, {0, 4, 24, 0});
-  return news_ui::column_scroll(ui, body);
+  const NodeId pane = news_ui::column_scroll(ui, body);
+  near->watch(ui, pane, body);
+  return pane;
 }
 
-NodeId post_card(Ui& ui, const Json& post, bool owner) {
+NodeId post_card(Ui& ui, const Json& post, bool owner, const std::shared_ptr<widgets::NearView>& near) {
   const std::optional<std::string> accent = news_ui::text_key(post, "accent");
   const std::optional<std::string> tag = news_ui::text_key(post, "tag");
-  const NodeId cover = news_ui::cover(ui, news_ui::text_key(post, "cover"), accent, tag, 14);
+  const NodeId cover = news_ui::cover(ui, news_ui::text_key(post, "cover"), accent, tag, 14, near);
   ui.set_pref_size(cover, 268, 140);
   ui.set_max_size(cover, 268, 140);
   const bool published = news_ui::flag_key(post, "published");

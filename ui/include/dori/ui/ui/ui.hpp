@@ -88,18 +88,22 @@ namespace dori_ui::ui {
 
 using node::NodeId;
 
+// The node store: a record of its own for each live node (about 1 KiB),
+// none in a freed slot, so what a page of many thousand nodes took goes
+// back to the heap when it closes.
+using NodeSlots = std::vector<std::unique_ptr<node::Node>>;
+
 // The record of a live handle in a node store, or null.
-template <class Nodes>
-auto live_slot(Nodes& nodes, NodeId id) -> decltype(nodes.data()) {
-  auto* n = id.index < nodes.size() ? &nodes[id.index] : nullptr;
+inline node::Node* live_slot(const NodeSlots& nodes, NodeId id) {
+  node::Node* n = id.index < nodes.size() ? nodes[id.index].get() : nullptr;
   return n && n->occupied && n->generation == id.generation ? n : nullptr;
 }
 
 // A copy of the node's children list, inner parts included; empty for a
 // stale handle. Reads only the store, so it serves while the Ui is busy.
-std::vector<NodeId> children_in(const std::vector<node::Node>& nodes, NodeId node);
+std::vector<NodeId> children_in(const NodeSlots& nodes, NodeId node);
 // Where `child` is in `parent`'s children list, or none.
-std::optional<std::size_t> child_index(const std::vector<node::Node>& nodes, NodeId parent, NodeId child);
+std::optional<std::size_t> child_index(const NodeSlots& nodes, NodeId parent, NodeId child);
 
 // A drawing context and the Canvas node it is meant for.
 struct CanvasHandle;
@@ -170,8 +174,8 @@ class Ui {
   std::size_t slot_count() const { return nodes_.size(); }
   // The nodes alive now.
   std::size_t live_count() const { return nodes_.size() - free_slots_.size(); }
-  // Every slot, freed ones included.
-  const std::vector<node::Node>& slots() const { return nodes_; }
+  // Every slot, freed ones included (null).
+  const NodeSlots& slots() const { return nodes_; }
 
   // A new detached node, in a freed slot (last freed first) or a new one.
   NodeId alloc_node(node::Kind kind, std::string_view type_name);
@@ -1058,8 +1062,9 @@ class Ui {
   std::vector<anim::FrameTimer> frame_timers_;
   std::unique_ptr<anim::Clock> anim_clock_;
   std::shared_ptr<app::WakerCell> waker_cell_;
-  std::vector<node::Node> nodes_;
-  std::vector<std::uint32_t> free_slots_;
+  NodeSlots nodes_;
+  // The freed slots, each with the generation its last node had.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> free_slots_;
   std::uint64_t next_handler_id_ = 1;
   bool needs_restyle_ = false;
   bool needs_layout_ = false;

@@ -33,6 +33,10 @@ namespace dori_launcher::app {
 class App;
 }
 
+namespace dori_launcher::widgets {
+class NearView;
+}
+
 namespace dori_launcher::screens::media::player_view {
 struct PlayerState;
 }
@@ -122,12 +126,11 @@ std::optional<Decoded> load_thumbnail(const fs::path& path, std::optional<std::p
 // without following a link in its last step. Blocking.
 bool exists_in_last_step(const fs::path& path);
 // The card picture of a thumbnail file, decoded under one of the two
-// permits and fitted into the thumbnail box. Blocking: for a worker.
-std::optional<dori_ui::image::Image> decode_thumbnail(const fs::path& path);
+// permits and fitted into the box (the tile in device pixels). Blocking:
+// for a worker.
+std::optional<dori_ui::image::Image> decode_thumbnail(const fs::path& path, std::pair<double, double> box);
 
-// The thumbnail box and the card's tile.
-inline constexpr double kThumbWidth = 464;
-inline constexpr double kThumbHeight = 260;
+// The card's tile.
 inline constexpr double kTileWidth = 232;
 inline constexpr double kTileHeight = 130;
 
@@ -323,12 +326,18 @@ class View : public std::enable_shared_from_this<View> {
 
  private:
   void add_card(dori_ui::ui::Ui& ui, const ItemPtr& item);
+  // The card's picture from the cache, else decoded on a worker (shown
+  // while the card still `wanted` it, kept in the cache either way).
+  void show_thumbnail(dori_ui::ui::Ui& ui, const ItemPtr& item, NodeId picture, NodeId placeholder,
+                      const std::shared_ptr<bool>& wanted);
 
   std::shared_ptr<const std::vector<ItemPtr>> items_ = std::make_shared<const std::vector<ItemPtr>>();
   std::optional<std::size_t> playback_timer_;
   std::shared_ptr<Player> player_;
   ThumbnailCache thumbnails_{kThumbnailCacheBytes};
   std::optional<Nodes> nodes_;
+  // The cards of the grid whose pictures come as they near the view.
+  std::shared_ptr<widgets::NearView> near_;
   std::uint64_t render_serial_ = 0;
   // The profile filter holds the names the first load read.
   bool filter_filled_ = false;

@@ -19,6 +19,10 @@ namespace dori_ui::ui {
 class Ui;
 }
 
+namespace dori_launcher::widgets {
+class NearView;
+}
+
 namespace dori_launcher::screens::news::view {
 
 using dori_core::Json;
@@ -48,8 +52,9 @@ void show_refreshed(const app::AppPtr& app, dori_ui::ui::Ui& ui, NodeId root, co
 
 // The feed's body: header, carousel, polls and post cards in a ScrollPane.
 NodeId render_feed(const app::AppPtr& app, dori_ui::ui::Ui& ui, const Json& feed);
-// One post's card; a click opens its page.
-NodeId post_card(dori_ui::ui::Ui& ui, const Json& post, bool owner);
+// One post's card; a click opens its page. On the feed, its cover's
+// picture comes and goes with its nearness to the view (`near`).
+NodeId post_card(dori_ui::ui::Ui& ui, const Json& post, bool owner, const std::shared_ptr<widgets::NearView>& near = nullptr);
 // Shows the post's page in the content area.
 void open_post(dori_ui::ui::Ui& ui, const Json& post, bool owner);
 

@@ -45,14 +45,26 @@ void remember_picture(std::string name, Picture picture);
 // Empties the calling thread's cache.
 void forget_pictures();
 
+// The box a picture fills where it shows, in device pixels: it is kept no
+// larger than the least size of its aspect that still covers the box.
+struct Shown {
+  double width = 0;
+  double height = 0;
+};
+// What the cache keeps a picture under: its name, and with a box the box's
+// whole pixels ("{name}@{width}x{height}").
+std::string picture_key(const std::string& name, const std::optional<Shown>& shown);
+
 // The bytes decoded within kPictureBound, narrowed to kPictureWidth when
-// wider; none when they are no such picture. Off the UI thread.
-std::optional<Picture> decode_picture(std::span<const std::uint8_t> bytes);
-// What a load gives: the name with its picture, or none.
+// wider and to the box when one is given; none when they are no such
+// picture. Off the UI thread.
+std::optional<Picture> decode_picture(std::span<const std::uint8_t> bytes, const std::optional<Shown>& shown = {});
+// What a load gives: the cache key with its picture, or none.
 using Loaded = std::optional<std::pair<std::string, Picture>>;
-// The picture of that name from the service client, decoded. Blocks: the
-// background task's work, touching no node and no cache.
-Loaded load_picture(const dori_net::social::news::Client& client, std::string name);
+// The picture of that name from the service client, decoded for the box.
+// Blocks: the background task's work, touching no node and no cache.
+Loaded load_picture(const dori_net::social::news::Client& client, std::string name,
+                    const std::optional<Shown>& shown = {});
 
 // The largest picture file uploaded: what the service may give back.
 inline constexpr std::size_t kMaxPictureFileBytes = dori_net::social::news::kMaxImageBytes;
@@ -78,9 +90,10 @@ using Arrival = std::function<void(dori_ui::ui::Ui&, std::optional<Picture>)>;
 // Back on the UI thread: keeps the loaded picture (emptying a full cache
 // first), then runs the arrival step with it.
 void picture_loaded(dori_ui::ui::Ui& ui, Loaded loaded, const Arrival& arrival);
-// Runs the arrival step at once with the cached picture of that name, else
-// after a load on a background task of its own (at once with none for a
-// name the service never gives, or without the service). UI thread.
-void image(dori_ui::ui::Ui& ui, const std::string& name, Arrival arrival);
+// Runs the arrival step at once with the cached picture of that name (for
+// that box), else after a load on a background task of its own (at once
+// with none for a name the service never gives, or without the service).
+// UI thread.
+void image(dori_ui::ui::Ui& ui, const std::string& name, Arrival arrival, const std::optional<Shown>& shown = {});
 
 }  // namespace dori_launcher::screens::news::news_ui
