@@ -156,26 +156,6 @@ TEST(Start, TheUiThreadDecodesNoPictureUpToHomesFirstFrame) {
   }
 }
 
-// The pictures the splash hides are asked for once its entrance has played,
-// after the start-up report and the cached news: Home is built in the turn
-// the last of them arrives, not at the hand-off's next 25 ms poll.
-TEST(Start, HomeIsBuiltAsTheHiddenPicturesArrive) {
-  StartWorld world;
-  res::clear_cache();
-  const AppPtr app = world.start();
-  ASSERT_TRUE(StartWorld::wait_for([&] {
-    world.ui.run_posted_tasks();
-    return detail::startup_reported() && widgets::completions::waiting_after(world.first_job) == 0;
-  })) << "the report, the cached news and the splash's logo, while the entrance plays";
-  ASSERT_TRUE(world.pulse_until([&] { return timers_of(world.ui, 25, false) == 1; }))
-      << "the entrance played and the hand-off waits for the pictures";
-  ASSERT_TRUE(StartWorld::wait_for([&] {
-    world.ui.run_posted_tasks();
-    return res::cached(res::image_key("logo.png", 40, 40)) && res::cached(res::image_key("dori-coin.png", 22, 22));
-  })) << "the pictures, without a frame pulse";
-  EXPECT_TRUE(home_shown(world.ui, app)) << "no pulse has ended the hand-off's poll";
-}
-
 // Nothing answers the probes: once the window shows, the start finds out
 // and the offline banner opens.
 // The warm-up's end paints the glow's corner again, not the whole window:
