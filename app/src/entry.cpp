@@ -237,8 +237,16 @@ int run(int argc, char** argv) {
   log_info(std::string("Dori Client Launcher ") + env.launcher_version + " started with data folder " +
            data_dir.string());
   if (boot.launch) log_info("[start] asked to launch " + *boot.launch);
-  for (const auto& f : dori_system::system_health::check(data_dir, nullptr))
-    log_info("[system-check] " + f.title + ": " + f.detail);
+  // The check blocks for a snapshot of the process table: its findings,
+  // only logged here, come from a thread of their own.
+  if (auto st = dori::thread::spawn_detached("dori-sys-check",
+                                             [data_dir] {
+                                               for (const auto& f : dori_system::system_health::check(data_dir, nullptr))
+                                                 log_info("[system-check] " + f.title + ": " + f.detail);
+                                             });
+      !st) {
+    log_warn("Couldn't start the system check", st.error());
+  }
   perf::mark("startup_done");
 
   if (!has_display()) run_headless(boot);

@@ -152,8 +152,9 @@ void play_splash_exit(Ui& ui, const shell::Splash& splash, NodeId shell_root, No
         dori_ui::anim::remove_animation_tree(u, together);
         // The entrance's frames made window-sized layers (the splash fading
         // over Home): what the heap kept of them goes back after the next
-        // paint, not once the window has been still for seconds.
-        dori_ui::app::request_give_back();
+        // paint, and the window's copy of its still part at the first quiet
+        // sleep, not once the window has been still for seconds.
+        dori_ui::app::request_give_back(true);
       }));
   ui.play(together);
 }

@@ -160,6 +160,18 @@ std::shared_ptr<const bool> read_cached_news(const AppPtr& app, Ui& ui) {
   return done;
 }
 
+// The hand-off's one look, without a poll after it: with all three in,
+// takes the splash and runs `finish_startup` (once; true from then on).
+bool hand_off_if_ready(const AppPtr& app, Ui& ui, const SplashCell& splash, const std::shared_ptr<StartupReport>& report,
+                       const std::shared_ptr<const bool>& news_read, const std::shared_ptr<const bool>& pictures_in) {
+  bool first = false;
+  if (report->poll(first) == StartupReport::Poll::Nothing || !*news_read || !*pictures_in) return false;
+  if (!*splash) return true;
+  const SplashCell record = std::make_shared<std::optional<shell::Splash>>(std::exchange(*splash, std::nullopt));
+  guarded_start(app, ui, record, [&] { finish_startup(app, ui, **record, first); });
+  return true;
+}
+
 void report_questions_timers(const AppPtr& app, Ui& ui) {
   std::weak_ptr<App> weak = app;
   timer(ui, kReportQuestionsFirstMs, false, [weak](Ui& u) {
@@ -227,8 +239,12 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
     const std::shared_ptr<const bool> news = read_cached_news(app, ui);
     play_splash_entrance(ui, **cell, [app, cell, report, news](Ui& u) {
       // Decoded beside the entrance's frames, the pictures slowed them.
+      // They come in last: Home is built with them, not a poll later.
       auto pictures_in = std::make_shared<bool>(false);
-      shell::decode_hidden_pictures(app, u, [pictures_in](Ui&) { *pictures_in = true; });
+      shell::decode_hidden_pictures(app, u, [app, cell, report, news, pictures_in](Ui& v) {
+        *pictures_in = true;
+        hand_off_if_ready(app, v, cell, report, news, pictures_in);
+      });
       hand_off(app, u, cell, report, news, pictures_in);
     });
   });
@@ -236,9 +252,7 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
 
 void hand_off(const AppPtr& app, Ui& ui, SplashCell splash, std::shared_ptr<StartupReport> report,
               std::shared_ptr<const bool> news_read, std::shared_ptr<const bool> pictures_in) {
-  bool first = false;
-  const StartupReport::Poll polled = report->poll(first);
-  if (polled == StartupReport::Poll::Nothing || !*news_read || !*pictures_in) {
+  if (!hand_off_if_ready(app, ui, splash, report, news_read, pictures_in)) {
     const std::size_t pause = ui.add_animation(dori_ui::anim::AnimationKind::Pause, {}, {}, kHandOffPollMs);
     ui.animation(pause)->set_on_finished(
         dori_ui::anim::make_action([app, splash, report, news_read, pictures_in, pause](Ui& u) {
@@ -246,11 +260,7 @@ void hand_off(const AppPtr& app, Ui& ui, SplashCell splash, std::shared_ptr<Star
           hand_off(app, u, splash, report, news_read, pictures_in);
         }));
     ui.play(pause);
-    return;
   }
-  if (!*splash) return;
-  const SplashCell record = std::make_shared<std::optional<shell::Splash>>(std::exchange(*splash, std::nullopt));
-  guarded_start(app, ui, record, [&] { finish_startup(app, ui, **record, first); });
 }
 
 void finish_startup(const AppPtr& app, Ui& ui, shell::Splash splash, bool first_start) {

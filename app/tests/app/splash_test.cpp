@@ -207,6 +207,7 @@ TEST(SplashExit, DissolvesIntoTheShellAndFreesTheSplash) {
   s.run_for(400);
 
   (void)dori_ui::app::take_give_back_request();
+  (void)dori_ui::app::take_still_parts_request();
   play_splash_exit(s.ui, splash, shell_root, main_column);
   EXPECT_TRUE(s.n(splash.root).mouse_transparent);  // clicks reach the shell at once
   s.frame(0);
@@ -235,6 +236,9 @@ TEST(SplashExit, DissolvesIntoTheShellAndFreesTheSplash) {
   // What the heap kept of the exit's layers goes back at the loop's next
   // sleep, not once the window has stood still for seconds.
   EXPECT_TRUE(dori_ui::app::take_give_back_request());
+  // And the window's copy of its still part at the first quiet sleep: Home
+  // standing still after the start keeps no copy of the window.
+  EXPECT_TRUE(dori_ui::app::take_still_parts_request());
   for (const std::size_t loop : splash.loops) EXPECT_EQ(s.ui.animation(loop), nullptr);
   EXPECT_DOUBLE_EQ(s.n(main_column).translate_y, 0);
   EXPECT_DOUBLE_EQ(s.n(main_column).opacity, 1);

@@ -181,6 +181,9 @@ TEST(LiveLauncher, OpensItsWindowAndClosesCleanly) {
   EXPECT_EQ(marks(launcher.perf(), kStart), kStart);
   ASSERT_TRUE(eventually([&] { return window_class(kTitle).has_value(); }));
   EXPECT_EQ(window_class(kTitle), "dado-divovu-launcher");
+  // Set once the first frame is shown: the 256-pixel logo.
+  ASSERT_TRUE(eventually([&] { return window_icon_size(kTitle).has_value(); }));
+  EXPECT_EQ(window_icon_size(kTitle), (std::pair<long, long>{256, 256}));
 
   const std::optional<int> status = close_window(launcher, "never signed in").status;
   ASSERT_TRUE(status) << launcher.output();

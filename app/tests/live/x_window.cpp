@@ -237,6 +237,29 @@ std::optional<std::string> window_class(const std::string& title) {
   return instance;
 }
 
+std::optional<std::pair<long, long>> window_icon_size(const std::string& title) {
+  const DisplayPtr d = open_display();
+  if (!d) return std::nullopt;
+  const std::optional<Window> w = find(d.get(), DefaultRootWindow(d.get()), title);
+  if (!w) return std::nullopt;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, left = 0;
+  unsigned char* data = nullptr;
+  const Atom icon = XInternAtom(d.get(), "_NET_WM_ICON", False);
+  // The first two cardinals: the first picture's width and height.
+  if (XGetWindowProperty(d.get(), *w, icon, 0, 2, False, XA_CARDINAL, &type, &format, &items, &left, &data) != Success) {
+    return std::nullopt;
+  }
+  std::optional<std::pair<long, long>> size;
+  if (data && format == 32 && items == 2) {
+    const auto* cardinals = reinterpret_cast<const long*>(data);
+    size = std::pair{cardinals[0], cardinals[1]};
+  }
+  if (data) XFree(data);
+  return size;
+}
+
 bool ask_window_to_close(const std::string& title) {
   const DisplayPtr d = open_display();
   if (!d) return false;

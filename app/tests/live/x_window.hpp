@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace dori_launcher::testing {
 
@@ -15,6 +16,10 @@ inline constexpr const char* kTitle = "Dori Client Launcher";
 // WM_CLASS of the window with that title: its instance name; none while no
 // such window is mapped.
 std::optional<std::string> window_class(const std::string& title);
+
+// The width and height of the first picture of the window's _NET_WM_ICON;
+// none while the window or its icon is missing.
+std::optional<std::pair<long, long>> window_icon_size(const std::string& title);
 
 // Asks the window with that title to close as a window manager does
 // (WM_DELETE_WINDOW); false when there is no such window.

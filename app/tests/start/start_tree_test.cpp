@@ -46,19 +46,13 @@ TEST(StartTree, AtTheEndOfTheEntranceAndAfterTheExit) {
   ASSERT_TRUE(world.wait_for([] { return detail::startup_reported(); }));
   world.pulse();
   ASSERT_TRUE(world.ui.children(host).empty()) << "the entrance has ended: the pictures it hid are decoded now";
-  // They land with posted tasks alone, no frame: the hand-off's next poll
-  // finds them, a fixed number of frames on.
+  // They land with posted tasks alone, no frame: Home is built as the last
+  // of them arrives, not at the hand-off's next 25 ms poll.
   ASSERT_TRUE(world.wait_for([&] {
     world.ui.run_posted_tasks();
     return res::cached(res::image_key("logo.png", 40, 40)) && res::cached(res::image_key("dori-coin.png", 22, 22));
   }));
-  int frames = 0;
-  while (world.ui.children(host).empty() && frames < 10) {
-    world.pulse();
-    ++frames;
-  }
-  ASSERT_EQ(world.ui.children(host).size(), 1u);
-  EXPECT_EQ(frames, 2) << "the hand-off polls every 25 ms";
+  ASSERT_EQ(world.ui.children(host).size(), 1u) << "Home comes with the pictures, no frame later";
   expect_description(testing::without_breathing(world.ui.window_info(window)), "start_entrance_end");
   EXPECT_TRUE(dori_ui::testing::matches_golden(paint(world.ui, window), "start_entrance_end_x1"));
 

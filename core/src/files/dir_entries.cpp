@@ -4,6 +4,21 @@
 #include <utility>
 
 namespace dori_core::files {
+namespace {
+
+// The entry's type as the listing told it, without a look-up for each
+// entry of a large folder (the shared temporary folder has thousands);
+// looked up without following where the listing did not tell it.
+std::filesystem::file_type own_type(const std::filesystem::directory_entry& entry) {
+  using std::filesystem::file_type;
+  std::error_code ec;
+  if (entry.is_symlink(ec)) return file_type::symlink;
+  if (!ec && entry.is_regular_file(ec)) return file_type::regular;
+  if (!ec && entry.is_directory(ec)) return file_type::directory;
+  return entry.symlink_status(ec).type();
+}
+
+}  // namespace
 
 DirEntries::DirEntries(std::filesystem::path folder) { folders_.push_back(std::move(folder)); }
 
@@ -25,8 +40,7 @@ std::optional<DirEntry> DirEntries::next() {
       ++index_;
       continue;
     }
-    std::error_code type_ec;
-    return DirEntry{folders_[index_], it_->path().filename().string(), it_->symlink_status(type_ec).type()};
+    return DirEntry{folders_[index_], it_->path().filename().string(), own_type(*it_)};
   }
   return std::nullopt;
 }

@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <cerrno>
 #include <cstdlib>
 #include <thread>
 
 #include "dori/core/env.hpp"
 #include "dori/core/files/detail.hpp"
+#include "dori/core/files/dir_entries.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/settings/file_state.hpp"
 #include "dori/testsupport/fake_clock.hpp"
@@ -86,6 +88,28 @@ class Immutable {
 };
 
 // ---- data folder and profile paths ----
+
+// Each entry's own type, a link as a link (to a folder or to nothing), in
+// two folders one after the other; a folder that cannot be read adds none.
+TEST(DirEntries, TellEachEntrysOwnTypeFolderAfterFolder) {
+  TempDir first, second;
+  write_file(first / "file.txt", "x");
+  fs::create_directory(first / "folder");
+  fs::create_directory_symlink(first / "folder", first / "to-folder");
+  fs::create_symlink(first / "gone", second / "dangling");
+  ASSERT_EQ(::mkfifo((second / "pipe").c_str(), 0600), 0);
+  files::DirEntries entries({first.path(), first / "missing", second.path()});
+  std::map<std::string, std::pair<fs::path, fs::file_type>> seen;
+  while (auto e = entries.next()) seen[e->file_name] = {e->folder, e->type};
+  const std::map<std::string, std::pair<fs::path, fs::file_type>> expected{
+      {"file.txt", {first.path(), fs::file_type::regular}},
+      {"folder", {first.path(), fs::file_type::directory}},
+      {"to-folder", {first.path(), fs::file_type::symlink}},
+      {"dangling", {second.path(), fs::file_type::symlink}},
+      {"pipe", {second.path(), fs::file_type::fifo}},
+  };
+  EXPECT_EQ(seen, expected);
+}
 
 TEST(DataRoot, FollowsHomeAndTheDevFlag) {
   TempHome home;

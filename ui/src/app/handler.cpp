@@ -153,7 +153,7 @@ dori::Status AppHandler::run() {
     // What the frames kept of their buffers goes back as GiveBack says.
     const Instant sleeping = dori::clock::steady_now();
     const bool quiet = quiet_wait(flow_, sleeping);
-    const GiveBack::Now giving = give_back_.take(sleeping);
+    const GiveBack::Now giving = give_back_.take(sleeping, quiet);
     if (giving.still_parts && quiet) let_go_of_still_parts(ui_);
     if (giving.buffers || giving.still_parts) give_back_frame_buffers();
     std::optional<Instant> until = flow_.until;
@@ -452,7 +452,7 @@ void AppHandler::full_turn(Instant now, bool input) {
   const std::uint64_t sent_before = scene3d::view::paced_frames_sent();
   const bool busy = anim::pulse(ui_, false);
   const std::uint64_t sent_after = scene3d::view::paced_frames_sent();
-  if (take_give_back_request()) give_back_.soon();
+  if (take_give_back_request()) give_back_.soon(take_still_parts_request());
   if (take_render_purge()) {
     purge_render_caches(ui_);
     gpu_purge_ = true;
@@ -558,6 +558,7 @@ void AppHandler::paint(NativeWindow& w) {
     perf::write_line("frame " + std::to_string(painting->count()) + " " + std::to_string(swapping.count()));
     perf::set_paint_cache_bytes(ui_.layer_cache().bytes() + ui_.fill_cache().bytes());
   }
+  if (w.icon_due) set_window_icon(w.window.get(), *std::exchange(w.icon_due, nullptr));
   // Counted from every paint, also one that changed no pixel: the next
   // comes 16 ms later at the soonest.
   if (w.paced) w.last_present = dori::clock::steady_now();
@@ -627,7 +628,7 @@ std::optional<std::string> AppHandler::open_window(std::size_t index) {
   x_errors::learn_extensions(native.window.get());
   wait_.watch(native.window.get());
   ui_.windows()[index].see_through = native.see_through;
-  if (rec.spec.icon) set_window_icon(native.window.get(), *rec.spec.icon);
+  native.icon_due = rec.spec.icon;
   // A swap that cannot wait for the display is paced like a software
   // present, and so is a frame shown without a swap.
   if (!software_) native.paced = SDL_GL_SetSwapInterval(1) != 0 || native.presenter->shows_parts();

@@ -58,6 +58,9 @@ struct NativeWindow {
   std::uint8_t cursor = kCursorUnset;
   bool hidden = false;  // by a Hide request, until a Show request
   bool see_through = false;  // unpainted pixels show what lies behind
+  // The icon, set once the first frame is presented: its decode does not
+  // hold the window's first frame.
+  std::shared_ptr<const std::vector<std::uint8_t>> icon_due;
 };
 
 // A length or coordinate in logical units as SDL's whole window units

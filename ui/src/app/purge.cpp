@@ -13,6 +13,7 @@ namespace {
 
 std::atomic<bool> g_purge{false};
 std::atomic<bool> g_give_back{false};
+std::atomic<bool> g_still_parts{false};
 
 }  // namespace
 
@@ -44,9 +45,14 @@ void keep_frame_buffers() {
 
 void give_back_frame_buffers() { malloc_trim(0); }
 
-void request_give_back() { g_give_back.store(true); }
+void request_give_back(bool still_parts) {
+  if (still_parts) g_still_parts.store(true);
+  g_give_back.store(true);
+}
 
 bool take_give_back_request() { return g_give_back.exchange(false); }
+
+bool take_still_parts_request() { return g_still_parts.exchange(false); }
 
 void one_heap_for_all_threads() { mallopt(M_ARENA_MAX, 1); }
 

@@ -148,10 +148,11 @@ TEST(FrameTurn, TheFramesBuffersGoBackAfterQuietOrAfterInputOrWhenAsked) {
   using Now = GiveBack::Now;
   constexpr Now kNothing{}, kBuffers{true, false}, kBoth{true, true}, kStillParts{false, true};
   struct Step {
-    enum { Paint, Quiet, Input, Soon, Take } what;
+    enum { Paint, Quiet, Input, Soon, SoonWithStillParts, Take } what;
     int at_x10;  // tenths of a second after t0
     std::optional<int> due_x10 = std::nullopt;  // the quiet due time after the step
     Now given = {};  // for a Take: what went back
+    bool quiet = false;  // for a Take: the loop is about to sleep quietly
   };
   const struct Case {
     const char* name;
@@ -199,6 +200,19 @@ TEST(FrameTurn, TheFramesBuffersGoBackAfterQuietOrAfterInputOrWhenAsked) {
            {Step::Quiet, 6, 56},  // the window stands still after it
            {Step::Take, 56, {}, kBoth},
        }},
+      {"asked with the still parts",
+       {
+           {Step::Paint, 0},
+           {Step::SoonWithStillParts, 1},
+           {Step::Take, 2, {}, kBuffers},  // frames still on their way: the buffers alone
+           {Step::Paint, 3},
+           {Step::Take, 4, {}, kBoth, true},  // the first quiet sleep, seconds early
+           {Step::Take, 5, {}, kNothing, true},  // once for each request
+           {Step::Paint, 6},
+           {Step::Quiet, 7, 57},  // later still parts wait for the quiet rule again
+           {Step::Take, 8, 57, kNothing, true},
+           {Step::Take, 57, {}, kBoth, true},
+       }},
   };
   const auto s = [](int seconds_x10) { return at(seconds_x10 * 100); };
   for (const Case& c : cases) {
@@ -209,7 +223,8 @@ TEST(FrameTurn, TheFramesBuffersGoBackAfterQuietOrAfterInputOrWhenAsked) {
       if (step.what == Step::Quiet) rule.quiet(s(step.at_x10));
       if (step.what == Step::Input) rule.input(s(step.at_x10));
       if (step.what == Step::Soon) rule.soon();
-      if (step.what == Step::Take) given = rule.take(s(step.at_x10));
+      if (step.what == Step::SoonWithStillParts) rule.soon(true);
+      if (step.what == Step::Take) given = rule.take(s(step.at_x10), step.quiet);
       EXPECT_EQ(given, step.given) << c.name << " at " << step.at_x10;
       EXPECT_EQ(rule.due(), step.due_x10 ? std::optional<Instant>(s(*step.due_x10)) : std::nullopt)
           << c.name << " at " << step.at_x10;

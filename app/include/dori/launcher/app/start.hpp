@@ -33,7 +33,9 @@ void begin(const AppPtr& app, dori_ui::ui::Ui& ui, std::optional<std::pair<doubl
 // is done) and the pictures decoded ahead (`pictures_in`) every 25 ms on the
 // frame pulse; with all three (the report false when the thread ended
 // without one) takes the splash and runs `finish_startup` once, so Home is
-// built with the cached feed and decodes no picture the start decoded ahead. A failure
+// built with the cached feed and decodes no picture the start decoded ahead.
+// The pictures, the last to come, look at once when they arrive: Home is
+// built in that turn, not at the next poll. A failure
 // escaping it is logged as "The launcher couldn't finish starting: {}", the
 // splash goes, the shell shows and the error report opens; the launcher runs on.
 void hand_off(const AppPtr& app, dori_ui::ui::Ui& ui, SplashCell splash, std::shared_ptr<StartupReport> report,

@@ -92,9 +92,11 @@ bool quiet_wait(const ControlFlow& flow, Instant now);
 //   page instead of going from page to page;
 // - at once, when asked (`soon`): a motion that made large buffers has
 //   ended, and what comes next is still.
-// The pixels the windows keep of their still parts go with the first rule
-// alone, once for each time a paint made them again: a window standing
-// still keeps no copy of itself.
+// The pixels the windows keep of their still parts go with the first rule,
+// once for each time a paint made them again: a window standing still
+// keeps no copy of itself; or, when asked with them, at the first quiet
+// sleep after the ask (the start's entrance has ended: a still Home needs
+// no copy of the window the entrance kept).
 // A page the player opens sooner finds its memory still mapped; given back
 // at each quiet sleep, the next page's first frames touched thousands of
 // new pages.
@@ -118,17 +120,27 @@ class GiveBack {
   }
   // The player's input, or the loop's start.
   void input(Instant now) { input_due_ = now + kGiveBackAfter; }
-  // At the loop's next sleep after a paint.
-  void soon() { soon_ = true; }
+  // At the loop's next sleep after a paint; with `still_parts`, those too
+  // at the first quiet sleep from then on.
+  void soon(bool still_parts = false) {
+    soon_ = true;
+    soon_still_ = soon_still_ || still_parts;
+  }
   // When the quiet sleep ends to give the buffers back, if it has to.
   const std::optional<Instant>& due() const { return quiet_due_; }
   // What goes back once its time has come. An asked give back leaves the
   // other two waiting: the window may stand still after it.
-  Now take(Instant now) {
+  // `quiet`: the loop is about to sleep quietly.
+  Now take(Instant now, bool quiet = false) {
     if (quiet_due_ && now >= *quiet_due_) {
       const Now out{painted_, still_painted_};
       *this = GiveBack{};
       return out;
+    }
+    if (soon_still_ && quiet) {
+      soon_still_ = false;
+      soon_ = false;
+      return {std::exchange(painted_, false), std::exchange(still_painted_, false)};
     }
     if (!painted_) return {};
     if (input_due_ && now >= *input_due_) {
@@ -144,6 +156,7 @@ class GiveBack {
   bool painted_ = false;        // since the buffers last went back
   bool still_painted_ = false;  // since the still parts last went
   bool soon_ = false;
+  bool soon_still_ = false;  // asked with the still parts
   std::optional<Instant> quiet_due_;
   std::optional<Instant> input_due_;
 };

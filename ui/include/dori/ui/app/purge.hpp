@@ -35,10 +35,14 @@ inline constexpr int kKeptFreeBytes = 32 << 20;
 void keep_frame_buffers();
 void give_back_frame_buffers();
 // Any thread: the loop gives the frames' kept buffers back at its next
-// sleep after a paint (a motion that made large buffers has ended).
-void request_give_back();
+// sleep after a paint (a motion that made large buffers has ended); with
+// `still_parts`, the windows' still parts go at its first quiet sleep from
+// then on (what comes next stands still, as Home after the start).
+void request_give_back(bool still_parts = false);
 // Takes the request: true once for each raising.
 bool take_give_back_request();
+// Whether the request taken last asked for the still parts too; once.
+bool take_still_parts_request();
 
 // glibc gives a thread that allocates while another holds the heap a heap
 // of its own. The free top of such a heap goes back to the system only
