@@ -29,6 +29,7 @@
 #include "dori/ui/textinput/editing.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/process_threads.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
 
@@ -274,12 +275,16 @@ TEST_F(ClipsPage, ThumbnailsTwoAtATimeAndCached) {
     --inside;
   });
   reset_decode_count();
+  const std::size_t threads_before = testing::thread_count();
   // The decodes wait for the probe: the page is not settled before that.
   w_.app->navigate(ui(), "clips");
   ASSERT_TRUE(w_.world.pulse_until([&] { return cards().size() == 21; }));
   {
     std::unique_lock held(lock);
     ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(60), [&] { return inside == 2; }));
+    // Two threads read the thumbnails in turn, not a thread each waiting for
+    // a permit (the page's list reader may not have ended yet).
+    EXPECT_LE(testing::thread_count(), threads_before + 3);
     released = true;
     changed.notify_all();
   }

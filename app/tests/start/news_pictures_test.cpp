@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "dori/ui/image.hpp"
 #include "screens/news/news_ui/news_stage.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/process_threads.hpp"
 #include "start/start_fixture.hpp"
 #include "zone_guard.hpp"
 
@@ -97,6 +101,55 @@ TEST(NewsPictures, AFullCacheIsEmptiedByTheNextLoadButNotByARememberedPicture) {
   remember_picture("uploaded", small_picture());
   EXPECT_EQ(picture_cache().size(), 17u);
   EXPECT_EQ(w.fetched(picture_name('a')), 1u);
+}
+
+// The feed asks for every card's cover at once: a few threads fetch them in
+// turn, however many there are (a thread each before, 200 of them on a
+// large feed, and the UI thread waited behind them on the heap's lock).
+TEST(NewsPictures, FortyCoversAskedAtOnceAreFetchedByAFewThreads) {
+  PictureWorld w;
+  ASSERT_TRUE(w.world.settle());
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  const auto gate = std::make_shared<Gate>();
+  const std::string png = dusk_png(64, 32);
+  constexpr int kCovers = 40;
+  std::vector<std::string> names;
+  for (int i = 0; i < kCovers; ++i) {
+    char hex[33];
+    std::snprintf(hex, sizeof hex, "%032x", i + 1);
+    names.push_back(std::string(hex) + ".png");
+    w.world.server.route("GET", "/v1/news/image/" + names.back(), [gate, png](const dori::testsupport::RecordedRequest&) {
+      std::unique_lock lock(gate->mutex);
+      gate->opened.wait(lock, [&] { return gate->open; });
+      Reply reply = Reply::text(png);
+      reply.content_type = "image/png";
+      return reply;
+    });
+  }
+  w.world.server.clear_log();
+  const std::size_t before = testing::thread_count();
+  std::vector<NodeId> boxes;
+  for (const std::string& name : names) boxes.push_back(cover(w.ui(), name, std::nullopt, std::nullopt, 14));
+  w.stage.show(w.ui().vbox(boxes, 0));
+  // Every fetch waits for the gate: the threads asked for are all there.
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return w.world.server.requests().size() >= kPictureLoaders; }));
+  EXPECT_LE(testing::thread_count(), before + kPictureLoaders);
+  EXPECT_LE(loader_threads(), kPictureLoaders);
+  {
+    const std::lock_guard lock(gate->mutex);
+    gate->open = true;
+  }
+  gate->opened.notify_all();
+  ASSERT_TRUE(w.world.pulse_until([&] {
+    for (const NodeId box : boxes) {
+      if (!w.cover_picture(box)) return false;
+    }
+    return true;
+  })) << "every cover comes";
 }
 
 TEST(NewsPictures, AWidePictureIsKeptNarrowedTo1280AndAPictureLeftBehindIsKeptToo) {

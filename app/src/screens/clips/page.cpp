@@ -16,6 +16,7 @@
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/near_view.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/slices.hpp"
@@ -36,6 +37,14 @@ using dori_ui::layout::kGrowAlways;
 constexpr std::string_view kAllProfiles = "All profiles";
 constexpr std::size_t kSkeletonTiles = 8;
 constexpr double kSkeletonHeight = 190;
+
+// A folder of 500 clips asks for 500 thumbnails as its tiles come in: two
+// threads read them in turn (as many as decode at once), not a thread each
+// waiting for its turn.
+widgets::WorkerPool& thumbnail_readers() {
+  static widgets::WorkerPool pool("dori-thumbnails", 2);
+  return pool;
+}
 
 NodeId label(Ui& ui, std::vector<std::string> classes, std::string_view text) {
   return ui.label(dori_ui::node::kLabel, "Label", std::move(classes), text);
@@ -204,8 +213,8 @@ void View::show_thumbnail(Ui& ui, const ItemPtr& item, NodeId picture, NodeId pl
   // The tile's size in the window's device pixels.
   const double scale = ui.window_scale(picture);
   const std::pair<double, double> box{std::ceil(kTileWidth * scale), std::ceil(kTileHeight * scale)};
-  widgets::background(
-      ui, [path = item->thumbnail, box]() -> std::optional<std::optional<dori_ui::image::Image>> {
+  widgets::pooled(
+      ui, thumbnail_readers(), [path = item->thumbnail, box]() -> std::optional<std::optional<dori_ui::image::Image>> {
         // A clip without its ".jpg" keeps its placeholder.
         if (!exists_in_last_step(path)) return std::nullopt;
         return std::optional<std::optional<dori_ui::image::Image>>(std::in_place, decode_thumbnail(path, box));

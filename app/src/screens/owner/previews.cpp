@@ -1,6 +1,6 @@
 // The Owner page's preview pictures: the glowing box, the effect stills
 // from the effect image cache or the store's picture thread, and the file
-// pictures read, cut and downsized on a background task of their own.
+// pictures read, cut and downsized on the store's picture threads.
 
 #include "dori/launcher/screens/owner/previews.hpp"
 
@@ -17,7 +17,8 @@
 #include "dori/core/env.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
-#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/screens/store/pictures.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/kill.hpp"
@@ -106,8 +107,9 @@ std::string kind_of(const Json& item) {
 // What a preview shows of an item it has no picture of: the picture of its
 // kind, read off the UI thread.
 void show_kind(Ui& ui, NodeId view, const Json& item, double width, double height) {
-  widgets::background(
-      ui, [kind = kind_of(item), width, height] { return store::art::kind_picture(kind, width, height); },
+  widgets::pooled(
+      ui, store::art::picture_pool(),
+      [kind = kind_of(item), width, height] { return store::art::kind_picture(kind, width, height); },
       [view](Ui& u, std::optional<dori_ui::image::Image> picture) {
         if (picture && u.live(view)) u.set_image(view, std::move(*picture));
       });
@@ -279,15 +281,18 @@ NodeId load(Ui& ui, const Json& item, double width, double height) {
     show_kind(ui, view, item, width, height);
     return box;
   }
-  widgets::background(ui, Task{id, file_of(item, cape ? "gif" : "preview"), cape, width, height, env},
-                      [view, item, width, height](Ui& u, std::optional<dori_ui::image::Image> picture) {
-                        if (!u.live(view)) return;
-                        // None, or the placeholder of one pixel a file that is not here reads as.
-                        if (!picture || (picture->width() <= 1 && picture->height() <= 1)) {
-                          return show_kind(u, view, item, width, height);
-                        }
-                        u.set_image(view, std::move(*picture));
-                      });
+  // The catalogue's items come by the hundred: the store's few picture
+  // threads read them in turn (a thread each took the UI thread's cores).
+  widgets::pooled(ui, store::art::picture_pool(),
+                  Task{id, file_of(item, cape ? "gif" : "preview"), cape, width, height, env},
+                  [view, item, width, height](Ui& u, std::optional<dori_ui::image::Image> picture) {
+                    if (!u.live(view)) return;
+                    // None, or the placeholder of one pixel a file that is not here reads as.
+                    if (!picture || (picture->width() <= 1 && picture->height() <= 1)) {
+                      return show_kind(u, view, item, width, height);
+                    }
+                    u.set_image(view, std::move(*picture));
+                  });
   return box;
 }
 

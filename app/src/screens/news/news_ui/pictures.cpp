@@ -11,7 +11,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/common/res.hpp"
-#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "screens/news/view/limits.hpp"
 
 namespace dori_launcher::screens::news::news_ui {
@@ -21,12 +21,22 @@ namespace {
 // As tall as any picture may come: only the width bounds the narrowing.
 constexpr double kAnyHeight = 128000;
 
+// The feed's covers come by the hundred: a few threads fetch and decode
+// them one after another, so the UI thread never waits on the heap's lock
+// behind hundreds of threads that hold it in turn.
+widgets::WorkerPool& loaders() {
+  static widgets::WorkerPool pool("dori-news-pictures", kPictureLoaders);
+  return pool;
+}
+
 void keep(PictureCache& cache, std::string name, Picture picture) {
   const std::uint64_t weight = picture.bytes();
   cache.insert(std::move(name), std::move(picture), weight);
 }
 
 }  // namespace
+
+std::size_t loader_threads() { return loaders().threads(); }
 
 PictureCache& picture_cache() {
   thread_local PictureCache cache{kPictureCacheBytes};
@@ -99,8 +109,8 @@ void image(dori_ui::ui::Ui& ui, const std::string& name, Arrival arrival, const 
     arrival(ui, std::nullopt);
     return;
   }
-  widgets::background(
-      ui, [client = std::move(*client), name, shown]() { return load_picture(client, name, shown); },
+  widgets::pooled(
+      ui, loaders(), [client = std::move(*client), name, shown]() { return load_picture(client, name, shown); },
       [arrival = std::move(arrival)](dori_ui::ui::Ui& u, Loaded loaded) { picture_loaded(u, std::move(loaded), arrival); });
 }
 

@@ -35,6 +35,11 @@ inline constexpr dori_ui::image::Bound kPictureBound{4096, 4096, 1};
 // Wider pictures are narrowed to this width, their aspect kept.
 inline constexpr double kPictureWidth = 1280;
 
+// At most this many threads fetch and decode pictures at once.
+inline constexpr std::size_t kPictureLoaders = 4;
+// How many of them have been started (they stay for the process).
+std::size_t loader_threads();
+
 using PictureCache = dori::LruBytes<std::string, Picture>;
 // The calling thread's pictures by name (the UI thread's: nobody else
 // touches it). Lives as long as the thread.
