@@ -240,9 +240,23 @@ std::optional<Rect> paint_extent(const Ui& ui, NodeId id) {
   return spread(e->content, effect);
 }
 
+// Where the clip node lets its node draw, in that node's units, with edge
+// slack; none for a clip that is no live node.
+std::optional<Rect> clip_reach(const Ui& ui, const std::optional<NodeId>& clip) {
+  if (!clip || !ui.live(*clip)) return std::nullopt;
+  if (const std::optional<dori_canvas::gfx::RRect> box = clip_box(ui, *clip)) {
+    return box->rect().outset(kEdgeSlack, kEdgeSlack);
+  }
+  const std::optional<Path> outline = clip_outline(ui, *clip);
+  if (!outline) return std::nullopt;
+  return outline->bounds().outset(kEdgeSlack, kEdgeSlack);
+}
+
 // A box the node draws in, in its own units (its own effect's spread
 // included), carried up to window coordinates through its ancestors, each
-// effect above widening it; none when a warp can put its pixels anywhere.
+// clip above cutting it (a turning picture larger than the card that
+// clips it changes the card's pixels alone) and each effect above widening
+// it; none when a warp can put its pixels anywhere.
 std::optional<Rect> carried_to_window(const Ui& ui, NodeId id, std::optional<Rect> drawn) {
   for (const node::Node* n = ui.node(id); drawn;) {
     drawn = ui.local_transform(id).map_rect(*drawn);
@@ -250,6 +264,7 @@ std::optional<Rect> carried_to_window(const Ui& ui, NodeId id, std::optional<Rec
     n = up ? ui.node(*up) : nullptr;
     if (!n) break;
     id = *up;
+    if (const std::optional<Rect> reach = clip_reach(ui, n->clip)) drawn = meet(drawn->sorted(), *reach);
     const css::EffectPtr& effect = n->computed->effect;
     if (warps(effect)) return std::nullopt;
     drawn = spread(*drawn, effect);

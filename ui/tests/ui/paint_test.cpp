@@ -1602,6 +1602,41 @@ TEST(Repaint, AMovedCardAndANewOneInItsPlaceRepaintBothPlaces) {
   EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
 }
 
+// A picture larger than the card that clips it, turning on the card (the
+// reward reveal's rays): each turn repaints the card's box, not the box
+// around the turned picture reaching over the window, and shows what a
+// whole paint shows; a rounded clip cuts it to its box as well.
+TEST(Repaint, APictureTurningInsideAClipRepaintsOnlyTheClippedBox) {
+  for (const bool round : {false, true}) {
+    SCOPED_TRACE(round);
+    Scene s(600, 400);
+    s.put("-fx-background-color: #224;", 0, 0, 600, 400);
+    const NodeId card = s.put("-fx-background-color: #112;", 200, 120, 200, 160);
+    const NodeId clip = s.ui.rectangle(200, 160);
+    if (round) s.ui.set_arc_size(clip, 26, 26);
+    s.ui.set_clip(card, clip);
+    const NodeId rays = s.put("-fx-background-color: linear-gradient(to right, #fa3, #3af);", -100, -120, 400, 400, card);
+    s.ui.layout();
+    (void)s.surface();
+    // The window's own first paint, on a canvas of its own.
+    const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(600, 400);
+    s.ui.windows()[s.window].full_repaint = true;
+    s.ui.repaint_window(s.window, surface->canvas());
+    ASSERT_EQ(s.ui.changed_area(s.window), std::nullopt);
+    for (const double degrees : {7.0, 33.0, 60.0}) {
+      s.ui.set_transform_field(rays, &node::Node::rotate, degrees);
+      s.ui.layout();
+      const std::optional<dori_canvas::gfx::Rect> area = s.ui.repaint_window(s.window, surface->canvas());
+      ASSERT_TRUE(area) << degrees;
+      EXPECT_GE(area->left, 200 - 5) << degrees;
+      EXPECT_GE(area->top, 120 - 5) << degrees;
+      EXPECT_LE(area->right, 400 + 5) << degrees;
+      EXPECT_LE(area->bottom, 280 + 5) << degrees;
+      EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << degrees;
+    }
+  }
+}
+
 // Two changes far apart repaint a box each: what lies between them keeps
 // the pixels it had (a mark left there stays), and the boxes show what a
 // whole paint shows: through an opacity layer, and under a shadow cast by
@@ -1620,20 +1655,13 @@ TEST(Repaint, FarApartChangesRepaintABoxEachAndLeaveWhatLiesBetween) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", scale " + std::to_string(scale));
       Scene s(400, 160, scale);
-      // Placed and sized so that the layout keeps them there.
-      const auto put = [&s](std::string_view style, double x, double y, double w, double h,
-                            std::optional<NodeId> parent = {}) {
-        const NodeId id = s.place(style, x, y, w, h, parent);
-        s.ui.set_pref_size(id, w, h);
-        return id;
-      };
-      put("-fx-background-color: #246;", 0, 0, 400, 160);
+      s.put("-fx-background-color: #246;", 0, 0, 400, 160);
       std::vector<NodeId> changing;
       for (const auto& [x, y] : {std::pair{40.0, 40.0}, std::pair{300.0, 90.0}}) {
-        const NodeId card = put(c.card, x, y, 80, 30);
-        changing.push_back(put("-fx-background-color: red;", 0, 0, 20, 30, card));
+        const NodeId card = s.put(c.card, x, y, 80, 30);
+        changing.push_back(s.put("-fx-background-color: red;", 0, 0, 20, 30, card));
         // Past the changing square's box and its slack, within the blur.
-        put("-fx-background-color: #fc0;", 60, 0, 20, 30, card);
+        s.put("-fx-background-color: #fc0;", 60, 0, 20, 30, card);
       }
       s.ui.layout();
       auto surface = s.surface();
@@ -1663,11 +1691,8 @@ struct Repainted {
   dori_canvas::gfx::Image before;
 
   explicit Repainted(double scale) : s(140, 120, scale) {}
-  // A node placed as Scene::place does, sized so that layout keeps it.
   NodeId put(std::string_view style, double x, double y, double w, double h, std::optional<NodeId> parent = {}) {
-    const NodeId id = s.place(style, x, y, w, h, parent);
-    s.ui.set_pref_size(id, w, h);
-    return id;
+    return s.put(style, x, y, w, h, parent);
   }
   void first_frame() {
     s.ui.layout();
