@@ -38,8 +38,10 @@ struct WindowPictureLook {
 // pixels at `alpha`; false (nothing drawn) where that does not apply: the
 // canvas is not the window's pixels moved by whole ones; a picture under
 // an effect lies within the window (the layer cache keeps it); one without
-// leaves a part of the window bare or lies at its own pixels. `make` draws
-// the node as a whole paint of the window draws it.
+// lies at its own pixels, or does not cover all that the window shows of
+// it inside the window's frame (its clips and the ones above cut it to that
+// box only, as in a whole paint). `make` draws the node as a whole paint of
+// the window draws it.
 bool draw_as_window_paints(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id,
                            const WindowPictureLook& look, const dori_canvas::gfx::Rect& dst, int picture_width,
                            int picture_height, double alpha,

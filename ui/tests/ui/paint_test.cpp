@@ -19,6 +19,7 @@
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/textinput/model.hpp"
 #include "paint/paint_fixture.hpp"
+#include "paint/window_picture.hpp"
 
 namespace dori_ui::ui {
 namespace {
@@ -1635,6 +1636,46 @@ TEST(Repaint, APictureTurningInsideAClipRepaintsOnlyTheClippedBox) {
       EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << degrees;
     }
   }
+}
+
+// A small picture drawn nearest over all that a window shows inside its
+// one-pixel frame (a scene): it is scaled once at the window's pixels, as
+// the frame clips it in a whole paint, and each repaint of a small box over
+// it, wherever the box falls, copies those pixels and shows what a whole
+// paint shows.
+TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePaint) {
+  Scene s(200, 120);
+  const NodeId frame = s.put("", 1, 1, 198, 118);
+  s.ui.set_clip(frame, s.ui.rectangle(198, 118));
+  std::vector<std::uint32_t> pixels(std::size_t{64} * 40);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 37) & 0xFF) << 16 |
+                static_cast<std::uint32_t>((i * 11) & 0xFF);
+  }
+  const NodeId scene = s.ui.image_view(image::Image::from_argb(64, 40, pixels));
+  s.ui.set_smooth(scene, false);
+  // As wide as the frame, past it above and below.
+  s.ui.set_fit_width(scene, 198);
+  s.ui.set_fit_height(scene, 150);
+  s.ui.set_managed(scene, false);
+  s.ui.insert_child(frame, Ui::kEnd, scene);
+  s.ui.relocate(scene, 0, -16);
+  const NodeId dot = s.put("-fx-background-color: #fff;", 10, 10, 7, 5, frame);
+  s.ui.layout();
+  const std::uint64_t before = paint::window_pictures_made();
+  (void)s.surface();
+  const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
+  s.ui.windows()[s.window].full_repaint = true;
+  s.ui.repaint_window(s.window, surface->canvas());
+  const std::uint64_t made = paint::window_pictures_made();
+  EXPECT_EQ(made, before + 1) << "scaled once at the window's pixels";
+  for (int step = 0; step < 24; ++step) {
+    s.ui.relocate(dot, 17.3 + 7.3 * step, 14.1 + 4.1 * step);
+    s.ui.layout();
+    ASSERT_TRUE(s.ui.repaint_window(s.window, surface->canvas())) << step;
+    EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << step;
+  }
+  EXPECT_EQ(paint::window_pictures_made(), made) << "the scene was scaled again";
 }
 
 // Two changes far apart repaint a box each: what lies between them keeps
