@@ -9,19 +9,25 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/key_press.hpp"
+#include "dori/canvas/gfx/filters.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/launcher/app/root_input.hpp"
 #include "dori/launcher/screens/home/arcade/card.hpp"
 #include "dori/launcher/screens/home/page.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/routing.hpp"
+#include "dori/ui/image.hpp"
 #include "paint/paint_fixture.hpp"
+#include "paint/window_picture.hpp"
 #include "screens/home/fake_arcade.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -116,6 +122,19 @@ class HomeRepaint : public ::testing::Test {
                                          << d.right << "," << d.bottom;
   }
 
+  // The pointer over every part of Home in turn, a frame at each step:
+  // each control's hover look comes and goes.
+  void pass_the_pointer_over_home() {
+    for (const double y : {24.0, 120.0, 260.0, 420.0, 560.0, 700.0, 760.0}) {
+      for (double x = 8; x < 1240; x += 48) {
+        dori_ui::event::handle_pointer_moved(ui(), window(), std::make_pair(x, y));
+        frame();
+      }
+    }
+    dori_ui::event::handle_pointer_moved(ui(), window(), std::make_pair(620.0, 395.0));
+    settle();
+  }
+
   testing::FakeArcadeFactory arcades_;
   testing::BuiltShell w_;
   std::unique_ptr<Surface> kept_;
@@ -137,15 +156,49 @@ TEST_F(HomeRepaint, TheArcadeOpenedAndClosedLeavesTheKeptPictureAsAWholePaint) {
 // The pointer over every part of Home in turn, a frame at each step: each
 // control's hover look comes and goes.
 TEST_F(HomeRepaint, ThePointerPassingOverHomeLeavesTheKeptPictureAsAWholePaint) {
-  for (const double y : {24.0, 120.0, 260.0, 420.0, 560.0, 700.0, 760.0}) {
-    for (double x = 8; x < 1240; x += 48) {
-      dori_ui::event::handle_pointer_moved(ui(), window(), std::make_pair(x, y));
-      frame();
+  pass_the_pointer_over_home();
+  EXPECT_TRUE(kept_as_whole());
+}
+
+// The player's own picture, larger than the window and laid over all of it,
+// blurred and sharp: it is scaled, and blurred, once at the window's
+// pixels; every repaint in parts copies those and shows what a whole paint
+// shows.
+TEST_F(HomeRepaint, AnOwnPictureIsScaledAndBlurredOnceAndRepaintsInPartsCopyIt) {
+  std::vector<std::uint32_t> pixels(std::size_t{1920} * 1080);
+  for (std::size_t y = 0; y < 1080; ++y) {
+    for (std::size_t x = 0; x < 1920; ++x) {
+      pixels[y * 1920 + x] = 0xFF000000u | static_cast<std::uint32_t>(x * 255 / 1920) << 16 |
+                             static_cast<std::uint32_t>((x ^ y) & 0xFF) << 8 | 0x60;
     }
   }
-  dori_ui::event::handle_pointer_moved(ui(), window(), std::make_pair(620.0, 395.0));
-  settle();
-  EXPECT_TRUE(kept_as_whole());
+  const auto png = dori_ui::image::Image::from_argb(1920, 1080, pixels)->encode_png();
+  ASSERT_TRUE(png);
+  const std::filesystem::path path = w_.world.home.data_dir() / "own-backdrop.png";
+  dori::testsupport::write_file(path, std::string(png->begin(), png->end()));
+  for (const double blur : {0.3, 0.0}) {
+    SCOPED_TRACE(blur);
+    w_.handles.backdrop->show(ui(), "sunset", path, blur, 0.35, true);
+    const dori_ui::node::NodeId picture = w_.handles.backdrop->layers().picture;
+    ASSERT_TRUE(w_.world.pulse_until([&] {
+      frame();
+      const dori_ui::node::Node* n = ui().node(picture);
+      return n && n->visible && n->kind.get<dori_ui::node::ImageViewData>()->image.has_value() &&
+             (blur > 0) == (n->computed && n->computed->effect != nullptr);
+    }));
+    settle();
+    ASSERT_TRUE(kept_as_whole()) << "the picture shown";
+    const std::uint64_t made = dori_ui::paint::window_pictures_made();
+    const std::uint64_t blurred = dori_canvas::gfx::filters::blurred_pixels();
+    pass_the_pointer_over_home();
+    EXPECT_EQ(dori_ui::paint::window_pictures_made(), made) << "a repaint in parts worked the picture out again";
+    // The hover looks' own shadows are blurred as they come; the picture
+    // under them, a window's worth at each frame, is not.
+    EXPECT_LT(dori_canvas::gfx::filters::blurred_pixels() - blurred, std::uint64_t{1240} * 790)
+        << "the picture was blurred again under the repaints";
+    EXPECT_TRUE(kept_as_whole());
+    EXPECT_EQ(dori_ui::paint::window_pictures_made(), made) << "the whole paint worked the picture out again";
+  }
 }
 
 }  // namespace

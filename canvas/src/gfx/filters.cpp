@@ -464,7 +464,14 @@ float hue_sector(float h6, int sector, float s, float v, int channel) {
 
 namespace filters {
 
+namespace {
+thread_local std::uint64_t t_blurred_pixels = 0;
+}  // namespace
+
+std::uint64_t blurred_pixels() { return t_blurred_pixels; }
+
 Image gaussian_blur(const Image& src, double sigma_x, double sigma_y, int& grow_x, int& grow_y, bool alpha_only) {
+  if (src) t_blurred_pixels += static_cast<std::uint64_t>(src.width()) * static_cast<std::uint64_t>(src.height());
   grow_x = sigma_x > 0 ? static_cast<int>(std::ceil(3 * sigma_x)) : 0;
   grow_y = sigma_y > 0 ? static_cast<int>(std::ceil(3 * sigma_y)) : 0;
   return alpha_only ? blur_image<1>(src, sigma_x, sigma_y, grow_x, grow_y)

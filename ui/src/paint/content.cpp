@@ -4,9 +4,6 @@
 #include <cmath>
 #include <optional>
 #include <utility>
-#include <vector>
-
-#include "dori/canvas/gfx/surface.hpp"
 
 #include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/glass/glass_view.hpp"
@@ -20,6 +17,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "ui/backdrop.hpp"
 #include "paint/turned_fill.hpp"
+#include "paint/window_picture.hpp"
 
 namespace dori_ui::paint {
 
@@ -82,83 +80,6 @@ std::pair<std::optional<image::Image>, std::optional<node::Viewport>> shown_pict
   return {ui.glass().image, node::Viewport{r->x, r->y, r->width, r->height}};
 }
 
-// A still picture drawn nearest over all of a window at another size than
-// its own (a scene), as a whole paint of the window draws it: on a surface
-// of the window's pixels, placed as there. Pixman picks the picture pixel
-// of each window pixel through a fixed-point matrix fitted to the middle of
-// the box a draw covers; a repaint of a few boxes, or of a part on a
-// surface of its own, would pick the neighbouring one where a pixel centre
-// falls on an edge between two and leave seams no whole paint shows. The
-// last two such pictures are kept (a scene and the one it fades from).
-struct WindowPicture {
-  std::uint64_t image = 0;
-  double width = 0, height = 0;  // the view's size
-  dori_canvas::gfx::Matrix placed;  // its units to the window's pixels
-  int window_width = 0, window_height = 0;
-  dori_canvas::gfx::Image pixels;
-  bool same(const WindowPicture& o) const {
-    return image == o.image && width == o.width && height == o.height && placed.xx == o.placed.xx &&
-           placed.xy == o.placed.xy && placed.yx == o.placed.yx && placed.yy == o.placed.yy &&
-           placed.x0 == o.placed.x0 && placed.y0 == o.placed.y0 && window_width == o.window_width &&
-           window_height == o.window_height;
-  }
-};
-
-thread_local std::vector<WindowPicture> t_window_pictures;
-
-bool whole_number(double v) { return v == std::floor(v); }
-
-// Draws it so; false where that does not apply (then it is drawn as any picture).
-bool paint_as_window_paints(ui::Ui& ui, Canvas& canvas, NodeId id, const image::Image& picture,
-                            const dori_canvas::gfx::Image& pixels, const Rect& dst, const Paint& paint) {
-  const std::optional<std::size_t> index = ui.window_of(id);
-  if (!index || picture.frames().size() != 1) return false;
-  const ui::Window& w = ui.windows()[*index];
-  const int window_width = static_cast<int>(std::ceil(w.width * w.scale));
-  const int window_height = static_cast<int>(std::ceil(w.height * w.scale));
-  const dori_canvas::gfx::Matrix placed = dori_canvas::gfx::Matrix::scale(w.scale, w.scale) * ui.local_to_window(id);
-  const Rect box = placed.map_rect(dst);
-  const bool scaled = box.width() != pixels.width() || box.height() != pixels.height();
-  if (!scaled || window_width <= 0 || window_height <= 0 || box.left > 0 || box.top > 0 || box.right < window_width ||
-      box.bottom < window_height) {
-    return false;
-  }
-  // From the window's pixels to the canvas's: a move by whole pixels.
-  const std::optional<dori_canvas::gfx::Matrix> back = placed.inverse();
-  if (!back) return false;
-  const dori_canvas::gfx::Matrix onto = canvas.total_matrix() * *back;
-  constexpr double kNear = 1e-9;
-  if (std::fabs(onto.xx - 1) > kNear || std::fabs(onto.yy - 1) > kNear || std::fabs(onto.xy) > kNear ||
-      std::fabs(onto.yx) > kNear) {
-    return false;
-  }
-  const double dx = std::round(onto.x0);
-  const double dy = std::round(onto.y0);
-  if (std::fabs(onto.x0 - dx) > kNear || std::fabs(onto.y0 - dy) > kNear) return false;
-  WindowPicture wanted{picture.id(), dst.width(), dst.height(), placed, window_width, window_height, {}};
-  auto kept = std::find_if(t_window_pictures.begin(), t_window_pictures.end(),
-                           [&](const WindowPicture& p) { return p.same(wanted); });
-  if (kept == t_window_pictures.end()) {
-    const std::unique_ptr<dori_canvas::gfx::Surface> surface =
-        dori_canvas::gfx::Surface::make(window_width, window_height);
-    if (!surface) return false;
-    surface->canvas().set_matrix(placed);
-    Paint whole;
-    whole.anti_alias = true;
-    const Rect all{0, 0, static_cast<double>(pixels.width()), static_cast<double>(pixels.height())};
-    surface->canvas().draw_image_rect(pixels, all, dst, dori_canvas::gfx::Sampling::Nearest, whole, false);
-    wanted.pixels = surface->snapshot();
-    if (t_window_pictures.size() >= 2) t_window_pictures.erase(t_window_pictures.begin());
-    t_window_pictures.push_back(std::move(wanted));
-    kept = std::prev(t_window_pictures.end());
-  }
-  canvas.save();
-  canvas.reset_matrix();
-  canvas.draw_image(kept->pixels, dx, dy, dori_canvas::gfx::Sampling::Nearest, paint);
-  canvas.restore();
-  return true;
-}
-
 void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id, double alpha = 1) {
   const node::ImageViewData* view = ui.node(id)->kind.get<node::ImageViewData>();
   const auto [shown, viewport] = shown_picture(ui, id, *view);
@@ -171,8 +92,15 @@ void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id, double alpha = 1) {
   Paint paint;
   paint.anti_alias = true;
   paint.color.a = static_cast<float>(alpha);
-  if (!viewport && sampling == dori_canvas::gfx::Sampling::Nearest &&
-      paint_as_window_paints(ui, canvas, id, picture, frame.image, dst, paint)) {
+  const auto draw_whole = [&](Canvas& onto) {
+    const Rect whole{0, 0, static_cast<double>(frame.image.width()), static_cast<double>(frame.image.height())};
+    Paint opaque = paint;
+    opaque.color.a = 1;
+    onto.draw_image_rect(frame.image, whole, dst, sampling, opaque, false);
+  };
+  if (!viewport && picture.frames().size() == 1 &&
+      draw_as_window_paints(ui, canvas, id, WindowPictureLook{picture.id(), view->smooth, nullptr}, dst,
+                            frame.image.width(), frame.image.height(), alpha, draw_whole)) {
     return;
   }
   if (viewport) {

@@ -24,6 +24,7 @@
 #include "dori/ui/textinput/model.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/turned_fill.hpp"
+#include "paint/window_picture.hpp"
 #include "ui/backdrop.hpp"
 #include "ui/running_motion.hpp"
 #include "ui/trace_key.hpp"
@@ -239,9 +240,23 @@ std::optional<Rect> paint_extent(const Ui& ui, NodeId id) {
   return spread(e->content, effect);
 }
 
+// Where the clip node lets its node draw, in that node's units, with edge
+// slack; none for a clip that is no live node.
+std::optional<Rect> clip_reach(const Ui& ui, const std::optional<NodeId>& clip) {
+  if (!clip || !ui.live(*clip)) return std::nullopt;
+  if (const std::optional<dori_canvas::gfx::RRect> box = clip_box(ui, *clip)) {
+    return box->rect().outset(kEdgeSlack, kEdgeSlack);
+  }
+  const std::optional<Path> outline = clip_outline(ui, *clip);
+  if (!outline) return std::nullopt;
+  return outline->bounds().outset(kEdgeSlack, kEdgeSlack);
+}
+
 // A box the node draws in, in its own units (its own effect's spread
 // included), carried up to window coordinates through its ancestors, each
-// effect above widening it; none when a warp can put its pixels anywhere.
+// clip above cutting it (a turning picture larger than the card that
+// clips it changes the card's pixels alone) and each effect above widening
+// it; none when a warp can put its pixels anywhere.
 std::optional<Rect> carried_to_window(const Ui& ui, NodeId id, std::optional<Rect> drawn) {
   for (const node::Node* n = ui.node(id); drawn;) {
     drawn = ui.local_transform(id).map_rect(*drawn);
@@ -249,6 +264,7 @@ std::optional<Rect> carried_to_window(const Ui& ui, NodeId id, std::optional<Rec
     n = up ? ui.node(*up) : nullptr;
     if (!n) break;
     id = *up;
+    if (const std::optional<Rect> reach = clip_reach(ui, n->clip)) drawn = meet(drawn->sorted(), *reach);
     const css::EffectPtr& effect = n->computed->effect;
     if (warps(effect)) return std::nullopt;
     drawn = spread(*drawn, effect);
@@ -1034,6 +1050,29 @@ std::optional<paint::GrowingNode> growing_node(const Ui& ui, NodeId id, const no
   return paint::GrowingNode{grown, rest};
 }
 
+// A still picture over the whole window under a filter (the player's own
+// backdrop picture, blurred): the filter reads every pixel of the window
+// live, so the layer is kept at the window's pixels as a whole paint makes
+// it, and a repaint of the figure over it copies it, not blurs it again.
+bool paint_filtered_over_window(Ui& ui, Canvas& canvas, NodeId id, const FilterPtr& filter, double opacity,
+                                const Extent& extent) {
+  const node::Node& n = *ui.node(id);
+  const node::ImageViewData* view = n.kind.get<node::ImageViewData>();
+  if (!view || !n.children.empty() || n.clip || view->viewport || !view->image || view->image->frames().size() != 1 ||
+      ui.data_of<glass::GlassView>(id)) {
+    return false;
+  }
+  const dori_canvas::gfx::Image& pixels = view->image->frames().front().image;
+  const Bounds local = ui.bounds_in_local(id);
+  return paint::draw_as_window_paints(
+      ui, canvas, id, paint::WindowPictureLook{view->image->id(), view->smooth, n.computed->effect},
+      Rect{0, 0, local.width, local.height}, pixels.width(), pixels.height(), opacity, [&](Canvas& onto) {
+        onto.save_layer({1.0, filter}, extent.content);
+        paint_inside(ui, onto, id);
+        onto.restore();
+      });
+}
+
 }  // namespace
 
 void Ui::paint_node(Canvas& canvas, NodeId id) {
@@ -1115,6 +1154,11 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   // A still one is, from its first paint on.
   if ((filter || opacity < 1 || n->still_picture) && extent && paint::paint_cache_enabled() &&
       paint_from_cache(*this, canvas, id, effect.get(), filter, opacity, *extent)) {
+    canvas.restore_to_count(saved);
+    return;
+  }
+  if (filter && extent && paint::paint_cache_enabled() &&
+      paint_filtered_over_window(*this, canvas, id, filter, opacity, *extent)) {
     canvas.restore_to_count(saved);
     return;
   }

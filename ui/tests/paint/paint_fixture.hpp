@@ -70,6 +70,13 @@ struct Scene : Styled {
     return id;
   }
 
+  // The same, its preferred size the size: the layout keeps it there.
+  NodeId put(std::string_view style, double x, double y, double w, double h, std::optional<NodeId> parent = {}) {
+    const NodeId id = place(style, x, y, w, h, parent);
+    ui.set_pref_size(id, w, h);
+    return id;
+  }
+
   // The window painted whole into a new surface.
   std::unique_ptr<dori_canvas::gfx::Surface> surface() {
     ui.restyle_subtree(root, false);

@@ -19,6 +19,7 @@
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/textinput/model.hpp"
 #include "paint/paint_fixture.hpp"
+#include "paint/window_picture.hpp"
 
 namespace dori_ui::ui {
 namespace {
@@ -1602,6 +1603,81 @@ TEST(Repaint, AMovedCardAndANewOneInItsPlaceRepaintBothPlaces) {
   EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
 }
 
+// A picture larger than the card that clips it, turning on the card (the
+// reward reveal's rays): each turn repaints the card's box, not the box
+// around the turned picture reaching over the window, and shows what a
+// whole paint shows; a rounded clip cuts it to its box as well.
+TEST(Repaint, APictureTurningInsideAClipRepaintsOnlyTheClippedBox) {
+  for (const bool round : {false, true}) {
+    SCOPED_TRACE(round);
+    Scene s(600, 400);
+    s.put("-fx-background-color: #224;", 0, 0, 600, 400);
+    const NodeId card = s.put("-fx-background-color: #112;", 200, 120, 200, 160);
+    const NodeId clip = s.ui.rectangle(200, 160);
+    if (round) s.ui.set_arc_size(clip, 26, 26);
+    s.ui.set_clip(card, clip);
+    const NodeId rays = s.put("-fx-background-color: linear-gradient(to right, #fa3, #3af);", -100, -120, 400, 400, card);
+    s.ui.layout();
+    (void)s.surface();
+    // The window's own first paint, on a canvas of its own.
+    const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(600, 400);
+    s.ui.windows()[s.window].full_repaint = true;
+    s.ui.repaint_window(s.window, surface->canvas());
+    ASSERT_EQ(s.ui.changed_area(s.window), std::nullopt);
+    for (const double degrees : {7.0, 33.0, 60.0}) {
+      s.ui.set_transform_field(rays, &node::Node::rotate, degrees);
+      s.ui.layout();
+      const std::optional<dori_canvas::gfx::Rect> area = s.ui.repaint_window(s.window, surface->canvas());
+      ASSERT_TRUE(area) << degrees;
+      EXPECT_GE(area->left, 200 - 5) << degrees;
+      EXPECT_GE(area->top, 120 - 5) << degrees;
+      EXPECT_LE(area->right, 400 + 5) << degrees;
+      EXPECT_LE(area->bottom, 280 + 5) << degrees;
+      EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << degrees;
+    }
+  }
+}
+
+// A small picture drawn nearest over all that a window shows inside its
+// one-pixel frame (a scene): it is scaled once at the window's pixels, as
+// the frame clips it in a whole paint, and each repaint of a small box over
+// it, wherever the box falls, copies those pixels and shows what a whole
+// paint shows.
+TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePaint) {
+  Scene s(200, 120);
+  const NodeId frame = s.put("", 1, 1, 198, 118);
+  s.ui.set_clip(frame, s.ui.rectangle(198, 118));
+  std::vector<std::uint32_t> pixels(std::size_t{64} * 40);
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    pixels[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 37) & 0xFF) << 16 |
+                static_cast<std::uint32_t>((i * 11) & 0xFF);
+  }
+  const NodeId scene = s.ui.image_view(image::Image::from_argb(64, 40, pixels));
+  s.ui.set_smooth(scene, false);
+  // As wide as the frame, past it above and below.
+  s.ui.set_fit_width(scene, 198);
+  s.ui.set_fit_height(scene, 150);
+  s.ui.set_managed(scene, false);
+  s.ui.insert_child(frame, Ui::kEnd, scene);
+  s.ui.relocate(scene, 0, -16);
+  const NodeId dot = s.put("-fx-background-color: #fff;", 10, 10, 7, 5, frame);
+  s.ui.layout();
+  const std::uint64_t before = paint::window_pictures_made();
+  (void)s.surface();
+  const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
+  s.ui.windows()[s.window].full_repaint = true;
+  s.ui.repaint_window(s.window, surface->canvas());
+  const std::uint64_t made = paint::window_pictures_made();
+  EXPECT_EQ(made, before + 1) << "scaled once at the window's pixels";
+  for (int step = 0; step < 24; ++step) {
+    s.ui.relocate(dot, 17.3 + 7.3 * step, 14.1 + 4.1 * step);
+    s.ui.layout();
+    ASSERT_TRUE(s.ui.repaint_window(s.window, surface->canvas())) << step;
+    EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << step;
+  }
+  EXPECT_EQ(paint::window_pictures_made(), made) << "the scene was scaled again";
+}
+
 // Two changes far apart repaint a box each: what lies between them keeps
 // the pixels it had (a mark left there stays), and the boxes show what a
 // whole paint shows: through an opacity layer, and under a shadow cast by
@@ -1620,20 +1696,13 @@ TEST(Repaint, FarApartChangesRepaintABoxEachAndLeaveWhatLiesBetween) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", scale " + std::to_string(scale));
       Scene s(400, 160, scale);
-      // Placed and sized so that the layout keeps them there.
-      const auto put = [&s](std::string_view style, double x, double y, double w, double h,
-                            std::optional<NodeId> parent = {}) {
-        const NodeId id = s.place(style, x, y, w, h, parent);
-        s.ui.set_pref_size(id, w, h);
-        return id;
-      };
-      put("-fx-background-color: #246;", 0, 0, 400, 160);
+      s.put("-fx-background-color: #246;", 0, 0, 400, 160);
       std::vector<NodeId> changing;
       for (const auto& [x, y] : {std::pair{40.0, 40.0}, std::pair{300.0, 90.0}}) {
-        const NodeId card = put(c.card, x, y, 80, 30);
-        changing.push_back(put("-fx-background-color: red;", 0, 0, 20, 30, card));
+        const NodeId card = s.put(c.card, x, y, 80, 30);
+        changing.push_back(s.put("-fx-background-color: red;", 0, 0, 20, 30, card));
         // Past the changing square's box and its slack, within the blur.
-        put("-fx-background-color: #fc0;", 60, 0, 20, 30, card);
+        s.put("-fx-background-color: #fc0;", 60, 0, 20, 30, card);
       }
       s.ui.layout();
       auto surface = s.surface();
@@ -1663,11 +1732,8 @@ struct Repainted {
   dori_canvas::gfx::Image before;
 
   explicit Repainted(double scale) : s(140, 120, scale) {}
-  // A node placed as Scene::place does, sized so that layout keeps it.
   NodeId put(std::string_view style, double x, double y, double w, double h, std::optional<NodeId> parent = {}) {
-    const NodeId id = s.place(style, x, y, w, h, parent);
-    s.ui.set_pref_size(id, w, h);
-    return id;
+    return s.put(style, x, y, w, h, parent);
   }
   void first_frame() {
     s.ui.layout();

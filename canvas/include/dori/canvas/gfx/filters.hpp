@@ -4,6 +4,7 @@
 // from them; and the projective warp of perspective layers.
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,9 @@ Placed warp(const Placed& source, const Matrix3& m, const Rect& clip);
 // `alpha_only` the colour of the result is 0.
 Image gaussian_blur(const Image& src, double sigma_x, double sigma_y, int& grow_x, int& grow_y,
                     bool alpha_only = false);
+
+// The source pixels blurred on this thread since it began.
+std::uint64_t blurred_pixels();
 
 }  // namespace filters
 

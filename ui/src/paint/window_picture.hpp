@@ -1,0 +1,54 @@
+#pragma once
+// A still picture drawn over all of a window at another size than its own
+// (a scene, the player's own backdrop picture, blurred or not), kept as a
+// whole paint of the window draws it: on a surface of the window's pixels,
+// placed as there, and copied by whole pixels into every paint. Pixman
+// picks the picture pixel of each window pixel through a fixed-point
+// matrix fitted to the middle of the box a draw covers; a repaint of a few
+// boxes, or of a part on a surface of its own, would pick the neighbouring
+// one where a pixel centre falls on an edge between two and leave seams no
+// whole paint shows; a blur over it would be worked out again at every
+// repaint. The last two such pictures are kept (a scene and the one it
+// fades from), on the painting thread.
+
+#include <cstdint>
+#include <functional>
+
+#include "dori/canvas/gfx/canvas.hpp"
+#include "dori/canvas/gfx/geometry.hpp"
+#include "dori/ui/css/values.hpp"
+#include "dori/ui/node/node_id.hpp"
+
+namespace dori_ui::ui {
+class Ui;
+}
+
+namespace dori_ui::paint {
+
+// What the kept pixels show besides where they lie: the picture, its
+// sampling and the effect drawn over it (none: the picture alone).
+struct WindowPictureLook {
+  std::uint64_t image = 0;
+  bool smooth = false;
+  css::EffectPtr effect;
+};
+
+// Draws the node (an image view whose box `dst`, in its units, is drawn
+// by `make` onto a canvas placed as the window's pixels) from the kept
+// pixels at `alpha`; false (nothing drawn) where that does not apply: the
+// canvas is not the window's pixels moved by whole ones; a picture under
+// an effect lies within the window (the layer cache keeps it); one without
+// lies at its own pixels, or does not cover all that the window shows of
+// it inside the window's frame (its clips and the ones above cut it to that
+// box only, as in a whole paint). `make` draws the node as a whole paint of
+// the window draws it.
+bool draw_as_window_paints(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id,
+                           const WindowPictureLook& look, const dori_canvas::gfx::Rect& dst, int picture_width,
+                           int picture_height, double alpha,
+                           const std::function<void(dori_canvas::gfx::Canvas&)>& make);
+
+// The pixels made since the thread began (a test's count of the pictures
+// worked out again).
+std::uint64_t window_pictures_made();
+
+}  // namespace dori_ui::paint
