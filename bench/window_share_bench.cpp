@@ -8,7 +8,9 @@
 // the "sunset" scene and over an own picture; a plain page (the Library)
 // over the snow and the sakura scenes; the sale card left open over Home
 // and over the Library; the world game over the whole window, playing and
-// under its pause menu.
+// under its pause menu, and so snake and blockfall (played with a key
+// every half second: snake turning round a loop, blockfall shifting and
+// turning its pieces, Space for a new round).
 // Home's cases show the signed-in player's figure; the baseline is one core
 // over the same wall span, and Home over "sunset" what the figure costs
 // with a scene behind it. The atlas the auras cut their sprites from is the
@@ -23,8 +25,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/json.hpp"
@@ -32,6 +36,7 @@
 #include "dori/launcher/app/start.hpp"
 #include "dori/launcher/screens/advent/calendar.hpp"
 #include "dori/launcher/screens/cosmetics/figure_maker.hpp"
+#include "dori/launcher/screens/home/arcade/card.hpp"
 #include "dori/launcher/screens/home/player.hpp"
 #include "dori/launcher/screens/store/sale/check.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
@@ -71,8 +76,28 @@ enum class Case {
   SaleCard,
   SaleOverLibrary,
   ArcadePlaying,
-  ArcadePaused
+  ArcadePaused,
+  SnakePlaying,
+  SnakePaused,
+  BlocksPlaying,
+  BlocksPaused
 };
+
+bool arcade_case(Case c) { return c >= Case::ArcadePlaying; }
+
+// The mini game a case plays, with the keys it is played with (a key
+// every half second, round and round); none for the world game.
+std::optional<std::uint64_t> mini_game(Case c) {
+  if (c == Case::SnakePlaying || c == Case::SnakePaused) return dori_world::arcade::kSnake;
+  if (c == Case::BlocksPlaying || c == Case::BlocksPaused) return dori_world::arcade::kBlocks;
+  return std::nullopt;
+}
+
+const std::vector<std::string>& play_keys(std::uint64_t game) {
+  static const std::vector<std::string> snake{"Down", "Left", "Up", "Right", "Down", "Left", "Up", "Right", "space"};
+  static const std::vector<std::string> blocks{"Left", "Up", "Right", "Right", "Up", "Left", "space"};
+  return game == dori_world::arcade::kSnake ? snake : blocks;
+}
 
 std::string skin_bytes() {
   const auto png = dori_launcher::screens::figure::default_skin().png;
@@ -210,7 +235,11 @@ bool set_up(Case c, testing::LiveShell& shell, const dori_ui::app::Wake& wake, c
         return !u.lookup_all(dori_launcher::app::app()->shell_handles().window_root, ".sale-layer").empty();
       });
     case Case::ArcadePlaying:
-    case Case::ArcadePaused: {
+    case Case::ArcadePaused:
+    case Case::SnakePlaying:
+    case Case::SnakePaused:
+    case Case::BlocksPlaying:
+    case Case::BlocksPaused: {
       // W opens the world game over the window; the opening squares end.
       testing::press_w(window);
       if (!until_on_ui(wake, testing::card_over_window) ||
@@ -219,8 +248,21 @@ bool set_up(Case c, testing::LiveShell& shell, const dori_ui::app::Wake& wake, c
           })) {
         return false;
       }
-      // The player walks right all the while: a held key is play.
-      if (c == Case::ArcadePlaying) {
+      if (const std::optional<std::uint64_t> game = mini_game(c)) {
+        // The mini game's squares end; its first key starts it.
+        if (!on_ui(wake, [&](Ui& u) {
+              testing::real_arcade()->select_game(*game);
+              dori_launcher::screens::home::arcade::pump(u);
+            }) ||
+            !testing::until_arcade(wake, [&](dori_world::arcade::Arcade& a) {
+              return a.game == *game && a.shared.progress < 0;
+            })) {
+          return false;
+        }
+        testing::xdotool({"key", "Right"});
+        if (c == Case::SnakePlaying || c == Case::BlocksPlaying) return true;
+      } else if (c == Case::ArcadePlaying) {
+        // The player walks right all the while: a held key is play.
         testing::xdotool({"keydown", "d"});
         return true;
       }
@@ -296,6 +338,14 @@ void window_share(benchmark::State& state, Case c, const char* name) {
       const double cpu0 = testing::process_cpu_seconds();
       const std::int64_t ui0 = thread_ns(ui_thread), worker0 = thread_ns(render);
       const auto start = std::chrono::steady_clock::now();
+      if (const std::optional<std::uint64_t> game = mini_game(c);
+          game && (c == Case::SnakePlaying || c == Case::BlocksPlaying)) {
+        const std::vector<std::string>& keys = play_keys(*game);
+        for (std::size_t i = 1; std::chrono::steady_clock::now() + std::chrono::milliseconds(500) < start + kSpan; ++i) {
+          std::this_thread::sleep_until(start + i * std::chrono::milliseconds(500));
+          testing::xdotool({"key", keys[i % keys.size()]});
+        }
+      }
       std::this_thread::sleep_until(start + kSpan);
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       process = (testing::process_cpu_seconds() - cpu0) / seconds;
@@ -305,7 +355,7 @@ void window_share(benchmark::State& state, Case c, const char* name) {
       worker = static_cast<double>(thread_ns(render_after) - (render == render_after ? worker0 : 0)) / 1e9 / seconds;
       testing::on_ui(wake, [&](Ui& u) {
         frames = u.paint_frames() - painted;
-        if (c == Case::ArcadePlaying || c == Case::ArcadePaused) still_open = testing::card_over_window(u);
+        if (arcade_case(c)) still_open = testing::card_over_window(u);
       });
     });
     if (!shown) {
@@ -336,6 +386,10 @@ BENCHMARK_CAPTURE(window_share, arcade_playing, Case::ArcadePlaying, "arcade_pla
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(window_share, arcade_paused, Case::ArcadePaused, "arcade_paused")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_share, snake_playing, Case::SnakePlaying, "snake_playing")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_share, snake_paused, Case::SnakePaused, "snake_paused")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_share, blocks_playing, Case::BlocksPlaying, "blocks_playing")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(window_share, blocks_paused, Case::BlocksPaused, "blocks_paused")->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -235,12 +235,11 @@ void paint_canvas(Canvas& canvas, const node::CanvasData& data) {
   }
   if (data.painter) {
     const auto painter = data.painter;
-    canvas.save();
+    const int saved = canvas.save();
     canvas.clip_rect(dst);
-    canvas.save_layer({});
+    if (!data.painter_layers_itself) canvas.save_layer({});
     (*painter)(canvas, data.width, data.height);
-    canvas.restore();
-    canvas.restore();
+    canvas.restore_to_count(saved);
   }
 }
 

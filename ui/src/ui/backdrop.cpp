@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "dori/canvas/gfx/blend.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/canvas/gfx/target.hpp"
 #include "dori/ui/css/cascade.hpp"
@@ -305,6 +306,10 @@ Rect grown_with_room(const Rect& kept, const Rect& area, const Rect& window) {
   return grown;
 }
 
+bool same_box(const Rect& a, const Rect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 bool covers(const Rect& outer, const Rect& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
          outer.bottom >= inner.bottom;
@@ -438,6 +443,15 @@ struct Backdrop {
     bool over_the_root = false;  // over what the root drew: exact while the node hides it
   };
   std::optional<Picture> picture;
+  // What a whole paint leaves round an opaque child hiding the still part
+  // (the clear and the root's own drawing), kept as the strips round its
+  // inside, with the root's look and where they lie.
+  struct Ring {
+    Mark root;
+    Rect area, inner;
+    std::vector<std::pair<Rect, dori_canvas::gfx::Image>> strips;
+  };
+  std::optional<Ring> ring;
 };
 
 namespace {
@@ -510,6 +524,102 @@ void paint_root_whole(Ui& ui, Window& w, Canvas& canvas, const Rect& area) {
   paint_part(ui, canvas, levels, 0, Part::Rest);
 }
 
+// The root's child at the way down's split or after it whose opaque box
+// hides every still child a whole paint of the root would draw (the
+// arcade over the whole window hides the backdrop inside the window's
+// frame), when below the root the still part is nothing but the own
+// drawing of the nodes on the way; none when there is no such child.
+std::optional<ChildCover> hiding_still_children(const Ui& ui, Canvas& canvas, const std::vector<Level>& levels) {
+  const Level& root = levels.front();
+  if (root.split == 0 ||
+      std::any_of(levels.begin() + 1, levels.end(), [](const Level& level) { return level.split > 0; })) {
+    return std::nullopt;
+  }
+  std::vector<NodeId> children;
+  for (const Mark& m : root.children) children.push_back(m.id);
+  canvas.save();
+  canvas.concat(ui.local_transform(root.own.id));
+  if (const std::optional<paint::NodeClip> clip = node_clip(ui, root.own.id)) canvas.clip_path(clip->outline);
+  const std::size_t first = first_shown_child(ui, canvas, children);
+  std::optional<ChildCover> cover = topmost_cover(ui, canvas, children, first);
+  for (std::size_t i = first; cover && i < cover->at; ++i) {
+    const node::Node* n = ui.node(children[i]);
+    const bool draws = n && n->visible && !n->computed->visibility_hidden &&
+                       std::clamp(n->computed->opacity.value_or(n->opacity), 0.0, 1.0) > 0;
+    if (draws && !drawn_inside(ui, canvas, children[i], cover->pixels)) cover.reset();
+  }
+  canvas.restore();
+  if (!cover || cover->at < root.split) return std::nullopt;
+  return cover;
+}
+
+// The strips round `inner` of what the root's own drawing leaves over
+// the cleared window, painted whole (no clip cuts it) and kept; none
+// when a picture could not be made.
+std::optional<Backdrop::Ring> ring_of(Ui& ui, const Window& w, const Level& root, const Rect& area, const Rect& inner) {
+  std::unique_ptr<dori_canvas::gfx::Surface> surface =
+      dori_canvas::gfx::Surface::make(static_cast<int>(area.width()), static_cast<int>(area.height()));
+  if (!surface) return std::nullopt;
+  Canvas& off = surface->canvas();
+  off.translate(-area.left, -area.top);
+  off.scale(w.scale, w.scale);
+  off.concat(ui.local_transform(root.own.id));
+  const std::optional<paint::NodeClip> clip = node_clip(ui, root.own.id);
+  paint::paint_content(ui, off, root.own.id, clip ? &*clip : nullptr);
+  off.reset_matrix();
+  Backdrop::Ring ring{root.own, area, inner, {}};
+  for (const Rect& strip : dori_canvas::gfx::outside_of(area, inner)) {
+    const Rect at{strip.left - area.left, strip.top - area.top, strip.right - area.left, strip.bottom - area.top};
+    dori_canvas::gfx::Image pixels = dori_canvas::gfx::copy_of_surface(off, at);
+    if (!pixels) return std::nullopt;
+    ring.strips.emplace_back(strip, std::move(pixels));
+  }
+  return ring;
+}
+
+// The root painted as a whole paint paints it, with the still children
+// `cover` hides left out: the clear and the root's own drawing only round
+// the cover, then the cover and what lies after it over all. Round the
+// cover of a whole window's repaint they come from the strips kept of
+// them; else they are painted under a clip whose cut lies a pixel inside
+// the cover, where its opaque box paints over what is cut.
+void paint_round_cover(Ui& ui, Window& w, Canvas& canvas, const Level& root, const ChildCover& cover,
+                       const Rect& area) {
+  Backdrop& b = *w.backdrop;
+  const Rect& c = cover.pixels;
+  const Rect inner{c.left + 1, c.top + 1, c.right - 1, c.bottom - 1};
+  const Rect window{0, 0, std::ceil(w.width * w.scale), std::ceil(w.height * w.scale)};
+  ui.node(root.own.id)->painted = true;
+  const bool whole = same_box(area, window) && !inner.empty() && covers(area, inner);
+  if (whole && !(b.ring && b.ring->root.same_own(root.own) && same_box(b.ring->area, area) &&
+                 same_box(b.ring->inner, inner))) {
+    b.ring = ring_of(ui, w, root, area, inner);
+  }
+  if (whole && b.ring) {
+    dori_canvas::gfx::Paint copy;
+    copy.color.a = 1;
+    copy.blend = dori_canvas::gfx::BlendMode::Src;
+    canvas.save();
+    canvas.reset_matrix();
+    for (const auto& [at, pixels] : b.ring->strips) {
+      canvas.draw_image(pixels, at.left, at.top, dori_canvas::gfx::Sampling::Nearest, copy);
+    }
+    canvas.restore();
+  } else {
+    const std::vector<Rect> round = inner.empty() ? std::vector<Rect>{area} : dori_canvas::gfx::outside_of(area, inner);
+    if (!round.empty()) {
+      canvas.save();
+      canvas.clip_boxes(round);
+      canvas.clear({0, 0, 0, 0});
+      canvas.concat(ui.local_transform(root.own.id));
+      const std::optional<paint::NodeClip> clip = node_clip(ui, root.own.id);
+      paint::paint_content(ui, canvas, root.own.id, clip ? &*clip : nullptr);
+      canvas.restore();
+    }
+  }
+  paint_part(ui, canvas, std::vector<Level>{Level{root.own, root.children, cover.at}}, 0, Part::Rest);
+}
+
 }  // namespace
 
 void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, const Rect& area) {
@@ -543,6 +653,14 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
     b.seen = std::move(*levels);
     return;
   }
+  // Painted whole, the window shows nothing of the still children: what
+  // was kept of them stays for when they show again.
+  if (const std::optional<ChildCover> cover = hiding_still_children(ui, canvas, *levels)) {
+    paint_round_cover(ui, w, canvas, levels->front(), *cover, area);
+    b.seen = std::move(*levels);
+    return;
+  }
+  b.ring.reset();
   // Frosts show the published glass; one that mixes in the glass a switch
   // leaves changes with time, and so is never kept.
   const bool same_glass = b.glass_version == ui.glass().version;

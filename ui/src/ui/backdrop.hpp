@@ -55,6 +55,29 @@ std::optional<paint::NodeClip> node_clip(const Ui& ui, node::NodeId node);
 // into now, whole pixels only, hides all before it (0 when none does).
 std::size_t first_shown_child(const Ui& ui, const dori_canvas::gfx::Canvas& canvas,
                               std::span<const node::NodeId> children);
+// The device pixels an opaque child paints whole over whatever lay there
+// (the whole pixels inside its box under the canvas's matrix); none for
+// any other child, or when the clip is not on whole pixels.
+std::optional<dori_canvas::gfx::Rect> opaque_cover(const Ui& ui, const dori_canvas::gfx::Canvas& canvas,
+                                                   node::NodeId child);
+// Whether all that the child draws lies inside `cover` (device pixels):
+// what its clip lets through, or else its extent.
+bool drawn_inside(const Ui& ui, const dori_canvas::gfx::Canvas& canvas, node::NodeId child,
+                  const dori_canvas::gfx::Rect& cover);
+// The topmost of the children from `from` on (in paint order) with an
+// opaque cover, and the pixels it covers.
+struct ChildCover {
+  std::size_t at = 0;
+  dori_canvas::gfx::Rect pixels;
+};
+std::optional<ChildCover> topmost_cover(const Ui& ui, const dori_canvas::gfx::Canvas& canvas,
+                                        std::span<const node::NodeId> children, std::size_t from);
+// The children (in paint order) a paint draws: from the first shown one,
+// without those whose drawing lies wholly under the opaque box of a later
+// one (the backdrop inside the window's frame under the arcade over the
+// whole window).
+std::vector<node::NodeId> shown_children(const Ui& ui, const dori_canvas::gfx::Canvas& canvas,
+                                         std::span<const node::NodeId> children);
 
 // A child drawn as a picture at its own pixels through its opacity (an
 // image view fading, as `paint::paint_faded_image` draws it, nearest): its

@@ -377,7 +377,50 @@ bool fades_as_image(const node::Node& n, double opacity) {
          !n.clip;
 }
 
+Rect whole_pixels_out(const Rect& r) {
+  return {std::floor(r.left), std::floor(r.top), std::ceil(r.right), std::ceil(r.bottom)};
+}
+
+// A canvas whose painter paints its whole box opaque, painted as it is:
+// its box.
+std::optional<Rect> opaque_canvas_box(const node::Node& n) {
+  const node::CanvasData* data = n.kind.get<node::CanvasData>();
+  if (!data || !data->painter || !data->painter_opaque || !n.computed || n.clip || !n.visible) return std::nullopt;
+  const style::Style& style = *n.computed;
+  if (style.visibility_hidden || style.effect || n.still_picture ||
+      std::clamp(style.opacity.value_or(n.opacity), 0.0, 1.0) != 1.0) {
+    return std::nullopt;
+  }
+  return Rect{0, 0, data->width, data->height};
+}
+
 }  // namespace
+
+std::optional<Rect> opaque_cover(const Ui& ui, const Canvas& canvas, NodeId child) {
+  const node::Node* n = ui.node(child);
+  if (!n) return std::nullopt;
+  const std::optional<Rect> local = opaque_box(*n) ? Rect{0, 0, n->width, n->height} : opaque_canvas_box(*n);
+  if (!local) return std::nullopt;
+  const Matrix m = canvas.total_matrix() * ui.local_transform(child);
+  if (m.xy != 0 || m.yx != 0) return std::nullopt;
+  const Rect box = m.map_rect(*local).sorted();
+  const Rect inner{std::ceil(box.left), std::ceil(box.top), std::floor(box.right), std::floor(box.bottom)};
+  if (inner.empty() || !dori_canvas::gfx::clip_on_whole_pixels(canvas)) return std::nullopt;
+  return inner;
+}
+
+bool drawn_inside(const Ui& ui, const Canvas& canvas, NodeId child, const Rect& cover) {
+  const node::Node* n = ui.node(child);
+  const Matrix m = canvas.total_matrix() * ui.local_transform(child);
+  std::optional<Rect> drawn;
+  if (n->clip && ui.live(*n->clip) && !n->computed->effect) {
+    if (const std::optional<Path> outline = clip_outline(ui, *n->clip)) drawn = outline->bounds();
+  }
+  if (!drawn) drawn = paint_extent(ui, child);
+  if (!drawn || !m.finite()) return false;
+  const Rect box = whole_pixels_out(m.map_rect(*drawn).sorted());
+  return box.left >= cover.left && box.top >= cover.top && box.right <= cover.right && box.bottom <= cover.bottom;
+}
 
 std::optional<FadedPixels> faded_pixels_of(const Ui& ui, const Canvas& canvas, NodeId id) {
   const node::Node* n = ui.node(id);
@@ -412,33 +455,81 @@ std::size_t first_shown_child(const Ui& ui, const Canvas& canvas, std::span<cons
   return 0;
 }
 
+std::optional<ChildCover> topmost_cover(const Ui& ui, const Canvas& canvas, std::span<const NodeId> children,
+                                        std::size_t from) {
+  if (!paint::paint_cache_enabled()) return std::nullopt;
+  for (std::size_t i = children.size(); i-- > from;) {
+    if (const std::optional<Rect> pixels = opaque_cover(ui, canvas, children[i])) return ChildCover{i, *pixels};
+  }
+  return std::nullopt;
+}
+
+std::vector<NodeId> shown_children(const Ui& ui, const Canvas& canvas, std::span<const NodeId> children) {
+  const std::size_t first = first_shown_child(ui, canvas, children);
+  const std::optional<ChildCover> cover = topmost_cover(ui, canvas, children, first);
+  std::vector<NodeId> shown;
+  for (std::size_t i = first; i < children.size(); ++i) {
+    const node::Node* n = ui.node(children[i]);
+    if (!n || (cover && i < cover->at && n->visible && drawn_inside(ui, canvas, children[i], cover->pixels))) continue;
+    shown.push_back(children[i]);
+  }
+  return shown;
+}
+
 namespace {
 
 void paint_children(Ui& ui, Canvas& canvas, NodeId id);
 
-// The clip node's clip, the node's own content and its children in paint
-// order.
-void paint_inside(Ui& ui, Canvas& canvas, NodeId id) {
-  const std::optional<paint::NodeClip> clip = node_clip(ui, id);
-  paint::paint_content(ui, canvas, id, clip ? &*clip : nullptr);
-  paint_children(ui, canvas, id);
-}
-
-// The node's children in paint order.
-void paint_children(Ui& ui, Canvas& canvas, NodeId id) {
+// The node's children a paint draws, in paint order.
+std::vector<NodeId> children_to_paint(const Ui& ui, const Canvas& canvas, NodeId id) {
   const node::Node* n = ui.node(id);
-  if (!n) return;
+  if (!n) return {};
   std::vector<NodeId> children = n->children;
   const bool ordered = std::any_of(children.begin(), children.end(), [&ui](NodeId c) {
     const node::Node* child = ui.node(c);
     return child && !(child->view_order == 0);
   });
   if (ordered) sort_by_paint_order(ui, children);
-  // What an opaque child covers of all the canvas shows needs no painting
-  // under it (the backdrop below a page's plain surface).
-  for (std::size_t i = first_shown_child(ui, canvas, children); i < children.size(); ++i) {
-    ui.paint_node(canvas, children[i]);
+  return shown_children(ui, canvas, children);
+}
+
+// The clip node's clip, the node's own content and its children in paint
+// order.
+// Whether a plain box's own drawing lies wholly under the opaque cover of
+// one of the children shown over it (the arcade's card under its opaque
+// picture).
+bool own_drawing_hidden(const Ui& ui, const Canvas& canvas, const node::Node& n, std::span<const NodeId> shown) {
+  const node::KindTag tag = n.kind.tag();
+  if ((tag != node::KindTag::Region && tag != node::KindTag::Pane && tag != node::KindTag::StackPane) ||
+      n.computed->shape || !canvas.total_matrix().finite()) {
+    return false;
   }
+  const Rect own =
+      whole_pixels_out(canvas.total_matrix().map_rect(paint::background_bounds(*n.computed, n.width, n.height)).sorted());
+  return std::any_of(shown.begin(), shown.end(), [&](NodeId child) {
+    const std::optional<Rect> cover = opaque_cover(ui, canvas, child);
+    return cover && own.left >= cover->left && own.top >= cover->top && own.right <= cover->right &&
+           own.bottom <= cover->bottom;
+  });
+}
+
+// The clip node's clip, the node's own content and its children in paint
+// order; without a clip, its own content only where no child hides it.
+void paint_inside(Ui& ui, Canvas& canvas, NodeId id) {
+  const std::optional<paint::NodeClip> clip = node_clip(ui, id);
+  if (clip) {
+    paint::paint_content(ui, canvas, id, &*clip);
+    paint_children(ui, canvas, id);
+    return;
+  }
+  const std::vector<NodeId> shown = children_to_paint(ui, canvas, id);
+  if (!own_drawing_hidden(ui, canvas, *ui.node(id), shown)) paint::paint_content(ui, canvas, id, nullptr);
+  for (const NodeId child : shown) ui.paint_node(canvas, child);
+}
+
+// The node's children in paint order.
+void paint_children(Ui& ui, Canvas& canvas, NodeId id) {
+  for (const NodeId child : children_to_paint(ui, canvas, id)) ui.paint_node(canvas, child);
 }
 
 // A cached picture's box in whole device pixels.

@@ -769,5 +769,54 @@ TEST(Backdrop, APictureWantedOfTheFirstChildComesFromTheWholePaintOnlyWhereASnap
     EXPECT_FALSE(take_painted_picture(s.ui, wanted, c.hides_when_taken)) << c.name << ": taken once";
   }
 }
+
+// The arcade over the whole window: an opaque box inside the window's
+// rounded frame, over a backdrop clipped to the same box that draws with
+// time and the page, with a picture over all of it that changes at every
+// repaint. Neither a whole paint nor a repaint draws the backdrop; where
+// the box leaves a pixel of it showing, both draw it. Each repaint shows
+// what a whole paint shows.
+TEST(Backdrop, WhatAnOpaqueBoxInsideTheFrameHidesIsNotPaintedUnderIt) {
+  const struct {
+    const char* name;
+    double x, y, w, h;  // the opaque box
+    bool hidden;
+  } cases[] = {
+      {"over all the backdrop", 1, 1, 238, 158, true},
+      {"a pixel short of its left edge", 2, 1, 237, 158, false},
+      {"half a pixel off", 1.5, 1, 238, 158, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Page p;
+    for (const NodeId gone : {p.column, p.stage, p.bar}) p.ui.destroy(gone);
+    p.place("-fx-background-color: #e0e0e0; -fx-background-radius: 3;", 40, 30, 120, 90);
+    p.ui.set_style(p.root,
+                   "-fx-background-color: #102030; -fx-background-radius: 12; -fx-border-color: #8090a0; "
+                   "-fx-border-width: 1; -fx-border-radius: 12;");
+    const auto drawing = std::make_shared<OwnDrawing>();
+    const NodeId backdrop = p.ui.create(node::Kind(std::make_shared<DrawingKind>(drawing, true)), "DrawingKind");
+    p.ui.set_style(backdrop, "-fx-background-color: rgba(40, 200, 120, 0.4);");
+    p.ui.insert_child(p.root, 0, backdrop);
+    p.ui.relocate(backdrop, 1, 1);
+    p.ui.resize(backdrop, 238, 158);
+    const NodeId clip = p.ui.rectangle(238, 158);
+    p.ui.set_clip(backdrop, clip);
+    const NodeId cover = p.place("-fx-background-color: #303036;", c.x, c.y, c.w, c.h);
+    const NodeId picture = p.place("", 0, 0, c.w, c.h, cover);
+    p.ui.windows()[p.window].full_repaint = true;
+    EXPECT_TRUE(p.repaint_shows_whole());
+    for (int step = 0; step < 4; ++step) {
+      p.ui.set_style(picture, "-fx-background-color: linear-gradient(to bottom, #40d0" + std::to_string(10 + step) +
+                                  ", #204060);");
+      const int before = drawing->paints;
+      const dori_canvas::gfx::Image repainted = p.repaint();
+      EXPECT_EQ(drawing->paints - before, c.hidden ? 0 : 1) << "the backdrop in the repaint " << step;
+      EXPECT_TRUE(testing::same_pixels(repainted, p.whole())) << step;
+      EXPECT_EQ(drawing->paints - before, c.hidden ? 0 : 2) << "and in a whole paint " << step;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dori_ui::ui

@@ -18,6 +18,7 @@
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/paint/shape.hpp"
 #include "dori/ui/textinput/model.hpp"
+#include "dori/ui/ui/canvas_handle.hpp"
 #include "paint/paint_fixture.hpp"
 #include "paint/window_picture.hpp"
 
@@ -117,6 +118,70 @@ TEST(PaintNode, HiddenNodesPaintNothingBelowThem) {
     const NodeId parent = s.place(style, 0, 0, 20, 20);
     s.place("-fx-background-color: red;", 0, 0, 20, 20, parent);
     EXPECT_EQ(alpha(testing::pixel(s.paint(), 10, 10)), 0) << style;
+  }
+}
+
+// A canvas of width x 20 in `parent` whose painter draws a rectangle with
+// the paint over its box, `inset` in from its top-left corner.
+node::CanvasData* rect_canvas(Scene& s, NodeId parent, double width, double inset, dori_canvas::gfx::Paint paint) {
+  const NodeId canvas = s.ui.canvas(width, 20).node;
+  s.ui.set_managed(canvas, false);
+  s.ui.insert_child(parent, ui::Ui::kEnd, canvas);
+  auto* data = s.ui.node(canvas)->kind.get<node::CanvasData>();
+  data->painter = std::make_shared<const std::function<void(dori_canvas::gfx::Canvas&, double, double)>>(
+      [paint, inset](dori_canvas::gfx::Canvas& target, double w, double h) {
+        target.draw_rect(dori_canvas::gfx::Rect{inset, inset, w, h}, paint);
+      });
+  return data;
+}
+
+// A canvas painter drawing a see-through colour as it is (source, not
+// over): in the layer the canvas opens for it, over what lies under it; a
+// painter that layers itself draws straight onto the window.
+TEST(PaintNode, ACanvasPainterThatLayersItselfDrawsStraightOntoWhatLiesUnder) {
+  for (const bool itself : {false, true}) {
+    Scene s(20, 20);
+    s.ui.set_style(s.root, "-fx-background-color: red;");
+    dori_canvas::gfx::Paint paint;
+    paint.color = {0, 0, 1, 0.5f};
+    paint.blend = dori_canvas::gfx::BlendMode::Src;
+    rect_canvas(s, s.root, 20, 0, paint)->painter_layers_itself = itself;
+    const std::uint32_t at = testing::pixel(s.paint(), 10, 10);
+    if (itself) {
+      EXPECT_LT(alpha(at), 200) << "as drawn, see-through";
+      EXPECT_EQ(testing::red(at), 0) << "nothing of the red under it";
+    } else {
+      EXPECT_EQ(alpha(at), 255) << "over the red";
+      EXPECT_GT(testing::red(at), 100);
+    }
+  }
+}
+
+// A card whose canvas paints all of the card's box opaque (the arcade's
+// picture): the card's own fill lies under it and is not painted; the
+// canvas's corner the painter leaves out here shows the window's clear
+// pixels, not the fill. A painter not known to be opaque, or a canvas a
+// pixel short of the card, leaves the fill painted.
+TEST(PaintNode, ACardsFillUnderAnOpaqueCanvasIsNotPainted) {
+  const struct {
+    const char* name;
+    bool opaque;
+    double width;
+    bool fill_painted;
+  } cases[] = {
+      {"an opaque painter over all of the card", true, 20, false},
+      {"a painter not known to be opaque", false, 20, true},
+      {"an opaque painter a pixel short", true, 19, true},
+  };
+  for (const auto& c : cases) {
+    Scene s(20, 20);
+    const NodeId card = s.place("-fx-background-color: red;", 0, 0, 20, 20, std::nullopt, node::Kind::plain(node::KindTag::StackPane), "StackPane");
+    dori_canvas::gfx::Paint paint;
+    paint.color = {0, 0, 1, 1};
+    rect_canvas(s, card, c.width, 1, paint)->painter_opaque = c.opaque;
+    const auto painted = s.paint();
+    EXPECT_EQ(testing::blue(testing::pixel(painted, 10, 10)), 255) << c.name;
+    EXPECT_EQ(alpha(testing::pixel(painted, 0, 0)), c.fill_painted ? 255 : 0) << c.name;
   }
 }
 

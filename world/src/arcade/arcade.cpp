@@ -225,6 +225,7 @@ void Arcade::drop_kept_pictures() {
   world.terrain_picture.reset();
   world.dark_layer = {};
   shared.palette.sky_picture = {};
+  shared.palette.moon_glow = {};
 }
 
 void Arcade::stop() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dori/canvas/gfx/target.hpp"
 #include "dori/java_cast.hpp"
 #include "dori/splitmix64.hpp"
 #include "dori/world/shared/draw.hpp"
@@ -83,15 +84,38 @@ void stars(Palette& palette, dori_canvas::gfx::Canvas& canvas, ctx::State& state
   }
 }
 
-void moon(dori_canvas::gfx::Canvas& canvas, ctx::State& state, double w, double h, double s, double p) {
-  const double mx = round_half_up(0.78 * w - 0.015 * s);
-  const double my = round_half_up(0.3 * p + 0.17 * h);
-  const double m = moon_size(h);
+// The moon's glow round a moon of side m at (mx, my), whole pixels.
+void moon_glow(dori_canvas::gfx::Canvas& canvas, ctx::State& state, double mx, double my, double m) {
   const Colour glow{1.0F, 0.8824F, 0.8431F, 0.22F};
   fill(canvas, state,
        ctx::RadialGradient{mx + m / 2, my + m / 2, 2.6 * m, false, ctx::CycleMethod::NoCycle,
                            {{0.0, glow}, {1.0, clear_of(glow)}}},
        mx - 2.2 * m, my - 2.2 * m, 5.4 * m, 5.4 * m);
+}
+
+// The glow is the same round every whole-pixel place of the moon: filled
+// once into a picture (the moon's corner `reach` pixels in from its
+// top-left) and put down where the moon is, unless the canvas is shaken by
+// a fraction of a pixel or clipped across pixels.
+void moon(Palette& palette, dori_canvas::gfx::Canvas& canvas, ctx::State& state, double w, double h, double s,
+          double p) {
+  const double mx = round_half_up(0.78 * w - 0.015 * s);
+  const double my = round_half_up(0.3 * p + 0.17 * h);
+  const double m = moon_size(h);
+  if (!reuse_pictures(canvas, state) || !dori_canvas::gfx::clip_on_whole_pixels(canvas)) {
+    moon_glow(canvas, state, mx, my, m);
+  } else {
+    const double reach = std::ceil(2.2 * m);
+    if (!palette.moon_glow || palette.moon_glow_size != m) {
+      const double side = reach + std::ceil(3.2 * m);
+      ctx::Context layer(side, side);
+      if (dori_canvas::gfx::Canvas* into = layer.canvas()) moon_glow(*into, layer.state, reach, reach, m);
+      palette.moon_glow = layer.snapshot();
+      palette.moon_glow_size = m;
+    }
+    canvas.draw_image(palette.moon_glow, mx - reach, my - reach, dori_canvas::gfx::Sampling::Nearest,
+                      dori_canvas::gfx::Paint{});
+  }
   fill(canvas, state, Colour::web("#EFE2DC", 1), mx, my, m, m);
   const Colour crater = Colour::web("#D8C8C2", 1);
   fill(canvas, state, crater, mx + 0.25 * m, my + 0.3 * m, 0.2 * m, 0.2 * m);
@@ -221,7 +245,7 @@ void draw_backdrop(Palette& palette, dori_canvas::gfx::Canvas& canvas, ctx::Stat
   }
   if (w > 0 && h > 0) draw_sky(palette, canvas, state, w, h);
   stars(palette, canvas, state, w, h, scroll, t, p);
-  moon(canvas, state, w, h, scroll, p);
+  moon(palette, canvas, state, w, h, scroll, p);
   clouds(palette, canvas, state, w, h, scroll, t, p);
   hills(palette, canvas, state, w, h, scroll, t, p);
 }

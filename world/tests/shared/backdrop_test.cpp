@@ -7,6 +7,7 @@
 
 #include "canvas_support.hpp"
 #include "dori/world/java.hpp"
+#include "dori/world/shared/draw.hpp"
 
 namespace dori_world::shared {
 namespace {
@@ -57,6 +58,29 @@ TEST(Backdrop, AWidthChangeMakesTheSame60StarsScaledAndAHeightChangeOnlyTheSky) 
   paint(a.palette, 800, 300, 0, 0, 0);
   EXPECT_EQ(a.palette.sky_height, 300) << "the sky follows the height";
   EXPECT_EQ(a.palette.stars[0].y, wide[0].y) << "the stars stay, made for the width alone";
+}
+
+// The moon's glow is filled once for a moon size and put down where the
+// moon goes, whole pixels apart: each backdrop comes out as one filling it
+// in place, as the moon scrolls, rises with the parallax and grows.
+TEST(Backdrop, TheMoonsGlowIsFilledOnceASizeAndComesOutAsFilledInPlace) {
+  Shared kept = scene();
+  Shared fresh = scene();
+  const struct {
+    double w, h, scroll, offset;
+  } views[] = {{320, 180, 0, 0}, {320, 180, 123.5, 40}, {320, 180, 777, -300}, {333, 180, 5, 12}, {320, 400, 60, 9}};
+  const std::uint32_t* first = nullptr;
+  for (const auto& v : views) {
+    keep_pictures(false);
+    const std::vector<std::uint32_t> filled = paint(fresh.palette, v.w, v.h, v.scroll, v.offset, 3.5);
+    keep_pictures(true);
+    EXPECT_EQ(paint(kept.palette, v.w, v.h, v.scroll, v.offset, 3.5), filled) << v.w << " x " << v.h << " at " << v.scroll;
+    ASSERT_TRUE(kept.palette.moon_glow) << "kept";
+    EXPECT_FALSE(fresh.palette.moon_glow) << "filled in place";
+    if (!first) first = kept.palette.moon_glow.pixels();
+    if (v.h == 180) EXPECT_EQ(kept.palette.moon_glow.pixels(), first) << "filled once for the size";
+  }
+  EXPECT_EQ(kept.palette.moon_glow_size, moon_size(400)) << "made again for a moon of another size";
 }
 
 TEST(Backdrop, ParallaxIsZeroWithoutAnOffsetAndClampsFarAway) {

@@ -1,7 +1,8 @@
-// Pictures drawn once and put down again (the sky, the darkness's stretch,
-// the terrain round the view, the vignette's parts): each frame comes out
-// pixel for pixel as drawn afresh while the camera, the time, the blocks
-// and the canvas move; and the terrain's noise is worked out once a column.
+// Pictures drawn once and put down again (the sky, the moon's glow, the
+// darkness's stretch, the terrain round the view where its cells hold
+// something, the vignette's parts): each frame comes out pixel for pixel
+// as drawn afresh while the camera, the time, the blocks and the canvas
+// move; and the terrain's noise is worked out once a column.
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,7 @@ TEST(KeptPictures, FramesComeOutAsDrawnAfreshWhileTheViewMoves) {
       {"the foundry", 640, 360, [](WorldGame& w) { w.enter_dungeon(1); }},
       {"the spire", 640, 360, [](WorldGame& w) { w.enter_dungeon(2); }},
       {"a tall view", 520, 1040, [](WorldGame& w) { stand_at(w, w.px, w.py); }},
+      {"the launcher's window", 1534, 938, [](WorldGame& w) { stand_at(w, w.px, w.py); }},
   };
   for (const auto& scene : scenes) {
     Twin t(scene.width, scene.height);

@@ -389,13 +389,20 @@ TEST(ArcadeCardWithTheArcade, OverTheWindowAnOpaquePictureMakesTheCardASquareOpa
     return card->computed->backgrounds.front();
   };
   d.ui.layout();
+  // The canvas is known to paint all of its box opaque while the picture
+  // covers it: the card's fill under it is not painted.
+  const auto opaque_canvas = [&d] {
+    return d.ui.node(d.ui.children(d.root()).front())->kind.get<dori_ui::node::CanvasData>()->painter_opaque;
+  };
   std::uint64_t now = 1000 * kMs;
   d.frame(now);
   EXPECT_FALSE(d.ui.has_class(d.root(), "covering")) << "the opening hides the game: Home shows through";
+  EXPECT_FALSE(opaque_canvas());
   EXPECT_GT(fill().radii.corners[0].number, 0) << "rounded";
   d.frames_until(now, [&] { return game.shared.progress < 0; });
   ASSERT_TRUE(game.covers);
   EXPECT_TRUE(d.ui.has_class(d.root(), "covering"));
+  EXPECT_TRUE(opaque_canvas());
   const dori_ui::style::BackgroundLayer& square = fill();
   for (const auto& corner : square.radii.corners) EXPECT_EQ(corner.number, 0) << "square";
   const auto* colour = std::get_if<dori_ui::color::Color>(&square.paint);

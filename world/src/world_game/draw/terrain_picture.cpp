@@ -24,6 +24,7 @@ namespace {
 
 // How the picture holds a cell.
 enum class Held : std::uint8_t {
+  Empty,   // nothing drawn: its square of the picture is clear
   Kept,    // drawn into it; what lies behind may show through
   Opaque,  // drawn into it and every pixel of its square opaque
   Live,    // drawn each frame after it, and what lies behind may show
@@ -133,7 +134,8 @@ Held hold_of(TerrainPicture& p, const Area& area, std::int32_t x, std::int32_t y
                                  solid_block(p.block(x + 1, y)));
   if (moving_block(f) || reached_over(p, x, y) || shaded) return walled ? Held::Walled : Held::Live;
   if (walled) return Held::Opaque;
-  if (f == 0 || f == kGate || !solid) return Held::Kept;
+  if (f == kGate || (f == 0 && area.decor_at(x, y) < 0)) return Held::Empty;
+  if (f == 0 || !solid) return Held::Kept;
   return opaque_icon(p, items::tile_icon(static_cast<std::int32_t>(f), x, y)) ? Held::Opaque : Held::Live;
 }
 
@@ -273,7 +275,30 @@ const TerrainPicture* keep_terrain(WorldGame& world, const Canvas& canvas, const
 }
 
 void draw_kept_terrain(const WorldGame&, Canvas& canvas, const TerrainPicture& kept) {
+  // Put down where its cells hold something: a clear square over the
+  // frame leaves it as it was. Each row's runs of such cells, whole
+  // device pixels (the picture lies on them).
+  const dori_canvas::gfx::Matrix& m = canvas.total_matrix();
+  const double t = kept.tile;
+  std::vector<Rect> boxes;
+  for (std::int32_t y = kept.cells.y0; y <= kept.cells.y1; ++y) {
+    const double top = m.y0 + kept.at.second + (y - kept.cells.y0) * t;
+    for (std::int32_t x = kept.cells.x0; x <= kept.cells.x1;) {
+      if (kept.hold(x, y) == Held::Empty) {
+        ++x;
+        continue;
+      }
+      const std::int32_t from = x;
+      while (x <= kept.cells.x1 && kept.hold(x, y) != Held::Empty) ++x;
+      const double left = m.x0 + kept.at.first + (from - kept.cells.x0) * t;
+      boxes.push_back(Rect{left, top, left + (x - from) * t, top + t});
+    }
+  }
+  if (boxes.empty()) return;
+  const int saved = canvas.save();
+  canvas.clip_boxes(boxes);
   kept.picture->draw_onto(canvas, kept.at.first, kept.at.second);
+  canvas.restore_to_count(saved);
 }
 
 bool drawn_live(const TerrainPicture& kept, std::int32_t x, std::int32_t y) {

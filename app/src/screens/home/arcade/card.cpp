@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/canvas/gfx/target.hpp"
 #include "dori/clock.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/app/borrow_cell.hpp"
@@ -179,7 +180,7 @@ void size_changed(Ui& ui) {
   const auto [w, h] = canvas_size(width, height);
   ui.set_size(*canvas, w, h);
   use_arcade([&](Arcade& a) { a.resize(width, height); });
-  ui.request_paint(*canvas);
+  pump(ui);
 }
 
 void on_pointer(Ui& ui, InputEvent& event, int kind) {
@@ -189,6 +190,13 @@ void on_pointer(Ui& ui, InputEvent& event, int kind) {
   use_arcade([&](Arcade& a) { a.on_pointer(event.x, event.y, kind, button); });
   event.consumed = true;
   pump(ui);
+}
+
+// Whether the arcade's picture is opaque over all of the canvas, on whole
+// pixels of it.
+bool opaque_picture(const ArcadeState& s) {
+  const auto [w, h] = canvas_size(s.width, s.height);
+  return s.covers && !s.disposed && w == std::floor(w) && h == std::floor(h) && w == s.width && h == s.height;
 }
 
 // Takes the arcade's events and switches the frame callback and the card's
@@ -206,10 +214,12 @@ void follow_arcade(Ui& ui, bool repaint) {
   bool active = false;
   bool frames = false;
   bool covering = false;
+  bool opaque = false;
   std::vector<ArcadeEvent> events;
   const bool taken = copy.arcade->with([&](Arcade& a) {
     active = a.state.active;
     covering = a.state.covers && a.state.expanded;
+    opaque = opaque_picture(a.state);
     // Unseen (the window unfocused, minimised or left alone): no frames.
     frames = wants_frames(a.state) && dori_ui::render_gate::gate().effective;
     events = std::exchange(a.state.events, {});
@@ -220,6 +230,8 @@ void follow_arcade(Ui& ui, bool repaint) {
     // Over the whole window with an opaque picture, the card is a square
     // opaque box: what lies under it is not painted.
     if (ui.has_class(*copy.root, "covering") != covering) ui.toggle_class(*copy.root, "covering", covering);
+    // Under an opaque picture the card's own fill is not painted.
+    if (auto* data = ui.node(*copy.canvas)->kind.get<dori_ui::node::CanvasData>()) data->painter_opaque = opaque;
     if (repaint) ui.request_paint(*copy.canvas);
   }
   const std::optional<std::size_t> frame = copy.frame_callback ? copy.frame_callback->in(ui) : std::nullopt;
@@ -283,6 +295,33 @@ void on_frame(Ui& ui, std::uint64_t now_ns) {
   follow_arcade(ui, changed);
 }
 
+// Whether the box (0, 0, w, h) lies on whole device pixels, and so does
+// the clip.
+bool on_whole_pixels(const dori_canvas::gfx::Canvas& target, double w, double h) {
+  const dori_canvas::gfx::Matrix& m = target.total_matrix();
+  if (m.xy != 0 || m.yx != 0) return false;
+  const dori_canvas::gfx::Rect box = m.map_rect(dori_canvas::gfx::Rect{0, 0, w, h}).sorted();
+  const auto whole = [](double v) { return std::isfinite(v) && v == std::floor(v); };
+  return whole(box.left) && whole(box.top) && whole(box.right) && whole(box.bottom) &&
+         dori_canvas::gfx::clip_on_whole_pixels(target);
+}
+
+// The arcade's picture, and what it draws over it, in a layer of their own
+// but when the picture is opaque over the whole box on whole pixels: what
+// it then draws over it with source-over comes out on the window as in a
+// layer, so none is opened (two passes over the window a frame).
+void paint_card(dori_canvas::gfx::Canvas& target, double w, double h) {
+  t_card.borrow_mut()->awaiting_paint = false;
+  use_arcade([&](Arcade& a) {
+    if (a.state.disposed) return;
+    const int saved = target.save_count();
+    const bool opaque = opaque_picture(a.state) && a.state.width == w && a.state.height == h && on_whole_pixels(target, w, h);
+    if (!opaque) target.save_layer({});
+    a.paint(target, w, h);
+    target.restore_to_count(saved);
+  });
+}
+
 NodeId build_nodes(Ui& ui) {
   // A card whose root went with a rebuilt page gives its frame slot back.
   if (const std::optional<FrameSlot> stale = std::exchange(t_card.borrow_mut()->frame_callback, std::nullopt)) {
@@ -296,14 +335,9 @@ NodeId build_nodes(Ui& ui) {
   const NodeId canvas = ui.canvas(1, 1).node;
   ui.set_managed(canvas, false);
   ui.insert_child(root, Ui::kEnd, canvas);
-  ui.node(canvas)->kind.get<dori_ui::node::CanvasData>()->painter =
-      std::make_shared<const std::function<void(dori_canvas::gfx::Canvas&, double, double)>>(
-          [](dori_canvas::gfx::Canvas& target, double w, double h) {
-            t_card.borrow_mut()->awaiting_paint = false;
-            use_arcade([&](Arcade& a) {
-              if (!a.state.disposed) a.paint(target, w, h);
-            });
-          });
+  auto* data = ui.node(canvas)->kind.get<dori_ui::node::CanvasData>();
+  data->painter = std::make_shared<const std::function<void(dori_canvas::gfx::Canvas&, double, double)>>(paint_card);
+  data->painter_layers_itself = true;
   for (const std::uint8_t kind : {dori_ui::event::kWidthChanged, dori_ui::event::kHeightChanged}) {
     ui.on(root, kind, [](Ui& u, NodeId) { size_changed(u); });
   }

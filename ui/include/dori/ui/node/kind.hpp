@@ -167,6 +167,12 @@ struct CanvasData {
   // As a Custom kind's: false for a painter whose drawing changes only with
   // a paint request of the node (a new painter set with one).
   bool painter_draws_with_time = true;
+  // True for a painter that keeps what lies under the node out of its own
+  // blending (it opens a layer where it needs one): none is opened for it.
+  bool painter_layers_itself = false;
+  // True while the painter's drawing covers every pixel of its box with
+  // opaque ones: what lies under the canvas is not painted.
+  bool painter_opaque = false;
   double width = 0;
   double height = 0;
 };

@@ -47,6 +47,10 @@ struct Palette {
   // pixel of it is opaque.
   dori_canvas::gfx::Image sky_picture;
   bool sky_opaque = false;
+  // The moon's glow filled once for a moon size, put down at the moon's
+  // whole-pixel place.
+  dori_canvas::gfx::Image moon_glow;
+  double moon_glow_size = 0;
 };
 
 // A short-lived square: pixels, pixels a second, seconds.
