@@ -248,6 +248,7 @@ void figure_raster(benchmark::State& state, bool layered, bool reference, const 
     state.counters["tested"] = static_cast<double>(counts.tested);
     state.counters["shaded"] = static_cast<double>(counts.shaded);
     state.counters["one_texel"] = static_cast<double>(counts.one_texel);
+    state.counters["passed_over"] = static_cast<double>(counts.passed_over);
     state.counters["a_shaded"] = benchmark::Counter(static_cast<double>(counts.shaded),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);

@@ -47,18 +47,15 @@ constexpr auto kThrottleGap = std::chrono::milliseconds(28);
 // picture shown, so the figure on screen never lags its pose by half a
 // pixel and each jump a player sees is at most one step and half a pixel;
 // half a pixel is about what a pixel's four samples tell apart at an edge.
-// A picture held for kLongestHold while something moved is replaced
-// anyway: a slow drift still moves at four frames a second or more.
+// A slow drift is drawn once it has gone half a pixel, however long that
+// takes: nothing is drawn again that did not move that far.
 // Measured: Home's figure (460 x 500 device pixels) moves 0.1 to 3.2
-// pixels a step, 37 % of its steps under half a pixel, and one step in five
-// waits; the Locker's turn (378 x 452) moves 0.4 to 1.1 pixels a step, and
-// one in thirty waits.
+// pixels a step, 37 % of its steps under half a pixel; the Locker's turn
+// (378 x 452) moves 0.4 to 1.1 pixels a step.
 constexpr double kUnseenShift = 0.5;  // device pixels
-constexpr auto kLongestHold = std::chrono::milliseconds(250);
 
-bool too_small_to_see(const SubSceneState& state, const FrameSource& source, dori::clock::SteadyTime now) {
+bool too_small_to_see(const SubSceneState& state, const FrameSource& source) {
   if (*state.interval <= kThrottledInterval || !state.last_source || !state.last_render_start) return false;
-  if (now - *state.last_render_start >= kLongestHold) return false;
   const std::optional<double> shift = picture_shift(*state.last_source, source);
   return shift && *shift < kUnseenShift;
 }
@@ -176,7 +173,7 @@ void SubScene::render_now(ui::Ui& ui) {
     source = mesh::take_frame_source(state->scene, state->root, params, on_worker);
     // Nothing moved since the last frame: it shows this picture already.
     if (state->last_source && same_picture(*state->last_source, source)) return;
-    if (paced && too_small_to_see(*state, source, now)) return;
+    if (paced && too_small_to_see(*state, source)) return;
     state->last_source = source;
     ++state->frames;
     state->in_flight = on_worker;

@@ -373,9 +373,8 @@ TEST(LiveGpu, AViewersFrameIsPreparedAndDrawnOnTheRenderWorker) {
 
 // An idle animation's steps drawn with OpenGL on the render worker, a
 // tenth of a device pixel each: as on the processor, a step is drawn only
-// once the picture would move half a pixel from the one shown, or the one
-// shown is a quarter of a second old, and the picture never lags by half
-// a pixel.
+// once the picture would move half a pixel from the one shown, and the
+// picture never lags by half a pixel.
 TEST(LiveGpu, AnIdleStepTooSmallToSeeWaitsForTheNextAsOnTheProcessor) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
@@ -388,7 +387,6 @@ TEST(LiveGpu, AnIdleStepTooSmallToSeeWaitsForTheNextAsOnTheProcessor) {
   double unit = 0;  // of the camera's move: a tenth of a pixel
   int steps = 0;
   std::uint64_t frames_before = 0, frames = 0;
-  std::chrono::steady_clock::time_point started, ended;
   double worst_lag = 0;
   int lags = 0;  // steps whose picture's lag was measured
   const auto source = [](scene3d::view::SubSceneState& state) {
@@ -424,7 +422,6 @@ TEST(LiveGpu, AnIdleStepTooSmallToSeeWaitsForTheNextAsOnTheProcessor) {
       if (!u.node(sub->canvas)->kind.get<node::CanvasData>()->image || state->in_flight || state->pending) return false;
       path = gpu::frame_path();
       frames_before = state->frames;
-      started = std::chrono::steady_clock::now();
       return true;
     });
     testing::on_ui(wake, [&](ui::Ui& u) {
@@ -451,7 +448,6 @@ TEST(LiveGpu, AnIdleStepTooSmallToSeeWaitsForTheNextAsOnTheProcessor) {
       const auto state = sub->borrow();
       if (steps < kSteps || state->in_flight || state->pending) return false;
       frames = state->frames - frames_before;
-      ended = std::chrono::steady_clock::now();
       return true;
     });
   });
@@ -459,10 +455,9 @@ TEST(LiveGpu, AnIdleStepTooSmallToSeeWaitsForTheNextAsOnTheProcessor) {
   if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
   EXPECT_EQ(path, gpu::Path::Worker) << printed;
   ASSERT_EQ(steps, kSteps);
-  // One frame in five steps, and one more for each quarter of a second the
-  // steps took (a loaded machine paces them slower).
-  const auto quarters = std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count() / 250;
-  EXPECT_LE(frames, static_cast<std::uint64_t>(kSteps / 5 + quarters + 2)) << "of " << kSteps << " steps";
+  // One frame in five steps, however long the steps took (a loaded machine
+  // paces them slower).
+  EXPECT_LE(frames, static_cast<std::uint64_t>(kSteps / 5 + 2)) << "of " << kSteps << " steps";
   EXPECT_GE(frames, static_cast<std::uint64_t>(kSteps / 6)) << "a step of half a pixel is drawn";
   EXPECT_GE(lags, kSteps / 2) << "steps measured";
   EXPECT_LT(worst_lag, 0.55) << "the picture shown is never half a pixel off";

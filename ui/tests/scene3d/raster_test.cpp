@@ -564,21 +564,25 @@ TEST(Rasteriser, WhatAnOpaqueTriangleInFrontHidesIsNotShaded) {
 }
 
 // Small triangles turned away from the eye, drawn before and after an
-// opaque one facing it that covers the frame: those wholly behind it are
-// passed over whole in both passes (none of their pixels tested), those
-// before it or reaching before it are drawn, and every pixel is what the
-// reference draws.
+// opaque one facing it that covers them: those wholly behind it are passed
+// over whole in both passes (none of their pixels tested), those before it
+// or reaching before it are drawn, and every pixel is what the reference
+// draws. Where the cover leaves a corner of the frame open, the tiles of
+// 8 x 8 pixels there hold the fill's far depth: the small triangles behind
+// the cover in them are found hidden from the depths of their own pixels.
 TEST(Rasteriser, TrianglesWhollyBehindWhatIsDrawnAreNotVisited) {
   struct Case {
     const char* what;
     double near_z, far_z;        // the small triangles' corners' depths
+    double reach;                // x + y along the cover's long side
     std::uint64_t passed_over;  // of the 20 in each pass
     std::uint64_t shaded;        // pixels, 0: not counted
   };
   const Case cases[] = {
-      {"behind", 30, 40, 40, 256},
-      {"in front", 4, 6, 0, 0},
-      {"reaching through it", 5, 40, 0, 0},
+      {"behind", 30, 40, 40, 40, 256},
+      {"behind, the frame's corner open", 30, 40, 30, 40, 0},
+      {"in front", 4, 6, 40, 0, 0},
+      {"reaching through it", 5, 40, 40, 0, 0},
   };
   for (const Case& c : cases) {
     for (const std::uint64_t samples : {1u, 4u}) {
@@ -601,7 +605,7 @@ TEST(Rasteriser, TrianglesWhollyBehindWhatIsDrawnAreNotVisited) {
         frame.triangles.push_back(t);
       };
       for (int i = 0; i < 10; ++i) add_small(i);
-      add_triangle(frame, cover, {-20, -20}, {-20, 60}, {60, -20}, 10);
+      add_triangle(frame, cover, {-20, -20}, {-20, c.reach + 20}, {c.reach + 20, -20}, 10);
       for (int i = 10; i < 20; ++i) add_small(i);
       expect_as_reference(frame, kFrameSize);
       const Counts counts = pixels_counted(frame);

@@ -469,9 +469,9 @@ struct Stepped : InTheLoop {
 };
 
 // An idle animation on the processor (30 steps a second) draws a step only
-// once the picture would move half a device pixel from the one shown, or
-// the one shown is a quarter of a second old; the picture never lags the
-// pose by that much. At the display's pace (a drag, an emote) and for a
+// once the picture would move half a device pixel from the one shown,
+// however long a slow drift takes to go that far; the picture never lags
+// the pose by that much. At the display's pace (a drag, an emote) and for a
 // frame asked for directly (input, a change of the scene), every step moved
 // is drawn.
 TEST(IdleSteps, AStepTooSmallToSeeWaitsForTheNext) {
@@ -485,7 +485,7 @@ TEST(IdleSteps, AStepTooSmallToSeeWaitsForTheNext) {
   const Case cases[] = {
       {"idle, a tenth of a pixel a step", kProcessorIdleInterval, 0.0106, 7, 5},
       {"idle, a pixel a step", kProcessorIdleInterval, 0.106, 30, 30},
-      {"idle, a hundredth of a pixel a step: a quarter of a second held", kProcessorIdleInterval, 0.00106, 4, 3},
+      {"idle, a hundredth of a pixel a step: a second held, nothing drawn", kProcessorIdleInterval, 0.00106, 0, 0},
       {"the display's pace, a tenth of a pixel a step", 16, 0.0106, 30, 30},
   };
   for (const Case& c : cases) {
