@@ -279,9 +279,13 @@ TEST_F(ClipsPage, ThumbnailsTwoAtATimeAndCached) {
   // The decodes wait for the probe: the page is not settled before that.
   w_.app->navigate(ui(), "clips");
   ASSERT_TRUE(w_.world.pulse_until([&] { return cards().size() == 21; }));
+  // The cards ask for their pictures as the pulses find them near the view.
+  ASSERT_TRUE(w_.world.pulse_until([&] {
+    const std::lock_guard held(lock);
+    return inside == 2;
+  })) << "two thumbnails never decoded at once";
   {
-    std::unique_lock held(lock);
-    ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(60), [&] { return inside == 2; }));
+    const std::lock_guard held(lock);
     // Two threads read the thumbnails in turn, not a thread each waiting for
     // a permit (the page's list reader may not have ended yet).
     EXPECT_LE(testing::thread_count(), threads_before + 3);
