@@ -109,10 +109,13 @@ TEST(ForbiddingProfiles, OneBadgePerProfileFirstMatchingRuleDismissedNone) {
 }
 
 // A temp profile "rows" with a mods and a resourcepacks folder, an App on
-// its data folder and the loopback catalogue.
+// its data folder (without a Dori server) and the loopback catalogue.
 class Rows : public packs_test::CatalogueTest {
  protected:
   Rows() {
+    // No Dori server: a row that looks up the server profiles starts no
+    // refresh of them from outside.
+    dori::testsupport::write_file(data / "config/network.json", R"({"serverUrl": ""})");
     app::AppParts parts;
     parts.env.data_dir = data;
     app::detail::install_app(std::make_shared<app::App>(std::move(parts)));
