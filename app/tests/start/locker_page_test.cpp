@@ -646,6 +646,27 @@ TEST(LockerPage, ALandingKeepsTheFrameAndShowsWhatAFreshBuildShows) {
   }
 }
 
+// The wallet can land before the catalogue (a loaded machine reads the
+// files slower than the loopback store answers): it leaves the frame as it
+// is, and the catalogue's landing then builds the page with both.
+TEST(LockerPage, AWalletLandingBeforeTheCatalogueKeepsTheFrame) {
+  LockerWorld w;
+  locker::state()->selected_kind = 2;
+  w.shell.app->navigate(w.ui(), "locker");
+  w.ui().layout();
+  const NodeId page = w.page();
+  const NodeId body = w.ui().children(page).front();
+  ASSERT_FALSE(locker::catalogue_ready(w.shell.app->env())) << "no pulse yet: the catalogue is on its way";
+  ASSERT_TRUE(
+      dori_net::social::store::apply_wallet(*w.shell.app->net()->store, dori_core::Json::parse(kWallet)));
+  locker::build_in_place(w.ui(), page);
+  EXPECT_EQ(w.ui().children(page).front(), body) << "the wallet alone builds nothing";
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_TRUE(locker::catalogue_ready(w.shell.app->env()));
+  EXPECT_EQ(w.ui().children(page).front(), body) << "the catalogue landed in the frame";
+  EXPECT_EQ(w.active_tab(), "Wings");
+}
+
 // A kind switch takes the old section out of the window at once and frees
 // it over the next frames; a grid whose section a later one replaced
 // builds no more cells, while the newest section's grid gets all of its.

@@ -551,6 +551,8 @@ std::optional<std::string> worn_in_slot(const WornFiles& files, std::string_view
 }
 
 void build_in_place(Ui& ui, NodeId page) {
+  // The wallet landing first on a loaded machine rebuilt the whole body.
+  if (body_shown(ui, page) && catalogue_coming(page)) return;
   if (!land_in_place(ui, page)) rebuild(ui, page);
 }
 

@@ -241,6 +241,8 @@ void refresh_owned(Ui& ui) {
 
 bool catalogue_ready(const dori_core::Env& env) { return t_catalogue_for && *t_catalogue_for == env.data_dir; }
 
+bool catalogue_coming(NodeId page) { return page == t_catalogue_page && !catalogue_ready(app::app()->env()); }
+
 void load_catalogue(Ui& ui, NodeId page, std::function<void(Ui&, NodeId)> loaded) {
   const app::AppPtr app = app::app();
   const dori_core::Env& env = app->env();

@@ -147,6 +147,8 @@ void refresh_owned(dori_ui::ui::Ui& ui);
 // Whether the cosmetics catalogue of the env's data folder is in memory: a
 // page built before that shows its kinds' empty sections and reads no file.
 bool catalogue_ready(const dori_core::Env& env);
+// Whether the catalogue is on its way to this page: it lands there later.
+bool catalogue_coming(NodeId page);
 // Reads the catalogue, the wing lists and the cloak library into memory and
 // the equip files off the UI thread, then runs `loaded` with the page, or
 // without one lands the catalogue in the Locker page in a task of the next
@@ -164,6 +166,8 @@ void rebuild_soon(dori_ui::ui::Ui& ui, NodeId page);
 // page shows: its tabs show the worn items, its showcase and section are
 // built again and the rest is kept as it is; any other body is built again.
 // The catalogue, the wallet and the owned items land with it a frame later.
+// Before the catalogue comes to the page, what lands leaves the body as it
+// is: the catalogue's landing builds it with all of them.
 void build_in_place(dori_ui::ui::Ui& ui, NodeId page);
 // Builds the section of `kind` again in the body the page shows, the rest
 // of the body kept as it is (what changed shows in that section alone),
