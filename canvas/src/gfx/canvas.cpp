@@ -812,10 +812,10 @@ void Canvas::draw_image(const Image& image, double x, double y, Sampling samplin
 void Canvas::draw_coverage(const Coverage& coverage, int x, int y, Rgba color) {
   Paint paint;
   paint.color = color;
-  draw_coverage(coverage, x, y, paint);
+  draw_through(coverage, x, y, paint);
 }
 
-void Canvas::draw_coverage(const Coverage& coverage, int x, int y, const Paint& paint) {
+void Canvas::draw_through(const Coverage& coverage, int x, int y, const Paint& paint) {
   if (!coverage || !ready()) return;
   const Rect device = Rect::xywh(x, y, coverage.width(), coverage.height());
   const Rect clip = device_clip_bounds();

@@ -308,7 +308,7 @@ void draw_light_shafts(WorldGame& world, draw::Canvas& canvas, draw::State& stat
     // A shape the clip cuts is filled with other edge pixels there.
     if (kept && mask.coverage && std::abs(m.x0) < 1e6 && std::abs(m.y0) < 1e6 &&
         inside(canvas.device_clip_bounds(), bounds, m.x0, m.y0)) {
-      canvas.draw_coverage(mask.coverage, static_cast<int>(m.x0) + mask.x, static_cast<int>(m.y0) + mask.y,
+      canvas.draw_through(mask.coverage, static_cast<int>(m.x0) + mask.x, static_cast<int>(m.y0) + mask.y,
                            ctx::Context::make_paint(state, state.fill, bounds));
     } else {
       ctx::Context::fill_polygon(canvas, state, xs[k], ys, 4);

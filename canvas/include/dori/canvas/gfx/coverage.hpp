@@ -26,9 +26,10 @@ class Coverage {
   // pixels; empty when a side is not positive or the mask cannot be made.
   static Coverage of_stroke(const Path& path, const StrokeStyle& stroke, const Matrix& matrix, int width, int height);
 
-  // `path` filled (non-zero) under `matrix`, likewise: a paint drawn
-  // through it lands as the path filled with that paint where the clip
-  // holds the whole path.
+  // `path` filled (non-zero) under `matrix`, likewise: a colour, or a
+  // gradient that changes only from row to row, drawn through it lands as
+  // the path filled with it where the clip holds the whole path (another
+  // gradient may differ by a level).
   static Coverage of_fill(const Path& path, const Matrix& matrix, int width, int height);
   // The alpha of each pixel of `image`: a colour drawn through it lands as
   // `image` drawn does where the colour is opaque black and every pixel of
