@@ -98,16 +98,6 @@ gfx::Paint fill_paint(const State& s, const Rect& bounds) { return Context::make
 
 Rect sorted_box(double x1, double y1, double x2, double y2) { return Rect{f32(x1), f32(y1), f32(x2), f32(y2)}.sorted(); }
 
-gfx::Path polygon(std::span<const double> xs, std::span<const double> ys, std::size_t count) {
-  gfx::Path path;
-  const std::size_t n = std::min({count, xs.size(), ys.size()});
-  if (n < 2) return path;
-  path.move_to(f32(xs[0]), f32(ys[0]));
-  for (std::size_t i = 1; i < n; ++i) path.line_to(f32(xs[i]), f32(ys[i]));
-  path.close();
-  return path;
-}
-
 gfx::RRect round_rect(double x, double y, double w, double h, double aw, double ah) {
   return gfx::RRect::make(rect32(x, y, w, h), f32(std::min(aw, w) * 0.5), f32(std::min(ah, h) * 0.5));
 }
@@ -216,6 +206,16 @@ void Context::stroke_arc(Canvas& canvas, const State& state, double x, double y,
   gfx::Path path;
   path.add_arc(r, f32(-start_angle), f32(-extent));
   canvas.draw_path(path, stroke_paint(state, r));
+}
+
+gfx::Path Context::polygon(std::span<const double> xs, std::span<const double> ys, std::size_t count) {
+  gfx::Path path;
+  const std::size_t n = std::min({count, xs.size(), ys.size()});
+  if (n < 2) return path;
+  path.move_to(f32(xs[0]), f32(ys[0]));
+  for (std::size_t i = 1; i < n; ++i) path.line_to(f32(xs[i]), f32(ys[i]));
+  path.close();
+  return path;
 }
 
 void Context::fill_polygon(Canvas& canvas, const State& state, std::span<const double> xs,

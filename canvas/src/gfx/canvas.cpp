@@ -810,6 +810,12 @@ void Canvas::draw_image(const Image& image, double x, double y, Sampling samplin
 }
 
 void Canvas::draw_coverage(const Coverage& coverage, int x, int y, Rgba color) {
+  Paint paint;
+  paint.color = color;
+  draw_through(coverage, x, y, paint);
+}
+
+void Canvas::draw_through(const Coverage& coverage, int x, int y, const Paint& paint) {
   if (!coverage || !ready()) return;
   const Rect device = Rect::xywh(x, y, coverage.width(), coverage.height());
   const Rect clip = device_clip_bounds();
@@ -817,10 +823,12 @@ void Canvas::draw_coverage(const Coverage& coverage, int x, int y, Rgba color) {
     return;
   }
   note(device);
-  draw_core(BlendMode::SrcOver, [&](cairo_t* cr) {
-    cairo_identity_matrix(cr);
-    cairo_set_source_rgba(cr, unit(color.r), unit(color.g), unit(color.b), unit(color.a));
-    cairo_mask_surface(cr, coverage.surface(), x, y);
+  draw_core(paint.blend, [&](cairo_t* cr) {
+    with_source(cr, paint, [&](cairo_t* c) {
+      // The source keeps the user space it was set in.
+      cairo_identity_matrix(c);
+      cairo_mask_surface(c, coverage.surface(), x, y);
+    });
   });
 }
 

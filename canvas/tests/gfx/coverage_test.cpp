@@ -2,8 +2,10 @@
 // stroke drawn directly: rounded boxes, an open side of one (half arcs and
 // a line, as a four-colour border draws it), an oval, wider strokes with
 // round caps and joins, at scales from 1 to 2, between pixels and moved by
-// whole device pixels from where the coverage was made; and what the mask
-// holds when the stroke lies outside it.
+// whole device pixels from where the coverage was made; a filled shape's
+// coverage drawn with a colour or a gradient against the shape filled with
+// it; black drawn through a black picture's alpha against the picture; and
+// what the mask holds when the stroke lies outside it.
 
 #include "dori/canvas/gfx/coverage.hpp"
 
@@ -127,6 +129,93 @@ TEST(Coverage, DrawnInATranslucentColourItGivesTheStrokesOwnPixels) {
       }
     }
   }
+}
+
+TEST(Coverage, OfAFillDrawnWithAPaintGivesTheFillsOwnPixels) {
+  // A light shaft as the world game draws it (a slanted quad under a
+  // vertical gradient) and a triangle between pixels.
+  Path shaft;
+  shaft.move_to(190.4f, 61.2f);
+  shaft.line_to(210.4f, 61.2f);
+  shaft.line_to(68.4f, 360);
+  shaft.line_to(20.4f, 360);
+  shaft.close();
+  Path triangle;
+  triangle.move_to(10.25f, 300.5f);
+  triangle.line_to(300.75f, 12.3f);
+  triangle.line_to(280.1f, 390.9f);
+  triangle.close();
+  const GradientStop down[] = {{0, {1.0f, 0.882f, 0.843f, 0.047f}}, {1, {1.0f, 0.882f, 0.843f, 0}}};
+  const GradientStop across[] = {{0, {0.2f, 0.4f, 0.9f, 0.6f}}, {1, {0.9f, 0.3f, 0.1f, 0.1f}}};
+  Paint colour;
+  colour.color = {0.9f, 0.8f, 0.3f, 0.3f};
+  Paint vertical;
+  vertical.shader = Shader::linear({0, 0}, {0, 360}, down, TileMode::Clamp);
+  Paint diagonal;
+  diagonal.shader = Shader::linear({0, 0}, {320, 400}, across, TileMode::Clamp);
+  const struct {
+    const char* name;
+    const Path* path;
+  } fills[] = {{"a shaft", &shaft}, {"a triangle", &triangle}};
+  const struct {
+    const char* name;
+    const Paint* paint;
+    int most;  // levels a pixel may differ by
+  } paints[] = {{"a colour", &colour, 0},
+                {"a vertical gradient", &vertical, 0},
+                // Cairo fills a row in pieces, each stepping along the
+                // gradient from its own start.
+                {"a diagonal gradient", &diagonal, 1}};
+  for (const auto& fill : fills) {
+    const Rect box = fill.path->bounds();
+    const int left = static_cast<int>(std::floor(box.left)) - 1;
+    const int top = static_cast<int>(std::floor(box.top)) - 1;
+    const Coverage coverage = Coverage::of_fill(*fill.path, Matrix::translate(-left, -top),
+                                                static_cast<int>(std::ceil(box.right)) + 1 - left,
+                                                static_cast<int>(std::ceil(box.bottom)) + 1 - top);
+    ASSERT_TRUE(coverage) << fill.name;
+    for (const auto& paint : paints) {
+      for (const int at : {0, 7}) {
+        auto direct = Surface::make(kCoverageWidth, kCoverageHeight);
+        auto kept = Surface::make(kCoverageWidth, kCoverageHeight);
+        coverage_ground(direct->canvas());
+        coverage_ground(kept->canvas());
+        direct->canvas().translate(at, 2 * at);
+        direct->canvas().draw_path(*fill.path, *paint.paint);
+        kept->canvas().translate(at, 2 * at);
+        kept->canvas().draw_through(coverage, at + left, 2 * at + top, *paint.paint);
+        const Difference d = difference(*direct, *kept);
+        EXPECT_LE(d.most, paint.most) << fill.name << " in " << paint.name << " moved by " << at << ": "
+                                      << d.bytes << " bytes";
+      }
+    }
+  }
+  EXPECT_FALSE(Coverage::of_fill(shaft, Matrix{}, 20, 0));
+  EXPECT_FALSE(Coverage::of_fill(Path{}, Matrix{}, 20, 10));
+}
+
+TEST(Coverage, OfABlackPicturesAlphaDrawnInBlackGivesThePicturesPixels) {
+  // A vignette: clear in the middle, darker to the corners.
+  auto picture = Surface::make(kCoverageWidth, kCoverageHeight);
+  Paint vignette;
+  const GradientStop stops[] = {{0.6, {0, 0, 0, 0}}, {1, {0, 0, 0, 0.35f}}};
+  const Point middle{kCoverageWidth / 2.0, kCoverageHeight / 2.0};
+  vignette.shader = Shader::two_point_conical(middle, 0, middle, 0.75 * kCoverageWidth, stops, TileMode::Clamp);
+  picture->canvas().draw_rect(Rect{0, 0, kCoverageWidth, kCoverageHeight}, vignette);
+  const Image image = picture->snapshot();
+  const Coverage coverage = Coverage::of_alpha(image);
+  ASSERT_TRUE(coverage);
+  EXPECT_EQ(coverage.width(), kCoverageWidth);
+  EXPECT_EQ(coverage.height(), kCoverageHeight);
+  auto direct = Surface::make(kCoverageWidth, kCoverageHeight);
+  auto kept = Surface::make(kCoverageWidth, kCoverageHeight);
+  coverage_ground(direct->canvas());
+  coverage_ground(kept->canvas());
+  direct->canvas().draw_image(image, 0, 0, Sampling::Nearest, Paint{});
+  kept->canvas().draw_coverage(coverage, 0, 0, Rgba{0, 0, 0, 1});
+  const Difference d = difference(*direct, *kept);
+  EXPECT_EQ(d.bytes, 0) << "up to " << d.most << " levels";
+  EXPECT_FALSE(Coverage::of_alpha(Image{}));
 }
 
 TEST(Coverage, HoldsWhatFallsInsideItAndNothingForNoSize) {

@@ -42,46 +42,6 @@ class Borrowed {
   ctx::Context context_;
 };
 
-// The parts of a picture that are not wholly transparent, as bands of rows
-// with the clear run round their middle column left out: drawing a
-// transparent pixel over another leaves it as it was.
-std::vector<dori_canvas::gfx::Rect> visible_parts(const dori_canvas::gfx::Image& picture) {
-  constexpr int kBand = 16;
-  std::vector<dori_canvas::gfx::Rect> parts;
-  const int w = picture.width();
-  const int h = picture.height();
-  if (w <= 0 || h <= 0) return parts;
-  const std::uint32_t* base = picture.pixels();
-  const std::size_t words = static_cast<std::size_t>(picture.stride()) / 4;
-  const int middle = w / 2;
-  for (int top = 0; top < h; top += kBand) {
-    const int bottom = std::min(top + kBand, h);
-    // The clear run round the middle that every row of the band shares.
-    int left = 0;
-    int right = w;
-    for (int y = top; y < bottom; ++y) {
-      const std::uint32_t* row = base + static_cast<std::size_t>(y) * words;
-      int l = middle;
-      int r = middle;
-      while (r < w && row[r] == 0) ++r;
-      if (r == middle) {
-        left = right = middle;
-        continue;
-      }
-      while (l > 0 && row[l - 1] == 0) --l;
-      left = std::max(left, l);
-      right = std::min(right, r);
-    }
-    if (right <= left) {
-      parts.push_back(dori_canvas::gfx::Rect::xywh(0, top, w, bottom - top));
-      continue;
-    }
-    if (left > 0) parts.push_back(dori_canvas::gfx::Rect::xywh(0, top, left, bottom - top));
-    if (right < w) parts.push_back(dori_canvas::gfx::Rect::xywh(right, top, w - right, bottom - top));
-  }
-  return parts;
-}
-
 }  // namespace
 
 std::uint64_t clock_seed() {
@@ -221,9 +181,12 @@ void Arcade::close() {
 
 void Arcade::drop_kept_pictures() {
   vignette_ = {};
-  vignette_parts_.clear();
+  vignette_mask_ = {};
   world.terrain_picture.reset();
   world.dark_layer = {};
+  world.shaft_masks = {};
+  world.shaft_masks_w = 0;
+  world.shaft_masks_h = 0;
   shared.palette.sky_picture = {};
   shared.palette.moon_glow = {};
 }
@@ -431,7 +394,7 @@ const dori_canvas::gfx::Image& Arcade::vignette(double w, double h) {
   vignette_ = layer.snapshot();
   vignette_width_ = w;
   vignette_height_ = h;
-  vignette_parts_ = visible_parts(vignette_);
+  vignette_mask_ = dori_canvas::gfx::Coverage::of_alpha(vignette_);
   return vignette_;
 }
 
@@ -441,9 +404,14 @@ void Arcade::draw_vignette(ctx::Canvas& target, const ctx::State& state, double 
     target.draw_image(picture, 0, 0, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{});
     return;
   }
-  for (const dori_canvas::gfx::Rect& part : vignette_parts_) {
-    target.draw_image_rect(picture, part, part, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{}, false);
+  // The vignette is black in every shade: black through its alpha lands
+  // as the picture does on whole pixels.
+  const dori_canvas::gfx::Matrix& m = target.total_matrix();
+  if (vignette_mask_ && std::abs(m.x0) < 1e6 && std::abs(m.y0) < 1e6) {
+    target.draw_coverage(vignette_mask_, static_cast<int>(m.x0), static_cast<int>(m.y0), dori_canvas::gfx::Rgba{0, 0, 0, 1});
+    return;
   }
+  target.draw_image(picture, 0, 0, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{});
 }
 
 void Arcade::frame() {

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "dori/world/items/table.hpp"
 #include "dori/world/world/overworld.hpp"
@@ -152,6 +155,49 @@ std::uint32_t darkness_rgb(const WorldGame& world) {
   return ch(d.red) << 16 | ch(d.green) << 8 | ch(d.blue);
 }
 
+namespace {
+
+// The parts of the darkness's stretch at `t` pixels a cell that are not
+// wholly clear, as bands of cell rows: a cell's pixels take their colour
+// from the cells round it, so a clear cell two cells from any dark one
+// stretches to clear pixels.
+std::vector<dori_canvas::gfx::Rect> dark_parts(const dori_canvas::image::Image& cells, double t) {
+  constexpr std::int32_t kReach = 2;
+  const auto w = static_cast<std::int32_t>(cells.width());
+  const auto h = static_cast<std::int32_t>(cells.height());
+  const std::span<const std::uint32_t> px = cells.pixels();
+  // Per cell row, its first and last dark columns (first > last for none).
+  std::vector<std::pair<std::int32_t, std::int32_t>> dark(static_cast<std::size_t>(h), {w, -1});
+  for (std::int32_t j = 0; j < h; ++j) {
+    for (std::int32_t i = 0; i < w; ++i) {
+      if ((px[static_cast<std::size_t>(j) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i)] >> 24) == 0) continue;
+      auto& [first, last] = dark[static_cast<std::size_t>(j)];
+      first = std::min(first, i);
+      last = std::max(last, i);
+    }
+  }
+  std::vector<dori_canvas::gfx::Rect> parts;
+  for (std::int32_t j = 0; j < h; ++j) {
+    std::int32_t first = w;
+    std::int32_t last = -1;
+    for (std::int32_t k = std::max(0, j - kReach); k <= std::min(h - 1, j + kReach); ++k) {
+      first = std::min(first, dark[static_cast<std::size_t>(k)].first);
+      last = std::max(last, dark[static_cast<std::size_t>(k)].second);
+    }
+    if (first > last) continue;
+    const double left = std::max(0, first - kReach) * t;
+    const double right = (std::min(w - 1, last + kReach) + 1) * t;
+    if (!parts.empty() && parts.back().left == left && parts.back().right == right && parts.back().bottom == j * t) {
+      parts.back().bottom = (j + 1) * t;
+    } else {
+      parts.push_back({left, j * t, right, (j + 1) * t});
+    }
+  }
+  return parts;
+}
+
+}  // namespace
+
 // The darkness picture stretched smoothly over its cells. The stretch is
 // kept while the pixels and the tile size stay, for a tile size whose
 // sampling steps are exact in the raster's fixed point (a power of two):
@@ -182,9 +228,14 @@ void draw_darkness(WorldGame& world, draw::Canvas& canvas, draw::State& state, s
     }
     world.dark_layer = layer.snapshot();
     world.dark_layer_tile = t;
+    world.dark_parts = dark_parts(*world.dark_cache, t);
   }
   state.image_smoothing = false;
-  ctx::Context::draw_image(canvas, state, world.dark_layer, 0, 0, tw, th, sx, sy, tw, th);
+  // Clear pixels drawn over others leave them as they were.
+  for (const dori_canvas::gfx::Rect& part : world.dark_parts) {
+    const dori_canvas::gfx::Rect to{part.left + sx, part.top + sy, part.right + sx, part.bottom + sy};
+    canvas.draw_image_rect(world.dark_layer, part, to, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{}, false);
+  }
 }
 
 void light_frame(WorldGame& world, draw::Canvas& canvas, draw::State& state, const draw::Range& range, double time) {
@@ -205,6 +256,15 @@ void light_frame(WorldGame& world, draw::Canvas& canvas, draw::State& state, con
   draw_glows(world, canvas, state, range, time);
 }
 
+namespace {
+
+// Whether `box` moved by (dx, dy) lies within `clip`.
+bool inside(const dori_canvas::gfx::Rect& clip, const dori_canvas::gfx::Rect& box, double dx, double dy) {
+  return box.left + dx >= clip.left && box.top + dy >= clip.top && box.right + dx <= clip.right && box.bottom + dy <= clip.bottom;
+}
+
+}  // namespace
+
 bool light_shafts_shown(const WorldGame& world) {
   if (world.level.dungeon) return false;
   return world.cam_y <= static_cast<double>(world::surface_height(world.overworld, cell(world.cam_x))) + 7;
@@ -218,13 +278,41 @@ void draw_light_shafts(WorldGame& world, draw::Canvas& canvas, draw::State& stat
                                                     {a - 40, a - 20, a - 376, a - 480},
                                                     {a - 70, a - 50, a - 620, a - 780}}};
   const std::array<double, 4> ys = {0.17 * h, 0.17 * h, h, h};
+  // On whole pixels each shaft's shape is kept for the view's size and its
+  // gradient drawn through it in one piece, rather than filled afresh row
+  // by row.
+  const bool kept = shared::reuse_pictures(canvas, state);
+  if (kept && (world.shaft_masks_w != world.view_w || world.shaft_masks_h != h)) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      const dori_canvas::gfx::Path path = ctx::Context::polygon(xs[k], ys, 4);
+      const dori_canvas::gfx::Rect b = path.bounds();
+      WorldGame::ShaftMask& mask = world.shaft_masks[k];
+      mask.x = static_cast<int>(std::floor(b.left)) - 1;
+      mask.y = static_cast<int>(std::floor(b.top)) - 1;
+      mask.coverage = dori_canvas::gfx::Coverage::of_fill(path, dori_canvas::gfx::Matrix::translate(-mask.x, -mask.y),
+                                                          static_cast<int>(std::ceil(b.right)) + 1 - mask.x,
+                                                          static_cast<int>(std::ceil(b.bottom)) + 1 - mask.y);
+    }
+    world.shaft_masks_w = world.view_w;
+    world.shaft_masks_h = h;
+  }
+  const dori_canvas::gfx::Matrix& m = canvas.total_matrix();
   for (std::size_t k = 0; k < 3; ++k) {
     const auto alpha = static_cast<float>(std::clamp(0.035 + 0.015 * std::sin(0.4 * time + 2.0 * static_cast<double>(k)), 0.0, 1.0));
     ctx::LinearGradient g;
     g.end_y = h;
     g.stops = {{0, {1.0F, 0.882F, 0.843F, alpha}}, {1, {1.0F, 0.882F, 0.843F, 0}}};
     state.fill = std::move(g);
-    ctx::Context::fill_polygon(canvas, state, xs[k], ys, 4);
+    const WorldGame::ShaftMask& mask = world.shaft_masks[k];
+    const dori_canvas::gfx::Rect bounds = ctx::Context::polygon(xs[k], ys, 4).bounds();
+    // A shape the clip cuts is filled with other edge pixels there.
+    if (kept && mask.coverage && std::abs(m.x0) < 1e6 && std::abs(m.y0) < 1e6 &&
+        inside(canvas.device_clip_bounds(), bounds, m.x0, m.y0)) {
+      canvas.draw_through(mask.coverage, static_cast<int>(m.x0) + mask.x, static_cast<int>(m.y0) + mask.y,
+                           ctx::Context::make_paint(state, state.fill, bounds));
+    } else {
+      ctx::Context::fill_polygon(canvas, state, xs[k], ys, 4);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // Pictures drawn once and put down again (the sky, the moon's glow, the
 // darkness's stretch, the terrain round the view where its cells hold
-// something, the vignette's parts): each frame comes out pixel for pixel
+// something, the vignette's alpha, the light shafts' shapes, the parts of
+// the darkness that are not clear): each frame comes out pixel for pixel
 // as drawn afresh while the camera, the time, the blocks and the canvas
 // move; and the terrain's noise is worked out once a column.
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas_support.hpp"
@@ -122,6 +124,24 @@ TEST(KeptPictures, FramesComeOutAsDrawnAfreshWhileTheViewMoves) {
   }
 }
 
+// In the launcher's window at the spawn the shafts are drawn through their
+// kept shapes, and the clear sky's darkness is not put down.
+TEST(KeptPictures, TheShaftsShapesAreKeptAndTheClearSkyLeftOut) {
+  Twin t(1534, 938);
+  t.both([](WorldGame& w) { stand_at(w, w.px, w.py); });
+  EXPECT_EQ(t.frame(2.0), 0u);
+  for (const WorldGame::ShaftMask& mask : t.kept.shaft_masks) {
+    EXPECT_TRUE(mask.coverage);
+    EXPECT_GT(mask.y, 938 / 10) << "from the shaft's top";
+  }
+  ASSERT_TRUE(t.kept.dark_layer);
+  ASSERT_FALSE(t.kept.dark_parts.empty());
+  EXPECT_GT(t.kept.dark_parts.front().top, 0) << "the sky's rows left out";
+  double area = 0;
+  for (const dori_canvas::gfx::Rect& part : t.kept.dark_parts) area += part.width() * part.height();
+  EXPECT_LT(area, 0.8 * t.kept.dark_layer.width() * t.kept.dark_layer.height());
+}
+
 TEST(KeptPictures, TheArcadeFrameWithItsVignetteComesOutAsDrawnAfresh) {
   KeepSwitch restore;
   testing::register_arcade_fonts();
@@ -139,9 +159,9 @@ TEST(KeptPictures, TheArcadeFrameWithItsVignetteComesOutAsDrawnAfresh) {
     }
     fresh.snake = kept.snake;
     fresh.blocks = kept.blocks;
-    for (const double width : {300.0, 333.0}) {
-      kept.resize(width, 200);
-      fresh.resize(width, 200);
+    for (const auto [width, height] : {std::pair{300.0, 200.0}, std::pair{333.0, 200.0}, std::pair{1534.0, 938.0}}) {
+      kept.resize(width, height);
+      fresh.resize(width, height);
       shared::keep_pictures(true);
       kept.frame();
       shared::keep_pictures(false);

@@ -136,6 +136,9 @@ class Context {
   // Degrees, positive counter-clockwise on screen.
   static void stroke_arc(Canvas& canvas, const State& state, double x, double y, double w, double h,
                          double start_angle, double extent);
+  // The first `count` points (fewer when a sequence is shorter) as the
+  // closed path `fill_polygon` fills; empty under two points.
+  static gfx::Path polygon(std::span<const double> xs, std::span<const double> ys, std::size_t count);
   // The first `count` points (fewer when a sequence is shorter); fewer
   // than two points draw nothing.
   static void fill_polygon(Canvas& canvas, const State& state, std::span<const double> xs,

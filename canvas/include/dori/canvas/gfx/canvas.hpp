@@ -97,6 +97,9 @@ class Canvas {
   // The colour drawn over the canvas through the coverage, its top-left
   // corner at device pixel (x, y), whatever the matrix.
   void draw_coverage(const Coverage& coverage, int x, int y, Rgba color);
+  // `paint`'s source, placed in user space, through the coverage at device
+  // pixel (x, y).
+  void draw_through(const Coverage& coverage, int x, int y, const Paint& paint);
   // Glyphs: `draw` fills them onto the context it is given, whose source
   // and operator come from the paint. `bounds` (canvas units) places the
   // text for culling.

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "dori/canvas/gfx/geometry.hpp"
+#include "dori/canvas/gfx/image.hpp"
 #include "dori/canvas/gfx/path.hpp"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -24,6 +25,17 @@ class Coverage {
   // `path` stroked under `matrix` into a mask of `width` x `height` device
   // pixels; empty when a side is not positive or the mask cannot be made.
   static Coverage of_stroke(const Path& path, const StrokeStyle& stroke, const Matrix& matrix, int width, int height);
+
+  // `path` filled (non-zero) under `matrix`, likewise: a colour, or a
+  // gradient that changes only from row to row, drawn through it lands as
+  // the path filled with it where the clip holds the whole path (another
+  // gradient may differ by a level).
+  static Coverage of_fill(const Path& path, const Matrix& matrix, int width, int height);
+  // The alpha of each pixel of `image`: a colour drawn through it lands as
+  // `image` drawn does where the colour is opaque black and every pixel of
+  // `image` is a shade of black (its colour channels zero). Empty when
+  // `image` is.
+  static Coverage of_alpha(const Image& image);
 
   explicit operator bool() const { return surface_ != nullptr; }
   int width() const;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dori/canvas/context.hpp"
+#include "dori/canvas/gfx/coverage.hpp"
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/world/arcade/save_file.hpp"
 #include "dori/world/arcade/save_writer.hpp"
@@ -250,7 +251,9 @@ class Arcade {
   // cleared or resized.
   bool drawn_whole_ = false;
   dori_canvas::gfx::Image vignette_;
-  std::vector<dori_canvas::gfx::Rect> vignette_parts_;
+  // The vignette's alpha, black drawn through it: a byte a pixel read
+  // rather than a word.
+  dori_canvas::gfx::Coverage vignette_mask_;
   double vignette_width_ = 0;
   double vignette_height_ = 0;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dori/canvas/context.hpp"
+#include "dori/canvas/gfx/coverage.hpp"
 #include "dori/canvas/image/pixels.hpp"
 #include "dori/clock.hpp"
 #include "dori/world/coop/link.hpp"
@@ -244,6 +245,17 @@ struct WorldGame {
   // pixels and the tile size stay: the camera moves it by whole pixels.
   dori_canvas::gfx::Image dark_layer;
   double dark_layer_tile = 0;
+  // The parts of the darkness's stretch that are not wholly clear.
+  std::vector<dori_canvas::gfx::Rect> dark_parts;
+  // The light shafts' shapes for the view's size, each from its corner.
+  struct ShaftMask {
+    dori_canvas::gfx::Coverage coverage;
+    int x = 0;
+    int y = 0;
+  };
+  std::array<ShaftMask, 3> shaft_masks;
+  double shaft_masks_w = 0;
+  double shaft_masks_h = 0;
   // The terrain round the view kept as one picture (draw::keep_terrain).
   std::shared_ptr<draw::TerrainPicture> terrain_picture;
   // The mist bands' pictures by 24-bit colour: a few dungeon and cave
