@@ -189,8 +189,10 @@ void View::render_grid(Ui& ui) {
   // drops the rest.
   auto slices = std::make_shared<widgets::Slices>();
   slices->name = "dori_launcher::screens::media::view::cards";
-  // Half the usual slice: the frame also lays out every card built so far.
-  slices->slice = std::chrono::milliseconds(4);
+  // A card costs more to restyle and lay out than to build: the slice
+  // holds both, under half a frame.
+  slices->slice = std::chrono::milliseconds(5);
+  slices->with_layout = true;
   for (const ItemPtr& item : visible) {
     slices->steps.push_back([view = shared_from_this(), item](Ui& u) { view->add_card(u, item); });
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Work of many small steps on the UI thread, split over frames by time: each
 // frame runs steps until one ends a slice of time after the first began,
-// then lays out and paints what they built.
+// then lays out and paints what they built. A slice may hold that layout
+// too, as measured in the frame after the slice before.
 
 #include <chrono>
 #include <cstddef>
@@ -20,6 +21,12 @@ using SliceStep = std::function<void(dori_ui::ui::Ui&)>;
 struct Slices {
   std::deque<SliceStep> steps;
   std::chrono::milliseconds slice{8};
+  // Whether the slice holds the restyle and layout of what its steps built
+  // as well as the steps: each step is reckoned at its own time and its
+  // share of the restyle and layout the frame after the slice before took
+  // (until one was measured, the steps take a third of the slice). For
+  // steps whose nodes cost more to lay out than to build.
+  bool with_layout = false;
   // When the first slice's time began, when the caller spent some of it
   // before the call (taking away what the steps replace, say); none: at
   // the call.
@@ -34,6 +41,11 @@ struct Slices {
   // Whether the slices after the first wait a frame more (rows out of
   // sight while the page above them still enters). None: they never wait.
   std::function<bool(dori_ui::ui::Ui&)> hold;
+
+  // Kept from one slice to the next for `with_layout`: the toolkit's
+  // restyle and layout time at the slice's end, and its steps.
+  std::chrono::nanoseconds layout_mark{0};
+  std::size_t last_done = 0;
 };
 
 // Runs the first slice now (at least one step) and posts the others, one
