@@ -64,10 +64,65 @@ void place_figure(ui::Ui& ui, ViewState& state, const SceneOut& out, double w, s
   animations.push_back(ui.bob(figure));
 }
 
+// The views made on this thread. One gate listener and one handler a window
+// serve them all; a view whose node went gives its animations back at the
+// next call and leaves the list.
+std::vector<std::shared_ptr<ViewState>>& views() {
+  thread_local std::vector<std::shared_ptr<ViewState>> list;
+  return list;
+}
+
+void update_all(ui::Ui& ui) {
+  const std::vector<std::shared_ptr<ViewState>> list = views();  // an update may make a view
+  for (const std::shared_ptr<ViewState>& state : list) View::update_gate(state, ui);
+  std::erase_if(views(), [](const std::shared_ptr<ViewState>& state) { return state->released; });
+}
+
+const render_gate::Listener& gate_listener() {
+  thread_local const render_gate::Listener listener =
+      std::make_shared<const std::function<void(ui::Ui&, bool)>>([](ui::Ui& u, bool) { update_all(u); });
+  return listener;
+}
+
+using WindowHandler = std::shared_ptr<const std::function<void(ui::Ui&, std::size_t)>>;
+
+const WindowHandler& minimise_handler() {
+  thread_local const WindowHandler handler =
+      std::make_shared<const std::function<void(ui::Ui&, std::size_t)>>([](ui::Ui& u, std::size_t) { update_all(u); });
+  return handler;
+}
+
+void listen_for_minimise(ui::Ui& ui, std::size_t window) {
+  auto& handlers = ui.windows()[window].handlers;
+  const bool hooked = std::any_of(handlers.begin(), handlers.end(), [](const auto& h) {
+    return h.kind == event::kWindowMinimizedChanged && h.callback == minimise_handler();
+  });
+  if (!hooked) handlers.push_back({event::kWindowMinimizedChanged, minimise_handler()});
+}
+
+void follow(const std::shared_ptr<ViewState>& state, ui::Ui& ui) {
+  const std::vector<render_gate::Listener>& listeners = render_gate::gate().listeners;
+  if (std::find(listeners.begin(), listeners.end(), gate_listener()) == listeners.end()) {
+    render_gate::add_listener(gate_listener());
+  }
+  update_all(ui);  // and the views gone before this one give theirs back
+  views().push_back(state);
+}
+
+// What a view whose node went kept in the UI: its scene's animations and its
+// debounce timer.
+void release(ViewState& s, ui::Ui& ui) {
+  s.released = true;
+  for (const std::size_t index : std::exchange(s.scene_animations, {})) ui.remove_animation(index);
+  if (s.rebuild_timer) ui.remove_animation(*std::exchange(s.rebuild_timer, std::nullopt));
+  s.scene_builder.reset();
+}
+
 }  // namespace
 
 NodeId View::create(ui::Ui& ui, const color::Color& glow, const color::Color& night) {
   auto state = std::make_shared<ViewState>();
+  state->ui_serial = ui.serial();
   state->glow = glow;
   state->night = night;
   state->stage = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane");
@@ -80,8 +135,7 @@ NodeId View::create(ui::Ui& ui, const color::Color& glow, const color::Color& ni
   const std::size_t timer = ui.add_animation(anim::AnimationKind::Pause, {}, {}, kDebounceMs);
   ui.animation(timer)->set_on_finished(anim::make_action([state](ui::Ui& u) { rebuild(state, u); }));
   state->rebuild_timer = timer;
-  render_gate::add_listener(std::make_shared<const std::function<void(ui::Ui&, bool)>>(
-      [state](ui::Ui& u, bool) { update_gate(state, u); }));
+  follow(state, ui);
   // A page that leaves its window (or is removed) takes the view along.
   ui.on(view, event::kSceneChanged, [state](ui::Ui& u, NodeId) { update_gate(state, u); });
   return view;
@@ -160,14 +214,13 @@ void rebuild(const std::shared_ptr<ViewState>& state, ui::Ui& ui) {
 
 void View::update_gate(const std::shared_ptr<ViewState>& state, ui::Ui& ui) {
   ViewState& s = *state;
-  const std::optional<std::size_t> window = ui.window_of(s.view);
-  if (window && !s.window_hooked) {
-    ui.windows()[*window].handlers.push_back(
-        {event::kWindowMinimizedChanged,
-         std::make_shared<const std::function<void(ui::Ui&, std::size_t)>>(
-             [state](ui::Ui& u, std::size_t) { update_gate(state, u); })});
-    s.window_hooked = true;
+  if (s.released || s.ui_serial != ui.serial()) return;
+  if (!ui.live(s.view)) {
+    release(s, ui);
+    return;
   }
+  const std::optional<std::size_t> window = ui.window_of(s.view);
+  if (window) listen_for_minimise(ui, *window);
   const bool open = render_gate::gate().effective && window && !ui.windows()[*window].minimized;
   if (open == s.gate_open) return;
   s.gate_open = open;

@@ -161,6 +161,47 @@ TEST(RidgelineView, TheSceneRestsWhileTheViewIsOutOfItsWindow) {
   EXPECT_EQ(r.ui.animation(first)->state, anim::State::Paused) << "its page was replaced";
 }
 
+TEST(RidgelineView, ViewsThatWentGiveBackTheirAnimationsAndHooks) {
+  Ridgeline r;
+  const NodeId host = r.ui.region();
+  r.ui.windows()[r.window].root = host;
+  r.ui.set_pref_size(r.view, 200, 150);
+  r.ui.insert_child(host, ui::Ui::kEnd, r.view);
+  r.ui.layout();
+  r.ui.run_posted_tasks();
+  ASSERT_FALSE(r.state->scene_animations.empty());
+  const auto records = [&r] {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < r.ui.animation_count(); ++i) n += r.ui.animation(i) != nullptr;
+    return n;
+  };
+  const std::size_t animations = records();
+  const std::size_t listeners = render_gate::gate().listeners.size();
+  const std::size_t handlers = r.ui.windows()[r.window].handlers.size();
+  const std::size_t managed = render_gate::gate().screen_managed.size();
+  // A page with its own scene opened and closed again, five times.
+  for (int visit = 0; visit < 5; ++visit) {
+    const NodeId page = View::create(r.ui, color::Color::parse("#D7262D"), color::Color::parse("#0C0A0A"));
+    r.ui.set_pref_size(page, 200, 150);
+    r.ui.insert_child(host, ui::Ui::kEnd, page);
+    r.ui.layout();
+    r.ui.run_posted_tasks();
+    ASSERT_FALSE(View::state_of(r.ui, page)->scene_animations.empty());
+    r.ui.destroy(page);
+  }
+  r.ui.fire_with(r.window, event::kWindowMinimizedChanged);
+  EXPECT_EQ(records(), animations);
+  EXPECT_EQ(render_gate::gate().listeners.size(), listeners);
+  EXPECT_EQ(r.ui.windows()[r.window].handlers.size(), handlers);
+  EXPECT_EQ(render_gate::gate().screen_managed.size(), managed);
+  // The view that stayed still follows its window.
+  const std::size_t first = r.state->scene_animations.front();
+  EXPECT_EQ(r.ui.animation(first)->state, anim::State::Running);
+  r.ui.windows()[r.window].minimized = true;
+  r.ui.fire_with(r.window, event::kWindowMinimizedChanged);
+  EXPECT_EQ(r.ui.animation(first)->state, anim::State::Paused);
+}
+
 TEST(RidgelineView, AnAnchorSurvivesRebuildsWearingTheHat) {
   Ridgeline r;
   const NodeId figure = r.ui.region();

@@ -45,8 +45,9 @@ struct ViewState {
   std::optional<node::NodeId> anchor;
   bool gate_open = false;
   bool builder_set = false;
-  bool window_hooked = false;
   bool rebuild_queued = false;  // a first-build task is posted and has not run
+  std::uint64_t ui_serial = 0;  // the UI the view was made in
+  bool released = false;        // its node went and it gave its animations back
 };
 
 class View : public node::Custom {
