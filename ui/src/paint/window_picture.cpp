@@ -170,4 +170,14 @@ bool draw_as_window_paints(ui::Ui& ui, Canvas& canvas, node::NodeId id, const Wi
 
 std::uint64_t window_pictures_made() { return t_made; }
 
+std::size_t window_picture_bytes() {
+  std::size_t bytes = 0;
+  for (const WindowPicture& p : t_window_pictures) {
+    if (p.pixels) bytes += static_cast<std::size_t>(p.pixels.stride()) * static_cast<std::size_t>(p.pixels.height());
+  }
+  return bytes;
+}
+
+void let_go_of_window_pictures() { std::vector<WindowPicture>().swap(t_window_pictures); }
+
 }  // namespace dori_ui::paint

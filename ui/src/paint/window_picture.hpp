@@ -11,6 +11,7 @@
 // repaint. The last two such pictures are kept (a scene and the one it
 // fades from), on the painting thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -50,5 +51,12 @@ bool draw_as_window_paints(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::N
 // The pixels made since the thread began (a test's count of the pictures
 // worked out again).
 std::uint64_t window_pictures_made();
+
+// The bytes of pixels the thread keeps, and letting them go: each is as
+// large as the window, and once the window's still part is kept round what
+// moves (a figure turning on its stage) no repaint reads it; the next paint
+// that draws the picture makes it again.
+std::size_t window_picture_bytes();
+void let_go_of_window_pictures();
 
 }  // namespace dori_ui::paint

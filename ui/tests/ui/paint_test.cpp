@@ -14,6 +14,7 @@
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/app/purge.hpp"
 #include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/paint/shape.hpp"
@@ -1741,6 +1742,17 @@ TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePain
     EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << step;
   }
   EXPECT_EQ(paint::window_pictures_made(), made) << "the scene was scaled again";
+
+  // The window's pixels of the scene go back with the frames' buffers; the
+  // next repaint over it makes them again, with the same pixels.
+  EXPECT_GE(paint::window_picture_bytes(), std::size_t{200} * 120 * 4);
+  app::give_back_frame_buffers();
+  EXPECT_EQ(paint::window_picture_bytes(), 0u) << "kept after the frames' buffers went back";
+  s.ui.relocate(dot, 120.5, 70.25);
+  s.ui.layout();
+  ASSERT_TRUE(s.ui.repaint_window(s.window, surface->canvas()));
+  EXPECT_EQ(paint::window_pictures_made(), made + 1);
+  EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
 }
 
 // Two changes far apart repaint a box each: what lies between them keeps
