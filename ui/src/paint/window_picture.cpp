@@ -140,15 +140,15 @@ bool draw_as_window_paints(ui::Ui& ui, Canvas& canvas, node::NodeId id, const Wi
   auto kept = std::find_if(t_window_pictures.begin(), t_window_pictures.end(),
                            [&](const WindowPicture& p) { return p.same(wanted); });
   if (kept == t_window_pictures.end()) {
-    const std::unique_ptr<dori_canvas::gfx::Surface> surface =
-        dori_canvas::gfx::Surface::make(window_width, window_height);
+    std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(window_width, window_height);
     if (!surface) return false;
     if (shown) surface->canvas().clip_rect(*shown);
     surface->canvas().set_matrix(placed);
     t_making = true;
     make(surface->canvas());
     t_making = false;
-    wanted.pixels = surface->snapshot();
+    // The surface's own pixels: a snapshot would copy them.
+    wanted.pixels = dori_canvas::gfx::Surface::into_image(std::move(surface));
     ++t_made;
     if (t_window_pictures.size() >= kKept) t_window_pictures.erase(t_window_pictures.begin());
     t_window_pictures.push_back(std::move(wanted));
