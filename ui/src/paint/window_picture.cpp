@@ -61,6 +61,7 @@ constexpr double kFrame = 4;
 
 thread_local std::vector<WindowPicture> t_window_pictures;
 thread_local std::uint64_t t_made = 0;
+thread_local dori::clock::SteadyTime t_last_drawn{};
 // A picture being made draws the node once as the window would, not
 // through another kept picture.
 thread_local bool t_making = false;
@@ -158,6 +159,7 @@ bool draw_as_window_paints(ui::Ui& ui, Canvas& canvas, node::NodeId id, const Wi
     std::rotate(kept, std::next(kept), t_window_pictures.end());
     kept = std::prev(t_window_pictures.end());
   }
+  t_last_drawn = dori::clock::steady_now();
   dori_canvas::gfx::Paint paint;
   paint.anti_alias = true;
   paint.color.a = static_cast<float>(alpha);
@@ -179,5 +181,11 @@ std::size_t window_picture_bytes() {
 }
 
 void let_go_of_window_pictures() { std::vector<WindowPicture>().swap(t_window_pictures); }
+
+bool let_go_of_idle_window_pictures(dori::clock::SteadyTime now) {
+  if (t_window_pictures.empty() || now - t_last_drawn < kWindowPictureIdle) return false;
+  let_go_of_window_pictures();
+  return true;
+}
 
 }  // namespace dori_ui::paint
