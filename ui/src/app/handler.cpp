@@ -42,6 +42,7 @@
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
+#include "paint/window_picture.hpp"
 
 namespace dori_ui::app {
 
@@ -155,7 +156,9 @@ dori::Status AppHandler::run() {
     const bool quiet = quiet_wait(flow_, sleeping);
     const GiveBack::Now giving = give_back_.take(sleeping, quiet);
     if (giving.still_parts && quiet) let_go_of_still_parts(ui_);
-    if (giving.buffers || giving.still_parts) give_back_frame_buffers();
+    if (giving.buffers || giving.still_parts || paint::let_go_of_idle_window_pictures(sleeping)) {
+      give_back_frame_buffers();
+    }
     std::optional<Instant> until = flow_.until;
     if (quiet) {
       give_back_.quiet(sleeping);

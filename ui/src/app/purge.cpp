@@ -7,6 +7,7 @@
 #include "dori/canvas/scratch.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/turned_fill.hpp"
+#include "paint/window_picture.hpp"
 
 namespace dori_ui::app {
 namespace {
@@ -43,7 +44,10 @@ void keep_frame_buffers() {
   mallopt(M_TRIM_THRESHOLD, kKeptFreeBytes);
 }
 
-void give_back_frame_buffers() { malloc_trim(0); }
+void give_back_frame_buffers() {
+  paint::let_go_of_window_pictures();
+  malloc_trim(0);
+}
 
 void request_give_back(bool still_parts) {
   if (still_parts) g_still_parts.store(true);

@@ -61,6 +61,7 @@ constexpr double kFrame = 4;
 
 thread_local std::vector<WindowPicture> t_window_pictures;
 thread_local std::uint64_t t_made = 0;
+thread_local dori::clock::SteadyTime t_last_drawn{};
 // A picture being made draws the node once as the window would, not
 // through another kept picture.
 thread_local bool t_making = false;
@@ -140,15 +141,15 @@ bool draw_as_window_paints(ui::Ui& ui, Canvas& canvas, node::NodeId id, const Wi
   auto kept = std::find_if(t_window_pictures.begin(), t_window_pictures.end(),
                            [&](const WindowPicture& p) { return p.same(wanted); });
   if (kept == t_window_pictures.end()) {
-    const std::unique_ptr<dori_canvas::gfx::Surface> surface =
-        dori_canvas::gfx::Surface::make(window_width, window_height);
+    std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(window_width, window_height);
     if (!surface) return false;
     if (shown) surface->canvas().clip_rect(*shown);
     surface->canvas().set_matrix(placed);
     t_making = true;
     make(surface->canvas());
     t_making = false;
-    wanted.pixels = surface->snapshot();
+    // The surface's own pixels: a snapshot would copy them.
+    wanted.pixels = dori_canvas::gfx::Surface::into_image(std::move(surface));
     ++t_made;
     if (t_window_pictures.size() >= kKept) t_window_pictures.erase(t_window_pictures.begin());
     t_window_pictures.push_back(std::move(wanted));
@@ -158,6 +159,7 @@ bool draw_as_window_paints(ui::Ui& ui, Canvas& canvas, node::NodeId id, const Wi
     std::rotate(kept, std::next(kept), t_window_pictures.end());
     kept = std::prev(t_window_pictures.end());
   }
+  t_last_drawn = dori::clock::steady_now();
   dori_canvas::gfx::Paint paint;
   paint.anti_alias = true;
   paint.color.a = static_cast<float>(alpha);
@@ -169,5 +171,21 @@ bool draw_as_window_paints(ui::Ui& ui, Canvas& canvas, node::NodeId id, const Wi
 }
 
 std::uint64_t window_pictures_made() { return t_made; }
+
+std::size_t window_picture_bytes() {
+  std::size_t bytes = 0;
+  for (const WindowPicture& p : t_window_pictures) {
+    if (p.pixels) bytes += static_cast<std::size_t>(p.pixels.stride()) * static_cast<std::size_t>(p.pixels.height());
+  }
+  return bytes;
+}
+
+void let_go_of_window_pictures() { std::vector<WindowPicture>().swap(t_window_pictures); }
+
+bool let_go_of_idle_window_pictures(dori::clock::SteadyTime now) {
+  if (t_window_pictures.empty() || now - t_last_drawn < kWindowPictureIdle) return false;
+  let_go_of_window_pictures();
+  return true;
+}
 
 }  // namespace dori_ui::paint

@@ -11,10 +11,13 @@
 // repaint. The last two such pictures are kept (a scene and the one it
 // fades from), on the painting thread.
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
 #include "dori/canvas/gfx/canvas.hpp"
+#include "dori/clock.hpp"
 #include "dori/canvas/gfx/geometry.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -50,5 +53,17 @@ bool draw_as_window_paints(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::N
 // The pixels made since the thread began (a test's count of the pictures
 // worked out again).
 std::uint64_t window_pictures_made();
+
+// The bytes of pixels the thread keeps, and letting them go: each is as
+// large as the window, and once the window's still part is kept round what
+// moves (a figure turning on its stage) no repaint reads it; the next paint
+// that draws the picture makes it again.
+std::size_t window_picture_bytes();
+void let_go_of_window_pictures();
+// Lets them go once no paint has drawn one for `kWindowPictureIdle` (a
+// repaint that needed one while no input came, as a figure's stage drawn
+// whole again after a pause): true when it did.
+inline constexpr std::chrono::seconds kWindowPictureIdle{5};
+bool let_go_of_idle_window_pictures(dori::clock::SteadyTime now);
 
 }  // namespace dori_ui::paint

@@ -1,6 +1,7 @@
 #include "dori/ui/scene3d/texture.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -30,17 +31,25 @@ std::shared_ptr<const Texture> from_image(std::uint64_t width, std::uint64_t hei
   if (width == 0 || height == 0 || pixels.size() / width < height) {
     base.texels.assign(4, 0);
   } else {
-    std::vector<std::uint32_t> argb(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(width * height));
-    dori_canvas::gfx::premultiply(argb.data(), argb.size());
+    const std::size_t count = width * height;
     base.width = width;
     base.height = height;
-    base.texels.resize(argb.size() * 4);
-    for (std::size_t i = 0; i < argb.size(); ++i) {
-      const std::uint32_t p = argb[i];
-      base.texels[i * 4] = static_cast<std::uint8_t>(p >> 16);
-      base.texels[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
-      base.texels[i * 4 + 2] = static_cast<std::uint8_t>(p);
-      base.texels[i * 4 + 3] = static_cast<std::uint8_t>(p >> 24);
+    base.texels.resize(count * 4);
+    // Premultiplied a run at a time: a copy of the whole picture would be
+    // as large as the texels (a skin enlarged for its texels' edges, 1 MiB).
+    std::array<std::uint32_t, 1024> run;
+    for (std::size_t first = 0; first < count; first += run.size()) {
+      const std::size_t n = std::min(run.size(), count - first);
+      std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(first), n, run.begin());
+      dori_canvas::gfx::premultiply(run.data(), n);
+      for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t p = run[k];
+        std::uint8_t* t = base.texels.data() + (first + k) * 4;
+        t[0] = static_cast<std::uint8_t>(p >> 16);
+        t[1] = static_cast<std::uint8_t>(p >> 8);
+        t[2] = static_cast<std::uint8_t>(p);
+        t[3] = static_cast<std::uint8_t>(p >> 24);
+      }
     }
   }
   std::vector<Level> levels;

@@ -14,6 +14,7 @@
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/app/purge.hpp"
 #include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/paint/shape.hpp"
@@ -1708,25 +1709,41 @@ TEST(Repaint, APictureTurningInsideAClipRepaintsOnlyTheClippedBox) {
 // the frame clips it in a whole paint, and each repaint of a small box over
 // it, wherever the box falls, copies those pixels and shows what a whole
 // paint shows.
-TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePaint) {
-  Scene s(200, 120);
-  const NodeId frame = s.put("", 1, 1, 198, 118);
-  s.ui.set_clip(frame, s.ui.rectangle(198, 118));
-  std::vector<std::uint32_t> pixels(std::size_t{64} * 40);
-  for (std::size_t i = 0; i < pixels.size(); ++i) {
-    pixels[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 37) & 0xFF) << 16 |
-                static_cast<std::uint32_t>((i * 11) & 0xFF);
+// A 200 x 120 window with a one-pixel frame, a 64 x 40 scene drawn nearest
+// over all of it inside the frame, and a small box moving over the scene.
+struct SceneInFrame {
+  Scene s{200, 120};
+  NodeId dot;
+  SceneInFrame() {
+    const NodeId frame = s.put("", 1, 1, 198, 118);
+    s.ui.set_clip(frame, s.ui.rectangle(198, 118));
+    std::vector<std::uint32_t> pixels(std::size_t{64} * 40);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      pixels[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 37) & 0xFF) << 16 |
+                  static_cast<std::uint32_t>((i * 11) & 0xFF);
+    }
+    const NodeId scene = s.ui.image_view(image::Image::from_argb(64, 40, pixels));
+    s.ui.set_smooth(scene, false);
+    // As wide as the frame, past it above and below.
+    s.ui.set_fit_width(scene, 198);
+    s.ui.set_fit_height(scene, 150);
+    s.ui.set_managed(scene, false);
+    s.ui.insert_child(frame, Ui::kEnd, scene);
+    s.ui.relocate(scene, 0, -16);
+    dot = s.put("-fx-background-color: #fff;", 10, 10, 7, 5, frame);
+    s.ui.layout();
   }
-  const NodeId scene = s.ui.image_view(image::Image::from_argb(64, 40, pixels));
-  s.ui.set_smooth(scene, false);
-  // As wide as the frame, past it above and below.
-  s.ui.set_fit_width(scene, 198);
-  s.ui.set_fit_height(scene, 150);
-  s.ui.set_managed(scene, false);
-  s.ui.insert_child(frame, Ui::kEnd, scene);
-  s.ui.relocate(scene, 0, -16);
-  const NodeId dot = s.put("-fx-background-color: #fff;", 10, 10, 7, 5, frame);
-  s.ui.layout();
+  // Moves the box and repaints what changed.
+  bool repaint_moved(dori_canvas::gfx::Canvas& canvas, double x, double y) {
+    s.ui.relocate(dot, x, y);
+    s.ui.layout();
+    return s.ui.repaint_window(s.window, canvas).has_value();
+  }
+};
+
+TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePaint) {
+  SceneInFrame f;
+  Scene& s = f.s;
   const std::uint64_t before = paint::window_pictures_made();
   (void)s.surface();
   const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
@@ -1735,12 +1752,43 @@ TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePain
   const std::uint64_t made = paint::window_pictures_made();
   EXPECT_EQ(made, before + 1) << "scaled once at the window's pixels";
   for (int step = 0; step < 24; ++step) {
-    s.ui.relocate(dot, 17.3 + 7.3 * step, 14.1 + 4.1 * step);
-    s.ui.layout();
-    ASSERT_TRUE(s.ui.repaint_window(s.window, surface->canvas())) << step;
+    ASSERT_TRUE(f.repaint_moved(surface->canvas(), 17.3 + 7.3 * step, 14.1 + 4.1 * step)) << step;
     EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << step;
   }
   EXPECT_EQ(paint::window_pictures_made(), made) << "the scene was scaled again";
+
+  // The window's pixels of the scene go back with the frames' buffers; the
+  // next repaint over it makes them again, with the same pixels.
+  EXPECT_GE(paint::window_picture_bytes(), std::size_t{200} * 120 * 4);
+  app::give_back_frame_buffers();
+  EXPECT_EQ(paint::window_picture_bytes(), 0u) << "kept after the frames' buffers went back";
+  ASSERT_TRUE(f.repaint_moved(surface->canvas(), 120.5, 70.25));
+  EXPECT_EQ(paint::window_pictures_made(), made + 1);
+  EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
+}
+
+// Kept pixels of a scene that no paint drew for five seconds go (a repaint
+// needed them while no input came, so no give back follows); drawing them
+// keeps them.
+TEST(Repaint, AWindowsPictureNoPaintDrewForFiveSecondsGoes) {
+  dori::testsupport::FakeClock clock;
+  SceneInFrame f;
+  paint::let_go_of_window_pictures();
+  const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
+  f.s.ui.windows()[f.s.window].full_repaint = true;
+  f.s.ui.repaint_window(f.s.window, surface->canvas());
+  const std::size_t kept = paint::window_picture_bytes();
+  ASSERT_GE(kept, std::size_t{200} * 120 * 4);
+  clock.advance(std::chrono::seconds(4));
+  EXPECT_FALSE(paint::let_go_of_idle_window_pictures(dori::clock::steady_now()));
+  ASSERT_TRUE(f.repaint_moved(surface->canvas(), 40.5, 30.25));  // drawn again
+  clock.advance(std::chrono::milliseconds(4900));
+  EXPECT_FALSE(paint::let_go_of_idle_window_pictures(dori::clock::steady_now())) << "drawn 4.9 s ago";
+  EXPECT_EQ(paint::window_picture_bytes(), kept);
+  clock.advance(std::chrono::milliseconds(100));
+  EXPECT_TRUE(paint::let_go_of_idle_window_pictures(dori::clock::steady_now()));
+  EXPECT_EQ(paint::window_picture_bytes(), 0u);
+  EXPECT_FALSE(paint::let_go_of_idle_window_pictures(dori::clock::steady_now())) << "none left";
 }
 
 // Two changes far apart repaint a box each: what lies between them keeps

@@ -29,7 +29,9 @@ void purge_render_caches(ui::Ui& ui);
 // `kHeapBlockBytes` come from the heap, and up to `kKeptFreeBytes` freed
 // at its top stay there for the next frame's buffers.
 // `give_back_frame_buffers` hands them back once no frame is on its way
-// (`quiet_wait`).
+// (`quiet_wait`), with the window's pixels of a scaled scene or picture
+// (`paint::let_go_of_window_pictures`: the next paint drawing it makes
+// them again).
 inline constexpr int kHeapBlockBytes = 32 << 20;
 inline constexpr int kKeptFreeBytes = 32 << 20;
 void keep_frame_buffers();
