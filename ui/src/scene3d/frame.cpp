@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dori/ui/scene3d/affine_inverse.hpp"
 #include "dori/ui/scene3d/corner_frames.hpp"
@@ -33,29 +34,38 @@ ViewVertex lerp(const ViewVertex& a, const ViewVertex& b, double s, double near)
   return r;
 }
 
+// Frames of the same bits: their vectors in the world come out the same.
+bool same_frame(const mesh::CornerFrame& a, const mesh::CornerFrame& b) {
+  return std::memcmp(a.tangent.data(), b.tangent.data(), sizeof a.tangent) == 0 &&
+         std::memcmp(a.bitangent.data(), b.bitangent.data(), sizeof a.bitangent) == 0 &&
+         std::memcmp(a.normal.data(), b.normal.data(), sizeof a.normal) == 0;
+}
+
 bool drawable_vertex(const FrameVertex& v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.inv_z) && std::abs(v.x) <= kLargestPixel &&
          std::abs(v.y) <= kLargestPixel;
 }
 
-bool kept_by_culling(std::uint8_t mode, const std::array<FrameVertex, 3>& v) {
-  const double area = (v[1].x - v[0].x) * (v[2].y - v[0].y) - (v[1].y - v[0].y) * (v[2].x - v[0].x);
+bool kept_by_culling(std::uint8_t mode, const FrameVertex& v0, const FrameVertex& v1, const FrameVertex& v2) {
+  const double area = (v1.x - v0.x) * (v2.y - v0.y) - (v1.y - v0.y) * (v2.x - v0.x);
   if (mode == 0) return !(area > 0);
   if (mode == 1) return area > 0;
   return true;
 }
 
-FrameTriangle with_y_range(const std::array<FrameVertex, 3>& v, std::uint32_t material) {
-  FrameTriangle t{v, material, 0, 0};
+// Adds the triangle of these corners with the range of its rows.
+void add_triangle(const FrameVertex& v0, const FrameVertex& v1, const FrameVertex& v2, std::uint32_t material,
+                  std::vector<FrameTriangle>& out) {
+  float min_y = 0, max_y = 0;
   bool any = false;
-  for (const FrameVertex& vertex : v) {
-    if (std::isnan(vertex.y)) continue;
-    const auto y = static_cast<float>(vertex.y);
-    t.min_y = any ? std::min(t.min_y, y) : y;
-    t.max_y = any ? std::max(t.max_y, y) : y;
+  for (const FrameVertex* vertex : {&v0, &v1, &v2}) {
+    if (std::isnan(vertex->y)) continue;
+    const auto y = static_cast<float>(vertex->y);
+    min_y = any ? std::min(min_y, y) : y;
+    max_y = any ? std::max(max_y, y) : y;
     any = true;
   }
-  return t;
+  out.push_back(FrameTriangle{{v0, v1, v2}, material, min_y, max_y});
 }
 
 struct Projection {
@@ -65,9 +75,27 @@ struct Projection {
   double near = 0;
 };
 
+// A corner's place on the screen.
+void project(ViewVertex& w, const Projection& proj) {
+  w.out.x = w.view[0] * proj.focal / w.view[2] + proj.centre_x;
+  w.out.y = w.view[1] * proj.focal / w.view[2] + proj.centre_y;
+  w.out.inv_z = 1 / w.view[2];
+}
+
+// Adds the triangle of these corners, projected, unless culled.
+void add_projected(const FrameVertex& a, const FrameVertex& b, const FrameVertex& c, std::uint8_t cull,
+                   std::uint32_t material, std::vector<FrameTriangle>& out) {
+  if (!drawable_vertex(a) || !drawable_vertex(b) || !drawable_vertex(c)) return;
+  if (kept_by_culling(cull, a, b, c)) add_triangle(a, b, c, material, out);
+}
+
 // Clips the triangle at the near plane, projects and culls what is left.
+// Corners in front of the near plane come projected already.
 void emit(const std::array<ViewVertex, 3>& corners, const Projection& proj, std::uint8_t cull,
           std::uint32_t material, std::vector<FrameTriangle>& out) {
+  if (proj.near <= corners[0].view[2] && proj.near <= corners[1].view[2] && proj.near <= corners[2].view[2]) {
+    return add_projected(corners[0].out, corners[1].out, corners[2].out, cull, material, out);
+  }
   std::array<ViewVertex, 4> kept;
   std::size_t count = 0;
   for (std::size_t k = 0; k < 3; ++k) {
@@ -79,19 +107,9 @@ void emit(const std::array<ViewVertex, 3>& corners, const Projection& proj, std:
     if (a_in != b_in) kept[count++] = lerp(a, b, (proj.near - a.view[2]) / (b.view[2] - a.view[2]), proj.near);
   }
   if (count < 3) return;
-  for (std::size_t k = 0; k < count; ++k) {
-    ViewVertex& w = kept[k];
-    w.out.x = w.view[0] * proj.focal / w.view[2] + proj.centre_x;
-    w.out.y = w.view[1] * proj.focal / w.view[2] + proj.centre_y;
-    w.out.inv_z = 1 / w.view[2];
-  }
-  const auto add = [&](std::size_t a, std::size_t b, std::size_t c) {
-    const std::array<FrameVertex, 3> tri{kept[a].out, kept[b].out, kept[c].out};
-    if (!drawable_vertex(tri[0]) || !drawable_vertex(tri[1]) || !drawable_vertex(tri[2])) return;
-    if (kept_by_culling(cull, tri)) out.push_back(with_y_range(tri, material));
-  };
-  add(0, 1, 2);
-  if (count == 4) add(0, 2, 3);
+  for (std::size_t k = 0; k < count; ++k) project(kept[k], proj);
+  add_projected(kept[0].out, kept[1].out, kept[2].out, cull, material, out);
+  if (count == 4) add_projected(kept[0].out, kept[2].out, kept[3].out, cull, material, out);
 }
 
 }  // namespace
@@ -208,29 +226,70 @@ PreparedFrame prepare_frame(const FrameSource& source) {
     const Mesh& m = *d.mesh;
     const Affine composite = multiply(view, d.world);
     const std::size_t triangles = m.faces.size() / 6;
+    // A corner of the same point, texture coordinate and frame as one of
+    // the triangle before (a quad's second triangle shares two with its
+    // first) comes out as that one did, and a corner whose frame is the one
+    // before's (all the corners of a flat face share theirs) has that
+    // frame's vectors in the world.
+    struct Key {
+      std::size_t point = 0;
+      std::int32_t tex = 0;
+      const CornerFrame* frame = nullptr;
+    };
+    std::array<std::array<ViewVertex, 3>, 2> corner_sets;
+    std::array<std::array<Key, 3>, 2> key_sets{};
+    std::size_t known = 0;  // corners of the triangle before
+    const CornerFrame* framed = nullptr;
+    Vec3 tangent{}, bitangent{}, normal{};
     for (std::size_t i = 0; i < triangles; ++i) {
-      if (frames.corners[i * 3].present == 0) continue;
-      std::array<ViewVertex, 3> corners;
+      if (frames.corners[i * 3].present == 0) {
+        known = 0;
+        continue;
+      }
+      std::array<ViewVertex, 3>& corners = corner_sets[i & 1];
+      std::array<Key, 3>& keys = key_sets[i & 1];
+      const std::array<ViewVertex, 3>& corners_before = corner_sets[(i & 1) ^ 1];
+      const std::array<Key, 3>& keys_before = key_sets[(i & 1) ^ 1];
       for (std::size_t k = 0; k < 3; ++k) {
         const auto p_index = static_cast<std::size_t>(m.faces[i * 6 + k * 2]);
         const std::int32_t t_index = m.faces[i * 6 + k * 2 + 1];
+        const CornerFrame& cf = frames.corners[i * 3 + k];
+        keys[k] = {p_index, t_index, &cf};
+        ViewVertex& c = corners[k];
+        std::size_t j = 0;
+        while (j < known && !(keys_before[j].point == p_index && keys_before[j].tex == t_index &&
+                              same_frame(*keys_before[j].frame, cf))) {
+          ++j;
+        }
+        if (j < known) {
+          c = corners_before[j];
+          continue;
+        }
         const Vec3 p{m.points[p_index * 3], m.points[p_index * 3 + 1], m.points[p_index * 3 + 2]};
         const Vec3 q = transform_point(d.world, p);
-        const CornerFrame& cf = frames.corners[i * 3 + k];
-        const Vec3 tangent = linear(d.world, {cf.tangent[0], cf.tangent[1], cf.tangent[2]});
-        const Vec3 bitangent = linear(d.world, {cf.bitangent[0], cf.bitangent[1], cf.bitangent[2]});
-        const Vec3 normal = linear(d.world, {cf.normal[0], cf.normal[1], cf.normal[2]});
+        if (!framed || !same_frame(*framed, cf)) {
+          tangent = linear(d.world, {cf.tangent[0], cf.tangent[1], cf.tangent[2]});
+          bitangent = linear(d.world, {cf.bitangent[0], cf.bitangent[1], cf.bitangent[2]});
+          normal = linear(d.world, {cf.normal[0], cf.normal[1], cf.normal[2]});
+          framed = &cf;
+        }
         const auto in_frame = [&](const Vec3& v) { return Vec3{dot(v, tangent), dot(v, bitangent), dot(v, normal)}; };
-        ViewVertex& c = corners[k];
         c.view = transform_point(composite, p);
         c.out.eye = in_frame(eye_position - q);
-        for (std::size_t l = 0; l < frame.lights.size(); ++l) c.out.lights[l] = in_frame(frame.lights[l].position - q);
+        for (std::size_t l = 0; l < kFrameLights; ++l) {
+          c.out.lights[l] = l < frame.lights.size() ? in_frame(frame.lights[l].position - q) : Vec3{};
+        }
         const std::size_t ti = t_index < 0 ? 0 : static_cast<std::size_t>(t_index);
-        if (2 * ti + 2 <= m.tex_coords.size()) {
-          c.out.u = m.tex_coords[2 * ti];
-          c.out.v = m.tex_coords[2 * ti + 1];
+        const bool textured = 2 * ti + 2 <= m.tex_coords.size();
+        c.out.u = textured ? m.tex_coords[2 * ti] : 0;
+        c.out.v = textured ? m.tex_coords[2 * ti + 1] : 0;
+        if (proj.near <= c.view[2]) {
+          project(c, proj);
+        } else {
+          c.out.x = c.out.y = c.out.inv_z = 0;
         }
       }
+      known = 3;
       emit(corners, proj, d.cull_face, slot, frame.triangles);
     }
   }

@@ -207,11 +207,12 @@ dori::Result<FramebufferSet*> framebuffer(const GlTable& gl, Renderer& r, int s,
 }
 
 void append_vertices(std::vector<float>& out, const PreparedFrame& frame) {
-  out.clear();
-  out.reserve(frame.triangles.size() * 3 * 17);
+  constexpr std::size_t kFloats = 5 + 3 + 3 * kFrameLights;  // a corner's
+  out.resize(frame.triangles.size() * 3 * kFloats);
+  float* at = out.data();
   for (const FrameTriangle& tri : frame.triangles) {
     for (const FrameVertex& v : tri.vertices) {
-      const auto f = [&out](double x) { out.push_back(static_cast<float>(x)); };
+      const auto f = [&at](double x) { *at++ = static_cast<float>(x); };
       f(v.x);
       f(v.y);
       f(1.0 / v.inv_z);

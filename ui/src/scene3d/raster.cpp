@@ -57,6 +57,12 @@ void rasterize(RasterShared& shared, const Scratch& scratch) {
     {
       const std::lock_guard<std::mutex> hold(shared.lock);
       if (shared.bands.empty()) return;
+      if (!shared.rows_known) {
+        shared.rows_of.clear();
+        shared.rows_of.reserve(shared.frame->triangles.size());
+        for (const FrameTriangle& t : shared.frame->triangles) shared.rows_of.push_back({t.min_y, t.max_y});
+        shared.rows_known = true;
+      }
       band = shared.bands.back();
       shared.bands.pop_back();
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace dori_ui::scene3d {
@@ -155,6 +156,71 @@ TEST(FrameGeometry, EachMeshViewGetsItsMaterialSlot) {
   EXPECT_EQ(frame.triangles[0].material, 0u);
   EXPECT_EQ(frame.triangles[1].material, 1u);
   EXPECT_EQ(frame.materials[1], s.scene.materials[std::get<MeshView>(s.scene.node(other).kind).material]);
+}
+
+// A corner of the triangle before is taken over only where it is the same
+// corner: the same point, texture coordinate and tangent frame. Each
+// triangle comes out as it does with an unrelated triangle before it (far
+// off, sharing nothing), from a flat quad's second triangle to one bent
+// off the first along their edge, one whose shared points take other
+// texture coordinates in the same frame, and one cut by the near plane.
+TEST(FrameGeometry, ATriangleComesOutTheSameWhateverTriangleCameBefore) {
+  struct Case {
+    const char* name;
+    std::vector<float> points;         // 0 ... 3, then the far triangle's 4 ... 6
+    std::vector<std::int32_t> second;  // the second triangle's corners
+  };
+  const std::vector<float> far{40, 40, 60, 41, 40, 60, 40, 41, 60};
+  const Case cases[] = {
+      {"a flat quad", {0, 0, 10, 2, 0, 10, 2, 2, 10, 0, 2, 10}, {0, 0, 2, 2, 3, 3}},
+      {"bent along the edge", {0, 0, 10, 2, 0, 10, 2, 2, 10, 0, 2, 7}, {0, 0, 2, 2, 3, 3}},
+      {"the same frame, other coordinates at the shared points", {0, 0, 10, 2, 0, 10, 2, 2, 10, 0, 2, 10},
+       {0, 4, 2, 6, 3, 7}},
+      {"cut by the near plane", {0, 0, 10, 2, 0, 10, 2, 2, 0.5f, 0, 2, 10}, {0, 0, 2, 2, 3, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto prepared = [&](bool far_between) {
+      Mesh mesh;
+      mesh.points = c.points;
+      mesh.points.insert(mesh.points.end(), far.begin(), far.end());
+      // The quad's coordinates, and the same a quarter along.
+      mesh.tex_coords = {0, 0, 0.5f, 0, 0.5f, 0.5f, 0, 0.5f, 0.25f, 0.25f, 0.75f, 0.25f, 0.75f, 0.75f, 0.25f, 0.75f};
+      mesh.faces = {0, 0, 1, 1, 2, 2};
+      if (far_between) mesh.faces.insert(mesh.faces.end(), {4, 0, 5, 1, 6, 2});
+      for (std::size_t k = 0; k < 3; ++k) mesh.faces.insert(mesh.faces.end(), {c.second[k * 2], c.second[k * 2 + 1]});
+      Scene3D scene;
+      const SceneNodeId root = scene.add_node(Group{});
+      const SceneNodeId camera = scene.add_node(Camera{90, 1, 100});
+      const SceneNodeId view = scene.add_node(MeshView{2, scene.add_mesh(std::move(mesh)), scene.add_material({})});
+      scene.node(view).translate = {0.25, -0.5, 0};
+      scene.attach(root, view);
+      const SceneNodeId light = scene.add_node(PointLight{1, 1, 1, 100, 1, 0, 0});
+      scene.node(light).translate = {3, -2, 1};
+      scene.attach(root, light);
+      ViewParams params;
+      params.width = 64;
+      params.height = 64;
+      params.camera = camera;
+      return mesh::prepare_frame(scene, root, params);
+    };
+    const PreparedFrame next = prepared(false);
+    PreparedFrame apart = prepared(true);
+    // Without the far triangle (all its corners at z = 60), as they came.
+    std::erase_if(apart.triangles, [](const FrameTriangle& t) { return t.vertices[0].inv_z < 0.02; });
+    ASSERT_EQ(apart.triangles.size(), next.triangles.size());
+    ASSERT_GE(next.triangles.size(), 2u);
+    const auto same = [](const FrameTriangle& a, const FrameTriangle& b) {
+      for (std::size_t k = 0; k < 3; ++k) {
+        const FrameVertex &x = a.vertices[k], &y = b.vertices[k];
+        if (std::memcmp(&x.u, &y.u, 5 * sizeof(double)) != 0 || x.eye != y.eye || x.lights != y.lights) return false;
+      }
+      return a.min_y == b.min_y && a.max_y == b.max_y;
+    };
+    for (std::size_t i = 0; i < next.triangles.size(); ++i) {
+      EXPECT_TRUE(same(next.triangles[i], apart.triangles[i])) << "triangle " << i;
+    }
+  }
 }
 
 // A detached source is the scene as it was taken: the frame prepared from

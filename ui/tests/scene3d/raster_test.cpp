@@ -633,11 +633,14 @@ TEST(Rasteriser, ABandNoTriangleReachesIsFilledDirectly) {
   EXPECT_EQ(output, std::vector<std::uint32_t>(8 * kFrameSize, 0xFF0000FF));
   EXPECT_EQ(samples[0], 0xFFFF0000u) << "the margin triangle cleared and drew the band";
   EXPECT_EQ(depth[0], kFarDepth);
-  frame.triangles[0].max_y = 6.5f;  // now beyond the margin
+  frame.triangles[0].max_y = 6.5f;  // now beyond the margin: another frame
   std::fill(samples.begin(), samples.end(), 0x12345678);
   std::fill(output.begin(), output.end(), 1);
-  shared.bands.push_back({samples, depth, 8, output});
-  rasterize(shared);
+  RasterShared next;
+  next.frame = &frame;
+  next.fill_argb = shared.fill_argb;
+  next.bands.push_back({samples, depth, 8, output});
+  rasterize(next);
   EXPECT_EQ(samples[0], 0x12345678u) << "neither cleared nor drawn";
   EXPECT_EQ(output, std::vector<std::uint32_t>(8 * kFrameSize, 0xFF0000FF));
 }

@@ -4,6 +4,7 @@
 // once and resolves the samples into ARGB pixels. Any number of threads
 // draw the bands of one frame at once.
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -34,12 +35,18 @@ struct BandCounts {
   std::uint64_t one_texel = 0;    // pixels shaded from their triangle's one texel, none fetched
 };
 
-// What the threads drawing one frame share.
+// What the threads drawing one frame share (a frame changed after it was
+// drawn is drawn with another).
 struct RasterShared {
   std::mutex lock;
   std::vector<Band> bands;  // taken from the end
   const PreparedFrame* frame = nullptr;
   std::uint32_t fill_argb = 0;
+  // Each triangle's least and greatest y, side by side, so that a band
+  // finds the triangles reaching it without reading each whole: put
+  // together by the first thread to take a band.
+  std::vector<std::array<float, 2>> rows_of;
+  bool rows_known = false;
   // Pixels whose samples this rasteriser (not the reference) tested, and
   // of those the pixels it shaded.
   std::atomic<std::uint64_t> tested{0};
