@@ -165,7 +165,13 @@ dori_canvas::gfx::Rect reach_of(const DrawCmd& c) {
   };
   switch (c.kind) {
     case DrawKind::Glow: {
-      // A heart reaches 1.4 of its size, a sparkle's cross 1.1.
+      // A round glow is its texture's square, a flat one that square
+      // squashed to 0.22 of its width a side (a unit of slack round both
+      // for their edge pixels); a heart reaches 1.4 of its size, an ellipse
+      // its size, a sparkle's cross 1.1.
+      const double s = std::max(c.size, 1.0);
+      if (c.style == effects::kGlowRound) return around(c.x, c.y, s + 1, s + 1);
+      if (c.style == effects::kGlowFlat) return around(c.x, c.y, s + 1, 0.22 * s + 1);
       const double l = std::max(c.size, 1.5) * 1.4;
       return around(c.x, c.y, l, l);
     }

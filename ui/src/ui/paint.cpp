@@ -36,6 +36,7 @@ namespace {
 using dori_canvas::gfx::Canvas;
 using dori_canvas::gfx::FilterPtr;
 using dori_canvas::gfx::Matrix;
+using dori_canvas::gfx::Matrix3;
 using dori_canvas::gfx::Path;
 using dori_canvas::gfx::Point;
 using dori_canvas::gfx::Rect;
@@ -171,6 +172,41 @@ bool warps(const css::EffectPtr& effect) {
 // Slack around a node's box for anti-aliased and outside edges.
 constexpr double kEdgeSlack = 4;
 
+// The projective map a perspective effect puts on the node's drawing, in
+// its own units: its box onto the effect's four corners.
+std::optional<Matrix3> warp_of(const Ui& ui, NodeId id, const css::PerspectiveTransform& p) {
+  const Bounds b = ui.bounds_in_local(id);
+  const std::array<Point, 4> from{{{0, 0}, {b.width, 0}, {b.width, b.height}, {0, b.height}}};
+  const std::array<Point, 4> to{{{p.upper_left_x, p.upper_left_y},
+                                 {p.upper_right_x, p.upper_right_y},
+                                 {p.lower_right_x, p.lower_right_y},
+                                 {p.lower_left_x, p.lower_left_y}}};
+  return Matrix3::quad_to_quad(from, to);
+}
+
+// Where a warped node changes pixels, in its own units: the box of what it
+// draws before the warp (a repaint that holds all of it draws all of it
+// into the warp's picture) and the box round that box's corners warped,
+// with edge slack for the resampling. None when the warp takes a corner
+// over the horizon: its pixels may fall anywhere.
+std::optional<Rect> warped_reach(const Matrix3& warp, const Rect& drawn) {
+  std::array<Point, 4> corners{{{drawn.left, drawn.top}, {drawn.right, drawn.top}, {drawn.right, drawn.bottom},
+                                {drawn.left, drawn.bottom}}};
+  double side = 0;
+  for (Point& c : corners) {
+    const double w = warp.m[6] * c.x + warp.m[7] * c.y + warp.m[8];
+    if (!(std::fabs(w) > 1e-12) || (side != 0 && (w > 0) != (side > 0))) return std::nullopt;
+    side = w;
+    const std::optional<Point> q = warp.map(c);
+    if (!q) return std::nullopt;
+    c = *q;
+  }
+  const Rect warped = Rect::bounding(corners).outset(kEdgeSlack, kEdgeSlack);
+  if (!warped.finite()) return std::nullopt;
+  return Rect{std::min(drawn.left, warped.left), std::min(drawn.top, warped.top), std::max(drawn.right, warped.right),
+              std::max(drawn.bottom, warped.bottom)};
+}
+
 std::optional<Rect> paint_extent(const Ui& ui, NodeId id);
 
 // Where a node's drawing and its children's reach before its effect, in
@@ -231,12 +267,17 @@ std::optional<Extent> extent_of(const Ui& ui, NodeId id) {
   return Extent{memo.content, memo.picture};
 }
 
-// The content box grown by what the node's effect adds around it.
+// The content box grown by what the node's effect adds around it; for a
+// warp, the warp's reach (of the box its input spreads).
 std::optional<Rect> paint_extent(const Ui& ui, NodeId id) {
   const css::EffectPtr& effect = ui.node(id)->computed->effect;
-  if (warps(effect)) return std::nullopt;
   const std::optional<Extent> e = extent_of(ui, id);
   if (!e) return std::nullopt;
+  if (warps(effect)) {
+    const auto& p = std::get<css::PerspectiveTransform>(effect->value);
+    const std::optional<Matrix3> warp = warp_of(ui, id, p);
+    return warp ? warped_reach(*warp, spread(e->content, p.input)) : std::nullopt;
+  }
   return spread(e->content, effect);
 }
 
@@ -256,7 +297,8 @@ std::optional<Rect> clip_reach(const Ui& ui, const std::optional<NodeId>& clip) 
 // included), carried up to window coordinates through its ancestors, each
 // clip above cutting it (a turning picture larger than the card that
 // clips it changes the card's pixels alone) and each effect above widening
-// it; none when a warp can put its pixels anywhere.
+// it, a warp above making it the warp's reach; none when a warp can put its
+// pixels anywhere.
 std::optional<Rect> carried_to_window(const Ui& ui, NodeId id, std::optional<Rect> drawn) {
   for (const node::Node* n = ui.node(id); drawn;) {
     drawn = ui.local_transform(id).map_rect(*drawn);
@@ -266,8 +308,8 @@ std::optional<Rect> carried_to_window(const Ui& ui, NodeId id, std::optional<Rec
     id = *up;
     if (const std::optional<Rect> reach = clip_reach(ui, n->clip)) drawn = meet(drawn->sorted(), *reach);
     const css::EffectPtr& effect = n->computed->effect;
-    if (warps(effect)) return std::nullopt;
-    drawn = spread(*drawn, effect);
+    // A change under a warp changes pixels anywhere in the warp's reach.
+    drawn = warps(effect) ? paint_extent(ui, id) : spread(*drawn, effect);
   }
   return drawn;
 }
@@ -279,7 +321,7 @@ std::optional<Rect> drawn_in_window(const Ui& ui, NodeId id) { return carried_to
 constexpr std::size_t kMostUnpainted = 1 << 14;
 
 // Adds a box in window coordinates, inside the window, to its changed
-// area; all of the window for none (a warp above).
+// area; all of the window for none (a warp above over the horizon).
 void add_in_window(Window& w, const std::optional<Rect>& drawn) {
   if (!drawn) {
     w.full_repaint = true;
@@ -1183,13 +1225,7 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   const paint::GlyphsAtRest glyphs(growing_node(*this, id, *n, outer, canvas.total_matrix()));
   if (effect) {
     if (const auto* p = std::get_if<css::PerspectiveTransform>(&effect->value)) {
-      const Bounds b = bounds_in_local(id);
-      const std::array<Point, 4> from{{{0, 0}, {b.width, 0}, {b.width, b.height}, {0, b.height}}};
-      const std::array<Point, 4> to{{{p->upper_left_x, p->upper_left_y},
-                                     {p->upper_right_x, p->upper_right_y},
-                                     {p->lower_right_x, p->lower_right_y},
-                                     {p->lower_left_x, p->lower_left_y}}};
-      if (auto warp = dori_canvas::gfx::Matrix3::quad_to_quad(from, to)) canvas.save_warp(*warp);
+      if (const std::optional<Matrix3> warp = warp_of(*this, id, *p)) canvas.save_warp(*warp);
     }
   }
   if (!effect && tag != node::KindTag::Group) {
@@ -1423,7 +1459,7 @@ void Ui::add_dirty_part_in(std::size_t index, NodeId id, const Rect& local) {
   }
   // Of the node's own drawing only the part, spread by its own effect.
   const css::EffectPtr& effect = n->computed->effect;
-  add_in_window(w, warps(effect) ? std::optional<Rect>{} : carried_to_window(*this, id, spread(local, effect)));
+  add_in_window(w, warps(effect) ? drawn_in_window(*this, id) : carried_to_window(*this, id, spread(local, effect)));
 }
 
 void Ui::place_unpainted(std::size_t index) {

@@ -258,6 +258,43 @@ TEST(EffectShapes, EllipsesTurnWithColourAndDepth) {
   }
 }
 
+// Each glow paints inside the box its command says it reaches (the box the
+// aura's canvases are sized by), and a round or flat glow's box is its
+// picture's, not a square as large as a heart's: a flat glow under the
+// figure made the canvases reach far below the feet.
+TEST(EffectShapes, EachGlowPaintsInsideItsReachAndARoundOrFlatOneNoFurther) {
+  const struct {
+    const char* what;
+    std::uint32_t style;
+    double widest, tallest;  // the reach's half sides at most
+  } cases[] = {
+      {"round", effects::kGlowRound, 21, 21},
+      {"flat", effects::kGlowFlat, 21, 5.4},
+      {"sparkle", effects::kGlowSparkle, 28, 28},
+      {"heart", effects::kGlowHeart, 28, 28},
+      {"ellipse", effects::kGlowEllipse, 28, 28},
+  };
+  for (const auto& c : cases) {
+    const DrawCmd cmd = command(DrawKind::Glow, c.style, 20);
+    const Painted p = paint({cmd});
+    const std::optional<dori_canvas::gfx::Rect> reach = painted_box(std::vector<DrawCmd>{cmd});
+    ASSERT_TRUE(reach) << c.what;
+    int inked = 0;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        if (p.alpha(x, y) == 0) continue;
+        ++inked;
+        EXPECT_TRUE(x >= std::floor(reach->left) && x + 1 <= std::ceil(reach->right) && y >= std::floor(reach->top) &&
+                    y + 1 <= std::ceil(reach->bottom))
+            << c.what << " paints (" << x << ", " << y << ") outside its reach";
+      }
+    }
+    EXPECT_GT(inked, 0) << c.what;
+    EXPECT_LE(reach->width() / 2, c.widest) << c.what;
+    EXPECT_LE(reach->height() / 2, c.tallest) << c.what;
+  }
+}
+
 TEST(EffectShapes, SizesBelowTheMinimumsAreRaised) {
   const auto with = [](DrawCmd c, double size) {
     c.size = size;

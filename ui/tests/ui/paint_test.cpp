@@ -1992,19 +1992,47 @@ TEST(Repaint, ANeighbourRepaintsWhatANodeDrawsOverItsArea) {
   }
 }
 
-// A warp may put what changed anywhere: the whole window is repainted.
+// A change under a warp repaints the warp's reach: the box of what the
+// warped node draws and the box round its warped corners, not the whole
+// window (a door swung open on the advent calendar, whose sheen moves on
+// under the warp, repainted the whole window at every step), and shows what
+// a whole paint shows.
 TEST(Repaint, AChangeUnderAWarpRepaintsWhereTheWarpPutsIt) {
-  Repainted r(1);
-  const NodeId warped = r.put("", 10, 10, 20, 20);
   css::PerspectiveTransform far;
   far.upper_left_x = far.lower_left_x = 80;
-  far.upper_right_x = far.lower_right_x = 120;
+  far.upper_right_x = far.lower_right_x = 100;
   far.lower_left_y = far.lower_right_y = 40;
-  r.s.ui.set_effect(warped, std::make_shared<const css::Effect>(css::Effect{far}));
-  const NodeId child = r.put("-fx-background-color: blue;", 0, 0, 20, 20, warped);
-  r.first_frame();
-  r.s.ui.set_style(child, "-fx-background-color: lime;");
-  EXPECT_TRUE(r.matches_whole_paint());
+  // Swung open about its left edge, its far side lifted.
+  css::PerspectiveTransform swung;
+  swung.upper_right_x = swung.lower_right_x = 20 * std::cos(1.45);
+  swung.upper_right_y = -4;
+  swung.lower_right_y = 24;
+  swung.lower_left_y = 20;
+  const struct {
+    const char* name;
+    css::PerspectiveTransform warp;
+    // Where the repaint ends at most in the 140 x 120 window: the warped
+    // box, and the edge slack round the node's box warped with it.
+    double right, bottom;
+  } cases[] = {{"moved away", far, 10 + 100 + 10, 10 + 40 + 20}, {"swung open", swung, 10 + 20 + 10, 10 + 24 + 16}};
+  for (const double scale : {1.0, 2.0}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+      Repainted r(scale);
+      const NodeId warped = r.put("", 10, 10, 20, 20);
+      r.s.ui.set_effect(warped, std::make_shared<const css::Effect>(css::Effect{c.warp}));
+      const NodeId child = r.put("-fx-background-color: blue;", 0, 0, 20, 20, warped);
+      r.first_frame();
+      r.s.ui.set_style(child, "-fx-background-color: lime;");
+      r.s.ui.layout();
+      const std::optional<dori_canvas::gfx::Rect> area = r.s.ui.changed_area(r.s.window);
+      ASSERT_TRUE(area);
+      EXPECT_LE(area->right, c.right) << "not the whole window";
+      EXPECT_LE(area->bottom, c.bottom);
+      EXPECT_GE(area->left, 10 - 6);
+      EXPECT_TRUE(r.matches_whole_paint());
+    }
+  }
 }
 
 // Content that shrinks or moves without its node being moved: a partial
