@@ -65,6 +65,7 @@ using dori_ui::ui::Ui;
 [[maybe_unused]] const dori_ui::app::QuitWatchdog kReplaced = dori_ui::app::set_quit_watchdog(nullptr);
 
 constexpr auto kSpan = std::chrono::seconds(20);
+constexpr std::int64_t kWorldSeed = 12345;
 
 enum class Case {
   AdventReveal,
@@ -262,7 +263,9 @@ bool set_up(Case c, testing::LiveShell& shell, const dori_ui::app::Wake& wake, c
         testing::xdotool({"key", "Right"});
         if (c == Case::SnakePlaying || c == Case::BlocksPlaying) return true;
       } else if (c == Case::ArcadePlaying) {
-        // The player walks right all the while: a held key is play.
+        // The player walks right all the while through the world of one
+        // seed, so that runs compare: a held key is play.
+        if (!on_ui(wake, [](Ui&) { testing::real_arcade()->world.reset(kWorldSeed); })) return false;
         testing::xdotool({"keydown", "d"});
         return true;
       }

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/canvas/gfx/target.hpp"
 #include "dori/java_cast.hpp"
 #include "dori/splitmix64.hpp"
@@ -169,14 +172,39 @@ void hills(const Palette& palette, dori_canvas::gfx::Canvas& canvas, ctx::State&
     const double scale = 0.32 * h;
     state.fill = palette.hill_colors[k];
     const bool trees = layer.tree_height > 0 && palette.tree_density > 0.05;
+    // On whole pixels the opaque columns between two trees are filled in
+    // one: filled one after another in one opaque colour, their union is
+    // that colour all the same. A tree is drawn between the columns on
+    // each side of it, as before.
+    const bool together = reuse_pictures(canvas, state) && palette.hill_colors[k].opacity == 1 && h == std::floor(h);
+    const dori_canvas::gfx::Matrix& m = canvas.total_matrix();
+    std::vector<dori_canvas::gfx::Rect> columns;
+    const auto fill_columns = [&] {
+      if (columns.empty()) return;
+      const int saved = canvas.save();
+      canvas.clip_boxes(columns);
+      canvas.draw_paint(ctx::Context::make_paint(state, state.fill, dori_canvas::gfx::Rect{0, 0, w, h}));
+      canvas.restore_to_count(saved);
+      columns.clear();
+    };
     for (double c = -12 - std::fmod(o, 12); c < w + 12; c += 12) {
       const double u = o + c;
       const double top = 12 * round_half_up((base - (hill_noise(k, u / scale) - 0.5) * 2 * amplitude) / 12);
-      if (h - top > 0) ctx::Context::fill_rect(canvas, state, std::floor(c), top, 13, h - top);
+      if (h - top > 0) {
+        if (together) {
+          columns.push_back({std::floor(c) + m.x0, top + m.y0, std::floor(c) + 13 + m.x0, h + m.y0});
+        } else {
+          ctx::Context::fill_rect(canvas, state, std::floor(c), top, 13, h - top);
+        }
+      }
       if (!trees) continue;
       const double q = unit(0x28b7bd766a05068bULL + k * kGamma + cell(u / 12) * kM1);
-      if (q < 0.22 * palette.tree_density) pine(canvas, state, layer, c, top, q);
+      if (q < 0.22 * palette.tree_density) {
+        fill_columns();
+        pine(canvas, state, layer, c, top, q);
+      }
     }
+    fill_columns();
     if (k == 1 && w > 0 && h > 0) {
       const double y0 = 0.57 * h + p;
       fill(canvas, state,
@@ -210,9 +238,15 @@ void draw_sky(Palette& palette, dori_canvas::gfx::Canvas& canvas, ctx::State& st
     return;
   }
   if (!palette.sky_picture || palette.sky_picture.width() != w || palette.sky_picture.height() != h) {
-    ctx::Context layer(w, h);
-    if (dori_canvas::gfx::Canvas* into = layer.canvas()) fill(*into, layer.state, *palette.sky_gradient, 0, 0, w, h);
-    palette.sky_picture = layer.snapshot();
+    // Filled into a surface whose pixels become the picture, uncopied.
+    std::unique_ptr<dori_canvas::gfx::Surface> layer = dori_canvas::gfx::Surface::make(static_cast<int>(w), static_cast<int>(h));
+    if (!layer) {
+      fill(canvas, state, *palette.sky_gradient, 0, 0, w, h);
+      return;
+    }
+    ctx::State fresh;
+    fill(layer->canvas(), fresh, *palette.sky_gradient, 0, 0, w, h);
+    palette.sky_picture = dori_canvas::gfx::Surface::into_image(std::move(layer));
     palette.sky_opaque = opaque(palette.sky_picture);
   }
   // An opaque picture over anything leaves itself: it is copied.

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/world/items/table.hpp"
 #include "dori/world/world/overworld.hpp"
 
@@ -157,6 +158,16 @@ std::uint32_t darkness_rgb(const WorldGame& world) {
 
 namespace {
 
+// Adds a row's box to boxes of rows from the top, joined to the box above
+// when it spans the same columns.
+void add_row(std::vector<dori_canvas::gfx::Rect>& boxes, const dori_canvas::gfx::Rect& row) {
+  if (!boxes.empty() && boxes.back().left == row.left && boxes.back().right == row.right && boxes.back().bottom == row.top) {
+    boxes.back().bottom = row.bottom;
+  } else {
+    boxes.push_back(row);
+  }
+}
+
 // The parts of the darkness's stretch at `t` pixels a cell that are not
 // wholly clear, as bands of cell rows: a cell's pixels take their colour
 // from the cells round it, so a clear cell two cells from any dark one
@@ -187,10 +198,51 @@ std::vector<dori_canvas::gfx::Rect> dark_parts(const dori_canvas::image::Image& 
     if (first > last) continue;
     const double left = std::max(0, first - kReach) * t;
     const double right = (std::min(w - 1, last + kReach) + 1) * t;
-    if (!parts.empty() && parts.back().left == left && parts.back().right == right && parts.back().bottom == j * t) {
-      parts.back().bottom = (j + 1) * t;
-    } else {
-      parts.push_back({left, j * t, right, (j + 1) * t});
+    add_row(parts, {left, j * t, right, (j + 1) * t});
+  }
+  return parts;
+}
+
+// The cells of a new stretch whose pixels must be stretched afresh, as
+// boxes of layer pixels, when the kept stretch's cells began `shift` cells
+// from these. At exact steps a pixel takes its colour from the two nearest
+// cells on each axis, and at the picture's edge from the edge cell twice:
+// a cell's pixels are the kept stretch's, moved, when the cells round it
+// are the same cells with the same colours and neither it nor its kept
+// place lies on an edge.
+std::vector<dori_canvas::gfx::Rect> restretched_parts(std::span<const std::uint32_t> before,
+                                                      std::span<const std::uint32_t> now, std::int32_t w,
+                                                      std::int32_t h, std::int32_t shift_x, std::int32_t shift_y,
+                                                      double t) {
+  const auto at = [w](std::int32_t i, std::int32_t j) {
+    return static_cast<std::size_t>(j) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i);
+  };
+  const auto edge = [w, h](std::int32_t i, std::int32_t j) { return i <= 0 || j <= 0 || i >= w - 1 || j >= h - 1; };
+  std::vector<std::uint8_t> changed(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+  for (std::int32_t j = 0; j < h; ++j) {
+    for (std::int32_t i = 0; i < w; ++i) {
+      const std::int32_t bi = i + shift_x;
+      const std::int32_t bj = j + shift_y;
+      const bool same = bi >= 0 && bj >= 0 && bi < w && bj < h && before[at(bi, bj)] == now[at(i, j)];
+      if (same) {
+        if (edge(i, j) || edge(bi, bj)) changed[at(i, j)] = 1;
+        continue;
+      }
+      for (std::int32_t y = std::max(0, j - 1); y <= std::min(h - 1, j + 1); ++y) {
+        for (std::int32_t x = std::max(0, i - 1); x <= std::min(w - 1, i + 1); ++x) changed[at(x, y)] = 1;
+      }
+    }
+  }
+  std::vector<dori_canvas::gfx::Rect> parts;
+  for (std::int32_t j = 0; j < h; ++j) {
+    for (std::int32_t i = 0; i < w;) {
+      if (changed[at(i, j)] == 0) {
+        ++i;
+        continue;
+      }
+      const std::int32_t from = i;
+      while (i < w && changed[at(i, j)] != 0) ++i;
+      add_row(parts, {from * t, j * t, i * t, (j + 1) * t});
     }
   }
   return parts;
@@ -198,16 +250,25 @@ std::vector<dori_canvas::gfx::Rect> dark_parts(const dori_canvas::image::Image& 
 
 }  // namespace
 
-// The darkness picture stretched smoothly over its cells. The stretch is
-// kept while the pixels and the tile size stay, for a tile size whose
-// sampling steps are exact in the raster's fixed point (a power of two):
-// the camera then moves the same picture by whole pixels. Shaken by a
-// fraction of a pixel, it is stretched where it lands.
+// The darkness picture stretched smoothly over its cells, which begin at
+// cell (x0, y0). The stretch is kept while the pixels and the tile size
+// stay, for a tile size whose sampling steps are exact in the raster's
+// fixed point (a power of two): the camera then moves the same picture by
+// whole pixels, and a view moved by whole cells moves the kept stretch and
+// stretches afresh only round the cells it changed. Shaken by a fraction
+// of a pixel, it is stretched where it lands.
 void draw_darkness(WorldGame& world, draw::Canvas& canvas, draw::State& state, std::vector<std::uint32_t> pixels,
-                   std::uint32_t w, std::uint32_t h, double sx, double sy) {
+                   std::uint32_t w, std::uint32_t h, std::int32_t x0, std::int32_t y0, double sx, double sy) {
   const bool same_cells = world.dark_cache && world.dark_cache->width() == w && world.dark_cache->height() == h;
   if (!same_cells) world.dark_cache = std::make_shared<dori_canvas::image::Image>(w, h);
+  // The stretch before, with its cells, when only its place may have moved.
+  dori_canvas::gfx::Image before;
+  std::vector<std::uint32_t> before_cells;
   if (!same_cells || !std::equal(pixels.begin(), pixels.end(), world.dark_cache->pixels().begin())) {
+    if (same_cells && world.dark_layer) {
+      before = std::move(world.dark_layer);
+      before_cells.assign(world.dark_cache->pixels().begin(), world.dark_cache->pixels().end());
+    }
     world.dark_cache->copy_from(pixels);
     world.dark_layer = {};
   }
@@ -222,12 +283,39 @@ void draw_darkness(WorldGame& world, draw::Canvas& canvas, draw::State& state, s
     return;
   }
   if (!world.dark_layer || world.dark_layer_tile != t) {
-    ctx::Context layer(tw, th);
-    if (draw::Canvas* into = layer.canvas()) {
-      ctx::Context::draw_image(*into, state, *world.dark_cache, 0, 0, w, h, 0, 0, tw, th);
+    std::vector<dori_canvas::gfx::Rect> parts;
+    const bool movable = before && world.dark_layer_tile == t;
+    if (movable) {
+      parts = restretched_parts(before_cells, pixels, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h),
+                                x0 - world.dark_x0, y0 - world.dark_y0, t);
     }
-    world.dark_layer = layer.snapshot();
+    std::unique_ptr<dori_canvas::gfx::Surface> layer =
+        dori_canvas::gfx::Surface::make(static_cast<int>(tw), static_cast<int>(th));
+    if (layer) {
+      draw::Canvas& into = layer->canvas();
+      const int saved = into.save();
+      if (movable) {
+        dori_canvas::gfx::Paint copy;
+        copy.blend = dori_canvas::gfx::BlendMode::Src;
+        const double dx = (world.dark_x0 - x0) * t;
+        const double dy = (world.dark_y0 - y0) * t;
+        into.draw_image_rect(before, {0, 0, tw, th}, {dx, dy, dx + tw, dy + th}, dori_canvas::gfx::Sampling::Nearest, copy,
+                             false);
+        if (!parts.empty()) {
+          into.clip_boxes(parts);
+          into.clear(dori_canvas::gfx::Rgba{0, 0, 0, 0});
+        }
+        for (const dori_canvas::gfx::Rect& part : parts) world.dark_cells_stretched += part.width() * part.height() / (t * t);
+      } else {
+        world.dark_cells_stretched += static_cast<double>(w) * h;
+      }
+      if (!movable || !parts.empty()) ctx::Context::draw_image(into, state, *world.dark_cache, 0, 0, w, h, 0, 0, tw, th);
+      into.restore_to_count(saved);
+      world.dark_layer = dori_canvas::gfx::Surface::into_image(std::move(layer));
+    }
     world.dark_layer_tile = t;
+    world.dark_x0 = x0;
+    world.dark_y0 = y0;
     world.dark_parts = dark_parts(*world.dark_cache, t);
   }
   state.image_smoothing = false;
@@ -252,7 +340,7 @@ void light_frame(WorldGame& world, draw::Canvas& canvas, draw::State& state, con
     }
   }
   const auto [sx, sy] = draw::screen_point(world, range.x0, range.y0);
-  draw_darkness(world, canvas, state, std::move(pixels), w, h, sx, sy);
+  draw_darkness(world, canvas, state, std::move(pixels), w, h, range.x0, range.y0, sx, sy);
   draw_glows(world, canvas, state, range, time);
 }
 

@@ -142,6 +142,41 @@ TEST(KeptPictures, TheShaftsShapesAreKeptAndTheClearSkyLeftOut) {
   EXPECT_LT(area, 0.8 * t.kept.dark_layer.width() * t.kept.dark_layer.height());
 }
 
+// A view moved by whole cells moves the darkness's kept stretch and
+// stretches afresh only the cells round what changed (and the edges):
+// in a cave at the launcher's size, where most cells are dark.
+TEST(KeptPictures, AViewMovedByWholeCellsStretchesOnlyTheDarknessItChanged) {
+  Twin t(1534, 938);
+  t.both([](WorldGame& w) {
+    const auto [x, y] = testing::cave_spot(w);
+    stand_at(w, x + 0.5, y + 1 - 0.001);
+  });
+  ASSERT_EQ(t.frame(1.0), 0u);
+  ASSERT_TRUE(t.kept.dark_cache);
+  const double cells = static_cast<double>(t.kept.dark_cache->width()) * t.kept.dark_cache->height();
+  EXPECT_EQ(t.kept.dark_cells_stretched, cells) << "the first frame stretches every cell";
+  const struct {
+    double dx;
+    double dy;
+  } moves[] = {{1, 0}, {1, 0}, {0, 1}, {-2, -1}, {3, 2}, {0.5, 0}};
+  double time = 1.0;
+  for (const auto& move : moves) {
+    const double before = t.kept.dark_cells_stretched;
+    t.both([&](WorldGame& w) {
+      w.cam_x += move.dx;
+      w.cam_y += move.dy;
+    });
+    time += 0.016;
+    EXPECT_EQ(t.frame(time), 0u) << "moved by " << move.dx << ", " << move.dy;
+    EXPECT_LT(t.kept.dark_cells_stretched - before, 0.6 * cells) << "moved by " << move.dx << ", " << move.dy;
+  }
+  // A light put down in the middle of the view changes the cells round it.
+  t.both([](WorldGame& w) {
+    w.set_block(w.level, static_cast<std::int32_t>(std::floor(w.px)) + 2, static_cast<std::int32_t>(std::floor(w.py)), world::tile::kTorch);
+  });
+  EXPECT_EQ(t.frame(time + 0.016), 0u) << "a torch lit";
+}
+
 TEST(KeptPictures, TheArcadeFrameWithItsVignetteComesOutAsDrawnAfresh) {
   KeepSwitch restore;
   testing::register_arcade_fonts();

@@ -235,8 +235,7 @@ class Arcade {
   // The pictures the frames keep (the vignette, the sky, the darkness's
   // stretch, the terrain), given back when the arcade closes.
   void drop_kept_pictures();
-  // Draws it: where pictures are reused, only the parts that darken
-  // anything, the bands left and right of its clear middle.
+  // Draws it: where pictures are reused, black through its kept alpha.
   void draw_vignette(dori_canvas::gfx::Canvas& canvas, const dori_canvas::context::State& state, double w, double h);
 
   std::unique_ptr<SaveWriter> writer_;

@@ -245,6 +245,10 @@ struct WorldGame {
   // pixels and the tile size stay: the camera moves it by whole pixels.
   dori_canvas::gfx::Image dark_layer;
   double dark_layer_tile = 0;
+  // The cell its top-left pixel stretches, and the cells stretched so far.
+  std::int32_t dark_x0 = 0;
+  std::int32_t dark_y0 = 0;
+  double dark_cells_stretched = 0;
   // The parts of the darkness's stretch that are not wholly clear.
   std::vector<dori_canvas::gfx::Rect> dark_parts;
   // The light shafts' shapes for the view's size, each from its corner.
