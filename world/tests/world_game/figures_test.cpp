@@ -103,6 +103,14 @@ TEST(Weather, MistBandsStartAtTheWrappedOffsetAndMotesPickTheirLayer) {
   draw::draw_mist_band(w, *c.canvas(), c.state, shared::unpack(0x8A7AA0), 10, 40, 0, 0.5);
   draw::draw_mist_band(w, *c.canvas(), c.state, shared::unpack(0x8A7AA0), 60, 20, 3, 0.5);
   EXPECT_EQ(w.mist_textures.size(), 1U) << "one picture per colour";
+  // The sky's tint moving through many colours keeps only the latest few.
+  const auto* first = w.mist_textures.front().second.get();
+  for (std::uint32_t step = 1; step <= 40; ++step) {
+    draw::draw_mist_band(w, *c.canvas(), c.state, shared::unpack(0x8A7AA0 + step), 10, 40, 0, 0.5);
+    draw::draw_mist_band(w, *c.canvas(), c.state, shared::unpack(0x8A7AA0), 60, 20, 3, 0.5);
+  }
+  EXPECT_EQ(w.mist_textures.size(), WorldGame::kMistTextures);
+  EXPECT_EQ(w.mist_textures.front().second.get(), first) << "a colour drawn every frame is kept";
   EXPECT_EQ(c.state.global_alpha, 1);
   EXPECT_FALSE(c.state.image_smoothing);
 }

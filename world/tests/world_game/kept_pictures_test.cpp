@@ -194,7 +194,7 @@ TEST(KeptPictures, TheArcadeFrameWithItsVignetteComesOutAsDrawnAfresh) {
     }
     fresh.snake = kept.snake;
     fresh.blocks = kept.blocks;
-    for (const auto [width, height] : {std::pair{300.0, 200.0}, std::pair{333.0, 200.0}, std::pair{1534.0, 938.0}}) {
+    for (const auto& [width, height] : {std::pair{300.0, 200.0}, std::pair{333.0, 200.0}, std::pair{1534.0, 938.0}}) {
       kept.resize(width, height);
       fresh.resize(width, height);
       shared::keep_pictures(true);

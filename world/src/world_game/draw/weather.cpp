@@ -69,6 +69,19 @@ std::shared_ptr<const dori_canvas::image::Image> paint_mist(std::uint32_t key) {
   return std::make_shared<const dori_canvas::image::Image>(dori_canvas::image::Image::from_pixels(256, 64, std::move(px)));
 }
 
+// The band's picture of the colour, made when it is not among the latest.
+const dori_canvas::image::Image& mist_texture(WorldGame& world, std::uint32_t key) {
+  auto& kept = world.mist_textures;
+  const auto found = std::find_if(kept.begin(), kept.end(), [key](const auto& entry) { return entry.first == key; });
+  if (found != kept.end()) {
+    std::rotate(kept.begin(), found, found + 1);
+  } else {
+    if (kept.size() >= WorldGame::kMistTextures) kept.pop_back();
+    kept.emplace(kept.begin(), key, paint_mist(key));
+  }
+  return *kept.front().second;
+}
+
 }  // namespace
 
 bool ambient_in_layer(std::uint32_t kind, std::int32_t layer) { return front_layer(kind) == (layer == 1); }
@@ -90,14 +103,13 @@ void draw_mist_band(WorldGame& world, Canvas& canvas, State& state, Colour colou
                     double offset, double alpha) {
   const auto channel = [](float c) { return static_cast<std::uint32_t>(dori::java::to_int(255.0 * c)) & 0xFF; };
   const std::uint32_t key = channel(colour.red) << 16 | channel(colour.green) << 8 | channel(colour.blue);
-  auto it = world.mist_textures.find(key);
-  if (it == world.mist_textures.end()) it = world.mist_textures.emplace(key, paint_mist(key)).first;
+  const dori_canvas::image::Image& texture = mist_texture(world, key);
   const double j = 4 * height;
   state.global_alpha = std::min(alpha, 1.0);
   state.image_smoothing = true;
   if (j > 0) {
     for (double x = mist_start(height, offset); x < world.view_w; x += j) {
-      draw_whole(canvas, state, it->second.get(), x, y, j + 1, height);
+      draw_whole(canvas, state, &texture, x, y, j + 1, height);
     }
   }
   state.image_smoothing = false;

@@ -262,9 +262,12 @@ struct WorldGame {
   double shaft_masks_h = 0;
   // The terrain round the view kept as one picture (draw::keep_terrain).
   std::shared_ptr<draw::TerrainPicture> terrain_picture;
-  // The mist bands' pictures by 24-bit colour: a few dungeon and cave
-  // colours and the surface colour as the sky tint moves.
-  std::map<std::uint32_t, std::shared_ptr<const dori_canvas::image::Image>> mist_textures;
+  // The mist bands' pictures by 24-bit colour, the latest drawn first: a few
+  // dungeon and cave colours and the surface colour as the sky tint moves
+  // (a new colour at each step of the tint), 64 KiB each, so only the few
+  // latest are kept.
+  static constexpr std::size_t kMistTextures = 8;
+  std::vector<std::pair<std::uint32_t, std::shared_ptr<const dori_canvas::image::Image>>> mist_textures;
 
   // The current area.
   const Area& area() const;
