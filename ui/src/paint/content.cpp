@@ -288,8 +288,10 @@ void paint_frost(ui::Ui& ui, Canvas& canvas, NodeId id, double width, double hei
     // Where the panel clips to its own corners, that clip cuts the outline.
     const Rect from = under(glass.transform);
     const bool outlined = outlined_by_panel(ui, id, outline);
-    if (!paint_cache_enabled() ||
-        !ui.fill_cache().draw_frost(canvas, picture, glass.image->id(), from, outline, ui.paint_frames(), outlined)) {
+    const std::optional<std::uint64_t> fading =
+        glass.previous ? std::optional(glass.previous->image.id()) : std::nullopt;
+    if (!paint_cache_enabled() || !ui.fill_cache().draw_frost(canvas, picture, glass.image->id(), from, outline,
+                                                              ui.paint_frames(), outlined, fading)) {
       if (outlined) {
         frost_without_outline(canvas, picture, from, dst);
       } else {
@@ -298,16 +300,21 @@ void paint_frost(ui::Ui& ui, Canvas& canvas, NodeId id, double width, double hei
     }
     return;
   }
+  // Each glass picture from the frost kept of it while the panel stands.
   canvas.save();
   canvas.clip_rrect(outline, dori_canvas::gfx::ClipOp::Intersect, true);
-  auto draw = [&](const image::Image& from, const ui::GlassTransform& t, double alpha) {
-    Paint paint;
-    paint.color.a = static_cast<float>(alpha);
-    canvas.draw_image_rect(from.frames().front().image, under(t), dst, dori_canvas::gfx::Sampling::Linear, paint,
-                           false);
+  auto draw = [&](const image::Image& from, const ui::GlassTransform& t, double alpha, const image::Image& other) {
+    const dori_canvas::gfx::Image& pixels = from.frames().front().image;
+    // The clip set cuts the outline.
+    if (!paint_cache_enabled() || !ui.fill_cache().draw_frost(canvas, pixels, from.id(), under(t), outline,
+                                                              ui.paint_frames(), true, other.id(), alpha)) {
+      Paint paint;
+      paint.color.a = static_cast<float>(alpha);
+      canvas.draw_image_rect(pixels, under(t), dst, dori_canvas::gfx::Sampling::Linear, paint, false);
+    }
   };
-  draw(*glass.image, glass.transform, 1.0);
-  draw(glass.previous->image, glass.previous->transform, glass.previous->alpha);
+  draw(*glass.image, glass.transform, 1.0, glass.previous->image);
+  draw(glass.previous->image, glass.previous->transform, glass.previous->alpha, *glass.image);
   canvas.restore();
 }
 

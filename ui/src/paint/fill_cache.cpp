@@ -105,10 +105,12 @@ auto fill_drawing(const css::Paint& paint, const RRect& box) {
 }
 
 // A kept picture put on the canvas pixel for pixel at the device place
-// (x, y).
-void put_picture(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& picture, double x, double y) {
+// (x, y), at `alpha`.
+void put_picture(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& picture, double x, double y,
+                 double alpha = 1) {
   dori_canvas::gfx::Paint copy;
   copy.anti_alias = false;
+  copy.color.a = static_cast<float>(alpha);
   canvas.save();
   canvas.reset_matrix();
   canvas.draw_image(picture, x, y, dori_canvas::gfx::Sampling::Nearest, copy);
@@ -204,16 +206,18 @@ std::size_t FillCache::FrostEntry::bytes() const { return picture_bytes(image); 
 
 bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& glass,
                            std::uint64_t glass_id, const Rect& from, const RRect& box, std::uint64_t frame,
-                           bool outlined) {
+                           bool outlined, std::optional<std::uint64_t> kept, double alpha) {
   const Matrix m = canvas.total_matrix();
   if (!glass || !axis_aligned(m)) return false;
   const Rect& r = box.rect();
   if (!r.finite() || r.empty() || !from.finite() || m.xx * r.width() * m.yy * r.height() < kMinPixels) return false;
-  // Another glass picture: none of the kept frost shows any more.
-  if (!frosts_.empty() && frosts_.front().glass_id != glass_id) {
-    for (const FrostEntry& e : frosts_) bytes_ -= e.bytes();
-    frosts_.clear();
-  }
+  // Another glass picture: none of the kept frost of the others shows any
+  // more, but of the one a switch fades out.
+  std::erase_if(frosts_, [&](const FrostEntry& e) {
+    const bool gone = e.glass_id != glass_id && e.glass_id != kept;
+    if (gone) bytes_ -= e.bytes();
+    return gone;
+  });
   const double whole_x = std::floor(m.x0);
   const double whole_y = std::floor(m.y0);
   // A picture holding the outline's anti-aliased edge, put through a clip
@@ -223,7 +227,7 @@ bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::
   const bool edgeless = outlined || !dori_canvas::gfx::clip_on_whole_pixels(canvas);
   FrostEntry key{glass_id, from, box, m.xx, m.yy, m.x0 - whole_x, m.y0 - whole_y, edgeless, {}, 0, 0, frame};
   auto found = std::find_if(frosts_.begin(), frosts_.end(), [&](const FrostEntry& e) {
-    return e.edgeless == edgeless && same_place(e.fraction_x, key.fraction_x) &&
+    return e.glass_id == glass_id && e.edgeless == edgeless && same_place(e.fraction_x, key.fraction_x) &&
            same_place(e.fraction_y, key.fraction_y) &&
            same_place(e.scale_x, key.scale_x) && same_place(e.scale_y, key.scale_y) && e.box == key.box &&
            e.from.left == from.left && e.from.top == from.top && e.from.right == from.right &&
@@ -268,7 +272,7 @@ bool FillCache::draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::
     put_picture(canvas, found->image, x, y);
     canvas.restore();
   } else {
-    put_picture(canvas, found->image, x, y);
+    put_picture(canvas, found->image, x, y, alpha);
   }
   return true;
 }

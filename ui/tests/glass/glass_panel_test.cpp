@@ -344,6 +344,16 @@ const FrostPlace kFrostPlaces[] = {
     {"at 2", 2, 100.25, 90},
 };
 
+// A repaint from kept frost pictures against the paint that drew the frost
+// in place: to a level, in one pixel in fifty at most; painted again, its
+// own pixels.
+void expect_kept_as_drawn(FrostScene& s, const dori_canvas::gfx::Image& direct, const dori_canvas::gfx::Image& kept) {
+  const auto [most, pixels] = difference(direct, kept);
+  EXPECT_LE(most, 1);
+  EXPECT_LE(pixels, kept.width() * kept.height() / 50) << "one pixel in fifty at most";
+  EXPECT_TRUE(dori_ui::testing::same_pixels(s.paint(), kept));
+}
+
 // A panel at rest repainting draws its frost as one kept picture, made at
 // its second paint: what the glass drawn through the outline shows, to a
 // level in a few pixels (the resampling steps from the picture's corner
@@ -358,10 +368,7 @@ TEST(GlassFrost, APanelAtRestRepaintsItsFrostFromOnePicture) {
     EXPECT_EQ(s.ui.fill_cache().pictures_made(), 0u) << "a first paint only notes the frost";
     const dori_canvas::gfx::Image kept = s.paint();
     EXPECT_EQ(s.ui.fill_cache().pictures_made(), 1u);
-    const auto [most, pixels] = difference(direct, kept);
-    EXPECT_LE(most, 1);
-    EXPECT_LE(pixels, kept.width() * kept.height() / 50) << "one pixel in fifty at most";
-    EXPECT_TRUE(dori_ui::testing::same_pixels(s.paint(), kept));
+    expect_kept_as_drawn(s, direct, kept);
     EXPECT_EQ(s.ui.fill_cache().pictures_made(), 1u);
   }
 }
@@ -435,6 +442,38 @@ TEST(GlassFrost, OnlyPanelsMadeBeforeASwitchShowTheGlassThatFadesOut) {
   s.ui.glass().previous->alpha = 0;
   s.ui.windows()[s.window].full_repaint = true;
   EXPECT_EQ(dori_ui::testing::pixel(s.paint(), 100, 60), 0xFF00FF00u);
+}
+
+// A panel made before a switch, at rest while the glass it leaves fades
+// out, repaints each of the two glass pictures from a kept picture of its
+// own (made from its second paint on, within a frame's share of bytes):
+// what the two drawn through the outline show, to a level in a few pixels;
+// drawn again, the pictures' own pixels. Once the fade is over, the kept
+// frost of the glass left goes.
+TEST(GlassFrost, APanelMixingTwoGlassPicturesRepaintsEachFromAKeptPicture) {
+  for (const FrostPlace& p : kFrostPlaces) {
+    SCOPED_TRACE(p.name);
+    FrostScene s(p.scale);
+    s.publish(FrostScene::slopes(30), {4, 0, 0, 1});
+    s.card(p.x, p.y);
+    const image::Image left = *s.ui.glass().image;
+    s.ui.glass().previous = ui::PreviousGlass{left, {4, 0, 0, 1}, 0.6, dori::clock::steady_now()};
+    s.publish(FrostScene::slopes(0), {4, 0, 0, 1});
+    const dori_canvas::gfx::Image direct = s.paint();
+    EXPECT_EQ(s.ui.fill_cache().pictures_made(), 0u) << "a first paint only notes the frost";
+    for (int paint = 0; paint < 3 && s.ui.fill_cache().pictures_made() < 2; ++paint) (void)s.paint();
+    ASSERT_EQ(s.ui.fill_cache().pictures_made(), 2u) << "a picture of each glass";
+    const dori_canvas::gfx::Image kept = s.paint();
+    expect_kept_as_drawn(s, direct, kept);
+    EXPECT_EQ(s.ui.fill_cache().pictures_made(), 2u);
+
+    s.ui.glass().previous.reset();
+    s.ui.windows()[s.window].full_repaint = true;
+    (void)s.paint();
+    const std::size_t one = s.ui.fill_cache().bytes() - s.ui.fill_cache().strokes().bytes();
+    EXPECT_LE(one, 4 * static_cast<std::size_t>((200 * p.scale + 4) * (120 * p.scale + 4)))
+        << "only the kept frost of the glass shown";
+  }
 }
 
 TEST(GlassFrost, NothingIsPaintedWithoutAGlassRootOrPicture) {

@@ -27,8 +27,12 @@
 // pixel: noted first, its picture made when it is drawn again (a panel at
 // rest repainting), so a panel that moves over the glass makes none. Its
 // keys are held apart from the gradients' (a moving panel notes a key a
-// frame) and go when another glass picture is drawn. A picture costs its
-// draw and a copy, so a frame makes frost pictures of at most
+// frame) and go when another glass picture is drawn. A panel made before
+// a switch mixes two glass pictures while the one it leaves fades out: its
+// frost of each is kept the same way (without the outline, put under the
+// outline the panel clips to, the fading one at its alpha), and the kept
+// frost of both glass pictures stays while they mix. A picture costs
+// its draw and a copy, so a frame makes frost pictures of at most
 // kFrostBytesPerFrame (and always one): a page's panels coming to rest
 // together make theirs over a few frames, each frame at about its cost
 // before.
@@ -82,10 +86,13 @@ class FillCache {
   // drawn) when the cache does not take it: a small panel, a rotated or
   // warped matrix, a key seen for the first time, or a picture to be made
   // while the clip shows less than half of it. `outlined`: the clip set
-  // already cuts the box's outline, which is then not cut again.
+  // already cuts the box's outline, which is then not cut again. `kept`:
+  // a second glass picture whose kept frost stays (the one a switch fades
+  // out, or the one shown for a panel mixing that one in), `alpha` the
+  // frost's (the fading glass's in such a mix).
   bool draw_frost(dori_canvas::gfx::Canvas& canvas, const dori_canvas::gfx::Image& glass, std::uint64_t glass_id,
                   const dori_canvas::gfx::Rect& from, const dori_canvas::gfx::RRect& box, std::uint64_t frame,
-                  bool outlined = false);
+                  bool outlined = false, std::optional<std::uint64_t> kept = std::nullopt, double alpha = 1);
 
   // A picture made off the UI thread, and its origin from the device pixel
   // its box starts in.
