@@ -192,7 +192,11 @@ void parse_stylesheet(Stylesheet& sheet, std::string_view input) {
         rule->index = static_cast<std::uint32_t>(sheet.rules.size());
         const std::string key = rule->subject.classes.empty() ? std::string() : rule->subject.classes.back();
         sheet.class_index[key].push_back(rule->index);
-        for (const AncestorStep& step : rule->ancestors) sheet.ancestor_bits |= step.compound.pseudo_bits;
+        for (const AncestorStep& step : rule->ancestors) {
+          sheet.ancestor_bits |= step.compound.pseudo_bits;
+          sheet.ancestor_classes.insert(step.compound.classes.begin(), step.compound.classes.end());
+          if (step.compound.id) sheet.ancestor_ids.insert(*step.compound.id);
+        }
         sheet.rules.push_back(std::move(*rule));
       }
       if (comma == std::string_view::npos) break;

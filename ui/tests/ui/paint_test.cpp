@@ -347,7 +347,8 @@ struct CardScene : Scene {
                       ".go:hover { -fx-background-color: #e04040; }\n"
                       ".red { -fx-background-color: #d03030; }\n"
                       ".blue { -fx-background-color: #3030d0; }\n"
-                      ".badge { -fx-background-color: #30a030; }\n");
+                      ".badge { -fx-background-color: #30a030; }\n"
+                      ".quiet .elsewhere { -fx-padding: 1; }\n");
     card = ui.vbox({}, 4);
     ui.add_class(card, "card");
     if (fill == CardFill::SeeThrough) ui.add_class(card, "see-through");
@@ -517,16 +518,16 @@ TEST(LayerCache, AnOpaqueCardKeepsItsShadowWhileItsChildrenChange) {
 }
 
 // A restyle that draws the card as before gives it a new style record and
-// asks for no paint (a class above it that reaches none of its values, its
-// own style set to what the sheet gives): its kept picture stays, whatever
-// holds the shadow.
+// asks for no paint (a class above it that a rule asks of ancestors but
+// that reaches none of its values, its own style set to what the sheet
+// gives): its kept picture stays, whatever holds the shadow.
 TEST(LayerCache, ARestyleThatDrawsTheCardAsBeforeKeepsItsPicture) {
   struct Change {
     const char* name;
     std::function<void(CardScene&)> apply;
   };
   const Change changes[] = {
-      {"a class no rule names above it", [](CardScene& s) { s.ui.add_class(s.root, "quiet"); }},
+      {"a class a rule asks above it", [](CardScene& s) { s.ui.add_class(s.root, "quiet"); }},
       {"its own style the sheet's values", [](CardScene& s) { s.ui.set_style(s.card, "-fx-padding: 6;"); }},
   };
   for (const CardFill fill : {CardFill::SeeThrough, CardFill::Opaque}) {

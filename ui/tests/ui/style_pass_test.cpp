@@ -85,6 +85,52 @@ TEST(StylePass, APaddingRestylesTheSubtreeOnlyWhenItChanges) {
 // A style depends on the node and the nodes above it, not on its place
 // among its siblings: children put in another order are not styled again;
 // a child new to the parent is.
+// A class or id that no rule asks of an ancestor restyles the node alone
+// (a panel given "glass-on" once it is laid out restyled all it held): the
+// nodes below restyle only for what they take from it, a looked-up colour
+// or the font. One that some rule asks of an ancestor restyles them all.
+TEST(StylePass, ANameNoRuleAsksOfAnAncestorRestylesTheNodeAlone) {
+  struct Case {
+    const char* name;
+    std::function<void(Tree&)> change;
+    std::vector<const char*> restyled;  // of a, a1, a2
+  };
+  const std::vector<Case> cases = {
+      {"a class no rule asks above", [](Tree& t) { t.ui.add_class(t.a, "plain"); }, {"a"}},
+      {"the same class taken away", [](Tree& t) { t.ui.toggle_class(t.a, "plain", false); }, {"a"}},
+      {"classes replaced", [](Tree& t) { t.ui.set_classes(t.a, {"a", "plain", "other"}); }, {"a"}},
+      {"an id no rule asks above", [](Tree& t) { t.ui.set_id(t.a, "alone"); }, {"a"}},
+      {"a class asked above", [](Tree& t) { t.ui.add_class(t.a, "asked"); }, {"a", "a1", "a2"}},
+      {"classes replaced by one asked above", [](Tree& t) { t.ui.set_classes(t.a, {"a", "plain", "asked"}); },
+       {"a", "a1", "a2"}},
+      {"an id asked above", [](Tree& t) { t.ui.set_id(t.a, "top"); }, {"a", "a1", "a2"}},
+      {"a colour the children look up", [](Tree& t) { t.ui.add_class(t.a, "lit"); }, {"a", "a1"}},
+      {"a font the children inherit", [](Tree& t) { t.ui.add_class(t.a, "large"); }, {"a", "a1", "a2"}},
+  };
+  for (const Case& c : cases) {
+    Tree t;
+    t.ui.add_stylesheet("names.css",
+                        ".asked .x, #top .x { -fx-padding: 3; } .lit { -tint: #ff0000; } .large { -fx-font-size: 20; }");
+    t.ui.toggle_class(t.a, "plain", true);
+    t.ui.set_style(t.a1, "-fx-background-color: -tint;");
+    t.ui.restyle_subtree(t.root, false);
+    t.snapshot();
+    c.change(t);
+    t.ui.restyle_subtree(t.root, false);
+    std::vector<NodeId> expected;
+    for (const std::string_view n : c.restyled) expected.push_back(n == "a" ? t.a : n == "a1" ? t.a1 : t.a2);
+    EXPECT_EQ(t.restyled(), expected) << c.name;
+  }
+  Tree t;
+  t.ui.add_stylesheet("names.css", ".lit { -tint: #ff0000; }");
+  t.ui.set_style(t.a1, "-fx-background-color: -tint;");
+  t.ui.restyle_subtree(t.root, false);
+  t.ui.add_class(t.a, "lit");
+  t.ui.restyle_subtree(t.root, false);
+  ASSERT_EQ(t.style(t.a1).backgrounds.size(), 1u) << "the child took the colour it looks up";
+  EXPECT_EQ(std::get<color::Color>(t.style(t.a1).backgrounds[0].paint), (color::Color{1, 0, 0, 1}));
+}
+
 TEST(StylePass, ChildrenMovedWithinTheirParentKeepTheirStyles) {
   Tree t;
   t.ui.set_children(t.root, {t.b, t.a});

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace dori_ui::css {
@@ -113,6 +114,9 @@ struct Stylesheet {
   // The built-in pseudo-class bits some rule asks of an ancestor: a change
   // of any other bit of a node changes no match below it.
   std::uint32_t ancestor_bits = 0;
+  // The same for the classes and ids some rule asks of an ancestor.
+  std::unordered_set<std::string, TextHash, std::equal_to<>> ancestor_classes;
+  std::unordered_set<std::string, TextHash, std::equal_to<>> ancestor_ids;
 };
 
 // Appends the blocks and rules of `text`.

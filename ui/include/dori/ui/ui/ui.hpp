@@ -996,6 +996,11 @@ class Ui {
   // only where what they take from it changed, and the restyle repaints
   // only a look that changed.
   void mark_restyle_in_place(NodeId node);
+  // The restyle of a node whose classes or id changed: the nodes below
+  // match anew only when some rule asks a changed name of an ancestor
+  // (`asked_of_ancestors`); else they take what the node's restyle changes,
+  // as after a change of its inline style. Requests a paint.
+  void restyle_for_names(NodeId node, bool asked_of_ancestors);
   // Raises the subtree paint version of the node and of every node above
   // it (parent, else owner links); the top of that chain, as top_of.
   // `moves_hits` false: a change of pixels alone (a picture's, a caret's),
