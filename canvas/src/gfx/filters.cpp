@@ -389,6 +389,28 @@ Fixed* blur_columns(Fixed* data, Fixed* spare, std::size_t row, int h, double si
 
 std::uint32_t narrow(Fixed v) { return std::min<std::uint32_t>((static_cast<std::uint32_t>(v) + 128) >> 8, 255); }
 
+// The blurred alpha samples lying in the picture's own pixels (`first`:
+// in the first half of its bytes, else in the second) narrowed into those
+// pixels. Pixel i takes bytes [4i, 4i + 4); its sample lies at 2i or at
+// 2n + 2i: from the last pixel down, or from the first up, no pixel is
+// written over a sample not yet read. Bytes are copied, so that neither
+// width is read through the other.
+void narrow_alpha_in_place(Image& out, bool first, std::size_t n) {
+  auto* bytes = reinterpret_cast<unsigned char*>(out.pixels());
+  const unsigned char* samples = bytes + (first ? 0 : 2 * n);
+  const auto one = [&](std::size_t i) {
+    Fixed sample = 0;
+    std::memcpy(&sample, samples + 2 * i, sizeof sample);
+    const std::uint32_t pixel = narrow(sample) << 24;
+    std::memcpy(bytes + 4 * i, &pixel, sizeof pixel);
+  };
+  if (first) {
+    for (std::size_t i = n; i-- > 0;) one(i);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) one(i);
+  }
+}
+
 template <int CH>
 Image blur_image(const Image& src, double sigma_x, double sigma_y, int gx, int gy) {
   // Read once: each call goes into Cairo.
@@ -399,15 +421,27 @@ Image blur_image(const Image& src, double sigma_x, double sigma_y, int gx, int g
   Image out = Image::create(w, h);
   if (!out) return out;
   const auto row = static_cast<std::size_t>(w) * CH;
+  const std::size_t samples = row * static_cast<std::size_t>(h);
+  // An alpha blur (a shadow's) works inside the picture it makes: its two
+  // planes of 16-bit samples fill the picture's 32-bit pixels, which start
+  // as zeros, so it takes no working memory of a picture's size (a fresh
+  // megabyte is some 250 page faults in the frame that touches it). Four
+  // channels work in the thread's kept buffers.
+  const bool in_picture = CH == 1 && out.stride() == w * 4;
   thread_local scratch::Slot<Fixed> data_slot;
   thread_local scratch::Slot<Fixed> spare_slot;
   scratch::Lease<Fixed> data_lease(data_slot);
   scratch::Lease<Fixed> spare_lease(spare_slot);
-  std::vector<Fixed>& data = *data_lease;
-  data.assign(row * static_cast<std::size_t>(h), 0);
+  Fixed* data = nullptr;
+  if (in_picture) {
+    data = reinterpret_cast<Fixed*>(out.pixels());
+  } else {
+    data_lease->assign(samples, 0);
+    data = data_lease->data();
+  }
   for (int y = 0; y < src_h; ++y) {
     const std::uint32_t* s = row_of(src, y);
-    Fixed* d = data.data() + static_cast<std::size_t>(y + gy) * row + static_cast<std::size_t>(gx) * CH;
+    Fixed* d = data + static_cast<std::size_t>(y + gy) * row + static_cast<std::size_t>(gx) * CH;
     for (int x = 0; x < src_w; ++x) {
       const std::uint32_t p = s[x];
       if constexpr (CH == 1) {
@@ -423,26 +457,33 @@ Image blur_image(const Image& src, double sigma_x, double sigma_y, int gx, int g
   thread_local scratch::Slot<std::uint8_t> same_slot;
   scratch::Lease<std::uint8_t> same_lease(same_slot);
   Alike& same = *same_lease;
-  mark_alike(data.data(), row, h, same);
+  mark_alike(data, row, h, same);
   // Alike rows come out of the horizontal pass alike.
-  if (sigma_x > 0) blur_rows<CH>(data.data(), w, gy, h - gy, sigma_x, same);
-  const Fixed* result = data.data();
-  std::vector<Fixed>& spare = *spare_lease;
+  if (sigma_x > 0) blur_rows<CH>(data, w, gy, h - gy, sigma_x, same);
+  const Fixed* result = data;
   if (sigma_y > 0) {
     // Every pass writes all of its output.
-    spare.resize(data.size());
-    result = blur_columns(data.data(), spare.data(), row, h, sigma_y, same);
+    Fixed* spare = data + samples;
+    if (!in_picture) {
+      spare_lease->resize(samples);
+      spare = spare_lease->data();
+    }
+    result = blur_columns(data, spare, row, h, sigma_y, same);
   }
-  for (int y = 0; y < h; ++y) {
-    std::uint32_t* d = row_of(out, y);
-    const Fixed* s = result + static_cast<std::size_t>(y) * row;
-    for (int x = 0; x < w; ++x) {
-      if constexpr (CH == 1) {
-        d[x] = narrow(s[x]) << 24;
-      } else {
-        const std::uint32_t a = narrow(s[x * 4]);
-        d[x] = (a << 24) | (std::min(narrow(s[x * 4 + 1]), a) << 16) | (std::min(narrow(s[x * 4 + 2]), a) << 8) |
-               std::min(narrow(s[x * 4 + 3]), a);
+  if (in_picture) {
+    narrow_alpha_in_place(out, result == data, samples);
+  } else {
+    for (int y = 0; y < h; ++y) {
+      std::uint32_t* d = row_of(out, y);
+      const Fixed* s = result + static_cast<std::size_t>(y) * row;
+      for (int x = 0; x < w; ++x) {
+        if constexpr (CH == 1) {
+          d[x] = narrow(s[x]) << 24;
+        } else {
+          const std::uint32_t a = narrow(s[x * 4]);
+          d[x] = (a << 24) | (std::min(narrow(s[x * 4 + 1]), a) << 16) | (std::min(narrow(s[x * 4 + 2]), a) << 8) |
+                 std::min(narrow(s[x * 4 + 3]), a);
+        }
       }
     }
   }

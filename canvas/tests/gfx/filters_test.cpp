@@ -248,11 +248,49 @@ TEST(Filters, KeptWorkingMemoryLetGoIsTakenAgainForTheSamePixels) {
   EXPECT_EQ(kept_scratch_bytes(), 0u);
   const Image first = shadowed();
   const std::size_t kept = kept_scratch_bytes();
-  EXPECT_GT(kept, 200u * 120) << "the blur keeps its rows for the next call";
+  EXPECT_GT(kept, 0u) << "the blur keeps its row buffers for the next call";
   let_go_of_scratch();
   EXPECT_EQ(kept_scratch_bytes(), 0u);
   expect_same_pixels(shadowed(), first, "after letting go");
   EXPECT_EQ(kept_scratch_bytes(), kept);
+}
+
+// An alpha blur (a shadow's) works inside the picture it makes: the thread
+// keeps nothing of a plane's size for it (it kept two planes of 16-bit
+// samples), and each alpha is the one the four-channel blur, which works in
+// kept planes, gives: with the result of its last pass in either half of the
+// picture (a blur down the columns, or along the rows only).
+TEST(Filters, AnAlphaBlurWorksInsideThePictureItMakes) {
+  Image src = Image::create(120, 90);
+  for (int y = 0; y < 90; ++y) {
+    for (int x = 0; x < 120; ++x) {
+      const bool inside = x >= 20 && x < 100 && y >= 15 && y < 75;
+      const std::uint32_t a = inside ? ((x * 7 + y * 3) % 2 == 0 ? 255u : 96u) : 0u;
+      src.pixels()[y * src.stride() / 4 + x] = (a << 24) | (a / 2 << 16) | (a / 3 << 8) | (a / 4);
+    }
+  }
+  src.mark_dirty();
+  const std::pair<double, double> sigmas[] = {{6, 6}, {1.2, 1.2}, {5, 0}, {0, 5}, {1.5, 4}};
+  for (const auto& [sx, sy] : sigmas) {
+    const std::string what = std::to_string(sx) + " x " + std::to_string(sy);
+    let_go_of_scratch();
+    int gx = 0;
+    int gy = 0;
+    const Image alpha = filters::gaussian_blur(src, sx, sy, gx, gy, true);
+    EXPECT_LT(kept_scratch_bytes(), std::size_t{120} * 90) << what << ": no plane kept";
+    const Image colour = filters::gaussian_blur(src, sx, sy, gx, gy, false);
+    ASSERT_EQ(alpha.width(), colour.width()) << what;
+    ASSERT_EQ(alpha.height(), colour.height()) << what;
+    int differing = 0;
+    for (int y = 0; y < alpha.height(); ++y) {
+      for (int x = 0; x < alpha.width(); ++x) {
+        const std::uint32_t a = pixel_at(alpha, x, y);
+        const std::uint32_t c = pixel_at(colour, x, y);
+        if (a != (c & 0xff000000u)) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0) << what;
+  }
 }
 
 // One shadow graph recoloured between layers draws what a new drop shadow
