@@ -360,14 +360,18 @@ PreparedScene paint_prepared(std::string scene) {
   PreparedScene out;
   out.scene = std::move(scene);
   out.sample = std::make_shared<const std::vector<std::uint32_t>>(half_sample(pixels.base));
+  // The pictures are kept a pixel to each of their squares of like pixels
+  // (the views draw them nearest over the scene's box, the same pixels).
   if (pixels.base.size() == pixel_scenes::kScenePixels) {
-    out.base = image::Image::from_argb(pixel_scenes::kSceneWidth, pixel_scenes::kSceneHeight, pixels.base);
-    out.base_opaque = out.base && std::all_of(pixels.base.begin(), pixels.base.end(),
-                                              [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+    const std::int32_t block = block_side(pixels.base);
+    const std::vector<std::uint32_t> kept = one_pixel_a_block(pixels.base, block);
+    out.base = image::Image::from_argb(static_cast<std::uint32_t>(pixel_scenes::kSceneWidth / block),
+                                       static_cast<std::uint32_t>(pixel_scenes::kSceneHeight / block), kept);
+    out.base_opaque = out.base && std::all_of(kept.begin(), kept.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
   }
   for (std::size_t i = 0; i < out.overlays.size(); ++i) {
     if (pixels.overlays[i]) {
-      out.overlays[i] = crop_layer(*pixels.overlays[i]);
+      out.overlays[i] = crop_layer(*pixels.overlays[i], block_side(*pixels.overlays[i]));
     } else {
       out.overlays[i] = CroppedLayer{0, 0, pixel_scenes::kSceneWidth, pixel_scenes::kSceneHeight, std::nullopt};
     }
