@@ -230,6 +230,11 @@ TEST(Frost, AScenesPicturesAreKeptAPixelToEachSquareAndDrawAsTheWholeOnes) {
     ASSERT_TRUE(prepared.base);
     EXPECT_EQ(prepared.base->width(), kSceneWidth / c.base_side);
     EXPECT_EQ(prepared.base->height(), kSceneHeight / c.base_side);
+    // A base of 2 x 2 squares is its half sample: drawn from its pixels.
+    ASSERT_TRUE(prepared.sample);
+    EXPECT_EQ(static_cast<const void*>(prepared.base->frames().front().image.pixels()) ==
+                  static_cast<const void*>(prepared.sample->data()),
+              c.base_side == 2);
     const std::optional<image::Image> whole_base = image::Image::from_argb(kSceneWidth, kSceneHeight, whole.base);
     ASSERT_TRUE(whole_base);
     for (const Window w : {Window{1280, 800, true}, Window{1536, 940, true}, Window{1920, 1080, true},
