@@ -100,8 +100,7 @@ void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id, double alpha = 1) {
   };
   if (!viewport && picture.frames().size() == 1 &&
       draw_as_window_paints(ui, canvas, id, WindowPictureLook{picture.id(), view->smooth, nullptr}, dst,
-                            frame.image.width(), frame.image.height(), alpha, draw_whole,
-                            view->smooth ? nullptr : &frame.image)) {
+                            frame.image.width(), frame.image.height(), alpha, draw_whole)) {
     return;
   }
   if (viewport) {

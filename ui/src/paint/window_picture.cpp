@@ -91,69 +91,11 @@ std::optional<Rect> shown_part(const ui::Ui& ui, node::NodeId id, double scale, 
   return shown;
 }
 
-// For each window pixel from `from` to `to` (one axis), the pixel of a
-// picture `side` pixels long drawn nearest from `start` over `length`
-// window pixels: the one whose span holds the pixel's centre, a centre on
-// the edge between two taking the first. Worked out alike for any part of
-// the window, so a repaint shows what a whole paint shows.
-std::vector<int> nearest_pixels(double start, double length, int side, int from, int to) {
-  std::vector<int> out;
-  out.reserve(static_cast<std::size_t>(std::max(0, to - from)));
-  const double per = side / length;
-  for (int i = from; i < to; ++i) {
-    const double at = (i + 0.5 - start) * per;
-    out.push_back(std::clamp(static_cast<int>(std::ceil(at)) - 1, 0, side - 1));
-  }
-  return out;
-}
-
-// The picture drawn nearest over `box` into the window pixels `part` (whole,
-// inside the box) of `out`, whose pixel (0, 0) is the part's corner.
-void fill_nearest(const dori_canvas::gfx::Image& picture, const Rect& box, const Rect& part, std::uint32_t* out,
-                  int out_stride) {
-  const int left = static_cast<int>(part.left), top = static_cast<int>(part.top);
-  const int right = static_cast<int>(part.right), bottom = static_cast<int>(part.bottom);
-  const std::vector<int> columns = nearest_pixels(box.left, box.width(), picture.width(), left, right);
-  const std::vector<int> rows = nearest_pixels(box.top, box.height(), picture.height(), top, bottom);
-  const auto* from = reinterpret_cast<const std::uint8_t*>(picture.pixels());
-  for (int y = top; y < bottom; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(rows[y - top]) * picture.stride());
-    std::uint32_t* to = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(out) +
-                                                         static_cast<std::ptrdiff_t>(y - top) * out_stride);
-    for (std::size_t x = 0; x < columns.size(); ++x) to[x] = row[columns[x]];
-  }
-}
-
-// Draws the part (window pixels) of a picture drawn nearest over `box`
-// onto the canvas, its window pixels `dx`, `dy` device pixels away, a band
-// of rows at a time: no buffer as large as the part.
-void draw_nearest_part(Canvas& canvas, const dori_canvas::gfx::Image& picture, const Rect& box, const Rect& part,
-                       double dx, double dy, double alpha) {
-  constexpr int kBand = 32;
-  const int width = static_cast<int>(part.width());
-  dori_canvas::gfx::Image band = dori_canvas::gfx::Image::create(width, kBand);
-  if (!band) return;
-  dori_canvas::gfx::Paint paint;
-  paint.color.a = static_cast<float>(alpha);
-  canvas.save();
-  canvas.reset_matrix();
-  for (double top = part.top; top < part.bottom; top += kBand) {
-    const Rect rows{part.left, top, part.right, std::min(part.bottom, top + kBand)};
-    fill_nearest(picture, box, rows, band.pixels(), band.stride());
-    band.mark_dirty();
-    canvas.save();
-    canvas.clip_rect(Rect{rows.left + dx, rows.top + dy, rows.right + dx, rows.bottom + dy});
-    canvas.draw_image(band, rows.left + dx, rows.top + dy, dori_canvas::gfx::Sampling::Nearest, paint);
-    canvas.restore();
-  }
-  canvas.restore();
-}
-
 }  // namespace
 
 bool draw_as_window_paints(ui::Ui& ui, Canvas& canvas, node::NodeId id, const WindowPictureLook& look, const Rect& dst,
                            int picture_width, int picture_height, double alpha,
-                           const std::function<void(Canvas&)>& make, const dori_canvas::gfx::Image* nearest) {
+                           const std::function<void(Canvas&)>& make) {
   if (t_making) return false;
   const std::optional<std::size_t> index = ui.window_of(id);
   if (!index) return false;
@@ -198,45 +140,16 @@ bool draw_as_window_paints(ui::Ui& ui, Canvas& canvas, node::NodeId id, const Wi
   WindowPicture wanted{look, dst.width(), dst.height(), placed, window_width, window_height, shown, {}};
   auto kept = std::find_if(t_window_pictures.begin(), t_window_pictures.end(),
                            [&](const WindowPicture& p) { return p.same(wanted); });
-  const bool by_pixels = nearest && shown && nearest->width() == picture_width && nearest->height() == picture_height;
-  if (kept == t_window_pictures.end() && by_pixels) {
-    // A part under half of what the window shows of it (a figure's stage
-    // repainted) is worked out by itself, pixel by pixel, as the window's
-    // pixels below would show it; a larger one makes those, for the frames
-    // of a motion over the whole window after it.
-    const Rect clip = canvas.device_clip_bounds();
-    const Rect part{std::max(shown->left, std::floor(clip.left - dx)), std::max(shown->top, std::floor(clip.top - dy)),
-                    std::min(shown->right, std::ceil(clip.right - dx)),
-                    std::min(shown->bottom, std::ceil(clip.bottom - dy))};
-    if (part.empty()) return true;
-    if (part.width() * part.height() * 2 < shown->width() * shown->height()) {
-      draw_nearest_part(canvas, *nearest, box, part, dx, dy, alpha);
-      return true;
-    }
-  }
   if (kept == t_window_pictures.end()) {
-    if (by_pixels) {
-      // Clear where the frame clips it, as a surface's would be.
-      dori_canvas::gfx::Image pixels = dori_canvas::gfx::Image::create(window_width, window_height);
-      if (!pixels) return false;
-      fill_nearest(*nearest, box, *shown,
-                   reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(pixels.pixels()) +
-                                                    static_cast<std::ptrdiff_t>(shown->top) * pixels.stride()) +
-                       static_cast<std::ptrdiff_t>(shown->left),
-                   pixels.stride());
-      pixels.mark_dirty();
-      wanted.pixels = std::move(pixels);
-    } else {
-      std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(window_width, window_height);
-      if (!surface) return false;
-      if (shown) surface->canvas().clip_rect(*shown);
-      surface->canvas().set_matrix(placed);
-      t_making = true;
-      make(surface->canvas());
-      t_making = false;
-      // The surface's own pixels: a snapshot would copy them.
-      wanted.pixels = dori_canvas::gfx::Surface::into_image(std::move(surface));
-    }
+    std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(window_width, window_height);
+    if (!surface) return false;
+    if (shown) surface->canvas().clip_rect(*shown);
+    surface->canvas().set_matrix(placed);
+    t_making = true;
+    make(surface->canvas());
+    t_making = false;
+    // The surface's own pixels: a snapshot would copy them.
+    wanted.pixels = dori_canvas::gfx::Surface::into_image(std::move(surface));
     ++t_made;
     if (t_window_pictures.size() >= kKept) t_window_pictures.erase(t_window_pictures.begin());
     t_window_pictures.push_back(std::move(wanted));

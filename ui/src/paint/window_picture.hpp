@@ -9,8 +9,7 @@
 // one where a pixel centre falls on an edge between two and leave seams no
 // whole paint shows; a blur over it would be worked out again at every
 // repaint. The last two such pictures are kept (a scene and the one it
-// fades from), on the painting thread; a scene drawn nearest is worked out
-// pixel by pixel, and a small part of it without them.
+// fades from), on the painting thread.
 
 #include <chrono>
 #include <cstddef>
@@ -45,17 +44,11 @@ struct WindowPictureLook {
 // lies at its own pixels, or does not cover all that the window shows of
 // it inside the window's frame (its clips and the ones above cut it to that
 // box only, as in a whole paint). `make` draws the node as a whole paint of
-// the window draws it. A picture drawn nearest with no effect (`nearest`,
-// its pixels: a scene) is worked out pixel by pixel instead, each window
-// pixel taking the picture pixel under its centre, alike whatever part is
-// painted: without kept pixels, a paint of under half of what the window
-// shows of it draws just that part, a band of rows at a time, and a larger
-// one keeps them.
+// the window draws it.
 bool draw_as_window_paints(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id,
                            const WindowPictureLook& look, const dori_canvas::gfx::Rect& dst, int picture_width,
                            int picture_height, double alpha,
-                           const std::function<void(dori_canvas::gfx::Canvas&)>& make,
-                           const dori_canvas::gfx::Image* nearest = nullptr);
+                           const std::function<void(dori_canvas::gfx::Canvas&)>& make);
 
 // The pixels made since the thread began (a test's count of the pictures
 // worked out again).

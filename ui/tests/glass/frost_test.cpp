@@ -3,13 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
+
 #include <vector>
 
-#include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/glass/backdrop.hpp"
-#include "dori/ui/glass/pixel_scenes.hpp"
-#include "paint/paint_fixture.hpp"
 
 namespace dori_ui::glass::backdrop {
 namespace {
@@ -140,128 +137,6 @@ TEST(Frost, EachScenesBaseIsFoundOpaqueByTheWorkerThatPaintsIt) {
     }
     EXPECT_TRUE(opaque);
     EXPECT_EQ(prepared.base_opaque, opaque);
-  }
-}
-
-TEST(Frost, APictureMadeOfSquaresIsTheSideOfTheLargestOfThem) {
-  using pixel_scenes::kSceneWidth;
-  // Squares of 8 of a colour each: side 8; one pixel unlike its square's
-  // corner makes the side the largest whose squares it is a corner of.
-  std::vector<std::uint32_t> picture(pixel_scenes::kScenePixels);
-  for (std::size_t i = 0; i < picture.size(); ++i) {
-    const std::size_t x = i % kSceneWidth, y = i / kSceneWidth;
-    picture[i] = 0xFF000000u | static_cast<std::uint32_t>((x / 8 * 31 + y / 8 * 7) & 0xFFFFFF);
-  }
-  EXPECT_EQ(block_side(picture), 8);
-  // A square of another colour: the side of the squares it fills whole.
-  struct Case {
-    std::size_t x, y, side;
-    std::int32_t found;
-  };
-  for (const Case c : {Case{4, 0, 4, 4}, Case{0, 12, 4, 4}, Case{642, 6, 2, 2}, Case{4, 0, 1, 1}, Case{1279, 799, 1, 1},
-                       Case{8, 8, 8, 8}}) {
-    std::vector<std::uint32_t> changed = picture;
-    for (std::size_t y = c.y; y < c.y + c.side; ++y) {
-      for (std::size_t x = c.x; x < c.x + c.side; ++x) changed[y * kSceneWidth + x] ^= 0x10;
-    }
-    EXPECT_EQ(block_side(changed), c.found) << c.x << ", " << c.y;
-  }
-  EXPECT_EQ(block_side(std::vector<std::uint32_t>(100, 0)), 1) << "not a whole surface";
-  const std::vector<std::uint32_t> kept = one_pixel_a_block(picture, 8);
-  ASSERT_EQ(kept.size(), std::size_t{160} * 100);
-  EXPECT_EQ(kept[1 * 160 + 3], picture[8 * kSceneWidth + 24]);
-  EXPECT_TRUE(one_pixel_a_block(picture, 3).empty()) << "3 divides neither side";
-}
-
-// The scene's pictures drawn nearest over `dst` on a surface of the window's
-// pixels, as the backdrop's views draw them.
-dori_canvas::gfx::Image drawn(const image::Image& picture, int width, int height, const dori_canvas::gfx::Rect& dst) {
-  const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(width, height);
-  const dori_canvas::gfx::Image& pixels = picture.frames().front().image;
-  dori_canvas::gfx::Paint paint;
-  paint.anti_alias = true;
-  surface->canvas().draw_image_rect(pixels, dori_canvas::gfx::Rect{0, 0, double(pixels.width()), double(pixels.height())},
-                                    dst, dori_canvas::gfx::Sampling::Nearest, paint, false);
-  return surface->snapshot();
-}
-
-// Whether every pixel of `a` is the one `b` has there or, where a square's
-// edge falls within a hair of a pixel centre, one of its neighbours'.
-::testing::AssertionResult same_but_edges(const dori_canvas::gfx::Image& a, const dori_canvas::gfx::Image& b) {
-  if (a.width() != b.width() || a.height() != b.height()) return ::testing::AssertionFailure() << "sizes differ";
-  for (int y = 0; y < a.height(); ++y) {
-    for (int x = 0; x < a.width(); ++x) {
-      const std::uint32_t p = dori_ui::testing::pixel(a, x, y);
-      bool near = false;
-      for (int dy = -1; dy <= 1 && !near; ++dy) {
-        for (int dx = -1; dx <= 1 && !near; ++dx) {
-          const int u = std::clamp(x + dx, 0, a.width() - 1), v = std::clamp(y + dy, 0, a.height() - 1);
-          near = dori_ui::testing::pixel(b, u, v) == p;
-        }
-      }
-      if (!near) return ::testing::AssertionFailure() << "at (" << x << ", " << y << ")";
-    }
-  }
-  return ::testing::AssertionSuccess();
-}
-
-// A prepared scene keeps its base and overlays a pixel to each of their
-// squares of like pixels (sunset's base is made of 2 x 2 squares: a quarter
-// of the 4 MB), and drawn over the scene's box they show the pixels the
-// whole pictures show: at every size whose scale puts no pixel centre within
-// the sampling's rounding of a square's edge (the common window sizes), and
-// at any other size but for an edge landing a pixel over.
-TEST(Frost, AScenesPicturesAreKeptAPixelToEachSquareAndDrawAsTheWholeOnes) {
-  using pixel_scenes::kSceneHeight;
-  using pixel_scenes::kSceneWidth;
-  struct Case {
-    const char* scene;
-    std::int32_t base_side;
-  };
-  // Window sizes and the scene's box covering them, as the backdrop lays it.
-  struct Window {
-    int width, height;
-    bool exact;
-  };
-  for (const Case c : {Case{"sunset", 2}, Case{"snow", 2}, Case{"space", 1}}) {
-    SCOPED_TRACE(c.scene);
-    const pixel_scenes::ScenePixels whole = pixel_scenes::paint_scene(c.scene);
-    const PreparedScene prepared = prepare_scene(c.scene);
-    ASSERT_TRUE(prepared.base);
-    EXPECT_EQ(prepared.base->width(), kSceneWidth / c.base_side);
-    EXPECT_EQ(prepared.base->height(), kSceneHeight / c.base_side);
-    // A base of 2 x 2 squares is its half sample: drawn from its pixels.
-    ASSERT_TRUE(prepared.sample);
-    EXPECT_EQ(static_cast<const void*>(prepared.base->frames().front().image.pixels()) ==
-                  static_cast<const void*>(prepared.sample->data()),
-              c.base_side == 2);
-    const std::optional<image::Image> whole_base = image::Image::from_argb(kSceneWidth, kSceneHeight, whole.base);
-    ASSERT_TRUE(whole_base);
-    for (const Window w : {Window{1280, 800, true}, Window{1536, 940, true}, Window{1920, 1080, true},
-                           Window{2560, 1600, true}, Window{1366, 768, false}, Window{1001, 999, false}}) {
-      SCOPED_TRACE(::testing::Message() << w.width << " x " << w.height);
-      const double scale = std::max(w.width / double(kSceneWidth), w.height / double(kSceneHeight));
-      const double x = (w.width - kSceneWidth * scale) / 2, y = (w.height - kSceneHeight * scale) / 2;
-      const auto box = [&](double left, double top, double width, double height) {
-        return dori_canvas::gfx::Rect::xywh(left * scale + x, top * scale + y, width * scale, height * scale);
-      };
-      const auto same = [&](const dori_canvas::gfx::Image& a, const dori_canvas::gfx::Image& b) {
-        return w.exact ? dori_ui::testing::same_pixels(a, b) : same_but_edges(a, b);
-      };
-      const dori_canvas::gfx::Rect scene = box(0, 0, kSceneWidth, kSceneHeight);
-      EXPECT_TRUE(same(drawn(*prepared.base, w.width, w.height, scene), drawn(*whole_base, w.width, w.height, scene)));
-      for (std::size_t i = 0; i < whole.overlays.size(); ++i) {
-        if (!whole.overlays[i]) continue;
-        const CroppedLayer full = crop_layer(*whole.overlays[i]);
-        const CroppedLayer& kept = prepared.overlays[i];
-        ASSERT_TRUE(full.picture && kept.picture) << "overlay " << i + 1;
-        ASSERT_EQ(std::tie(kept.x, kept.y, kept.width, kept.height), std::tie(full.x, full.y, full.width, full.height));
-        if (w.width == 1280) EXPECT_LT(kept.picture->width(), full.picture->width()) << "overlay " << i + 1;
-        const dori_canvas::gfx::Rect at = box(full.x, full.y, full.width, full.height);
-        EXPECT_TRUE(same(drawn(*kept.picture, w.width, w.height, at), drawn(*full.picture, w.width, w.height, at)))
-            << "overlay " << i + 1;
-      }
-    }
   }
 }
 

@@ -1704,28 +1704,26 @@ TEST(Repaint, APictureTurningInsideAClipRepaintsOnlyTheClippedBox) {
   }
 }
 
-// A small picture drawn over all that a window shows inside its one-pixel
-// frame (a scene): it is worked out once at the window's pixels, as the
-// frame clips it in a whole paint, and each repaint of a small box over
+// A small picture drawn nearest over all that a window shows inside its
+// one-pixel frame (a scene): it is scaled once at the window's pixels, as
+// the frame clips it in a whole paint, and each repaint of a small box over
 // it, wherever the box falls, copies those pixels and shows what a whole
-// paint shows. Drawn nearest, a repaint without them works out its own
-// part alike, pixel by pixel.
-// A 200 x 120 window with a one-pixel frame, a scene (64 x 40 unless told)
-// drawn over 198 x 150 of it, all of it inside the frame, and a small box
-// moving over the scene.
+// paint shows.
+// A 200 x 120 window with a one-pixel frame, a 64 x 40 scene drawn nearest
+// over all of it inside the frame, and a small box moving over the scene.
 struct SceneInFrame {
   Scene s{200, 120};
   NodeId dot;
-  explicit SceneInFrame(std::uint32_t width = 64, std::uint32_t height = 40, bool smooth = false) {
+  SceneInFrame() {
     const NodeId frame = s.put("", 1, 1, 198, 118);
     s.ui.set_clip(frame, s.ui.rectangle(198, 118));
-    std::vector<std::uint32_t> pixels(std::size_t{width} * height);
+    std::vector<std::uint32_t> pixels(std::size_t{64} * 40);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       pixels[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 37) & 0xFF) << 16 |
                   static_cast<std::uint32_t>((i * 11) & 0xFF);
     }
-    const NodeId scene = s.ui.image_view(image::Image::from_argb(width, height, pixels));
-    s.ui.set_smooth(scene, smooth);
+    const NodeId scene = s.ui.image_view(image::Image::from_argb(64, 40, pixels));
+    s.ui.set_smooth(scene, false);
     // As wide as the frame, past it above and below.
     s.ui.set_fit_width(scene, 198);
     s.ui.set_fit_height(scene, 150);
@@ -1743,59 +1741,24 @@ struct SceneInFrame {
   }
 };
 
-// Moves the box of the scene in a frame 24 times over the scene, each
-// repaint checked against a whole paint.
-void check_repaints(SceneInFrame& f, dori_canvas::gfx::Surface& surface, double x, double y, double step_x,
-                    double step_y) {
-  for (int step = 0; step < 24; ++step) {
-    ASSERT_TRUE(f.repaint_moved(surface.canvas(), x + step_x * step, y + step_y * step)) << step;
-    EXPECT_TRUE(testing::same_pixels(surface.snapshot(), f.s.paint())) << step;
-  }
-}
-
-// Drawn nearest: its window's pixels go back with the frames' buffers,
-// and the repaints over small parts after it (the window's copy of its
-// still part gone too) work out those parts alone, with the same pixels.
-TEST(Repaint, ASceneInsideTheWindowsFrameIsWorkedOutOnceAndRepaintsShowTheWholePaint) {
+TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePaint) {
   SceneInFrame f;
   Scene& s = f.s;
   const std::uint64_t before = paint::window_pictures_made();
-  const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
-  s.ui.windows()[s.window].full_repaint = true;
-  s.ui.repaint_window(s.window, surface->canvas());
-  const std::uint64_t made = paint::window_pictures_made();
-  EXPECT_EQ(made, before + 1) << "worked out once at the window's pixels";
-  check_repaints(f, *surface, 17.3, 14.1, 7.3, 4.1);
-  EXPECT_EQ(paint::window_pictures_made(), made) << "the scene was worked out again";
-  EXPECT_GE(paint::window_picture_bytes(), std::size_t{200} * 120 * 4);
-  app::give_back_frame_buffers();
-  app::let_go_of_still_parts(s.ui);
-  EXPECT_EQ(paint::window_picture_bytes(), 0u) << "kept after the frames' buffers went back";
-  // The box moves a little at a time. The whole paint each repaint is
-  // checked against makes the window's pixels: they go after it.
-  for (int step = 0; step < 6; ++step) {
-    const std::uint64_t was = paint::window_pictures_made();
-    ASSERT_TRUE(f.repaint_moved(surface->canvas(), 150.5 + 2.3 * step, 80.25 + 1.1 * step)) << step;
-    EXPECT_EQ(paint::window_pictures_made(), was) << "made again for a repaint of a small part, " << step;
-    EXPECT_EQ(paint::window_picture_bytes(), 0u) << step;
-    EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << step;
-    paint::let_go_of_window_pictures();
-  }
-}
-
-// Drawn smooth, it is scaled once; its pixels go back with the frames'
-// buffers and the next repaint over it makes them again, the same pixels.
-TEST(Repaint, ASmoothSceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePaint) {
-  SceneInFrame f(64, 40, true);
-  Scene& s = f.s;
-  const std::uint64_t before = paint::window_pictures_made();
+  (void)s.surface();
   const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
   s.ui.windows()[s.window].full_repaint = true;
   s.ui.repaint_window(s.window, surface->canvas());
   const std::uint64_t made = paint::window_pictures_made();
   EXPECT_EQ(made, before + 1) << "scaled once at the window's pixels";
-  check_repaints(f, *surface, 17.3, 14.1, 7.3, 4.1);
+  for (int step = 0; step < 24; ++step) {
+    ASSERT_TRUE(f.repaint_moved(surface->canvas(), 17.3 + 7.3 * step, 14.1 + 4.1 * step)) << step;
+    EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << step;
+  }
   EXPECT_EQ(paint::window_pictures_made(), made) << "the scene was scaled again";
+
+  // The window's pixels of the scene go back with the frames' buffers; the
+  // next repaint over it makes them again, with the same pixels.
   EXPECT_GE(paint::window_picture_bytes(), std::size_t{200} * 120 * 4);
   app::give_back_frame_buffers();
   EXPECT_EQ(paint::window_picture_bytes(), 0u) << "kept after the frames' buffers went back";
@@ -1809,7 +1772,7 @@ TEST(Repaint, ASmoothSceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWho
 // keeps them.
 TEST(Repaint, AWindowsPictureNoPaintDrewForFiveSecondsGoes) {
   dori::testsupport::FakeClock clock;
-  SceneInFrame f(64, 40, true);
+  SceneInFrame f;
   paint::let_go_of_window_pictures();
   const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
   f.s.ui.windows()[f.s.window].full_repaint = true;

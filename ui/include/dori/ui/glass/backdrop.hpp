@@ -39,23 +39,9 @@ struct CroppedLayer {
 };
 
 // The smallest box holding every pixel of the overlay whose alpha is not 0,
-// and a picture of it with one pixel for each `block` x `block` square
-// (see block_side: the overlay's own, or 1); (0, 0, 1, 1) without a
-// picture when no pixel shows or the buffer is not a whole surface.
-// Usable on any thread.
-CroppedLayer crop_layer(std::span<const std::uint32_t> overlay, std::int32_t block = 1);
-
-// The side of the squares of like pixels a 1280 x 800 picture of a scene is
-// made of (its cells and particles): the largest of 8, 4 and 2 for which
-// every pixel is the one at the corner of its square (the corners lying on
-// multiples of it), else 1. A picture kept with one pixel a square and drawn
-// nearest over the same box shows the same pixels for a sixteenth or a
-// quarter of the memory. Usable on any thread.
-std::int32_t block_side(std::span<const std::uint32_t> picture);
-// The picture with one pixel for each `block` x `block` square: the one at
-// its corner; (1280 / block) x (800 / block) pixels. Empty for a buffer that
-// is not a whole surface.
-std::vector<std::uint32_t> one_pixel_a_block(std::span<const std::uint32_t> picture, std::int32_t block);
+// and a picture of it; (0, 0, 1, 1) without a picture when no pixel shows
+// or the buffer is not a whole surface. Usable on any thread.
+CroppedLayer crop_layer(std::span<const std::uint32_t> overlay);
 
 // ---- The glass picture's pixels (any thread) ------------------------------
 
