@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/canvas/font/glyph_masks.hpp"
 #include "dori/launcher/common/res.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
@@ -110,6 +111,9 @@ void remove_splash(Ui& ui, const shell::Splash& splash) {
   for (const std::size_t loop : splash.loops) ui.remove_animation(loop);
   ui.destroy(splash.root);
   res::forget(splash.logo_key);
+  // And the glyph masks of its text and of the frames that faded Home in
+  // under it: Home's repaints make again what they draw.
+  dori_canvas::font::let_go_of_glyph_masks();
 }
 
 void play_splash_exit(Ui& ui, const shell::Splash& splash, NodeId shell_root, NodeId main_column) {

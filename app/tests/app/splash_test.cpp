@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "dori/canvas/font/glyph_masks.hpp"
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/window_frame.hpp"
 #include "dori/launcher/common/res.hpp"
@@ -230,6 +231,8 @@ TEST(SplashExit, DissolvesIntoTheShellAndFreesTheSplash) {
   EXPECT_LT(s.n(splash.letters).opacity, 0.01);
   s.run_for(439);
   EXPECT_TRUE(s.ui.live(splash.root));  // the main column slides until 740 ms
+  (void)s.paint();
+  ASSERT_GT(dori_canvas::font::glyph_mask_bytes(), 0u);
   EXPECT_FALSE(dori_ui::app::take_give_back_request());
   s.frame(1);
   EXPECT_FALSE(s.ui.live(splash.root));
@@ -240,6 +243,7 @@ TEST(SplashExit, DissolvesIntoTheShellAndFreesTheSplash) {
   // standing still after the start keeps no copy of the window.
   EXPECT_TRUE(dori_ui::app::take_still_parts_request());
   for (const std::size_t loop : splash.loops) EXPECT_EQ(s.ui.animation(loop), nullptr);
+  EXPECT_EQ(dori_canvas::font::glyph_mask_bytes(), 0u) << "the splash's text masks stayed";
   EXPECT_DOUBLE_EQ(s.n(main_column).translate_y, 0);
   EXPECT_DOUBLE_EQ(s.n(main_column).opacity, 1);
   EXPECT_DOUBLE_EQ(s.n(shell_root).scale_x, 1);

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "../scratch.hpp"
+#include "dori/canvas/font/glyph_masks.hpp"
 #include "face.hpp"
 
 namespace dori_canvas::font::detail {
@@ -274,3 +275,11 @@ bool draw_cached_glyphs(cairo_t* cr, Face& face, double size, std::span<const Pl
 GlyphCacheStats glyph_cache_stats() { return cache().stats(); }
 
 }  // namespace dori_canvas::font::detail
+
+namespace dori_canvas::font {
+
+std::size_t glyph_mask_bytes() { return detail::glyph_cache_stats().bytes; }
+
+void let_go_of_glyph_masks() { detail::cache() = detail::Cache{}; }
+
+}  // namespace dori_canvas::font

@@ -18,6 +18,7 @@
 
 #include "codec_fixtures.hpp"
 #include "dori/canvas/gfx/image.hpp"
+#include "dori/canvas/font/glyph_masks.hpp"
 #include "dori/canvas/font/look_up.hpp"
 #include "dori/testsupport/heap_in_use.hpp"
 #include "font/glyph_cache.hpp"
@@ -515,6 +516,28 @@ TEST(FontDraw, GlyphCacheStaysWithinItsBudget) {
   EXPECT_GT(detail::glyph_cache_stats().entries, 100u);
   cairo_destroy(cr);
   (void)font;
+}
+
+// The thread's masks go when asked, and the text drawn after shows the
+// same pixels from masks made again.
+TEST(FontDraw, GlyphMasksLetGoAreMadeAgainForTheSamePixels) {
+  const Font font{"DejaVu Sans", 13, false};
+  const auto drawn = [&] {
+    gfx::Image image = gfx::Image::create(120, 20);
+    cairo_t* cr = cairo_create(image.surface());
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    font.draw(cr, "Dori Client", 1.25, 15);
+    cairo_destroy(cr);
+    image.mark_dirty();
+    return std::vector<std::uint32_t>(image.pixels(), image.pixels() + image.stride() / 4 * image.height());
+  };
+  const std::vector<std::uint32_t> first = drawn();
+  ASSERT_GT(glyph_mask_bytes(), 0u);
+  let_go_of_glyph_masks();
+  EXPECT_EQ(glyph_mask_bytes(), 0u);
+  EXPECT_EQ(detail::glyph_cache_stats().entries, 0u);
+  EXPECT_EQ(drawn(), first);
+  EXPECT_GT(glyph_mask_bytes(), 0u);
 }
 
 TEST(FontDraw, NothingToDrawWith) {

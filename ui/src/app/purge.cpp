@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "dori/canvas/font/glyph_masks.hpp"
 #include "dori/canvas/scratch.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/turned_fill.hpp"
@@ -25,9 +26,11 @@ bool take_render_purge() { return g_purge.exchange(false); }
 // glibc keeps freed blocks in the process: trimming hands the released
 // page's and caches' memory back to the system. The pixels a window keeps
 // of its still part (as large as the window) go too, and the working memory
-// the paint's blurs keep for their next frame.
+// the paint's blurs keep for their next frame. With the still parts, the
+// painting thread's glyph masks: the window stands still.
 void let_go_of_still_parts(ui::Ui& ui) {
   for (ui::Window& w : ui.windows()) w.backdrop.reset();
+  dori_canvas::font::let_go_of_glyph_masks();
 }
 
 void purge_render_caches(ui::Ui& ui) {

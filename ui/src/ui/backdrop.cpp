@@ -9,6 +9,7 @@
 #include "dori/canvas/gfx/blend.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/canvas/gfx/target.hpp"
+#include "dori/ui/app/purge.hpp"
 #include "dori/ui/css/cascade.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/paint/content.hpp"
@@ -622,7 +623,42 @@ void paint_round_cover(Ui& ui, Window& w, Canvas& canvas, const Level& root, con
 
 }  // namespace
 
+namespace {
+
+// The kept pixels' bytes and where they lie (none: 0 and null).
+std::pair<std::size_t, const void*> kept_of(const Window& w) {
+  if (!w.backdrop || !w.backdrop->pixels) return {0, nullptr};
+  const dori_canvas::gfx::Image& pixels = *w.backdrop->pixels;
+  return {static_cast<std::size_t>(pixels.stride()) * static_cast<std::size_t>(pixels.height()), pixels.pixels()};
+}
+
+void paint_root_over_kept(Ui& ui, std::size_t index, Canvas& canvas, const Rect& area);
+
+}  // namespace
+
 void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, const Rect& area) {
+  const auto [before, was] = kept_of(ui.windows()[index]);
+  paint_root_over_kept(ui, index, canvas, area);
+  // Kept pixels of some size let go of, or replaced by others of at most a
+  // third of the window (the still part under the splash's exit kept round
+  // the figure's stage once the splash is gone, or grown round the figure
+  // as it enters, which makes the larger before the smaller go): the
+  // heap's copy of them goes back after this paint, as at the end of a
+  // motion, instead of staying mapped for buffers the small repaints after
+  // it do not make. Kept pixels of the window's size come and go with
+  // motions over all of it, whose frames make such buffers again.
+  const Window& w = ui.windows()[index];
+  const double window_bytes = std::ceil(w.width * w.scale) * std::ceil(w.height * w.scale) * 4;
+  const auto [after, now] = kept_of(w);
+  if (now != was && static_cast<double>(before) * kGiveBackKeptShare >= window_bytes &&
+      static_cast<double>(after) * 3 <= window_bytes) {
+    app::request_give_back();
+  }
+}
+
+namespace {
+
+void paint_root_over_kept(Ui& ui, std::size_t index, Canvas& canvas, const Rect& area) {
   Window& w = ui.windows()[index];
   if (!w.backdrop) w.backdrop = std::make_shared<Backdrop>();
   Backdrop& b = *w.backdrop;
@@ -763,6 +799,8 @@ void paint_root_through_backdrop(Ui& ui, std::size_t index, Canvas& canvas, cons
   }
   b.seen = std::move(*levels);
 }
+
+}  // namespace
 
 namespace {
 

@@ -96,6 +96,9 @@ std::optional<FadedPixels> faded_pixels_of(const Ui& ui, const dori_canvas::gfx:
 // pixels are copied over all of it.
 void paint_root_through_backdrop(Ui& ui, std::size_t index, dori_canvas::gfx::Canvas& canvas,
                                  const dori_canvas::gfx::Rect& area);
+// Kept pixels of a sixteenth of the window or more that a repaint lets go
+// of, or replaces, ask for the frames' buffers to go back after it.
+inline constexpr double kGiveBackKeptShare = 16;
 
 // Before a repaint of `area` clears it: when everything the window's last
 // paint showed there, on this canvas with nothing drawn on it since, is the

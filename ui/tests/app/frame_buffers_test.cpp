@@ -11,8 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include <cairo.h>
+
+#include "dori/canvas/font/font.hpp"
+#include "dori/canvas/font/glyph_masks.hpp"
+#include "dori/canvas/gfx/image.hpp"
 #include "dori/testsupport/heap_in_use.hpp"
 #include "dori/ui/app/purge.hpp"
+#include "dori/ui/ui/ui.hpp"
 
 namespace dori_ui::app {
 namespace {
@@ -54,6 +60,23 @@ TEST(FrameBuffers, WhatAWorkerFreedGoesBackOnceTheFramesStop) {
         std::exit(held >= before + 5 * kBlock && after < before + kBlock ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// The painting thread's glyph masks go with the windows' still parts, as
+// the window stands still, not with every give back of the frames' buffers.
+TEST(FrameBuffers, TheGlyphMasksGoWithTheStillParts) {
+  const dori_canvas::font::Font font{"DejaVu Sans", 13, false};
+  dori_canvas::gfx::Image image = dori_canvas::gfx::Image::create(120, 20);
+  cairo_t* cr = cairo_create(image.surface());
+  font.draw(cr, "Dori Client", 1, 15);
+  cairo_destroy(cr);
+  const std::size_t kept = dori_canvas::font::glyph_mask_bytes();
+  ASSERT_GT(kept, 0u);
+  give_back_frame_buffers();
+  EXPECT_EQ(dori_canvas::font::glyph_mask_bytes(), kept);
+  ui::Ui ui;
+  let_go_of_still_parts(ui);
+  EXPECT_EQ(dori_canvas::font::glyph_mask_bytes(), 0u);
 }
 
 }  // namespace

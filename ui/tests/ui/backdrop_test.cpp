@@ -110,6 +110,39 @@ TEST(Backdrop, APartThatChangesEveryPaintIsPaintedOverThePixelsOfWhatStaysStill)
   }
 }
 
+// Kept pixels a repaint lets go of (a still card changed under them), or
+// replaces by others of at most a third of the window, ask for the heap's
+// copy of them to go back after the paint; a repaint through them asks
+// nothing, nor one growing them over the whole window (a motion over all
+// of it makes such buffers again).
+TEST(Backdrop, KeptPixelsLetGoAskForAGiveBack) {
+  Page p;
+  (void)app::take_give_back_request();
+  const auto move = [&](double x, double y) {
+    p.ui.relocate(p.figure, x, y);
+    EXPECT_TRUE(p.repaint_shows_whole());
+  };
+  move(61, 30);
+  move(62, 31);
+  move(64, 33);
+  ASSERT_TRUE(holds_backdrop(p.ui, p.window));
+  move(65, 33);
+  (void)app::take_give_back_request();
+  move(64, 33);
+  move(65, 33);
+  EXPECT_FALSE(app::take_give_back_request()) << "asked while the kept pixels hold";
+  p.ui.windows()[p.window].full_repaint = true;
+  EXPECT_TRUE(p.repaint_shows_whole());
+  ASSERT_TRUE(holds_backdrop(p.ui, p.window)) << "grown over the whole window";
+  EXPECT_FALSE(app::take_give_back_request()) << "asked for pixels of the window's size";
+  move(66, 33);
+  EXPECT_FALSE(app::take_give_back_request());
+  p.ui.set_style(p.card, "-fx-background-color: #ffcc00;");
+  EXPECT_TRUE(p.repaint_shows_whole());
+  EXPECT_FALSE(holds_backdrop(p.ui, p.window));
+  EXPECT_TRUE(app::take_give_back_request()) << "the window's copy went, the heap keeps it";
+}
+
 // What the still part costs while the split moves around the kept one, as
 // on Home, where the figure changes every paint, the backdrop's stars now
 // and then and nodes painted after the figure on their own: the stage's

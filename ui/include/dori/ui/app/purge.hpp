@@ -12,8 +12,8 @@ namespace dori_ui::app {
 
 void request_render_purge();
 // The pixels the windows keep of their still parts (each as large as its
-// window) go; the next repaint paints its own area and keeps what it needs
-// again.
+// window) go, and the painting thread's glyph masks; the next repaint
+// paints its own area and keeps what it needs again, its text's masks too.
 void let_go_of_still_parts(ui::Ui& ui);
 // Takes the request: true once for each raising.
 bool take_render_purge();
