@@ -237,10 +237,11 @@ void figure_raster(benchmark::State& state, bool layered, bool reference, const 
   set_threads(threads);
   const scene3d::PreparedFrame frame = shining(figure_frame(layered), shine);
   scene3d::raster::use_reference_for_tests(reference);
-  scene3d::raster::use_sse2_for_tests(sse2);
+  scene3d::raster::use_at_most_for_tests(sse2 ? scene3d::raster::Instructions::kSse2
+                                              : scene3d::raster::Instructions::kAvx512);
   for (auto _ : state) benchmark::DoNotOptimize(scene3d::render_cpu(frame));
   scene3d::raster::use_reference_for_tests(false);
-  scene3d::raster::use_sse2_for_tests(false);
+  scene3d::raster::use_at_most_for_tests(scene3d::raster::Instructions::kAvx512);
   state.counters["triangles"] = static_cast<double>(frame.triangles.size());
   if (!reference) {
     // Time a shaded pixel, over all the frame's work.
@@ -432,7 +433,7 @@ int main(int argc, char** argv) {
        {"rows' spans vs whole bounds, 1 thread", "BM_Raster1Thread1", "BM_Raster1ThreadWholeBounds1"},
        {"Home's figure, the worker's preparation vs the raster", "BM_FigurePrepare", "BM_Figure"},
        {"Home's figure, this rasteriser vs the reference", "BM_Figure", "BM_FigureReference"},
-       {"Home's figure, with AVX2 vs without", "BM_Figure", "BM_FigureSse2"},
+       {"Home's figure, with AVX2 (and AVX-512 where it runs) vs without", "BM_Figure", "BM_FigureSse2"},
        {"Home's figure on 6 band threads, this rasteriser vs the reference", "BM_Figure6Threads",
         "BM_FigureReference6Threads"},
        {"layered figure, this rasteriser vs the reference", "BM_LayeredFigure", "BM_LayeredFigureReference"},

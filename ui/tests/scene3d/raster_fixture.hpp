@@ -26,12 +26,12 @@ inline std::vector<std::uint32_t> draw_as_reference(const PreparedFrame& frame) 
   return pixels;
 }
 
-// What the bands' code for every x86-64 processor draws of the frame, also
-// where the one for AVX2 is taken.
-inline std::vector<std::uint32_t> draw_with_sse2(const PreparedFrame& frame) {
-  use_sse2_for_tests(true);
+// What the bands' code built for at most these instructions draws of the
+// frame, also where one built for more is taken.
+inline std::vector<std::uint32_t> draw_with(const PreparedFrame& frame, Instructions most) {
+  use_at_most_for_tests(most);
   std::vector<std::uint32_t> pixels = draw(frame);
-  use_sse2_for_tests(false);
+  use_at_most_for_tests(Instructions::kAvx512);
   return pixels;
 }
 
@@ -39,10 +39,14 @@ inline std::vector<std::uint32_t> draw_with_sse2(const PreparedFrame& frame) {
 // processor runs, is what the reference draws, pixel for pixel.
 inline void expect_as_reference(const PreparedFrame& frame, std::uint64_t width) {
   const std::vector<std::uint32_t> reference = draw_as_reference(frame);
-  for (const bool sse2 : {false, true}) {
-    if (!sse2 && !has_avx2_path()) continue;
-    SCOPED_TRACE(sse2 ? "SSE2" : "AVX2");
-    const std::vector<std::uint32_t> drawn = sse2 ? draw_with_sse2(frame) : draw(frame);
+  const struct {
+    Instructions instructions;
+    const char* name;
+  } kinds[] = {{Instructions::kAvx512, "AVX-512"}, {Instructions::kAvx2, "AVX2"}, {Instructions::kSse2, "SSE2"}};
+  for (const auto& kind : kinds) {
+    if (!runs_here(kind.instructions)) continue;
+    SCOPED_TRACE(kind.name);
+    const std::vector<std::uint32_t> drawn = draw_with(frame, kind.instructions);
     ASSERT_EQ(drawn.size(), reference.size());
     for (std::size_t i = 0; i < drawn.size(); ++i) {
       ASSERT_EQ(drawn[i], reference[i]) << "pixel (" << i % width << ", " << i / width << ")";

@@ -575,14 +575,16 @@ TEST(Rasteriser, TrianglesWhollyBehindWhatIsDrawnAreNotVisited) {
     const char* what;
     double near_z, far_z;        // the small triangles' corners' depths
     double reach;                // x + y along the cover's long side
-    std::uint64_t passed_over;  // of the 20 in each pass
+    double width;                // of the small triangles, 4 high, 3 apart
+    std::uint64_t passed_over;  // of the 20 in each pass (under 8 pixels: in the drawing alone)
     std::uint64_t shaded;        // pixels, 0: not counted
   };
   const Case cases[] = {
-      {"behind", 30, 40, 40, 40, 256},
-      {"behind, the frame's corner open", 30, 40, 30, 40, 0},
-      {"in front", 4, 6, 40, 0, 0},
-      {"reaching through it", 5, 40, 40, 0, 0},
+      {"behind", 30, 40, 40, 4, 40, 0},
+      {"behind, the frame's corner open", 30, 40, 30, 4, 40, 0},
+      {"in front", 4, 6, 40, 4, 0, 0},
+      {"reaching through it", 5, 40, 40, 4, 0, 0},
+      {"behind, under 8 pixels", 30, 40, 40, 3, 20, 256},
   };
   for (const Case& c : cases) {
     for (const std::uint64_t samples : {1u, 4u}) {
@@ -593,7 +595,7 @@ TEST(Rasteriser, TrianglesWhollyBehindWhatIsDrawnAreNotVisited) {
       const auto add_small = [&](int i) {
         const double x = 1 + (i % 5) * 3, y = 1 + (i / 5 % 2) * 7;
         FrameTriangle t;
-        const P corners[] = {{x, y}, {x + 3, y}, {x, y + 4}};
+        const P corners[] = {{x, y}, {x + c.width, y}, {x, y + 4}};
         for (std::size_t k = 0; k < 3; ++k) {
           t.vertices[k].x = corners[k].x;
           t.vertices[k].y = corners[k].y;

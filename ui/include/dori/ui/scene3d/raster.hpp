@@ -76,11 +76,14 @@ void rasterize(RasterShared& shared, const Scratch& scratch = {});
 // triangle's bounds, each sample's edges and each pixel's shading worked out
 // from scratch), for tests and benchmarks that compare this one with it.
 void use_reference_for_tests(bool on);
-// Draws with the bands' code built for every x86-64 processor from now on
-// (on), even where the one built for AVX2 would run; whether that one runs
-// here at all.
-void use_sse2_for_tests(bool on);
-bool has_avx2_path();
+// The instructions the bands' code is built for: every x86-64 processor's,
+// AVX2's and AVX-512's, in that order; the most this processor runs is taken.
+enum class Instructions { kSse2, kAvx2, kAvx512 };
+// Draws with the bands' code built for at most these from now on, even
+// where one built for more would run (kAvx512: the most that runs here);
+// whether the one built for these runs here at all.
+void use_at_most_for_tests(Instructions most);
+bool runs_here(Instructions instructions);
 // Frees what the calling thread keeps between bands for the next (its
 // triangles' set-ups, the depth tiles and the shading's rows).
 void release_band_buffers();
