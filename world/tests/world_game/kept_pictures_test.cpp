@@ -1,9 +1,10 @@
 // Pictures drawn once and put down again (the sky, the moon's glow, the
 // darkness's stretch, the terrain round the view where its cells hold
 // something, the vignette's alpha, the light shafts' shapes, the parts of
-// the darkness that are not clear): each frame comes out pixel for pixel
-// as drawn afresh while the camera, the time, the blocks and the canvas
-// move; and the terrain's noise is worked out once a column.
+// the darkness that are not clear, the display's round boxes' shapes): each
+// frame comes out pixel for pixel as drawn afresh while the camera, the
+// time, the blocks and the canvas move; and the terrain's noise is worked
+// out once a column.
 
 #include <gtest/gtest.h>
 
@@ -213,6 +214,10 @@ TEST(KeptPictures, TheArcadeFrameWithItsVignetteComesOutAsDrawnAfresh) {
       a->shared.progress = -1;
       a->shared.reveal = false;
       a->clock = 2.5;
+      // Full and empty hearts, a slot chosen: the display's boxes in each
+      // of their colours.
+      a->world.health = 3;
+      a->world.selected = 2;
     }
     fresh.snake = kept.snake;
     fresh.blocks = kept.blocks;
