@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
@@ -228,6 +230,34 @@ bool opaque(const dori_canvas::gfx::Image& picture) {
   return true;
 }
 
+// A picture of the gradient over w x h: where it runs straight down, each
+// row has one colour at every x, so a column of it is filled and each row
+// set to its pixel (a gradient worked out for h pixels rather than w x h as
+// the tint moves); else it is filled whole. Empty when none could be made;
+// whether every pixel is opaque.
+std::pair<dori_canvas::gfx::Image, bool> sky_picture(const ctx::LinearGradient& gradient, double w, double h) {
+  const bool down = !gradient.proportional && gradient.start_x == gradient.end_x;
+  // Filled into a surface whose pixels become the picture, uncopied.
+  std::unique_ptr<dori_canvas::gfx::Surface> layer =
+      dori_canvas::gfx::Surface::make(down ? 1 : static_cast<int>(w), static_cast<int>(h));
+  if (!layer) return {};
+  ctx::State fresh;
+  fill(layer->canvas(), fresh, gradient, 0, 0, down ? 1 : w, h);
+  dori_canvas::gfx::Image filled = dori_canvas::gfx::Surface::into_image(std::move(layer));
+  if (!filled) return {};
+  const bool opaque_fill = opaque(filled);
+  if (!down) return {std::move(filled), opaque_fill};
+  dori_canvas::gfx::Image rows = dori_canvas::gfx::Image::create(static_cast<int>(w), static_cast<int>(h));
+  if (!rows) return {};
+  const std::size_t column_words = static_cast<std::size_t>(filled.stride()) / 4;
+  const std::size_t row_words = static_cast<std::size_t>(rows.stride()) / 4;
+  for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
+    std::fill_n(rows.pixels() + y * row_words, static_cast<std::size_t>(w), filled.pixels()[y * column_words]);
+  }
+  rows.mark_dirty();
+  return {std::move(rows), opaque_fill};
+}
+
 // The sky's gradient over the whole canvas: filled once into a picture of
 // the canvas size and put down again while the gradient stays, unless the
 // canvas is shaken by a fraction of a pixel or the size is not whole.
@@ -238,16 +268,11 @@ void draw_sky(Palette& palette, dori_canvas::gfx::Canvas& canvas, ctx::State& st
     return;
   }
   if (!palette.sky_picture || palette.sky_picture.width() != w || palette.sky_picture.height() != h) {
-    // Filled into a surface whose pixels become the picture, uncopied.
-    std::unique_ptr<dori_canvas::gfx::Surface> layer = dori_canvas::gfx::Surface::make(static_cast<int>(w), static_cast<int>(h));
-    if (!layer) {
+    std::tie(palette.sky_picture, palette.sky_opaque) = sky_picture(*palette.sky_gradient, w, h);
+    if (!palette.sky_picture) {
       fill(canvas, state, *palette.sky_gradient, 0, 0, w, h);
       return;
     }
-    ctx::State fresh;
-    fill(layer->canvas(), fresh, *palette.sky_gradient, 0, 0, w, h);
-    palette.sky_picture = dori_canvas::gfx::Surface::into_image(std::move(layer));
-    palette.sky_opaque = opaque(palette.sky_picture);
   }
   // An opaque picture over anything leaves itself: it is copied.
   dori_canvas::gfx::Paint copy;

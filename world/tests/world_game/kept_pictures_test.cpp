@@ -1,9 +1,10 @@
 // Pictures drawn once and put down again (the sky, the moon's glow, the
 // darkness's stretch, the terrain round the view where its cells hold
 // something, the vignette's alpha, the light shafts' shapes, the parts of
-// the darkness that are not clear): each frame comes out pixel for pixel
-// as drawn afresh while the camera, the time, the blocks and the canvas
-// move; and the terrain's noise is worked out once a column.
+// the darkness that are not clear, the display's round boxes' shapes): each
+// frame comes out pixel for pixel as drawn afresh while the camera, the
+// time, the blocks and the canvas move; and the terrain's noise is worked
+// out once a column.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "world_game/cave_spot.hpp"
 #include "dori/world/arcade/arcade.hpp"
 #include "dori/world/items/table.hpp"
+#include "dori/world/shared/backdrop.hpp"
 #include "dori/world/shared/draw.hpp"
 #include "dori/world/world/overworld.hpp"
 #include "dori/world/world/terrain.hpp"
@@ -142,6 +144,27 @@ TEST(KeptPictures, TheShaftsShapesAreKeptAndTheClearSkyLeftOut) {
   EXPECT_LT(area, 0.8 * t.kept.dark_layer.width() * t.kept.dark_layer.height());
 }
 
+// The sky's gradient runs straight down: as the tint moves its picture is
+// made again from one column of it, each row set to the column's pixel.
+TEST(KeptPictures, TheSkysPictureMadeAgainFromAColumnAsTheTintMovesComesOutAsFilled) {
+  Twin t(1534, 938);
+  t.both([](WorldGame& w) { stand_at(w, w.px, w.py); });
+  double time = 2.0;
+  for (int i = 0; i < 4; ++i) {
+    // A step of the tint toward another biome's.
+    for (shared::Shared* s : {&t.kept_shared, &t.fresh_shared}) {
+      s->palette.tone1 = shared::toward(s->palette.tone1, shared::Colour::web("#3E7AA6", 1), 0.2);
+      shared::recolor_hills(s->palette);
+      s->palette.sky_gradient.reset();
+    }
+    time += 0.016;
+    EXPECT_EQ(t.frame(time), 0u) << "tint step " << i;
+    EXPECT_EQ(t.kept_shared.palette.sky_picture.width(), 1534) << "tint step " << i;
+    EXPECT_TRUE(t.kept_shared.palette.sky_opaque) << "tint step " << i;
+    EXPECT_FALSE(t.fresh_shared.palette.sky_picture) << "drawn afresh, no picture";
+  }
+}
+
 // A view moved by whole cells moves the darkness's kept stretch and
 // stretches afresh only the cells round what changed (and the edges):
 // in a cave at the launcher's size, where most cells are dark.
@@ -191,6 +214,10 @@ TEST(KeptPictures, TheArcadeFrameWithItsVignetteComesOutAsDrawnAfresh) {
       a->shared.progress = -1;
       a->shared.reveal = false;
       a->clock = 2.5;
+      // Full and empty hearts, a slot chosen: the display's boxes in each
+      // of their colours.
+      a->world.health = 3;
+      a->world.selected = 2;
     }
     fresh.snake = kept.snake;
     fresh.blocks = kept.blocks;

@@ -7,7 +7,11 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "dori/canvas/gfx/coverage.hpp"
+#include "dori/canvas/gfx/path.hpp"
 #include "dori/java_cast.hpp"
 #include "dori/world/gson.hpp"
 #include "dori/world/items/icons.hpp"
@@ -43,9 +47,50 @@ void text(Canvas& canvas, State& state, std::string_view t, Colour c, ctx::TextA
   shared::pixel_text(canvas, state, t, c, align, x, y, size, bold);
 }
 
+// The coverage of a w x h box with round corners, a pixel of margin round
+// it, kept for the few boxes the display draws: filled once, not each
+// frame (a box at whole pixels has the same edge pixels wherever it lies).
+const dori_canvas::gfx::Coverage& box_shape(double w, double h, double radius) {
+  struct Shape {
+    double w;
+    double h;
+    double radius;
+    dori_canvas::gfx::Coverage coverage;
+  };
+  constexpr std::size_t kShapes = 8;
+  thread_local std::vector<Shape> kept;
+  for (const Shape& s : kept) {
+    if (s.w == w && s.h == h && s.radius == radius) return s.coverage;
+  }
+  if (kept.size() >= kShapes) kept.erase(kept.begin());
+  dori_canvas::gfx::Path path;
+  path.add_rrect(dori_canvas::gfx::RRect::make(dori_canvas::gfx::Rect{0, 0, w, h}, static_cast<float>(radius),
+                                               static_cast<float>(radius)));
+  kept.push_back({w, h, radius,
+                  dori_canvas::gfx::Coverage::of_fill(path, dori_canvas::gfx::Matrix::translate(1, 1),
+                                                      static_cast<int>(w) + 2, static_cast<int>(h) + 2)});
+  return kept.back().coverage;
+}
+
 void round_box(Canvas& canvas, State& state, ctx::Paint paint, double x, double y, double w, double h, double radius) {
   if (!(w > 0) || !(h > 0)) return;
   state.fill = std::move(paint);
+  // A box in one colour on whole pixels, inside the clip, is drawn through
+  // its kept shape: it lands as filled there.
+  const dori_canvas::gfx::Matrix& m = canvas.total_matrix();
+  const double left = m.x0 + x;
+  const double top = m.y0 + y;
+  const dori_canvas::gfx::Rect clip = canvas.device_clip_bounds();
+  const auto whole = [](double v) { return v == std::floor(v) && std::abs(v) < 1e6; };
+  if (std::holds_alternative<Colour>(state.fill) && shared::reuse_pictures(canvas, state) && whole(left) &&
+      whole(top) && whole(w) && whole(h) && w <= 4096 && h <= 4096 && 2 * radius <= std::min(w, h) &&
+      left - 1 >= clip.left && top - 1 >= clip.top && left + w + 1 <= clip.right && top + h + 1 <= clip.bottom) {
+    if (const dori_canvas::gfx::Coverage& shape = box_shape(w, h, radius)) {
+      canvas.draw_through(shape, static_cast<int>(left) - 1, static_cast<int>(top) - 1,
+                          ctx::Context::make_paint(state, state.fill, dori_canvas::gfx::Rect{x, y, x + w, y + h}));
+      return;
+    }
+  }
   ctx::Context::fill_round_rect(canvas, state, x, y, w, h, 2 * radius, 2 * radius);
 }
 
