@@ -283,30 +283,12 @@ void Ui::set_children(NodeId parent, const std::vector<NodeId>& list) {
   for (NodeId old : children(parent)) {
     if (std::find(list.begin(), list.end(), old) == list.end()) detach(old);
   }
-  if (children(parent) == list) return;  // as they are
-  bool moved = false;
   for (NodeId child : list) {
     const node::Node* c = node(child);
-    node::Node* p = node(parent);
-    if (!p) return;
-    if (!c || c->parent != parent) {
-      place_child(parent, kEnd, child, true);
-      continue;
-    }
-    // A child that stays goes to the end in place: it never leaves the
-    // window, so nothing below it is walked, told of a scene change, styled
-    // or painted anew (a page of thousands of nodes kept under the next one
-    // for its fade). It is painted again where it lies, now above or below
-    // its siblings.
-    if (p->children.back() == child) continue;
-    std::erase(p->children, child);
-    p->children.push_back(child);
-    request_paint(child);
-    moved = true;
+    const bool moved = c && c->parent == parent;
+    if (moved) detach(child);
+    place_child(parent, kEnd, child, !moved);
   }
-  if (!moved) return;
-  request_layout(parent);
-  fire(parent, event::kChildrenChanged);
 }
 
 void Ui::replace_children(NodeId parent, const std::vector<NodeId>& list) {

@@ -425,31 +425,6 @@ TEST(Tree, SetChildrenKeepsInnerPartsAndReplaceChildrenDestroysTheRest) {
   EXPECT_EQ(kids(ui, box), std::vector<NodeId>{part});
 }
 
-// A child that stays under its parent through set_children is put in its
-// new place without leaving: nothing below it is told of a scene change or
-// walked (a page of thousands kept under the next one for its fade), and
-// the parent tells of its changed children once.
-TEST(Tree, SetChildrenKeepsAStayingChildInPlaceWithoutLeaving) {
-  Ui ui;
-  const NodeId leaf = ui.region();
-  const NodeId kept = ui.vbox({leaf}, 0);
-  const NodeId box = ui.vbox({kept}, 0);
-  const NodeId fresh = ui.region();
-  EventLog log;
-  log.watch(ui, leaf, "leaf");
-  log.watch(ui, kept, "kept");
-  log.watch(ui, box, "box");
-  ui.set_children(box, {fresh, kept});
-  EXPECT_EQ(ui.children(box), (std::vector<NodeId>{fresh, kept}));
-  EXPECT_EQ(ui.node(kept)->parent, box);
-  const std::string children_changed = std::to_string(event::kChildrenChanged) + "@box";
-  EXPECT_EQ(log.lines, (std::vector<std::string>{children_changed, children_changed}))
-      << "the fresh child's arrival and the kept one's move, nothing below it";
-  log.lines.clear();
-  ui.set_children(box, {fresh, kept});
-  EXPECT_TRUE(log.lines.empty()) << "the same children change nothing";
-}
-
 TEST(Tree, ChildLookupsReadTheStoreInnerPartsIncluded) {
   Ui ui;
   const NodeId part = ui.region();
