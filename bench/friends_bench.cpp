@@ -9,7 +9,8 @@
 // frame of each of 20 scroll steps down the list, 100 social changes in one
 // frame (one rebuild), a message for the open chat refreshing the drawer
 // against a full rebuild, and 200 page visits with the listeners, nodes and
-// memory before and after.
+// memory before and after; also the page's first frame on a visit from
+// Home and Home's first frame after the page, which fades out above it.
 
 #include <benchmark/benchmark.h>
 
@@ -131,7 +132,26 @@ void repaint(benchmark::State& state) {
 // The faces shown on the page.
 std::size_t faces() { return page->ui().lookup_all(page->w.host(), "ImageView").size(); }
 
-// Navigation to the page up to its first painted frame; also reports the
+// Navigation from the settled page `from` to `to` up to the first painted
+// frame of `to`: the Friends page's first frame on a visit from Home, or
+// Home's after the page (which fades out above it).
+void visit_from(benchmark::State& state, const char* from, const char* to) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    page->w.open(from);
+    page->paint(true);
+    state.ResumeTiming();
+    page->w.shell.app->navigate(page->ui(), to);
+    page->ui().layout();
+    page->paint(false);
+    state.PauseTiming();
+    page->w.settle();
+    state.ResumeTiming();
+  }
+}
+
+// Navigation to the page from itself (a rebuild: the page it replaces is
+// freed over the frames after) up to its first painted frame; also reports the
 // Ui's live nodes after that frame (with the page it replaced while that is
 // freed over the frames after) and once every row is in.
 void first_frame(benchmark::State& state) {
@@ -290,6 +310,8 @@ int main(int argc, char** argv) {
     page = &p;
     benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("first_frame", first_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("first_frame_from_home", visit_from, "home", "friends")->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("home_after", visit_from, "friends", "home")->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("arriving_worst_frame", arriving_worst_frame)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)

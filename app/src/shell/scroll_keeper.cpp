@@ -51,8 +51,8 @@ std::vector<NodeId> scroll_panes(const Ui& ui, NodeId root) {
     const node::Node* n = ui.node(id);
     if (!n) continue;
     if (n->kind.tag() == node::KindTag::ScrollPane) out.push_back(id);
-    const std::vector<NodeId> children = dori_ui::ui::children_in(ui.slots(), id);
-    pending.insert(pending.end(), children.rbegin(), children.rend());
+    // Read in place: a page of thousands of rows is walked at each rebuild.
+    pending.insert(pending.end(), n->children.rbegin(), n->children.rend());
   }
   return out;
 }

@@ -178,12 +178,17 @@ std::vector<Friend> invite_candidates(const std::optional<dori_net::social::Stat
     if (std::find(excluded.begin(), excluded.end(), f.uuid) != excluded.end()) continue;
     keyed.emplace_back(dori_core::unicode_case::lower(f.username), &f);
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-    if (a.second->online != b.second->online) return a.second->online;
-    return a.first < b.first;
-  });
+  // Only the first chips are shown: those are sorted out of a long list,
+  // equal names in the list's order.
+  const std::size_t shown = std::min(keyed.size(), kMaxChips);
+  std::partial_sort(keyed.begin(), keyed.begin() + static_cast<std::ptrdiff_t>(shown), keyed.end(),
+                    [](const auto& a, const auto& b) {
+                      if (a.second->online != b.second->online) return a.second->online;
+                      if (a.first != b.first) return a.first < b.first;
+                      return a.second < b.second;
+                    });
   std::vector<Friend> out;
-  for (std::size_t i = 0; i < keyed.size() && i < kMaxChips; ++i) out.push_back(*keyed[i].second);
+  for (std::size_t i = 0; i < shown; ++i) out.push_back(*keyed[i].second);
   return out;
 }
 
