@@ -232,6 +232,8 @@ struct FrostScene : Panels {
     ui.glass().root = glass_root;
     publish(stripes(), {4, 0, 0, 1});
   }
+  // Over the glass of `slopes(slope)`.
+  FrostScene(double scale, int slope) : FrostScene(scale) { publish(slopes(slope), {4, 0, 0, 1}); }
   static image::Image stripes() {
     std::vector<std::uint32_t> pixels(100 * 75);
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = (i % 100) < 50 ? 0xFF2060A0u : 0xFF603020u;
@@ -361,8 +363,7 @@ void expect_kept_as_drawn(FrostScene& s, const dori_canvas::gfx::Image& direct, 
 TEST(GlassFrost, APanelAtRestRepaintsItsFrostFromOnePicture) {
   for (const FrostPlace& p : kFrostPlaces) {
     SCOPED_TRACE(p.name);
-    FrostScene s(p.scale);
-    s.publish(FrostScene::slopes(0), {4, 0, 0, 1});
+    FrostScene s(p.scale, 0);
     s.card(p.x, p.y);
     const dori_canvas::gfx::Image direct = s.paint();
     EXPECT_EQ(s.ui.fill_cache().pictures_made(), 0u) << "a first paint only notes the frost";
@@ -378,24 +379,21 @@ TEST(GlassFrost, APanelAtRestRepaintsItsFrostFromOnePicture) {
 TEST(GlassFrost, AMovingPanelOrNewGlassShowsWhatLiesUnderItNow) {
   for (const FrostPlace& p : kFrostPlaces) {
     SCOPED_TRACE(p.name);
-    FrostScene s(p.scale);
-    s.publish(FrostScene::slopes(0), {4, 0, 0, 1});
+    FrostScene s(p.scale, 0);
     const NodeId card = s.card(p.x, p.y);
     (void)s.paint();
     (void)s.paint();
     ASSERT_EQ(s.ui.fill_cache().pictures_made(), 1u);
     for (int step = 1; step <= 4; ++step) {
       s.ui.relocate(card, p.x + 0.25 * step, p.y + 3 * step);
-      FrostScene fresh(p.scale);
-      fresh.publish(FrostScene::slopes(0), {4, 0, 0, 1});
+      FrostScene fresh(p.scale, 0);
       fresh.card(p.x + 0.25 * step, p.y + 3 * step);
       EXPECT_TRUE(dori_ui::testing::same_pixels(s.paint(), fresh.paint())) << "step " << step;
     }
     EXPECT_EQ(s.ui.fill_cache().pictures_made(), 1u) << "none made while it moves";
 
     s.publish(FrostScene::slopes(30), {4, 0, 0, 1});
-    FrostScene fresh(p.scale);
-    fresh.publish(FrostScene::slopes(30), {4, 0, 0, 1});
+    FrostScene fresh(p.scale, 30);
     fresh.card(p.x + 1, p.y + 12);
     EXPECT_TRUE(dori_ui::testing::same_pixels(s.paint(), fresh.paint()));
     // What stays is the coverage of the card's border strokes.
@@ -453,8 +451,7 @@ TEST(GlassFrost, OnlyPanelsMadeBeforeASwitchShowTheGlassThatFadesOut) {
 TEST(GlassFrost, APanelMixingTwoGlassPicturesRepaintsEachFromAKeptPicture) {
   for (const FrostPlace& p : kFrostPlaces) {
     SCOPED_TRACE(p.name);
-    FrostScene s(p.scale);
-    s.publish(FrostScene::slopes(30), {4, 0, 0, 1});
+    FrostScene s(p.scale, 30);
     s.card(p.x, p.y);
     const image::Image left = *s.ui.glass().image;
     s.ui.glass().previous = ui::PreviousGlass{left, {4, 0, 0, 1}, 0.6, dori::clock::steady_now()};

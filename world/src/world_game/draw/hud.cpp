@@ -7,12 +7,15 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "dori/canvas/gfx/coverage.hpp"
 #include "dori/canvas/gfx/path.hpp"
 #include "dori/java_cast.hpp"
+#include "dori/lru_bytes.hpp"
 #include "dori/world/gson.hpp"
 #include "dori/world/items/icons.hpp"
 #include "dori/world/items/table.hpp"
@@ -51,25 +54,20 @@ void text(Canvas& canvas, State& state, std::string_view t, Colour c, ctx::TextA
 // it, kept for the few boxes the display draws: filled once, not each
 // frame (a box at whole pixels has the same edge pixels wherever it lies).
 const dori_canvas::gfx::Coverage& box_shape(double w, double h, double radius) {
-  struct Shape {
-    double w;
-    double h;
-    double radius;
-    dori_canvas::gfx::Coverage coverage;
-  };
-  constexpr std::size_t kShapes = 8;
-  thread_local std::vector<Shape> kept;
-  for (const Shape& s : kept) {
-    if (s.w == w && s.h == h && s.radius == radius) return s.coverage;
-  }
-  if (kept.size() >= kShapes) kept.erase(kept.begin());
+  constexpr std::uint64_t kShapeBytes = 512 * 1024;
+  thread_local dori::LruBytes<std::tuple<double, double, double>, dori_canvas::gfx::Coverage> kept(kShapeBytes);
+  const std::tuple key{w, h, radius};
+  if (const dori_canvas::gfx::Coverage* shape = kept.find(key)) return *shape;
   dori_canvas::gfx::Path path;
   path.add_rrect(dori_canvas::gfx::RRect::make(dori_canvas::gfx::Rect{0, 0, w, h}, static_cast<float>(radius),
                                                static_cast<float>(radius)));
-  kept.push_back({w, h, radius,
-                  dori_canvas::gfx::Coverage::of_fill(path, dori_canvas::gfx::Matrix::translate(1, 1),
-                                                      static_cast<int>(w) + 2, static_cast<int>(h) + 2)});
-  return kept.back().coverage;
+  dori_canvas::gfx::Coverage shape = dori_canvas::gfx::Coverage::of_fill(
+      path, dori_canvas::gfx::Matrix::translate(1, 1), static_cast<int>(w) + 2, static_cast<int>(h) + 2);
+  const std::uint64_t bytes = shape.bytes();
+  kept.insert(key, std::move(shape), bytes);
+  static const dori_canvas::gfx::Coverage none;
+  const dori_canvas::gfx::Coverage* made = kept.find(key);
+  return made ? *made : none;
 }
 
 void round_box(Canvas& canvas, State& state, ctx::Paint paint, double x, double y, double w, double h, double radius) {
