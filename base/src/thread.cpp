@@ -1,6 +1,7 @@
 #include "dori/thread.hpp"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -111,6 +112,10 @@ int run_behind_interactive() {
   if (now == -1 && errno != 0) return 0;
   const int behind = std::min(now + kSteps, kNicest);
   t_behind = setpriority(PRIO_PROCESS, tid, behind) == 0 ? behind : now;
+  // A new thread starts at its creator's niceness and is often placed on
+  // the creator's core ahead of it; lowered, it still keeps that core up to
+  // the next scheduler tick (4 ms at 250 Hz) unless it gives it back now.
+  if (*t_behind > now) sched_yield();
   return *t_behind;
 }
 

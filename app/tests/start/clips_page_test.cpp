@@ -22,10 +22,12 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/screens/clips/view.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
+#include "dori/ui/render_gate.hpp"
 #include "dori/ui/textinput/editing.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -185,7 +187,11 @@ class ClipsPage : public ::testing::Test {
 
 TEST_F(ClipsPage, OpensLoadingThenShowsTheClips) {
   usual_files();
+  const std::uint64_t jobs = widgets::completions::last_id();
   w_.app->navigate(ui(), "clips");
+  // The opening frame paints the whole page: the reading's thread starts
+  // at the next one.
+  EXPECT_EQ(widgets::completions::last_id(), jobs) << "no job started in the opening frame";
   EXPECT_EQ(w_.app->state().borrow()->page, "clips");
   EXPECT_TRUE(w_.find_text(page(), "Clips & Screenshots"));
   const NodeId clips = text_node("Clips");
@@ -198,6 +204,8 @@ TEST_F(ClipsPage, OpensLoadingThenShowsTheClips) {
   EXPECT_EQ(ui().node(tiles[0])->width, 232);
   EXPECT_EQ(ui().node(tiles[0])->height, 190);
 
+  w_.world.pulse();
+  EXPECT_GT(widgets::completions::last_id(), jobs) << "the reading started at the next frame";
   shows_cards(3);
   EXPECT_EQ(hint(), "3 clips - click one to open it.");
   EXPECT_EQ(titles(), (std::vector<std::string>{"a", "b", "Won vs Steve"}));
@@ -390,6 +398,46 @@ TEST_F(ClipsPage, FiveHundredClipsDecodeOnlyWhatIsNearTheView) {
   EXPECT_FALSE(pictures().front()) << "far above the view: let go";
   EXPECT_LE(decodes, 2 * first + 20);
   set_decode_probe(nullptr);
+}
+
+// The cards out of sight wait while the page enters (each frame of the
+// entrance paints the whole window): with a fade over the grid's pane that
+// lasts, the grid stops growing once its last card is past the view's
+// bottom, and the rest come once the page stands. A folder whose cards all
+// fit in sight gets every card while the page enters.
+TEST_F(ClipsPage, TheCardsOutOfSightWaitWhileThePageEnters) {
+  struct Case {
+    int clips;
+    bool held;
+  };
+  for (const Case c : {Case{6, false}, Case{200, true}}) {
+    SCOPED_TRACE(c.clips);
+    clips_with(c.clips, picture(64, 36, 0xff204060, 0xff806040));
+    w_.app->navigate(ui(), "clips");
+    const NodeId pane = ui().lookup_all(page(), "ScrollPane").at(0);
+    const std::size_t entering = ui().fade(pane, std::nullopt, 1.0, 600'000);
+    ui().play(entering);
+    const auto built = [&] { return cards().size(); };
+    const auto last_out_of_sight = [&] {
+      return built() > 0 && !dori_ui::render_gate::node_in_view(ui(), cards().back());
+    };
+    if (c.held) {
+      ASSERT_TRUE(w_.world.pulse_until(last_out_of_sight));
+      const std::size_t held = built();
+      EXPECT_LT(held, static_cast<std::size_t>(c.clips));
+      w_.world.pulses(5);
+      EXPECT_EQ(built(), held) << "no card out of sight built while the page enters";
+    } else {
+      ASSERT_TRUE(w_.world.pulse_until([&] { return built() == static_cast<std::size_t>(c.clips); }));
+      EXPECT_FALSE(last_out_of_sight());
+    }
+    ui().stop_animation(entering);
+    ASSERT_TRUE(w_.world.pulse_until([&] { return built() == static_cast<std::size_t>(c.clips); }));
+    settle();
+    ui().remove_animation(entering);
+    w_.app->navigate(ui(), "home");
+    settle();
+  }
 }
 
 TEST_F(ClipsPage, ViewerStepsThroughTheScreenshots) {

@@ -138,24 +138,31 @@ void View::load(Ui& ui) {
     std::vector<Item> items;
     std::optional<std::vector<std::string>> filter;
   };
-  widgets::background(
-      ui,
-      [data_dir = app::app()->env().data_dir, first = !filter_filled_] {
-        Loaded loaded{collect(data_dir), std::nullopt};
-        if (first) loaded.filter = filter_items(data_dir);
-        return loaded;
+  // The reading starts at the next frame: a new thread often starts on the
+  // UI thread's core ahead of it, and this frame paints the whole page.
+  ui.post_task(
+      [view = shared_from_this()](Ui& u) {
+        if (!view->nodes_ || !u.live(view->nodes_->grid)) return;  // the page was left
+        widgets::background(
+            u,
+            [data_dir = app::app()->env().data_dir, first = !view->filter_filled_] {
+              Loaded loaded{collect(data_dir), std::nullopt};
+              if (first) loaded.filter = filter_items(data_dir);
+              return loaded;
+            },
+            [view](Ui& done, Loaded loaded) {
+              std::vector<ItemPtr> items;
+              items.reserve(loaded.items.size());
+              for (Item& item : loaded.items) items.push_back(std::make_shared<const Item>(std::move(item)));
+              view->set_items(std::move(items));
+              if (loaded.filter && !view->filter_filled_ && view->nodes_) {
+                view->filter_filled_ = true;
+                done.set_items(view->nodes_->profile_filter, *loaded.filter);
+              }
+              view->render_grid(done);
+            });
       },
-      [view = shared_from_this()](Ui& u, Loaded loaded) {
-        std::vector<ItemPtr> items;
-        items.reserve(loaded.items.size());
-        for (Item& item : loaded.items) items.push_back(std::make_shared<const Item>(std::move(item)));
-        view->set_items(std::move(items));
-        if (loaded.filter && !view->filter_filled_ && view->nodes_) {
-          view->filter_filled_ = true;
-          u.set_items(view->nodes_->profile_filter, *loaded.filter);
-        }
-        view->render_grid(u);
-      });
+      "dori_launcher::screens::media::view::load");
 }
 
 std::vector<ItemPtr> View::visible_items(const Ui& ui) const {
@@ -186,7 +193,8 @@ void View::render_grid(Ui& ui) {
   ui.set_text(nodes_->hint,
               std::to_string(visible.size()) + (clips ? " clips" : " screenshots") + " - click one to open it.");
   // A few hundred cards come in over the frames, in order; a newer render
-  // drops the rest.
+  // drops the rest. Those out of sight come once the page's entrance has
+  // ended: while it fades in, each frame paints the whole window.
   auto slices = std::make_shared<widgets::Slices>();
   slices->name = "dori_launcher::screens::media::view::cards";
   // A card costs more to restyle and lay out than to build: the slice
@@ -200,6 +208,7 @@ void View::render_grid(Ui& ui) {
     const Ptr view = weak.lock();
     return view && view->render_serial_ == serial && view->nodes_ && u.live(view->nodes_->grid);
   };
+  slices->hold = [grid = nodes_->grid](Ui& u) { return widgets::rows_out_of_sight_while_entering(u, grid); };
   widgets::run_in_slices(ui, std::move(slices));
 }
 
