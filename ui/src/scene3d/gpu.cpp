@@ -321,6 +321,10 @@ void draw_posed(const GlTable& gl, Renderer& r, const FrameSource& source, const
     for (std::size_t k = 0; k < 3; ++k) positions[i * 3 + k] = static_cast<float>(frame.lights[i].position[k]);
   }
   gl.Uniform3fv(u[kLightPosition], 3, positions.data());
+  // What the item before set, left as it is for an item that sets the same.
+  std::optional<std::uint8_t> culled;
+  const PhongMaterial* material = nullptr;
+  std::optional<Affine> placed;
   for (std::size_t i = 0; i < frame.materials.size(); ++i) {
     const FrameSource::Item& item = source.items[i];
     const MeshBuffers* buffers = mesh_buffers(gl, r, item);
@@ -328,17 +332,26 @@ void draw_posed(const GlTable& gl, Renderer& r, const FrameSource& source, const
     // The preparation keeps a triangle of a negative screen area for back
     // culling, a positive one for front culling: counter-clockwise on a
     // screen whose rows go down is OpenGL's front.
-    if (item.cull_face == 2) {
-      gl.Disable(GL_CULL_FACE);
-    } else {
-      gl.Enable(GL_CULL_FACE);
-      gl.CullFace(item.cull_face == 0 ? GL_FRONT : GL_BACK);
+    if (culled != item.cull_face) {
+      if (item.cull_face == 2) {
+        gl.Disable(GL_CULL_FACE);
+      } else {
+        gl.Enable(GL_CULL_FACE);
+        gl.CullFace(item.cull_face == 0 ? GL_FRONT : GL_BACK);
+      }
+      culled = item.cull_face;
     }
-    const std::array<float, 12> world = rows_of(item.world);
-    const std::array<float, 12> to_view = rows_of(multiply(view, item.world));
-    gl.Uniform4fv(u[kWorld], 3, world.data());
-    gl.Uniform4fv(u[kView], 3, to_view.data());
-    use_material(gl, r.posed, *frame.materials[i], maps[i]);
+    if (placed != item.world) {
+      const std::array<float, 12> world = rows_of(item.world);
+      const std::array<float, 12> to_view = rows_of(multiply(view, item.world));
+      gl.Uniform4fv(u[kWorld], 3, world.data());
+      gl.Uniform4fv(u[kView], 3, to_view.data());
+      placed = item.world;
+    }
+    if (material != frame.materials[i].get()) {
+      use_material(gl, r.posed, *frame.materials[i], maps[i]);
+      material = frame.materials[i].get();
+    }
     gl.BindVertexArray(buffers->vertex_array);
     gl.DrawElements(GL_TRIANGLES, buffers->index_count, GL_UNSIGNED_INT, nullptr);
   }
