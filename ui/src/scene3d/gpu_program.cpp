@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <map>
 #include <span>
 #include <vector>
 #include <string>
@@ -142,26 +141,42 @@ dori::Result<Renderer> build_program(const GlTable& gl, bool broken) {
 }
 
 std::size_t upload_mesh(const GlTable& gl, const Mesh& m, const mesh::CornerFrames& frames, MeshBuffers& out) {
-  // A corner of the same point, texture coordinate and frame bits as one
-  // before is that one, as the processor's preparation takes it over.
+  // A corner of the same point, texture coordinate and frame bits as one of
+  // the triangle before (a quad's second triangle shares two with its
+  // first) is that one, as the processor's preparation takes it over: a
+  // bent limb's meshes are uploaded again each frame they bend, in one pass.
   using Key = std::array<std::uint32_t, 11>;
-  std::map<Key, std::uint32_t> known;
+  std::array<std::pair<Key, std::uint32_t>, 3> before{};
+  std::size_t known = 0;
   std::vector<float> vertices;
   std::vector<std::uint32_t> indices;
   const std::size_t triangles = std::min(m.faces.size() / 6, frames.corners.size() / 3);
+  vertices.reserve(triangles * 2 * kPosedFloats);
+  indices.reserve(triangles * 3);
   for (std::size_t i = 0; i < triangles; ++i) {
-    if (frames.corners[i * 3].present == 0) continue;
+    if (frames.corners[i * 3].present == 0) {
+      known = 0;
+      continue;
+    }
+    std::array<std::pair<Key, std::uint32_t>, 3> corners{};
     for (std::size_t k = 0; k < 3; ++k) {
       const auto p_index = static_cast<std::size_t>(m.faces[i * 6 + k * 2]);
       const std::int32_t t_index = m.faces[i * 6 + k * 2 + 1];
       const mesh::CornerFrame& cf = frames.corners[i * 3 + k];
-      Key key{static_cast<std::uint32_t>(p_index), static_cast<std::uint32_t>(t_index)};
+      Key& key = corners[k].first;
+      key = {static_cast<std::uint32_t>(p_index), static_cast<std::uint32_t>(t_index)};
       std::memcpy(&key[2], cf.tangent.data(), sizeof cf.tangent);
       std::memcpy(&key[5], cf.bitangent.data(), sizeof cf.bitangent);
       std::memcpy(&key[8], cf.normal.data(), sizeof cf.normal);
-      const auto [at, added] = known.try_emplace(key, static_cast<std::uint32_t>(vertices.size() / kPosedFloats));
-      indices.push_back(at->second);
-      if (!added) continue;
+      std::size_t j = 0;
+      while (j < known && before[j].first != key) ++j;
+      if (j < known) {
+        corners[k].second = before[j].second;
+        indices.push_back(corners[k].second);
+        continue;
+      }
+      corners[k].second = static_cast<std::uint32_t>(vertices.size() / kPosedFloats);
+      indices.push_back(corners[k].second);
       const std::size_t ti = t_index < 0 ? 0 : static_cast<std::size_t>(t_index);
       const bool textured = 2 * ti + 2 <= m.tex_coords.size();
       vertices.insert(vertices.end(), {m.points[p_index * 3], m.points[p_index * 3 + 1], m.points[p_index * 3 + 2],
@@ -171,6 +186,8 @@ std::size_t upload_mesh(const GlTable& gl, const Mesh& m, const mesh::CornerFram
       vertices.insert(vertices.end(), cf.bitangent.begin(), cf.bitangent.end());
       vertices.insert(vertices.end(), cf.normal.begin(), cf.normal.end());
     }
+    before = corners;
+    known = 3;
   }
   gl.GenVertexArrays(1, &out.vertex_array);
   gl.GenBuffers(1, &out.vertices);

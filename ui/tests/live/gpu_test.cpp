@@ -733,7 +733,9 @@ TEST(LiveGpu, AFiguresMeshesAreUploadedOnceAndPosedByOpenGlInEveryPose) {
     const bool first = i == 0, bent = poses[i].bend != 0 || (i > 0 && poses[i - 1].bend != 0);
     // A bent limb's meshes are new copies; those before stay uploaded while
     // the sources kept here hold them.
-    if (!bent) EXPECT_EQ(held[i].mesh_buffers, meshes);
+    if (!bent) {
+      EXPECT_EQ(held[i].mesh_buffers, meshes);
+    }
     if (first) {
       EXPECT_GT(held[i].uploaded_vertex_bytes, 0u);
     } else if (bent) {
@@ -756,8 +758,8 @@ TEST(LiveGpu, AFiguresMeshesAreUploadedOnceAndPosedByOpenGlInEveryPose) {
     std::size_t differ = 0;
     for (std::size_t p = 0; p < picture.size(); ++p) differ += picture[p] != prepared[p] ? 1 : 0;
     EXPECT_LE(differ * 1000, picture.size()) << "at most one pixel in 1,000 apart from the prepared frame's";
-    std::printf("%s: %zu of %zu pixels apart from the prepared frame's, %s\n", poses[i].what, differ, picture.size(),
-                gap->text().c_str());
+    std::printf("%s: %zu bytes uploaded, %zu of %zu pixels apart from the prepared frame's, %s\n", poses[i].what,
+                held[i].uploaded_vertex_bytes, differ, picture.size(), gap->text().c_str());
     // As far from the CPU's picture as the prepared frame's, within those
     // few pixels (in some poses both part from it at many edge pixels).
     const std::vector<std::uint32_t> cpu = cpu_picture(scene3d::mesh::prepare_frame(sources[i]))->to_argb();
