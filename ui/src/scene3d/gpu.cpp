@@ -333,11 +333,11 @@ void draw_posed(const GlTable& gl, Renderer& r, const FrameSource& source, const
     // culling, a positive one for front culling: counter-clockwise on a
     // screen whose rows go down is OpenGL's front.
     if (culled != item.cull_face) {
-      if (item.cull_face == 2) {
-        gl.Disable(GL_CULL_FACE);
-      } else {
+      if (item.cull_face == 0 || item.cull_face == 1) {
         gl.Enable(GL_CULL_FACE);
         gl.CullFace(item.cull_face == 0 ? GL_FRONT : GL_BACK);
+      } else {
+        gl.Disable(GL_CULL_FACE);  // none: every triangle kept
       }
       culled = item.cull_face;
     }

@@ -212,6 +212,41 @@ TEST(LiveGpu, TheGoldenScenesMatchTheirCpuPicturesAndThePageStillShows) {
   EXPECT_TRUE(page_shown);
 }
 
+// The lit cube's source, its meshes posed by OpenGL, with each way of
+// culling: OpenGL keeps the faces the processor's preparation keeps (the
+// outside, the inside, both), within the tolerance of the CPU's picture.
+TEST(LiveGpu, APosedMeshIsCulledAsThePreparationCullsIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  GpuWindow w(true);
+  std::vector<testing::GoldenScene> scenes;
+  for (const std::uint8_t cull : {0, 1, 2}) {
+    testing::GoldenScene g = testing::lit_textured_cube();
+    for (scene3d::SceneNode& n : g.scene.nodes) {
+      if (auto* view = std::get_if<scene3d::MeshView>(&n.kind)) view->cull_face = cull;
+    }
+    scenes.push_back(std::move(g));
+  }
+  std::vector<image::Image> pictures;
+  const std::string printed = w.run_with([&](const Wake& wake) {
+    testing::first_frame_painted(wake);
+    pictures = draw_on_gpu(wake, w.canvases, [&] {
+      std::vector<scene3d::FrameSource> list;
+      for (testing::GoldenScene& g : scenes) list.push_back(g.source(48, 48));
+      return list;
+    });
+  });
+  if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
+  EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
+  ASSERT_EQ(pictures.size(), 3u) << printed;
+  const char* names[] = {"back faces culled", "front faces culled", "none culled"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::optional<image::Image> cpu = cpu_picture(scenes[i].frame(48, 48));
+    ASSERT_TRUE(cpu);
+    EXPECT_TRUE(close_to(pictures[i], *cpu)) << names[i];
+  }
+  EXPECT_NE(pictures[0].to_argb(), pictures[1].to_argb()) << "the inside differs from the outside";
+}
+
 // A frame is read back into the pixels of a picture gone before, not
 // cleared first: the read writes every one of them, so nothing those pixels
 // held shows.
