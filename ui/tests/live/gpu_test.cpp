@@ -301,23 +301,37 @@ TEST(LiveGpu, FramebuffersOnlyGrowAndTheCachesGoThreeSecondsAfterTheLastGpuFrame
   GpuWindow w(true);
   const std::vector<NodeId> one{w.canvases[0]};
   std::vector<std::pair<std::uint64_t, std::uint64_t>> sizes;
-  std::vector<std::size_t> textures;
+  std::vector<std::size_t> textures, meshes;
   std::optional<gpu::Held> after_idle;
   std::chrono::steady_clock::duration idle{};
   const std::string printed = w.run_with([&](const Wake& wake) {
     testing::first_frame_painted(wake);
+    // The second frame's cube posed by OpenGL: its mesh is uploaded.
+    std::optional<testing::GoldenScene> posed;
     for (const auto& [fw, fh] : {std::pair{200.0, 200.0}, {300.0, 250.0}, {200.0, 200.0}}) {
       const double cw = fw, ch = fh;
-      draw_on_gpu(wake, one, [cw, ch] { return std::vector<scene3d::PreparedFrame>{cube_frame(cw, ch)}; }, [&] {
+      const auto frame = [&, cw, ch] {
+        std::vector<std::variant<scene3d::FrameSource, scene3d::PreparedFrame>> list;
+        if (cw == 300) {
+          posed = testing::lit_textured_cube();
+          list.emplace_back(posed->source(cw, ch));
+        } else {
+          list.emplace_back(cube_frame(cw, ch));
+        }
+        return list;
+      };
+      draw_on_gpu(wake, one, frame, [&] {
         sizes.push_back(gpu::framebuffer_size());
         textures.push_back(gpu::held().textures);
+        meshes.push_back(gpu::held().mesh_buffers);
       });
     }
     const auto last = std::chrono::steady_clock::now();
     // Paints without GPU jobs free the caches once 3 s have passed.
     testing::until_on_ui(wake, [&](ui::Ui& u) {
       const gpu::Held h = gpu::held();
-      if (h.framebuffers == 0 && h.canvas_buffers == 0 && h.textures == 0 && h.vertex_floats == 0) {
+      if (h.framebuffers == 0 && h.canvas_buffers == 0 && h.textures == 0 && h.vertex_floats == 0 &&
+          h.mesh_buffers == 0) {
         idle = std::chrono::steady_clock::now() - last;
         after_idle = h;
         return true;
@@ -335,6 +349,9 @@ TEST(LiveGpu, FramebuffersOnlyGrowAndTheCachesGoThreeSecondsAfterTheLastGpuFrame
   // Each frame's scene has a texture of its own; the freed ones keep their
   // entries until the caches go, then the next frame uploads its own again.
   EXPECT_EQ(textures, (std::vector<std::size_t>{1, 2, 3, 1}));
+  // The posed cube's mesh stays uploaded while its scene holds it; the
+  // caches going take it too.
+  EXPECT_EQ(meshes, (std::vector<std::size_t>{0, 1, 1}));
   ASSERT_TRUE(after_idle);
   // Timed from the test's side, after the last picture arrived: the
   // loop's 3 s count from that paint's start.
