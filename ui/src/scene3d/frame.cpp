@@ -190,7 +190,7 @@ FrameSource take_frame_source(Scene3D& scene, SceneNodeId root, const ViewParams
   return source;
 }
 
-PreparedFrame prepare_frame(const FrameSource& source) {
+PreparedFrame frame_settings(const FrameSource& source) {
   const ViewParams& params = source.view;
   PreparedFrame frame;
   frame.pixel_width = pixel_size(params.width, params.scale);
@@ -200,6 +200,22 @@ PreparedFrame prepare_frame(const FrameSource& source) {
     return frame;
   }
   const Camera& camera = *source.camera;
+  frame.ambient = source.ambient;
+  for (double& c : frame.ambient) c = std::min(c, 1.0);
+  frame.lights = source.lights;
+  frame.materials.reserve(source.items.size());
+  for (const FrameSource::Item& d : source.items) frame.materials.push_back(d.material);
+  frame.samples = params.antialias ? 4 : 1;
+  frame.near = camera.near;
+  frame.depth_scale = camera.far / (camera.far - camera.near);
+  frame.fill = pack_fill(params.fill);
+  return frame;
+}
+
+PreparedFrame prepare_frame(const FrameSource& source) {
+  PreparedFrame frame = frame_settings(source);
+  if (!source.camera) return frame;
+  const Camera& camera = *source.camera;
   const Affine& cam_world = source.camera_world;
   const Affine view = inverse(cam_world);
   const Vec3 eye_position{cam_world[3], cam_world[7], cam_world[11]};
@@ -208,16 +224,14 @@ PreparedFrame prepare_frame(const FrameSource& source) {
   proj.centre_x = static_cast<double>(frame.pixel_width) * 0.5;
   proj.centre_y = static_cast<double>(frame.pixel_height) * 0.5;
   proj.near = camera.near;
-  frame.ambient = source.ambient;
-  frame.lights = source.lights;
 
   // A triangle each face, as most are: one split by the near plane adds one.
   std::size_t faces = 0;
   for (const FrameSource::Item& d : source.items) faces += d.mesh->faces.size() / 6;
   frame.triangles.reserve(faces);
-  for (const FrameSource::Item& d : source.items) {
-    const auto slot = static_cast<std::uint32_t>(frame.materials.size());
-    frame.materials.push_back(d.material);
+  for (std::size_t item = 0; item < source.items.size(); ++item) {
+    const FrameSource::Item& d = source.items[item];
+    const auto slot = static_cast<std::uint32_t>(item);
     const std::shared_ptr<const CornerFrames> built =
         d.frames ? d.frames
         : d.copy ? d.copy->frames()
@@ -293,12 +307,6 @@ PreparedFrame prepare_frame(const FrameSource& source) {
       emit(corners, proj, d.cull_face, slot, frame.triangles);
     }
   }
-
-  for (double& c : frame.ambient) c = std::min(c, 1.0);
-  frame.samples = params.antialias ? 4 : 1;
-  frame.near = camera.near;
-  frame.depth_scale = camera.far / (camera.far - camera.near);
-  frame.fill = pack_fill(params.fill);
   return frame;
 }
 

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "dori/canvas/gfx/image.hpp"
@@ -22,6 +23,7 @@
 #include "dori/system/properties.hpp"
 #include "dori/ui/app/graphics.hpp"
 #include "dori/ui/perf.hpp"
+#include "dori/ui/scene3d/affine_inverse.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/raster.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -37,9 +39,11 @@ using node::NodeId;
 
 constexpr auto kKeep = std::chrono::seconds(3);
 
+// A frame prepared on the processor, or the detached source of one whose
+// meshes OpenGL poses.
 struct Job {
   NodeId canvas;
-  PreparedFrame frame;
+  std::variant<PreparedFrame, FrameSource> frame;
 };
 
 // A canvas's single-sample resolve target.
@@ -231,8 +235,148 @@ void rgba_to_argb_words(std::span<std::uint32_t> px) {
   for (std::uint32_t& p : px) p = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
 }
 
-// Draws the frame into a picture; the failure's message otherwise.
-dori::Result<Drawn> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, const PreparedFrame& frame) {
+using Maps = std::vector<std::pair<GLuint, GLuint>>;  // diffuse, glow per material slot
+
+// The material's uniforms and maps for the triangles drawn next.
+void use_material(const GlTable& gl, const Program& program, const PhongMaterial& m, std::pair<GLuint, GLuint> maps) {
+  const auto& u = program.uniforms;
+  gl.Uniform4f(u[kDiffuse], static_cast<float>(m.diffuse.red), static_cast<float>(m.diffuse.green),
+               static_cast<float>(m.diffuse.blue), static_cast<float>(m.diffuse.alpha));
+  gl.Uniform1i(u[kHasMap], m.diffuse_map ? 1 : 0);
+  gl.Uniform1i(u[kHasIllum], m.self_illumination_map ? 1 : 0);
+  gl.Uniform1i(u[kHasSpec], m.specular ? 1 : 0);
+  const Rgba spec = m.specular.value_or(Rgba{0, 0, 0, 0});
+  gl.Uniform3f(u[kSpec], static_cast<float>(spec.red), static_cast<float>(spec.green), static_cast<float>(spec.blue));
+  gl.Uniform1f(u[kPower], static_cast<float>(m.specular_power));
+  gl.Uniform1f(u[kOpacity], static_cast<float>(m.opacity));
+  gl.ActiveTexture(GL_TEXTURE1);
+  gl.BindTexture(GL_TEXTURE_2D, maps.second);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, maps.first);
+}
+
+// The frame's triangles prepared on the processor, uploaded as corners in
+// screen space and drawn in runs of one material.
+void draw_prepared(const GlTable& gl, Renderer& r, const PreparedFrame& frame, const Maps& maps) {
+  append_vertices(r.scratch, frame);
+  gl.Uniform2f(r.screen.uniforms[kSize], static_cast<float>(frame.pixel_width), static_cast<float>(frame.pixel_height));
+  gl.BindVertexArray(r.vertex_array);
+  gl.BindBuffer(GL_ARRAY_BUFFER, r.vertices);
+  const std::size_t bytes = r.scratch.size() * sizeof(float);
+  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), r.scratch.data(), GL_STREAM_DRAW);
+  r.uploaded_vertex_bytes += bytes;
+  for (std::size_t first = 0; first < frame.triangles.size();) {
+    const std::uint32_t slot = frame.triangles[first].material;
+    std::size_t end = first + 1;
+    while (end < frame.triangles.size() && frame.triangles[end].material == slot) ++end;
+    if (slot < frame.materials.size()) {
+      use_material(gl, r.screen, *frame.materials[slot], maps[slot]);
+      gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(3 * first), static_cast<GLsizei>(3 * (end - first)));
+    }
+    first = end;
+  }
+  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+// The item's mesh as uploaded, uploading it first when it is new or
+// changed; null for an item without corner frames to draw with.
+const MeshBuffers* mesh_buffers(const GlTable& gl, Renderer& r, const FrameSource::Item& item) {
+  const std::shared_ptr<const mesh::CornerFrames> frames =
+      item.frames ? item.frames : item.copy ? item.copy->frames() : nullptr;
+  if (!frames || !item.mesh) return nullptr;
+  MeshBuffers& buffers = r.meshes[item.mesh.get()];
+  if (buffers.vertex_array != 0 && buffers.mesh.lock() == item.mesh && buffers.frames.lock() == frames) {
+    return &buffers;
+  }
+  if (buffers.vertex_array != 0) delete_mesh(gl, buffers);
+  r.uploaded_vertex_bytes += upload_mesh(gl, *item.mesh, *frames, buffers);
+  buffers.mesh = item.mesh;
+  buffers.frames = frames;
+  return &buffers;
+}
+
+// A matrix's three rows as the posed program takes them.
+std::array<float, 12> rows_of(const Affine& m) {
+  std::array<float, 12> rows{};
+  for (std::size_t i = 0; i < 12; ++i) rows[i] = static_cast<float>(m[i]);
+  return rows;
+}
+
+// The source's meshes, each uploaded once, posed by the vertex stage with
+// its item's matrices; each item culled as the processor's preparation
+// culls it.
+void draw_posed(const GlTable& gl, Renderer& r, const FrameSource& source, const PreparedFrame& frame,
+                const Maps& maps) {
+  if (!source.camera) return;  // the frame is its fill
+  const auto& u = r.posed.uniforms;
+  const Affine& camera_world = source.camera_world;
+  const Affine view = inverse(camera_world);
+  const double focal = focal_length(frame.pixel_height, source.camera->field_of_view);
+  gl.Uniform2f(u[kFocus], static_cast<float>(2 * focal / static_cast<double>(frame.pixel_width)),
+               static_cast<float>(2 * focal / static_cast<double>(frame.pixel_height)));
+  gl.Uniform3f(u[kEye], static_cast<float>(camera_world[3]), static_cast<float>(camera_world[7]),
+               static_cast<float>(camera_world[11]));
+  std::array<float, 9> positions{};
+  for (std::size_t i = 0; i < std::min(frame.lights.size(), kFrameLights); ++i) {
+    for (std::size_t k = 0; k < 3; ++k) positions[i * 3 + k] = static_cast<float>(frame.lights[i].position[k]);
+  }
+  gl.Uniform3fv(u[kLightPosition], 3, positions.data());
+  // What the item before set, left as it is for an item that sets the same.
+  std::optional<std::uint8_t> culled;
+  const PhongMaterial* material = nullptr;
+  std::optional<Affine> placed;
+  for (std::size_t i = 0; i < frame.materials.size(); ++i) {
+    const FrameSource::Item& item = source.items[i];
+    const MeshBuffers* buffers = mesh_buffers(gl, r, item);
+    if (!buffers || buffers->index_count == 0) continue;
+    // The preparation keeps a triangle of a negative screen area for back
+    // culling, a positive one for front culling: counter-clockwise on a
+    // screen whose rows go down is OpenGL's front.
+    if (culled != item.cull_face) {
+      if (item.cull_face == 0 || item.cull_face == 1) {
+        gl.Enable(GL_CULL_FACE);
+        gl.CullFace(item.cull_face == 0 ? GL_FRONT : GL_BACK);
+      } else {
+        gl.Disable(GL_CULL_FACE);  // none: every triangle kept
+      }
+      culled = item.cull_face;
+    }
+    if (placed != item.world) {
+      const std::array<float, 12> world = rows_of(item.world);
+      const std::array<float, 12> to_view = rows_of(multiply(view, item.world));
+      gl.Uniform4fv(u[kWorld], 3, world.data());
+      gl.Uniform4fv(u[kView], 3, to_view.data());
+      placed = item.world;
+    }
+    if (material != frame.materials[i].get()) {
+      use_material(gl, r.posed, *frame.materials[i], maps[i]);
+      material = frame.materials[i].get();
+    }
+    gl.BindVertexArray(buffers->vertex_array);
+    gl.DrawElements(GL_TRIANGLES, buffers->index_count, GL_UNSIGNED_INT, nullptr);
+  }
+  gl.Disable(GL_CULL_FACE);
+}
+
+// The buffers of meshes no frame can draw again.
+void drop_gone_meshes(const GlTable& gl, Renderer& r) {
+  for (auto it = r.meshes.begin(); it != r.meshes.end();) {
+    if (!it->second.mesh.expired()) {
+      ++it;
+      continue;
+    }
+    delete_mesh(gl, it->second);
+    it = r.meshes.erase(it);
+  }
+}
+
+// Draws a frame into a picture with the program, its geometry drawn by
+// `geometry` (taking the maps of the frame's material slots) once the
+// target is cleared and the frame's lights are set; nothing outside
+// `reach` is drawn. The failure's message otherwise.
+template <class Geometry>
+dori::Result<Drawn> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, const PreparedFrame& frame,
+                               const Program& program, const PixelBox& reach, Geometry&& geometry) {
   const GlTable& gl = g.gl;
   const std::uint64_t w = frame.pixel_width;
   const std::uint64_t h = frame.pixel_height;
@@ -242,8 +386,7 @@ dori::Result<Drawn> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, c
   const int s = sample_count(frame.samples, r.max_samples);
   dori::Result<FramebufferSet*> target = framebuffer(gl, r, s, w, h);
   if (!target) return target.error();
-  append_vertices(r.scratch, frame);
-  std::vector<std::pair<GLuint, GLuint>> maps;  // diffuse, glow per material slot
+  Maps maps;
   maps.reserve(frame.materials.size());
   for (const auto& m : frame.materials) {
     maps.emplace_back(texture_id(gl, r, m->diffuse_map), texture_id(gl, r, m->self_illumination_map));
@@ -276,9 +419,8 @@ dori::Result<Drawn> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, c
   gl.BlendEquation(GL_FUNC_ADD);
   gl.BlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
 
-  const auto& u = r.uniforms;
-  gl.UseProgram(r.program);
-  gl.Uniform2f(u[kSize], static_cast<float>(w), static_cast<float>(h));
+  const auto& u = program.uniforms;
+  gl.UseProgram(program.name);
   gl.Uniform1f(u[kNear], static_cast<float>(frame.near));
   gl.Uniform1f(u[kZs], static_cast<float>(frame.depth_scale));
   gl.Uniform1i(u[kMap], 0);
@@ -302,36 +444,9 @@ dori::Result<Drawn> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, c
   gl.Uniform3fv(u[kLightAttenuation], 3, attenuation.data());
   gl.Uniform1fv(u[kLightRange], 3, ranges.data());
 
-  gl.BindVertexArray(r.vertex_array);
-  gl.BindBuffer(GL_ARRAY_BUFFER, r.vertices);
-  gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(r.scratch.size() * sizeof(float)), r.scratch.data(),
-                GL_STREAM_DRAW);
-  for (std::size_t first = 0; first < frame.triangles.size();) {
-    const std::uint32_t slot = frame.triangles[first].material;
-    std::size_t end = first + 1;
-    while (end < frame.triangles.size() && frame.triangles[end].material == slot) ++end;
-    if (slot < frame.materials.size()) {
-      const PhongMaterial& m = *frame.materials[slot];
-      gl.Uniform4f(u[kDiffuse], static_cast<float>(m.diffuse.red), static_cast<float>(m.diffuse.green),
-                   static_cast<float>(m.diffuse.blue), static_cast<float>(m.diffuse.alpha));
-      gl.Uniform1i(u[kHasMap], m.diffuse_map ? 1 : 0);
-      gl.Uniform1i(u[kHasIllum], m.self_illumination_map ? 1 : 0);
-      gl.Uniform1i(u[kHasSpec], m.specular ? 1 : 0);
-      const Rgba spec = m.specular.value_or(Rgba{0, 0, 0, 0});
-      gl.Uniform3f(u[kSpec], static_cast<float>(spec.red), static_cast<float>(spec.green),
-                   static_cast<float>(spec.blue));
-      gl.Uniform1f(u[kPower], static_cast<float>(m.specular_power));
-      gl.Uniform1f(u[kOpacity], static_cast<float>(m.opacity));
-      gl.ActiveTexture(GL_TEXTURE1);
-      gl.BindTexture(GL_TEXTURE_2D, maps[slot].second);
-      gl.ActiveTexture(GL_TEXTURE0);
-      gl.BindTexture(GL_TEXTURE_2D, maps[slot].first);
-      gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(3 * first), static_cast<GLsizei>(3 * (end - first)));
-    }
-    first = end;
-  }
+  r.uploaded_vertex_bytes = 0;
+  geometry(maps);
   gl.BindVertexArray(0);
-  gl.BindBuffer(GL_ARRAY_BUFFER, 0);
   gl.UseProgram(0);
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_BLEND);
@@ -362,9 +477,26 @@ dori::Result<Drawn> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, c
   // What no triangle covered is still the fill the framebuffer was cleared
   // to: outside the triangles' reach nothing is looked at.
   const std::uint32_t fill_argb = raster::rgba_to_argb(frame.fill);
-  const PixelBox drawn = drawn_box(std::span<const std::uint32_t>(px, n), w, fill_argb, reach_of(frame));
+  const PixelBox drawn = drawn_box(std::span<const std::uint32_t>(px, n), w, fill_argb, reach);
   raster.mark_dirty();
   return Drawn{image::Image::from_raster(std::move(raster)), fill_argb, drawn};
+}
+
+// A frame prepared on the processor.
+dori::Result<Drawn> draw_prepared_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, const PreparedFrame& frame) {
+  return draw_frame(g, r, buffer, frame, r.screen, reach_of(frame),
+                    [&](const Maps& maps) { draw_prepared(g.gl, r, frame, maps); });
+}
+
+// The frame of a source whose meshes are posed by OpenGL: the picture
+// reaches wherever its view does.
+dori::Result<Drawn> draw_posed_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, const FrameSource& source) {
+  const PreparedFrame settings = mesh::frame_settings(source);
+  const PixelBox whole{0, 0, settings.pixel_width, settings.pixel_height};
+  dori::Result<Drawn> drawn = draw_frame(g, r, buffer, settings, r.posed, source.items.empty() ? PixelBox{} : whole,
+                                         [&](const Maps& maps) { draw_posed(g.gl, r, source, settings, maps); });
+  drop_gone_meshes(g.gl, r);
+  return drawn;
 }
 
 void drop_renderer(GpuState& g) {
@@ -374,9 +506,11 @@ void drop_renderer(GpuState& g) {
 
 // Draws one frame with the thread's context, building the program with the
 // first; none when the path is or went off (the reason written). `touched`
-// becomes true once the drawing changed the GL state.
-std::optional<Drawn> draw_job(GpuState& g, NodeId canvas, const PreparedFrame& frame, SteadyTime t0,
-                              bool& touched) {
+// becomes true once the drawing changed the GL state. `draw` draws the
+// frame with the renderer into the canvas's buffer.
+template <class Draw>
+std::optional<Drawn> draw_job(GpuState& g, NodeId canvas, std::uint64_t width, std::uint64_t height, SteadyTime t0,
+                              bool& touched, Draw&& draw) {
   const SteadyTime start = dori::clock::steady_now();
   dori::Result<Drawn> picture = dori::Error("the GPU path is off");
   if (g.state == State::Loaded) {
@@ -391,14 +525,14 @@ std::optional<Drawn> draw_job(GpuState& g, NodeId canvas, const PreparedFrame& f
   }
   if (g.state == State::Ready) {
     touched = true;
-    picture = draw_frame(g, *g.renderer, g.canvases[canvas], frame);
+    picture = draw(*g.renderer, g.canvases[canvas]);
   }
   if (picture) {
     g.canvases[canvas].drawn = t0;
     g.drawn_on = std::this_thread::get_id();
     if (perf::open()) {
-      perf::mark("gpu3d " + std::to_string(micros_since(start)) + " " + std::to_string(frame.pixel_width) + "x" +
-                 std::to_string(frame.pixel_height));
+      perf::mark("gpu3d " + std::to_string(micros_since(start)) + " " + std::to_string(width) + "x" +
+                 std::to_string(height));
     }
     return std::move(*picture);
   }
@@ -431,8 +565,10 @@ void release(GpuState& g) {
     for (auto& [id, buffer] : g.canvases) gl.DeleteRenderbuffers(1, &buffer.colour);
     for (auto& [s, set] : r.framebuffers) delete_set(gl, set);
     for (auto& [key, t] : r.textures) gl.DeleteTextures(1, &t.name);
+    for (auto& [key, m] : r.meshes) delete_mesh(gl, m);
     r.framebuffers.clear();
     r.textures.clear();
+    r.meshes.clear();
     std::vector<float>().swap(r.scratch);
     gl.BindBuffer(GL_ARRAY_BUFFER, r.vertices);
     gl.BufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STREAM_DRAW);
@@ -591,11 +727,19 @@ State state() { return gpu().state; }
 
 bool takes_jobs() { return gpu().state == State::Loaded || gpu().state == State::Ready; }
 
-void queue_job(NodeId canvas, PreparedFrame frame) {
+namespace {
+
+void queue(NodeId canvas, std::variant<PreparedFrame, FrameSource> frame) {
   std::vector<Job>& jobs = gpu().jobs;
   std::erase_if(jobs, [canvas](const Job& j) { return j.canvas == canvas; });
   jobs.push_back({canvas, std::move(frame)});
 }
+
+}  // namespace
+
+void queue_job(NodeId canvas, PreparedFrame frame) { queue(canvas, std::move(frame)); }
+
+void queue_job(NodeId canvas, FrameSource source) { queue(canvas, std::move(source)); }
 
 std::size_t queued_jobs() { return gpu().jobs.size(); }
 
@@ -615,10 +759,18 @@ void draw_subscene(ui::Ui& ui) {
   for (Job& job : jobs) {
     if (!ui.live(job.canvas)) continue;
     std::optional<image::Image> picture;
-    if (std::optional<Drawn> drawn = draw_job(g, job.canvas, job.frame, t0, touched)) {
+    PreparedFrame* prepared = std::get_if<PreparedFrame>(&job.frame);
+    const FrameSource* source = std::get_if<FrameSource>(&job.frame);
+    const auto draw = [&](Renderer& r, CanvasBuffer& buffer) {
+      return prepared ? draw_prepared_frame(g, r, buffer, *prepared) : draw_posed_frame(g, r, buffer, *source);
+    };
+    const std::uint64_t width = prepared ? prepared->pixel_width : pixel_size(source->view.width, source->view.scale);
+    const std::uint64_t height =
+        prepared ? prepared->pixel_height : pixel_size(source->view.height, source->view.scale);
+    if (std::optional<Drawn> drawn = draw_job(g, job.canvas, width, height, t0, touched, draw)) {
       picture = std::move(drawn->picture);
     } else {
-      picture = render_cpu_picture(std::move(job.frame)).picture;
+      picture = render_cpu_picture(prepared ? std::move(*prepared) : mesh::prepare_frame(*source)).picture;
     }
     ui.set_canvas_image(job.canvas, std::move(picture));
   }
@@ -649,7 +801,7 @@ Path frame_path() {
   return takes_jobs() ? Path::Window : Path::Cpu;
 }
 
-std::optional<Drawn> draw_on_worker(NodeId canvas, const PreparedFrame& frame) {
+std::optional<Drawn> draw_on_worker(NodeId canvas, const FrameSource& source) {
   Handed& h = handed();
   Lease& l = lease();
   if (!take_context(h, l)) return std::nullopt;
@@ -658,7 +810,11 @@ std::optional<Drawn> draw_on_worker(NodeId canvas, const PreparedFrame& frame) {
   g.last_gpu_frame = t0;
   std::optional<Drawn> picture;
   bool touched = false;  // the worker's context serves nothing else
-  if (takes_jobs()) picture = draw_job(g, canvas, frame, t0, touched);
+  if (takes_jobs()) {
+    const auto draw = [&](Renderer& r, CanvasBuffer& buffer) { return draw_posed_frame(g, r, buffer, source); };
+    picture = draw_job(g, canvas, pixel_size(source.view.width, source.view.scale),
+                       pixel_size(source.view.height, source.view.scale), t0, touched, draw);
+  }
   // Its canvases are not known here: a buffer goes 3 s after its last frame.
   drop_old_canvases(g, [](NodeId) { return true; });
   publish_snapshot(h);
@@ -710,6 +866,8 @@ Held held() {
     h.framebuffers = g.renderer->framebuffers.size();
     h.textures = g.renderer->textures.size();
     h.vertex_floats = g.renderer->scratch.capacity();
+    h.mesh_buffers = g.renderer->meshes.size();
+    h.uploaded_vertex_bytes = g.renderer->uploaded_vertex_bytes;
   }
   return h;
 }

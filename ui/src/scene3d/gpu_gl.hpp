@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dori/result.hpp"
+#include "dori/ui/scene3d/corner_frames.hpp"
 #include "dori/ui/scene3d/texture.hpp"
 
 namespace dori_ui::scene3d::gpu {
@@ -79,6 +80,9 @@ namespace dori_ui::scene3d::gpu {
   X(BlendEquation, PFNGLBLENDEQUATIONPROC, "glBlendEquation")                    \
   X(ClearBufferfv, PFNGLCLEARBUFFERFVPROC, "glClearBufferfv")                    \
   X(DrawArrays, decltype(&::glDrawArrays), "glDrawArrays")                       \
+  X(DrawElements, decltype(&::glDrawElements), "glDrawElements")                 \
+  X(CullFace, decltype(&::glCullFace), "glCullFace")                             \
+  X(Uniform4fv, PFNGLUNIFORM4FVPROC, "glUniform4fv")                             \
   X(BlitFramebuffer, PFNGLBLITFRAMEBUFFERPROC, "glBlitFramebuffer")              \
   X(GetError, decltype(&::glGetError), "glGetError")                             \
   X(ReadPixels, decltype(&::glReadPixels), "glReadPixels")
@@ -89,10 +93,17 @@ struct GlTable {
 #undef DORI_GPU_MEMBER
 };
 
-// The uniforms, in the order they are looked up.
+// The uniforms, in the order they are looked up; a program lacks those of
+// the other's vertex stage (their location is -1).
 enum Uniform : std::size_t {
   kSize, kNear, kZs, kDiffuse, kHasMap, kHasSpec, kHasIllum, kMap, kIllum, kSpec, kPower, kOpacity,
-  kAmbient, kLights, kLightColour, kLightAttenuation, kLightRange, kUniforms
+  kAmbient, kLights, kLightColour, kLightAttenuation, kLightRange, kWorld, kView, kFocus, kEye, kLightPosition,
+  kUniforms
+};
+
+struct Program {
+  GLuint name = 0;
+  std::array<GLint, kUniforms> uniforms{};
 };
 
 // A multisampled drawing target, only ever grown.
@@ -109,10 +120,21 @@ struct CachedTexture {
   GLuint name = 0;
 };
 
+// A mesh uploaded once with its corners' tangent frames: a corner each
+// point, texture coordinate and frame, and the triangles as indices.
+struct MeshBuffers {
+  std::weak_ptr<const Mesh> mesh;
+  std::weak_ptr<const mesh::CornerFrames> frames;
+  GLuint vertex_array = 0;
+  GLuint vertices = 0;
+  GLuint indices = 0;
+  GLsizei index_count = 0;
+};
+
 // The renderer of the Ready state; its GL objects belong to the context.
 struct Renderer {
-  GLuint program = 0;
-  std::array<GLint, kUniforms> uniforms{};
+  Program screen;  // corners prepared on the processor
+  Program posed;   // meshes uploaded once, posed by the vertex stage
   GLuint vertex_array = 0;
   GLuint vertices = 0;
   GLuint resolve = 0;  // the framebuffer the resolve copies into
@@ -121,7 +143,9 @@ struct Renderer {
   bool es = false;
   std::map<int, FramebufferSet> framebuffers;  // by sample count
   std::map<const texture::Texture*, CachedTexture> textures;
+  std::map<const Mesh*, MeshBuffers> meshes;
   std::vector<float> scratch;
+  std::size_t uploaded_vertex_bytes = 0;  // by the last frame drawn
 };
 
 // Builds the program and the renderer's objects (the first GPU job);
@@ -129,5 +153,9 @@ struct Renderer {
 dori::Result<Renderer> build_program(const GlTable& gl, bool broken);
 // Uploads the levels into a new 2-D texture, bound on the active unit.
 GLuint upload_levels(const GlTable& gl, const std::vector<texture::Level>& levels);
+// Uploads the mesh's valid triangles with their corners' frames for the
+// posed program; the bytes of its vertices and indices.
+std::size_t upload_mesh(const GlTable& gl, const Mesh& m, const mesh::CornerFrames& frames, MeshBuffers& out);
+void delete_mesh(const GlTable& gl, MeshBuffers& buffers);
 
 }  // namespace dori_ui::scene3d::gpu

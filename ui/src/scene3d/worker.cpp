@@ -96,11 +96,11 @@ struct RenderCompletion {
   }
 };
 
-// Queues a frame the worker prepared for the window's next paint. When the
-// OpenGL path went off or lost its context meanwhile, the frame is dropped
-// and the next one goes to the CPU.
+// Queues a frame's detached source for the window's next paint, which has
+// OpenGL pose its meshes. When the OpenGL path went off or lost its context
+// meanwhile, the frame is dropped and the next one goes to the CPU.
 struct GpuCompletion {
-  PreparedFrame frame;
+  FrameSource frame;
   node::NodeId host;
   node::NodeId canvas;
 
@@ -131,16 +131,15 @@ Rastered with_bands(image::Image picture, std::uint32_t fill, const PixelBox& dr
   return {std::move(picture), fill, drawn, std::move(bands)};
 }
 
-// Prepares the source's frame and draws it with the worker's OpenGL
-// context, rastering it where that path is off.
+// Draws the source's frame with the worker's OpenGL context, which poses
+// the meshes itself; prepares and rasters it where that path is off.
 Rastered draw_picture(const FrameSource& source, node::NodeId canvas) {
   const dori::clock::SteadyTime t0 = dori::clock::steady_now();
-  PreparedFrame frame = mesh::prepare_frame(source);
   Rastered out;
-  if (std::optional<gpu::Drawn> drawn = gpu::draw_on_worker(canvas, frame)) {
+  if (std::optional<gpu::Drawn> drawn = gpu::draw_on_worker(canvas, source)) {
     out = with_bands(std::move(drawn->picture), drawn->fill, drawn->drawn);
   } else {
-    out = raster_picture(std::move(frame));
+    out = raster_picture(mesh::prepare_frame(source));
   }
   mark_worker_frame(t0);
   return out;
@@ -183,9 +182,9 @@ void render_worker() {
     }
     RenderJob& job = std::get<RenderJob>(next);
     if (job.path == gpu::Path::Window) {
-      PreparedFrame frame = mesh::prepare_frame(job.source);
-      job.source = {};  // the shared meshes go here, not on the UI thread
-      job.wake.post(GpuCompletion{std::move(frame), job.host, job.canvas});
+      // The shared meshes are held by the scene's cache too: the UI thread
+      // lets go of references only, unless a mesh changed meanwhile.
+      job.wake.post(GpuCompletion{std::move(job.source), job.host, job.canvas});
       continue;
     }
     Rastered rastered = job.path == gpu::Path::Worker ? draw_picture(job.source, job.canvas)

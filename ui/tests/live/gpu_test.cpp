@@ -5,14 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <span>
 #include <string>
 #include <thread>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include "dori/canvas/gfx/image.hpp"
@@ -25,7 +28,10 @@
 #include "dori/ui/scene3d/picture_shift.hpp"
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/scene3d/worker.hpp"
+#include "dori/ui/skin3d/bend.hpp"
+#include "dori/ui/skin3d/idle_pose.hpp"
 #include "dori/ui/skin3d/idle_viewer.hpp"
+#include "dori/ui/skin3d/player_model.hpp"
 #include "dori/ui/skin3d/viewer.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "live/near_picture.hpp"
@@ -91,20 +97,26 @@ std::uint64_t version_of(const ui::Ui& ui, NodeId canvas) {
   return ui.node(canvas)->kind.get<node::CanvasData>()->version;
 }
 
-// Queues the frames for the canvases on the UI thread and waits until each
-// canvas shows a new picture; the pictures, empty when they did not come.
-// `same_turn` runs in the UI turn that saw the pictures: the caches it may
-// read go 3 s after the last GPU frame, which a later turn on a loaded
-// machine can miss.
-std::vector<image::Image> draw_on_gpu(const Wake& wake, const std::vector<NodeId>& canvases,
-                                      const std::function<std::vector<scene3d::PreparedFrame>()>& frames,
+void queue_on(NodeId canvas, scene3d::PreparedFrame frame) { gpu::queue_job(canvas, std::move(frame)); }
+void queue_on(NodeId canvas, scene3d::FrameSource source) { gpu::queue_job(canvas, std::move(source)); }
+void queue_on(NodeId canvas, std::variant<scene3d::FrameSource, scene3d::PreparedFrame> frame) {
+  std::visit([canvas](auto& f) { queue_on(canvas, std::move(f)); }, frame);
+}
+
+// Queues the frames (prepared, or sources OpenGL poses) for the canvases on
+// the UI thread and waits until each canvas shows a new picture; the
+// pictures, empty when they did not come. `same_turn` runs in the UI turn
+// that saw the pictures: the caches it may read go 3 s after the last GPU
+// frame, which a later turn on a loaded machine can miss.
+template <class Frames>
+std::vector<image::Image> draw_on_gpu(const Wake& wake, const std::vector<NodeId>& canvases, const Frames& frames,
                                       const std::function<void()>& same_turn = {}) {
   std::vector<std::uint64_t> before;
   testing::on_ui(wake, [&](ui::Ui& u) {
-    std::vector<scene3d::PreparedFrame> list = frames();
+    auto list = frames();
     for (std::size_t i = 0; i < list.size(); ++i) {
       before.push_back(version_of(u, canvases[i]));
-      gpu::queue_job(canvases[i], std::move(list[i]));
+      queue_on(canvases[i], std::move(list[i]));
       u.request_paint(canvases[i]);
     }
   });
@@ -200,6 +212,41 @@ TEST(LiveGpu, TheGoldenScenesMatchTheirCpuPicturesAndThePageStillShows) {
   EXPECT_TRUE(page_shown);
 }
 
+// The lit cube's source, its meshes posed by OpenGL, with each way of
+// culling: OpenGL keeps the faces the processor's preparation keeps (the
+// outside, the inside, both), within the tolerance of the CPU's picture.
+TEST(LiveGpu, APosedMeshIsCulledAsThePreparationCullsIt) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  GpuWindow w(true);
+  std::vector<testing::GoldenScene> scenes;
+  for (const std::uint8_t cull : {0, 1, 2}) {
+    testing::GoldenScene g = testing::lit_textured_cube();
+    for (scene3d::SceneNode& n : g.scene.nodes) {
+      if (auto* view = std::get_if<scene3d::MeshView>(&n.kind)) view->cull_face = cull;
+    }
+    scenes.push_back(std::move(g));
+  }
+  std::vector<image::Image> pictures;
+  const std::string printed = w.run_with([&](const Wake& wake) {
+    testing::first_frame_painted(wake);
+    pictures = draw_on_gpu(wake, w.canvases, [&] {
+      std::vector<scene3d::FrameSource> list;
+      for (testing::GoldenScene& g : scenes) list.push_back(g.source(48, 48));
+      return list;
+    });
+  });
+  if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
+  EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
+  ASSERT_EQ(pictures.size(), 3u) << printed;
+  const char* names[] = {"back faces culled", "front faces culled", "none culled"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::optional<image::Image> cpu = cpu_picture(scenes[i].frame(48, 48));
+    ASSERT_TRUE(cpu);
+    EXPECT_TRUE(close_to(pictures[i], *cpu)) << names[i];
+  }
+  EXPECT_NE(pictures[0].to_argb(), pictures[1].to_argb()) << "the inside differs from the outside";
+}
+
 // A frame is read back into the pixels of a picture gone before, not
 // cleared first: the read writes every one of them, so nothing those pixels
 // held shows.
@@ -254,23 +301,37 @@ TEST(LiveGpu, FramebuffersOnlyGrowAndTheCachesGoThreeSecondsAfterTheLastGpuFrame
   GpuWindow w(true);
   const std::vector<NodeId> one{w.canvases[0]};
   std::vector<std::pair<std::uint64_t, std::uint64_t>> sizes;
-  std::vector<std::size_t> textures;
+  std::vector<std::size_t> textures, meshes;
   std::optional<gpu::Held> after_idle;
   std::chrono::steady_clock::duration idle{};
   const std::string printed = w.run_with([&](const Wake& wake) {
     testing::first_frame_painted(wake);
+    // The second frame's cube posed by OpenGL: its mesh is uploaded.
+    std::optional<testing::GoldenScene> posed;
     for (const auto& [fw, fh] : {std::pair{200.0, 200.0}, {300.0, 250.0}, {200.0, 200.0}}) {
       const double cw = fw, ch = fh;
-      draw_on_gpu(wake, one, [cw, ch] { return std::vector<scene3d::PreparedFrame>{cube_frame(cw, ch)}; }, [&] {
+      const auto frame = [&, cw, ch] {
+        std::vector<std::variant<scene3d::FrameSource, scene3d::PreparedFrame>> list;
+        if (cw == 300) {
+          posed = testing::lit_textured_cube();
+          list.emplace_back(posed->source(cw, ch));
+        } else {
+          list.emplace_back(cube_frame(cw, ch));
+        }
+        return list;
+      };
+      draw_on_gpu(wake, one, frame, [&] {
         sizes.push_back(gpu::framebuffer_size());
         textures.push_back(gpu::held().textures);
+        meshes.push_back(gpu::held().mesh_buffers);
       });
     }
     const auto last = std::chrono::steady_clock::now();
     // Paints without GPU jobs free the caches once 3 s have passed.
     testing::until_on_ui(wake, [&](ui::Ui& u) {
       const gpu::Held h = gpu::held();
-      if (h.framebuffers == 0 && h.canvas_buffers == 0 && h.textures == 0 && h.vertex_floats == 0) {
+      if (h.framebuffers == 0 && h.canvas_buffers == 0 && h.textures == 0 && h.vertex_floats == 0 &&
+          h.mesh_buffers == 0) {
         idle = std::chrono::steady_clock::now() - last;
         after_idle = h;
         return true;
@@ -288,6 +349,9 @@ TEST(LiveGpu, FramebuffersOnlyGrowAndTheCachesGoThreeSecondsAfterTheLastGpuFrame
   // Each frame's scene has a texture of its own; the freed ones keep their
   // entries until the caches go, then the next frame uploads its own again.
   EXPECT_EQ(textures, (std::vector<std::size_t>{1, 2, 3, 1}));
+  // The posed cube's mesh stays uploaded while its scene holds it; the
+  // caches going take it too.
+  EXPECT_EQ(meshes, (std::vector<std::size_t>{0, 1, 1}));
   ASSERT_TRUE(after_idle);
   // Timed from the test's side, after the last picture arrived: the
   // loop's 3 s count from that paint's start.
@@ -463,13 +527,16 @@ TEST(LiveGpu, AnIdleStepTooSmallToSeeWaitsForTheNextAsOnTheProcessor) {
   EXPECT_LT(worst_lag, 0.55) << "the picture shown is never half a pixel off";
 }
 
-// A classic skin of one colour, its outer layer empty.
-std::vector<std::uint8_t> plain_skin() {
+// A classic skin of one colour, its outer layer empty, or layered: the
+// outer layer in a second colour with a hole every seventh pixel (a block
+// of the relief for each of the others).
+std::vector<std::uint8_t> plain_skin(bool layered = false) {
   std::vector<std::uint32_t> p(64 * 64, 0);
   for (std::size_t i = 0; i < p.size(); ++i) {
     const std::size_t x = i % 64, y = i / 64;
     const bool outer = (y < 16 && x >= 32) || (y >= 32 && y < 48) || (y >= 48 && (x < 16 || x >= 48));
     if (!outer) p[i] = 0xFF30A0B0u;
+    if (outer && layered && i % 7 != 0) p[i] = (x + y) % 5 == 0 ? 0xFFE0C040u : 0xFF802060u;
   }
   return *image::Image::from_argb(64, 64, p)->encode_png();
 }
@@ -490,6 +557,7 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
   std::vector<image::Image> pictures, cpu, by_window;
   std::vector<std::optional<scene3d::view::SubSceneState::Shown>> shown(5);
   std::vector<scene3d::PreparedFrame> frames;
+  std::vector<scene3d::FrameSource> sources;
   std::optional<gpu::Held> held, on_ui_thread;
   std::optional<gpu::Path> path;
   std::size_t queued_on_ui = 0;
@@ -518,7 +586,7 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
     });
     // Each figure's picture as it stands between two of its frames, with
     // the CPU's picture of the frame that made it.
-    std::vector<std::optional<std::pair<image::Image, scene3d::PreparedFrame>>> seen(5);
+    std::vector<std::optional<std::pair<image::Image, scene3d::FrameSource>>> seen(5);
     testing::until_on_ui(wake, [&](ui::Ui& u) {
       queued_on_ui = std::max(queued_on_ui, gpu::queued_jobs());
       bool all = true;
@@ -531,13 +599,14 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
           all = false;
           continue;
         }
-        seen[i].emplace(*image, scene3d::mesh::prepare_frame(*state->last_source));
+        seen[i].emplace(*image, *state->last_source);
         shown[i] = state->shown;
       }
       if (!all) return false;
       for (auto& both : seen) {
         pictures.push_back(both->first);
-        frames.push_back(std::move(both->second));
+        frames.push_back(scene3d::mesh::prepare_frame(both->second));
+        sources.push_back(std::move(both->second));
       }
       held = gpu::worker_held();
       on_ui_thread = gpu::held();
@@ -545,12 +614,12 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
     });
     // The same frames drawn by the window's context during its paint, two
     // or three at a time.
-    for (std::size_t first = 0; first < frames.size(); first += w.canvases.size()) {
-      const std::size_t n = std::min(w.canvases.size(), frames.size() - first);
+    for (std::size_t first = 0; first < sources.size(); first += w.canvases.size()) {
+      const std::size_t n = std::min(w.canvases.size(), sources.size() - first);
       const std::vector<NodeId> some(w.canvases.begin(), w.canvases.begin() + static_cast<std::ptrdiff_t>(n));
       for (image::Image& p : draw_on_gpu(wake, some, [&] {
-             return std::vector<scene3d::PreparedFrame>(frames.begin() + static_cast<std::ptrdiff_t>(first),
-                                                        frames.begin() + static_cast<std::ptrdiff_t>(first + n));
+             return std::vector<scene3d::FrameSource>(sources.begin() + static_cast<std::ptrdiff_t>(first),
+                                                      sources.begin() + static_cast<std::ptrdiff_t>(first + n));
            })) {
         by_window.push_back(std::move(p));
       }
@@ -609,6 +678,151 @@ TEST(LiveGpu, ALobbyOfFiveFiguresIsDrawnOnTheRenderWorkerAsTheCpuDrawsIt) {
   EXPECT_EQ(on_ui_thread->programs_built, 0u) << "the UI thread drew nothing";
   EXPECT_EQ(on_ui_thread->drawn_on, std::thread::id{});
   EXPECT_EQ(queued_on_ui, 0u) << "no frame waits for the window's paint";
+}
+
+// A figure wearing a layered skin, drawn on the render worker in a table
+// of poses: its meshes are uploaded once, again only where bending moved a
+// limb's points, and posed by OpenGL, no corner prepared on the processor;
+// each picture is the window context's picture of the frame prepared on
+// the processor, within the tolerance the OpenGL path keeps to the CPU's.
+TEST(LiveGpu, AFiguresMeshesAreUploadedOnceAndPosedByOpenGlInEveryPose) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
+  scene3d::view::reset_render_in_place_for_tests();
+  render_gate::gate() = render_gate::Gate{};
+  GpuWindow w(true, kFigureWidth + 300, kFigureHeight);
+  const struct {
+    const char* what;
+    double t, wave, wave_age, yaw;  // the yaw in degrees past the pose's own
+    float bend;                     // of every limb, radians, and its direction
+  } poses[] = {
+      {"as it was made", -1, 0, -1, 0, 0},
+      {"the idle cycle's head turn, from the side", 3.7, 0, -1, 75, 0},
+      {"waving, from behind", 1.1, 1, 1.0, 160, 0},
+      {"the start of the idle cycle, from the front", 0, 0, -1, -20, 0},
+      {"bent limbs, from the other side", 6.2, 0, -1, 250, 1.1f},
+      {"bent limbs swung out, from the front", 8.4, 0, -1, -20, -0.7f},
+  };
+  constexpr std::size_t kPoses = std::size(poses);
+  std::shared_ptr<const skin3d::idle::IdleModel> model;
+  std::shared_ptr<scene3d::view::SubScene> sub;
+  std::vector<image::Image> pictures, posed_by_window, prepared_by_window;
+  std::vector<scene3d::FrameSource> sources;
+  std::vector<gpu::Held> held;
+  std::optional<gpu::Path> path;
+  const std::string printed = w.run_with([&](const Wake& wake) {
+    testing::first_frame_painted(wake);
+    model = skin3d::idle::idle_model(plain_skin(true), false, false);
+    ASSERT_TRUE(model);
+    testing::on_ui(wake, [&](ui::Ui& u) {
+      path = gpu::frame_path();
+      sub = scene3d::view::SubScene::create(u, model->scene, model->top, model->camera);
+      u.set_pref_size(sub->host, kFigureWidth, kFigureHeight);
+      u.insert_child(w.root, ui::Ui::kEnd, sub->host);
+      u.relocate(sub->host, 300, 0);
+    });
+    std::array<skin3d::LimbRecord, 4> limbs = model->limbs;
+    for (const auto& pose : poses) {
+      std::uint64_t version = 0;
+      testing::on_ui(wake, [&](ui::Ui& u) {
+        version = version_of(u, sub->canvas);
+        if (pose.t < 0) return;  // the first frame, asked for when the viewer was made
+        {
+          const scene3d::view::SubScene::Borrow state = sub->borrow();
+          skin3d::idle::Pose place = skin3d::idle::idle_pose(pose.t, pose.wave, pose.wave_age, 0);
+          if (pose.bend != 0) {
+            place.parts[skin3d::model::kRightArm].z += 110;
+            place.parts[skin3d::model::kLeftArm].x += 70;
+            place.parts[skin3d::model::kRightLeg].x += 35;
+            place.parts[skin3d::model::kLeftLeg].z -= 25;
+          }
+          for (skin3d::LimbRecord& limb : limbs) skin3d::idle::apply_limb_bend(state->scene, limb, pose.bend, pose.bend / 2);
+          for (std::size_t i = 0; i < 6; ++i) {
+            const skin3d::idle::PartPlace& part = place.parts[i];
+            skin3d::idle::apply_part_pose(state->scene, model->poses[i], part.position, part.z, part.y, part.x);
+          }
+          state->scene.transforms.at(model->yaw) =
+              scene3d::NodeTransform::rotation(place.yaw + pose.yaw, {0, 0, 0}, {0, 1, 0});
+        }
+        scene3d::view::SubScene::invalidate(sub, u);
+      });
+      testing::until_on_ui(wake, [&](ui::Ui& u) {
+        const auto& image = u.node(sub->canvas)->kind.get<node::CanvasData>()->image;
+        const auto state = sub->borrow();
+        if (!image || version_of(u, sub->canvas) == version || state->in_flight || state->pending ||
+            !state->last_source) {
+          return false;
+        }
+        pictures.push_back(*image);
+        sources.push_back(*state->last_source);
+        held.push_back(gpu::worker_held());
+        return true;
+      });
+    }
+    for (const scene3d::FrameSource& source : sources) {
+      const auto both = draw_on_gpu(wake, {w.canvases[0], w.canvases[1]}, [&] {
+        std::vector<std::variant<scene3d::FrameSource, scene3d::PreparedFrame>> list;
+        list.emplace_back(source);
+        list.emplace_back(scene3d::mesh::prepare_frame(source));
+        return list;
+      });
+      if (both.size() != 2) break;
+      posed_by_window.push_back(both[0]);
+      prepared_by_window.push_back(both[1]);
+    }
+  });
+  scene3d::view::reset_render_in_place_for_tests();
+  if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
+  EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
+  EXPECT_EQ(path, gpu::Path::Worker) << printed;
+  ASSERT_EQ(pictures.size(), kPoses) << printed;
+  ASSERT_EQ(posed_by_window.size(), kPoses) << printed;
+  const std::size_t meshes = held[0].mesh_buffers;
+  EXPECT_GT(meshes, 6u) << "the parts and their relief";
+  for (std::size_t i = 0; i < kPoses; ++i) {
+    SCOPED_TRACE(poses[i].what);
+    EXPECT_EQ(held[i].vertex_floats, 0u) << "no corner prepared on the processor";
+    const bool first = i == 0, bent = poses[i].bend != 0 || (i > 0 && poses[i - 1].bend != 0);
+    // A bent limb's meshes are new copies; those before stay uploaded while
+    // the sources kept here hold them.
+    if (!bent) {
+      EXPECT_EQ(held[i].mesh_buffers, meshes);
+    }
+    if (first) {
+      EXPECT_GT(held[i].uploaded_vertex_bytes, 0u);
+    } else if (bent) {
+      EXPECT_GT(held[i].uploaded_vertex_bytes, 0u) << "the bent limbs again";
+      EXPECT_LT(held[i].uploaded_vertex_bytes, held[0].uploaded_vertex_bytes) << "the limbs alone";
+    } else {
+      EXPECT_EQ(held[i].uploaded_vertex_bytes, 0u) << "a pose uploads no mesh";
+    }
+    const std::vector<std::uint32_t> picture = pictures[i].to_argb();
+    EXPECT_EQ(picture, posed_by_window[i].to_argb()) << "as the window's context poses it";
+    // The vertex stage works the corners out in single precision where the
+    // processor's preparation works them out in double: where two faces
+    // meet or lie in one plane a sample may fall to the other face, and the
+    // picture parts from the prepared frame's there, as both part from the
+    // CPU's picture.
+    const std::vector<std::uint32_t> prepared = prepared_by_window[i].to_argb();
+    const std::optional<testing::PictureGap> gap = testing::picture_gap(picture, prepared, kFigureWidth, kFigureHeight);
+    ASSERT_TRUE(gap);
+    EXPECT_TRUE(gap->counts_hold()) << gap->text();
+    std::size_t differ = 0;
+    for (std::size_t p = 0; p < picture.size(); ++p) differ += picture[p] != prepared[p] ? 1 : 0;
+    EXPECT_LE(differ * 1000, picture.size()) << "at most one pixel in 1,000 apart from the prepared frame's";
+    std::printf("%s: %zu bytes uploaded, %zu of %zu pixels apart from the prepared frame's, %s\n", poses[i].what,
+                held[i].uploaded_vertex_bytes, differ, picture.size(), gap->text().c_str());
+    // As far from the CPU's picture as the prepared frame's, within those
+    // few pixels (in some poses both part from it at many edge pixels).
+    const std::vector<std::uint32_t> cpu = cpu_picture(scene3d::mesh::prepare_frame(sources[i]))->to_argb();
+    const std::optional<testing::PictureGap> posed_from_cpu =
+        testing::picture_gap(picture, cpu, kFigureWidth, kFigureHeight);
+    const std::optional<testing::PictureGap> prepared_from_cpu =
+        testing::picture_gap(prepared, cpu, kFigureWidth, kFigureHeight);
+    ASSERT_TRUE(posed_from_cpu && prepared_from_cpu);
+    EXPECT_LE(posed_from_cpu->far, prepared_from_cpu->far + 10)
+        << posed_from_cpu->text() << " against " << prepared_from_cpu->text();
+  }
 }
 
 TEST(LiveGpu, WithoutTheSwitchLlvmpipeKeepsThreeDOnTheCpu) {

@@ -40,13 +40,18 @@ struct GoldenScene {
   scene3d::SceneNodeId camera = 0;
 
   // The frame of a w x h picture, antialiased.
-  scene3d::PreparedFrame frame(double w, double h) {
+  scene3d::PreparedFrame frame(double w, double h) { return scene3d::mesh::prepare_frame(scene, root, view(w, h)); }
+  // Its detached source, as the render worker takes it.
+  scene3d::FrameSource source(double w, double h) {
+    return scene3d::mesh::take_frame_source(scene, root, view(w, h), true);
+  }
+  scene3d::ViewParams view(double w, double h) const {
     scene3d::ViewParams params;
     params.width = w;
     params.height = h;
     params.camera = camera;
     params.antialias = true;
-    return scene3d::mesh::prepare_frame(scene, root, params);
+    return params;
   }
 };
 

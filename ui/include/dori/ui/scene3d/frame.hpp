@@ -115,6 +115,9 @@ namespace mesh {
 // the meshes changed since the last and builds nothing. It changes
 // nothing else. Cheap: a walk of the nodes and a matrix each.
 FrameSource take_frame_source(Scene3D& scene, SceneNodeId root, const ViewParams& view, bool detached);
+// The frame of the source without its triangles: its size, samples,
+// lights, ambient, depth range, fill and a material slot per item in order.
+PreparedFrame frame_settings(const FrameSource& source);
 // The frame of the source: every triangle clipped, projected and culled.
 PreparedFrame prepare_frame(const FrameSource& source);
 // The frame of the subtree of root seen through the view's camera; fills

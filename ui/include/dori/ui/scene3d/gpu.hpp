@@ -52,8 +52,11 @@ State state();
 // Loaded or Ready: frames are prepared for this path and queued here.
 bool takes_jobs();
 
-// Queues the frame for the canvas, replacing an earlier job of the canvas.
+// Queues the frame for the canvas, replacing an earlier job of the canvas:
+// one prepared on the processor, or a detached source whose meshes are
+// uploaded once and posed by OpenGL, as the render worker draws them.
 void queue_job(node::NodeId canvas, PreparedFrame frame);
+void queue_job(node::NodeId canvas, FrameSource source);
 std::size_t queued_jobs();
 
 // Draws every queued job with the context current (before the window's
@@ -68,6 +71,8 @@ struct Held {
   std::size_t framebuffers = 0;    // multisampled sets, one per sample count
   std::size_t textures = 0;
   std::size_t vertex_floats = 0;  // capacity of the vertex scratch
+  std::size_t mesh_buffers = 0;   // meshes uploaded for the posed program
+  std::size_t uploaded_vertex_bytes = 0;  // vertices and indices the last frame uploaded
   std::size_t programs_built = 0;  // since the context was loaded
   std::thread::id drawn_on{};      // the thread of the last frame drawn
 };
@@ -106,9 +111,11 @@ struct Drawn {
   std::uint32_t fill = 0;
   PixelBox drawn;
 };
-// Render worker: the frame drawn with the handed context; none when there
-// is none or the path went off, and the caller rasters the frame.
-std::optional<Drawn> draw_on_worker(node::NodeId canvas, const PreparedFrame& frame);
+// Render worker: the source's frame drawn with the handed context, each
+// mesh uploaded once (again when it changes) and posed by OpenGL with its
+// item's matrices; none when there is none or the path went off, and the
+// caller prepares and rasters the frame.
+std::optional<Drawn> draw_on_worker(node::NodeId canvas, const FrameSource& source);
 // Render worker, its queue empty: the context is no longer current there,
 // and the caches go when a purge was asked for.
 void worker_idle();
