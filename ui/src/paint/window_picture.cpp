@@ -91,6 +91,18 @@ std::optional<Rect> shown_part(const ui::Ui& ui, node::NodeId id, double scale, 
   return shown;
 }
 
+// Whether drawing a picture with no effect straight onto the canvas gives
+// the pixels its kept copy would: a paint at the window's own pixels that
+// draws all it would hold, its clip reaching just as far (pixman fits its
+// fixed-point matrix to the middle of what the draw covers), at full
+// opacity, as the picture is made.
+bool draws_as_kept(const Canvas& canvas, const std::optional<Rect>& shown, double alpha, double dx, double dy) {
+  if (!shown || alpha != 1 || dx != 0 || dy != 0) return false;
+  const Rect clip = canvas.device_clip_bounds();
+  return clip.left == shown->left && clip.top == shown->top && clip.right == shown->right &&
+         clip.bottom == shown->bottom;
+}
+
 }  // namespace
 
 bool draw_as_window_paints(ui::Ui& ui, Canvas& canvas, node::NodeId id, const WindowPictureLook& look, const Rect& dst,
@@ -140,6 +152,11 @@ bool draw_as_window_paints(ui::Ui& ui, Canvas& canvas, node::NodeId id, const Wi
   WindowPicture wanted{look, dst.width(), dst.height(), placed, window_width, window_height, shown, {}};
   auto kept = std::find_if(t_window_pictures.begin(), t_window_pictures.end(),
                            [&](const WindowPicture& p) { return p.same(wanted); });
+  if (kept == t_window_pictures.end() && draws_as_kept(canvas, shown, alpha, dx, dy)) {
+    // A whole paint of all the picture would hold draws it as it would be
+    // made: the same pixels, without a window's worth of fresh ones.
+    return false;
+  }
   if (kept == t_window_pictures.end()) {
     std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(window_width, window_height);
     if (!surface) return false;

@@ -1709,11 +1709,13 @@ TEST(Repaint, APictureTurningInsideAClipRepaintsOnlyTheClippedBox) {
 // one-pixel frame (a scene): it is scaled once at the window's pixels, as
 // the frame clips it in a whole paint, and each repaint of a small box over
 // it, wherever the box falls, copies those pixels and shows what a whole
-// paint shows.
+// paint shows. A whole paint with no such pixels kept draws the scene
+// straight onto the window, with the same pixels.
 // A 200 x 120 window with a one-pixel frame, a 64 x 40 scene drawn nearest
 // over all of it inside the frame, and a small box moving over the scene.
 struct SceneInFrame {
   Scene s{200, 120};
+  NodeId scene;
   NodeId dot;
   SceneInFrame() {
     const NodeId frame = s.put("", 1, 1, 198, 118);
@@ -1723,7 +1725,7 @@ struct SceneInFrame {
       pixels[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 37) & 0xFF) << 16 |
                   static_cast<std::uint32_t>((i * 11) & 0xFF);
     }
-    const NodeId scene = s.ui.image_view(image::Image::from_argb(64, 40, pixels));
+    scene = s.ui.image_view(image::Image::from_argb(64, 40, pixels));
     s.ui.set_smooth(scene, false);
     // As wide as the frame, past it above and below.
     s.ui.set_fit_width(scene, 198);
@@ -1750,13 +1752,13 @@ TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePain
   const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
   s.ui.windows()[s.window].full_repaint = true;
   s.ui.repaint_window(s.window, surface->canvas());
-  const std::uint64_t made = paint::window_pictures_made();
-  EXPECT_EQ(made, before + 1) << "scaled once at the window's pixels";
+  EXPECT_EQ(paint::window_pictures_made(), before) << "the whole paints drew it straight onto the window";
   for (int step = 0; step < 24; ++step) {
     ASSERT_TRUE(f.repaint_moved(surface->canvas(), 17.3 + 7.3 * step, 14.1 + 4.1 * step)) << step;
     EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << step;
   }
-  EXPECT_EQ(paint::window_pictures_made(), made) << "the scene was scaled again";
+  const std::uint64_t made = paint::window_pictures_made();
+  EXPECT_EQ(made, before + 1) << "scaled once at the window's pixels";
 
   // The window's pixels of the scene go back with the frames' buffers; the
   // next repaint over it makes them again, with the same pixels.
@@ -1766,6 +1768,43 @@ TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePain
   ASSERT_TRUE(f.repaint_moved(surface->canvas(), 120.5, 70.25));
   EXPECT_EQ(paint::window_pictures_made(), made + 1);
   EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
+}
+
+// A whole paint of a window that keeps no pixels of its scene draws the
+// scene onto the window as the kept pixels would show it, and makes none
+// (after the frames' buffers went back, the page a player opens next would
+// take a window's worth of fresh memory for them): nearest and smooth, the
+// scene whole in the frame or past it on each side.
+TEST(Repaint, AWholePaintKeepingNoPixelsOfTheSceneDrawsItStraightWithTheKeptPixels) {
+  struct Case {
+    bool smooth;
+    double x, y, width, height;
+  };
+  for (const Case c : {Case{false, 0, -16, 198, 150}, Case{true, 0, -16, 198, 150}, Case{true, -7.3, -2.6, 213.9, 124.7},
+                       Case{false, -0.5, -30.25, 199.5, 171.5}}) {
+    SCOPED_TRACE(::testing::Message() << c.smooth << " " << c.x << " " << c.y);
+    SceneInFrame f;
+    Scene& s = f.s;
+    s.ui.set_smooth(f.scene, c.smooth);
+    s.ui.set_fit_width(f.scene, c.width);
+    s.ui.set_fit_height(f.scene, c.height);
+    s.ui.relocate(f.scene, c.x, c.y);
+    s.ui.layout();
+    paint::let_go_of_window_pictures();
+    const std::uint64_t before = paint::window_pictures_made();
+    const std::unique_ptr<dori_canvas::gfx::Surface> surface = s.surface();
+    const dori_canvas::gfx::Image straight = surface->snapshot();
+    EXPECT_EQ(paint::window_pictures_made(), before) << "a window's pixels made for a whole paint";
+    EXPECT_EQ(paint::window_picture_bytes(), 0u);
+    // A repaint in parts keeps them; with the box back, a whole paint from
+    // them shows what the straight one showed.
+    ASSERT_TRUE(f.repaint_moved(surface->canvas(), 120.5, 70.25));
+    ASSERT_EQ(paint::window_pictures_made(), before + 1);
+    ASSERT_TRUE(f.repaint_moved(surface->canvas(), 10, 10));
+    EXPECT_TRUE(testing::same_pixels(surface->snapshot(), straight)) << "the repaints";
+    EXPECT_TRUE(testing::same_pixels(s.paint(), straight)) << "a whole paint from the kept pixels";
+    EXPECT_EQ(paint::window_pictures_made(), before + 1);
+  }
 }
 
 // Kept pixels of a scene that no paint drew for five seconds go (a repaint
@@ -1778,6 +1817,7 @@ TEST(Repaint, AWindowsPictureNoPaintDrewForFiveSecondsGoes) {
   const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
   f.s.ui.windows()[f.s.window].full_repaint = true;
   f.s.ui.repaint_window(f.s.window, surface->canvas());
+  ASSERT_TRUE(f.repaint_moved(surface->canvas(), 60.5, 20.25));  // a repaint in parts keeps them
   const std::size_t kept = paint::window_picture_bytes();
   ASSERT_GE(kept, std::size_t{200} * 120 * 4);
   clock.advance(std::chrono::seconds(4));
