@@ -1709,8 +1709,7 @@ TEST(Repaint, APictureTurningInsideAClipRepaintsOnlyTheClippedBox) {
 // one-pixel frame (a scene): it is scaled once at the window's pixels, as
 // the frame clips it in a whole paint, and each repaint of a small box over
 // it, wherever the box falls, copies those pixels and shows what a whole
-// paint shows. A whole paint with no such pixels kept draws the scene
-// straight onto the window, with the same pixels.
+// paint shows.
 // A 200 x 120 window with a one-pixel frame, a 64 x 40 scene drawn nearest
 // over all of it inside the frame, and a small box moving over the scene.
 struct SceneInFrame {
@@ -1752,13 +1751,13 @@ TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePain
   const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
   s.ui.windows()[s.window].full_repaint = true;
   s.ui.repaint_window(s.window, surface->canvas());
-  EXPECT_EQ(paint::window_pictures_made(), before) << "the whole paints drew it straight onto the window";
+  const std::uint64_t made = paint::window_pictures_made();
+  EXPECT_EQ(made, before + 1) << "scaled once at the window's pixels";
   for (int step = 0; step < 24; ++step) {
     ASSERT_TRUE(f.repaint_moved(surface->canvas(), 17.3 + 7.3 * step, 14.1 + 4.1 * step)) << step;
     EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << step;
   }
-  const std::uint64_t made = paint::window_pictures_made();
-  EXPECT_EQ(made, before + 1) << "scaled once at the window's pixels";
+  EXPECT_EQ(paint::window_pictures_made(), made) << "the scene was scaled again";
 
   // The window's pixels of the scene go back with the frames' buffers; the
   // next repaint over it makes them again, with the same pixels.
@@ -1770,11 +1769,13 @@ TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePain
   EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
 }
 
-// A whole paint of a window that keeps no pixels of its scene draws the
-// scene onto the window as the kept pixels would show it, and makes none
-// (after the frames' buffers went back, the page a player opens next would
-// take a window's worth of fresh memory for them): nearest and smooth, the
-// scene whole in the frame or past it on each side.
+// The first whole paint of a window that keeps no pixels of its scene
+// draws the scene onto the window as the kept pixels would show it, and
+// makes none (after the frames' buffers went back, the page a player opens
+// next took a window's worth of fresh memory for them in its opening
+// frame); the whole paint after it keeps them, with the same pixels, and
+// the ones after that copy them: nearest and smooth, the scene whole in the
+// frame or past it on each side.
 TEST(Repaint, AWholePaintKeepingNoPixelsOfTheSceneDrawsItStraightWithTheKeptPixels) {
   struct Case {
     bool smooth;
@@ -1792,17 +1793,17 @@ TEST(Repaint, AWholePaintKeepingNoPixelsOfTheSceneDrawsItStraightWithTheKeptPixe
     s.ui.layout();
     paint::let_go_of_window_pictures();
     const std::uint64_t before = paint::window_pictures_made();
-    const std::unique_ptr<dori_canvas::gfx::Surface> surface = s.surface();
-    const dori_canvas::gfx::Image straight = surface->snapshot();
-    EXPECT_EQ(paint::window_pictures_made(), before) << "a window's pixels made for a whole paint";
+    const dori_canvas::gfx::Image straight = s.paint();
+    EXPECT_EQ(paint::window_pictures_made(), before) << "a window's pixels made for the first whole paint";
     EXPECT_EQ(paint::window_picture_bytes(), 0u);
-    // A repaint in parts keeps them; with the box back, a whole paint from
-    // them shows what the straight one showed.
+    EXPECT_TRUE(testing::same_pixels(s.paint(), straight)) << "the whole paint that keeps them";
+    EXPECT_EQ(paint::window_pictures_made(), before + 1);
+    EXPECT_TRUE(testing::same_pixels(s.paint(), straight)) << "a whole paint from the kept pixels";
+    // A repaint in parts copies them too.
+    const std::unique_ptr<dori_canvas::gfx::Surface> surface = s.surface();
     ASSERT_TRUE(f.repaint_moved(surface->canvas(), 120.5, 70.25));
-    ASSERT_EQ(paint::window_pictures_made(), before + 1);
     ASSERT_TRUE(f.repaint_moved(surface->canvas(), 10, 10));
     EXPECT_TRUE(testing::same_pixels(surface->snapshot(), straight)) << "the repaints";
-    EXPECT_TRUE(testing::same_pixels(s.paint(), straight)) << "a whole paint from the kept pixels";
     EXPECT_EQ(paint::window_pictures_made(), before + 1);
   }
 }
