@@ -60,6 +60,8 @@ constexpr std::size_t kKept = 2;
 constexpr double kFrame = 4;
 
 thread_local std::vector<WindowPicture> t_window_pictures;
+// The look a whole paint last drew straight, none of its pixels kept.
+thread_local std::optional<WindowPicture> t_drawn_straight;
 thread_local std::uint64_t t_made = 0;
 thread_local dori::clock::SteadyTime t_last_drawn{};
 // A picture being made draws the node once as the window would, not
@@ -89,6 +91,18 @@ std::optional<Rect> shown_part(const ui::Ui& ui, node::NodeId id, double scale, 
     return std::nullopt;
   }
   return shown;
+}
+
+// Whether drawing a picture with no effect straight onto the canvas gives
+// the pixels its kept copy would: a paint at the window's own pixels that
+// draws all it would hold, its clip reaching just as far (pixman fits its
+// fixed-point matrix to the middle of what the draw covers), at full
+// opacity, as the picture is made.
+bool draws_as_kept(const Canvas& canvas, const std::optional<Rect>& shown, double alpha, double dx, double dy) {
+  if (!shown || alpha != 1 || dx != 0 || dy != 0) return false;
+  const Rect clip = canvas.device_clip_bounds();
+  return clip.left == shown->left && clip.top == shown->top && clip.right == shown->right &&
+         clip.bottom == shown->bottom;
 }
 
 }  // namespace
@@ -140,6 +154,16 @@ bool draw_as_window_paints(ui::Ui& ui, Canvas& canvas, node::NodeId id, const Wi
   WindowPicture wanted{look, dst.width(), dst.height(), placed, window_width, window_height, shown, {}};
   auto kept = std::find_if(t_window_pictures.begin(), t_window_pictures.end(),
                            [&](const WindowPicture& p) { return p.same(wanted); });
+  if (kept == t_window_pictures.end() && draws_as_kept(canvas, shown, alpha, dx, dy) &&
+      !(t_drawn_straight && t_drawn_straight->same(wanted))) {
+    // A whole paint of all the picture would hold draws it as it would be
+    // made: the same pixels, without a window's worth of fresh ones. The
+    // next paint that draws it keeps them: paints over all of the window
+    // that follow (a fade's frames) copy them instead of scaling it again.
+    t_drawn_straight = wanted;
+    return false;
+  }
+  t_drawn_straight.reset();
   if (kept == t_window_pictures.end()) {
     std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(window_width, window_height);
     if (!surface) return false;
@@ -180,7 +204,10 @@ std::size_t window_picture_bytes() {
   return bytes;
 }
 
-void let_go_of_window_pictures() { std::vector<WindowPicture>().swap(t_window_pictures); }
+void let_go_of_window_pictures() {
+  std::vector<WindowPicture>().swap(t_window_pictures);
+  t_drawn_straight.reset();
+}
 
 bool let_go_of_idle_window_pictures(dori::clock::SteadyTime now) {
   if (t_window_pictures.empty() || now - t_last_drawn < kWindowPictureIdle) return false;

@@ -43,8 +43,12 @@ struct WindowPictureLook {
 // an effect lies within the window (the layer cache keeps it); one without
 // lies at its own pixels, or does not cover all that the window shows of
 // it inside the window's frame (its clips and the ones above cut it to that
-// box only, as in a whole paint). `make` draws the node as a whole paint of
-// the window draws it.
+// box only, as in a whole paint); or none are kept, the paint before did
+// not draw it so, and this paint draws all they would hold at full opacity
+// on the window's own pixels, so drawing it as it is shows their pixels (a
+// page opened after the frames' buffers went back took a window's worth of
+// fresh memory for them in its opening frame; the paint after keeps them).
+// `make` draws the node as a whole paint of the window draws it.
 bool draw_as_window_paints(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id,
                            const WindowPictureLook& look, const dori_canvas::gfx::Rect& dst, int picture_width,
                            int picture_height, double alpha,

@@ -1714,6 +1714,7 @@ TEST(Repaint, APictureTurningInsideAClipRepaintsOnlyTheClippedBox) {
 // over all of it inside the frame, and a small box moving over the scene.
 struct SceneInFrame {
   Scene s{200, 120};
+  NodeId scene;
   NodeId dot;
   SceneInFrame() {
     const NodeId frame = s.put("", 1, 1, 198, 118);
@@ -1723,7 +1724,7 @@ struct SceneInFrame {
       pixels[i] = 0xFF000000u | static_cast<std::uint32_t>((i * 37) & 0xFF) << 16 |
                   static_cast<std::uint32_t>((i * 11) & 0xFF);
     }
-    const NodeId scene = s.ui.image_view(image::Image::from_argb(64, 40, pixels));
+    scene = s.ui.image_view(image::Image::from_argb(64, 40, pixels));
     s.ui.set_smooth(scene, false);
     // As wide as the frame, past it above and below.
     s.ui.set_fit_width(scene, 198);
@@ -1768,6 +1769,45 @@ TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePain
   EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
 }
 
+// The first whole paint of a window that keeps no pixels of its scene
+// draws the scene onto the window as the kept pixels would show it, and
+// makes none (after the frames' buffers went back, the page a player opens
+// next took a window's worth of fresh memory for them in its opening
+// frame); the whole paint after it keeps them, with the same pixels, and
+// the ones after that copy them: nearest and smooth, the scene whole in the
+// frame or past it on each side.
+TEST(Repaint, AWholePaintKeepingNoPixelsOfTheSceneDrawsItStraightWithTheKeptPixels) {
+  struct Case {
+    bool smooth;
+    double x, y, width, height;
+  };
+  for (const Case c : {Case{false, 0, -16, 198, 150}, Case{true, 0, -16, 198, 150}, Case{true, -7.3, -2.6, 213.9, 124.7},
+                       Case{false, -0.5, -30.25, 199.5, 171.5}}) {
+    SCOPED_TRACE(::testing::Message() << c.smooth << " " << c.x << " " << c.y);
+    SceneInFrame f;
+    Scene& s = f.s;
+    s.ui.set_smooth(f.scene, c.smooth);
+    s.ui.set_fit_width(f.scene, c.width);
+    s.ui.set_fit_height(f.scene, c.height);
+    s.ui.relocate(f.scene, c.x, c.y);
+    s.ui.layout();
+    paint::let_go_of_window_pictures();
+    const std::uint64_t before = paint::window_pictures_made();
+    const dori_canvas::gfx::Image straight = s.paint();
+    EXPECT_EQ(paint::window_pictures_made(), before) << "a window's pixels made for the first whole paint";
+    EXPECT_EQ(paint::window_picture_bytes(), 0u);
+    EXPECT_TRUE(testing::same_pixels(s.paint(), straight)) << "the whole paint that keeps them";
+    EXPECT_EQ(paint::window_pictures_made(), before + 1);
+    EXPECT_TRUE(testing::same_pixels(s.paint(), straight)) << "a whole paint from the kept pixels";
+    // A repaint in parts copies them too.
+    const std::unique_ptr<dori_canvas::gfx::Surface> surface = s.surface();
+    ASSERT_TRUE(f.repaint_moved(surface->canvas(), 120.5, 70.25));
+    ASSERT_TRUE(f.repaint_moved(surface->canvas(), 10, 10));
+    EXPECT_TRUE(testing::same_pixels(surface->snapshot(), straight)) << "the repaints";
+    EXPECT_EQ(paint::window_pictures_made(), before + 1);
+  }
+}
+
 // Kept pixels of a scene that no paint drew for five seconds go (a repaint
 // needed them while no input came, so no give back follows); drawing them
 // keeps them.
@@ -1778,6 +1818,7 @@ TEST(Repaint, AWindowsPictureNoPaintDrewForFiveSecondsGoes) {
   const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
   f.s.ui.windows()[f.s.window].full_repaint = true;
   f.s.ui.repaint_window(f.s.window, surface->canvas());
+  ASSERT_TRUE(f.repaint_moved(surface->canvas(), 60.5, 20.25));  // a repaint in parts keeps them
   const std::size_t kept = paint::window_picture_bytes();
   ASSERT_GE(kept, std::size_t{200} * 120 * 4);
   clock.advance(std::chrono::seconds(4));
