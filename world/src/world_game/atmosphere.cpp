@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
-#include "dori/world/shared/backdrop.hpp"
 #include "dori/world/items/table.hpp"
+#include "dori/world/shared/backdrop.hpp"
 #include "dori/world/world/overworld.hpp"
 
 namespace dori_world::world_game::atmosphere {

@@ -261,6 +261,15 @@ TEST(KeptPictures, TheArcadeFrameWithItsVignetteComesOutAsDrawnAfresh) {
       fresh.frame();
       shared::keep_pictures(true);
       EXPECT_EQ(kept.canvas.read_pixels(), fresh.canvas.read_pixels()) << game << " at " << width;
+      // Drawn only in its shaded parts: the clear middle is left out.
+      double area = 0;
+      for (const dori_canvas::gfx::Rect& box : kept.vignette_shaded()) {
+        area += box.width() * box.height();
+        EXPECT_FALSE(box.left <= width / 2 && box.right > width / 2 && box.top <= height / 2 && box.bottom > height / 2)
+            << game << " at " << width << ": the middle is clear";
+      }
+      EXPECT_GT(area, 0) << game << " at " << width;
+      EXPECT_LT(area, 0.8 * width * height) << game << " at " << width;
     }
   }
 }
