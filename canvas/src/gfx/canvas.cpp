@@ -815,20 +815,58 @@ void Canvas::draw_coverage(const Coverage& coverage, int x, int y, Rgba color) {
   draw_through(coverage, x, y, paint);
 }
 
-void Canvas::draw_through(const Coverage& coverage, int x, int y, const Paint& paint) {
-  if (!coverage || !ready()) return;
+bool Canvas::coverage_shows(const Coverage& coverage, int x, int y) {
+  if (!coverage || !ready()) return false;
   const Rect device = Rect::xywh(x, y, coverage.width(), coverage.height());
   const Rect clip = device_clip_bounds();
   if (device.right <= clip.left || device.left >= clip.right || device.bottom <= clip.top || device.top >= clip.bottom) {
-    return;
+    return false;
   }
   note(device);
+  return true;
+}
+
+void Canvas::draw_through(const Coverage& coverage, int x, int y, const Paint& paint) {
+  if (!coverage_shows(coverage, x, y)) return;
   draw_core(paint.blend, [&](cairo_t* cr) {
     with_source(cr, paint, [&](cairo_t* c) {
       // The source keeps the user space it was set in.
       cairo_identity_matrix(c);
       cairo_mask_surface(c, coverage.surface(), x, y);
     });
+  });
+}
+
+void Canvas::draw_rows_through(const Coverage& coverage, int x, int y, std::span<const RowsColour> runs) {
+  if (!coverage_shows(coverage, x, y)) return;
+  const std::vector<Coverage::Span>& spans = coverage.row_spans();
+  const int rows = static_cast<int>(spans.size());
+  draw_core(BlendMode::SrcOver, [&](cairo_t* cr) {
+    cairo_identity_matrix(cr);
+    for (const RowsColour& run : runs) {
+      // A clear colour over anything leaves it.
+      const std::uint32_t a = run.pixel >> 24;
+      if (a == 0) continue;
+      const int top = std::max(run.top, 0);
+      const int bottom = std::min(run.bottom, rows);
+      int left = coverage.width();
+      int right = 0;
+      for (int row = top; row < bottom; ++row) {
+        const Coverage::Span& span = spans[static_cast<std::size_t>(row)];
+        if (span.left == span.right) continue;
+        left = std::min(left, span.left);
+        right = std::max(right, span.right);
+      }
+      if (left >= right) continue;
+      cairo_save(cr);
+      cairo_rectangle(cr, x + left, y + top, right - left, bottom - top);
+      cairo_clip(cr);
+      // Cairo premultiplies the colour into the same bytes again.
+      const auto channel = [&](int shift) { return static_cast<double>((run.pixel >> shift) & 0xFF) / a; };
+      cairo_set_source_rgba(cr, channel(16), channel(8), channel(0), a / 255.0);
+      cairo_mask_surface(cr, coverage.surface(), x, y);
+      cairo_restore(cr);
+    }
   });
 }
 

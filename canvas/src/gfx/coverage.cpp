@@ -12,7 +12,7 @@ namespace {
 // `path` under `matrix` into a new mask of `width` x `height`, stroked
 // with `stroke` or, without one, filled; with the settings `Canvas` draws
 // with, so the coverage is the one it draws.
-std::shared_ptr<cairo_surface_t> cover(const Path& path, const StrokeStyle* stroke, const Matrix& matrix, int width,
+SurfacePtr cover(const Path& path, const StrokeStyle* stroke, const Matrix& matrix, int width,
                                        int height) {
   if (width <= 0 || height <= 0 || path.empty() || !path.finite() || !matrix.finite()) return {};
   if (stroke && !(std::isfinite(stroke->width) && stroke->width > 0)) return {};
@@ -37,21 +37,45 @@ std::shared_ptr<cairo_surface_t> cover(const Path& path, const StrokeStyle* stro
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return {};
   cr.reset();
   cairo_surface_flush(mask.get());
-  return {mask.release(), CairoDelete{}};
+  return mask;
 }
 
 }  // namespace
 
+void Coverage::adopt(cairo_surface_t* mask) {
+  if (!mask) return;
+  surface_ = std::shared_ptr<cairo_surface_t>(mask, CairoDelete{});
+  const int width = cairo_image_surface_get_width(mask);
+  const int height = cairo_image_surface_get_height(mask);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(mask));
+  const unsigned char* data = cairo_image_surface_get_data(mask);
+  auto spans = std::make_shared<std::vector<Span>>(static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const unsigned char* row = data + static_cast<std::size_t>(y) * stride;
+    int left = 0;
+    while (left < width && row[left] == 0) ++left;
+    int right = width;
+    while (right > left && row[right - 1] == 0) --right;
+    (*spans)[static_cast<std::size_t>(y)] = {left, right};
+  }
+  spans_ = std::move(spans);
+}
+
+const std::vector<Coverage::Span>& Coverage::row_spans() const {
+  static const std::vector<Span> kNone;
+  return spans_ ? *spans_ : kNone;
+}
+
 Coverage Coverage::of_stroke(const Path& path, const StrokeStyle& stroke, const Matrix& matrix, int width,
                              int height) {
   Coverage out;
-  out.surface_ = cover(path, &stroke, matrix, width, height);
+  out.adopt(cover(path, &stroke, matrix, width, height).release());
   return out;
 }
 
 Coverage Coverage::of_fill(const Path& path, const Matrix& matrix, int width, int height) {
   Coverage out;
-  out.surface_ = cover(path, nullptr, matrix, width, height);
+  out.adopt(cover(path, nullptr, matrix, width, height).release());
   return out;
 }
 
@@ -73,7 +97,7 @@ Coverage Coverage::of_alpha(const Image& image) {
     for (int x = 0; x < width; ++x) out_row[x] = static_cast<unsigned char>(row[x] >> 24);
   }
   cairo_surface_mark_dirty(mask.get());
-  out.surface_ = std::shared_ptr<cairo_surface_t>(mask.release(), CairoDelete{});
+  out.adopt(mask.release());
   return out;
 }
 
@@ -83,7 +107,8 @@ int Coverage::height() const { return surface_ ? cairo_image_surface_get_height(
 
 std::size_t Coverage::bytes() const {
   return surface_ ? static_cast<std::size_t>(cairo_image_surface_get_stride(surface_.get())) *
-                        static_cast<std::size_t>(height())
+                            static_cast<std::size_t>(height()) +
+                        row_spans().size() * sizeof(Span)
                   : 0;
 }
 

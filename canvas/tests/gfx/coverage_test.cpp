@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dori/canvas/gfx/canvas.hpp"
 #include "dori/canvas/gfx/surface.hpp"
@@ -131,32 +132,67 @@ TEST(Coverage, DrawnInATranslucentColourItGivesTheStrokesOwnPixels) {
   }
 }
 
-TEST(Coverage, OfAFillDrawnWithAPaintGivesTheFillsOwnPixels) {
-  // A light shaft as the world game draws it (a slanted quad under a
-  // vertical gradient) and a triangle between pixels.
+// A light shaft as the world game draws it (a slanted quad under a
+// vertical gradient) and a triangle between pixels.
+Path shaft_path() {
   Path shaft;
   shaft.move_to(190.4f, 61.2f);
   shaft.line_to(210.4f, 61.2f);
   shaft.line_to(68.4f, 360);
   shaft.line_to(20.4f, 360);
   shaft.close();
+  return shaft;
+}
+
+Path triangle_path() {
   Path triangle;
   triangle.move_to(10.25f, 300.5f);
   triangle.line_to(300.75f, 12.3f);
   triangle.line_to(280.1f, 390.9f);
   triangle.close();
+  return triangle;
+}
+
+// The two filled shapes the tests draw.
+struct Fill {
+  const char* name;
+  Path path;
+};
+
+std::vector<Fill> shaft_and_triangle() { return {{"a shaft", shaft_path()}, {"a triangle", triangle_path()}}; }
+
+// The shaft's light: a faint gradient running straight down.
+Paint shaft_light() {
   const GradientStop down[] = {{0, {1.0f, 0.882f, 0.843f, 0.047f}}, {1, {1.0f, 0.882f, 0.843f, 0}}};
+  Paint light;
+  light.shader = Shader::linear({0, 0}, {0, 360}, down, TileMode::Clamp);
+  return light;
+}
+
+// The path's fill coverage over its box and a pixel round it, and the
+// box's device corner.
+struct Filled {
+  Coverage coverage;
+  int left = 0;
+  int top = 0;
+};
+
+Filled filled(const Path& path) {
+  const Rect box = path.bounds();
+  const int left = static_cast<int>(std::floor(box.left)) - 1;
+  const int top = static_cast<int>(std::floor(box.top)) - 1;
+  return {Coverage::of_fill(path, Matrix::translate(-left, -top), static_cast<int>(std::ceil(box.right)) + 1 - left,
+                            static_cast<int>(std::ceil(box.bottom)) + 1 - top),
+          left, top};
+}
+
+TEST(Coverage, OfAFillDrawnWithAPaintGivesTheFillsOwnPixels) {
   const GradientStop across[] = {{0, {0.2f, 0.4f, 0.9f, 0.6f}}, {1, {0.9f, 0.3f, 0.1f, 0.1f}}};
   Paint colour;
   colour.color = {0.9f, 0.8f, 0.3f, 0.3f};
-  Paint vertical;
-  vertical.shader = Shader::linear({0, 0}, {0, 360}, down, TileMode::Clamp);
+  const Paint vertical = shaft_light();
   Paint diagonal;
   diagonal.shader = Shader::linear({0, 0}, {320, 400}, across, TileMode::Clamp);
-  const struct {
-    const char* name;
-    const Path* path;
-  } fills[] = {{"a shaft", &shaft}, {"a triangle", &triangle}};
   const struct {
     const char* name;
     const Paint* paint;
@@ -166,13 +202,8 @@ TEST(Coverage, OfAFillDrawnWithAPaintGivesTheFillsOwnPixels) {
                 // Cairo fills a row in pieces, each stepping along the
                 // gradient from its own start.
                 {"a diagonal gradient", &diagonal, 1}};
-  for (const auto& fill : fills) {
-    const Rect box = fill.path->bounds();
-    const int left = static_cast<int>(std::floor(box.left)) - 1;
-    const int top = static_cast<int>(std::floor(box.top)) - 1;
-    const Coverage coverage = Coverage::of_fill(*fill.path, Matrix::translate(-left, -top),
-                                                static_cast<int>(std::ceil(box.right)) + 1 - left,
-                                                static_cast<int>(std::ceil(box.bottom)) + 1 - top);
+  for (const Fill& fill : shaft_and_triangle()) {
+    const auto [coverage, left, top] = filled(fill.path);
     ASSERT_TRUE(coverage) << fill.name;
     for (const auto& paint : paints) {
       for (const int at : {0, 7}) {
@@ -181,7 +212,7 @@ TEST(Coverage, OfAFillDrawnWithAPaintGivesTheFillsOwnPixels) {
         coverage_ground(direct->canvas());
         coverage_ground(kept->canvas());
         direct->canvas().translate(at, 2 * at);
-        direct->canvas().draw_path(*fill.path, *paint.paint);
+        direct->canvas().draw_path(fill.path, *paint.paint);
         kept->canvas().translate(at, 2 * at);
         kept->canvas().draw_through(coverage, at + left, 2 * at + top, *paint.paint);
         const Difference d = difference(*direct, *kept);
@@ -190,8 +221,63 @@ TEST(Coverage, OfAFillDrawnWithAPaintGivesTheFillsOwnPixels) {
       }
     }
   }
-  EXPECT_FALSE(Coverage::of_fill(shaft, Matrix{}, 20, 0));
+  EXPECT_FALSE(Coverage::of_fill(shaft_path(), Matrix{}, 20, 0));
   EXPECT_FALSE(Coverage::of_fill(Path{}, Matrix{}, 20, 10));
+}
+
+// The pixel a fill of `paint` puts in each of `rows` user rows from `top`
+// (a gradient running straight down), in runs of rows of one pixel.
+std::vector<Canvas::RowsColour> rows_of(const Paint& paint, int top, int rows) {
+  auto column = Surface::make(1, rows);
+  column->canvas().translate(0, -top);
+  column->canvas().draw_rect(Rect{0, static_cast<double>(top), 1, static_cast<double>(top + rows)}, paint);
+  std::vector<Canvas::RowsColour> runs;
+  for (int y = 0; y < rows; ++y) {
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, column->rows() + static_cast<std::ptrdiff_t>(y) * column->stride(), 4);
+    if (runs.empty() || runs.back().pixel != pixel) {
+      runs.push_back({y, y + 1, pixel});
+    } else {
+      runs.back().bottom = y + 1;
+    }
+  }
+  return runs;
+}
+
+TEST(Coverage, RowsOfOneColourEachGiveWhatTheGradientDrawnThroughGives) {
+  // Under a faint gradient (a few levels: long runs) and a strong one (a
+  // run a row or two).
+  const GradientStop strong[] = {{0, {0.2f, 0.4f, 0.9f, 0.9f}}, {0.5, {0.9f, 0.3f, 0.1f, 0.4f}}, {1, {0.9f, 0.8f, 0.1f, 1}}};
+  const Paint light = shaft_light();
+  Paint bands;
+  bands.shader = Shader::linear({0, 30}, {0, 390}, strong, TileMode::Clamp);
+  const struct {
+    const char* name;
+    const Paint* paint;
+  } paints[] = {{"a faint gradient", &light}, {"a strong gradient", &bands}};
+  for (const Fill& fill : shaft_and_triangle()) {
+    const auto [coverage, left, top] = filled(fill.path);
+    ASSERT_TRUE(coverage) << fill.name;
+    ASSERT_EQ(coverage.row_spans().size(), static_cast<std::size_t>(coverage.height()));
+    for (const auto& paint : paints) {
+      const std::vector<Canvas::RowsColour> runs = rows_of(*paint.paint, top, coverage.height());
+      if (paint.paint == &light) {
+        EXPECT_LT(runs.size() * 8, static_cast<std::size_t>(coverage.height())) << fill.name << ": few colours";
+      }
+      for (const int at : {0, 7, -3}) {
+        auto through = Surface::make(kCoverageWidth, kCoverageHeight);
+        auto rows = Surface::make(kCoverageWidth, kCoverageHeight);
+        coverage_ground(through->canvas());
+        coverage_ground(rows->canvas());
+        through->canvas().translate(at, 2 * at);
+        through->canvas().draw_through(coverage, at + left, 2 * at + top, *paint.paint);
+        rows->canvas().translate(at, 2 * at);
+        rows->canvas().draw_rows_through(coverage, at + left, 2 * at + top, runs);
+        const Difference d = difference(*through, *rows);
+        EXPECT_EQ(d.bytes, 0) << fill.name << " in " << paint.name << " moved by " << at << ": up to " << d.most;
+      }
+    }
+  }
 }
 
 TEST(Coverage, OfABlackPicturesAlphaDrawnInBlackGivesThePicturesPixels) {

@@ -53,6 +53,47 @@ std::string_view game_name(std::uint64_t game) {
   return kNames[std::min<std::uint64_t>(game, 2)];
 }
 
+namespace {
+
+// The parts of a picture that hold any alpha, in bands of 16 rows: each
+// band's columns left and right of the clear stretch all its rows share
+// (the whole band when a row has none, or holds alpha inside it).
+std::vector<dori_canvas::gfx::Rect> shaded_bands(const dori_canvas::gfx::Image& picture) {
+  constexpr int kBand = 16;
+  std::vector<dori_canvas::gfx::Rect> boxes;
+  const int w = picture.width();
+  const int h = picture.height();
+  const std::size_t words = static_cast<std::size_t>(picture.stride()) / 4;
+  for (int top = 0; top < h; top += kBand) {
+    const int bottom = std::min(top + kBand, h);
+    int clear_from = 0;
+    int clear_to = w;
+    for (int y = top; y < bottom && clear_from < clear_to; ++y) {
+      const std::uint32_t* row = picture.pixels() + static_cast<std::size_t>(y) * words;
+      int from = 0;
+      while (from < w && (row[from] >> 24) != 0) ++from;
+      int to = w;
+      while (to > from && (row[to - 1] >> 24) != 0) --to;
+      for (int x = from; x < to; ++x) {
+        if ((row[x] >> 24) != 0) to = from;  // alpha inside: no clear stretch
+      }
+      clear_from = std::max(clear_from, from);
+      clear_to = std::min(clear_to, to);
+    }
+    const double y0 = top;
+    const double y1 = bottom;
+    if (clear_from >= clear_to) {
+      boxes.push_back({0, y0, static_cast<double>(w), y1});
+      continue;
+    }
+    if (clear_from > 0) boxes.push_back({0, y0, static_cast<double>(clear_from), y1});
+    if (clear_to < w) boxes.push_back({static_cast<double>(clear_to), y0, static_cast<double>(w), y1});
+  }
+  return boxes;
+}
+
+}  // namespace
+
 Arcade::Arcade(std::filesystem::path folder, std::uint32_t background, std::uint32_t accent_start, bool silent)
     : world(clock_seed()),
       shared(background, accent_start, silent),
@@ -182,6 +223,7 @@ void Arcade::close() {
 void Arcade::drop_kept_pictures() {
   vignette_ = {};
   vignette_mask_ = {};
+  vignette_shaded_.clear();
   world.terrain_picture.reset();
   world.dark_layer = {};
   world.shaft_masks = {};
@@ -395,6 +437,7 @@ const dori_canvas::gfx::Image& Arcade::vignette(double w, double h) {
   vignette_width_ = w;
   vignette_height_ = h;
   vignette_mask_ = dori_canvas::gfx::Coverage::of_alpha(vignette_);
+  vignette_shaded_ = shaded_bands(vignette_);
   return vignette_;
 }
 
@@ -408,7 +451,15 @@ void Arcade::draw_vignette(ctx::Canvas& target, const ctx::State& state, double 
   // as the picture does on whole pixels.
   const dori_canvas::gfx::Matrix& m = target.total_matrix();
   if (vignette_mask_ && std::abs(m.x0) < 1e6 && std::abs(m.y0) < 1e6) {
+    // Black through a clear pixel leaves it: the clear middle is left out.
+    const int saved = target.save();
+    if (!vignette_shaded_.empty()) {
+      std::vector<dori_canvas::gfx::Rect> boxes = vignette_shaded_;
+      for (dori_canvas::gfx::Rect& box : boxes) box = {box.left + m.x0, box.top + m.y0, box.right + m.x0, box.bottom + m.y0};
+      target.clip_boxes(boxes);
+    }
     target.draw_coverage(vignette_mask_, static_cast<int>(m.x0), static_cast<int>(m.y0), dori_canvas::gfx::Rgba{0, 0, 0, 1});
+    target.restore_to_count(saved);
     return;
   }
   target.draw_image(picture, 0, 0, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{});

@@ -237,13 +237,7 @@ bool opaque(const dori_canvas::gfx::Image& picture) {
 // whether every pixel is opaque.
 std::pair<dori_canvas::gfx::Image, bool> sky_picture(const ctx::LinearGradient& gradient, double w, double h) {
   const bool down = !gradient.proportional && gradient.start_x == gradient.end_x;
-  // Filled into a surface whose pixels become the picture, uncopied.
-  std::unique_ptr<dori_canvas::gfx::Surface> layer =
-      dori_canvas::gfx::Surface::make(down ? 1 : static_cast<int>(w), static_cast<int>(h));
-  if (!layer) return {};
-  ctx::State fresh;
-  fill(layer->canvas(), fresh, gradient, 0, 0, down ? 1 : w, h);
-  dori_canvas::gfx::Image filled = dori_canvas::gfx::Surface::into_image(std::move(layer));
+  dori_canvas::gfx::Image filled = gradient_picture(gradient, 0, down ? 1 : static_cast<int>(w), static_cast<int>(h));
   if (!filled) return {};
   const bool opaque_fill = opaque(filled);
   if (!down) return {std::move(filled), opaque_fill};
@@ -293,6 +287,16 @@ void recolor_hills(Palette& palette) {
 double parallax(double offset, double h) { return std::clamp(-0.04 * offset, -0.3 * h, 0.5 * h); }
 
 double moon_size(double h) { return std::max(round_half_up(0.055 * h), 14.0); }
+
+dori_canvas::gfx::Image gradient_picture(const ctx::LinearGradient& gradient, double top, int w, int h) {
+  // Filled into a surface whose pixels become the picture.
+  std::unique_ptr<dori_canvas::gfx::Surface> layer = dori_canvas::gfx::Surface::make(w, h);
+  if (!layer) return {};
+  layer->canvas().translate(0, -top);
+  ctx::State fresh;
+  fill(layer->canvas(), fresh, gradient, 0, top, w, h);
+  return dori_canvas::gfx::Surface::into_image(std::move(layer));
+}
 
 void draw_backdrop(Palette& palette, dori_canvas::gfx::Canvas& canvas, ctx::State& state, double w, double h,
                    double scroll, double offset, double t) {

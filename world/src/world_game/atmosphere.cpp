@@ -13,6 +13,7 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/world/items/table.hpp"
+#include "dori/world/shared/backdrop.hpp"
 #include "dori/world/world/overworld.hpp"
 
 namespace dori_world::world_game::atmosphere {
@@ -351,6 +352,25 @@ bool inside(const dori_canvas::gfx::Rect& clip, const dori_canvas::gfx::Rect& bo
   return box.left + dx >= clip.left && box.top + dy >= clip.top && box.right + dx <= clip.right && box.bottom + dy <= clip.bottom;
 }
 
+// The runs of rows [top, top + rows) of the user space that a fill of
+// `gradient` (running straight down) gives one pixel; none when its column
+// could not be made.
+std::vector<dori_canvas::gfx::Canvas::RowsColour> row_runs(const ctx::LinearGradient& gradient, int top, int rows) {
+  std::vector<dori_canvas::gfx::Canvas::RowsColour> runs;
+  const dori_canvas::gfx::Image column = shared::gradient_picture(gradient, top, 1, rows);
+  if (!column) return runs;
+  const std::size_t words = static_cast<std::size_t>(column.stride()) / 4;
+  for (int y = 0; y < rows; ++y) {
+    const std::uint32_t pixel = column.pixels()[static_cast<std::size_t>(y) * words];
+    if (runs.empty() || runs.back().pixel != pixel) {
+      runs.push_back({y, y + 1, pixel});
+    } else {
+      runs.back().bottom = y + 1;
+    }
+  }
+  return runs;
+}
+
 }  // namespace
 
 bool light_shafts_shown(const WorldGame& world) {
@@ -385,19 +405,31 @@ void draw_light_shafts(WorldGame& world, draw::Canvas& canvas, draw::State& stat
     world.shaft_masks_h = h;
   }
   const dori_canvas::gfx::Matrix& m = canvas.total_matrix();
+  world.shaft_runs = 0;
   for (std::size_t k = 0; k < 3; ++k) {
     const auto alpha = static_cast<float>(std::clamp(0.035 + 0.015 * std::sin(0.4 * time + 2.0 * static_cast<double>(k)), 0.0, 1.0));
     ctx::LinearGradient g;
     g.end_y = h;
     g.stops = {{0, {1.0F, 0.882F, 0.843F, alpha}}, {1, {1.0F, 0.882F, 0.843F, 0}}};
-    state.fill = std::move(g);
+    state.fill = g;
     const WorldGame::ShaftMask& mask = world.shaft_masks[k];
     const dori_canvas::gfx::Rect bounds = ctx::Context::polygon(xs[k], ys, 4).bounds();
     // A shape the clip cuts is filled with other edge pixels there.
     if (kept && mask.coverage && std::abs(m.x0) < 1e6 && std::abs(m.y0) < 1e6 &&
         inside(canvas.device_clip_bounds(), bounds, m.x0, m.y0)) {
-      canvas.draw_through(mask.coverage, static_cast<int>(m.x0) + mask.x, static_cast<int>(m.y0) + mask.y,
-                           ctx::Context::make_paint(state, state.fill, bounds));
+      // The gradient runs straight down: each row holds one pixel of it,
+      // the same in many rows after another, and each run of them is drawn
+      // through the shape in its one colour, where the coverage reaches.
+      const std::vector<dori_canvas::gfx::Canvas::RowsColour> runs =
+          row_runs(g, mask.y, mask.coverage.height());
+      if (runs.empty()) {
+        canvas.draw_through(mask.coverage, static_cast<int>(m.x0) + mask.x, static_cast<int>(m.y0) + mask.y,
+                             ctx::Context::make_paint(state, state.fill, bounds));
+      } else {
+        canvas.draw_rows_through(mask.coverage, static_cast<int>(m.x0) + mask.x, static_cast<int>(m.y0) + mask.y,
+                                 runs);
+        world.shaft_runs += runs.size();
+      }
     } else {
       ctx::Context::fill_polygon(canvas, state, xs[k], ys, 4);
     }

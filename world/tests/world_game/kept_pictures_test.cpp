@@ -144,6 +144,37 @@ TEST(KeptPictures, TheShaftsShapesAreKeptAndTheClearSkyLeftOut) {
   EXPECT_LT(area, 0.8 * t.kept.dark_layer.width() * t.kept.dark_layer.height());
 }
 
+// Each shaft's gradient runs straight down and changes by a level every
+// few rows: it is drawn through the kept shape in runs of rows of one
+// colour, equal to the gradient drawn through the shape and to the shaft
+// filled afresh, wherever whole pixels put the frame and as the shafts'
+// light swells and fades.
+TEST(KeptPictures, TheShaftsAreDrawnInRunsOfRowsOfOneColour) {
+  const struct {
+    double dx;
+    double dy;
+    bool kept;  // false: the view's foot cuts the shafts, filled afresh
+  } shifts[] = {{0, 0, true}, {3, -2, true}, {-5, -7, true}, {2, 1, false}};
+  Twin t(1534, 938);
+  t.both([](WorldGame& w) { stand_at(w, w.px, w.py); });
+  double time = 2.0;
+  for (const auto& shift : shifts) {
+    for (int i = 0; i < 3; ++i) {
+      time += 1.3;
+      EXPECT_EQ(t.frame(time, shift.dx, shift.dy), 0u) << "shifted by " << shift.dx << ", " << shift.dy << " at " << time;
+      std::size_t rows = 0;
+      for (const WorldGame::ShaftMask& mask : t.kept.shaft_masks) rows += static_cast<std::size_t>(mask.coverage.height());
+      if (!shift.kept) {
+        EXPECT_EQ(t.kept.shaft_runs, 0u) << "cut by the view";
+        continue;
+      }
+      EXPECT_GT(t.kept.shaft_runs, 3u) << "each shaft in runs";
+      EXPECT_LT(t.kept.shaft_runs * 8, rows) << "runs of many rows, not a row at a time";
+      EXPECT_EQ(t.fresh.shaft_runs, 0u) << "filled afresh";
+    }
+  }
+}
+
 // The sky's gradient runs straight down: as the tint moves its picture is
 // made again from one column of it, each row set to the column's pixel.
 TEST(KeptPictures, TheSkysPictureMadeAgainFromAColumnAsTheTintMovesComesOutAsFilled) {
@@ -230,6 +261,15 @@ TEST(KeptPictures, TheArcadeFrameWithItsVignetteComesOutAsDrawnAfresh) {
       fresh.frame();
       shared::keep_pictures(true);
       EXPECT_EQ(kept.canvas.read_pixels(), fresh.canvas.read_pixels()) << game << " at " << width;
+      // Drawn only in its shaded parts: the clear middle is left out.
+      double area = 0;
+      for (const dori_canvas::gfx::Rect& box : kept.vignette_shaded()) {
+        area += box.width() * box.height();
+        EXPECT_FALSE(box.left <= width / 2 && box.right > width / 2 && box.top <= height / 2 && box.bottom > height / 2)
+            << game << " at " << width << ": the middle is clear";
+      }
+      EXPECT_GT(area, 0) << game << " at " << width;
+      EXPECT_LT(area, 0.8 * width * height) << game << " at " << width;
     }
   }
 }

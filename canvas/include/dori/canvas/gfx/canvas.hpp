@@ -100,6 +100,19 @@ class Canvas {
   // `paint`'s source, placed in user space, through the coverage at device
   // pixel (x, y).
   void draw_through(const Coverage& coverage, int x, int y, const Paint& paint);
+  // Rows of the coverage [top, bottom) and the premultiplied pixel of one
+  // colour drawn through them.
+  struct RowsColour {
+    int top = 0;
+    int bottom = 0;
+    std::uint32_t pixel = 0;
+  };
+  // Each run's colour through its rows of the coverage at device pixel
+  // (x, y), as far as the coverage reaches in those rows: what
+  // draw_through puts down with a paint whose pixel in each row is the
+  // run's (a gradient that changes only from row to row), its rows drawn
+  // one colour each.
+  void draw_rows_through(const Coverage& coverage, int x, int y, std::span<const RowsColour> runs);
   // Glyphs: `draw` fills them onto the context it is given, whose source
   // and operator come from the paint. `bounds` (canvas units) places the
   // text for culling.
@@ -146,6 +159,8 @@ class Canvas {
   void composite_add(cairo_t* cr, const Placed& source, double alpha = 1.0);
   // Grows the drawn box of the innermost layer.
   void note(const Rect& device);
+  // Whether the coverage at device pixel (x, y) can show; noted when so.
+  bool coverage_shows(const Coverage& coverage, int x, int y);
 
   cairo_t* cr_ = nullptr;
   std::vector<Frame> frames_;

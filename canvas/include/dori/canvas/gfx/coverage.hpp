@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "dori/canvas/gfx/geometry.hpp"
 #include "dori/canvas/gfx/image.hpp"
@@ -37,14 +38,26 @@ class Coverage {
   // `image` is.
   static Coverage of_alpha(const Image& image);
 
+  // The columns [left, right) of a row that hold any coverage; none when
+  // left == right.
+  struct Span {
+    int left = 0;
+    int right = 0;
+  };
+
   explicit operator bool() const { return surface_ != nullptr; }
+  // One span a row, worked out as the coverage was made.
+  const std::vector<Span>& row_spans() const;
   int width() const;
   int height() const;
   std::size_t bytes() const;
   cairo_surface_t* surface() const { return surface_.get(); }
 
  private:
+  void adopt(cairo_surface_t* mask);
+
   std::shared_ptr<cairo_surface_t> surface_;
+  std::shared_ptr<const std::vector<Span>> spans_;
 };
 
 }  // namespace dori_canvas::gfx

@@ -196,6 +196,9 @@ class Arcade {
   // with no party, the player still on the ground, no button held and no
   // fighting mob within 12 tiles.
   bool idle_rule() const;
+  // The boxes the vignette is drawn in where pictures are reused: its
+  // shaded parts, the clear middle left out.
+  const std::vector<dori_canvas::gfx::Rect>& vignette_shaded() const { return vignette_shaded_; }
 
  private:
   void play(std::string_view sound, float volume);
@@ -253,6 +256,9 @@ class Arcade {
   // The vignette's alpha, black drawn through it: a byte a pixel read
   // rather than a word.
   dori_canvas::gfx::Coverage vignette_mask_;
+  // The boxes of the mask's shaded parts (its clear middle left out), in
+  // bands of rows.
+  std::vector<dori_canvas::gfx::Rect> vignette_shaded_;
   double vignette_width_ = 0;
   double vignette_height_ = 0;
 };

@@ -24,4 +24,11 @@ double parallax(double offset, double h);
 // The moon's side at a height: 5.5 % of it, at least 14.
 double moon_size(double h);
 
+// `gradient` filled over the user rectangle (0, top, w, h) into a picture
+// of w x h, its pixels uncopied: at a whole `top` each row holds what a
+// fill of the gradient puts in that row at whole pixels. Empty when it
+// cannot be made.
+dori_canvas::gfx::Image gradient_picture(const dori_canvas::context::LinearGradient& gradient, double top, int w,
+                                         int h);
+
 }  // namespace dori_world::shared

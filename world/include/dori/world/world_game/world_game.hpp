@@ -260,6 +260,8 @@ struct WorldGame {
   std::array<ShaftMask, 3> shaft_masks;
   double shaft_masks_w = 0;
   double shaft_masks_h = 0;
+  // The runs of rows of one colour the last frame drew the shafts in.
+  std::size_t shaft_runs = 0;
   // The terrain round the view kept as one picture (draw::keep_terrain).
   std::shared_ptr<draw::TerrainPicture> terrain_picture;
   // The mist bands' pictures by 24-bit colour, the latest drawn first: a few
