@@ -36,6 +36,42 @@ void box_blur_pass(std::span<const std::uint32_t> src, std::span<std::uint32_t> 
   }
 }
 
+std::int32_t block_side(std::span<const std::uint32_t> picture) {
+  using pixel_scenes::kSceneHeight;
+  using pixel_scenes::kSceneWidth;
+  if (picture.size() != pixel_scenes::kScenePixels) return 1;
+  // One pass: a pixel unlike its square's corner halves the side. The
+  // pixels before it matched the corners of the larger squares, and so the
+  // corners of the smaller ones inside them, which come earlier in the pass.
+  std::int32_t side = 8;
+  for (std::int32_t y = 0; y < kSceneHeight && side > 1; ++y) {
+    const std::uint32_t* row = picture.data() + std::size_t(y) * kSceneWidth;
+    for (std::int32_t x = 0; x < kSceneWidth && side > 1;) {
+      const std::uint32_t corner = picture[std::size_t(y / side * side) * kSceneWidth + std::size_t(x / side * side)];
+      if (row[x] == corner) {
+        ++x;
+      } else {
+        side /= 2;
+      }
+    }
+  }
+  return side;
+}
+
+std::vector<std::uint32_t> one_pixel_a_block(std::span<const std::uint32_t> picture, std::int32_t block) {
+  using pixel_scenes::kSceneHeight;
+  using pixel_scenes::kSceneWidth;
+  if (picture.size() != pixel_scenes::kScenePixels || block < 1 || kSceneWidth % block || kSceneHeight % block) {
+    return {};
+  }
+  std::vector<std::uint32_t> out;
+  out.reserve(std::size_t(kSceneWidth / block) * std::size_t(kSceneHeight / block));
+  for (std::int32_t y = 0; y < kSceneHeight; y += block) {
+    for (std::int32_t x = 0; x < kSceneWidth; x += block) out.push_back(picture[std::size_t(y) * kSceneWidth + x]);
+  }
+  return out;
+}
+
 CroppedLayer crop_layer(std::span<const std::uint32_t> overlay) {
   using pixel_scenes::kSceneHeight;
   using pixel_scenes::kSceneWidth;

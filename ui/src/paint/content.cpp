@@ -92,23 +92,26 @@ void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id, double alpha = 1) {
   Paint paint;
   paint.anti_alias = true;
   paint.color.a = static_cast<float>(alpha);
-  const auto draw_whole = [&](Canvas& onto) {
-    const Rect whole{0, 0, static_cast<double>(frame.image.width()), static_cast<double>(frame.image.height())};
+  const auto draw_whole = [&](Canvas& onto, const dori_canvas::gfx::Image& image) {
+    const Rect whole{0, 0, static_cast<double>(image.width()), static_cast<double>(image.height())};
     Paint opaque = paint;
     opaque.color.a = 1;
-    onto.draw_image_rect(frame.image, whole, dst, sampling, opaque, false);
+    onto.draw_image_rect(image, whole, dst, sampling, opaque, false);
   };
   if (!viewport && picture.frames().size() == 1 &&
-      draw_as_window_paints(ui, canvas, id, WindowPictureLook{picture.id(), view->smooth, nullptr}, dst,
-                            frame.image.width(), frame.image.height(), alpha, draw_whole)) {
+      draw_as_window_paints(ui, canvas, id, WindowPictureLook{picture.id(), view->smooth, nullptr}, dst, frame.image,
+                            view->pixel_side, alpha, draw_whole)) {
     return;
   }
+  // Elsewhere a picture kept a pixel to a square is drawn as the whole one
+  // (a copy for this draw).
+  const dori_canvas::gfx::Image image = whole_picture(frame.image, view->pixel_side);
   if (viewport) {
-    canvas.draw_image_rect(frame.image, Rect::xywh(viewport->x, viewport->y, viewport->width, viewport->height), dst,
+    canvas.draw_image_rect(image, Rect::xywh(viewport->x, viewport->y, viewport->width, viewport->height), dst,
                            sampling, paint, true);
   } else {
-    const Rect whole{0, 0, static_cast<double>(frame.image.width()), static_cast<double>(frame.image.height())};
-    canvas.draw_image_rect(frame.image, whole, dst, sampling, paint, false);
+    const Rect whole{0, 0, static_cast<double>(image.width()), static_cast<double>(image.height())};
+    canvas.draw_image_rect(image, whole, dst, sampling, paint, false);
   }
 }
 

@@ -43,6 +43,16 @@ struct CroppedLayer {
 // or the buffer is not a whole surface. Usable on any thread.
 CroppedLayer crop_layer(std::span<const std::uint32_t> overlay);
 
+// The side of the squares of like pixels a 1280 x 800 picture of a scene is
+// made of (its cells): the largest of 8, 4 and 2 for which every pixel is
+// the one at the corner of its square (the corners lying on multiples of
+// it), else 1. Usable on any thread.
+std::int32_t block_side(std::span<const std::uint32_t> picture);
+// The picture with one pixel for each `block` x `block` square: the one at
+// its corner; (1280 / block) x (800 / block) pixels. Empty for a buffer that
+// is not a whole surface.
+std::vector<std::uint32_t> one_pixel_a_block(std::span<const std::uint32_t> picture, std::int32_t block);
+
 // ---- The glass picture's pixels (any thread) ------------------------------
 
 // A colour with components from 0 to 1.
@@ -104,7 +114,10 @@ using SharedPixels = std::shared_ptr<const std::vector<std::uint32_t>>;
 struct PreparedScene {
   std::string scene;
   SharedPixels sample;  // 640 x 400
+  // The 1280 x 800 base kept a pixel to each of its `base_side` x
+  // `base_side` squares of like pixels (a view draws it as the whole one).
   std::optional<image::Image> base;
+  std::int32_t base_side = 1;
   // Every pixel of the base opaque, as the worker found it: the UI thread
   // need not read the base's million pixels to learn it at a page change.
   bool base_opaque = false;
