@@ -402,9 +402,12 @@ PreparedScene paint_prepared(std::string scene) {
     out.base_opaque = out.base && opaque;
     out.base_side = side;
   }
+  // The overlays that keep their place (the twinkles) are kept a pixel to a
+  // square too; the moving ones (the streak, the fall) as they are, drawn
+  // at a new place at each step.
   for (std::size_t i = 0; i < out.overlays.size(); ++i) {
     if (pixels.overlays[i]) {
-      out.overlays[i] = crop_layer(*pixels.overlays[i]);
+      out.overlays[i] = crop_layer(*pixels.overlays[i], i < 2 ? block_side(*pixels.overlays[i]) : 1);
     } else {
       out.overlays[i] = CroppedLayer{0, 0, pixel_scenes::kSceneWidth, pixel_scenes::kSceneHeight, std::nullopt};
     }

@@ -357,20 +357,34 @@ bool draw_as_window_paints(ui::Ui& ui, Canvas& canvas, node::NodeId id, const Wi
   return true;
 }
 
-dori_canvas::gfx::Image whole_picture(const dori_canvas::gfx::Image& kept, int side) {
+dori_canvas::gfx::Image whole_picture(const dori_canvas::gfx::Image& kept, int side, const Rect& part) {
   if (!kept || side < 1) return {};
   if (side == 1) return kept;
-  dori_canvas::gfx::Image out = dori_canvas::gfx::Image::create(kept.width() * side, kept.height() * side);
-  if (!out) return {};
+  const int width = kept.width() * side, height = kept.height() * side;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride <= 0) return {};
+  auto pages = std::make_unique<Mapped>(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+  if (!pages->data()) return {};
+  if (!part.finite()) return {};
+  const auto within = [](double v, int most) { return static_cast<int>(std::clamp(v, 0.0, double(most))); };
+  const int left = within(std::floor(part.left), width), right = std::max(left, within(std::ceil(part.right), width));
+  const int top = within(std::floor(part.top), height), bottom = std::max(top, within(std::ceil(part.bottom), height));
   const auto* from = reinterpret_cast<const std::uint8_t*>(kept.pixels());
-  auto* to = reinterpret_cast<std::uint8_t*>(out.pixels());
-  for (int y = 0; y < out.height(); ++y) {
+  for (int y = top; y < bottom; ++y) {
     const auto* in = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y / side) * kept.stride());
-    auto* row = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * out.stride());
-    for (int x = 0; x < out.width(); ++x) row[x] = in[x / side];
+    auto* row = reinterpret_cast<std::uint32_t*>(pages->data() + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = left; x < right; ++x) row[x] = in[x / side];
   }
-  out.mark_dirty();
-  return out;
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(pages->data(), CAIRO_FORMAT_ARGB32, width, height, stride);
+  static cairo_user_data_key_t key;
+  if (cairo_surface_set_user_data(surface, &key, pages.get(), [](void* p) { delete static_cast<Mapped*>(p); }) !=
+      CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return {};
+  }
+  (void)pages.release();  // the surface owns them now
+  return dori_canvas::gfx::Image::adopt(surface);
 }
 
 std::uint64_t window_pictures_made() { return t_made; }

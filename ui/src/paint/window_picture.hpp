@@ -60,9 +60,13 @@ bool draw_as_window_paints(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::N
                            const WindowPictureLook& look, const dori_canvas::gfx::Rect& dst,
                            const dori_canvas::gfx::Image& picture, int side, double alpha, const DrawPicture& make);
 
-// The picture a kept one stands for: each pixel a `side` x `side` square
-// (the picture itself for side 1; empty when it cannot be made).
-dori_canvas::gfx::Image whole_picture(const dori_canvas::gfx::Image& kept, int side);
+// The picture a kept one stands for, each pixel a `side` x `side` square
+// (the picture itself for side 1; empty when it cannot be made), on pages
+// of its own that go back to the system with it: only the pixels within
+// `part` (in its own pixels: what a draw can sample) are worked out, and
+// the pages of the rest are never touched.
+dori_canvas::gfx::Image whole_picture(const dori_canvas::gfx::Image& kept, int side,
+                                      const dori_canvas::gfx::Rect& part);
 
 // The pixels made since the thread began (a test's count of the pictures
 // worked out again).

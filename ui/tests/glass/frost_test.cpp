@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <string_view>
 #include <vector>
 
 #include "dori/ui/glass/backdrop.hpp"
@@ -201,6 +202,15 @@ TEST(Frost, AScenesBaseIsKeptAPixelToEachSquareOfLikePixels) {
     EXPECT_TRUE(same) << "a kept pixel unlike its square";
     ASSERT_TRUE(prepared.sample);
     EXPECT_EQ(static_cast<const void*>(base.pixels()) == static_cast<const void*>(prepared.sample->data()), c.side == 2);
+    // The twinkles keep their place and are kept a pixel to a square too
+    // (sunset's two of 4 x 4: a sixteenth of their 2 MB).
+    for (std::size_t i = 0; i < 2; ++i) {
+      const CroppedLayer& o = prepared.overlays[i];
+      if (!o.picture) continue;
+      EXPECT_EQ(o.picture->width() * o.side, o.width) << "overlay " << i + 1;
+      EXPECT_EQ(o.picture->height() * o.side, o.height) << "overlay " << i + 1;
+      if (std::string_view(c.scene) == "sunset") EXPECT_EQ(o.side, 4) << "overlay " << i + 1;
+    }
   }
 }
 

@@ -1901,6 +1901,68 @@ TEST(Repaint, ASceneKeptAPixelToASquareShowsTheWholePicturesPixels) {
   }
 }
 
+// Twinkles kept a pixel to each of their 4 x 4 squares over part of a
+// window (drawn as the whole picture, made for each draw where it can
+// sample it) show in every paint, whole or a repaint of a part, the pixels
+// the whole picture shows in the same paint.
+TEST(Repaint, TwinklesKeptAPixelToASquareDrawAsTheWholePictureInEveryPaint) {
+  constexpr int kWidth = 400, kHeight = 240;
+  std::vector<std::uint32_t> whole(std::size_t{kWidth} * kHeight);
+  std::vector<std::uint32_t> kept;
+  std::uint32_t seed = 777;
+  for (int y = 0; y < kHeight; y += 4) {
+    for (int x = 0; x < kWidth; x += 4) {
+      seed = seed * 1103515245u + 12345u;
+      kept.push_back(seed >> 29 == 0 ? 0xC0000000u | (seed >> 8 & 0xFFFFFF) : 0);
+    }
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) whole[std::size_t(y) * kWidth + x] = kept[std::size_t(y / 4) * (kWidth / 4) + std::size_t(x / 4)];
+  }
+  struct Case {
+    double width, height, k, x, y;  // the window, the scene's scale and the twinkles' place
+  };
+  for (const Case c : {Case{1240, 790, 0.9875, 51.2, 39.5}, Case{1366, 768, 1.0672, 40.1, 41.6}, Case{1001, 999, 1.2462, -2.7, 49.8}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    // The same window twice: the twinkles kept and whole.
+    std::vector<std::unique_ptr<Scene>> scenes;
+    std::vector<NodeId> dots;
+    for (const bool small : {true, false}) {
+      auto s = std::make_unique<Scene>(c.width, c.height);
+      const NodeId view = s->ui.image_view(std::nullopt);
+      if (small) {
+        s->ui.set_image(view, image::Image::from_argb(kWidth / 4, kHeight / 4, kept), 4);
+      } else {
+        s->ui.set_image(view, image::Image::from_argb(kWidth, kHeight, whole));
+      }
+      s->ui.set_smooth(view, false);
+      s->ui.set_managed(view, false);
+      s->ui.insert_child(s->root, Ui::kEnd, view);
+      s->ui.set_fit_width(view, kWidth * c.k);
+      s->ui.set_fit_height(view, kHeight * c.k);
+      s->ui.relocate(view, c.x, c.y);
+      dots.push_back(s->put("-fx-background-color: #fff;", 10, 10, 7, 5));
+      s->ui.layout();
+      scenes.push_back(std::move(s));
+    }
+    ASSERT_TRUE(testing::same_pixels(scenes[0]->paint(), scenes[1]->paint())) << "a whole paint";
+    std::vector<std::unique_ptr<dori_canvas::gfx::Surface>> surfaces;
+    for (const auto& s : scenes) {
+      surfaces.push_back(dori_canvas::gfx::Surface::make(static_cast<int>(c.width), static_cast<int>(c.height)));
+      s->ui.windows()[s->window].full_repaint = true;
+      s->ui.repaint_window(s->window, surfaces.back()->canvas());
+    }
+    for (int step = 0; step < 8; ++step) {
+      for (std::size_t i = 0; i < scenes.size(); ++i) {
+        scenes[i]->ui.relocate(dots[i], 33.3 + 51.7 * step, 27.1 + 33.9 * step);
+        scenes[i]->ui.layout();
+        ASSERT_TRUE(scenes[i]->ui.repaint_window(scenes[i]->window, surfaces[i]->canvas()).has_value()) << step;
+      }
+      EXPECT_TRUE(testing::same_pixels(surfaces[0]->snapshot(), surfaces[1]->snapshot())) << step;
+    }
+  }
+}
+
 // Kept pixels of a scene that no paint drew for five seconds go (a repaint
 // needed them while no input came, so no give back follows); drawing them
 // keeps them.
