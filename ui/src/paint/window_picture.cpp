@@ -160,7 +160,9 @@ std::optional<NearestMap> work_out_map(NearestMap key, const DrawPicture& make) 
   auto* words = reinterpret_cast<std::uint32_t*>(index_pixels.data());
   for (int y = 0; y < ph; ++y) {
     std::uint32_t* row = words + static_cast<std::ptrdiff_t>(y) * pw;
-    for (int x = 0; x < pw; ++x) row[x] = 0xFF000000u | static_cast<std::uint32_t>(y) << 12 | static_cast<std::uint32_t>(x);
+    for (int x = 0; x < pw; ++x) {
+      row[x] = 0xFF000000u | static_cast<std::uint32_t>(y) << 12 | static_cast<std::uint32_t>(x);
+    }
   }
   const int left = static_cast<int>(key.shown.left), top = static_cast<int>(key.shown.top);
   const int right = static_cast<int>(key.shown.right), bottom = static_cast<int>(key.shown.bottom);
@@ -209,15 +211,17 @@ void draw_by_map(Canvas& canvas, const NearestMap& map, const dori_canvas::gfx::
   const int right = static_cast<int>(part.right), bottom = static_cast<int>(part.bottom);
   const int shown_left = static_cast<int>(map.shown.left), shown_top = static_cast<int>(map.shown.top);
   std::vector<std::int32_t> columns(static_cast<std::size_t>(right - left));
-  for (int x = left; x < right; ++x) columns[static_cast<std::size_t>(x - left)] = map.columns[static_cast<std::size_t>(x - shown_left)] / side;
+  for (int x = left; x < right; ++x) {
+    columns[static_cast<std::size_t>(x - left)] = map.columns[static_cast<std::size_t>(x - shown_left)] / side;
+  }
   dori_canvas::gfx::Image band = dori_canvas::gfx::Image::create(right - left, std::min(kBand, bottom - top));
   if (!band) return;
   const auto* from = reinterpret_cast<const std::uint8_t*>(picture.pixels());
   for (int y0 = top; y0 < bottom; y0 += kBand) {
     const int y1 = std::min(bottom, y0 + kBand);
     for (int y = y0; y < y1; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(
-          from + static_cast<std::ptrdiff_t>(map.rows[static_cast<std::size_t>(y - shown_top)] / side) * picture.stride());
+      const std::ptrdiff_t at = map.rows[static_cast<std::size_t>(y - shown_top)] / side;
+      const auto* row = reinterpret_cast<const std::uint32_t*>(from + at * picture.stride());
       auto* to = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(band.pixels()) +
                                                   static_cast<std::ptrdiff_t>(y - y0) * band.stride());
       for (std::size_t x = 0; x < columns.size(); ++x) to[x] = row[columns[x]];
@@ -371,7 +375,8 @@ dori_canvas::gfx::Image whole_picture(const dori_canvas::gfx::Image& kept, int s
   const int top = within(std::floor(part.top), height), bottom = std::max(top, within(std::ceil(part.bottom), height));
   const auto* from = reinterpret_cast<const std::uint8_t*>(kept.pixels());
   for (int y = top; y < bottom; ++y) {
-    const auto* in = reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y / side) * kept.stride());
+    const auto* in =
+        reinterpret_cast<const std::uint32_t*>(from + static_cast<std::ptrdiff_t>(y / side) * kept.stride());
     auto* row = reinterpret_cast<std::uint32_t*>(pages->data() + static_cast<std::ptrdiff_t>(y) * stride);
     for (int x = left; x < right; ++x) row[x] = in[x / side];
   }

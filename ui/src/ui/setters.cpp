@@ -231,8 +231,8 @@ void Ui::set_image(NodeId id, std::optional<image::Image> image, std::int32_t pi
   if (!view) return;
   pixel_side = std::max<std::int32_t>(pixel_side, 1);
   auto shown = [](const std::optional<image::Image>& i, std::int32_t side) {
-    return i ? std::optional<std::tuple<std::uint64_t, double, double>>({i->id(), i->width() * side, i->height() * side})
-             : std::nullopt;
+    using Shown = std::tuple<std::uint64_t, double, double>;
+    return i ? std::optional<Shown>({i->id(), i->width() * side, i->height() * side}) : std::nullopt;
   };
   const bool changed = shown(view->image, view->pixel_side) != shown(image, pixel_side);
   if (changed) invalidate_bounds(id);  // what it covered; a kept picture of it is made again

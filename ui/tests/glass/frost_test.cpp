@@ -201,7 +201,9 @@ TEST(Frost, AScenesBaseIsKeptAPixelToEachSquareOfLikePixels) {
     }
     EXPECT_TRUE(same) << "a kept pixel unlike its square";
     ASSERT_TRUE(prepared.sample);
-    EXPECT_EQ(static_cast<const void*>(base.pixels()) == static_cast<const void*>(prepared.sample->data()), c.side == 2);
+    const void* pixels = base.pixels();
+    const bool on_the_sample = pixels == static_cast<const void*>(prepared.sample->data());
+    EXPECT_EQ(on_the_sample, c.side == 2);
     // The twinkles keep their place and are kept a pixel to a square too
     // (sunset's two of 4 x 4: a sixteenth of their 2 MB).
     for (std::size_t i = 0; i < 2; ++i) {

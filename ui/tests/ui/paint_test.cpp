@@ -1833,7 +1833,8 @@ TEST(Repaint, ASceneKeptAPixelToASquareShowsTheWholePicturesPixels) {
     }
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        whole[std::size_t(y) * kWidth + x] = kept[std::size_t(y / c.side) * (kWidth / c.side) + std::size_t(x / c.side)];
+        const std::size_t square = std::size_t(y / c.side) * (kWidth / c.side) + std::size_t(x / c.side);
+        whole[std::size_t(y) * kWidth + x] = kept[square];
       }
     }
     const auto picture = image::Image::from_argb(kWidth, kHeight, whole);
@@ -1855,7 +1856,8 @@ TEST(Repaint, ASceneKeptAPixelToASquareShowsTheWholePicturesPixels) {
     s.ui.relocate(scene, (inner_width - kWidth * k) / 2 + c.dx, (inner_height - kHeight * k) / 2 + c.dy);
     const NodeId dot = s.put("-fx-background-color: #fff;", 10, 10, 7, 5, frame);
     s.ui.layout();
-    const int width = static_cast<int>(std::ceil(c.width * c.scale)), height = static_cast<int>(std::ceil(c.height * c.scale));
+    const int width = static_cast<int>(std::ceil(c.width * c.scale));
+    const int height = static_cast<int>(std::ceil(c.height * c.scale));
 
     // The old draw: the whole picture over the box, clipped to the frame.
     const std::unique_ptr<dori_canvas::gfx::Surface> old = dori_canvas::gfx::Surface::make(width, height);
@@ -1917,12 +1919,15 @@ TEST(Repaint, TwinklesKeptAPixelToASquareDrawAsTheWholePictureInEveryPaint) {
     }
   }
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) whole[std::size_t(y) * kWidth + x] = kept[std::size_t(y / 4) * (kWidth / 4) + std::size_t(x / 4)];
+    for (int x = 0; x < kWidth; ++x) {
+      whole[std::size_t(y) * kWidth + x] = kept[std::size_t(y / 4) * (kWidth / 4) + std::size_t(x / 4)];
+    }
   }
   struct Case {
     double width, height, k, x, y;  // the window, the scene's scale and the twinkles' place
   };
-  for (const Case c : {Case{1240, 790, 0.9875, 51.2, 39.5}, Case{1366, 768, 1.0672, 40.1, 41.6}, Case{1001, 999, 1.2462, -2.7, 49.8}}) {
+  for (const Case c : {Case{1240, 790, 0.9875, 51.2, 39.5}, Case{1366, 768, 1.0672, 40.1, 41.6},
+                       Case{1001, 999, 1.2462, -2.7, 49.8}}) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
     // The same window twice: the twinkles kept and whole.
     std::vector<std::unique_ptr<Scene>> scenes;
