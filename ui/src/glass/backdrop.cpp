@@ -36,7 +36,43 @@ void box_blur_pass(std::span<const std::uint32_t> src, std::span<std::uint32_t> 
   }
 }
 
-CroppedLayer crop_layer(std::span<const std::uint32_t> overlay) {
+std::int32_t block_side(std::span<const std::uint32_t> picture) {
+  using pixel_scenes::kSceneHeight;
+  using pixel_scenes::kSceneWidth;
+  if (picture.size() != pixel_scenes::kScenePixels) return 1;
+  // One pass: a pixel unlike its square's corner halves the side. The
+  // pixels before it matched the corners of the larger squares, and so the
+  // corners of the smaller ones inside them, which come earlier in the pass.
+  std::int32_t side = 8;
+  for (std::int32_t y = 0; y < kSceneHeight && side > 1; ++y) {
+    const std::uint32_t* row = picture.data() + std::size_t(y) * kSceneWidth;
+    for (std::int32_t x = 0; x < kSceneWidth && side > 1;) {
+      const std::uint32_t corner = picture[std::size_t(y / side * side) * kSceneWidth + std::size_t(x / side * side)];
+      if (row[x] == corner) {
+        ++x;
+      } else {
+        side /= 2;
+      }
+    }
+  }
+  return side;
+}
+
+std::vector<std::uint32_t> one_pixel_a_block(std::span<const std::uint32_t> picture, std::int32_t block) {
+  using pixel_scenes::kSceneHeight;
+  using pixel_scenes::kSceneWidth;
+  if (picture.size() != pixel_scenes::kScenePixels || block < 1 || kSceneWidth % block || kSceneHeight % block) {
+    return {};
+  }
+  std::vector<std::uint32_t> out;
+  out.reserve(std::size_t(kSceneWidth / block) * std::size_t(kSceneHeight / block));
+  for (std::int32_t y = 0; y < kSceneHeight; y += block) {
+    for (std::int32_t x = 0; x < kSceneWidth; x += block) out.push_back(picture[std::size_t(y) * kSceneWidth + x]);
+  }
+  return out;
+}
+
+CroppedLayer crop_layer(std::span<const std::uint32_t> overlay, std::int32_t block) {
   using pixel_scenes::kSceneHeight;
   using pixel_scenes::kSceneWidth;
   if (overlay.size() != pixel_scenes::kScenePixels) return {};
@@ -54,13 +90,17 @@ CroppedLayer crop_layer(std::span<const std::uint32_t> overlay) {
   }
   if (bottom < 0) return {};
   CroppedLayer out{left, top, right - left + 1, bottom - top + 1, std::nullopt};
+  // A box of whole squares (so it is, squares and all, where the overlay's
+  // own squares lie) is kept a pixel a square.
+  if (block < 1 || left % block || top % block || out.width % block || out.height % block) block = 1;
+  out.side = block;
   std::vector<std::uint32_t> box;
-  box.reserve(std::size_t(out.width) * std::size_t(out.height));
-  for (std::int32_t y = top; y <= bottom; ++y) {
-    const auto row = overlay.subspan(std::size_t(y) * kSceneWidth + std::size_t(left), std::size_t(out.width));
-    box.insert(box.end(), row.begin(), row.end());
+  box.reserve(std::size_t(out.width / block) * std::size_t(out.height / block));
+  for (std::int32_t y = top; y <= bottom; y += block) {
+    const std::uint32_t* row = overlay.data() + std::size_t(y) * kSceneWidth;
+    for (std::int32_t x = left; x <= right; x += block) box.push_back(row[x]);
   }
-  out.picture = image::Image::from_argb(std::uint32_t(out.width), std::uint32_t(out.height), box);
+  out.picture = image::Image::from_argb(std::uint32_t(out.width / block), std::uint32_t(out.height / block), box);
   return out;
 }
 

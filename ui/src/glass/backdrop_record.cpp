@@ -355,14 +355,14 @@ void Backdrop::apply_scene(ui::Ui& ui, PreparedScene prepared) {
   ui.set_effect(layers_.picture, nullptr);
   if (is_visible(ui, layers_.scrim)) ui.set_visible(layers_.scrim, false);
   if (prepared.base && prepared.base_opaque) opaque_base_ = prepared.base->id();
-  ui.set_image(layers_.base, std::move(prepared.base));
+  ui.set_image(layers_.base, std::move(prepared.base), prepared.base_side);
   source_w_ = pixel_scenes::kSceneWidth;
   source_h_ = pixel_scenes::kSceneHeight;
   const std::array<NodeId, 4> overlays{layers_.layer1, layers_.layer2, layers_.layer3, layers_.layer4};
   for (std::size_t i = 0; i < overlays.size(); ++i) {
     CroppedLayer& o = prepared.overlays[i];
     boxes_[i] = CroppedLayer{o.x, o.y, o.width, o.height, std::nullopt};
-    ui.set_image(overlays[i], std::move(o.picture));
+    ui.set_image(overlays[i], std::move(o.picture), o.side);
     if (i < overlay_opacity_.size()) set_overlay_opacity(ui, i, overlay_opacity_[i]);
   }
   ui.set_image(layers_.layer4_copy, image_of(ui, layers_.layer4));

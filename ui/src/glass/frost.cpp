@@ -1,6 +1,8 @@
 // The pixels behind the glass: the tint, the frost, the plain surface's
 // gradient and the samples of scenes and pictures.
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -355,19 +357,57 @@ PreparedScene prepare_scene(std::string scene) {
 
 namespace {
 
+// A picture over the sample's own pixels (opaque, so premultiplied as they
+// are), keeping them alive; none where Cairo would lay its rows otherwise.
+std::optional<image::Image> picture_over(const SharedPixels& sample, int width, int height) {
+  if (!sample || sample->size() != std::size_t(width) * std::size_t(height) ||
+      cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) != width * 4) {
+    return std::nullopt;
+  }
+  // Drawn from only: nothing writes to a scene's base.
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(sample->data())), CAIRO_FORMAT_ARGB32, width, height,
+      width * 4);
+  static cairo_user_data_key_t key;
+  auto* kept = new SharedPixels(sample);
+  if (cairo_surface_set_user_data(surface, &key, kept, [](void* p) { delete static_cast<SharedPixels*>(p); }) !=
+      CAIRO_STATUS_SUCCESS) {
+    delete kept;
+    cairo_surface_destroy(surface);
+    return std::nullopt;
+  }
+  dori_canvas::gfx::Image raster = dori_canvas::gfx::Image::adopt(surface);
+  if (!raster) return std::nullopt;
+  return image::Image::from_raster(std::move(raster));
+}
+
 PreparedScene paint_prepared(std::string scene) {
   pixel_scenes::ScenePixels pixels = pixel_scenes::paint_scene(scene);
   PreparedScene out;
   out.scene = std::move(scene);
   out.sample = std::make_shared<const std::vector<std::uint32_t>>(half_sample(pixels.base));
+  // The base is kept a pixel to each of its squares of like pixels (its
+  // view draws it as the whole one). A base of 2 x 2 squares is its own half
+  // sample: it is drawn from the sample's pixels.
   if (pixels.base.size() == pixel_scenes::kScenePixels) {
-    out.base = image::Image::from_argb(pixel_scenes::kSceneWidth, pixel_scenes::kSceneHeight, pixels.base);
-    out.base_opaque = out.base && std::all_of(pixels.base.begin(), pixels.base.end(),
-                                              [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+    const std::int32_t side = block_side(pixels.base);
+    const std::vector<std::uint32_t> kept = one_pixel_a_block(pixels.base, side);
+    const auto width = static_cast<std::uint32_t>(pixel_scenes::kSceneWidth / side);
+    const auto height = static_cast<std::uint32_t>(pixel_scenes::kSceneHeight / side);
+    const bool opaque = std::all_of(kept.begin(), kept.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+    if (side == 2 && opaque && *out.sample == kept) {
+      out.base = picture_over(out.sample, static_cast<int>(width), static_cast<int>(height));
+    }
+    if (!out.base) out.base = image::Image::from_argb(width, height, kept);
+    out.base_opaque = out.base && opaque;
+    out.base_side = side;
   }
+  // The overlays that keep their place (the twinkles) are kept a pixel to a
+  // square too; the moving ones (the streak, the fall) as they are, drawn
+  // at a new place at each step.
   for (std::size_t i = 0; i < out.overlays.size(); ++i) {
     if (pixels.overlays[i]) {
-      out.overlays[i] = crop_layer(*pixels.overlays[i]);
+      out.overlays[i] = crop_layer(*pixels.overlays[i], i < 2 ? block_side(*pixels.overlays[i]) : 1);
     } else {
       out.overlays[i] = CroppedLayer{0, 0, pixel_scenes::kSceneWidth, pixel_scenes::kSceneHeight, std::nullopt};
     }

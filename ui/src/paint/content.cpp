@@ -92,24 +92,34 @@ void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id, double alpha = 1) {
   Paint paint;
   paint.anti_alias = true;
   paint.color.a = static_cast<float>(alpha);
-  const auto draw_whole = [&](Canvas& onto) {
-    const Rect whole{0, 0, static_cast<double>(frame.image.width()), static_cast<double>(frame.image.height())};
+  const auto draw_whole = [&](Canvas& onto, const dori_canvas::gfx::Image& image) {
+    const Rect whole{0, 0, static_cast<double>(image.width()), static_cast<double>(image.height())};
     Paint opaque = paint;
     opaque.color.a = 1;
-    onto.draw_image_rect(frame.image, whole, dst, sampling, opaque, false);
+    onto.draw_image_rect(image, whole, dst, sampling, opaque, false);
   };
   if (!viewport && picture.frames().size() == 1 &&
-      draw_as_window_paints(ui, canvas, id, WindowPictureLook{picture.id(), view->smooth, nullptr}, dst,
-                            frame.image.width(), frame.image.height(), alpha, draw_whole)) {
+      draw_as_window_paints(ui, canvas, id, WindowPictureLook{picture.id(), view->smooth, nullptr}, dst, frame.image,
+                            view->pixel_side, alpha, draw_whole)) {
     return;
   }
-  if (viewport) {
-    canvas.draw_image_rect(frame.image, Rect::xywh(viewport->x, viewport->y, viewport->width, viewport->height), dst,
-                           sampling, paint, true);
-  } else {
-    const Rect whole{0, 0, static_cast<double>(frame.image.width()), static_cast<double>(frame.image.height())};
-    canvas.draw_image_rect(frame.image, whole, dst, sampling, paint, false);
+  const double side = std::max(view->pixel_side, 1);
+  const Rect whole{0, 0, frame.image.width() * side, frame.image.height() * side};
+  const Rect src = viewport ? Rect::xywh(viewport->x, viewport->y, viewport->width, viewport->height) : whole;
+  // Elsewhere a picture kept a pixel to a square is drawn as the whole one,
+  // made for this draw where it can sample it: the clip's box taken back
+  // to the picture's pixels, two more each way for the sampling.
+  std::optional<Rect> part;
+  if (side > 1) {
+    const std::optional<dori_canvas::gfx::Matrix> back = canvas.total_matrix().inverse();
+    if (!back || dst.empty()) return;
+    const Rect local = back->map_rect(canvas.device_clip_bounds()).sorted();
+    const double kx = src.width() / dst.width(), ky = src.height() / dst.height();
+    part = Rect{src.left + (local.left - dst.left) * kx - 2, src.top + (local.top - dst.top) * ky - 2,
+                src.left + (local.right - dst.left) * kx + 2, src.top + (local.bottom - dst.top) * ky + 2};
   }
+  const dori_canvas::gfx::Image image = part ? whole_picture(frame.image, view->pixel_side, *part) : frame.image;
+  canvas.draw_image_rect(image, src, dst, sampling, paint, viewport.has_value());
 }
 
 void paint_shape(Canvas& canvas, const node::Shape& shape, const style::Style& style, std::uint64_t frame) {

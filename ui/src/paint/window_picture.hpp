@@ -9,7 +9,8 @@
 // one where a pixel centre falls on an edge between two and leave seams no
 // whole paint shows; a blur over it would be worked out again at every
 // repaint. The last two such pictures are kept (a scene and the one it
-// fades from), on the painting thread.
+// fades from), on the painting thread; a picture drawn nearest keeps only
+// which picture pixel each window row and column takes.
 
 #include <chrono>
 #include <cstddef>
@@ -36,23 +37,41 @@ struct WindowPictureLook {
   css::EffectPtr effect;
 };
 
-// Draws the node (an image view whose box `dst`, in its units, is drawn
-// by `make` onto a canvas placed as the window's pixels) from the kept
-// pixels at `alpha`; false (nothing drawn) where that does not apply: the
-// canvas is not the window's pixels moved by whole ones; a picture under
-// an effect lies within the window (the layer cache keeps it); one without
-// lies at its own pixels, or does not cover all that the window shows of
-// it inside the window's frame (its clips and the ones above cut it to that
-// box only, as in a whole paint); or none are kept, the paint before did
-// not draw it so, and this paint draws all they would hold at full opacity
-// on the window's own pixels, so drawing it as it is shows their pixels (a
-// page opened after the frames' buffers went back took a window's worth of
-// fresh memory for them in its opening frame; the paint after keeps them).
-// `make` draws the node as a whole paint of the window draws it.
+// Draws `picture` (as the canvas's own units: the node's box) onto the
+// canvas as a whole paint of the window draws it.
+using DrawPicture = std::function<void(dori_canvas::gfx::Canvas&, const dori_canvas::gfx::Image&)>;
+
+// Draws the node (an image view whose box `dst`, in its units, shows
+// `picture`, each pixel of it standing for a `side` x `side` square) as a
+// whole paint of the window draws it, at `alpha`; false (nothing drawn)
+// where that does not apply: the canvas is not the window's pixels moved
+// by whole ones; a picture under an effect lies within the window (the
+// layer cache keeps it); one without lies at its own pixels, or does not
+// cover all that the window shows of it inside the window's frame (its
+// clips and the ones above cut it to that box only, as in a whole paint).
+// `make` draws a picture of the whole size over the node's box onto a
+// canvas placed as the window's pixels, as a whole paint draws it. A
+// picture drawn smooth or under an effect is kept at the window's pixels
+// (except while none are kept, the paint before did not draw it so, and
+// this paint draws all they would hold at full opacity on the window's own
+// pixels: drawing it as it is then shows their pixels, and a page opened
+// after the frames' buffers went back takes no window's worth of fresh
+// memory for them in its opening frame; the paint after keeps them); one
+// drawn nearest is worked out pixel by pixel for each part painted,
+// each window pixel taking the picture pixel that a whole paint takes
+// (found once a window size by drawing a picture of pixel indices as the
+// picture is drawn), with nothing as large as the window kept.
 bool draw_as_window_paints(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id,
-                           const WindowPictureLook& look, const dori_canvas::gfx::Rect& dst, int picture_width,
-                           int picture_height, double alpha,
-                           const std::function<void(dori_canvas::gfx::Canvas&)>& make);
+                           const WindowPictureLook& look, const dori_canvas::gfx::Rect& dst,
+                           const dori_canvas::gfx::Image& picture, int side, double alpha, const DrawPicture& make);
+
+// The picture a kept one stands for, each pixel a `side` x `side` square
+// (the picture itself for side 1; empty when it cannot be made), on pages
+// of its own that go back to the system with it: only the pixels within
+// `part` (in its own pixels: what a draw can sample) are worked out, and
+// the pages of the rest are never touched.
+dori_canvas::gfx::Image whole_picture(const dori_canvas::gfx::Image& kept, int side,
+                                      const dori_canvas::gfx::Rect& part);
 
 // The pixels made since the thread began (a test's count of the pictures
 // worked out again).

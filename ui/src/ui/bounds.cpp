@@ -40,8 +40,8 @@ Bounds from_rect(const Rect& r) { return {r.left, r.top, r.width(), r.height()};
 
 Bounds image_view_bounds(const node::ImageViewData& v) {
   if (!v.image) return {0, 0, std::max(v.fit_width, 0.0), std::max(v.fit_height, 0.0)};
-  double w = v.viewport ? v.viewport->width : v.image->width();
-  double h = v.viewport ? v.viewport->height : v.image->height();
+  double w = v.viewport ? v.viewport->width : v.image->width() * v.pixel_side;
+  double h = v.viewport ? v.viewport->height : v.image->height() * v.pixel_side;
   if (v.fit_width > 0 || v.fit_height > 0) {
     if (v.preserve_ratio) {
       const double by_width = v.fit_width / w;

@@ -1199,7 +1199,8 @@ bool paint_filtered_over_window(Ui& ui, Canvas& canvas, NodeId id, const FilterP
   const Bounds local = ui.bounds_in_local(id);
   return paint::draw_as_window_paints(
       ui, canvas, id, paint::WindowPictureLook{view->image->id(), view->smooth, n.computed->effect},
-      Rect{0, 0, local.width, local.height}, pixels.width(), pixels.height(), opacity, [&](Canvas& onto) {
+      Rect{0, 0, local.width, local.height}, pixels, view->pixel_side, opacity,
+      [&](Canvas& onto, const dori_canvas::gfx::Image&) {
         onto.save_layer({1.0, filter}, extent.content);
         paint_inside(ui, onto, id);
         onto.restore();

@@ -2,6 +2,7 @@
 // values. Each writes one field and asks for exactly the work the change
 // needs: a restyle, a layout or only a paint.
 
+#include <algorithm>
 #include <bit>
 
 #include "dori/ui/ui/ui.hpp"
@@ -225,16 +226,18 @@ void Ui::set_left(NodeId border_pane, std::optional<NodeId> id) { set_region(bor
 
 void Ui::set_top(NodeId border_pane, std::optional<NodeId> id) { set_region(border_pane, &node::BorderPaneData::top, id); }
 
-void Ui::set_image(NodeId id, std::optional<image::Image> image) {
+void Ui::set_image(NodeId id, std::optional<image::Image> image, std::int32_t pixel_side) {
   node::ImageViewData* view = image_view_of(*this, id);
   if (!view) return;
-  auto shown = [](const std::optional<image::Image>& i) {
-    return i ? std::optional<std::tuple<std::uint64_t, double, double>>({i->id(), i->width(), i->height()})
-             : std::nullopt;
+  pixel_side = std::max<std::int32_t>(pixel_side, 1);
+  auto shown = [](const std::optional<image::Image>& i, std::int32_t side) {
+    using Shown = std::tuple<std::uint64_t, double, double>;
+    return i ? std::optional<Shown>({i->id(), i->width() * side, i->height() * side}) : std::nullopt;
   };
-  const bool changed = shown(view->image) != shown(image);
+  const bool changed = shown(view->image, view->pixel_side) != shown(image, pixel_side);
   if (changed) invalidate_bounds(id);  // what it covered; a kept picture of it is made again
   view->image = std::move(image);
+  view->pixel_side = pixel_side;
   if (changed) request_layout(id);
 }
 

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 
+#include <string_view>
 #include <vector>
 
 #include "dori/ui/glass/backdrop.hpp"
+#include "dori/ui/glass/pixel_scenes.hpp"
 
 namespace dori_ui::glass::backdrop {
 namespace {
@@ -137,6 +139,80 @@ TEST(Frost, EachScenesBaseIsFoundOpaqueByTheWorkerThatPaintsIt) {
     }
     EXPECT_TRUE(opaque);
     EXPECT_EQ(prepared.base_opaque, opaque);
+  }
+}
+
+TEST(Frost, APictureMadeOfSquaresIsTheSideOfTheLargestOfThem) {
+  using pixel_scenes::kSceneWidth;
+  // Squares of 8 of a colour each: side 8; a square of another colour
+  // makes the side the largest whose squares it fills whole.
+  std::vector<std::uint32_t> picture(pixel_scenes::kScenePixels);
+  for (std::size_t i = 0; i < picture.size(); ++i) {
+    const std::size_t x = i % kSceneWidth, y = i / kSceneWidth;
+    picture[i] = 0xFF000000u | static_cast<std::uint32_t>((x / 8 * 31 + y / 8 * 7) & 0xFFFFFF);
+  }
+  EXPECT_EQ(block_side(picture), 8);
+  struct Case {
+    std::size_t x, y, side;
+    std::int32_t found;
+  };
+  for (const Case c : {Case{4, 0, 4, 4}, Case{0, 12, 4, 4}, Case{642, 6, 2, 2}, Case{4, 0, 1, 1}, Case{1279, 799, 1, 1},
+                       Case{8, 8, 8, 8}}) {
+    std::vector<std::uint32_t> changed = picture;
+    for (std::size_t y = c.y; y < c.y + c.side; ++y) {
+      for (std::size_t x = c.x; x < c.x + c.side; ++x) changed[y * kSceneWidth + x] ^= 0x10;
+    }
+    EXPECT_EQ(block_side(changed), c.found) << c.x << ", " << c.y;
+  }
+  EXPECT_EQ(block_side(std::vector<std::uint32_t>(100, 0)), 1) << "not a whole surface";
+  const std::vector<std::uint32_t> kept = one_pixel_a_block(picture, 8);
+  ASSERT_EQ(kept.size(), std::size_t{160} * 100);
+  EXPECT_EQ(kept[1 * 160 + 3], picture[8 * kSceneWidth + 24]);
+  EXPECT_TRUE(one_pixel_a_block(picture, 3).empty()) << "3 divides neither side";
+}
+
+// A prepared scene keeps its base a pixel to each of its squares of like
+// pixels (sunset's is made of 2 x 2 squares: 1 MB instead of 4, the old
+// code's 1280 x 800), each the square's colour; a base of 2 x 2 squares is
+// its own half sample and is drawn from the sample's pixels.
+TEST(Frost, AScenesBaseIsKeptAPixelToEachSquareOfLikePixels) {
+  using pixel_scenes::kSceneHeight;
+  using pixel_scenes::kSceneWidth;
+  struct Case {
+    const char* scene;
+    std::int32_t side;
+  };
+  for (const Case c : {Case{"sunset", 2}, Case{"snow", 2}, Case{"space", 1}}) {
+    SCOPED_TRACE(c.scene);
+    const pixel_scenes::ScenePixels whole = pixel_scenes::paint_scene(c.scene);
+    const PreparedScene prepared = prepare_scene(c.scene);
+    ASSERT_TRUE(prepared.base);
+    EXPECT_EQ(prepared.base_side, c.side);
+    const dori_canvas::gfx::Image& base = prepared.base->frames().front().image;
+    ASSERT_EQ(base.width(), kSceneWidth / c.side);
+    ASSERT_EQ(base.height(), kSceneHeight / c.side);
+    bool same = true;
+    for (int y = 0; y < kSceneHeight && same; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(reinterpret_cast<const std::uint8_t*>(base.pixels()) +
+                                                               static_cast<std::ptrdiff_t>(y / c.side) * base.stride());
+      for (int x = 0; x < kSceneWidth && same; ++x) {
+        same = row[x / c.side] == whole.base[std::size_t(y) * kSceneWidth + std::size_t(x)];
+      }
+    }
+    EXPECT_TRUE(same) << "a kept pixel unlike its square";
+    ASSERT_TRUE(prepared.sample);
+    const void* pixels = base.pixels();
+    const bool on_the_sample = pixels == static_cast<const void*>(prepared.sample->data());
+    EXPECT_EQ(on_the_sample, c.side == 2);
+    // The twinkles keep their place and are kept a pixel to a square too
+    // (sunset's two of 4 x 4: a sixteenth of their 2 MB).
+    for (std::size_t i = 0; i < 2; ++i) {
+      const CroppedLayer& o = prepared.overlays[i];
+      if (!o.picture) continue;
+      EXPECT_EQ(o.picture->width() * o.side, o.width) << "overlay " << i + 1;
+      EXPECT_EQ(o.picture->height() * o.side, o.height) << "overlay " << i + 1;
+      if (std::string_view(c.scene) == "sunset") EXPECT_EQ(o.side, 4) << "overlay " << i + 1;
+    }
   }
 }
 

@@ -1705,18 +1705,19 @@ TEST(Repaint, APictureTurningInsideAClipRepaintsOnlyTheClippedBox) {
   }
 }
 
-// A small picture drawn nearest over all that a window shows inside its
-// one-pixel frame (a scene): it is scaled once at the window's pixels, as
-// the frame clips it in a whole paint, and each repaint of a small box over
-// it, wherever the box falls, copies those pixels and shows what a whole
-// paint shows.
-// A 200 x 120 window with a one-pixel frame, a 64 x 40 scene drawn nearest
-// over all of it inside the frame, and a small box moving over the scene.
+// A small picture drawn over all that a window shows inside its one-pixel
+// frame (a scene): each repaint of a small box over it, wherever the box
+// falls, shows what a whole paint shows. Drawn smooth it is scaled once at
+// the window's pixels, as the frame clips it in a whole paint, and copied
+// from there; drawn nearest it is worked out pixel by pixel through a map of
+// which picture pixel each window row and column takes.
+// A 200 x 120 window with a one-pixel frame, a 64 x 40 scene drawn over all
+// of it inside the frame, and a small box moving over the scene.
 struct SceneInFrame {
   Scene s{200, 120};
   NodeId scene;
   NodeId dot;
-  SceneInFrame() {
+  explicit SceneInFrame(bool smooth = false) {
     const NodeId frame = s.put("", 1, 1, 198, 118);
     s.ui.set_clip(frame, s.ui.rectangle(198, 118));
     std::vector<std::uint32_t> pixels(std::size_t{64} * 40);
@@ -1725,7 +1726,7 @@ struct SceneInFrame {
                   static_cast<std::uint32_t>((i * 11) & 0xFF);
     }
     scene = s.ui.image_view(image::Image::from_argb(64, 40, pixels));
-    s.ui.set_smooth(scene, false);
+    s.ui.set_smooth(scene, smooth);
     // As wide as the frame, past it above and below.
     s.ui.set_fit_width(scene, 198);
     s.ui.set_fit_height(scene, 150);
@@ -1741,22 +1742,33 @@ struct SceneInFrame {
     s.ui.layout();
     return s.ui.repaint_window(s.window, canvas).has_value();
   }
+  // A whole repaint of the window onto a new surface, and how many window
+  // pictures or maps it worked out.
+  std::uint64_t repaint_whole(std::unique_ptr<dori_canvas::gfx::Surface>& surface) {
+    const std::uint64_t before = paint::window_pictures_made();
+    surface = dori_canvas::gfx::Surface::make(200, 120);
+    s.ui.windows()[s.window].full_repaint = true;
+    s.ui.repaint_window(s.window, surface->canvas());
+    return paint::window_pictures_made() - before;
+  }
+  // Moves the box 24 times over the scene, each repaint checked against a
+  // whole paint.
+  void check_repaints(dori_canvas::gfx::Surface& surface) {
+    for (int step = 0; step < 24; ++step) {
+      ASSERT_TRUE(repaint_moved(surface.canvas(), 17.3 + 7.3 * step, 14.1 + 4.1 * step)) << step;
+      EXPECT_TRUE(testing::same_pixels(surface.snapshot(), s.paint())) << step;
+    }
+  }
 };
 
-TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePaint) {
-  SceneInFrame f;
+TEST(Repaint, ASmoothSceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePaint) {
+  SceneInFrame f(true);
   Scene& s = f.s;
-  const std::uint64_t before = paint::window_pictures_made();
-  (void)s.surface();
-  const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
-  s.ui.windows()[s.window].full_repaint = true;
-  s.ui.repaint_window(s.window, surface->canvas());
+  (void)s.surface();  // the first whole paint draws it straight
+  std::unique_ptr<dori_canvas::gfx::Surface> surface;
+  EXPECT_EQ(f.repaint_whole(surface), 1u) << "scaled once at the window's pixels";
   const std::uint64_t made = paint::window_pictures_made();
-  EXPECT_EQ(made, before + 1) << "scaled once at the window's pixels";
-  for (int step = 0; step < 24; ++step) {
-    ASSERT_TRUE(f.repaint_moved(surface->canvas(), 17.3 + 7.3 * step, 14.1 + 4.1 * step)) << step;
-    EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << step;
-  }
+  f.check_repaints(*surface);
   EXPECT_EQ(paint::window_pictures_made(), made) << "the scene was scaled again";
 
   // The window's pixels of the scene go back with the frames' buffers; the
@@ -1774,19 +1786,16 @@ TEST(Repaint, ASceneInsideTheWindowsFrameIsScaledOnceAndRepaintsShowTheWholePain
 // makes none (after the frames' buffers went back, the page a player opens
 // next took a window's worth of fresh memory for them in its opening
 // frame); the whole paint after it keeps them, with the same pixels, and
-// the ones after that copy them: nearest and smooth, the scene whole in the
-// frame or past it on each side.
+// the ones after that copy them: the scene whole in the frame or past it on
+// each side. (A scene drawn nearest keeps no window's pixels at all.)
 TEST(Repaint, AWholePaintKeepingNoPixelsOfTheSceneDrawsItStraightWithTheKeptPixels) {
   struct Case {
-    bool smooth;
     double x, y, width, height;
   };
-  for (const Case c : {Case{false, 0, -16, 198, 150}, Case{true, 0, -16, 198, 150}, Case{true, -7.3, -2.6, 213.9, 124.7},
-                       Case{false, -0.5, -30.25, 199.5, 171.5}}) {
-    SCOPED_TRACE(::testing::Message() << c.smooth << " " << c.x << " " << c.y);
-    SceneInFrame f;
+  for (const Case c : {Case{0, -16, 198, 150}, Case{-7.3, -2.6, 213.9, 124.7}, Case{-0.5, -30.25, 199.5, 171.5}}) {
+    SCOPED_TRACE(::testing::Message() << c.x << " " << c.y);
+    SceneInFrame f(true);
     Scene& s = f.s;
-    s.ui.set_smooth(f.scene, c.smooth);
     s.ui.set_fit_width(f.scene, c.width);
     s.ui.set_fit_height(f.scene, c.height);
     s.ui.relocate(f.scene, c.x, c.y);
@@ -1808,12 +1817,201 @@ TEST(Repaint, AWholePaintKeepingNoPixelsOfTheSceneDrawsItStraightWithTheKeptPixe
   }
 }
 
+// Drawn nearest, no pixels as large as the window are kept (the old code
+// kept the scene at the window's pixels), the map is worked out once for
+// the window's size, and it stays through a give back of the frames'
+// buffers.
+TEST(Repaint, ASceneDrawnNearestKeepsNoWindowsPixelsAndRepaintsShowTheWholePaint) {
+  SceneInFrame f;
+  Scene& s = f.s;
+  paint::let_go_of_window_pictures();
+  std::unique_ptr<dori_canvas::gfx::Surface> surface;
+  EXPECT_EQ(f.repaint_whole(surface), 1u) << "its map worked out once";
+  const std::uint64_t made = paint::window_pictures_made();
+  EXPECT_EQ(paint::window_picture_bytes(), 0u) << "the scene kept at the window's pixels";
+  f.check_repaints(*surface);
+  app::give_back_frame_buffers();
+  app::let_go_of_still_parts(s.ui);
+  ASSERT_TRUE(f.repaint_moved(surface->canvas(), 120.5, 70.25));
+  EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint()));
+  EXPECT_EQ(paint::window_pictures_made(), made) << "the map was worked out again";
+  EXPECT_EQ(paint::window_picture_bytes(), 0u);
+}
+
+// A scene kept a pixel to each of its squares of like pixels and drawn
+// nearest over all a window shows inside its frame shows, pixel for pixel,
+// what the whole picture drawn over the same box shows (the old draw), at
+// window sizes, places and scales whose pixel centres fall within the
+// sampling's rounding of a square's edge (1240 x 790, 1366 x 768: a smaller
+// picture drawn over the same box through its own matrix put an edge a
+// pixel over there), whole and in repaints of small parts; and drawn where
+// no whole paint's pixels apply (over part of the window only) it shows
+// what the whole picture shows there too.
+TEST(Repaint, ASceneKeptAPixelToASquareShowsTheWholePicturesPixels) {
+  constexpr int kWidth = 1280, kHeight = 800;
+  struct Case {
+    double width, height, scale;
+    int side;
+    double dx, dy;  // added to where the backdrop places the scene (along its longer side)
+    double inset = 1;  // the frame's, in the window's units
+  };
+  for (const Case c : {Case{1240, 790, 1, 2, 0, 0}, Case{1366, 768, 1, 4, 0, 0}, Case{1001, 999, 1, 2, -3.3, 0},
+                       Case{1280, 800, 1, 8, 0, 0}, Case{1537, 941, 1, 2, 0, -1.5}, Case{601, 411, 2, 2, 0, 0, 2},
+                       Case{640, 500, 1.5, 4, -0.4, 0, 2}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << " at " << c.scale << ", side " << c.side);
+    // Squares of `side` of a colour each, and the same kept a pixel a square.
+    std::vector<std::uint32_t> whole(std::size_t{kWidth} * kHeight);
+    std::vector<std::uint32_t> kept;
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < kHeight; y += c.side) {
+      for (int x = 0; x < kWidth; x += c.side) {
+        seed = seed * 1103515245u + 12345u;
+        kept.push_back(0xFF000000u | (seed >> 8));
+      }
+    }
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const std::size_t square = std::size_t(y / c.side) * (kWidth / c.side) + std::size_t(x / c.side);
+        whole[std::size_t(y) * kWidth + x] = kept[square];
+      }
+    }
+    const auto picture = image::Image::from_argb(kWidth, kHeight, whole);
+    const auto small = image::Image::from_argb(kWidth / c.side, kHeight / c.side, kept);
+    ASSERT_TRUE(picture && small);
+    Scene s(c.width, c.height, c.scale);
+    const double inner_width = c.width - 2 * c.inset, inner_height = c.height - 2 * c.inset;
+    const NodeId frame = s.put("", c.inset, c.inset, inner_width, inner_height);
+    s.ui.set_clip(frame, s.ui.rectangle(inner_width, inner_height));
+    const NodeId scene = s.ui.image_view(std::nullopt);
+    s.ui.set_image(scene, small, c.side);
+    s.ui.set_smooth(scene, false);
+    s.ui.set_managed(scene, false);
+    s.ui.insert_child(frame, Ui::kEnd, scene);
+    // Covering the frame, centred, as the backdrop lays its scene.
+    const double k = std::max(inner_width / kWidth, inner_height / kHeight);
+    s.ui.set_fit_width(scene, kWidth * k);
+    s.ui.set_fit_height(scene, kHeight * k);
+    s.ui.relocate(scene, (inner_width - kWidth * k) / 2 + c.dx, (inner_height - kHeight * k) / 2 + c.dy);
+    const NodeId dot = s.put("-fx-background-color: #fff;", 10, 10, 7, 5, frame);
+    s.ui.layout();
+    const int width = static_cast<int>(std::ceil(c.width * c.scale));
+    const int height = static_cast<int>(std::ceil(c.height * c.scale));
+
+    // The old draw: the whole picture over the box, clipped to the frame.
+    const std::unique_ptr<dori_canvas::gfx::Surface> old = dori_canvas::gfx::Surface::make(width, height);
+    old->canvas().clip_rect(dori_canvas::gfx::Rect{c.inset * c.scale, c.inset * c.scale, (c.width - c.inset) * c.scale,
+                                                   (c.height - c.inset) * c.scale});
+    old->canvas().set_matrix(dori_canvas::gfx::Matrix::scale(c.scale, c.scale) * s.ui.local_to_window(scene));
+    dori_canvas::gfx::Paint opaque;
+    opaque.anti_alias = true;
+    old->canvas().draw_image_rect(picture->frames().front().image, dori_canvas::gfx::Rect{0, 0, kWidth, kHeight},
+                                  dori_canvas::gfx::Rect{0, 0, kWidth * k, kHeight * k},
+                                  dori_canvas::gfx::Sampling::Nearest, opaque, false);
+    s.ui.set_visible(dot, false);
+    s.ui.layout();
+    const std::uint64_t made = paint::window_pictures_made();
+    ASSERT_TRUE(testing::same_pixels(s.paint(), old->snapshot())) << "a whole paint";
+    EXPECT_EQ(paint::window_pictures_made(), made + 1) << "worked out through a map of the window's pixels";
+
+    // Repaints of small parts show what a whole paint shows.
+    s.ui.set_visible(dot, true);
+    s.ui.layout();
+    const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(width, height);
+    s.ui.windows()[s.window].full_repaint = true;
+    s.ui.repaint_window(s.window, surface->canvas());
+    for (int step = 0; step < 6; ++step) {
+      s.ui.relocate(dot, 17.3 + 97.3 * step, 14.1 + 84.1 * step);
+      s.ui.layout();
+      ASSERT_TRUE(s.ui.repaint_window(s.window, surface->canvas()).has_value()) << step;
+      EXPECT_TRUE(testing::same_pixels(surface->snapshot(), s.paint())) << step;
+    }
+    EXPECT_EQ(paint::window_picture_bytes(), 0u);
+    EXPECT_EQ(paint::window_pictures_made(), made + 1) << "the map was worked out again";
+
+    // Over part of the window only, as the whole picture there.
+    s.ui.set_visible(dot, false);
+    s.ui.set_fit_width(scene, 301.7);
+    s.ui.set_fit_height(scene, 188.3);
+    s.ui.relocate(scene, 20.4, 30.6);
+    s.ui.layout();
+    const dori_canvas::gfx::Image drawn_kept = s.paint();
+    s.ui.set_image(scene, picture);
+    s.ui.layout();
+    EXPECT_TRUE(testing::same_pixels(drawn_kept, s.paint())) << "over part of the window";
+  }
+}
+
+// Twinkles kept a pixel to each of their 4 x 4 squares over part of a
+// window (drawn as the whole picture, made for each draw where it can
+// sample it) show in every paint, whole or a repaint of a part, the pixels
+// the whole picture shows in the same paint.
+TEST(Repaint, TwinklesKeptAPixelToASquareDrawAsTheWholePictureInEveryPaint) {
+  constexpr int kWidth = 400, kHeight = 240;
+  std::vector<std::uint32_t> whole(std::size_t{kWidth} * kHeight);
+  std::vector<std::uint32_t> kept;
+  std::uint32_t seed = 777;
+  for (int y = 0; y < kHeight; y += 4) {
+    for (int x = 0; x < kWidth; x += 4) {
+      seed = seed * 1103515245u + 12345u;
+      kept.push_back(seed >> 29 == 0 ? 0xC0000000u | (seed >> 8 & 0xFFFFFF) : 0);
+    }
+  }
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      whole[std::size_t(y) * kWidth + x] = kept[std::size_t(y / 4) * (kWidth / 4) + std::size_t(x / 4)];
+    }
+  }
+  struct Case {
+    double width, height, k, x, y;  // the window, the scene's scale and the twinkles' place
+  };
+  for (const Case c : {Case{1240, 790, 0.9875, 51.2, 39.5}, Case{1366, 768, 1.0672, 40.1, 41.6},
+                       Case{1001, 999, 1.2462, -2.7, 49.8}}) {
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
+    // The same window twice: the twinkles kept and whole.
+    std::vector<std::unique_ptr<Scene>> scenes;
+    std::vector<NodeId> dots;
+    for (const bool small : {true, false}) {
+      auto s = std::make_unique<Scene>(c.width, c.height);
+      const NodeId view = s->ui.image_view(std::nullopt);
+      if (small) {
+        s->ui.set_image(view, image::Image::from_argb(kWidth / 4, kHeight / 4, kept), 4);
+      } else {
+        s->ui.set_image(view, image::Image::from_argb(kWidth, kHeight, whole));
+      }
+      s->ui.set_smooth(view, false);
+      s->ui.set_managed(view, false);
+      s->ui.insert_child(s->root, Ui::kEnd, view);
+      s->ui.set_fit_width(view, kWidth * c.k);
+      s->ui.set_fit_height(view, kHeight * c.k);
+      s->ui.relocate(view, c.x, c.y);
+      dots.push_back(s->put("-fx-background-color: #fff;", 10, 10, 7, 5));
+      s->ui.layout();
+      scenes.push_back(std::move(s));
+    }
+    ASSERT_TRUE(testing::same_pixels(scenes[0]->paint(), scenes[1]->paint())) << "a whole paint";
+    std::vector<std::unique_ptr<dori_canvas::gfx::Surface>> surfaces;
+    for (const auto& s : scenes) {
+      surfaces.push_back(dori_canvas::gfx::Surface::make(static_cast<int>(c.width), static_cast<int>(c.height)));
+      s->ui.windows()[s->window].full_repaint = true;
+      s->ui.repaint_window(s->window, surfaces.back()->canvas());
+    }
+    for (int step = 0; step < 8; ++step) {
+      for (std::size_t i = 0; i < scenes.size(); ++i) {
+        scenes[i]->ui.relocate(dots[i], 33.3 + 51.7 * step, 27.1 + 33.9 * step);
+        scenes[i]->ui.layout();
+        ASSERT_TRUE(scenes[i]->ui.repaint_window(scenes[i]->window, surfaces[i]->canvas()).has_value()) << step;
+      }
+      EXPECT_TRUE(testing::same_pixels(surfaces[0]->snapshot(), surfaces[1]->snapshot())) << step;
+    }
+  }
+}
+
 // Kept pixels of a scene that no paint drew for five seconds go (a repaint
 // needed them while no input came, so no give back follows); drawing them
 // keeps them.
 TEST(Repaint, AWindowsPictureNoPaintDrewForFiveSecondsGoes) {
   dori::testsupport::FakeClock clock;
-  SceneInFrame f;
+  SceneInFrame f(true);
   paint::let_go_of_window_pictures();
   const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(200, 120);
   f.s.ui.windows()[f.s.window].full_repaint = true;

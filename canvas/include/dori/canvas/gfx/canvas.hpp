@@ -74,6 +74,13 @@ class Canvas {
   // (inside a layer with a filter, which sees all of its bounds, they cull
   // nothing). Boxes given again are cut to the ones before.
   void clip_boxes(std::span<const Rect> device_boxes);
+  // The device boxes clip_boxes() left (as they were cut then; a later
+  // clip may cut them further); none when it was not called, and inside a
+  // layer with a filter, which sees all of its bounds. A drawing that works
+  // out its own pixels does it box by box, not for their whole span.
+  std::span<const Rect> device_clip_boxes() const {
+    return boxes_cull_ ? std::span<const Rect>(boxes_) : std::span<const Rect>();
+  }
   // True when nothing drawn inside `r` (canvas units) can show.
   bool quick_reject(const Rect& r) const;
   // Device box of the clip; empty when nothing can be drawn.

@@ -36,12 +36,25 @@ struct CroppedLayer {
   std::int32_t width = 1;
   std::int32_t height = 1;
   std::optional<image::Image> picture;
+  std::int32_t side = 1;  // each picture pixel a side x side square of the box
 };
 
 // The smallest box holding every pixel of the overlay whose alpha is not 0,
-// and a picture of it; (0, 0, 1, 1) without a picture when no pixel shows
-// or the buffer is not a whole surface. Usable on any thread.
-CroppedLayer crop_layer(std::span<const std::uint32_t> overlay);
+// and a picture of it, with one pixel for each `block` x `block` square
+// where the box is made of whole ones (see block_side: the overlay's own,
+// or 1); (0, 0, 1, 1) without a picture when no pixel shows or the buffer
+// is not a whole surface. Usable on any thread.
+CroppedLayer crop_layer(std::span<const std::uint32_t> overlay, std::int32_t block = 1);
+
+// The side of the squares of like pixels a 1280 x 800 picture of a scene is
+// made of (its cells): the largest of 8, 4 and 2 for which every pixel is
+// the one at the corner of its square (the corners lying on multiples of
+// it), else 1. Usable on any thread.
+std::int32_t block_side(std::span<const std::uint32_t> picture);
+// The picture with one pixel for each `block` x `block` square: the one at
+// its corner; (1280 / block) x (800 / block) pixels. Empty for a buffer that
+// is not a whole surface.
+std::vector<std::uint32_t> one_pixel_a_block(std::span<const std::uint32_t> picture, std::int32_t block);
 
 // ---- The glass picture's pixels (any thread) ------------------------------
 
@@ -104,7 +117,10 @@ using SharedPixels = std::shared_ptr<const std::vector<std::uint32_t>>;
 struct PreparedScene {
   std::string scene;
   SharedPixels sample;  // 640 x 400
+  // The 1280 x 800 base kept a pixel to each of its `base_side` x
+  // `base_side` squares of like pixels (a view draws it as the whole one).
   std::optional<image::Image> base;
+  std::int32_t base_side = 1;
   // Every pixel of the base opaque, as the worker found it: the UI thread
   // need not read the base's million pixels to learn it at a page change.
   bool base_opaque = false;

@@ -126,6 +126,11 @@ struct ImageViewData {
   double fit_height = 0;  // 0: the picture's own height
   bool preserve_ratio = false;
   bool smooth = true;
+  // Each pixel of the picture stands for a square of this many pixels a
+  // side of the picture it is drawn as (a scene kept a pixel to each of its
+  // squares of like pixels): its width and height are that many times the
+  // picture's own.
+  std::int32_t pixel_side = 1;
 };
 
 struct Rectangle {

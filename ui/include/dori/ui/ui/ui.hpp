@@ -334,7 +334,9 @@ class Ui {
   // Both ends of a text input's selection at the character of that index
   // (counted in characters; past the end: the end).
   void set_caret(NodeId node, std::uint64_t index);
-  void set_image(NodeId node, std::optional<image::Image> image);
+  // `pixel_side`: each picture pixel stands for a square of that side (see
+  // ImageViewData); 1 for a picture drawn as it is.
+  void set_image(NodeId node, std::optional<image::Image> image, std::int32_t pixel_side = 1);
   void set_viewport(NodeId node, std::optional<node::Viewport> viewport);
   void set_preserve_ratio(NodeId node, bool preserve);
   void set_fit_width(NodeId node, double width);
