@@ -4,8 +4,9 @@
 // first visit (its head file written, the latest 300 also held in memory,
 // as many as the heads keep): the page built up to its first painted
 // frame against a plain repaint, and the slowest frame of the way until
-// every row and face is in; the decoding of those 270 skins and cutting
-// of their faces alone, the work the UI thread once did at each visit; the
+// every row near the view and its face is in (the rows further down come
+// as a scroll brings them near); the decoding of those 270 skins and
+// cutting of their faces alone, the work the UI thread once did at each visit; the
 // frame of each of 20 scroll steps down the list, 100 social changes in one
 // frame (one rebuild), a message for the open chat refreshing the drawer
 // against a full rebuild, and 200 page visits with the listeners, nodes and
@@ -115,6 +116,8 @@ struct Page {
     const NodeId pane = *list_pane();
     const auto* data = ui().node(pane)->kind.get<dori_ui::node::ScrollPaneData>();
     ui().set_vvalue(pane, data->v_min + (data->v_max - data->v_min) * step / kSteps);
+    // The frame's pulse builds the rows the scroll brings near the view.
+    dori_ui::anim::pulse(ui(), true);
     ui().layout();
     paint(false);
   }
@@ -129,8 +132,9 @@ void repaint(benchmark::State& state) {
   }
 }
 
-// The faces shown on the page.
+// The faces shown on the page, and the rows built (each with a head).
 std::size_t faces() { return page->ui().lookup_all(page->w.host(), "ImageView").size(); }
+std::size_t rows_built() { return page->ui().lookup_all(page->w.host(), ".friend-row").size(); }
 
 // Navigation from the settled page `from` to `to` up to the first painted
 // frame of `to`: the Friends page's first frame on a visit from Home, or
@@ -197,7 +201,7 @@ void arriving_worst_frame(benchmark::State& state) {
                      frame.wall_ms() - painted_from);
       }
       ++frames;
-      if (dori_launcher::screens::kit::rows_waiting(page->ui()) == 0 && faces() >= page->skins.size()) break;
+      if (dori_launcher::screens::kit::rows_waiting(page->ui()) == 0 && faces() >= rows_built()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       frame = dori_bench::Stopwatch{};
     }

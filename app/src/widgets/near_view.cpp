@@ -9,29 +9,28 @@
 
 namespace dori_launcher::widgets {
 
-namespace {
-
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
 
-// The pane's viewport in the window (its own, else the pane's box).
-dori_ui::ui::Bounds viewport_of(const Ui& ui, NodeId pane) {
+void on_view_change(Ui& ui, NodeId pane, NodeId content, std::function<void(Ui&)> again) {
+  const auto handler = [again = std::move(again)](Ui& u, NodeId) { again(u); };
+  for (const std::uint8_t kind : {dori_ui::event::kVScrollChanged, dori_ui::event::kHeightChanged,
+                                  dori_ui::event::kWidthChanged, dori_ui::event::kSceneChanged}) {
+    ui.on(pane, kind, handler);
+  }
+  ui.on(content, dori_ui::event::kHeightChanged, handler);
+}
+
+dori_ui::ui::Bounds viewport_in_window(const Ui& ui, NodeId pane) {
   const auto* data = ui.node(pane)->kind.get<dori_ui::node::ScrollPaneData>();
   return ui.bounds_in_window(data && ui.live(data->viewport) ? data->viewport : pane);
 }
-
-}  // namespace
 
 std::shared_ptr<NearView> NearView::make() { return std::make_shared<NearView>(); }
 
 void NearView::watch(Ui& ui, NodeId pane, NodeId content) {
   pane_ = pane;
-  const auto again = [self = shared_from_this()](Ui& u, NodeId) { self->check_soon(u); };
-  for (const std::uint8_t kind : {dori_ui::event::kVScrollChanged, dori_ui::event::kHeightChanged,
-                                  dori_ui::event::kWidthChanged, dori_ui::event::kSceneChanged}) {
-    ui.on(pane, kind, again);
-  }
-  ui.on(content, dori_ui::event::kHeightChanged, again);
+  on_view_change(ui, pane, content, [self = shared_from_this()](Ui& u) { self->check_soon(u); });
   check_soon(ui);
 }
 
@@ -91,7 +90,7 @@ void NearView::check(Ui& ui) {
   std::erase_if(cards_, [&ui](const Card& c) { return !ui.live(c.node); });
   if (!pane_) watch_pane_above(ui);
   if (pane_ && (!ui.live(*pane_) || !ui.window_of(*pane_))) return;
-  const std::optional<dori_ui::ui::Bounds> seen = pane_ ? viewport_of(ui, *pane_) : window_of_cards(ui);
+  const std::optional<dori_ui::ui::Bounds> seen = pane_ ? viewport_in_window(ui, *pane_) : window_of_cards(ui);
   if (!seen || !(seen->height > 0)) return;
   const dori_ui::ui::Bounds view = *seen;
   // The steps may build or drop nodes: the cards to change first, then

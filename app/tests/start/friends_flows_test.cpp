@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <unordered_set>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "dori/testsupport/player_text.hpp"
 #include "dori/testsupport/stepping_clock.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/focus.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -83,6 +85,45 @@ std::vector<std::pair<std::string, NodeId>> friend_rows(dori_ui::ui::Ui& ui, Nod
     if (const std::optional<std::string> uuid = row_friend(ui, row)) rows.emplace_back(*uuid, row);
   }
   return rows;
+}
+
+// The friend list's scroll pane (the only one of the friends area).
+NodeId list_pane(dori_ui::ui::Ui& ui, NodeId host) { return ui.lookup_all(host, "ScrollPane").at(0); }
+
+// The list scrolled by `pixels` (down when more than 0), its frames run.
+void scroll_by(FriendsWorld& w, double pixels) {
+  const NodeId pane = list_pane(w.ui(), w.host());
+  const auto* data = w.ui().node(pane)->kind.get<dori_ui::node::ScrollPaneData>();
+  const double range = data->content_height - data->viewport_height;
+  ASSERT_GT(range, 0);
+  w.ui().set_vvalue(pane, data->v_value + pixels / range * (data->v_max - data->v_min));
+  w.settle();
+}
+
+// Scrolls the list down half a view at a time to its end, each step's
+// frames run: every row comes on the way.
+void scroll_through(FriendsWorld& w) {
+  const NodeId pane = list_pane(w.ui(), w.host());
+  for (int step = 0; step < 1000; ++step) {
+    const auto* data = w.ui().node(pane)->kind.get<dori_ui::node::ScrollPaneData>();
+    if (data->v_value >= data->v_max) return;
+    scroll_by(w, data->viewport_height / 2);
+  }
+  ADD_FAILURE() << "the list never reached its end";
+}
+
+// The nodes of the subtree.
+std::size_t nodes_under(const dori_ui::ui::Ui& ui, NodeId root) {
+  std::size_t count = 0;
+  std::vector<NodeId> pending{root};
+  while (!pending.empty()) {
+    const dori_ui::node::Node* n = ui.node(pending.back());
+    pending.pop_back();
+    if (!n) continue;
+    ++count;
+    pending.insert(pending.end(), n->children.begin(), n->children.end());
+  }
+  return count;
 }
 
 class FriendsFlows : public ::testing::Test {
@@ -315,11 +356,13 @@ TEST_F(FriendsFlows, ASocialChangeKeepsTheListsScrollValue) {
   EXPECT_EQ(ui().node(after)->kind.get<dori_ui::node::ScrollPaneData>()->v_value, 0.8);
 }
 
-// A first visit builds the rows of a long list over the frames after its
-// first (which holds only what its share of the frame built), in order.
-// The first frame is taken on a clock on which each reading is 3 ms later,
-// as on a slow machine: its share runs out the same way on every machine.
-TEST(FriendsFill, ALongListsRowsComeOverTheFramesAfterTheFirst) {
+// A first visit builds the rows of a long list in sight in its first frame
+// (which holds only what its share of the frame built), those near the
+// view over the frames after, and the others as a scroll brings them near,
+// in order. The first frame is taken on a clock on which each reading is
+// 3 ms later, as on a slow machine: its share runs out the same way on
+// every machine.
+TEST(FriendsFill, ALongListsRowsComeInOrderAsAScrollBringsThemNear) {
   blocked_expanded() = true;
   FriendsWorld w;
   w.set_state(testing::crowd(200, 100, 5, 10, dori::clock::now_millis()));
@@ -333,6 +376,8 @@ TEST(FriendsFill, ALongListsRowsComeOverTheFramesAfterTheFirst) {
   EXPECT_GE(first, 1u);
   EXPECT_LT(first, 200u) << "the rest come over the frames after";
   w.settle();
+  EXPECT_LT(friend_rows(w.ui(), w.host()).size(), 100u) << "rows far below the view wait for a scroll";
+  scroll_through(w);
   const auto rows = friend_rows(w.ui(), w.host());
   ASSERT_EQ(rows.size(), 200u);
   for (int i = 0; i < 200; ++i) {
@@ -347,7 +392,8 @@ TEST(FriendsFill, ALongListsRowsComeOverTheFramesAfterTheFirst) {
 
 // The first frame of a long list builds the rows it shows, not as many as
 // its budget would allow: with the clock held still (a budget that never
-// runs out) the rows out of sight still come over the frames after.
+// runs out) the rows out of sight come over the frames after, only those
+// near the view.
 TEST(FriendsFill, TheFirstFrameBuildsOnlyTheRowsInSight) {
   dori::testsupport::FakeClock clock;
   clock.drive_from_this_thread();
@@ -360,11 +406,125 @@ TEST(FriendsFill, TheFirstFrameBuildsOnlyTheRowsInSight) {
     return dori_ui::render_gate::node_in_view(w.ui(), row.second);
   });
   EXPECT_GE(in_sight, 4);
-  // The filler builds as many again as a list holds while its last row is
-  // in sight, and four rows into the OFFLINE group before the layout.
-  EXPECT_LE(first.size(), static_cast<std::size_t>(2 * in_sight + 4));
+  EXPECT_LE(first.size(), static_cast<std::size_t>(in_sight + 1)) << "a row cut by the view's edge at most";
   w.settle();
-  EXPECT_EQ(friend_rows(w.ui(), w.host()).size(), 200u);
+  const auto settled = friend_rows(w.ui(), w.host());
+  EXPECT_GT(settled.size(), first.size()) << "the rows near the view came";
+  EXPECT_LT(settled.size(), 100u) << "rows far below the view wait for a scroll";
+}
+
+// A settled page holds the rows near its view, not every row: as many
+// nodes with a thousand friends as with fifty, so the rebuild that replaces
+// it walks and lets go of no more.
+TEST(FriendsNearRows, ASettledPageHoldsAsManyNodesWhateverTheFriends) {
+  const auto settled_nodes = [](int friends) {
+    FriendsWorld w;
+    w.set_state(testing::crowd(friends, friends / 2, 5, 10, dori::clock::now_millis()));
+    w.open();
+    return nodes_under(w.ui(), w.host());
+  };
+  const std::size_t fifty = settled_nodes(50);
+  for (const int friends : {200, 1000}) {
+    SCOPED_TRACE(friends);
+    EXPECT_EQ(settled_nodes(friends), fifty);
+  }
+}
+
+// Tab from the last control of the last row built goes on to the first
+// control of the next friend's row, built then; Shift+Tab from the first
+// row built after a jump to the end goes back to the last control of the
+// friend before it. Nothing is skipped either way.
+TEST(FriendsNearRows, TabOntoARowNotBuiltYetBuildsItAndGoesIntoIt) {
+  const struct {
+    const char* name;
+    bool backwards;
+  } cases[] = {{"Tab", false}, {"Shift+Tab", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FriendsWorld w;
+    w.set_state(testing::crowd(200, 100, 0, 0, dori::clock::now_millis()));
+    w.open();
+    if (c.backwards) {
+      w.ui().set_vvalue(list_pane(w.ui(), w.host()), 1e9);
+      w.settle();
+    }
+    const auto rows = friend_rows(w.ui(), w.host());
+    ASSERT_FALSE(rows.empty());
+    const auto number = [](const std::string& id) { return std::stoi(id.substr(id.find_first_not_of('s'))); };
+    // Backwards, the first row after the friends not built.
+    std::size_t at = rows.size() - 1;
+    if (c.backwards) {
+      for (at = 1; at < rows.size() && number(rows[at].first) == number(rows[at - 1].first) + 1; ++at) {
+      }
+      ASSERT_LT(at, rows.size()) << "rows between the top and the end are not built";
+    }
+    const auto& [from_id, from_row] = rows[at];
+    const int from = number(from_id);
+    ASSERT_TRUE(c.backwards ? from > 0 : from < 199) << "a friend is left to build";
+    const std::vector<NodeId> controls = dori_ui::event::focus_traversal_order(w.ui(), from_row);
+    ASSERT_FALSE(controls.empty());
+    w.ui().focus(c.backwards ? controls.front() : controls.back());
+    dori_ui::event::Modifiers shift;
+    shift.shift = c.backwards;
+    const std::size_t window = w.shell.handles.window;
+    dori_ui::event::handle_key_event(w.ui(), window, dori_ui::event::key::kTab, true, shift);
+    w.settle();
+    const std::string next = player_id('s', c.backwards ? from - 1 : from + 1);
+    std::optional<NodeId> next_row;
+    for (const auto& [id, row] : friend_rows(w.ui(), w.host())) {
+      if (id == next) next_row = row;
+    }
+    ASSERT_TRUE(next_row) << "the next friend's row was built";
+    const std::vector<NodeId> its = dori_ui::event::focus_traversal_order(w.ui(), *next_row);
+    ASSERT_FALSE(its.empty());
+    EXPECT_EQ(w.ui().focused_node(window), std::optional(c.backwards ? its.back() : its.front()));
+    EXPECT_TRUE(w.ui().node(*w.ui().focused_node(window))->state & dori_ui::node::kFocusVisible) << "its ring shows";
+  }
+}
+
+// A list scrolled to its middle, over rows of different heights (every
+// third friend's name wraps over lines), comes back with the same friend at
+// the same place after a rebuild: the page built again by a navigation
+// (its scroll kept in pixels) or by a social change (as a share of the
+// list's length).
+TEST(FriendsNearRows, AKeptScrollComesBackOverRowsOfDifferentHeights) {
+  const struct {
+    const char* name;
+    bool navigation;
+  } cases[] = {{"navigation", true}, {"social change", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FriendsWorld w;
+    State s = testing::crowd(200, 100, 0, 0, dori::clock::now_millis());
+    for (std::size_t i = 0; i < s.friends.size(); i += 3) s.friends[i].username = std::string(120, 'W') + std::to_string(i);
+    w.set_state(s);
+    w.open();
+    for (int step = 0; step < 8; ++step) scroll_by(w, w.ui().viewport_bounds(list_pane(w.ui(), w.host())).height / 2);
+    std::set<double> heights;
+    for (const auto& row : friend_rows(w.ui(), w.host())) heights.insert(w.ui().bounds_in_window(row.second).height);
+    ASSERT_GE(heights.size(), 2u) << "rows of different heights";
+    // The first friend whose row starts in the view, and where.
+    const auto first_in_view = [&w]() -> std::pair<std::string, double> {
+      const double top = w.ui().viewport_bounds(list_pane(w.ui(), w.host())).y;
+      for (const auto& [id, row] : friend_rows(w.ui(), w.host())) {
+        const double y = w.ui().bounds_in_window(row).y;
+        if (y >= top) return {id, y};
+      }
+      return {};
+    };
+    const auto before = first_in_view();
+    ASSERT_FALSE(before.first.empty());
+    ASSERT_NE(before.first, player_id('s', 0)) << "scrolled";
+    if (c.navigation) {
+      w.open();
+    } else {
+      dori_net::social::post_event(w.social(), Event::make("presence"));
+      w.settle();
+    }
+    const auto after = first_in_view();
+    EXPECT_EQ(after.first, before.first);
+    EXPECT_NEAR(after.second, before.second, 0.5);
+  }
 }
 
 // A first build's requests panel longer than the page builds every row in
@@ -422,7 +582,8 @@ TEST(FriendsFill, ALongRequestsPanelBuildsTheRowsInSightFirst) {
   w.ui().layout();
   EXPECT_TRUE(dori_ui::render_gate::node_in_view(w.ui(), rows.back())) << "the last request scrolls into sight";
   w.ui().set_vvalue(pane, 1e9);
-  w.ui().layout();
+  w.settle();
+  EXPECT_EQ(friend_rows(w.ui(), w.host()).back().first, player_id('s', 199));
   EXPECT_TRUE(dori_ui::render_gate::node_in_view(w.ui(), friend_rows(w.ui(), w.host()).back().second));
   EXPECT_TRUE(w.shell.world.settle());
 }
@@ -432,20 +593,21 @@ TEST(FriendsFill, ALongRequestsPanelBuildsTheRowsInSightFirst) {
 TEST_F(FriendsFlows, ARebuildKeepsTheRowsThatShowTheSame) {
   open(testing::crowd(200, 100, 5, 10, kNow));
   const auto rows = friend_rows(ui(), host());
-  ASSERT_EQ(rows.size(), 200u);
+  ASSERT_GT(rows.size(), 7u);
   for (Friend& f : w_.social().lock_state()->state->friends) {
     if (f.uuid == player_id('s', 7)) f.unread = 5;
   }
-  select(ui(), player_id('s', 14), host());  // one without unread messages: its row shows the same
+  select(ui(), player_id('s', 0), host());  // one without unread messages: its row shows the same
   dori_net::social::post_event(w_.social(), Event::make("presence"));
   settle();
+  // The rows near the view of both builds.
   const auto again = friend_rows(ui(), host());
-  ASSERT_EQ(again.size(), 200u);
-  for (std::size_t i = 0; i < 200; ++i) {
+  ASSERT_GT(again.size(), 7u);
+  for (std::size_t i = 0; i < std::min(rows.size(), again.size()); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(again[i].first, rows[i].first);
     EXPECT_EQ(again[i].second != rows[i].second, i == 7) << "only the changed friend's row is new";
-    EXPECT_EQ(ui().has_class(again[i].second, "friend-row-selected"), i == 14);
+    EXPECT_EQ(ui().has_class(again[i].second, "friend-row-selected"), i == 0);
   }
   EXPECT_EQ(ui().text(in(again[7].second, "5")), "5") << "its new badge";
 }

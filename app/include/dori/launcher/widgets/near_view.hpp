@@ -23,6 +23,15 @@ class Ui;
 
 namespace dori_launcher::widgets {
 
+// Runs `again` whenever what the ScrollPane `pane` shows of `content`, the
+// node it scrolls, may have changed: a scroll, a resize of the pane, a
+// change of the content's height, the pane put in or taken out of a
+// window. The handlers hold `again` for as long as the nodes live.
+void on_view_change(dori_ui::ui::Ui& ui, dori_ui::node::NodeId pane, dori_ui::node::NodeId content,
+                    std::function<void(dori_ui::ui::Ui&)> again);
+// The pane's viewport in the window (its own, else the pane's box).
+dori_ui::ui::Bounds viewport_in_window(const dori_ui::ui::Ui& ui, dori_ui::node::NodeId pane);
+
 class NearView : public std::enable_shared_from_this<NearView> {
  public:
   using Step = std::function<void(dori_ui::ui::Ui&)>;

@@ -1,6 +1,7 @@
 #include "dori/launcher/screens/social/friends/list.hpp"
 
 #include <any>
+#include <set>
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
@@ -16,6 +17,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "near_rows.hpp"
 #include "parts.hpp"
 
 namespace dori_launcher::screens::social::friends {
@@ -91,11 +93,12 @@ void add_group(Ui& ui, NodeId box, NodeId group) {
   ui.insert_child(box, Ui::kEnd, group);
 }
 
-// How a group's rows come in: all now, or over the frames after the build.
-// A first build's frame makes only the rows it shows (a long list's rows out
-// of sight cost it nothing), or every row it shows whatever the budget (the
-// requests above the list); a rebuild's takes its kept rows while its budget
-// lasts, before the earlier build they are taken from goes.
+// How the rows of the requests and the blocked come in (the friends' come
+// as they near the view): all now, or over the frames after the build. A
+// first build's frame makes only the rows it shows (rows out of sight cost
+// it nothing), or every row it shows whatever the budget (the requests
+// above the list); a rebuild's takes its kept rows while its budget lasts,
+// before the earlier build they are taken from goes.
 enum class Spread { none, shown_first, all_shown, budget };
 
 void fill_group(Ui& ui, NodeId group, std::vector<kit::RowBuilder> rows, Spread spread) {
@@ -111,26 +114,46 @@ void fill_group(Ui& ui, NodeId group, std::vector<kit::RowBuilder> rows, Spread 
   }
 }
 
+// The friend's row, or the one kept from an earlier build while it shows
+// the same look; its height is kept under the look for the blanks of later
+// builds.
+NodeId friend_row_of(Ui& ui, NodeId root, const Friend& f, const Shown& shown, std::string look) {
+  // A row built after the page's build marks the selection of now.
+  std::optional<std::string> selected = shown.selected;
+  if (const std::shared_ptr<ViewCell> view = view_of(ui, root)) selected = view->borrow()->selected;
+  const std::string key = "friend " + f.uuid;
+  const NodeId row = kept_row(ui, root, key, look, [&] {
+    const NodeId built = friend_row(ui, root, f, selected, shown.party);
+    near_rows::keep_height(ui, built, key + '\x1f' + look);
+    return built;
+  });
+  ui.toggle_class(row, "friend-row-selected", selected == f.uuid);
+  return row;
+}
+
+// A group of friends whose rows come as they near the list's view.
 NodeId friends_group(Ui& ui, NodeId root, std::vector<Friend> friends, bool online, const ShownPtr& shown,
-                     Spread spread) {
+                     const std::shared_ptr<near_rows::List>& list, const std::set<std::string>& near) {
   std::vector<std::string> dot{"status-square"};
   if (!online) dot.emplace_back("status-square-off");
   const NodeId header = group_header(ui, dot, online ? "ONLINE" : "OFFLINE", std::to_string(friends.size()));
   const auto all = std::make_shared<const std::vector<Friend>>(std::move(friends));
-  std::vector<kit::RowBuilder> rows;
+  std::vector<near_rows::Row> rows;
   rows.reserve(all->size());
   for (std::size_t i = 0; i < all->size(); ++i) {
-    rows.push_back([root, all, i, shown](Ui& u) -> std::optional<NodeId> {
-      const Friend& f = (*all)[i];
-      const NodeId row = kept_row(u, root, "friend " + f.uuid, friend_look(f, *shown),
-                                  [&] { return friend_row(u, root, f, shown->selected, shown->party); });
-      u.toggle_class(row, "friend-row-selected", shown->selected == f.uuid);
-      mark_row(u, row, i, all->size(), true);
-      return row;
-    });
+    std::string look = friend_look((*all)[i], *shown);
+    std::string key = "friend " + (*all)[i].uuid + '\x1f' + look;
+    const bool now = near.contains("friend " + (*all)[i].uuid);
+    rows.push_back({std::move(key),
+                    [root, all, i, shown, look = std::move(look)](Ui& u) -> std::optional<NodeId> {
+                      const NodeId row = friend_row_of(u, root, (*all)[i], *shown, look);
+                      mark_row(u, row, i, all->size(), true);
+                      return row;
+                    },
+                    now});
   }
   const NodeId box = group(ui, header, {});
-  fill_group(ui, box, std::move(rows), spread);
+  near_rows::add(ui, list, box, std::move(rows));
   return box;
 }
 
@@ -364,6 +387,9 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
   std::optional<std::string> selected;
   double scrolled = 0;
   bool rebuilt = false;
+  // The rows of the build this one replaces that lie near its view: built
+  // with this one, in the same place, from the kept rows.
+  std::set<std::string> near;
   if (const std::shared_ptr<ViewCell> view = view_of(ui, root)) {
     auto v = view->borrow_mut();
     notice = v->notice;
@@ -372,6 +398,9 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
     scrolled = v->list_scroll;
     std::erase_if(v->rows, [&](const auto& kept) { return !ui.live(kept.second.second); });
     rebuilt = !v->rows.empty();
+    for (const auto& [key, kept] : v->rows) {
+      if (near_rows::near_view(ui, kept.second)) near.insert(key);
+    }
   }
   // Rows filled in below a list at its top move nothing in sight.
   const Spread spread = scrolled != 0 ? Spread::none : rebuilt ? Spread::budget : Spread::shown_first;
@@ -408,8 +437,9 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
   std::vector<Friend> online;
   std::vector<Friend> offline;
   for (const Friend& f : snapshot.friends) (f.online ? online : offline).push_back(f);
-  if (!online.empty()) add_group(ui, box, friends_group(ui, root, std::move(online), true, shown, spread));
-  if (!offline.empty()) add_group(ui, box, friends_group(ui, root, std::move(offline), false, shown, spread));
+  const std::shared_ptr<near_rows::List> rows = near_rows::start(ui);
+  if (!online.empty()) add_group(ui, box, friends_group(ui, root, std::move(online), true, shown, rows, near));
+  if (!offline.empty()) add_group(ui, box, friends_group(ui, root, std::move(offline), false, shown, rows, near));
   ui.insert_child(box, Ui::kEnd, blocked_group(ui, root, snapshot.blocked, !ui.children(box).empty(), spread));
 
   ui.insert_child(column, Ui::kEnd, box);
@@ -417,6 +447,7 @@ NodeId friend_list(Ui& ui, NodeId root, const dori_net::social::State& snapshot)
   ui.set_fit_to_width(scroll);
   ui.set_hbar_policy(scroll);
   ui.set_vgrow(scroll, kAlways);
+  near_rows::watch(ui, rows, scroll, column);
   // A rebuild shows the list where the player left it.
   ui.set_vvalue(scroll, scrolled);
   ui.on(scroll, dori_ui::event::kVScrollChanged, [root](Ui& u, NodeId self) {
