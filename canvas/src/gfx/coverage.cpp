@@ -12,8 +12,7 @@ namespace {
 // `path` under `matrix` into a new mask of `width` x `height`, stroked
 // with `stroke` or, without one, filled; with the settings `Canvas` draws
 // with, so the coverage is the one it draws.
-SurfacePtr cover(const Path& path, const StrokeStyle* stroke, const Matrix& matrix, int width,
-                                       int height) {
+SurfacePtr cover(const Path& path, const StrokeStyle* stroke, const Matrix& matrix, int width, int height) {
   if (width <= 0 || height <= 0 || path.empty() || !path.finite() || !matrix.finite()) return {};
   if (stroke && !(std::isfinite(stroke->width) && stroke->width > 0)) return {};
   SurfacePtr mask(cairo_image_surface_create(CAIRO_FORMAT_A8, width, height));
