@@ -274,7 +274,7 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl, bool 
         env = dori_launcher::app::app()->env();
         dori_launcher::app::app()->navigate(u, page == "home" ? "library" : "home");
       });
-      testing::install_sky_six(*env);
+      testing::install_sky_six(*env, page == "store");
       dori_bench::click_rail(wake, window, page);
       testing::on_ui(wake, [&](Ui&) { sent = dori_ui::scene3d::view::paced_frames_sent(); });
       const Ticks before = read_ticks();

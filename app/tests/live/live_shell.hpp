@@ -49,6 +49,7 @@
 #include "live/on_ui.hpp"
 #include "live/x_window.hpp"
 #include "start/start_fixture.hpp"
+#include "start/wing_fixture.hpp"
 
 namespace dori_launcher::testing {
 
@@ -429,13 +430,18 @@ class LiveShell {
 };
 
 // The Store's catalogue: one collection, "Sky Six", of six wings on sale.
-inline void install_sky_six(const dori_core::Env& env) {
+inline void install_sky_six(const dori_core::Env& env, bool models = false) {
   dori_core::Json catalogue = dori_core::Json::parse(
       R"({"items":[],"collections":[{"id":"six","name":"Sky Six","tag":"limited drop"}]})");
+  // The Store's hero shows the player's figure wearing them only when it can
+  // build them: their mesh and feathers in the data folder's cosmetics files.
+  std::optional<std::pair<std::string, std::string>> files;
+  if (models) files = write_wing_files(env.data_dir);
   for (int i = 1; i <= 6; ++i) {
     catalogue["items"].push_back({{"id", "wings_w" + std::to_string(i)}, {"type", "wings"},
                                   {"name", "Wing " + std::to_string(i)}, {"collection", "six"},
                                   {"price", 1000}, {"inStore", true}});
+    if (files) catalogue["items"].back()["files"] = {{"mesh", files->first}, {"texture", files->second}};
   }
   dori_core::data::catalog::install(env, std::move(catalogue));
 }
