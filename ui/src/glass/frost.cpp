@@ -402,12 +402,13 @@ PreparedScene paint_prepared(std::string scene) {
     out.base_opaque = out.base && opaque;
     out.base_side = side;
   }
-  // The overlays that keep their place (the twinkles) are kept a pixel to a
-  // square too; the moving ones (the streak, the fall) as they are, drawn
-  // at a new place at each step.
+  // The overlays are kept as they are: an overlay kept a pixel to a square
+  // is made whole again over what each paint draws of it (no map gives its
+  // box's softened edge), which cost every whole-window frame of a page's
+  // entrance about 2.5 ms for 2 MB less at rest.
   for (std::size_t i = 0; i < out.overlays.size(); ++i) {
     if (pixels.overlays[i]) {
-      out.overlays[i] = crop_layer(*pixels.overlays[i], i < 2 ? block_side(*pixels.overlays[i]) : 1);
+      out.overlays[i] = crop_layer(*pixels.overlays[i]);
     } else {
       out.overlays[i] = CroppedLayer{0, 0, pixel_scenes::kSceneWidth, pixel_scenes::kSceneHeight, std::nullopt};
     }

@@ -204,14 +204,13 @@ TEST(Frost, AScenesBaseIsKeptAPixelToEachSquareOfLikePixels) {
     const void* pixels = base.pixels();
     const bool on_the_sample = pixels == static_cast<const void*>(prepared.sample->data());
     EXPECT_EQ(on_the_sample, c.side == 2);
-    // The twinkles keep their place and are kept a pixel to a square too
-    // (sunset's two of 4 x 4: a sixteenth of their 2 MB).
-    for (std::size_t i = 0; i < 2; ++i) {
+    // The overlays are kept as they are: one kept a pixel to a square would
+    // be made whole again in every paint over it.
+    for (std::size_t i = 0; i < prepared.overlays.size(); ++i) {
       const CroppedLayer& o = prepared.overlays[i];
       if (!o.picture) continue;
-      EXPECT_EQ(o.picture->width() * o.side, o.width) << "overlay " << i + 1;
-      EXPECT_EQ(o.picture->height() * o.side, o.height) << "overlay " << i + 1;
-      if (std::string_view(c.scene) == "sunset") EXPECT_EQ(o.side, 4) << "overlay " << i + 1;
+      EXPECT_EQ(o.side, 1) << "overlay " << i + 1;
+      EXPECT_EQ(o.picture->width(), o.width) << "overlay " << i + 1;
     }
   }
 }
