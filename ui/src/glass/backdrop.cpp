@@ -72,7 +72,7 @@ std::vector<std::uint32_t> one_pixel_a_block(std::span<const std::uint32_t> pict
   return out;
 }
 
-CroppedLayer crop_layer(std::span<const std::uint32_t> overlay, std::int32_t block) {
+CroppedLayer crop_layer(std::span<const std::uint32_t> overlay) {
   using pixel_scenes::kSceneHeight;
   using pixel_scenes::kSceneWidth;
   if (overlay.size() != pixel_scenes::kScenePixels) return {};
@@ -90,17 +90,13 @@ CroppedLayer crop_layer(std::span<const std::uint32_t> overlay, std::int32_t blo
   }
   if (bottom < 0) return {};
   CroppedLayer out{left, top, right - left + 1, bottom - top + 1, std::nullopt};
-  // A box of whole squares (so it is, squares and all, where the overlay's
-  // own squares lie) is kept a pixel a square.
-  if (block < 1 || left % block || top % block || out.width % block || out.height % block) block = 1;
-  out.side = block;
   std::vector<std::uint32_t> box;
-  box.reserve(std::size_t(out.width / block) * std::size_t(out.height / block));
-  for (std::int32_t y = top; y <= bottom; y += block) {
-    const std::uint32_t* row = overlay.data() + std::size_t(y) * kSceneWidth;
-    for (std::int32_t x = left; x <= right; x += block) box.push_back(row[x]);
+  box.reserve(std::size_t(out.width) * std::size_t(out.height));
+  for (std::int32_t y = top; y <= bottom; ++y) {
+    const auto row = overlay.subspan(std::size_t(y) * kSceneWidth + std::size_t(left), std::size_t(out.width));
+    box.insert(box.end(), row.begin(), row.end());
   }
-  out.picture = image::Image::from_argb(std::uint32_t(out.width / block), std::uint32_t(out.height / block), box);
+  out.picture = image::Image::from_argb(std::uint32_t(out.width), std::uint32_t(out.height), box);
   return out;
 }
 

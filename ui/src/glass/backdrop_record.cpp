@@ -362,7 +362,7 @@ void Backdrop::apply_scene(ui::Ui& ui, PreparedScene prepared) {
   for (std::size_t i = 0; i < overlays.size(); ++i) {
     CroppedLayer& o = prepared.overlays[i];
     boxes_[i] = CroppedLayer{o.x, o.y, o.width, o.height, std::nullopt};
-    ui.set_image(overlays[i], std::move(o.picture), o.side);
+    ui.set_image(overlays[i], std::move(o.picture));
     if (i < overlay_opacity_.size()) set_overlay_opacity(ui, i, overlay_opacity_[i]);
   }
   ui.set_image(layers_.layer4_copy, image_of(ui, layers_.layer4));

@@ -209,8 +209,8 @@ TEST(Frost, AScenesBaseIsKeptAPixelToEachSquareOfLikePixels) {
     for (std::size_t i = 0; i < prepared.overlays.size(); ++i) {
       const CroppedLayer& o = prepared.overlays[i];
       if (!o.picture) continue;
-      EXPECT_EQ(o.side, 1) << "overlay " << i + 1;
       EXPECT_EQ(o.picture->width(), o.width) << "overlay " << i + 1;
+      EXPECT_EQ(o.picture->height(), o.height) << "overlay " << i + 1;
     }
   }
 }

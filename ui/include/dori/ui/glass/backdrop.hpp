@@ -36,15 +36,12 @@ struct CroppedLayer {
   std::int32_t width = 1;
   std::int32_t height = 1;
   std::optional<image::Image> picture;
-  std::int32_t side = 1;  // each picture pixel a side x side square of the box
 };
 
 // The smallest box holding every pixel of the overlay whose alpha is not 0,
-// and a picture of it, with one pixel for each `block` x `block` square
-// where the box is made of whole ones (see block_side: the overlay's own,
-// or 1); (0, 0, 1, 1) without a picture when no pixel shows or the buffer
-// is not a whole surface. Usable on any thread.
-CroppedLayer crop_layer(std::span<const std::uint32_t> overlay, std::int32_t block = 1);
+// and a picture of it; (0, 0, 1, 1) without a picture when no pixel shows
+// or the buffer is not a whole surface. Usable on any thread.
+CroppedLayer crop_layer(std::span<const std::uint32_t> overlay);
 
 // The side of the squares of like pixels a 1280 x 800 picture of a scene is
 // made of (its cells): the largest of 8, 4 and 2 for which every pixel is
