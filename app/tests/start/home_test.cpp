@@ -585,6 +585,8 @@ TEST_F(Home, TheNameTagShowsTheBadgeReadBesideTheUiThread) {
   EXPECT_EQ(badge_width(), kOg) << "the OG badge once read";
   build_on_ui_thread();
   EXPECT_EQ(badge_width(), kOg) << "at once in the next build";
+  // That build's own read lands before the file changes under it.
+  ASSERT_TRUE(w_.world.settle());
   ASSERT_TRUE(dori_core::data::badges::save_og(w_.data_dir(), "use", false));
   ASSERT_TRUE(w_.world.settle());
   EXPECT_EQ(badge_width(), kOg) << "nothing is read without a build";

@@ -518,20 +518,6 @@ TEST(StoreHero, RebuildsLeaveNothingBehind) {
   EXPECT_LE(count().second, before.second + 20);
 }
 
-// The tab as a player first sees it without a skin: the card with the
-// first pair's picture on its stage above the Browse cards.
-TEST(StoreHero, TheFeaturedTabPictureAt1240x790) {
-  HeroWorld w;
-  w.featured();
-  const auto s = w.state();
-  ASSERT_TRUE(w.shell.world.pulse_until(
-      [&] { return w.ui().node(s->picture)->kind.get<dori_ui::node::ImageViewData>()->image.has_value(); }));
-  w.settle();
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
-  w.ui().set_fixed_clock(0);
-  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
-  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "store_featured_1240x790"));
-}
 
 // Runs the window, a pulse while this thread has work (a posted task, rows
 // to fill, a page to free, a finite animation), until it has none and
@@ -575,6 +561,28 @@ TEST(StoreHero, TheCardPictureWithTheFigure) {
     EXPECT_TRUE(picture_matches(w, *w.hero(), 8, 8, "store_hero_figure_x1"));
   }
   dori_ui::scene3d::gpu::reset_for_tests();
+}
+
+// The tab as a player first sees it without a skin: the card with the
+// first pair's picture on its stage above the Browse cards, its thumbnail
+// marked. The window pulses only while it has work, so however long the
+// workers take the card does not move on to another pair.
+TEST(StoreHero, TheFeaturedTabPictureAt1240x790) {
+  HeroWorld w;
+  w.shell.app->navigate(w.ui(), "store");
+  view::select_tab(w.ui(), view::kFeatured);
+  ASSERT_TRUE(pulse_for_work_until(w, [&] { return w.hero().has_value(); }));
+  const auto s = w.state();
+  ASSERT_TRUE(pulse_for_work_until(w, [&] {
+    return widgets::completions::waiting_after(w.shell.world.first_job) == 0 &&
+           w.ui().node(s->picture)->kind.get<dori_ui::node::ImageViewData>()->image.has_value();
+  }));
+  ASSERT_EQ(s->index, 0U) << "the card moved on";
+  ASSERT_EQ(w.marked(), std::vector<std::size_t>{0});
+  w.ui().layout();
+  w.ui().set_fixed_clock(0);
+  const auto picture = dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot();
+  EXPECT_TRUE(dori_ui::testing::matches_golden(picture, "store_featured_1240x790"));
 }
 
 }  // namespace
