@@ -249,6 +249,8 @@ TEST(PartyIdle, AWorldAPartyPlaysInNeverIdlesOut) {
                         Case{"a guest in the leader's world", false, 1, true, true},
                         Case{"a guest not in it yet", false, 1, false, false}}) {
     arcade::Arcade a("/nonexistent", 0xFF121015, 0xFFD7262D, true);
+    // One fixed world: a world from the clock may drop the player into water.
+    a.world.reset(12345);
     auto host = std::make_shared<StandInHost>();
     host->leader = c.hosting;
     host->next->host = c.hosting;
@@ -272,6 +274,7 @@ TEST(PartyIdle, AWorldAPartyPlaysInNeverIdlesOut) {
 TEST(PartyPause, APartysWorldGoesOnUnderThePauseMenu) {
   for (const std::size_t members : {1, 0}) {
     arcade::Arcade a("/nonexistent", 0xFF121015, 0xFFD7262D, true);
+    a.world.reset(12345);
     auto host = std::make_shared<StandInHost>();
     host->next->members = members;
     a.world.host = host;
