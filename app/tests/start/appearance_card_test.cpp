@@ -395,8 +395,9 @@ TEST(SceneThumbs, CachedAndScripted) {
   const std::uint64_t before = widgets::completions::last_id();
   const auto cold = std::chrono::steady_clock::now();
   const NodeId first = picker::card(w.shell.app, w.ui(), w.stored());
-  EXPECT_EQ(widgets::completions::last_id(), before + 8) << "one task a scene";
-  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(widgets::completions::last_id(), before) << "the frame that shows the card starts no task";
+  ASSERT_TRUE(w.shell.world.pulse_until([] { return picker::THUMBS.size() == 8; }));
+  EXPECT_EQ(widgets::completions::last_id(), before + 1) << "one task paints the eight in turn";
   std::printf("eight thumbnails cold: %.0f ms\n",
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - cold).count());
   const auto painted = card_thumbs(w.ui(), first);
@@ -407,15 +408,16 @@ TEST(SceneThumbs, CachedAndScripted) {
   const NodeId second = picker::card(w.shell.app, w.ui(), w.stored());
   std::printf("card with eight thumbnails warm: %.1f ms\n",
               std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - warm).count());
-  EXPECT_EQ(widgets::completions::last_id(), before + 8) << "the second card starts none";
+  EXPECT_EQ(widgets::completions::last_id(), before + 1) << "the second card starts none";
+  ASSERT_TRUE(w.shell.settle_motion());
+  EXPECT_EQ(widgets::completions::last_id(), before + 1) << "nor later";
   EXPECT_EQ(card_thumbs(w.ui(), second), painted) << "the same pictures";
 
   // A card gone before its paintings came: they are cached all the same.
   picker::THUMBS.clear();
   const NodeId gone = picker::card(w.shell.app, w.ui(), w.stored());
   w.ui().destroy(gone);
-  ASSERT_TRUE(w.shell.world.settle());
-  EXPECT_EQ(picker::THUMBS.size(), 8u);
+  EXPECT_TRUE(w.shell.world.pulse_until([] { return picker::THUMBS.size() == 8; }));
   for (const NodeId card : {first, second}) w.ui().destroy(card);
 }
 

@@ -105,14 +105,16 @@ std::shared_ptr<const PickerContext> make_context(const Settings& settings) {
 
 NodeId backdrop_group(Ui& ui, const std::shared_ptr<const PickerContext>& context) {
   const NodeId scenes = ui.flow_pane({}, 10, 10);
+  std::vector<std::pair<std::string, NodeId>> thumbs;
   for (const SceneEntry& scene : SCENES) {
     const NodeId view = ui.image_view(std::nullopt);
     ui.set_fit_width(view, kThumbWidth);
     ui.set_fit_height(view, kThumbHeight);
     ui.set_smooth(view, true);
-    scene_thumb(ui, scene.id, view);
+    thumbs.emplace_back(std::string(scene.id), view);
     ui.insert_child(scenes, Ui::kEnd, scene_tile(ui, context, scene.id, scene.name, view));
   }
+  scene_thumbs(ui, std::move(thumbs));
   const NodeId custom = ui.stack_pane({icon(ui, "image", "#E4E4E8", 20, 1.9)});
   ui.add_class(custom, "bg-tile-custom");
   // The player's own picture the backdrop shows: the tile shows it in the

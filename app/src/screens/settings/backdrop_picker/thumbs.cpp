@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/gfx/surface.hpp"
@@ -10,6 +11,7 @@
 #include "dori/launcher/screens/kit/own_picture.hpp"
 #include "dori/launcher/screens/settings/backdrop_picker/custom_picture.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/glass/pixel_scenes.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -29,19 +31,41 @@ static_assert(kThumbWidth * kStep == scenes::kSceneWidth && kThumbHeight * kStep
 
 }  // namespace
 
-void scene_thumb(Ui& ui, std::string_view id, NodeId view) {
-  if (const auto cached = THUMBS.find(std::string(id)); cached != THUMBS.end()) {
-    ui.set_image(view, cached->second);
-    return;
+void scene_thumbs(Ui& ui, std::vector<std::pair<std::string, NodeId>> wanted) {
+  std::vector<std::pair<std::string, NodeId>> missing;
+  for (auto& [id, view] : wanted) {
+    if (const auto cached = THUMBS.find(id); cached != THUMBS.end()) {
+      ui.set_image(view, cached->second);
+    } else {
+      missing.emplace_back(std::move(id), view);
+    }
   }
-  std::string scene(id);
+  if (missing.empty()) return;
   if (app::app()->scripted()) {
-    store_thumb(scene, view, ui, thumb_pixels(scene));
+    for (const auto& [id, view] : missing) store_thumb(id, view, ui, thumb_pixels(id));
     return;
   }
-  widgets::background(
-      ui, [scene] { return thumb_pixels(scene); },
-      [scene, view](Ui& u, const std::vector<std::uint32_t>& pixels) { store_thumb(scene, view, u, pixels); });
+  // One task paints them in turn, started once the frame that shows the
+  // card is on screen: a new thread started in the frame that opens the
+  // page takes a core from it.
+  dori_ui::anim::after_painted(ui, [missing = std::move(missing)](Ui& u) {
+    std::vector<std::string> ids;
+    ids.reserve(missing.size());
+    for (const auto& each : missing) ids.push_back(each.first);
+    widgets::background(
+        u,
+        [ids = std::move(ids)] {
+          std::vector<std::vector<std::uint32_t>> thumbs;
+          thumbs.reserve(ids.size());
+          for (const std::string& id : ids) thumbs.push_back(thumb_pixels(id));
+          return thumbs;
+        },
+        [missing](Ui& done, const std::vector<std::vector<std::uint32_t>>& thumbs) {
+          for (std::size_t i = 0; i < missing.size() && i < thumbs.size(); ++i) {
+            store_thumb(missing[i].first, missing[i].second, done, thumbs[i]);
+          }
+        });
+  });
 }
 
 // Only the thumbnail's samples of the scene are painted.

@@ -1,7 +1,7 @@
 #pragma once
-// The scene tiles' small pictures: each scene painted at full size by the
-// backdrop's own painter on a background task and kept as every 8th pixel
-// of every 8th row, cached on the UI thread for the rest of the run; and
+// The scene tiles' small pictures: each scene painted by the backdrop's own
+// painter at every 8th pixel of every 8th row, the missing ones in turn on
+// one background task, cached on the UI thread for the rest of the run; and
 // the Custom tile's picture, the player's own, read and shrunk on a worker.
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dori/ui/image.hpp"
@@ -28,9 +29,11 @@ inline constexpr std::uint32_t kThumbHeight = 100;
 // the catalogue are put in: at most 8 x 64,000 bytes.
 extern thread_local std::unordered_map<std::string, dori_ui::image::Image> THUMBS;
 
-// Gives the image view the scene's thumbnail: the cached one at once, else
-// once painted (at once and on the UI thread in the scripted smoke test).
-void scene_thumb(dori_ui::ui::Ui& ui, std::string_view id, dori_ui::node::NodeId view);
+// Gives each image view its scene's thumbnail (scene id, view): the cached
+// ones at once, the others once one background task has painted them all in
+// turn, started after the frame that shows the views (at once and on the UI
+// thread in the scripted smoke test).
+void scene_thumbs(dori_ui::ui::Ui& ui, std::vector<std::pair<std::string, dori_ui::node::NodeId>> wanted);
 // The 160 x 100 thumbnail pixels of the scene. Any thread.
 std::vector<std::uint32_t> thumb_pixels(std::string_view id);
 // The player's own background picture (backgrounds/home.*) as a thumbnail
