@@ -289,7 +289,8 @@ bool Arcade::draw_straight(dori_canvas::gfx::Canvas& target) {
     const std::array<dori_canvas::gfx::Rect, 4> edges = {
         {{0, 0, w, e}, {0, h - e, w, h}, {0, e, e, h - e}, {w - e, e, w, h - e}}};
     const int saved = kept->save();
-    kept->clip_boxes(edges);
+    // A canvas narrower than both edges keeps all of it.
+    if (w > 2 * e && h > 2 * e) kept->clip_boxes(edges);
     over->draw_onto(*kept, 0, 0);
     kept->restore_to_count(saved);
   }

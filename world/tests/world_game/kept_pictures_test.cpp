@@ -3,8 +3,9 @@
 // something, the vignette's alpha, the light shafts' shapes, the parts of
 // the darkness that are not clear, the display's round boxes' shapes): each
 // frame comes out pixel for pixel as drawn afresh while the camera, the
-// time, the blocks and the canvas move; and the terrain's noise is worked
-// out once a column.
+// time, the blocks and the canvas move; the frames the launcher's card
+// draws straight onto the window come out as painted from the canvas; and
+// the terrain's noise is worked out once a column.
 
 #include <gtest/gtest.h>
 
@@ -292,7 +293,7 @@ TEST(KeptPictures, FramesDrawnStraightOntoTheWindowComeOutAsPaintedFromTheCanvas
     double height;
     double x;
     double y;
-  } places[] = {{1534, 938, 1, 1}, {640, 360, 0, 0}, {640, 360, 3, 2}};
+  } places[] = {{1534, 938, 1, 1}, {640, 360, 0, 0}, {640, 360, 3, 2}, {30, 24, 2, 1}};  // the last narrower than two edges
   for (const auto& place : places) {
     arcade::Arcade straight{"/nonexistent", 0xFF121015, 0xFFD7262D, true};
     arcade::Arcade painted{"/nonexistent", 0xFF121015, 0xFFD7262D, true};
