@@ -410,6 +410,10 @@ void Canvas::update_clip_bounds() {
 
 Rect Canvas::device_clip_bounds() const { return ready() ? clip_bounds_ : Rect{}; }
 
+bool Canvas::draws_straight() const {
+  return std::all_of(frames_.begin(), frames_.end(), [](const Frame& f) { return f.kind == FrameKind::Save; });
+}
+
 Rect target_bounds(const Canvas& canvas) {
   cairo_t* cr = canvas.native();
   if (!cr) return {};
@@ -422,12 +426,16 @@ Rect target_bounds(const Canvas& canvas) {
   return {x1, y1, x2, y2};
 }
 
-Image copy_of_surface(const Canvas& canvas, const Rect& box) {
+namespace {
+
+// The canvas's own ARGB32 surface in memory, when the box (whole device
+// pixels) lies inside it; null otherwise.
+cairo_surface_t* raster_holding(const Canvas& canvas, const Rect& box) {
   cairo_t* cr = canvas.native();
   cairo_surface_t* target = cr ? cairo_get_target(cr) : nullptr;
   if (!target || cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32) {
-    return {};
+    return nullptr;
   }
   double ox = 0;
   double oy = 0;
@@ -437,8 +445,16 @@ Image copy_of_surface(const Canvas& canvas, const Rect& box) {
   if (ox != 0 || oy != 0 || !(box.left >= 0 && box.top >= 0 && box.right <= width && box.bottom <= height) ||
       box.left != std::floor(box.left) || box.top != std::floor(box.top) || box.right != std::floor(box.right) ||
       box.bottom != std::floor(box.bottom)) {
-    return {};
+    return nullptr;
   }
+  return target;
+}
+
+}  // namespace
+
+Image copy_of_surface(const Canvas& canvas, const Rect& box) {
+  cairo_surface_t* target = raster_holding(canvas, box);
+  if (!target) return {};
   const int left = static_cast<int>(box.left);
   const int top = static_cast<int>(box.top);
   Image out = Image::create(static_cast<int>(box.right) - left, static_cast<int>(box.bottom) - top);
@@ -455,6 +471,43 @@ Image copy_of_surface(const Canvas& canvas, const Rect& box) {
   }
   out.mark_dirty();
   return out;
+}
+
+std::unique_ptr<Surface> surface_within(Canvas& canvas, const Rect& box) {
+  cairo_t* cr = canvas.native();
+  cairo_surface_t* target = canvas.draws_straight() && !box.empty() ? raster_holding(canvas, box) : nullptr;
+  if (!target || cairo_get_group_target(cr) != target) return nullptr;
+  // The clip lets every pixel of the box through when one of its boxes
+  // holds it (Cairo lists a clip of whole pixels as boxes).
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+  cairo_restore(cr);
+  bool held = false;
+  for (int i = 0; list->status == CAIRO_STATUS_SUCCESS && !held && i < list->num_rectangles; ++i) {
+    const cairo_rectangle_t& r = list->rectangles[i];
+    held = r.x <= box.left && r.y <= box.top && r.x + r.width >= box.right && r.y + r.height >= box.bottom;
+  }
+  cairo_rectangle_list_destroy(list);
+  if (!held) return nullptr;
+  cairo_surface_flush(target);
+  unsigned char* data = cairo_image_surface_get_data(target);
+  if (!data) return nullptr;
+  const int stride = cairo_image_surface_get_stride(target);
+  const int left = static_cast<int>(box.left);
+  const int top = static_cast<int>(box.top);
+  const int width = static_cast<int>(box.right) - left;
+  const int height = static_cast<int>(box.bottom) - top;
+  std::unique_ptr<Surface> over =
+      Surface::over(data + static_cast<std::ptrdiff_t>(top) * stride + static_cast<std::ptrdiff_t>(left) * 4, width,
+                    height, stride);
+  if (!over) return nullptr;
+  cairo_surface_reference(target);
+  over->when_ended([target, left, top, width, height] {
+    cairo_surface_mark_dirty_rectangle(target, left, top, width, height);
+    cairo_surface_destroy(target);
+  });
+  return over;
 }
 
 bool clip_on_whole_pixels(const Canvas& canvas) {

@@ -32,7 +32,13 @@ Surface::Surface(Image image) : image_(std::move(image)) {
   canvas_ = std::make_unique<Canvas>(cr.get());
 }
 
-Surface::~Surface() = default;
+Surface::~Surface() {
+  if (!ended_) return;
+  canvas_.reset();
+  cairo_surface_flush(image_.surface());
+  image_ = {};
+  ended_();
+}
 
 Image Surface::snapshot() {
   if (!snapshot_ || snapshot_generation_ != canvas_->generation()) {

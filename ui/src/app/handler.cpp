@@ -36,6 +36,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/file_drag.hpp"
 #include "dori/ui/event/routing.hpp"
+#include "dori/ui/paint/step_work.hpp"
 #include "dori/ui/perf.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
 #include "dori/ui/scene3d/view.hpp"
@@ -534,6 +535,7 @@ void AppHandler::paint(NativeWindow& w) {
   const bool gl_window = gl_ && !software_ && gl_->make_current(w.window.get());
   if (gl_window) scene3d::gpu::draw_subscene(ui_);
   std::optional<std::chrono::microseconds> painting;
+  (void)paint::take_step_work();
   if ((rec.open && rec.needs_repaint) || rec.full_repaint) {
     ui_.forget_window_repaint(w.index);
     const auto start = tracing ? dori::clock::steady_now() : Instant{};
@@ -563,8 +565,10 @@ void AppHandler::paint(NativeWindow& w) {
   }
   if (w.icon_due) set_window_icon(w.window.get(), *std::exchange(w.icon_due, nullptr));
   // Counted from every paint, also one that changed no pixel: the next
-  // comes 16 ms later at the soonest.
-  if (w.paced) w.last_present = dori::clock::steady_now();
+  // comes 16 ms later at the soonest; a step's work done in the paint is
+  // counted as the step's.
+  const std::chrono::nanoseconds step_work = paint::take_step_work();
+  if (w.paced) w.last_present = dori::clock::steady_now() - step_work;
 }
 
 void AppHandler::open_missing_windows() {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "dori/canvas/gfx/surface.hpp"
+#include "dori/canvas/gfx/target.hpp"
 #include "dori/clock.hpp"
 #include "dori/splitmix64.hpp"
 #include "dori/world/arcade/ui/overlay.hpp"
@@ -127,6 +129,8 @@ void Arcade::resize(double w, double h) {
   canvas.resize(cw, ch);
   redraw_ = true;
   drawn_whole_ = false;
+  canvas_behind_ = false;
+  frame_due_ = false;
   covers = false;
   if (open && !animating) frame();
 }
@@ -204,6 +208,8 @@ void Arcade::deactivate() {
 void Arcade::clear_canvas() {
   drawn_whole_ = false;
   covers = false;
+  canvas_behind_ = false;
+  frame_due_ = false;
   if (ctx::Canvas* target = canvas.canvas()) ctx::Context::clear_rect(*target, 0, 0, canvas.width(), canvas.height());
 }
 
@@ -246,11 +252,50 @@ void Arcade::stop() {
   world_game::draw::clear_caches();
   shared.skin.reset();
   canvas.resize(0, 0);
+  canvas_behind_ = false;
+  frame_due_ = false;
   drop_kept_pictures();
 }
 
 void Arcade::paint(dori_canvas::gfx::Canvas& target) {
-  if (!stopped) canvas.draw_onto(target, 0, 0);
+  if (stopped) return;
+  if (std::exchange(frame_due_, false)) {
+    if (draw_straight(target)) return;
+    draw_into_canvas(false);
+  } else if (canvas_behind_) {
+    // Painted again with no new frame (something else over the window
+    // changed): the canvas gets the picture of now, unshaken.
+    draw_into_canvas(false);
+  }
+  canvas.draw_onto(target, 0, 0);
+}
+
+bool Arcade::draw_straight(dori_canvas::gfx::Canvas& target) {
+  const dori_canvas::gfx::Matrix& m = target.total_matrix();
+  const double w = canvas.width();
+  const double h = canvas.height();
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0)) {
+    return false;
+  }
+  std::unique_ptr<dori_canvas::gfx::Surface> over =
+      dori_canvas::gfx::surface_within(target, dori_canvas::gfx::Rect{m.x0, m.y0, m.x0 + w, m.y0 + h});
+  if (!over) return false;
+  draw_frame(&over->canvas(), false);
+  ++frames_drawn_straight;
+  // The canvas keeps the frame's edges: all that a shaken frame after it
+  // shows of it.
+  if (ctx::Canvas* kept = canvas.canvas()) {
+    const double e = kKeptEdge;
+    const std::array<dori_canvas::gfx::Rect, 4> edges = {
+        {{0, 0, w, e}, {0, h - e, w, h}, {0, e, e, h - e}, {w - e, e, w, h - e}}};
+    const int saved = kept->save();
+    // A canvas narrower than both edges keeps all of it.
+    if (w > 2 * e && h > 2 * e) kept->clip_boxes(edges);
+    over->draw_onto(*kept, 0, 0);
+    kept->restore_to_count(saved);
+  }
+  canvas_behind_ = true;
+  return true;
 }
 
 void Arcade::set_skin(shared::SpriteSet skin) {
@@ -342,6 +387,9 @@ bool Arcade::still() const {
 }
 
 void Arcade::step(std::uint64_t now) {
+  // A frame left to a paint that never came is drawn before the game moves
+  // on: a shaken frame after it shows its edges.
+  if (animating && std::exchange(frame_due_, false)) draw_into_canvas(false);
   ui.now = now;
   changed = false;
   if (!animating) return;
@@ -371,7 +419,15 @@ void Arcade::step(std::uint64_t now) {
   // A game that waited under the menu, with nothing else moving, shows the
   // picture drawn last: it is not drawn again.
   const bool draw = game_step == GameStep::Ran || redraw_ || effects_shown_ || effects_showing();
-  if (draw) frame();
+  if (draw && draws_when_painted && !(shared.shake > 0) && !frame_hidden() && canvas.canvas() &&
+      canvas.width() >= 2 && canvas.height() >= 2) {
+    // Unshaken over the whole canvas: drawn when the card paints.
+    begin_frame();
+    frame_due_ = true;
+    open_requested_panels();
+  } else if (draw) {
+    frame();
+  }
   const bool overlay = ui::overlay_moving(ui);
   changed = draw || overlay || overlay_moved_;
   overlay_moved_ = overlay;
@@ -465,66 +521,77 @@ void Arcade::draw_vignette(ctx::Canvas& target, const ctx::State& state, double 
   target.draw_image(picture, 0, 0, dori_canvas::gfx::Sampling::Nearest, dori_canvas::gfx::Paint{});
 }
 
-void Arcade::frame() {
-  const double w = canvas.width();
-  const double h = canvas.height();
-  if (w < 2 || h < 2 || stopped) return;
+bool Arcade::frame_hidden() const {
+  return !open || (shared.progress >= 0 && shared.progress < 1 && shared.reveal) || (shared.progress >= 1 && closing);
+}
+
+void Arcade::begin_frame() {
   redraw_ = false;
   effects_shown_ = effects_showing();
   ++frames_drawn;
-  {
-    Borrowed taken(canvas);
-    ctx::Context& c = *taken;
-    if (ctx::Canvas* target = c.canvas()) {
-      c.save(*target);
-      if (shared.shake > 0) {
-        const double dx = (shared.rng.next_double() - 0.5) * shared.shake;
-        const double dy = (shared.rng.next_double() - 0.5) * shared.shake;
-        target->translate(dx, dy);
-      }
-      const bool hidden = !open || (shared.progress >= 0 && shared.progress < 1 && shared.reveal) ||
-                          (shared.progress >= 1 && closing);
-      if (hidden) {
-        ctx::Context::clear_rect(*target, -20, -20, w + 40, h + 40);
-        drawn_whole_ = false;
-      } else if (open) {
-        // Every game draws its opaque backdrop over the whole canvas first;
-        // shaken, it leaves the edges of the frame before.
-        drawn_whole_ = drawn_whole_ || !(shared.shake > 0);
-      }
-      covers = open && !hidden && drawn_whole_;
-      if (!open) {
-        c.restore(*target);
-      } else {
-        if (!hidden) {
-          if (game == kSnake) {
-            snake.draw(shared, *target, c.state, w, h, clock);
-          } else if (game == kBlocks) {
-            blocks.draw(shared, *target, c.state, w, h, clock);
-          } else {
-            world.render(shared, *target, c.state, w, h, clock);
-          }
-        }
-        for (const shared::Particle& p : shared.particles) {
-          if (!(p.size > 0)) continue;
-          c.state.global_alpha = std::clamp(p.life / 0.3, 0.0, 1.0);
-          c.state.fill = p.colour;
-          ctx::Context::fill_rect(*target, c.state, shared::round_half_up(p.x), shared::round_half_up(p.y), p.size,
-                                  p.size);
-        }
-        c.restore(*target);
-        c.state.global_alpha = 1;
-        if (shared.flash > 0 && shared.flash_color) {
-          c.state.fill = shared.flash_color->derive_color(1, 1, std::min(shared.flash, 1.0));
-          ctx::Context::fill_rect(*target, c.state, 0, 0, w, h);
-        }
-        draw_vignette(*target, c.state, w, h);
-        if (shared.progress >= 0) draw_squares(*target, c.state, w, h);
-        if (shared.progress >= 0 && !closing) draw_title(*target, c.state, w, h);
-      }
+  const bool hidden = frame_hidden();
+  // Every game draws its opaque backdrop over the whole canvas first;
+  // shaken, it leaves the edges of the frame before.
+  drawn_whole_ = !hidden && (drawn_whole_ || !(shared.shake > 0));
+  covers = open && !hidden && drawn_whole_;
+}
+
+void Arcade::frame() {
+  if (canvas.width() < 2 || canvas.height() < 2 || stopped || !canvas.canvas()) return;
+  begin_frame();
+  draw_into_canvas(true);
+  open_requested_panels();
+}
+
+void Arcade::draw_into_canvas(bool shake) {
+  draw_frame(nullptr, shake);
+  // Drawn over all of it (a shaken frame over all but the edges it keeps).
+  if (open) canvas_behind_ = false;
+}
+
+void Arcade::draw_frame(ctx::Canvas* onto, bool shake) {
+  const double w = canvas.width();
+  const double h = canvas.height();
+  Borrowed taken(canvas);
+  ctx::Context& c = *taken;
+  ctx::Canvas* target = onto != nullptr ? onto : c.canvas();
+  if (target == nullptr) return;
+  c.save(*target);
+  if (shake && shared.shake > 0) {
+    const double dx = (shared.rng.next_double() - 0.5) * shared.shake;
+    const double dy = (shared.rng.next_double() - 0.5) * shared.shake;
+    target->translate(dx, dy);
+  }
+  const bool hidden = frame_hidden();
+  if (hidden) ctx::Context::clear_rect(*target, -20, -20, w + 40, h + 40);
+  if (!open) {
+    c.restore(*target);
+    return;
+  }
+  if (!hidden) {
+    if (game == kSnake) {
+      snake.draw(shared, *target, c.state, w, h, clock);
+    } else if (game == kBlocks) {
+      blocks.draw(shared, *target, c.state, w, h, clock);
+    } else {
+      world.render(shared, *target, c.state, w, h, clock);
     }
   }
-  open_requested_panels();
+  for (const shared::Particle& p : shared.particles) {
+    if (!(p.size > 0)) continue;
+    c.state.global_alpha = std::clamp(p.life / 0.3, 0.0, 1.0);
+    c.state.fill = p.colour;
+    ctx::Context::fill_rect(*target, c.state, shared::round_half_up(p.x), shared::round_half_up(p.y), p.size, p.size);
+  }
+  c.restore(*target);
+  c.state.global_alpha = 1;
+  if (shared.flash > 0 && shared.flash_color) {
+    c.state.fill = shared.flash_color->derive_color(1, 1, std::min(shared.flash, 1.0));
+    ctx::Context::fill_rect(*target, c.state, 0, 0, w, h);
+  }
+  draw_vignette(*target, c.state, w, h);
+  if (shared.progress >= 0) draw_squares(*target, c.state, w, h);
+  if (shared.progress >= 0 && !closing) draw_title(*target, c.state, w, h);
 }
 
 }  // namespace dori_world::arcade

@@ -3,11 +3,13 @@
 // something, the vignette's alpha, the light shafts' shapes, the parts of
 // the darkness that are not clear, the display's round boxes' shapes): each
 // frame comes out pixel for pixel as drawn afresh while the camera, the
-// time, the blocks and the canvas move; and the terrain's noise is worked
-// out once a column.
+// time, the blocks and the canvas move; the frames the launcher's card
+// draws straight onto the window come out as painted from the canvas; and
+// the terrain's noise is worked out once a column.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "canvas_support.hpp"
 #include "world_game/cave_spot.hpp"
+#include "dori/canvas/gfx/surface.hpp"
 #include "dori/world/arcade/arcade.hpp"
 #include "dori/world/items/table.hpp"
 #include "dori/world/shared/backdrop.hpp"
@@ -271,6 +274,89 @@ TEST(KeptPictures, TheArcadeFrameWithItsVignetteComesOutAsDrawnAfresh) {
       EXPECT_GT(area, 0) << game << " at " << width;
       EXPECT_LT(area, 0.8 * width * height) << game << " at " << width;
     }
+  }
+}
+
+// The launcher's card leaves a step's unshaken frame to its paint, which
+// draws it straight onto the window's own pixels where they take it. Each
+// window frame comes out as the frame drawn into the canvas and painted
+// from it, wherever whole pixels put the card: through the opening squares,
+// while the player walks, in shaken frames after straight ones (the canvas
+// keeps their edges), in a paint with no new frame, after a step that was
+// never painted, and where the window does not take it (a clip that cuts
+// the card, a layer).
+TEST(KeptPictures, FramesDrawnStraightOntoTheWindowComeOutAsPaintedFromTheCanvas) {
+  KeepSwitch restore;
+  testing::register_arcade_fonts();
+  const struct {
+    double width;
+    double height;
+    double x;
+    double y;
+  } places[] = {{1534, 938, 1, 1}, {640, 360, 0, 0}, {640, 360, 3, 2}, {30, 24, 2, 1}};  // the last narrower than two edges
+  for (const auto& place : places) {
+    arcade::Arcade straight{"/nonexistent", 0xFF121015, 0xFFD7262D, true};
+    arcade::Arcade painted{"/nonexistent", 0xFF121015, 0xFFD7262D, true};
+    straight.draws_when_painted = true;
+    painted.shared.rng = straight.shared.rng;
+    const auto windows = std::array{
+        dori_canvas::gfx::Surface::make(static_cast<int>(place.width) + 4, static_cast<int>(place.height) + 4),
+        dori_canvas::gfx::Surface::make(static_cast<int>(place.width) + 4, static_cast<int>(place.height) + 4)};
+    ASSERT_TRUE(windows[0] && windows[1]);
+    const std::array<arcade::Arcade*, 2> both = {&straight, &painted};
+    for (arcade::Arcade* a : both) {
+      a->world.reset(12345);
+      a->resize(place.width, place.height);
+      a->show();
+      a->world.key_right = true;
+    }
+    // Twins: the same draws of chance.
+    painted.world.rng = straight.world.rng;
+    straight.world.ensure_sim(straight.world.level);
+    painted.world.sims = straight.world.sims;
+    // 0: over the whole card; 1: a clip that cuts it; 2: in a layer.
+    const auto paint = [&](int how) {
+      for (std::size_t k = 0; k < 2; ++k) {
+        dori_canvas::gfx::Canvas& c = windows[k]->canvas();
+        const int saved = c.save();
+        c.translate(place.x, place.y);
+        if (how == 1) c.clip_rect({0, 0, place.width - 10, place.height});
+        if (how == 2) c.save_layer({});
+        both[k]->paint(c);
+        c.restore_to_count(saved);
+      }
+    };
+    const auto differ = [&] {
+      const std::vector<std::uint32_t> a = windows[0]->read_pixels();
+      const std::vector<std::uint32_t> b = windows[1]->read_pixels();
+      std::size_t n = 0;
+      for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i] ? 1 : 0;
+      return n;
+    };
+    std::uint64_t now = 1'000'000'000;
+    for (int i = 0; i < 44; ++i) {
+      now += 50'000'000;
+      if (i == 30 || i == 36) {
+        for (arcade::Arcade* a : both) a->shared.shake = i == 30 ? 18 : 6;
+      }
+      // The landing's dust (steps 20 to 24) is thrown with the process's
+      // own chance, not the twins': it is let settle and gone.
+      if (i == 25) {
+        for (arcade::Arcade* a : both) a->shared.particles.clear();
+      }
+      for (arcade::Arcade* a : both) a->step(now);
+      if (i == 27 || i == 35) continue;  // a step never painted
+      paint(i == 40 ? 1 : i == 41 ? 2 : 0);
+      if (i >= 20 && i <= 24) continue;
+      EXPECT_EQ(differ(), 0u) << place.width << " at " << place.x << ", " << place.y << ", step " << i;
+      if (i == 25) {
+        paint(0);
+        EXPECT_EQ(differ(), 0u) << place.width << ": painted again with no new frame";
+      }
+    }
+    EXPECT_EQ(straight.frames_drawn, painted.frames_drawn);
+    EXPECT_GT(straight.frames_drawn_straight, 20u) << place.width << " at " << place.x << ", " << place.y;
+    EXPECT_EQ(painted.frames_drawn_straight, 0u);
   }
 }
 

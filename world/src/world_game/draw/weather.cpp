@@ -3,6 +3,7 @@
 // view in the dungeons, the caves and over the surface's horizon.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "dori/java_cast.hpp"
@@ -53,19 +54,29 @@ void draw_mote(const WorldGame& world, Canvas& canvas, State& state, const Ambie
   fill_box(canvas, state, c.derive_color(0.6, 1.4, v * g), px, py, s, s);
 }
 
-std::shared_ptr<const dori_canvas::image::Image> paint_mist(std::uint32_t key) {
-  std::vector<std::uint32_t> px(256 * 64);
-  for (int j = 0; j < 64; ++j) {
-    const double fade = std::sin(kPi * j / 63);
-    for (int i = 0; i < 256; ++i) {
-      const double u = 2 * kPi * i / 256;
-      const double a = (0.22 * std::sin(2 * u + 0.13 * j) + 0.5 + 0.18 * std::sin(5 * u + 0.31 * j) +
-                        0.1 * std::sin(11 * u - 0.2 * j)) *
-                       fade * fade * 255;
-      const auto alpha = static_cast<std::uint32_t>(std::clamp(a, 0.0, 255.0));
-      px[static_cast<std::size_t>(j * 256 + i)] = alpha << 24 | (key & 0xFFFFFF);
+// The band's alpha, the same in every colour: worked out once.
+const std::array<std::uint8_t, 256 * 64>& mist_alpha() {
+  static const std::array<std::uint8_t, 256 * 64> alpha = [] {
+    std::array<std::uint8_t, 256 * 64> a{};
+    for (int j = 0; j < 64; ++j) {
+      const double fade = std::sin(kPi * j / 63);
+      for (int i = 0; i < 256; ++i) {
+        const double u = 2 * kPi * i / 256;
+        const double v = (0.22 * std::sin(2 * u + 0.13 * j) + 0.5 + 0.18 * std::sin(5 * u + 0.31 * j) +
+                          0.1 * std::sin(11 * u - 0.2 * j)) *
+                         fade * fade * 255;
+        a[static_cast<std::size_t>(j * 256 + i)] = static_cast<std::uint8_t>(std::clamp(v, 0.0, 255.0));
+      }
     }
-  }
+    return a;
+  }();
+  return alpha;
+}
+
+std::shared_ptr<const dori_canvas::image::Image> paint_mist(std::uint32_t key) {
+  const std::array<std::uint8_t, 256 * 64>& alpha = mist_alpha();
+  std::vector<std::uint32_t> px(alpha.size());
+  for (std::size_t k = 0; k < alpha.size(); ++k) px[k] = std::uint32_t{alpha[k]} << 24 | (key & 0xFFFFFF);
   return std::make_shared<const dori_canvas::image::Image>(dori_canvas::image::Image::from_pixels(256, 64, std::move(px)));
 }
 

@@ -183,13 +183,24 @@ void size_changed(Ui& ui) {
   pump(ui);
 }
 
+void follow_arcade(Ui& ui, bool repaint);
+
+// After input: while a game plays, the step after it draws and paints
+// what the input changed, so the picture drawn last is not painted again
+// now (and its frame, drawn when painted, not drawn twice).
+void pump_after_input(Ui& ui) {
+  bool playing = false;
+  use_arcade([&](Arcade& a) { playing = a.state.playing; });
+  follow_arcade(ui, !playing);
+}
+
 void on_pointer(Ui& ui, InputEvent& event, int kind) {
   int button = 0;
   if (event.button == dori_ui::event::MouseButton::Primary) button = 1;
   if (event.button == dori_ui::event::MouseButton::Secondary) button = 2;
   use_arcade([&](Arcade& a) { a.on_pointer(event.x, event.y, kind, button); });
   event.consumed = true;
-  pump(ui);
+  pump_after_input(ui);
 }
 
 // Whether the arcade's picture is opaque over all of the canvas, on whole
@@ -352,7 +363,7 @@ NodeId build_nodes(Ui& ui) {
   ui.set_event_handler(root, EventType::Scroll, [](Ui& u, InputEvent& event) {
     use_arcade([&](Arcade& a) { a.on_wheel(event.x, event.y, event.delta_x, event.delta_y); });
     event.consumed = true;
-    pump(u);
+    pump_after_input(u);
   });
   dori_ui::anim::FrameTimer timer;
   timer.name = "dori_launcher::screens::home::arcade::frame";
@@ -460,7 +471,7 @@ bool on_key(Ui& ui, dori_ui::event::Key key, Phase phase, bool modifier) {
   bool used = false;
   const int code = phase == Phase::Pressed ? 0 : phase == Phase::Released ? 1 : 2;
   if (!use_arcade([&](Arcade& a) { used = a.on_key(arcade_key(key), code, modifier); })) return false;
-  pump(ui);
+  pump_after_input(ui);
   return used;
 }
 

@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "dori/canvas/font/font.hpp"
+#include "dori/clock.hpp"
 #include "dori/launcher/screens/home/arcade/audio_output.hpp"
 #include "dori/world/arcade/ui/overlay.hpp"
+#include "dori/ui/paint/step_work.hpp"
 #include "dori/ui/text/embedded_fonts.hpp"
 
 namespace dori_launcher::screens::home::arcade {
@@ -16,6 +18,9 @@ WorldArcade::WorldArcade(const ArcadeSetup& setup)
               setup.scripted),
       host_(setup.host) {
   arcade_.world.host = host_;
+  // The card paints after every step that drew: its frames are drawn then,
+  // straight onto the window where they can be.
+  arcade_.draws_when_painted = true;
   if (!setup.scripted) arcade_.shared.audio.set_output_starter(audio_output_starter());
   sync();
 }
@@ -29,6 +34,7 @@ void WorldArcade::sync() {
   // A still arcade (the pause menu over a waiting game) wants no frames
   // until the next call.
   state.ticking = a.animating && !a.still();
+  state.playing = a.animating && !a.paused();
   state.changed = a.changed;
   state.covers = a.covers;
   state.shown = a.open;
@@ -69,7 +75,11 @@ void WorldArcade::step(std::uint64_t now_ns) {
 }
 
 void WorldArcade::paint(dori_canvas::gfx::Canvas& canvas, double, double) {
+  // A frame the step left to the paint is the step's work.
+  const bool drawing = arcade_.frame_waiting();
+  const dori::clock::SteadyTime start = dori::clock::steady_now();
   arcade_.paint(canvas);
+  if (drawing) dori_ui::paint::add_step_work(dori::clock::steady_now() - start);
   if (!arcade_.stopped) dori_world::arcade::ui::draw(arcade_, canvas);
 }
 

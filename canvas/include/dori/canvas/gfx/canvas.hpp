@@ -85,6 +85,9 @@ class Canvas {
   bool quick_reject(const Rect& r) const;
   // Device box of the clip; empty when nothing can be drawn.
   Rect device_clip_bounds() const;
+  // True when no layer (nor warp, nor clip outside a shape) is open: what
+  // is drawn lands on the target's own pixels.
+  bool draws_straight() const;
 
   // Every pixel of the clip set to the colour.
   void clear(Rgba color);

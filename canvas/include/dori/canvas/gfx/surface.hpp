@@ -2,6 +2,7 @@
 // A raster surface in memory (ARGB32 premultiplied) with its canvas.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,8 @@ class Surface {
   void draw_onto(Canvas& target, double x, double y) const;
   // Ends the surface and hands over its pixels without a copy.
   static Image into_image(std::unique_ptr<Surface> surface);
+  // Called once the surface has ended and its drawing reached the pixels.
+  void when_ended(std::function<void()> ended) { ended_ = std::move(ended); }
 
  private:
   explicit Surface(Image image);
@@ -52,6 +55,7 @@ class Surface {
   std::unique_ptr<Canvas> canvas_;
   Image snapshot_;
   std::uint64_t snapshot_generation_ = 0;
+  std::function<void()> ended_;
 };
 
 }  // namespace dori_canvas::gfx

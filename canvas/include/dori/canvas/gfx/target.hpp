@@ -1,9 +1,12 @@
 #pragma once
 // What a canvas draws into now, for the few callers that must know.
 
+#include <memory>
+
 #include "dori/canvas/gfx/canvas.hpp"
 #include "dori/canvas/gfx/geometry.hpp"
 #include "dori/canvas/gfx/image.hpp"
+#include "dori/canvas/gfx/surface.hpp"
 
 namespace dori_canvas::gfx {
 
@@ -21,5 +24,13 @@ bool clip_on_whole_pixels(const Canvas& canvas);
 // pixels), whatever the clip and the layers open now; none when the box
 // does not lie inside it or its pixels are not kept in memory.
 Image copy_of_surface(const Canvas& canvas, const Rect& box);
+
+// A surface over the pixels of the device box (whole pixels) of the
+// surface the canvas draws straight onto: its own ARGB32 pixels in memory,
+// no layer open, a clip that lets all of the box through. What is drawn on
+// it lands on those pixels as it would on a picture of the box's size; the
+// target is told they changed when it ends, which must be before the
+// canvas draws again. None otherwise.
+std::unique_ptr<Surface> surface_within(Canvas& canvas, const Rect& box);
 
 }  // namespace dori_canvas::gfx

@@ -118,7 +118,13 @@ class Arcade {
   // The canvas is opaque over all of it: its last frame drew a game, on a
   // canvas drawn whole (unshaken) since it was last cleared or resized.
   bool covers = false;
-  std::uint64_t frames_drawn = 0;  // frames drawn into the canvas so far
+  std::uint64_t frames_drawn = 0;  // frames drawn so far
+  // A step's unshaken frame over the whole canvas is drawn when the card
+  // paints, straight onto the window's pixels where they take it (see
+  // paint): the launcher's card, which paints after every step that drew.
+  bool draws_when_painted = false;
+  // Frames drawn straight onto a target's pixels so far.
+  std::uint64_t frames_drawn_straight = 0;
 
   // The card's laid-out size: the canvas follows it in whole pixels.
   void resize(double w, double h);
@@ -133,8 +139,16 @@ class Arcade {
   // shake, flash, delayed save, party link or moving overlay; the frames
   // may stop until the next call.
   bool still() const;
-  // The canvas at (0, 0) of the card.
+  // The game waits under the pause menu (or a transition).
+  bool paused() const;
+  // The picture at (0, 0) of the card: the canvas, or the frame a step
+  // left to the paint. That frame is drawn straight onto the target's own
+  // pixels when the target takes them (on whole pixels, no layer, the clip
+  // holding the whole box), as it would come out in the canvas; the canvas
+  // then keeps its edges, all a shaken frame shows of the frame before.
   void paint(dori_canvas::gfx::Canvas& target);
+  // A step left its frame to the next paint.
+  bool frame_waiting() const { return frame_due_; }
   void set_skin(shared::SpriteSet skin);
   // Leaves with the closing transition.
   void deactivate();
@@ -144,6 +158,10 @@ class Arcade {
   void stop();
   // Draws one frame into the canvas.
   void frame();
+  // How far from each side the canvas keeps the frames drawn straight onto
+  // the window: more than a shaken frame shifts the game by (half the
+  // strongest shake, and the pixel its edge covers in part).
+  static constexpr int kKeptEdge = 16;
   // Writes arcade.json: what it writes is copied here, its text made and
   // written off the UI thread. Nothing after `stop`, when quiet or when the
   // file could be neither read nor moved aside; one asked for before the
@@ -211,14 +229,25 @@ class Arcade {
   // A frame shows more than the game: a transition, particles, shake or a
   // flash.
   bool effects_showing() const;
-  // The game waits under the pause menu.
-  bool paused() const;
   // A party plays in the world game: its link runs and it hosts at least
   // one member, or it is a guest in the party's world.
   bool coop_live() const;
   void draw_squares(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w, double h) const;
   void draw_title(dori_canvas::gfx::Canvas& canvas, dori_canvas::context::State& state, double w, double h) const;
   void clear_canvas();
+  // Whether a frame now shows no game: closed, or behind the transition's
+  // squares.
+  bool frame_hidden() const;
+  // A frame's counts and flags, as it is drawn (now or at the paint).
+  void begin_frame();
+  // The frame's pixels onto `onto` (the canvas when null) through the
+  // canvas's state; `shake` false draws it unshaken whatever the shake.
+  void draw_frame(dori_canvas::gfx::Canvas* onto, bool shake);
+  // The frame into the canvas.
+  void draw_into_canvas(bool shake);
+  // The frame a step left to the paint, straight onto the target's pixels;
+  // false when they do not take it.
+  bool draw_straight(dori_canvas::gfx::Canvas& target);
   gson::Checked<bool> apply_save(LoadedSave save);
   void click(const ui::Element& element);
   void new_round();
@@ -252,6 +281,11 @@ class Arcade {
   // A game was drawn over the whole canvas, unshaken, since it was last
   // cleared or resized.
   bool drawn_whole_ = false;
+  // A step left its frame to the paint.
+  bool frame_due_ = false;
+  // The last frame was drawn straight onto a target: the canvas holds it
+  // only within kKeptEdge of its sides.
+  bool canvas_behind_ = false;
   dori_canvas::gfx::Image vignette_;
   // The vignette's alpha, black drawn through it: a byte a pixel read
   // rather than a word.

@@ -86,6 +86,7 @@ struct ArcadeState {
   bool loaded = false;    // the save was looked for: saving is allowed
   bool expanded = false;  // the card covers the window
   bool ticking = false;   // wants frame calls
+  bool playing = false;   // a game runs: every frame call draws a frame
   bool changed = true;    // the last frame call changed what paint shows
   bool covers = false;    // the canvas is opaque over all of it
   bool shown = false;     // on screen
