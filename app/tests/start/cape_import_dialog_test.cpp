@@ -230,7 +230,16 @@ TEST(CloakImportDialog, ALockerShownAgainMeanwhileStillGetsMyUploads) {
   w.shell.app->reload_page(w.ui());  // e.g. a cosmetics change from another program
   ASSERT_FALSE(w.ui().live(w.page)) << "the dialog's page is gone";
   cape_import::add_to_cloaks(d.state, w.ui(), dori_ui::dialog::DialogButton{cape_import::kAdd, 'O'});
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shows("My Uploads  1"); }))
+  // The page read again for the reload may show the new count first, on
+  // its own tab: what is waited for is My Uploads chosen.
+  const auto chosen = [&] {
+    std::vector<std::string> out;
+    for (const NodeId tab : w.ui().lookup_all(w.shell.handles.window_root, ".segmented-button-active")) {
+      out.push_back(w.ui().text(tab));
+    }
+    return out;
+  };
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return chosen() == std::vector<std::string>{"My Uploads  1"}; }))
       << "the Locker shown now switches to My Uploads";
   EXPECT_EQ(locker::state()->cloak_tab, 1u);
 }
