@@ -133,8 +133,8 @@ struct Shares {
   // threads take is what a real graphics card would do instead.
   std::map<std::string, double> others;
   // The render worker's and its live band threads' minor page faults and
-  // context switches.
-  long worker_faults = 0, worker_switches = 0;
+  // context switches; the UI thread's page faults.
+  long worker_faults = 0, worker_switches = 0, ui_faults = 0;
 };
 
 // A thread's name without the number that tells its copies apart.
@@ -163,6 +163,7 @@ Shares shares(const Ticks& before, const Ticks& after, double seconds) {
     }
     if (tid == ui_thread) {
       s.ui += share(spent);
+      s.ui_faults += named.second.faults - earlier.faults;
     } else if (named.first == "dori-3d") {
       s.worker += share(spent);
     } else if (named.first == "dori-3d-band") {
@@ -305,6 +306,7 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl, bool 
       state.counters["worker_faults_a_frame"] = static_cast<double>(span.worker_faults) / static_cast<double>(sent);
       state.counters["worker_switches_a_frame"] =
           static_cast<double>(span.worker_switches) / static_cast<double>(sent);
+      state.counters["ui_faults_a_frame"] = static_cast<double>(span.ui_faults) / static_cast<double>(sent);
     }
     if (!trace.empty()) {
       state.counters["frames_prepared"] = frames.prepared;
@@ -328,10 +330,11 @@ void figure_cpu(benchmark::State& state, const std::string& page, bool gl, bool 
     if (sent > 0) {
       const auto frames_sent = static_cast<double>(sent);
       std::printf("  worker and band threads a frame: %.2f ms of processor time, %.1f page faults, %.1f context "
-                  "switches\n",
+                  "switches; the UI thread %.2f ms, %.1f page faults\n",
                   (span.worker + span.ended) * kSpan * 1000 / frames_sent,
                   static_cast<double>(span.worker_faults) / frames_sent,
-                  static_cast<double>(span.worker_switches) / frames_sent);
+                  static_cast<double>(span.worker_switches) / frames_sent, span.ui * kSpan * 1000 / frames_sent,
+                  static_cast<double>(span.ui_faults) / frames_sent);
     }
     std::string others;
     for (const auto& [name, part] : span.others) {

@@ -5,7 +5,11 @@
 // preparation (both on the render worker); reading back an empty
 // 600 x 800 frame against a plain repaint of a 600 x 800 window; a shield
 // viewer's frame against a plain repaint of its window; and the GL objects
-// held 3 s after the last GPU frame, once the next paint has run.
+// held 3 s after the last GPU frame, once the next paint has run; the idle
+// figure at Home's 460 x 500 posed by OpenGL, with the built-in skin and
+// the layered one (its processor time is the calling thread's: what Mesa
+// does there, the draws' vertex work, set-up and binning, the resolve and
+// the read back, with ours; llvmpipe's own threads are not counted).
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +23,9 @@
 #include "dori/ui/scene3d/view.hpp"
 #include "dori/ui/scene3d/worker.hpp"
 #include "dori/ui/shield3d/shield.hpp"
+#include "dori/ui/skin3d/idle_viewer.hpp"
 #include "dori/ui/skin3d/model.hpp"
+#include "figure_skins.hpp"
 #include "gl_window.hpp"
 #include "ratio_reporter.hpp"
 #include "scene3d_stage.hpp"
@@ -82,6 +88,31 @@ void BM_PlainRepaint600x800(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(window.repaint());
 }
 BENCHMARK(BM_PlainRepaint600x800)->Unit(benchmark::kMicrosecond);
+
+// The idle figure's first pose at Home, its meshes posed by OpenGL, frame
+// after frame: after the first, no mesh is uploaded again.
+void posed_figure(benchmark::State& state, bool layered) {
+  if (!gpu_ready(state)) return;
+  const auto model = dori_ui::skin3d::idle::idle_model(dori_bench::figure_skin_png(layered), false, false);
+  scene3d::Scene3D scene = model->scene;
+  scene3d::ViewParams view;
+  view.width = 460;
+  view.height = 500;
+  view.camera = model->camera;
+  view.antialias = true;
+  const scene3d::FrameSource source = scene3d::mesh::take_frame_source(scene, model->top, view, true);
+  PictureWindow window(460, 500, 1, std::nullopt);
+  for (auto _ : state) {
+    gpu::queue_job(window.canvas, source);
+    gpu::draw_subscene(window.ui);
+  }
+  if (gpu::state() != gpu::State::Ready) state.SkipWithError("the GPU path failed");
+  state.counters["uploaded_bytes_last_frame"] = static_cast<double>(gpu::held().uploaded_vertex_bytes);
+}
+void BM_PosedFigure(benchmark::State& state) { posed_figure(state, false); }
+BENCHMARK(BM_PosedFigure)->Unit(benchmark::kMicrosecond);
+void BM_PosedLayeredFigure(benchmark::State& state) { posed_figure(state, true); }
+BENCHMARK(BM_PosedLayeredFigure)->Unit(benchmark::kMicrosecond);
 
 // A 240 x 320 shield viewer of a 32 x 32 sheet with 4 glow frames, rendered
 // in place (headless) frame after frame.
@@ -155,5 +186,6 @@ int main(int argc, char** argv) {
       {{"GPU frame vs CPU raster (worker)", "BM_CpuRaster", "BM_GpuFrame"},
        {"worker's preparation vs the UI thread's GPU frame", "BM_Prepare", "BM_GpuFrame"},
        {"plain repaint vs readback, 600 x 800", "BM_PlainRepaint600x800", "BM_Readback600x800"},
-       {"plain repaint vs shield frame", "BM_ShieldPlainRepaint", "BM_ShieldFrame"}});
+       {"plain repaint vs shield frame", "BM_ShieldPlainRepaint", "BM_ShieldFrame"},
+       {"the figure posed by OpenGL, built-in vs layered skin", "BM_PosedFigure", "BM_PosedLayeredFigure"}});
 }

@@ -38,6 +38,7 @@
 #include "dori/canvas/image/skin.hpp"
 #include "dori/ui/scene3d/cpu.hpp"
 #include "dori/ui/scene3d/frame.hpp"
+#include "dori/ui/scene3d/picture_shift.hpp"
 #include "dori/ui/scene3d/raster.hpp"
 #include "dori/ui/scene3d/texture.hpp"
 #include "dori/ui/scene3d/view.hpp"
@@ -198,6 +199,20 @@ void BM_FigurePrepare(benchmark::State& state) { figure_prepare(state, false); }
 BENCHMARK(BM_FigurePrepare)->Unit(benchmark::kMicrosecond);
 void BM_LayeredFigurePrepare(benchmark::State& state) { figure_prepare(state, true); }
 BENCHMARK(BM_LayeredFigurePrepare)->Unit(benchmark::kMicrosecond);
+
+// What the UI thread spends on an idle step's test of how far the picture
+// would move (half a device pixel or more is drawn): the layered figure
+// turned by a degree between two sources.
+void BM_LayeredFigureShift(benchmark::State& state) {
+  const auto model = dori_ui::skin3d::idle::idle_model(figure_skin(true), false, false);
+  scene3d::Scene3D scene = model->scene;
+  const scene3d::FrameSource before = scene3d::mesh::take_frame_source(scene, model->top, figure_view(*model), true);
+  scene.transforms.at(model->yaw) = scene3d::NodeTransform::rotation(1, {0, 0, 0}, {0, 1, 0});
+  const scene3d::FrameSource after = scene3d::mesh::take_frame_source(scene, model->top, figure_view(*model), true);
+  for (auto _ : state) benchmark::DoNotOptimize(scene3d::picture_shift(before, after));
+  state.counters["pixels"] = scene3d::picture_shift(before, after).value_or(-1);
+}
+BENCHMARK(BM_LayeredFigureShift)->Unit(benchmark::kMicrosecond);
 
 // The pixels this rasteriser tests and shades in one drawing of the frame,
 // in bands as the frame's rows, the triangles it passes over and the pixels

@@ -337,4 +337,6 @@ void GlPresenter::with_texture(const std::function<void(unsigned texture)>& read
 
 std::size_t GlPresenter::thread_waiting_bytes() const { return thread_ ? thread_->waiting_bytes() : 0; }
 
+std::size_t GlPresenter::thread_spare_bytes() const { return thread_ ? thread_->spare_bytes() : 0; }
+
 }  // namespace dori_ui::present

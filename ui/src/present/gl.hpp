@@ -176,8 +176,10 @@ class GlPresenter final : public Presenter {
   // once the frames presented before are uploaded (for tests that read it
   // back).
   void with_texture(const std::function<void(unsigned texture)>& read);
-  // The bytes of frames waiting for the thread (none without one).
+  // The bytes of frames waiting for the thread (none without one), and
+  // those it keeps for the next frame (PresentThread::spare_bytes).
   std::size_t thread_waiting_bytes() const;
+  std::size_t thread_spare_bytes() const;
 
  private:
   bool resize_target(int width, int height) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 #include "dori/thread.hpp"
 #include "present/gl_frame.hpp"
@@ -87,14 +88,26 @@ void PresentThread::run() {
   // dropped (the window keeps what it shows).
   dori::thread::guard([&] {
     std::unique_lock lock(mutex_);
+    const auto woken = [&] { return stop_ || !jobs_.empty(); };
     for (;;) {
-      changed_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+      if (spare_.data && !changed_.wait_for(lock, kKeepSpareFor, woken)) {
+        // Frames stopped coming: their memory goes back.
+        Bytes gone = std::exchange(spare_, {});
+        lock.unlock();
+        gone = {};
+        lock.lock();
+        continue;
+      }
+      changed_.wait(lock, woken);
       if (stop_) break;
       Job job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
       carry_out(job);
+      Bytes shown;
+      if (auto* frame = std::get_if<Frame>(&job)) shown = std::exchange(frame->bytes, {});
       lock.lock();
+      if (shown.capacity > spare_.capacity) spare_ = std::move(shown);
     }
   });
   if (texture_ != 0) gl_.DeleteTextures(1, &texture_);
@@ -178,7 +191,10 @@ void PresentThread::show(const dori_canvas::gfx::Surface& surface, std::span<con
       waiting->whole = true;
       boxes = std::span<const PixelBox>(&all, 1);
     } else if (!waiting) {
-      waiting = &std::get<Frame>(jobs_.emplace_back(Frame{{}, {}, surface.width(), surface.height(), 0, 0, false}));
+      Bytes bytes = std::exchange(spare_, {});
+      bytes.size = 0;
+      waiting = &std::get<Frame>(
+          jobs_.emplace_back(Frame{{}, std::move(bytes), surface.width(), surface.height(), 0, 0, false}));
     }
     for (const PixelBox& box : boxes) {
       waiting->boxes.push_back(box);
@@ -198,6 +214,11 @@ void PresentThread::with_texture(const std::function<void(unsigned texture)>& wo
   jobs_.emplace_back(Read{&work, &done});
   changed_.notify_all();
   changed_.wait(lock, [&] { return done; });
+}
+
+std::size_t PresentThread::spare_bytes() const {
+  const std::lock_guard lock(mutex_);
+  return spare_.capacity;
 }
 
 std::size_t PresentThread::waiting_bytes() const {

@@ -6,6 +6,7 @@
 // present: every pixel is drawn on the CPU and sent to the X server). The
 // thread sleeps while no frame comes.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -50,6 +51,12 @@ class PresentThread {
   void with_texture(const std::function<void(unsigned texture)>& work);
   // The bytes the frames handed over and not yet begun hold.
   std::size_t waiting_bytes() const;
+  // The bytes kept of a frame shown for the next frame's boxes: while
+  // frames keep coming (a figure's 30 a second), each copies its boxes into
+  // the memory of the one before instead of fresh pages, which the system
+  // faults in and clears; none once no frame came for `kKeepSpareFor`.
+  static constexpr std::chrono::milliseconds kKeepSpareFor{250};
+  std::size_t spare_bytes() const;
 
  private:
   struct Resize {
@@ -95,6 +102,7 @@ class PresentThread {
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Job> jobs_;
+  Bytes spare_;  // see spare_bytes()
   bool started_ = false;
   bool ready_ = false;  // the context is current on the thread and draws
   bool stop_ = false;

@@ -223,7 +223,7 @@ CornerFrames build_corner_frames(const Mesh& mesh, const Mesh& before, const Cor
 }
 
 SharedMesh::SharedMesh(Mesh mesh, std::shared_ptr<const SharedMesh> before)
-    : mesh_(std::move(mesh)), before_(std::move(before)) {}
+    : mesh_(std::move(mesh)), bounds_(mesh_.bounds()), before_(std::move(before)) {}
 
 std::shared_ptr<const CornerFrames> SharedMesh::built() const {
   const std::lock_guard<std::mutex> hold(mutex_);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dori/ui/scene3d/affine_inverse.hpp"
+#include "dori/ui/scene3d/corner_frames.hpp"
 #include "dori/ui/scene3d/mesh.hpp"
 
 namespace dori_ui::scene3d {
@@ -87,7 +88,8 @@ std::optional<double> picture_shift(const FrameSource& a, const FrameSource& b) 
     const FrameSource::Item& x = a.items[i];
     const FrameSource::Item& y = b.items[i];
     if (!camera_moved && x.world == y.world) continue;
-    const std::optional<Box> box = x.mesh->bounds();
+    // A detached source's copy knows its box; an attached mesh is measured.
+    const std::optional<Box> box = x.copy ? x.copy->bounds() : x.mesh->bounds();
     if (!box) continue;
     for (int corner = 0; corner < 8; ++corner) {
       const Vec3 p{corner & 1 ? box->max[0] : box->min[0], corner & 2 ? box->max[1] : box->min[1],

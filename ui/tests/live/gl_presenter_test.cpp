@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/testsupport/wait.hpp"
+#include "present/present_thread.hpp"
 #include "live/presenter_window.hpp"
 #include "live/x_screen.hpp"
 #include "present/gl.hpp"
@@ -144,6 +147,53 @@ TEST(LiveGlPresenter, AChangedBoxUploadsItselfAloneAndTheWindowShowsItOverTheRes
       << "the rest of the window kept what it showed";
 }
 
+// A shown window's presenter with a thread of its own, its surface cleared
+// red and shown; `skipped` says why there is none here, `failed` what went
+// wrong.
+struct ThreadedPresenter {
+  VideoUp video;
+  std::optional<GlWindow> found;
+  std::optional<GlPresenter> presenter;
+  dori_canvas::gfx::Surface* surface = nullptr;
+  std::string skipped, failed;
+
+  explicit ThreadedPresenter(const char* title) {
+    if (!video.up) {
+      failed = SDL_GetError();
+      return;
+    }
+    found = shown_gl_window(title);
+    if (!found) {
+      skipped = "no OpenGL here";
+      return;
+    }
+    presenter.emplace(found->window.get(), found->context, false);
+    if (!presenter->threaded()) {
+      skipped = "frames are swapped whole here";
+      return;
+    }
+    surface = presenter->ensure_raster_surface(kWidth, kHeight);
+    if (!surface) {
+      failed = "no raster surface";
+      return;
+    }
+    surface->canvas().clear({1, 0, 0, 1});
+    if (!presenter->present_frame({})) failed = "the first frame was not shown";
+  }
+
+  // The texels of the thread's texture that are not the surface's.
+  int texels_off_surface() {
+    std::vector<std::uint8_t> texels;
+    presenter->with_texture([&](unsigned texture) { texels = texture_bytes(texture); });
+    if (texels.size() != static_cast<std::size_t>(kWidth) * kHeight * 4) return kWidth * kHeight;
+    int differing = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) differing += texture_word(texels, x, y) != surface_word(*surface, x, y);
+    }
+    return differing;
+  }
+};
+
 // While the present thread is busy, the frames handed to it wait as one:
 // each adds its boxes' bytes, never more than the whole frame's (then the
 // whole surface replaces them), and once the thread goes on the texture
@@ -151,16 +201,11 @@ TEST(LiveGlPresenter, AChangedBoxUploadsItselfAloneAndTheWindowShowsItOverTheRes
 // failure of work on the thread stays there.
 TEST(LiveGlPresenter, FramesWaitingForThePresentThreadAreOneOfAtMostAWholeFrameAndShowTheLastPixels) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-  const VideoUp video;
-  ASSERT_TRUE(video.up) << SDL_GetError();
-  std::optional<GlWindow> found = shown_gl_window("dori-gl-present-thread");
-  if (!found) GTEST_SKIP() << "no OpenGL here";
-  GlPresenter presenter(found->window.get(), found->context, false);
-  if (!presenter.threaded()) GTEST_SKIP() << "frames are swapped whole here";
-  dori_canvas::gfx::Surface* surface = presenter.ensure_raster_surface(kWidth, kHeight);
-  ASSERT_NE(surface, nullptr);
-  surface->canvas().clear({1, 0, 0, 1});
-  ASSERT_TRUE(presenter.present_frame({}));
+  ThreadedPresenter on("dori-gl-present-thread");
+  ASSERT_TRUE(on.failed.empty()) << on.failed;
+  if (!on.skipped.empty()) GTEST_SKIP() << on.skipped;
+  GlPresenter& presenter = *on.presenter;
+  dori_canvas::gfx::Surface* surface = on.surface;
 
   // The thread is held inside a read until the frames are handed over.
   std::mutex held;
@@ -205,16 +250,43 @@ TEST(LiveGlPresenter, FramesWaitingForThePresentThreadAreOneOfAtMostAWholeFrameA
 
   // A failing read is the thread's own; frames go on.
   presenter.with_texture([](unsigned) { throw std::runtime_error("a failing read"); });
-  std::vector<std::uint8_t> texels;
-  presenter.with_texture([&](unsigned texture) { texels = texture_bytes(texture); });
-  ASSERT_EQ(texels.size(), kWhole);
-  int differing = 0;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) differing += texture_word(texels, x, y) != surface_word(*surface, x, y);
-  }
-  EXPECT_EQ(differing, 0) << "texels that are not the surface's last";
+  EXPECT_EQ(on.texels_off_surface(), 0) << "texels that are not the surface's last";
   EXPECT_TRUE(testing::shows(kX + 105, kY + 105, 0xFF00FF) && testing::shows(kX + 50, kY + 50, 0xFFFF00) &&
               testing::shows(kX + 50, kY + 118, 0xFF0000));
+}
+
+// A frame shown leaves its bytes for the next one's boxes: a figure's 30
+// frames a second copy into the memory of the frame before instead of
+// fresh pages. Once no frame comes, that memory goes back.
+TEST(LiveGlPresenter, AFrameCopiesItsBoxesIntoTheMemoryOfTheFrameBeforeWhichGoesOnceFramesStop) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  ThreadedPresenter on("dori-gl-present-spare");
+  ASSERT_TRUE(on.failed.empty()) << on.failed;
+  if (!on.skipped.empty()) GTEST_SKIP() << on.skipped;
+  GlPresenter& presenter = *on.presenter;
+  dori_canvas::gfx::Surface* surface = on.surface;
+  const auto shown = [&](Rect box, dori_canvas::gfx::Rgba colour) {
+    fill(*surface, box, colour);
+    const Rect named[] = {box};
+    EXPECT_TRUE(presenter.present_frame(named));
+    presenter.with_texture([](unsigned) {});  // returns once the frame is shown
+  };
+  constexpr std::size_t kLarger = 40 * 30 * 4;
+  // The second frame follows the first well within the time the memory is
+  // kept; a loaded machine that let more pass tries again.
+  bool followed = false;
+  for (int attempt = 0; attempt < 20 && !followed; ++attempt) {
+    shown({10, 10, 50, 40}, {0, 0, 1, 1});
+    const auto first = std::chrono::steady_clock::now();
+    ASSERT_GE(presenter.thread_spare_bytes(), kLarger) << "the first frame's bytes kept";
+    shown({60, 60, 70, 70}, {0, 1, 0, 1});
+    followed = std::chrono::steady_clock::now() - first < PresentThread::kKeepSpareFor / 2;
+    if (followed) EXPECT_GE(presenter.thread_spare_bytes(), kLarger) << "the smaller frame copied into the larger's";
+  }
+  EXPECT_TRUE(followed) << "no two frames within " << PresentThread::kKeepSpareFor.count() / 2 << " ms";
+  EXPECT_TRUE(dori::testsupport::eventually([&] { return presenter.thread_spare_bytes() == 0; }))
+      << "kept after the frames stopped";
+  EXPECT_EQ(on.texels_off_surface(), 0) << "texels that are not the surface's last";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "dori/ui/scene3d/mesh.hpp"
@@ -53,9 +54,9 @@ CornerFrames build_corner_frames(const Mesh& mesh, const Mesh& before, const Cor
 Frame face_frame(const Mesh& mesh, std::size_t triangle);
 
 // A frozen copy of a scene's mesh for frames prepared on other threads,
-// and its frames, built once by whoever first needs them and kept for
-// every later frame of the copy. A copy made after a change starts from
-// the frames of the one before it.
+// its box, worked out as it is made, and its frames, built once by whoever
+// first needs them and kept for every later frame of the copy. A copy made
+// after a change starts from the frames of the one before it.
 class SharedMesh {
  public:
   // `before`: the copy this one replaces, none for the first.
@@ -64,6 +65,9 @@ class SharedMesh {
   SharedMesh& operator=(const SharedMesh&) = delete;
 
   const Mesh& mesh() const { return mesh_; }
+  // The mesh's bounds(): the idle steps measure how far each picture moves
+  // by it, thirty times a second.
+  const std::optional<Box>& bounds() const { return bounds_; }
   // The frames once built; none before. Never builds.
   std::shared_ptr<const CornerFrames> built() const;
   // The frames, built first when no one has: from the copy before's when
@@ -75,6 +79,7 @@ class SharedMesh {
 
  private:
   const Mesh mesh_;
+  const std::optional<Box> bounds_;
   mutable std::mutex mutex_;
   mutable std::shared_ptr<const CornerFrames> frames_;
   mutable std::shared_ptr<const SharedMesh> before_;  // built; dropped once these frames are
