@@ -281,7 +281,9 @@ TEST(LiveGlPresenter, AFrameCopiesItsBoxesIntoTheMemoryOfTheFrameBeforeWhichGoes
     ASSERT_GE(presenter.thread_spare_bytes(), kLarger) << "the first frame's bytes kept";
     shown({60, 60, 70, 70}, {0, 1, 0, 1});
     followed = std::chrono::steady_clock::now() - first < PresentThread::kKeepSpareFor / 2;
-    if (followed) EXPECT_GE(presenter.thread_spare_bytes(), kLarger) << "the smaller frame copied into the larger's";
+    if (followed) {
+      EXPECT_GE(presenter.thread_spare_bytes(), kLarger) << "the smaller frame copied into the larger's";
+    }
   }
   EXPECT_TRUE(followed) << "no two frames within " << PresentThread::kKeepSpareFor.count() / 2 << " ms";
   EXPECT_TRUE(dori::testsupport::eventually([&] { return presenter.thread_spare_bytes() == 0; }))

@@ -41,9 +41,9 @@ struct Card : testing::ShellDesk {
   void frame(std::uint64_t now_ns) { (*timer()->handler)(ui, now_ns); }
   // The window paints the card's canvas.
   void paint_card() {
-    const auto* data = ui.node(ui.children(root()).front())->kind.get<dori_ui::node::CanvasData>();
+    const auto* canvas = ui.node(ui.children(root()).front())->kind.get<dori_ui::node::CanvasData>();
     const std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(8, 8);
-    (*data->painter)(surface->canvas(), 8, 8);
+    (*canvas->painter)(surface->canvas(), 8, 8);
   }
   bool over_window() { return ui.node(root())->parent == handles.window_root; }
   bool in_home() { return ui.node(root())->parent == handles.content_host; }

@@ -146,7 +146,9 @@ TEST(CloakImportRead, AGifWiderThanTheImportTakesIsRefused) {
     dori::testsupport::write_file(file, std::string(gif->begin(), gif->end()));
     const auto source = read_source(file);
     EXPECT_EQ(static_cast<bool>(source), width <= 4 * cape_art::kAnimatedMaxWidth) << width;
-    if (source) EXPECT_EQ(source->first.width(), kGifMaxWidth) << "shrunk to the width it keeps";
+    if (source) {
+      EXPECT_EQ(source->first.width(), kGifMaxWidth) << "shrunk to the width it keeps";
+    }
   }
 }
 
