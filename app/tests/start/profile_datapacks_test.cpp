@@ -727,9 +727,13 @@ class DatapacksPicture : public DatapackInstall {
     const auto tab_button = w_.find_text(w_.handles.content_host, "Datapacks");
     ASSERT_TRUE(tab_button);
     ui().fire_action(*tab_button);
+    // The search's results and the worlds' cards come from workers of
+    // their own, in either order.
     ASSERT_TRUE(w_.world.pulse_until([&] {
       const auto panels = ui().lookup_all(w_.handles.content_host, ".add-panel");
-      return !panels.empty() && w_.find_text(panels.front(), "Incendium");
+      if (panels.empty() || !w_.find_text(panels.front(), "Incendium")) return false;
+      const TabPtr shown = ui().data_of<DatapacksTab>(*ui().node(panels.front())->parent);
+      return shown && w_.find_text(shown->host, "Survival") && w_.find_text(shown->host, "Skyblock");
     }));
     const auto roots = ui().lookup_all(w_.handles.content_host, ".add-panel");
     body_ = *ui().node(roots.at(0))->parent;
