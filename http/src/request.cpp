@@ -32,6 +32,7 @@ void global_init() {
   detail::start_openssl();
   static const CURLcode init = curl_global_init(CURL_GLOBAL_DEFAULT);
   (void)init;
+  (void)detail::process_proxy_env();
 }
 
 struct EasyCleanup {
@@ -328,6 +329,12 @@ Outcome send_once(const Agent::State& agent, const Request& req, const NextHop& 
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+  // Both set, so that libcurl reads no proxy variable itself (an empty
+  // proxy is none, an empty list skips no host).
+  const detail::ProxyEnv& proxies = detail::process_proxy_env();
+  const std::string proxy = detail::proxy_for(proxies, req.url);
+  curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+  curl_easy_setopt(h, CURLOPT_NOPROXY, proxies.no_proxy ? proxies.no_proxy->c_str() : "");
   if (agent.share) curl_easy_setopt(h, CURLOPT_SHARE, agent.share.get());
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(agent.options.connect_limit.count()));
   if (auto limit = time_limit(agent.options, req)) {
