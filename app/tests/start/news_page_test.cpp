@@ -612,8 +612,15 @@ TEST(NewsPage, TheFeedDescribedAndPictured) {
                              post("draft", 0, false)},
                             {poll("p1", true, Json::array(), false), poll("p2", true, Json::array({0}), true)});
   w.cache(feed);
-  w.server().route("GET", "/v1/news", Reply::json(feed.dump()));
+  // The reply waits for the cached feed: a reply read first builds the page
+  // through the scroll keeper, which frosts its cards, and the kept
+  // description is the page built from the cache.
+  testing::HeldReplies held;
+  held.body = feed.dump();
+  w.server().route("GET", "/v1/news", [&held](const RecordedRequest&) { return held.answer(); });
   w.open();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.shows("Post capes"); })) << "the cache, before the reply";
+  held.release();
   // The carousel's turn to its next slide after 7 s of pulses held from
   // the frame it comes in: every wait below pulses while other threads
   // work, as many times as a loaded machine needs, so that turn would come
