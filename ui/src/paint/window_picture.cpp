@@ -1,7 +1,6 @@
 #include "paint/window_picture.hpp"
 
 #include <cairo.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/mapped_pages.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "ui/backdrop.hpp"
 
@@ -124,27 +124,6 @@ std::optional<Rect> shown_part(const ui::Ui& ui, node::NodeId id, double scale, 
   return shown;
 }
 
-// Pages of memory of their own, given back to the system as they go (a
-// picture worked out once is not left as free heap). Untouched pages cost
-// nothing.
-class Mapped {
- public:
-  explicit Mapped(std::size_t bytes) : bytes_(bytes) {
-    void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    data_ = p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
-  }
-  ~Mapped() {
-    if (data_) ::munmap(data_, bytes_);
-  }
-  Mapped(const Mapped&) = delete;
-  Mapped& operator=(const Mapped&) = delete;
-  std::uint8_t* data() const { return data_; }
-
- private:
-  std::size_t bytes_;
-  std::uint8_t* data_ = nullptr;
-};
-
 // The map of `key` (its picture size and placing), read from an index
 // picture of the picture's size (each pixel telling its own column and row)
 // drawn by `make` as a whole paint draws the picture: through the same
@@ -156,8 +135,9 @@ std::optional<NearestMap> work_out_map(NearestMap key, const DrawPicture& make) 
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, pw);
   const int window_stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, key.window_width);
   if (stride != pw * 4 || window_stride <= 0) return std::nullopt;
-  const Mapped index_pixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(ph));
-  const Mapped window_pixels(static_cast<std::size_t>(window_stride) * static_cast<std::size_t>(key.window_height));
+  const dori::MappedPages index_pixels(static_cast<std::size_t>(stride) * static_cast<std::size_t>(ph));
+  const dori::MappedPages window_pixels(static_cast<std::size_t>(window_stride) *
+                                        static_cast<std::size_t>(key.window_height));
   if (!index_pixels.data() || !window_pixels.data()) return std::nullopt;
   auto* words = reinterpret_cast<std::uint32_t*>(index_pixels.data());
   for (int y = 0; y < ph; ++y) {
@@ -391,7 +371,7 @@ dori_canvas::gfx::Image whole_picture(const dori_canvas::gfx::Image& kept, int s
   const int width = kept.width() * side, height = kept.height() * side;
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
   if (stride <= 0) return {};
-  auto pages = std::make_unique<Mapped>(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
+  auto pages = std::make_unique<dori::MappedPages>(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
   if (!pages->data()) return {};
   if (!part.finite()) return {};
   const auto within = [](double v, int most) { return static_cast<int>(std::clamp(v, 0.0, double(most))); };
@@ -407,8 +387,8 @@ dori_canvas::gfx::Image whole_picture(const dori_canvas::gfx::Image& kept, int s
   cairo_surface_t* surface =
       cairo_image_surface_create_for_data(pages->data(), CAIRO_FORMAT_ARGB32, width, height, stride);
   static cairo_user_data_key_t key;
-  if (cairo_surface_set_user_data(surface, &key, pages.get(), [](void* p) { delete static_cast<Mapped*>(p); }) !=
-      CAIRO_STATUS_SUCCESS) {
+  const auto let_go = [](void* p) { delete static_cast<dori::MappedPages*>(p); };
+  if (cairo_surface_set_user_data(surface, &key, pages.get(), let_go) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return {};
   }

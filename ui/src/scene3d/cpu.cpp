@@ -10,9 +10,12 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <new>
+#include <span>
 #include <thread>
 
 #include "dori/canvas/gfx/image.hpp"
+#include "dori/mapped_pages.hpp"
 #include "dori/ui/scene3d/raster.hpp"
 #include "scene3d/band_threads.hpp"
 #include "scene3d/picture_pixels.hpp"
@@ -23,9 +26,24 @@ namespace {
 
 constexpr std::size_t kDefaultThreadLimit = 6;
 
+// A band's samples and depths for each thread, kept from one frame to the
+// next on pages of their own: let go of, they go back to the system at once.
 struct KeptBuffers {
-  std::vector<std::uint32_t> samples;
-  std::vector<std::uint32_t> depth;
+  dori::MappedPages samples;
+  dori::MappedPages depth;
+
+  // Both hold `entries` at least, kept or fresh.
+  bool hold(std::size_t entries) {
+    const std::size_t bytes = entries * sizeof(std::uint32_t);
+    if (samples.bytes() < bytes || depth.bytes() < bytes) {
+      samples = dori::MappedPages(bytes);
+      depth = dori::MappedPages(bytes);
+    }
+    return samples.data() && depth.data();
+  }
+  std::span<std::uint32_t> slice(const dori::MappedPages& pages, std::size_t t, std::size_t entries) const {
+    return {pages.data<std::uint32_t>() + t * entries, entries};
+  }
 };
 
 KeptBuffers& kept() {
@@ -190,11 +208,9 @@ DrawnFrame draw_frame(PreparedFrame& frame, std::span<std::uint32_t> pixels) {
   // draws, so that they stay in its cache.
   const std::size_t slice = std::min<std::uint64_t>(plan.rows_per_band, height) * width * 4;
   KeptBuffers buffers = std::move(kept());
-  buffers.samples.resize(slice * plan.threads);
-  buffers.depth.resize(slice * plan.threads);
+  if (!buffers.hold(slice * plan.threads)) throw std::bad_alloc();
   const auto scratch = [&buffers, slice](std::size_t t) {
-    return raster::Scratch{std::span(buffers.samples).subspan(t * slice, slice),
-                           std::span(buffers.depth).subspan(t * slice, slice)};
+    return raster::Scratch{buffers.slice(buffers.samples, t, slice), buffers.slice(buffers.depth, t, slice)};
   };
 
   raster::RasterShared shared;
@@ -286,7 +302,9 @@ void release_render_buffers(dori::clock::Duration pictures_waited) {
   let_go_of_spare_pictures(pictures_waited);
 }
 
-std::size_t kept_buffer_capacity() { return kept().samples.capacity(); }
+void release_band_samples() { kept() = KeptBuffers{}; }
+
+std::size_t kept_buffer_capacity() { return kept().samples.bytes() / sizeof(std::uint32_t); }
 
 std::size_t kept_band_threads() {
   const BandThreads* threads = process_band_threads();

@@ -145,12 +145,12 @@ Rastered draw_picture(const FrameSource& source, node::NodeId canvas) {
   return out;
 }
 
-// How long the worker stands idle before its buffers go.
-constexpr std::chrono::seconds kIdle{3};
-
 void render_worker() {
   keep_band_threads_on_this_thread(true);
   JobQueue& q = queue();
+  // The waits are timed by the condition's own clock.
+  using Clock = std::chrono::steady_clock;
+  WorkerIdle idle;
   for (;;) {
     std::unique_lock<std::mutex> hold(q.lock);
     if (q.jobs.empty()) {
@@ -159,12 +159,17 @@ void render_worker() {
       gpu::worker_idle();
       hold.lock();
     }
-    if (!q.ready.wait_for(hold, kIdle, [&] { return !q.jobs.empty(); })) {
+    if (!q.ready.wait_until(hold, idle.wait_until(Clock::now()), [&] { return !q.jobs.empty(); })) {
       hold.unlock();
-      // Idle: the large buffers go back. A picture handed back meanwhile
-      // came from a window's own OpenGL frames, which take it again.
-      release_render_buffers(kIdle);
-      gpu::release_worker_caches();
+      const WorkerIdle::Release release = idle.take(Clock::now());
+      if (release.all) {
+        // Idle: the large buffers go back. A picture handed back meanwhile
+        // came from a window's own OpenGL frames, which take it again.
+        release_render_buffers(kIdle);
+        gpu::release_worker_caches();
+      } else if (release.samples) {
+        release_band_samples();
+      }
       continue;
     }
     std::variant<RenderJob, DrawingJob> next = std::move(q.jobs.front());
@@ -189,6 +194,7 @@ void render_worker() {
     }
     Rastered rastered = job.path == gpu::Path::Worker ? draw_picture(job.source, job.canvas)
                                                       : render_picture(job.source, true);
+    idle.drew(Clock::now());
     job.source = {};  // the shared meshes and materials go here, not on the UI thread
     job.wake.post(RenderCompletion{std::move(rastered), job.host, job.canvas});
   }

@@ -132,6 +132,10 @@ TEST(CpuRender, BuffersAreKeptAndReused) {
   EXPECT_EQ(small.pixels.size(), 2500u);
   EXPECT_EQ(small.width, 50u);
   EXPECT_EQ(kept_buffer_capacity(), capacity) << "the same buffers";
+  release_band_samples();
+  EXPECT_EQ(kept_buffer_capacity(), 0u);
+  EXPECT_EQ(render_cpu(cube_frame(100, 100)).pixels, big.pixels) << "drawn again into fresh buffers";
+  EXPECT_EQ(kept_buffer_capacity(), capacity);
   release_render_buffers();
   EXPECT_EQ(kept_buffer_capacity(), 0u);
 }

@@ -423,6 +423,87 @@ TEST(RenderWorker, TraceLinesOfPreparationAndRaster) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// The worker's raster samples go a tenth of a second after its last frame
+// (a figure that drew one frame and stands still), not after the seconds
+// the rest waits for; frames that keep coming keep them; the rest goes at
+// the end of each whole wait without a job.
+TEST(RenderWorker, TheSamplesGoSoonAfterTheLastFrameAndTheRestAfterAWholeWait) {
+  using Release = WorkerIdle::Release;
+  constexpr Release kNothing{}, kSamples{true, false}, kAll{false, true}, kBoth{true, true};
+  struct Step {
+    enum { Drew, Wait, TimedOut } what;
+    int at_ms;
+    int until_ms = 0;  // for a Wait: when it ends at the latest
+    Release goes = {};  // for a TimedOut: what goes
+  };
+  const struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"one frame, then still",
+       {
+           {Step::Drew, 0},
+           {Step::Wait, 5, 100},
+           {Step::TimedOut, 100, 0, kSamples},
+           {Step::Wait, 100, 3100},
+           {Step::TimedOut, 3100, 0, kAll},
+           {Step::Wait, 3100, 6100},  // each whole wait again
+           {Step::TimedOut, 6100, 0, kAll},
+       }},
+      {"frames every 40 ms",
+       {
+           {Step::Drew, 0},
+           {Step::Wait, 8, 100},  // the next job comes
+           {Step::Drew, 40},
+           {Step::Wait, 48, 140},
+           {Step::Drew, 80},
+           {Step::Wait, 88, 180},
+           {Step::TimedOut, 120, 0, kNothing},  // woken early: nothing is due
+           {Step::Wait, 120, 180},
+           {Step::TimedOut, 180, 0, kSamples},
+       }},
+      {"no frame drawn",
+       {
+           {Step::Wait, 0, 3000},
+           {Step::TimedOut, 3000, 0, kAll},
+       }},
+      {"a wait that starts after the samples' time",
+       {
+           {Step::Drew, 0},
+           {Step::Wait, 150, 100},  // ends at once
+           {Step::TimedOut, 150, 0, kSamples},
+       }},
+      {"a wait that ends late",
+       {
+           {Step::Drew, 0},
+           {Step::Wait, 10, 100},
+           {Step::TimedOut, 3500, 0, kBoth},
+           {Step::Wait, 3500, 6500},
+           {Step::TimedOut, 6500, 0, kAll},
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const dori::clock::SteadyTime t0{};
+    const auto at = [&](int ms) { return t0 + std::chrono::milliseconds(ms); };
+    WorkerIdle idle;
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(step.at_ms);
+      switch (step.what) {
+        case Step::Drew:
+          idle.drew(at(step.at_ms));
+          break;
+        case Step::Wait:
+          EXPECT_EQ(idle.wait_until(at(step.at_ms)), at(step.until_ms));
+          break;
+        case Step::TimedOut:
+          EXPECT_EQ(idle.take(at(step.at_ms)), step.goes);
+          break;
+      }
+    }
+  }
+}
+
 TEST(ViewerHandle, OnlyALiveNodeOfTheSameGenerationGivesItsHandle) {
   const auto handle = [](scene3d::SceneNodeId root) {
     ViewerState h;

@@ -85,6 +85,10 @@ void keep_band_threads_on_this_thread(bool keep);
 // pictures' pixels kept for the next frames that have waited at least
 // `pictures_waited` (by default all of them).
 void release_render_buffers(dori::clock::Duration pictures_waited = {});
+// Frees the calling thread's kept samples and depths alone (the largest of
+// those buffers: what a frame of the figure draws into, a frame's band at a
+// time), back to the system at once.
+void release_band_samples();
 // The capacity of the calling thread's kept sample buffer, in entries.
 std::size_t kept_buffer_capacity();
 // How many band threads are kept now.

@@ -7,11 +7,14 @@
 // thread only takes each frame's detached source from its scene. Flat animated
 // pictures (the emote figures) are drawn there too, in the same turn.
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "dori/clock.hpp"
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -69,6 +72,42 @@ bool send_drawing_job(DrawingJob&& job);
 // cards) are drawn by the worker: inside the window's event loop, unless
 // frames are rastered in place.
 bool flat_pictures_on_worker();
+
+// What the worker lets go of while no job comes: the band samples and
+// depths its raster kept (about 1.2 MB for Home's figure) once
+// `kSamplesIdle` has passed since the last frame it drew, and everything it
+// keeps (the band threads, the pictures handed back for the next frames,
+// its OpenGL caches) at the end of each wait of `kIdle` without a job. A
+// turning figure's frames come every 40 ms and keep the samples; a figure
+// that drew one frame and stands still lets them go at once instead of
+// holding them for seconds.
+inline constexpr std::chrono::milliseconds kSamplesIdle{100};
+inline constexpr std::chrono::seconds kIdle{3};
+class WorkerIdle {
+ public:
+  struct Release {
+    bool samples = false;
+    bool all = false;
+    friend bool operator==(const Release&, const Release&) = default;
+  };
+  // The worker drew a frame.
+  void drew(dori::clock::SteadyTime now) { samples_due_ = now + kSamplesIdle; }
+  // The worker starts to wait for a job: until when at the latest.
+  dori::clock::SteadyTime wait_until(dori::clock::SteadyTime now) {
+    all_due_ = now + kIdle;
+    return samples_due_ ? std::min(*samples_due_, all_due_) : all_due_;
+  }
+  // The wait ended at `now` without a job: what goes.
+  Release take(dori::clock::SteadyTime now) {
+    Release out{samples_due_ && now >= *samples_due_, now >= all_due_};
+    if (out.samples || out.all) samples_due_.reset();
+    return out;
+  }
+
+ private:
+  std::optional<dori::clock::SteadyTime> samples_due_;
+  dori::clock::SteadyTime all_due_{};
+};
 
 // A frame's picture, with its fill and the box outside which every pixel
 // is the fill; none for a picture drawn otherwise (with OpenGL).
