@@ -227,6 +227,29 @@ TEST(KitFill, ABudgetCountsTheLayoutItsRowsWereSeenToCost) {
   EXPECT_EQ(d.size(more), 6u);
 }
 
+// Rows built into a list that no window lays out never move the layout
+// and paint time their estimate waits for: each step of the pump still
+// builds a row, so the list fills, and so does a list queued behind it.
+// (The steps built nothing once the estimate alone passed their budget,
+// and the rows of every fill after it waited for good.)
+TEST(KitFill, AListNoWindowLaysOutStillFillsAndSoDoTheListsAfterIt) {
+  Desk d(false);
+  d.show_list();
+  fill(d.ui, d.list, d.heavy_rows(6, 3ms));
+  d.frames_until(6, 20);
+  ASSERT_EQ(d.size(d.list), 6u) << "a row's layout is measured at three times its building";
+  for (int i = 0; i < 3; ++i) d.frame();
+  const NodeId aside = d.ui.region();
+  const NodeId shown = d.ui.region();
+  d.ui.insert_child(d.list, Ui::kEnd, shown);
+  d.frame();
+  fill(d.ui, aside, d.rows(30));
+  fill(d.ui, shown, d.rows(5));
+  for (int i = 0; i < 80 && (d.size(aside) < 30 || d.size(shown) < 5); ++i) d.frame();
+  EXPECT_EQ(d.size(aside), 30u);
+  EXPECT_EQ(d.size(shown), 5u);
+}
+
 // A fill of the rows its first frame shows builds four before the layout;
 // the layout of a column shown 100 high, five rows of 20, adds what it shows
 // (as many again as there are while the last shows) and no more; a list

@@ -306,6 +306,11 @@ void fill_pump(Ui& ui) {
   const SteadyTime start = dori::clock::steady_now();
   own_state(ui);
   begin_share(ui);
+  // Each step builds a row before it weighs the budget: rows built into a
+  // list no window lays out never move the layout time their share waits
+  // for, so a share's estimate alone could pass the budget at every step
+  // and nothing would be built again.
+  bool built = false;
   for (;;) {
     std::optional<Job> job;
     {
@@ -321,12 +326,13 @@ void fill_pump(Ui& ui) {
     }
     if (!ui.live(job->list)) continue;
     for (;;) {
-      if (used_since(start) > kPumpBudget) {
+      if (built && used_since(start) > kPumpBudget) {
         pending().borrow_mut()->push_front(std::move(*job));
         pump_next_pulse(ui);
         return;
       }
       if (!add_row(ui, *job)) break;
+      built = true;
     }
   }
 }
