@@ -28,6 +28,7 @@
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/store.hpp"
@@ -326,8 +327,9 @@ TEST(StoreEntry, QuickTabSwitchesRunOneRefreshAndOnePrefetchAtATime) {
     cosmetics->release();
     store->release();
   });
+  // The refresh and the prefetch start once the page's opening frame is painted.
   w.shell.app->navigate(w.ui(), "store");
-  ASSERT_TRUE(StartWorld::wait_for([&] { return cosmetics->count() == 1 && store->count() == 1; }));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return cosmetics->count() == 1 && store->count() == 1; }));
   for (int i = 0; i < 20; ++i) {
     view::select_tab(w.ui(), static_cast<std::uint8_t>(i % 11));
     w.shell.world.pulse();
@@ -369,6 +371,48 @@ TEST(StoreEntry, OnAFirstVisitTheCatalogueLandsInThePageShown) {
     EXPECT_EQ(w.shell.app->state().borrow()->last_page, page);
     EXPECT_FALSE(w.ui().lookup_all(page, c.filled).empty());
     EXPECT_LE(w.ui().lookup_all(page, ".store-discord").size(), 1u) << "the banner once";
+  }
+}
+
+// A Store page that enters from another page is not drawn in its opening
+// frame (it fades in from nothing after it): that frame builds the header
+// alone and starts none of the page's loads. The tab's content comes in the
+// pulse after it, its cards still entering one by one, and the loads start
+// then. Shown without an entrance (motion reduced) or built again on the
+// Store, the page has its content at once; its loads still wait a frame.
+TEST(StoreEntry, APageEnteringFromAnotherBuildsItsContentAndStartsItsLoadsAfterItsOpeningFrame) {
+  const struct Case {
+    const char* name;
+    bool scripted;    // motion reduced
+    bool from_store;  // the Store is shown already: built again
+    bool later;       // the content waits for the opening frame
+  } cases[] = {{"entering from Home", false, false, true},
+               {"motion reduced", true, false, false},
+               {"built again on the Store", false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StoreWorld w(c.scripted);
+    if (c.from_store) w.open();
+    ASSERT_TRUE(w.shell.world.settle());
+    const std::uint64_t jobs = widgets::completions::last_id();
+    w.shell.app->navigate(w.ui(), "store");
+    const NodeId page = *w.shell.app->state().borrow()->last_page;
+    const auto cards = [&] { return w.ui().lookup_all(page, ".store-cat"); };
+    EXPECT_EQ(cards().empty(), c.later) << "the content in the build";
+    EXPECT_EQ(widgets::completions::last_id(), jobs) << "a load started in the build";
+    w.shell.world.pulse();
+    EXPECT_EQ(cards().empty(), c.later) << "the content in the opening frame";
+    EXPECT_EQ(widgets::completions::last_id(), jobs) << "a load started in the opening frame";
+    w.shell.world.pulse();
+    ASSERT_EQ(cards().size(), 10u) << "the Browse cards after the opening frame";
+    EXPECT_GT(widgets::completions::last_id(), jobs) << "the wallet and the rewards are asked for";
+    if (c.later) {
+      EXPECT_LT(w.ui().node(cards().back())->opacity, 1) << "the cards still enter one by one";
+      EXPECT_TRUE(testing::finite_motion_under(w.ui(), cards().back()));
+    }
+    EXPECT_TRUE(w.shell.settle_motion());
+    EXPECT_EQ(w.page(), page) << "filled where it stands";
+    EXPECT_EQ(cards().size(), 10u);
   }
 }
 
@@ -597,8 +641,9 @@ TEST(StoreCoins, TheCardsFetchJoinsTheCatalogueFlight) {
   held->body = packs_of({0, 500, 500}).dump();
   w.server().route("GET", "/v1/store/catalog", [held](const RecordedRequest&) { return held->answer(); });
   const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+  // The prefetch starts once the page's opening frame is painted.
   w.shell.app->navigate(w.ui(), "store");
-  ASSERT_TRUE(StartWorld::wait_for([&] { return held->count() == 1; }));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() == 1; }));
   const NodeId scroll = w.ui().children(w.page()).at(1);
   const NodeId box = *w.ui().node(scroll)->kind.get<dori_ui::node::ScrollPaneData>()->content;
   view::KindLists lists;

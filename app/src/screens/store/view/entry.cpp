@@ -10,7 +10,9 @@
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/focus_spot.hpp"
+#include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/net/core/context.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::store::view {
@@ -42,11 +44,11 @@ void refresh_catalogue(Ui& ui, const app::AppPtr& app) {
   t_refresh_job = widgets::completions::last_id();
 }
 
-// Where the focus is on the Store page shown now, if it is.
-std::optional<widgets::FocusSpot> store_focus(const Ui& ui, const app::App& app) {
+// The Store page shown now, if it is.
+std::optional<NodeId> shown_store_page(const Ui& ui, const app::App& app) {
   const std::optional<NodeId> page = app.state().borrow()->last_page;
   if (!page || !ui.live(*page) || !ui.has_class(*page, "store-page")) return std::nullopt;
-  return widgets::focus_spot(ui, *page);
+  return page;
 }
 
 }  // namespace
@@ -60,8 +62,13 @@ void show(const app::AppPtr& app, Ui& ui) {
   const bool reopened = t_reopening;
   app->set_page_fn(&show);
   t_back = app->state().borrow()->page_action;
-  const std::optional<widgets::FocusSpot> focus = store_focus(ui, *app);
-  const NodeId page = build(ui);
+  // Where the focus is on the Store page shown now, if it is.
+  const std::optional<NodeId> shown = shown_store_page(ui, *app);
+  const std::optional<widgets::FocusSpot> focus = shown ? widgets::focus_spot(ui, *shown) : std::nullopt;
+  // Shown afresh (not a Store page built again) with its entrance, the
+  // page is not drawn in its opening frame.
+  const bool enters = !shown && !widgets::reduced_motion();
+  const NodeId page = build(ui, enters ? Content::AfterFirstFrame : Content::InBuild);
   // The page puts its own scroll positions back, place by place: the
   // content swap leaves them alone.
   app->state().borrow_mut()->reset_scroll_once = true;
@@ -71,8 +78,13 @@ void show(const app::AppPtr& app, Ui& ui) {
   app->set_content(ui, page);
   if (focus) widgets::refocus(ui, page, *focus);
   shell::nav_rail::set_active(app, ui, "store");
-  if (!reopened) refresh_catalogue(ui, app);
-  if (app->net()) prefetch_catalog(app->net()->store);
+  // Started once the opening frame is painted, as the page's own loads.
+  dori_ui::anim::after_first_frame(ui, [page, reopened](Ui& u) {
+    if (!u.live(page) || !u.window_of(page)) return;
+    const app::AppPtr owner = app::app();
+    if (!reopened) refresh_catalogue(u, owner);
+    if (owner->net()) prefetch_catalog(owner->net()->store);
+  });
 }
 
 void select_tab(Ui& ui, std::uint8_t tab) {

@@ -18,6 +18,7 @@
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
@@ -218,6 +219,17 @@ void catalogue_landed(Ui& ui, NodeId box, std::uint8_t tab) {
   (void)fill_content(ui, box, tab, true, false);
 }
 
+// Until the cosmetics catalogue is in memory the content stays empty and
+// reads no file; the page fills it once the catalogue was read off the UI
+// thread. The open bundle, if any.
+std::optional<StoreBundle> start_content(Ui& ui, NodeId box, std::uint8_t tab) {
+  const bool ready = locker::view::catalogue_ready(app::app()->env());
+  if (!ready) {
+    locker::view::load_catalogue(ui, box, [tab](Ui& u, NodeId waiting) { catalogue_landed(u, waiting, tab); });
+  }
+  return fill_content(ui, box, tab, ready, true);
+}
+
 }  // namespace
 
 bool wallet_changed(const WalletSnapshot& before, const WalletView& after) {
@@ -237,21 +249,27 @@ void show_wished_count(Ui& ui, NodeId page) {
   if (const std::string text = wished_count(); ui.text(heart) != text) ui.set_text(heart, text);
 }
 
-NodeId build(Ui& ui) {
+NodeId build(Ui& ui, Content content) {
   const PageState& state = page_state();
   const std::uint8_t tab = state.tab;
   const NodeId header = header_row(ui, tab);
   const NodeId box = ui.vbox({}, 26);
   ui.set_padding(box, {4, 4, 24, 0});
 
-  // Until the cosmetics catalogue is in memory the content stays empty and
-  // reads no file; the page fills it once the catalogue was read off the UI
-  // thread.
-  const bool ready = locker::view::catalogue_ready(app::app()->env());
-  if (!ready) {
-    locker::view::load_catalogue(ui, box, [tab](Ui& u, NodeId waiting) { catalogue_landed(u, waiting, tab); });
+  // A page that enters from nothing shows none of its content in its
+  // opening frame: a tab's content is built in the frame its entrance
+  // starts, before the entrance picks the parts that come in one by one.
+  std::optional<StoreBundle> bundle;
+  if (content == Content::AfterFirstFrame && !state.open_bundle) {
+    dori_ui::anim::after_first_frame(ui, [box, tab](Ui& u) {
+      if (on_shown_page(u, box) && page_state().tab == tab) {
+        (void)start_content(u, box, tab);
+        u.layout();
+      }
+    });
+  } else {
+    bundle = start_content(ui, box, tab);
   }
-  const std::optional<StoreBundle> bundle = fill_content(ui, box, tab, ready, true);
 
   const NodeId scroll = ui.scroll_pane(box);
   ui.set_fit_to_width(scroll);
@@ -262,12 +280,17 @@ NodeId build(Ui& ui) {
   ui.add_class(root, "page");
   ui.add_class(root, "store-page");
 
-  refresh_wallet_after(ui, root);
   const NodeId holder = ui.vbox({}, 0);
   ui.set_visible(holder, false);
   ui.set_managed(holder, false);
   ui.insert_child(box, 0, holder);
-  rewards_strip::load(ui, holder);
+  // Every build asks for the wallet and the rewards, once its first frame
+  // is painted: their threads would start in that frame, beside the UI
+  // thread on its cores.
+  dori_ui::anim::after_first_frame(ui, [root, holder](Ui& u) {
+    refresh_wallet_after(u, root);
+    rewards_strip::load(u, holder);
+  });
   return root;
 }
 

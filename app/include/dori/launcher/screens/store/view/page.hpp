@@ -44,8 +44,11 @@ struct PageState {
 };
 PageState& page_state();
 
+// When a build makes its tab's content: in the build, or in the pulse after
+// the page's opening frame (a page entering from nothing, not drawn in it).
+enum class Content : std::uint8_t { InBuild, AfterFirstFrame };
 // Builds the page for the current page state and returns its root.
-NodeId build(dori_ui::ui::Ui& ui);
+NodeId build(dori_ui::ui::Ui& ui, Content content = Content::InBuild);
 // The header's wishlist heart on the page `build` made shows the count of
 // wished items not owned now.
 void show_wished_count(dori_ui::ui::Ui& ui, NodeId page);
