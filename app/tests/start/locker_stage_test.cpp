@@ -521,7 +521,9 @@ TEST(LockerStage, APetWithASheetShowsItsFirstFrame) {
     EXPECT_NEAR(outline.arc_width, 40.8, 1e-9);
     EXPECT_NEAR(outline.width, 340, 1e-9);
     EXPECT_TRUE(w.ui().has_class(picture, "sheet-playing")) << "it plays while it is in the window";
-    ASSERT_TRUE(w.shell.world.pulse_until([&] { return image()->image.has_value(); }));
+    // The still picture may come first, from a worker of its own; the
+    // sheet shows with a frame of it in view.
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return image()->image && image()->viewport; })) << "the sheet";
     EXPECT_DOUBLE_EQ(image()->image->width(), 8 * 352) << "the sheet fitted to frames of the stage's size";
     EXPECT_EQ(image()->viewport, (dori_ui::node::Viewport{0, 0, 352, 352})) << "its first frame";
     EXPECT_EQ(image()->image->to_argb()[10 * 8 * 352 + 10] & 0xFFFFFFu, 0x004080u) << "frame 0's colour";
