@@ -58,15 +58,6 @@ bool has_glass_class(const node::Node& n) {
   return false;
 }
 
-std::shared_ptr<GlassRecord> record_of(const ui::Ui& ui, NodeId id) {
-  const node::Node* n = ui.node(id);
-  if (!n || !n->properties) return nullptr;
-  const auto found = n->properties->find(kGlassKey);
-  if (found == n->properties->end()) return nullptr;
-  const auto* record = std::any_cast<std::shared_ptr<GlassRecord>>(&found->second);
-  return record ? *record : nullptr;
-}
-
 // A corner radius in pixels; none when not above 0.
 std::optional<double> pixels(const value::Dimension& d, double font_size, double width) {
   double px = d.number;
@@ -86,6 +77,15 @@ void make_inner_layer(ui::Ui& ui, NodeId layer, double order) {
 }
 
 }  // namespace
+
+std::shared_ptr<GlassRecord> record_of(const ui::Ui& ui, NodeId id) {
+  const node::Node* n = ui.node(id);
+  if (!n || !n->properties) return nullptr;
+  const auto found = n->properties->find(kGlassKey);
+  if (found == n->properties->end()) return nullptr;
+  const auto* record = std::any_cast<std::shared_ptr<GlassRecord>>(&found->second);
+  return record ? *record : nullptr;
+}
 
 std::string edge_style(double radius) {
   std::string text;

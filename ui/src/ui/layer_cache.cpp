@@ -61,7 +61,7 @@ std::optional<LayerCacheEntry> LayerCache::insert(node::NodeId node, LayerCacheE
 }
 
 void LayerCache::forget(node::NodeId node) {
-  for (const Layer layer : {Layer::Effect, Layer::WithChildren}) {
+  for (const Layer layer : {Layer::Effect, Layer::WithChildren, Layer::Outline}) {
     if (const auto it = entries_.find(Key{node, layer}); it != entries_.end()) {
       bytes_ -= it->second.bytes();
       entries_.erase(it);

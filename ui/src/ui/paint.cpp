@@ -13,6 +13,7 @@
 #include "dori/canvas/gfx/target.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/event/routing.hpp"
+#include "dori/ui/glass/glass.hpp"
 #include "dori/ui/glass/glass_view.hpp"
 #include "dori/ui/paint/background.hpp"
 #include "dori/ui/paint/content.hpp"
@@ -630,6 +631,8 @@ enum class Holds : std::uint8_t {
 
 void paint_own_box_and_children(Ui& ui, Canvas& canvas, NodeId id, const css::Effect& effect,
                                 const FilterPtr& filter);
+std::optional<double> frosted_outline(const Ui& ui, NodeId id, const css::Effect& effect);
+void paint_outline_shadow(Ui& ui, Canvas& canvas, NodeId id, double radius, const FilterPtr& filter, bool draw);
 
 // Pictures being made on this thread, one inside another. What a kept
 // picture holds is drawn in place: a picture inside it that moved is made
@@ -665,6 +668,12 @@ std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const Devic
       // the clear picture: the drawing goes straight into the picture,
       // inside the layer's bounds (whole device pixels), without a second
       // buffer of its size.
+      // A frosted panel keeps its outline's shadow at hand for the paints
+      // while its glass mixes.
+      if (const std::optional<double> outline =
+              holds == Holds::Subtree && filter && effect ? frosted_outline(ui, id, *effect) : std::nullopt) {
+        paint_outline_shadow(ui, off, id, *outline, filter, false);
+      }
       if (filter || effect) {
         off.save_layer({1.0, filter}, content);
       } else if (const Rect device = off.total_matrix().map_rect(content.sorted()); device.finite()) {
@@ -926,6 +935,10 @@ bool paint_from_cache(Ui& ui, Canvas& canvas, NodeId id, const css::Effect* effe
       entry->matches_but_placement_and_scale(key);
   if (entry && entry->matches(key) && entry->image && placement_holds) {
     entry->last_used = key.last_used;
+    // A frosted panel's outline shadow kept at hand stays with its picture.
+    if (LayerCacheEntry* outline = layer == Layer::Effect ? cache.get_mut(id, Layer::Outline) : nullptr) {
+      outline->last_used = key.last_used;
+    }
     entry->moved_to.reset();
     entry->moved_scale.reset();
     // A picture being made around it follows its place too.
@@ -1112,6 +1125,189 @@ bool children_on_opaque_fill(const Ui& ui, const node::Node& n, const Matrix& m)
   return room && *room >= 1 / std::min(std::fabs(m.xx), std::fabs(m.yy));
 }
 
+// True when the box's own fills and borders keep inside its box, their
+// corners apart, and are rounded at least `radius` at each corner asked for
+// (top-left, top-right, bottom-right, bottom-left).
+bool rounded_within(const node::Node& n, double radius, const std::array<bool, 4>& asked) {
+  const style::Style& style = *n.computed;
+  const auto within = [&](const style::CornerRadii& radii, const css::Insets& in) {
+    if (in.top < 0 || in.right < 0 || in.bottom < 0 || in.left < 0) return false;
+    // Corners that meet would be drawn less round than asked.
+    const double wide = n.width - in.left - in.right, high = n.height - in.top - in.bottom;
+    for (std::size_t k = 0; k < asked.size(); ++k) {
+      const paint::CornerRadius r = paint::resolve_radius(radii.corners[k], n.width, n.height, style.font_size);
+      if (2 * r.x > wide || 2 * r.y > high || (asked[k] && (r.x < radius || r.y < radius))) return false;
+    }
+    return true;
+  };
+  return std::all_of(style.backgrounds.begin(), style.backgrounds.end(),
+                     [&](const style::BackgroundLayer& b) { return within(b.radii, b.insets); }) &&
+         std::all_of(style.borders.begin(), style.borders.end(),
+                     [&](const style::BorderLayer& b) { return within(b.radii, b.insets); });
+}
+
+// The corner radius of a glass panel's outline when it casts its outer
+// shadow from that outline alone: its frost layer, unmoved and whole over
+// its box, draws the published glass (opaque) through that rounded box, and
+// all else it and its children draw lies inside it (its own fills and
+// borders no rounder at the corners, the children well inside them). The
+// shadow then differs from one cast by all of it only in the little the
+// tint and the edge add to the frost's anti-aliased rim, and holds while
+// its look, its glass and what it holds change (the plain switch gives the
+// tint another colour and mixes two glass pictures for a while). None
+// otherwise.
+std::optional<double> frosted_outline(const Ui& ui, NodeId id, const css::Effect& effect) {
+  const node::Node& n = *ui.node(id);
+  const auto* shadow = std::get_if<css::Shadow>(&effect.value);
+  if (!shadow || shadow->inner || !(n.width > 0) || !(n.height > 0) || n.computed->shape) return std::nullopt;
+  const GlassSource& glass = ui.glass();
+  if (!glass.root || !ui.live(*glass.root) || !glass.image || glass.image->frames().empty()) return std::nullopt;
+  const std::shared_ptr<glass::GlassRecord> record = glass::record_of(ui, id);
+  const node::Node* frost = record ? ui.node(record->frost) : nullptr;
+  const node::Node* edge = record ? ui.node(record->edge) : nullptr;
+  const node::GlassData* data = frost ? frost->kind.get<node::GlassData>() : nullptr;
+  if (!data || !edge || !(data->value > 0)) return std::nullopt;
+  const auto unmoved_over_box = [&ui, &n](NodeId layer_id, const node::Node& layer) {
+    const Matrix m = ui.local_transform(layer_id);
+    return layer.width == n.width && layer.height == n.height && m.xx == 1 && m.yx == 0 && m.xy == 0 &&
+           m.yy == 1 && m.x0 == 0 && m.y0 == 0;
+  };
+  const style::Style& frosted = *frost->computed;
+  if (!frost->visible || frosted.visibility_hidden || frosted.effect ||
+      std::clamp(frosted.opacity.value_or(frost->opacity), 0.0, 1.0) != 1.0 ||
+      !unmoved_over_box(record->frost, *frost) || !unmoved_over_box(record->edge, *edge)) {
+    return std::nullopt;
+  }
+  const double radius = data->value;
+  // What the panel draws itself, and each child with what it holds.
+  if (!rounded_within(n, radius, {true, true, true, true})) return std::nullopt;
+  const std::array<Rect, 4> corners{Rect{0, 0, radius, radius}, Rect{n.width - radius, 0, n.width, radius},
+                                    Rect{n.width - radius, n.height - radius, n.width, n.height},
+                                    Rect{0, n.height - radius, radius, n.height}};
+  const auto meets = [](const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+  };
+  const auto drawn = [&ui](NodeId c, const Matrix& above) -> std::optional<Rect> {
+    const std::optional<Rect> e = paint_extent(ui, c);
+    if (!e) return std::nullopt;
+    return (above * ui.local_transform(c)).map_rect(e->outset(-kEdgeSlack, -kEdgeSlack)).sorted();
+  };
+  for (const NodeId c : n.children) {
+    const node::Node* child = ui.node(c);
+    if (c == record->frost || c == record->edge || !child || !child->visible) continue;
+    const std::optional<Rect> r = drawn(c, Matrix{});
+    if (!r || r->left < 0 || r->top < 0 || r->right > n.width || r->bottom > n.height) return std::nullopt;
+    std::array<bool, 4> at_corner{};
+    for (std::size_t k = 0; k < corners.size(); ++k) at_corner[k] = meets(*r, corners[k]);
+    if (std::none_of(at_corner.begin(), at_corner.end(), [](bool b) { return b; })) continue;
+    // A child reaching into a rounded corner (a side column, a header) is
+    // a box rounded there at least as much (inside the panel's box, so
+    // inside its outline too), and what it holds keeps out of the corners.
+    const Matrix m = ui.local_transform(c);
+    if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || child->computed->effect || child->clip ||
+        child->computed->shape || !cacheable_kind(child->kind.tag()) || child->kind.tag() == node::KindTag::Label ||
+        child->kind.tag() == node::KindTag::Shape) {
+      return std::nullopt;
+    }
+    if (!rounded_within(*child, radius, at_corner)) return std::nullopt;
+    for (const NodeId below : child->children) {
+      const node::Node* grand = ui.node(below);
+      if (!grand || !grand->visible) continue;
+      const std::optional<Rect> g = drawn(below, m);
+      if (!g || std::any_of(corners.begin(), corners.end(), [&](const Rect& k) { return meets(*g, k); })) {
+        return std::nullopt;
+      }
+    }
+  }
+  return radius;
+}
+
+// The opaque rounded box that casts a frosted panel's shadow.
+style::Style outline_style(const css::EffectPtr& effect, double radius) {
+  style::Style outline;
+  style::BackgroundLayer fill;
+  fill.paint = color::Color{0, 0, 0, 1};
+  for (value::Dimension& corner : fill.radii.corners) corner = value::Dimension{radius, value::Unit::Px};
+  outline.backgrounds.push_back(std::move(fill));
+  outline.effect = effect;
+  return outline;
+}
+
+// True while the panel's frost mixes in the glass a plain switch leaves.
+bool frost_mixes(const Ui& ui, NodeId id) {
+  const GlassSource& glass = ui.glass();
+  const std::shared_ptr<glass::GlassRecord> record = glass.previous ? glass::record_of(ui, id) : nullptr;
+  const node::Node* frost = record ? ui.node(record->frost) : nullptr;
+  const node::GlassData* data = frost ? frost->kind.get<node::GlassData>() : nullptr;
+  return data && data->created <= glass.previous->switched_at && !glass.previous->image.frames().empty();
+}
+
+// A frosted panel's shadow cast from its outline of `radius`, drawn (with
+// `draw`) from its kept picture while the device box, the place within the
+// pixel, the radius and the shadow hold (made again otherwise; drawn live
+// where no picture can be kept).
+void paint_outline_shadow(Ui& ui, Canvas& canvas, NodeId id, double radius, const FilterPtr& filter, bool draw) {
+  const node::Node& n = *ui.node(id);
+  const css::EffectPtr& effect = n.computed->effect;
+  const Rect box{0, 0, n.width, n.height};
+  const style::Style outline = outline_style(effect, radius);
+  const auto cast = [&](Canvas& onto) {
+    onto.save_layer({1.0, filter}, box.outset(kEdgeSlack, kEdgeSlack));
+    paint::paint_background(onto, outline, n.width, n.height);
+    onto.restore();
+  };
+  const Matrix& m = canvas.total_matrix();
+  const Extent extent{box.outset(kEdgeSlack, kEdgeSlack), box};
+  const std::optional<DeviceBox> device =
+      paint::paint_cache_enabled() ? cache_box(ui, n, m, effect.get(), extent) : std::nullopt;
+  if (!device) {
+    if (draw) cast(canvas);
+    return;
+  }
+  LayerCache& cache = ui.layer_cache();
+  LayerCacheEntry key = picture_key(n, m, *device);
+  key.style = nullptr;
+  key.paint_requests = 0;
+  key.subtree_version = 0;
+  key.last_used = ui.paint_frames();
+  LayerCacheEntry* entry = cache.get_mut(id, Layer::Outline);
+  const auto same_shadow = [&](const LayerCacheEntry& kept) {
+    const auto* was = kept.style && kept.style->effect ? std::get_if<css::Shadow>(&kept.style->effect->value) : nullptr;
+    const auto* now = std::get_if<css::Shadow>(&effect->value);
+    return was && now && *was == *now && kept.style->backgrounds.front().radii == outline.backgrounds.front().radii;
+  };
+  // The kept outline stands for the look in the key.
+  if (entry && same_shadow(*entry)) key.style = entry->style;
+  if (!entry || !entry->image || !key.style || !entry->matches(key)) {
+    std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(device->width, device->height);
+    if (!surface) {
+      if (draw) cast(canvas);
+      return;
+    }
+    Canvas& off = surface->canvas();
+    off.translate(-device->left, -device->top);
+    off.concat(m);
+    cast(off);
+    key.image = dori_canvas::gfx::Surface::into_image(std::move(surface));
+    key.style = std::make_shared<const style::Style>(outline);
+    cache.insert(id, std::move(key), Layer::Outline);
+    entry = cache.get_mut(id, Layer::Outline);
+    if (!entry || !entry->image) {
+      if (draw) cast(canvas);
+      return;
+    }
+  }
+  entry->last_used = ui.paint_frames();
+  if (!draw) return;
+  dori_canvas::gfx::Paint copy;
+  canvas.save();
+  canvas.reset_matrix();
+  const Rect whole{0, 0, static_cast<double>(entry->image.width()), static_cast<double>(entry->image.height())};
+  canvas.draw_image_rect(entry->image, whole, Rect::xywh(device->left, device->top, device->width, device->height),
+                         dori_canvas::gfx::Sampling::Nearest, copy, false);
+  canvas.restore();
+}
+
 // A leaf box whose one drawing is a colour fill (a scrim, a bar) shows at
 // an opacity as that fill with its alpha scaled, without a layer of its
 // own: the same pixels for a fraction of the cost on a large box.
@@ -1290,7 +1486,16 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
     canvas.restore_to_count(saved);
     return;
   }
-  if (filter || opacity < 1) {
+  if (const std::optional<double> outline =
+          filter && frost_mixes(*this, id) ? frosted_outline(*this, id, *effect) : std::nullopt) {
+    // While its glass mixes (its frost, and so all of it, changes at each
+    // frame), the shadow from its kept picture, the panel and its children
+    // over it.
+    if (opacity < 1) {
+      canvas.save_layer({opacity, nullptr}, spread(extent ? extent->content : Rect{0, 0, n->width, n->height}, effect));
+    }
+    paint_outline_shadow(*this, canvas, id, *outline, filter, true);
+  } else if (filter || opacity < 1) {
     // The layer holds the node and its children only, not the whole clip.
     if (extent) {
       canvas.save_layer({opacity, filter}, extent->content);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dori/ui/node/kind.hpp"
+#include "dori/ui/ui/layer_cache.hpp"
 #include "paint/paint_fixture.hpp"
 
 namespace dori_ui::glass {
@@ -470,6 +471,78 @@ TEST(GlassFrost, APanelMixingTwoGlassPicturesRepaintsEachFromAKeptPicture) {
     const std::size_t one = s.ui.fill_cache().bytes() - s.ui.fill_cache().strokes().bytes();
     EXPECT_LE(one, 4 * static_cast<std::size_t>((200 * p.scale + 4) * (120 * p.scale + 4)))
         << "only the kept frost of the glass shown";
+  }
+}
+
+// A frosted card's shadow, cast from its rounded outline.
+constexpr std::string_view kShadowed =
+    "-fx-background-radius: 18; -fx-effect: dropshadow(gaussian, rgba(0,0,0,0.5), 20, 0.2, 0, 6);";
+
+// The largest difference of a channel between two pictures outside a box.
+int most_outside(const dori_canvas::gfx::Image& a, const dori_canvas::gfx::Image& b, const dori_canvas::gfx::Rect& box) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) continue;
+      const std::uint32_t p = dori_ui::testing::pixel(a, x, y), q = dori_ui::testing::pixel(b, x, y);
+      for (int shift = 0; shift < 32; shift += 8) {
+        most = std::max(most, std::abs(dori_ui::testing::channel(p, shift) - dori_ui::testing::channel(q, shift)));
+      }
+    }
+  }
+  return most;
+}
+
+// A frosted card keeps the shadow its outline casts at hand, made with its
+// picture; while its glass mixes two (a plain switch), it draws that shadow
+// and paints itself over it, instead of blurring all of it again at each
+// frame: the shadow around it as at rest, to a level or two. The kept
+// shadow holds while the card's tint, the glass under it and what it holds
+// change, and is made again where the card lies otherwise within the pixel.
+TEST(GlassShadow, AFrostedPanelKeepsItsOutlinesShadowForTheFramesItsGlassMixes) {
+  struct Case {
+    const char* change;
+    std::function<void(FrostScene&, NodeId card, NodeId inside)> apply;
+    bool made_again;
+  };
+  const auto mix = [](FrostScene& s) {
+    s.ui.glass().previous = ui::PreviousGlass{*s.ui.glass().image, {4, 0, 0, 1}, 0.6, dori::clock::steady_now()};
+    s.publish(FrostScene::slopes(40), {4, 0, 0, 1});
+  };
+  const Case cases[] = {
+      {"the tint",
+       [](FrostScene& s, NodeId card, NodeId) {
+         s.ui.set_style(card, std::string(kShadowed) + " -fx-background-color: rgba(60, 20, 10, 0.5);");
+       },
+       false},
+      {"the glass", [](FrostScene&, NodeId, NodeId) {}, false},
+      {"what it holds",
+       [](FrostScene& s, NodeId, NodeId inside) { s.ui.set_style(inside, "-fx-background-color: white;"); }, false},
+      {"its place within the pixel", [](FrostScene& s, NodeId card, NodeId) { s.ui.relocate(card, 100.5, 90.25); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    FrostScene s(1, 0);
+    const NodeId card = s.card(100, 90);
+    s.ui.set_style(card, kShadowed);
+    const NodeId inside = s.place("-fx-background-color: #405060;", 24, 24, 120, 40, card);
+    (void)s.paint();
+    const dori_canvas::gfx::Image rest = s.paint();
+    const ui::LayerCacheEntry* kept = s.ui.layer_cache().get(card, ui::Layer::Outline);
+    ASSERT_TRUE(kept && kept->image) << "the outline's shadow is kept with the card's picture";
+    const std::uint32_t* pixels = kept->image.pixels();
+
+    c.apply(s, card, inside);
+    // A move is followed resampled for a paint, then painted where it stands.
+    (void)s.paint();
+    (void)s.paint();
+    mix(s);
+    const dori_canvas::gfx::Image mixing = s.paint();
+    kept = s.ui.layer_cache().get(card, ui::Layer::Outline);
+    ASSERT_TRUE(kept && kept->image);
+    EXPECT_EQ(kept->image.pixels() != pixels, c.made_again);
+    if (!c.made_again) EXPECT_LE(most_outside(rest, mixing, {100, 90, 300, 210}), 2) << "around the card";
   }
 }
 

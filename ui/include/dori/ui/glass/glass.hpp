@@ -29,6 +29,9 @@ struct GlassRecord {
   double made_with = 18.0;  // the radius the panel was made with
 };
 
+// The panel's record; none for a node that is no glass panel.
+std::shared_ptr<GlassRecord> record_of(const ui::Ui& ui, node::NodeId node);
+
 // Makes the node a glass panel with that starting corner radius; nothing
 // for a stale node or one that is a panel already, and nothing at all while
 // no backdrop has published its glass root to the Ui (the window then keeps

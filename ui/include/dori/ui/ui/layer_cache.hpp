@@ -3,8 +3,8 @@
 // their key (style record, paint requests, subtree paint version, device
 // placement and size) holds. A node has up to two: its effect's, and, for a
 // box whose own background casts its shadow, that shadow with the children
-// drawn over it. The pictures share a byte budget; the least recently used
-// ones leave first.
+// drawn over it; a frosted glass panel keeps its outline's shadow too. The
+// pictures share a byte budget; the least recently used ones leave first.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +27,10 @@ enum class Layer : std::uint8_t {
   // A box casting its shadow from its own box: that picture with the
   // children drawn over it.
   WithChildren,
+  // The shadow a frosted glass panel's outline casts, alone: kept with the
+  // panel's picture for the paints while its glass mixes two, it outlives
+  // changes of the panel's colours and of what it holds.
+  Outline,
 };
 
 struct LayerCacheEntry {
