@@ -70,17 +70,21 @@ bool timer_wakes(const FrameTimer& t, bool gate_open) {
   return timer_running(t) && (t.slot != kTimerGated || (gate_open && !t.idle));
 }
 
-// Calls the active timers as they are now: timers registered, stopped or
-// freed by a handler take effect from the next pulse.
+// Calls the active timers as they are now: timers registered or stopped by
+// a handler take effect from the next pulse. A timer freed by a handler
+// before its turn is not called: its slot may hold another timer by then,
+// which the freed handler would stop or start as its own.
 void run_frame_timers(ui::Ui& ui) {
   struct Due {
     std::shared_ptr<const std::function<void(ui::Ui&, std::uint64_t)>> handler;
     const char* name;
     bool frame_clock;
+    std::size_t slot;
   };
   std::vector<Due> due;
-  for (const FrameTimer& t : ui.frame_timers()) {
-    if (timer_running(t) && t.handler) due.push_back({t.handler, t.name, t.frame_clock});
+  for (std::size_t i = 0; i < ui.frame_timers().size(); ++i) {
+    const FrameTimer& t = ui.frame_timers()[i];
+    if (timer_running(t) && t.handler) due.push_back({t.handler, t.name, t.frame_clock, i});
   }
   if (due.empty()) return;
   const Clock& clock = ui.anim_clock();
@@ -89,7 +93,8 @@ void run_frame_timers(ui::Ui& ui) {
     since_first_ns = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(*clock.previous - *clock.first).count());
   }
-  for (const auto& [handler, name, on_frame_clock] : due) {
+  for (const auto& [handler, name, on_frame_clock, slot] : due) {
+    if (slot >= ui.frame_timers().size() || ui.frame_timers()[slot].handler != handler) continue;
     // A fixed clock holds the paced loops too: a picture of a turning
     // figure or a waving cloak is the same on every run.
     const std::uint64_t time_ns = ui.fixed_clock() ? ui.clock_ms() * 1'000'000

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
@@ -84,6 +87,38 @@ TEST(FrameTimers, CalledWithTheTimeSinceTheFirstPulseAndFreedSlotsAreReused) {
   EXPECT_EQ(ui.pulse_wake_delay(), std::nullopt);
   EXPECT_EQ(timer(ui, [](ui::Ui&, std::uint64_t) {}), t);
   ui.start_timer(99);  // no such timer: nothing
+}
+
+// A handler that frees a timer due later in the same pulse (a node it frees
+// held it) keeps that timer's handler from running: the slot may already be
+// another's, taken by a timer the handler made, and the freed handler would
+// stop it as its own. Stopped, a timer still runs in the pulse it was
+// stopped in.
+TEST(FrameTimers, ATimerFreedByAnEarlierHandlerOfThePulseIsNotCalledInIt) {
+  dori::testsupport::FakeClock clock;
+  ui::Ui ui;
+  std::vector<std::string> calls;
+  std::size_t taken = 0, later = 0, stopped = 0;
+  const std::size_t first = timer(ui, [&](ui::Ui& u, std::uint64_t) {
+    calls.push_back("first");
+    u.free_frame_timer(later);
+    taken = timer(u, [&](ui::Ui&, std::uint64_t) { calls.push_back("taken"); });
+    u.start_timer(taken);
+    u.frame_timers()[stopped].active = false;
+  });
+  later = timer(ui, [&](ui::Ui& u, std::uint64_t) {
+    calls.push_back("later");
+    u.frame_timers()[later].active = false;  // as its own
+  });
+  stopped = timer(ui, [&](ui::Ui&, std::uint64_t) { calls.push_back("stopped"); });
+  for (const std::size_t t : {first, later, stopped}) ui.start_timer(t);
+  pulse(ui, false);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "stopped"}));
+  ASSERT_EQ(taken, later) << "the freed slot is taken again";
+  EXPECT_TRUE(ui.frame_timers()[taken].active) << "the new timer runs on";
+  ui.free_frame_timer(first);
+  pulse(ui, false);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "stopped", "taken"}));
 }
 
 // A timer on the frame clock gets the sum of the pulses' steps: 16 ms a
