@@ -185,8 +185,8 @@ TEST(LiveHome, AnEquippedAuraDrawsAroundTheFigureWhileSeenAndNothingWhileCovered
       u.add_stylesheet("live-cover.css", ".live-cover { -fx-background-color: #000000; }");
       cover = u.region();
       u.add_class(cover, "live-cover");
-      const dori_ui::ui::Window& window = u.windows()[*u.window_of(figure)];
-      u.set_pref_size(cover, window.width, window.height);
+      const dori_ui::ui::Window& shown = u.windows()[*u.window_of(figure)];
+      u.set_pref_size(cover, shown.width, shown.height);
       u.insert_child(app::app()->shell_handles().window_root, dori_ui::ui::Ui::kEnd, cover);
       u.layout();
     }));

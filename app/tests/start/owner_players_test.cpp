@@ -328,7 +328,9 @@ TEST(OwnerPlayers, EachGrantButtonGrantsOncePerPress) {
       press(button);
       w.settle();
       EXPECT_EQ(w.asked(c.path) - before, c.posts) << c.button << ", " << press_name;
-      if (ui.live(button)) EXPECT_FALSE(ui.node(button)->disabled) << c.button << ": free again after its reply";
+      if (ui.live(button)) {
+        EXPECT_FALSE(ui.node(button)->disabled) << c.button << ": free again after its reply";
+      }
     }
   }
 }

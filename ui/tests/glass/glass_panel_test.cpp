@@ -542,7 +542,9 @@ TEST(GlassShadow, AFrostedPanelKeepsItsOutlinesShadowForTheFramesItsGlassMixes) 
     kept = s.ui.layer_cache().get(card, ui::Layer::Outline);
     ASSERT_TRUE(kept && kept->image);
     EXPECT_EQ(kept->image.pixels() != pixels, c.made_again);
-    if (!c.made_again) EXPECT_LE(most_outside(rest, mixing, {100, 90, 300, 210}), 2) << "around the card";
+    if (!c.made_again) {
+      EXPECT_LE(most_outside(rest, mixing, {100, 90, 300, 210}), 2) << "around the card";
+    }
   }
 }
 
