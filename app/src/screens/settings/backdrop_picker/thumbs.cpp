@@ -49,15 +49,12 @@ void scene_thumbs(Ui& ui, std::vector<std::pair<std::string, NodeId>> wanted) {
   // card is on screen: a new thread started in the frame that opens the
   // page takes a core from it.
   dori_ui::anim::after_painted(ui, [missing = std::move(missing)](Ui& u) {
-    std::vector<std::string> ids;
-    ids.reserve(missing.size());
-    for (const auto& each : missing) ids.push_back(each.first);
     widgets::background(
         u,
-        [ids = std::move(ids)] {
+        [missing] {
           std::vector<std::vector<std::uint32_t>> thumbs;
-          thumbs.reserve(ids.size());
-          for (const std::string& id : ids) thumbs.push_back(thumb_pixels(id));
+          thumbs.reserve(missing.size());
+          for (const auto& [id, view] : missing) thumbs.push_back(thumb_pixels(id));
           return thumbs;
         },
         [missing](Ui& done, const std::vector<std::vector<std::uint32_t>>& thumbs) {
