@@ -180,6 +180,28 @@ void read_cache_locked(Cache& c, const fs::path& data_dir) {
   c.last_refresh = modified_millis(file).value_or(0);
 }
 
+// Downloads the list from the service at `base`; on success swaps it in and
+// rewrites the cache file in `data_dir`.
+void refresh_from(const std::string& base, const fs::path& data_dir) {
+  http::Request request = http::Request::get(base + "/v1/servers/profiles");
+  request.body_limit = kListLimit;
+  auto response = http::request(download::http_agent(15), std::move(request));
+  if (!response) return log_refresh(response.error().message);
+  if (response->status != 200) return;
+  if (!dori::utf8::valid(response->body)) return log_refresh("the list is not UTF-8 text");
+  auto profiles = parse(response->body);
+  if (!profiles) return log_refresh(profiles.error().message);
+  std::shared_ptr<const Snapshot> fresh = snapshot_of(std::move(*profiles));
+  {
+    Cache& c = cache();
+    std::lock_guard lock(c.mutex);
+    c.list = std::move(fresh);
+  }
+  if (auto written = files::write_atomic(cache_file(data_dir), std::move(response->body)); !written) {
+    log_refresh(written.error().full());
+  }
+}
+
 }  // namespace
 
 void read_cache(const fs::path& data_dir) {
@@ -204,7 +226,14 @@ std::optional<ServerProfile> load(const Env& env, std::string_view address) {
     }
     list = c.list;
   }
-  if (due) (void)dori::thread::spawn_detached("dori-server-profiles", [env] { refresh(env); });
+  // The address is the one the folder names now: a refresh started with the
+  // service off is none, and one that starts late asks where it was meant to.
+  if (due) {
+    if (auto base = network::service_address(env.data_dir)) {
+      (void)dori::thread::spawn_detached("dori-server-profiles",
+                                         [base = std::move(*base), data_dir = env.data_dir] { refresh_from(base, data_dir); });
+    }
+  }
 
   const std::string full = unicode_case::lower(trimmed);
   const std::string_view host = host_of(full);
@@ -217,25 +246,7 @@ std::optional<ServerProfile> load(const Env& env, std::string_view address) {
 }
 
 void refresh(const Env& env) {
-  const auto base = network::service_address(env.data_dir);
-  if (!base) return;
-  http::Request request = http::Request::get(*base + "/v1/servers/profiles");
-  request.body_limit = kListLimit;
-  auto response = http::request(download::http_agent(15), std::move(request));
-  if (!response) return log_refresh(response.error().message);
-  if (response->status != 200) return;
-  if (!dori::utf8::valid(response->body)) return log_refresh("the list is not UTF-8 text");
-  auto profiles = parse(response->body);
-  if (!profiles) return log_refresh(profiles.error().message);
-  std::shared_ptr<const Snapshot> fresh = snapshot_of(std::move(*profiles));
-  {
-    Cache& c = cache();
-    std::lock_guard lock(c.mutex);
-    c.list = std::move(fresh);
-  }
-  if (auto written = files::write_atomic(cache_file(env.data_dir), std::move(response->body)); !written) {
-    log_refresh(written.error().full());
-  }
+  if (const auto base = network::service_address(env.data_dir)) refresh_from(*base, env.data_dir);
 }
 
 bool evaluate(const ModRule& rule, const fs::path& jar, const std::optional<instance::InstalledAsset>& entry,

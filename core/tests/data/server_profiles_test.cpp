@@ -223,6 +223,28 @@ TEST_F(ServerProfilesCache, OneRefreshAnHourAndLookupsOnTheCopyTheyHold) {
   EXPECT_TRUE(eventually([&] { return log_.count("[INFO] Server profiles") == 0 && fetches() == 2; }));
 }
 
+// The service a refresh asks is the one the data folder named at the lookup
+// that made it due: a refresh thread that starts late, after the folder's
+// setting is gone (a test's folder removed, a player's file rewritten), still
+// asks the loopback service it was meant for, never the built-in address.
+TEST(ServerProfilesRefresh, AsksTheServiceTheFolderNamedAtTheLookup) {
+  server_profiles::detail::forget_cache_for_tests();
+  FixtureServer server;
+  server.route("GET", "/v1/servers/profiles", Reply::json(kList));
+  TempDir dir;
+  dori_core::Env env;
+  env.data_dir = dir.path() / "data";
+  write_file(env.data_dir / "config/network.json", R"({"serverUrl": ")" + server.base_url() + "\"}");
+  EXPECT_EQ(server_profiles::load(env, "play.alpha.test"), std::nullopt) << "no cache file yet";
+  fs::remove_all(env.data_dir);
+  EXPECT_TRUE(eventually([&] { return server.count("GET", "/v1/servers/profiles") == 1; }))
+      << "the refresh did not reach the loopback service";
+  // Its last step, so nothing writes into the folder after the test.
+  EXPECT_TRUE(eventually([&] { return fs::exists(env.data_dir / "cache/server-profiles.json"); }));
+  EXPECT_TRUE(server_profiles::load(env, "play.alpha.test")) << "the list it fetched was not swapped in";
+  server_profiles::detail::forget_cache_for_tests();
+}
+
 TEST_F(ServerProfilesCache, AYoungCacheFileIsUsedAndABadAnswerKeepsIt) {
   write_file(cache_file(), kList);
   struct stat st{};
