@@ -544,8 +544,13 @@ TEST(LockerCloaks, TheSearchAppliesOnceAfterTheLastKeyAndKeepsFocusAndCaret) {
   EXPECT_EQ(w.ui().focused_node(w.shell.handles.window), again);
   EXPECT_EQ(w.ui().text(*again), "neo");
   EXPECT_EQ(w.ui().node(*again)->kind.get<dori_ui::node::TextInputData>()->caret, 3u);
+  // What the rebuild freed gives its records back over the pulses after it
+  // (the stage's figure placeholder, shown while a loaded machine places the
+  // figure again, a pulse after its nodes go): a timer kept would hold its
+  // slot for good.
   ASSERT_TRUE(still());
-  EXPECT_LE(live_animations(w.ui()), before) << "the timer's slot was given back";
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return live_animations(w.ui()) <= before; }))
+      << "the timer's slot was given back: " << live_animations(w.ui()) << " records against " << before;
 }
 
 // How many ImageViews under the node show a picture.
