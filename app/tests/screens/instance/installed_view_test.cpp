@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,6 +18,9 @@
 #include "dori/core/modrinth/records.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/node.hpp"
+#include "dori/launcher/screens/profile/packs/server_rules.hpp"
+#include "dori/guards.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "list_fixture.hpp"
 
 namespace dori_launcher::screens::instance::packs {
@@ -133,6 +137,41 @@ TEST_F(InstalledView, TheSearchShowsAndHidesTheBuiltRowsAndTheRefreshKeepsIt) {
   EXPECT_EQ(shown().size(), 3u);
   EXPECT_TRUE(ui.node(v.scroll)->visible);
   EXPECT_EQ(dori_launcher::widgets::completions::last_id(), refreshed) << "no listing";
+}
+
+// The "Not allowed on {}" badges read the saved servers, the server
+// profiles and the jars: the listing's worker asks the rules, and the rows
+// the UI thread builds only show the names it found.
+TEST_F(InstalledView, ServerRuleBadgesAreWorkedOutWithTheListingOffTheUiThread) {
+  dori::testsupport::write_file(data() / "config/servers.json",
+                                R"([{"name":"A","host":"play.strict.test","port":25565}])");
+  file("xray.jar");
+  record("xray.jar", "X-Ray");
+  file("sodium.jar");
+  record("sodium.jar", "Sodium");
+  const ServerRuleSource kept = server_rule_source();
+  std::atomic<int> asked{0}, on_ui_thread{0};
+  server_rule_source().profile_for = [&](const std::string& address) -> std::optional<ServerProfile> {
+    ++asked;
+    if (dori::thread::on_ui_thread()) ++on_ui_thread;
+    if (address != "play.strict.test") return std::nullopt;
+    ServerProfile strict;
+    strict.id = "strict";
+    strict.name = "Strict SMP";
+    strict.forbid.push_back({"modrinth", "P-xray.jar", "X-Ray"});
+    return strict;
+  };
+  server_rule_source().names_file = [](const ModRule& rule, const fs::path&, const InstalledAsset& r,
+                                       const dori_core::modinfo::QuickModIds&) { return r.project_id == rule.value; };
+  const View v = build();
+  packs_test::pump_until(ui, [&] { return ui.children(v.list).size() == 2; });
+  const auto badges = ui.lookup_all(v.list, ".server-rule-badge");
+  ASSERT_EQ(badges.size(), 1u);
+  EXPECT_EQ(ui.text(badges[0]), "Not allowed on Strict SMP");
+  EXPECT_TRUE(shows(ui.children(v.list).at(1), "Not allowed on Strict SMP")) << "the X-Ray row, after Sodium";
+  EXPECT_EQ(asked.load(), 2) << "once a recorded file";
+  EXPECT_EQ(on_ui_thread.load(), 0) << "the UI thread looked the servers' profiles up";
+  server_rule_source() = kept;
 }
 
 // "Select all" after a search picks the shown rows only; a picked row the

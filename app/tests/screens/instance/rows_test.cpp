@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -362,10 +363,15 @@ TEST_F(Rows, ServerRuleBadgesOnlyInTheModsTab) {
   for (const ContentKind kind : {ContentKind::Mod, ContentKind::ResourcePack}) {
     const auto t = tab(kind, "rows-rules");
     const fs::path file = jar(t->folder, "x.jar", R"({"id":"x"})");
+    const InstalledAsset ruled = record("p-rule", "Ruled", "1", "x.jar");
+    const auto forbidden = forbidden_files(kind, data, server_rule_source(), {{file, &ruled}});
+    if (kind != ContentKind::Mod) {
+      EXPECT_TRUE(forbidden.empty());
+    }
     for (const bool grid : {false, true}) {
-      const auto [root, unused] =
-          asset_row(ui, t, file, file_facts(file), true, record("p-rule", "Ruled", "1", "x.jar"), refresh,
-                    std::make_shared<PendingUpdates>(), grid);
+      const auto [root, unused] = asset_row(ui, t, file, file_facts(file), true, ruled, refresh,
+                                            std::make_shared<PendingUpdates>(), grid,
+                                            forbidden.contains(file) ? forbidden.at(file) : std::vector<std::string>{});
       const auto badges = ui.lookup_all(root, ".server-rule-badge");
       if (kind == ContentKind::Mod) {
         ASSERT_EQ(badges.size(), 1u) << grid;
@@ -379,9 +385,9 @@ TEST_F(Rows, ServerRuleBadgesOnlyInTheModsTab) {
   pending_stats().clear();
 }
 
-// The UI thread's own source: the server profiles cached in the data
-// folder (fresh, so no refresh starts), the hidden warnings and the rules.
-TEST_F(Rows, TheUiThreadsSourceReadsTheServerProfiles) {
+// The files' source: the server profiles cached in the data folder (fresh,
+// so no refresh starts), the hidden warnings and the rules.
+TEST_F(Rows, TheFilesSourceReadsTheServerProfiles) {
   dori_core::data::server_profiles::detail::forget_cache_for_tests();
   dori::testsupport::write_file(data / "config/servers.json",
                                 R"([{"name":"A","host":"Play.Strict.test","port":25565},)"
@@ -395,11 +401,9 @@ TEST_F(Rows, TheUiThreadsSourceReadsTheServerProfiles) {
   dori::testsupport::write_file(data / "config/server-warnings-hidden.json", R"(["quiet"])");
   const auto t = tab(ContentKind::Mod, "rows-real-rules");
   const fs::path file = jar(t->folder, "x.jar", R"({"id":"x"})");
-  const auto [root, unused] = asset_row(ui, t, file, file_facts(file), true, record("p-rule", "Ruled", "1", "x.jar"),
-                                        refresh, std::make_shared<PendingUpdates>(), false);
-  const auto badges = ui.lookup_all(root, ".server-rule-badge");
-  ASSERT_EQ(badges.size(), 1u);
-  EXPECT_EQ(text(badges[0]), "Not allowed on Strict SMP");
+  const InstalledAsset ruled = record("p-rule", "Ruled", "1", "x.jar");
+  const auto forbidden = forbidden_files(ContentKind::Mod, data, profiles_source(app::app()->env()), {{file, &ruled}});
+  EXPECT_EQ(forbidden, (std::map<fs::path, std::vector<std::string>>{{file, {"Strict SMP"}}}));
   dori_core::data::server_profiles::detail::forget_cache_for_tests();
   pending_stats().clear();
 }

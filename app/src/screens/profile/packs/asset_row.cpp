@@ -4,14 +4,12 @@
 #include <memory>
 
 #include "dori/core/env.hpp"
-#include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/profile/packs/add_panel.hpp"
 #include "dori/launcher/screens/profile/packs/file_ops.hpp"
 #include "dori/launcher/screens/profile/packs/icon_view.hpp"
 #include "dori/launcher/screens/profile/packs/row_pieces.hpp"
 #include "dori/launcher/screens/profile/packs/rows.hpp"
-#include "dori/launcher/screens/profile/packs/server_rules.hpp"
 #include "dori/launcher/screens/profile/packs/update_check.hpp"
 #include "dori/launcher/screens/profile/packs/version_menu.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -58,16 +56,14 @@ NodeId asset_update_button(Ui& ui) {
 }
 
 // BUILT IN first, then one badge per server profile that forbids the mod.
-std::vector<NodeId> asset_badges(Ui& ui, const PackTab& tab, const fs::path& path, const InstalledAsset& record) {
+std::vector<NodeId> asset_badges(Ui& ui, const InstalledAsset& record, const std::vector<std::string>& forbidden_on) {
   std::vector<NodeId> badges;
   if (const auto builtin = builtin_badge(ui, std::nullopt, record.title.value_or(""))) {
     ui.set_min_width(*builtin, kUsePref);
     ui.set_max_width(*builtin, kUsePref);
     badges.push_back(*builtin);
   }
-  if (tab.kind != ContentKind::Mod || !server_rule_source().profile_for) return badges;
-  const auto servers = dori_core::settings::SavedServer::load_all(app::data_root());
-  for (const std::string& name : forbidding_profiles(servers, server_rule_source(), path, record)) {
+  for (const std::string& name : forbidden_on) {
     badges.push_back(
         ui.label(dori_ui::node::kLabel, "Label", {"label", "server-rule-badge"}, "Not allowed on " + name));
   }
@@ -111,7 +107,8 @@ void asset_statistics(Ui& ui, NodeId line, const std::string& project_id) {
 std::pair<NodeId, NodeId> asset_row(Ui& ui, const PackTabPtr& tab, const fs::path& path,
                                      const std::optional<FileFacts>& facts, bool disabled,
                                     const InstalledAsset& record, const ListRefresh& refresh,
-                                    const PendingUpdatesPtr& pending, bool grid) {
+                                    const PendingUpdatesPtr& pending, bool grid,
+                                    const std::vector<std::string>& forbidden_on) {
   const NodeId icon = icon_view(ui, grid ? 42 : 40, record.icon_url);
   const NodeId title = row_title(ui, record.title.value_or(""));
 
@@ -122,7 +119,7 @@ std::pair<NodeId, NodeId> asset_row(Ui& ui, const PackTabPtr& tab, const fs::pat
                       }));
 
   const NodeId author = author_label(ui, path, facts, record.project_id);
-  const std::vector<NodeId> badges = asset_badges(ui, *tab, path, record);
+  const std::vector<NodeId> badges = asset_badges(ui, record, forbidden_on);
 
   const NodeId progress = ui.progress_bar(0.0);
   ui.set_pref_width(progress, 90);
@@ -178,8 +175,10 @@ std::pair<NodeId, NodeId> asset_row(Ui& ui, const PackTabPtr& tab, const fs::pat
 
 void add_asset_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs::path& path,
                    const std::optional<FileFacts>& facts, bool disabled,
-                   const InstalledAsset& record, const ListRefresh& refresh, const PendingUpdatesPtr& pending) {
-  const auto [root, second] = asset_row(ui, tab, path, facts, disabled, record, refresh, pending, place.grid);
+                   const InstalledAsset& record, const ListRefresh& refresh, const PendingUpdatesPtr& pending,
+                   const std::vector<std::string>& forbidden_on) {
+  const auto [root, second] =
+      asset_row(ui, tab, path, facts, disabled, record, refresh, pending, place.grid, forbidden_on);
   // A click with nothing picked opens the project's catalogue page.
   UiAction open_page;
   if (record.project_id) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 #include "dori/launcher/screens/profile/packs/installed_view.hpp"
 #include "dori/launcher/screens/profile/packs/row_pieces.hpp"
 #include "dori/launcher/screens/profile/packs/rows.hpp"
+#include "dori/launcher/screens/profile/packs/server_rules.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/slices.hpp"
 #include "dori/ui/color.hpp"
@@ -247,10 +249,13 @@ struct FillListing {
   std::vector<FillFile> files;
   std::uint64_t stamp = 0;
   std::unordered_map<std::string, InstalledAsset> records;
+  // The server profiles forbidding each recorded file, by its path.
+  std::map<fs::path, std::vector<std::string>> forbidden;
 };
 
 FillListing list_folder(const fs::path& folder, const std::vector<std::string>& order, const fs::path& data_dir,
-                        const std::string& profile_id, dori_core::instance::ContentKind kind) {
+                        const std::string& profile_id, dori_core::instance::ContentKind kind,
+                        const ServerRuleSource& rules) {
   FillListing listing;
   // The game's folder: opened once and never through a link; its regular
   // files are the rows, their facts from the status the listing took.
@@ -273,6 +278,13 @@ FillListing list_folder(const fs::path& folder, const std::vector<std::string>& 
   for (InstalledAsset& r : dori_core::instance::read_installed_assets(data_dir, profile_id, kind)) {
     if (r.filename) listing.records.insert_or_assign(*r.filename, std::move(r));
   }
+  std::vector<std::pair<fs::path, const InstalledAsset*>> recorded;
+  for (const FillFile& f : listing.files) {
+    if (const auto record = listing.records.find(f.base); record != listing.records.end()) {
+      recorded.emplace_back(f.path, &record->second);
+    }
+  }
+  listing.forbidden = forbidden_files(kind, data_dir, rules, recorded);
   return listing;
 }
 
@@ -342,10 +354,13 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
     RowPlace entry = place;
     entry.text = dori_core::unicode_case::lower(known ? record->second.title.value_or("") + " " + f.name : f.name);
     if (known) {
+      const auto forbidden = listing.forbidden.find(f.path);
       builders.push_back(
           [tab, entry = std::move(entry), path = f.path, facts = f.facts, disabled = f.disabled,
-           asset = record->second, refresh,
-           pending](Ui& u) { add_asset_row(u, tab, entry, path, facts, disabled, asset, refresh, pending); });
+           asset = record->second, refresh, pending,
+           on = forbidden == listing.forbidden.end() ? std::vector<std::string>{} : forbidden->second](Ui& u) {
+            add_asset_row(u, tab, entry, path, facts, disabled, asset, refresh, pending, on);
+          });
     } else {
       builders.push_back([tab, entry = std::move(entry), path = f.path, facts = f.facts, disabled = f.disabled,
                           refresh](Ui& u) { unknown_row(u, tab, entry, path, facts, disabled, refresh); });
@@ -371,8 +386,9 @@ void add_rows_in_batches(Ui& ui, const PackTabPtr& tab, NodeId list, const ListR
   widgets::background(
       ui,
       [folder = tab->folder, order = pending->order, data_dir = app::app()->env().data_dir,
-       profile_id = tab->profile.id.value_or(""), kind = tab->kind] {
-        return list_folder(folder, order, data_dir, profile_id, kind);
+       profile_id = tab->profile.id.value_or(""), kind = tab->kind,
+       rules = listing_rule_source(app::app()->env())] {
+        return list_folder(folder, order, data_dir, profile_id, kind, rules);
       },
       [tab, list, refresh, pending, count_label, selection, generation](Ui& u, FillListing listing) {
         build_rows(u, tab, list, refresh, pending, count_label, selection, generation, std::move(listing));

@@ -3,18 +3,15 @@
 #include <set>
 
 #include "dori/core/server.hpp"
-#include "dori/launcher/app/app.hpp"
 
 namespace dori_launcher::screens::instance::packs {
 
-namespace {
-
 namespace profiles = dori_core::data::server_profiles;
 
-ServerRuleSource profiles_source() {
+ServerRuleSource profiles_source(const dori_core::Env& env) {
   ServerRuleSource source;
-  source.profile_for = [](const std::string& address) { return profiles::load(app::app()->env(), address); };
-  source.warnings_hidden = [](const std::string& id) { return profiles::hidden_warnings(app::data_root(), id); };
+  source.profile_for = [env](const std::string& address) { return profiles::load(env, address); };
+  source.warnings_hidden = [dir = env.data_dir](const std::string& id) { return profiles::hidden_warnings(dir, id); };
   source.names_file = [](const ModRule& rule, const std::filesystem::path& path,
                          const dori_core::instance::InstalledAsset& record, const dori_core::modinfo::QuickModIds& ids) {
     return profiles::evaluate(rule, path, record, ids);
@@ -22,11 +19,14 @@ ServerRuleSource profiles_source() {
   return source;
 }
 
-}  // namespace
-
 ServerRuleSource& server_rule_source() {
-  thread_local ServerRuleSource source = profiles_source();
+  thread_local ServerRuleSource source;
   return source;
+}
+
+ServerRuleSource listing_rule_source(const dori_core::Env& env) {
+  const ServerRuleSource& own = server_rule_source();
+  return own.profile_for ? own : profiles_source(env);
 }
 
 std::string server_address(const dori_core::settings::SavedServer& server) {
@@ -54,6 +54,20 @@ std::vector<std::string> forbidding_profiles(const std::vector<dori_core::settin
     }
   }
   return names;
+}
+
+std::map<std::filesystem::path, std::vector<std::string>> forbidden_files(
+    dori_core::instance::ContentKind kind, const std::filesystem::path& data_dir, const ServerRuleSource& source,
+    const std::vector<std::pair<std::filesystem::path, const dori_core::instance::InstalledAsset*>>& files) {
+  std::map<std::filesystem::path, std::vector<std::string>> out;
+  if (kind != dori_core::instance::ContentKind::Mod || files.empty() || !source.profile_for) return out;
+  const auto servers = dori_core::settings::SavedServer::load_all(data_dir);
+  if (servers.empty()) return out;
+  for (const auto& [path, record] : files) {
+    std::vector<std::string> names = forbidding_profiles(servers, source, path, *record);
+    if (!names.empty()) out.emplace(path, std::move(names));
+  }
+  return out;
 }
 
 }  // namespace dori_launcher::screens::instance::packs

@@ -46,19 +46,20 @@ struct RowPlace {
   std::string text;                      // the entry's text for the search
 };
 
-// A recorded entry: (root, second) — the row twice, or the card and its footer.
-std::pair<dori_ui::node::NodeId, dori_ui::node::NodeId> asset_row(dori_ui::ui::Ui& ui, const PackTabPtr& tab,
-                                                                  const std::filesystem::path& path,
-                                                                  const std::optional<FileFacts>& facts, bool disabled,
-                                                                  const dori_core::instance::InstalledAsset& record,
-                                                                  const ListRefresh& refresh,
-                                                                  const PendingUpdatesPtr& pending, bool grid);
+// A recorded entry: (root, second) — the row twice, or the card and its
+// footer. `forbidden_on` names the server profiles whose rules forbid it
+// (worked out with the listing: `forbidden_files`).
+std::pair<dori_ui::node::NodeId, dori_ui::node::NodeId> asset_row(
+    dori_ui::ui::Ui& ui, const PackTabPtr& tab, const std::filesystem::path& path, const std::optional<FileFacts>& facts,
+    bool disabled, const dori_core::instance::InstalledAsset& record, const ListRefresh& refresh,
+    const PendingUpdatesPtr& pending, bool grid, const std::vector<std::string>& forbidden_on = {});
 
 // The build step of a recorded entry: asset_row, registered as selectable,
 // appended to the grid or the list.
 void add_asset_row(dori_ui::ui::Ui& ui, const PackTabPtr& tab, const RowPlace& place,
                    const std::filesystem::path& path, const std::optional<FileFacts>& facts, bool disabled, const dori_core::instance::InstalledAsset& record,
-                   const ListRefresh& refresh, const PendingUpdatesPtr& pending);
+                   const ListRefresh& refresh, const PendingUpdatesPtr& pending,
+                   const std::vector<std::string>& forbidden_on = {});
 
 // The build step of a file without a record.
 void unknown_row(dori_ui::ui::Ui& ui, const PackTabPtr& tab, const RowPlace& place, const std::filesystem::path& path,
