@@ -72,6 +72,7 @@ GpuState& gpu() {
 
 std::atomic<int> forced_switch{0};  // 0 not read, 1 false, 2 true
 std::atomic<bool> broken_shader{false};
+std::atomic<bool> every_shading{false};
 
 std::mutex& said_lock() {
   static std::mutex m;
@@ -305,10 +306,10 @@ std::array<float, 12> rows_of(const Affine& m) {
 // The source's meshes, each uploaded once, posed by the vertex stage with
 // its item's matrices; each item culled as the processor's preparation
 // culls it.
-void draw_posed(const GlTable& gl, Renderer& r, const FrameSource& source, const PreparedFrame& frame,
-                const Maps& maps) {
+void draw_posed(const GlTable& gl, Renderer& r, const Program& posed, const FrameSource& source,
+                const PreparedFrame& frame, const Maps& maps) {
   if (!source.camera) return;  // the frame is its fill
-  const auto& u = r.posed.uniforms;
+  const auto& u = posed.uniforms;
   const Affine& camera_world = source.camera_world;
   const Affine view = inverse(camera_world);
   const double focal = focal_length(frame.pixel_height, source.camera->field_of_view);
@@ -349,13 +350,22 @@ void draw_posed(const GlTable& gl, Renderer& r, const FrameSource& source, const
       placed = item.world;
     }
     if (material != frame.materials[i].get()) {
-      use_material(gl, r.posed, *frame.materials[i], maps[i]);
+      use_material(gl, posed, *frame.materials[i], maps[i]);
       material = frame.materials[i].get();
     }
     gl.BindVertexArray(buffers->vertex_array);
     gl.DrawElements(GL_TRIANGLES, buffers->index_count, GL_UNSIGNED_INT, nullptr);
   }
   gl.Disable(GL_CULL_FACE);
+}
+
+// The frame's lights, and highlights where a material has one.
+Shading shading_of(const PreparedFrame& frame) {
+  Shading shading;
+  shading.lights = std::min(frame.lights.size(), kFrameLights);
+  shading.highlights = std::any_of(frame.materials.begin(), frame.materials.end(),
+                                   [](const auto& m) { return m && m->specular.has_value(); });
+  return shading;
 }
 
 // The buffers of meshes no frame can draw again.
@@ -493,8 +503,13 @@ dori::Result<Drawn> draw_prepared_frame(GpuState& g, Renderer& r, CanvasBuffer& 
 dori::Result<Drawn> draw_posed_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, const FrameSource& source) {
   const PreparedFrame settings = mesh::frame_settings(source);
   const PixelBox whole{0, 0, settings.pixel_width, settings.pixel_height};
-  dori::Result<Drawn> drawn = draw_frame(g, r, buffer, settings, r.posed, source.items.empty() ? PixelBox{} : whole,
-                                         [&](const Maps& maps) { draw_posed(g.gl, r, source, settings, maps); });
+  const Shading shading = every_shading.load() ? kEveryShading : shading_of(settings);
+  dori::Result<const Program*> posed = posed_program(g.gl, r, shading);
+  if (!posed) return posed.error();
+  r.corner_floats = corner_floats(shading);
+  dori::Result<Drawn> drawn =
+      draw_frame(g, r, buffer, settings, **posed, source.items.empty() ? PixelBox{} : whole,
+                 [&](const Maps& maps) { draw_posed(g.gl, r, **posed, source, settings, maps); });
   drop_gone_meshes(g.gl, r);
   return drawn;
 }
@@ -868,6 +883,7 @@ Held held() {
     h.vertex_floats = g.renderer->scratch.capacity();
     h.mesh_buffers = g.renderer->meshes.size();
     h.uploaded_vertex_bytes = g.renderer->uploaded_vertex_bytes;
+    h.corner_floats = g.renderer->corner_floats;
   }
   return h;
 }
@@ -881,6 +897,8 @@ std::pair<std::uint64_t, std::uint64_t> framebuffer_size() {
 }
 
 void break_shader_for_tests(bool broken) { broken_shader.store(broken); }
+
+void shade_everything_for_tests(bool every) { every_shading.store(every); }
 
 void reset_for_tests() {
   forced_switch.store(0);

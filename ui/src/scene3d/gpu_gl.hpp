@@ -131,10 +131,22 @@ struct MeshBuffers {
   GLsizei index_count = 0;
 };
 
+// What the fragment stage shades with: how many lights (0 to 3), and
+// whether any material has a highlight. A corner hands on a light vector
+// for each light and the eye vector for highlights only.
+struct Shading {
+  std::size_t lights = 3;
+  bool highlights = true;
+};
+inline constexpr Shading kEveryShading{};
+
 // The renderer of the Ready state; its GL objects belong to the context.
 struct Renderer {
-  Program screen;  // corners prepared on the processor
-  Program posed;   // meshes uploaded once, posed by the vertex stage
+  Program screen;  // corners prepared on the processor, every light and highlight
+  // Meshes uploaded once, posed by the vertex stage: a program for each
+  // count of lights, with and without highlights, built when first drawn with.
+  std::array<Program, 8> posed{};
+  bool broken = false;  // the fragment stage does not compile (a test's)
   GLuint vertex_array = 0;
   GLuint vertices = 0;
   GLuint resolve = 0;  // the framebuffer the resolve copies into
@@ -146,11 +158,18 @@ struct Renderer {
   std::map<const Mesh*, MeshBuffers> meshes;
   std::vector<float> scratch;
   std::size_t uploaded_vertex_bytes = 0;  // by the last frame drawn
+  std::size_t corner_floats = 0;          // handed on by each corner of the last posed frame
 };
 
 // Builds the program and the renderer's objects (the first GPU job);
 // the failure's message otherwise. `broken` makes the fragment stage fail.
 dori::Result<Renderer> build_program(const GlTable& gl, bool broken);
+// The posed program of the shading, built the first time it is asked for.
+dori::Result<const Program*> posed_program(const GlTable& gl, Renderer& r, const Shading& shading);
+// The floats a corner hands on to the fragment stage with the shading.
+constexpr std::size_t corner_floats(const Shading& shading) {
+  return 2 + 3 * shading.lights + (shading.highlights ? 3 : 0);
+}
 // Uploads the levels into a new 2-D texture, bound on the active unit.
 GLuint upload_levels(const GlTable& gl, const std::vector<texture::Level>& levels);
 // Uploads the mesh's valid triangles with their corners' frames for the

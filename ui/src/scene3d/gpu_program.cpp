@@ -1,10 +1,13 @@
 // The shader programs of the OpenGL path: two stages from the embedded
-// bodies behind a header of the context's dialect. The screen program
-// takes corners prepared on the processor, six attributes of one 68-byte
-// vertex; the posed program takes a mesh uploaded once, five attributes of
-// one 56-byte vertex. Both share the fragment stage, and the objects every
-// frame reuses.
+// bodies behind a header of the context's dialect and the lights and
+// highlights they shade with. The screen program takes corners prepared on
+// the processor, six attributes of one 68-byte vertex, and shades with
+// every light and highlight; the posed program takes a mesh uploaded once,
+// five attributes of one 56-byte vertex, and is built for the lights and
+// highlights of the frames it draws. Both share the fragment stage, and the
+// objects every frame reuses.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -52,8 +55,11 @@ void point_attributes(const GlTable& gl, std::span<const Attribute> attributes, 
 std::string log_text(const char* buffer) { return std::string(buffer, strnlen(buffer, kLogBytes)); }
 
 // The header, then the stage's body, as one text.
-dori::Result<GLuint> compile_shader(const GlTable& gl, GLenum stage, bool es, std::string_view body) {
+dori::Result<GLuint> compile_shader(const GlTable& gl, GLenum stage, bool es, const Shading& shading,
+                                    std::string_view body) {
   std::string text = es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
+  text += "#define DORI_LIGHTS " + std::to_string(shading.lights) + "\n#define DORI_HIGHLIGHTS " +
+          (shading.highlights ? "1" : "0") + "\n";
   text += body;
   const GLuint shader = gl.CreateShader(stage);
   const char* source = text.c_str();
@@ -69,11 +75,11 @@ dori::Result<GLuint> compile_shader(const GlTable& gl, GLenum stage, bool es, st
 }
 
 // The program of the two stages with the attributes at their places.
-dori::Result<Program> link_program(const GlTable& gl, bool es, std::string_view vertex_body,
+dori::Result<Program> link_program(const GlTable& gl, bool es, const Shading& shading, std::string_view vertex_body,
                                    std::string_view fragment_body, std::span<const Attribute> attributes) {
-  dori::Result<GLuint> vertex = compile_shader(gl, GL_VERTEX_SHADER, es, vertex_body);
+  dori::Result<GLuint> vertex = compile_shader(gl, GL_VERTEX_SHADER, es, shading, vertex_body);
   if (!vertex) return vertex.error();
-  dori::Result<GLuint> fragment = compile_shader(gl, GL_FRAGMENT_SHADER, es, fragment_body);
+  dori::Result<GLuint> fragment = compile_shader(gl, GL_FRAGMENT_SHADER, es, shading, fragment_body);
   if (!fragment) {
     gl.DeleteShader(*vertex);
     return fragment.error();
@@ -101,7 +107,22 @@ dori::Result<Program> link_program(const GlTable& gl, bool es, std::string_view 
   return program;
 }
 
+std::string_view fragment_body(bool broken) {
+  return broken ? std::string_view("not a shader") : embedded::scene3d_frag();
+}
+
 }  // namespace
+
+dori::Result<const Program*> posed_program(const GlTable& gl, Renderer& r, const Shading& shading) {
+  const std::size_t slot = std::min<std::size_t>(shading.lights, 3) * 2 + (shading.highlights ? 1 : 0);
+  Program& program = r.posed[slot];
+  if (program.name != 0) return &program;
+  dori::Result<Program> linked = link_program(gl, r.es, shading, embedded::scene3d_posed_vert(),
+                                              fragment_body(r.broken), kPosedAttributes);
+  if (!linked) return linked.error();
+  program = *linked;
+  return &program;
+}
 
 std::optional<std::string> version_failure(const char* version) {
   if (version == nullptr) return "no GL version";
@@ -120,13 +141,13 @@ dori::Result<Renderer> build_program(const GlTable& gl, bool broken) {
   if (std::optional<std::string> failure = version_failure(version)) return dori::Error(std::move(*failure));
   Renderer r;
   r.es = es_context(version);
-  const std::string_view fragment = broken ? std::string_view("not a shader") : embedded::scene3d_frag();
-  dori::Result<Program> screen = link_program(gl, r.es, embedded::scene3d_vert(), fragment, kAttributes);
+  r.broken = broken;
+  dori::Result<Program> screen =
+      link_program(gl, r.es, kEveryShading, embedded::scene3d_vert(), fragment_body(broken), kAttributes);
   if (!screen) return screen.error();
   r.screen = *screen;
-  dori::Result<Program> posed = link_program(gl, r.es, embedded::scene3d_posed_vert(), fragment, kPosedAttributes);
+  dori::Result<const Program*> posed = posed_program(gl, r, kEveryShading);
   if (!posed) return posed.error();
-  r.posed = *posed;
   gl.GenVertexArrays(1, &r.vertex_array);
   gl.GenBuffers(1, &r.vertices);
   gl.GenFramebuffers(1, &r.resolve);

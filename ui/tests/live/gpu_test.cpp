@@ -825,6 +825,69 @@ TEST(LiveGpu, AFiguresMeshesAreUploadedOnceAndPosedByOpenGlInEveryPose) {
   }
 }
 
+// The detached source of the idle figure as it was made, antialiased, in a
+// picture `width` wide and the figures' height.
+scene3d::FrameSource figure_source(const skin3d::idle::IdleModel& figure, double width) {
+  scene3d::Scene3D scene = figure.scene;
+  scene3d::ViewParams view;
+  view.width = width;
+  view.height = kFigureHeight;
+  view.camera = figure.camera;
+  view.antialias = true;
+  return scene3d::mesh::take_frame_source(scene, figure.top, view, true);
+}
+
+// A posed frame hands on from each corner only what its fragments shade
+// with: a vector towards each of its lights, the eye vector where a
+// material has a highlight, and its texture coordinate; each picture is
+// the one the program of every light and highlight draws, pixel for pixel.
+TEST(LiveGpu, APosedFrameHandsOnOnlyTheVectorsItsLightsAndHighlightsTake) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  GpuWindow w(true);
+  const auto figure = skin3d::idle::idle_model(plain_skin(true), false, false);
+  ASSERT_TRUE(figure);
+  struct Case {
+    const char* what;
+    std::function<scene3d::FrameSource()> source;
+    std::size_t floats;
+  };
+  const Case cases[] = {
+      {"a highlight and two lights", [] { return testing::lit_textured_cube().source(48, 48); }, 11},
+      {"two lights, no highlight", [] { return testing::lit_textured_cube(2, false).source(48, 48); }, 8},
+      {"a highlight and three lights", [] { return testing::lit_textured_cube(3).source(48, 48); }, 14},
+      {"one light, no highlight", [] { return testing::lit_textured_cube(1, false).source(48, 48); }, 5},
+      {"ambient light alone", [] { return testing::lit_textured_cube(0).source(48, 48); }, 5},
+      {"Home's layered figure", [&] { return figure_source(*figure, kFigureWidth); }, 8},
+  };
+  std::vector<std::size_t> floats;
+  std::vector<image::Image> shaded, every;
+  const std::string printed = w.run_with([&](const Wake& wake) {
+    testing::first_frame_painted(wake);
+    for (const bool all : {false, true}) {
+      gpu::shade_everything_for_tests(all);
+      for (const Case& c : cases) {
+        std::size_t handed = 0;
+        const std::vector<image::Image> one = draw_on_gpu(
+            wake, {w.canvases[0]}, [&] { return std::vector<scene3d::FrameSource>{c.source()}; },
+            [&] { handed = gpu::held().corner_floats; });
+        if (one.size() != 1) break;
+        (all ? every : shaded).push_back(one[0]);
+        if (!all) floats.push_back(handed);
+      }
+    }
+    gpu::shade_everything_for_tests(false);
+  });
+  if (skipped_for_no_opengl(printed)) GTEST_SKIP() << printed;
+  EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
+  ASSERT_EQ(shaded.size(), std::size(cases)) << printed;
+  ASSERT_EQ(every.size(), std::size(cases)) << printed;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(floats[i], cases[i].floats);
+    EXPECT_EQ(shaded[i].to_argb(), every[i].to_argb()) << "as the program of every light and highlight draws it";
+  }
+}
+
 TEST(LiveGpu, WithoutTheSwitchLlvmpipeKeepsThreeDOnTheCpu) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
   gpu::reset_for_tests();

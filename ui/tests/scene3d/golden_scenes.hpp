@@ -56,8 +56,8 @@ struct GoldenScene {
 };
 
 // A cube of 2-texel checks turned by 35 degrees, with a highlight, ambient
-// and two point lights.
-inline GoldenScene lit_textured_cube() {
+// and two point lights (or the first `lights` of three, and no highlight).
+inline GoldenScene lit_textured_cube(int lights = 2, bool highlight = true) {
   using namespace scene3d;
   GoldenScene g;
   Scene3D& scene = g.scene;
@@ -67,19 +67,21 @@ inline GoldenScene lit_textured_cube() {
   for (std::size_t i = 0; i < checks.size(); ++i) checks[i] = ((i / 64 / 2 + i % 64 / 2) % 2) ? 0xFFE0A020 : 0xFF2040C0;
   PhongMaterial material;
   material.diffuse_map = texture::from_image(64, 64, checks);
-  material.specular = Rgba{1, 1, 1, 1};
+  if (highlight) material.specular = Rgba{1, 1, 1, 1};
   const MaterialId skin = scene.add_material(material);
   const SceneNodeId cube = add_box_part(scene, g.root, skin, {0, 0, 4, 4, 4, 0, -2, 0});
   scene.node(cube).rotate = 35;
   scene.node(cube).rotation_axis = {1, 1, 0.3};
   scene.attach(g.root, scene.add_node(AmbientLight{0.25, 0.25, 0.25}));
   const auto light = [&](double r, const Vec3& at) {
+    if (lights-- <= 0) return;
     const SceneNodeId l = scene.add_node(PointLight{r, r, r, 1000, 1, 0, 0});
     scene.node(l).translate = at;
     scene.attach(g.root, l);
   };
   light(0.8, {-20, -20, -20});
   light(0.4, {20, -8, -20});
+  light(0.3, {0, 20, -15});
   g.camera = scene.add_node(Camera{40, 0.1, 100});
   scene.node(g.camera).translate = {0, 0, -12};
   scene.attach(g.root, g.camera);

@@ -73,6 +73,10 @@ struct Held {
   std::size_t vertex_floats = 0;  // capacity of the vertex scratch
   std::size_t mesh_buffers = 0;   // meshes uploaded for the posed program
   std::size_t uploaded_vertex_bytes = 0;  // vertices and indices the last frame uploaded
+  // The floats each corner of the last posed frame handed on to the
+  // fragment stage: its texture coordinate, a vector towards each light, and
+  // the eye vector where a material has a highlight.
+  std::size_t corner_floats = 0;
   std::size_t programs_built = 0;  // since the context was loaded
   std::thread::id drawn_on{};      // the thread of the last frame drawn
 };
@@ -143,6 +147,9 @@ int sample_count(std::uint64_t asked, int most);
 
 // Tests: the fragment stage fails to compile from now on (or not).
 void break_shader_for_tests(bool broken);
+// Tests: posed frames are drawn with the program of every light and
+// highlight, whatever they shade with (or not).
+void shade_everything_for_tests(bool every);
 // Tests: reads DORI_3D_CPU again and forgets the reasons already written.
 void reset_for_tests();
 
