@@ -168,7 +168,7 @@ void App::set_content(Ui& ui, NodeId page) {
     if (node::Node* n = ui.node(*previous)) {
       n->mouse_transparent = true;
       // It shows and fades out as the picture of its next frame.
-      n->still_picture = true;
+      ui.hold_still(*previous);
     }
     ui.set_children(host, {page, *previous});
     state_.borrow_mut()->leaving_page = LeavingPage{*previous, std::nullopt, previous_in_steps};

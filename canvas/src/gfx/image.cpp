@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <memory>
 #include <utility>
 
 namespace dori_canvas::gfx {
@@ -43,6 +44,26 @@ Image& Image::operator=(Image&& other) noexcept {
 Image Image::create(int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return {};
   return adopt(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+}
+
+Image Image::on_pages(std::shared_ptr<const dori::MappedPages> pages, int width, int height) {
+  if (!pages || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return {};
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+  if (stride <= 0 || pages->bytes() / static_cast<std::size_t>(stride) < static_cast<std::size_t>(height)) return {};
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(pages->data(), CAIRO_FORMAT_ARGB32, width, height, stride);
+  // The surface holds the pages until it is destroyed.
+  static cairo_user_data_key_t key;
+  using Held = std::shared_ptr<const dori::MappedPages>;
+  auto held = std::make_unique<Held>(std::move(pages));
+  const auto release = [](void* data) { delete static_cast<Held*>(data); };
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
+      cairo_surface_set_user_data(surface, &key, held.get(), release) == CAIRO_STATUS_SUCCESS) {
+    (void)held.release();
+    return adopt(surface);
+  }
+  cairo_surface_destroy(surface);
+  return {};
 }
 
 Image Image::adopt(cairo_surface_t* surface) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
@@ -85,6 +86,50 @@ TEST(Layer, ASurfaceOverBorrowedPixelsDrawsAsItsOwnWould) {
   for (const auto& r : refused) {
     EXPECT_FALSE(Surface::over(r.pixels, r.width, r.height, r.stride)) << r.width << "x" << r.height << " " << r.stride;
   }
+}
+
+// An image over pages of its own starts transparent, draws as a surface of
+// its own would (to a level), and holds the pages until it goes; pages fewer than its
+// rows need, or a size out of range, give none.
+TEST(Layer, AnImageOverPagesOfItsOwnHoldsThemUntilItGoes) {
+  constexpr int kW = 30;
+  constexpr int kH = 20;
+  const auto draw = [](Canvas& c) { c.draw_oval({3, 2, 27, 18}, fill({0.2f, 0.4f, 0.9f, 0.6f})); };
+  auto own = Surface::make(kW, kH);
+  draw(own->canvas());
+  auto pages = std::make_shared<const dori::MappedPages>(std::size_t{kW} * 4 * kH);
+  ASSERT_NE(pages->data(), nullptr);
+  const std::weak_ptr<const dori::MappedPages> held = pages;
+  Image image = Image::on_pages(std::move(pages), kW, kH);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(pixel_at(image, 10, 10), 0u) << "transparent";
+  auto on = Surface::on(image);
+  ASSERT_TRUE(on);
+  draw(on->canvas());
+  Image drawn = Surface::into_image(std::move(on));
+  EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(drawn.pixels()), held.lock()->data());
+  // Pixman may round an anti-aliased edge one level apart where its rows
+  // start at another alignment.
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      // Premultiplied, as drawn.
+      const std::uint32_t a = drawn.pixels()[y * drawn.stride() / 4 + x];
+      const std::uint32_t b = reinterpret_cast<const std::uint32_t*>(own->rows() + y * own->stride())[x];
+      for (int shift = 0; shift < 32; shift += 8) {
+        ASSERT_LE(std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)), 1)
+            << std::hex << a << " and " << b << " at " << std::dec << x << ", " << y;
+      }
+    }
+  }
+  EXPECT_FALSE(held.expired()) << "held while the image lives";
+  drawn = Image();
+  EXPECT_TRUE(held.expired()) << "let go of with the image";
+
+  const auto short_pages = std::make_shared<const dori::MappedPages>(std::size_t{kW} * 4 * (kH - 1));
+  EXPECT_FALSE(Image::on_pages(short_pages, kW, kH)) << "fewer than its rows need";
+  EXPECT_FALSE(Image::on_pages(nullptr, kW, kH));
+  EXPECT_FALSE(Image::on_pages(short_pages, 0, kH));
+  EXPECT_FALSE(Image::on_pages(short_pages, kW, -1));
 }
 
 TEST(Layer, GradientsWithTranslucentStops) {
@@ -483,7 +528,7 @@ TEST(Layer, ASurfaceOnAnImagesPixelsDrawsOverThemInPlace) {
   ASSERT_TRUE(on);
   EXPECT_FALSE(image) << "taken over";
   draw(on->canvas());
-  const Image drawn = Surface::into_image(std::move(on));
+  Image drawn = Surface::into_image(std::move(on));
   EXPECT_EQ(drawn.pixels(), memory) << "drawn where the pixels were";
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 24; ++x) ASSERT_EQ(pixel_at(drawn, x, y), pixel_at(expected, x, y)) << x << "," << y;

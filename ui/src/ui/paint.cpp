@@ -24,6 +24,7 @@
 #include "dori/ui/perf.hpp"
 #include "dori/ui/textinput/model.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "paint/ready_pixels.hpp"
 #include "paint/turned_fill.hpp"
 #include "paint/window_picture.hpp"
 #include "ui/backdrop.hpp"
@@ -650,7 +651,9 @@ struct MakingPicture {
 // own box has one.
 std::optional<Made> make_picture(Ui& ui, NodeId id, const Matrix& m, const DeviceBox& box, const Rect& content,
                                  const css::Effect* effect, const FilterPtr& filter, Holds holds) {
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(box.width, box.height);
+  dori_canvas::gfx::Image ready = paint::take_ready_pixels(box.width, box.height);
+  std::unique_ptr<dori_canvas::gfx::Surface> surface =
+      ready ? dori_canvas::gfx::Surface::on(ready) : dori_canvas::gfx::Surface::make(box.width, box.height);
   if (!surface) return std::nullopt;
   Canvas& off = surface->canvas();
   off.translate(-box.left, -box.top);
@@ -1508,6 +1511,22 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   canvas.restore_to_count(saved);
 }
 
+void Ui::hold_still(NodeId id) {
+  node::Node* n = node(id);
+  if (!n) return;
+  n->still_picture = true;
+  const std::optional<std::size_t> index = window_of(id);
+  if (!index || !n->computed || !paint::paint_cache_enabled()) return;
+  // The matrix its paint draws it under: the window's scale, then the way
+  // down to it.
+  const double scale = windows_[*index].scale;
+  const Matrix m = Matrix::scale(scale, scale) * local_to_window(id);
+  const std::optional<Extent> extent = extent_of(*this, id);
+  const css::EffectPtr effect = n->computed->effect;
+  const std::optional<DeviceBox> box = extent ? cache_box(*this, *n, m, effect.get(), *extent) : std::nullopt;
+  if (box) paint::ready_pixels(box->width, box->height, *index);
+}
+
 void Ui::paint_window(std::size_t index, Canvas& canvas) { paint_window_over(index, canvas, std::nullopt); }
 
 void Ui::paint_window_over(std::size_t index, Canvas& canvas, const std::optional<Rect>& area) {
@@ -1585,6 +1604,7 @@ std::optional<Rect> Ui::repaint_window(std::size_t index, Canvas& canvas) {
   canvas.scale(scale, scale);
   paint_window_over(index, canvas, area);
   canvas.restore();
+  paint::end_ready_pixels_paint(index);
   note_window_painted(*this, index, canvas);
   const auto took = dori::clock::steady_now() - started;
   if (took.count() > 0) paint_time_ += std::chrono::duration_cast<std::chrono::nanoseconds>(took);

@@ -11,6 +11,7 @@
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/clock.hpp"
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/anim/pulse.hpp"
@@ -21,6 +22,7 @@
 #include "dori/ui/textinput/model.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
 #include "paint/paint_fixture.hpp"
+#include "paint/ready_pixels.hpp"
 #include "paint/window_picture.hpp"
 
 namespace dori_ui::ui {
@@ -915,6 +917,80 @@ TEST(LayerCache, AStillCardFadesFromThePictureOfItsFirstPaint) {
     spinning(first_look, opacity, 0);
     EXPECT_TRUE(testing::same_pixels(drawn, first_look.frame())) << "its first look at " << opacity;
   }
+}
+
+// A large card (a page leaving the window) held still: the pixels of the
+// picture its next paint makes are readied before that paint, on pages a
+// worker makes resident, and the paint draws into them the pixels a fresh
+// picture shows (to a level). Pixels no paint took go at the end of the
+// paint; a small card readies none.
+struct LargeCardScene : Scene {
+  NodeId card;
+  LargeCardScene() : Scene(400, 300, 2.0) {
+    ui.set_style(root, "-fx-background-color: #f4f0e8;");
+    card = put("-fx-background-color: #3060c0; -fx-background-radius: 14;", 20, 20, 360, 260);
+    put("-fx-background-color: #d03030;", 30, 40, 120, 80, card);
+    put("-fx-background-color: rgba(255, 255, 255, 0.5);", 100, 90, 200, 120, card);
+    ui.layout();
+  }
+  const dori_canvas::gfx::Image* picture() {
+    const LayerCacheEntry* e = ui.layer_cache().get(card);
+    return e && e->image ? &e->image : nullptr;
+  }
+  const std::uint8_t* picture_pixels() {
+    return picture() ? reinterpret_cast<const std::uint8_t*>(picture()->pixels()) : nullptr;
+  }
+};
+
+TEST(LayerCache, ALargeCardHeldStillIsDrawnIntoPixelsReadiedBeforeItsPaint) {
+  LargeCardScene held;
+  LargeCardScene marked;
+  for (LargeCardScene* s : {&held, &marked}) (void)s->paint();
+  held.ui.hold_still(held.card);
+  marked.ui.node(marked.card)->still_picture = true;
+  EXPECT_TRUE(held.ui.node(held.card)->still_picture);
+  const auto [width, height] = paint::ready_pixels_size();
+  // At the window's scale, with the margin a picture keeps.
+  EXPECT_GE(width, 720);
+  EXPECT_GE(height, 520);
+  const std::uint8_t* readied = paint::ready_pixels_data();
+  ASSERT_NE(readied, nullptr);
+  EXPECT_TRUE(dori::testsupport::eventually([] { return paint::ready_pixels_resident(); }))
+      << "the worker made every page resident";
+
+  const dori_canvas::gfx::Image drawn = held.paint();
+  EXPECT_EQ(paint::ready_pixels_data(), nullptr) << "taken by the paint";
+  ASSERT_NE(held.picture(), nullptr);
+  EXPECT_EQ(held.picture_pixels(), readied) << "drawn into the readied pixels";
+  EXPECT_EQ(held.picture()->width(), width);
+  EXPECT_EQ(held.picture()->height(), height);
+  // Pixman may round an anti-aliased edge one level apart where the rows
+  // start at another alignment.
+  EXPECT_TRUE(testing::same_pixels(drawn, marked.paint(), 1));
+  for (LargeCardScene* s : {&held, &marked}) s->ui.set_opacity(s->card, 0.4);
+  EXPECT_TRUE(testing::same_pixels(held.paint(), marked.paint(), 1)) << "fading from its picture";
+  EXPECT_EQ(held.picture_pixels(), readied);
+
+  // Laid out at another size before its paint: the paint makes its picture
+  // afresh and lets the readied pixels go.
+  LargeCardScene resized;
+  (void)resized.paint();
+  resized.ui.hold_still(resized.card);
+  const std::uint8_t* unused = paint::ready_pixels_data();
+  ASSERT_NE(unused, nullptr);
+  resized.ui.set_pref_size(resized.card, 300, 240);
+  resized.ui.layout();
+  (void)resized.paint();
+  EXPECT_EQ(paint::ready_pixels_data(), nullptr) << "let go of at the end of the paint";
+  EXPECT_NE(resized.picture_pixels(), nullptr);
+  EXPECT_NE(resized.picture_pixels(), unused);
+
+  // A small card's picture faults too few pages to ready.
+  CardScene small;
+  (void)small.frame();
+  small.ui.hold_still(small.card);
+  EXPECT_TRUE(small.ui.node(small.card)->still_picture);
+  EXPECT_EQ(paint::ready_pixels_data(), nullptr);
 }
 
 // A glow as a splash draws it: a filled circle (its layout box empty, its

@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+
+#include "dori/mapped_pages.hpp"
 
 typedef struct _cairo_surface cairo_surface_t;
 
@@ -23,6 +26,11 @@ class Image {
   static Image create(int width, int height);
   // Takes over one reference to an image surface; empty for anything else.
   static Image adopt(cairo_surface_t* surface);
+  // An image over pages of its own (fresh ones read as zeros: transparent),
+  // which it holds until it goes; then they go back to the system at once
+  // instead of staying as free heap. Empty when they are fewer than its
+  // rows need or the size is not positive or too large.
+  static Image on_pages(std::shared_ptr<const dori::MappedPages> pages, int width, int height);
 
   explicit operator bool() const { return surface_ != nullptr; }
   int width() const;

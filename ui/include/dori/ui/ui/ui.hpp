@@ -767,6 +767,9 @@ class Ui {
 
   // Paints the node and its subtree; the canvas's save depth is kept.
   void paint_node(dori_canvas::gfx::Canvas& canvas, NodeId node);
+  // Marks the node still (`Node::still_picture`) and readies the pixels of
+  // the picture its next paint makes of it, as laid out now.
+  void hold_still(NodeId node);
   // Paints the window's root, then its layers, counting one paint frame.
   void paint_window(std::size_t window, dori_canvas::gfx::Canvas& canvas);
   // Repaints what changed since the last call (all of it the first time,
