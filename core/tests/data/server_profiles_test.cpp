@@ -225,8 +225,8 @@ TEST_F(ServerProfilesCache, OneRefreshAnHourAndLookupsOnTheCopyTheyHold) {
 
 // The service a refresh asks is the one the data folder named at the lookup
 // that made it due: a refresh thread that starts late, after the folder's
-// setting is gone (a test's folder removed, a player's file rewritten), still
-// asks the loopback service it was meant for, never the built-in address.
+// setting changed (a player's file rewritten, a test's folder gone), still
+// asks the loopback service it was meant for, never another address.
 TEST(ServerProfilesRefresh, AsksTheServiceTheFolderNamedAtTheLookup) {
   server_profiles::detail::forget_cache_for_tests();
   FixtureServer server;
@@ -236,7 +236,7 @@ TEST(ServerProfilesRefresh, AsksTheServiceTheFolderNamedAtTheLookup) {
   env.data_dir = dir.path() / "data";
   write_file(env.data_dir / "config/network.json", R"({"serverUrl": ")" + server.base_url() + "\"}");
   EXPECT_EQ(server_profiles::load(env, "play.alpha.test"), std::nullopt) << "no cache file yet";
-  fs::remove_all(env.data_dir);
+  write_file(env.data_dir / "config/network.json", R"({"serverUrl": "https://elsewhere.invalid"})");
   EXPECT_TRUE(eventually([&] { return server.count("GET", "/v1/servers/profiles") == 1; }))
       << "the refresh did not reach the loopback service";
   // Its last step, so nothing writes into the folder after the test.
