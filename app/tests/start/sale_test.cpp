@@ -221,10 +221,12 @@ TEST(SaleCheck, OncePerRunAnnouncesOnHomeAndOpensThePage) {
   w.app()->state().borrow_mut()->page = "home";
   w.serve(with_packs(live_sale(50 * kSaleHour)));
   sale::check(w.app(), w.ui());
-  ASSERT_TRUE(w.shell.world.settle());
-  ASSERT_NE(w.strip(), NodeId{});
+  // The strip enters: seen at the pulse it comes in, since a loaded machine
+  // may take longer than the entrance to finish the loads around it.
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.strip() != NodeId{}; }));
   const NodeId root = w.ui().children(w.slot()).front();
   EXPECT_LT(w.ui().node(root)->opacity, 1.0) << "the announcing entrance";
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_EQ(w.layers().size(), 1u);
   EXPECT_EQ(w.seen(), "summer\n");
 
