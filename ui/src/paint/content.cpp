@@ -113,10 +113,10 @@ void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id, double alpha = 1) {
   if (side > 1) {
     const std::optional<dori_canvas::gfx::Matrix> back = canvas.total_matrix().inverse();
     if (!back || dst.empty()) return;
-    const Rect local = back->map_rect(canvas.device_clip_bounds()).sorted();
+    const Rect clip = back->map_rect(canvas.device_clip_bounds()).sorted();
     const double kx = src.width() / dst.width(), ky = src.height() / dst.height();
-    part = Rect{src.left + (local.left - dst.left) * kx - 2, src.top + (local.top - dst.top) * ky - 2,
-                src.left + (local.right - dst.left) * kx + 2, src.top + (local.bottom - dst.top) * ky + 2};
+    part = Rect{src.left + (clip.left - dst.left) * kx - 2, src.top + (clip.top - dst.top) * ky - 2,
+                src.left + (clip.right - dst.left) * kx + 2, src.top + (clip.bottom - dst.top) * ky + 2};
   }
   const dori_canvas::gfx::Image image = part ? whole_picture(frame.image, view->pixel_side, *part) : frame.image;
   canvas.draw_image_rect(image, src, dst, sampling, paint, viewport.has_value());

@@ -78,7 +78,9 @@ TEST(Backdrop, TheMoonsGlowIsFilledOnceASizeAndComesOutAsFilledInPlace) {
     ASSERT_TRUE(kept.palette.moon_glow) << "kept";
     EXPECT_FALSE(fresh.palette.moon_glow) << "filled in place";
     if (!first) first = kept.palette.moon_glow.pixels();
-    if (v.h == 180) EXPECT_EQ(kept.palette.moon_glow.pixels(), first) << "filled once for the size";
+    if (v.h == 180) {
+      EXPECT_EQ(kept.palette.moon_glow.pixels(), first) << "filled once for the size";
+    }
   }
   EXPECT_EQ(kept.palette.moon_glow_size, moon_size(400)) << "made again for a moon of another size";
 }

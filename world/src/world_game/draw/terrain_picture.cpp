@@ -20,16 +20,19 @@ namespace dori_world::world_game::draw {
 namespace ctx = dori_canvas::context;
 using dori_canvas::gfx::Rect;
 
-namespace {
-
-// How the picture holds a cell.
-enum class Held : std::uint8_t {
+// How the picture holds a cell (named outside the file's own namespace, as
+// the picture that holds a list of them is).
+enum class TerrainHeld : std::uint8_t {
   Empty,   // nothing drawn: its square of the picture is clear
   Kept,    // drawn into it; what lies behind may show through
   Opaque,  // drawn into it and every pixel of its square opaque
   Live,    // drawn each frame after it, and what lies behind may show
   Walled,  // drawn each frame after it over its opaque back wall
 };
+
+namespace {
+
+using Held = TerrainHeld;
 
 // Cells kept round the view beyond its own, so that the camera moves a
 // while before the picture is moved.
