@@ -204,12 +204,6 @@ void refresh_from(const std::string& base, const fs::path& data_dir) {
 
 }  // namespace
 
-void read_cache(const fs::path& data_dir) {
-  Cache& c = cache();
-  std::lock_guard lock(c.mutex);
-  read_cache_locked(c, data_dir);
-}
-
 std::optional<ServerProfile> load(const Env& env, std::string_view address) {
   const std::string_view trimmed = unicode_space::trim(address);
   if (trimmed.empty()) return std::nullopt;

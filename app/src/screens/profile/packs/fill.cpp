@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "dori/clock.hpp"
-#include "dori/core/data/server_profiles.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/core/modrinth/search.hpp"
@@ -273,8 +272,6 @@ FillListing list_folder(const fs::path& folder, const std::vector<std::string>& 
   sort_files(listing.files, order);
   listing.stamp = folder_stamp(folder);
   if (listing.files.empty()) return listing;
-  // The mods' rows ask the server profiles: read here, not as rows are built.
-  if (kind == dori_core::instance::ContentKind::Mod) dori_core::data::server_profiles::read_cache(data_dir);
   for (InstalledAsset& r : dori_core::instance::read_installed_assets(data_dir, profile_id, kind)) {
     if (r.filename) listing.records.insert_or_assign(*r.filename, std::move(r));
   }

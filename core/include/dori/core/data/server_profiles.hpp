@@ -43,11 +43,9 @@ inline constexpr std::int64_t kRefreshMillis = 3'600'000;
 
 // The profile whose patterns match the address ("host" or "host:port"), as
 // a copy; none for a blank address. The first lookup reads the cache file;
-// a lookup an hour after the last refresh starts the next one. Any thread.
+// a lookup an hour after the last refresh starts the next one. It reads
+// files (the cache, and the service's address when a refresh is due): workers.
 std::optional<ServerProfile> load(const Env& env, std::string_view address);
-// Reads the cached list into memory unless it is there already, so that a
-// later load on the UI thread reads no file. Blocks: worker threads.
-void read_cache(const std::filesystem::path& data_dir);
 // Downloads the list, and on success swaps it in and rewrites the cache
 // file; failures are logged.
 void refresh(const Env& env);
