@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/stepping_clock.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/render_gate.hpp"
@@ -413,6 +415,11 @@ TEST_F(ClipsPage, TheCardsOutOfSightWaitWhileThePageEnters) {
   for (const Case c : {Case{6, false}, Case{200, true}}) {
     SCOPED_TRACE(c.clips);
     clips_with(c.clips, picture(64, 36, 0xff204060, 0xff806040));
+    // The held grid is built on a clock on which each reading is 3 ms
+    // later, as on a slow machine: a quick one builds every card in the
+    // page's first frame, before any is out of sight.
+    std::optional<dori::testsupport::SteppingClock> slow;
+    if (c.held) slow.emplace(std::chrono::milliseconds(3));
     w_.app->navigate(ui(), "clips");
     const NodeId pane = ui().lookup_all(page(), "ScrollPane").at(0);
     const std::size_t entering = ui().fade(pane, std::nullopt, 1.0, 600'000);
@@ -432,6 +439,7 @@ TEST_F(ClipsPage, TheCardsOutOfSightWaitWhileThePageEnters) {
       EXPECT_FALSE(last_out_of_sight());
     }
     ui().stop_animation(entering);
+    slow.reset();
     ASSERT_TRUE(w_.world.pulse_until([&] { return built() == static_cast<std::size_t>(c.clips); }));
     settle();
     ui().remove_animation(entering);

@@ -38,35 +38,54 @@ struct Sample {
   std::size_t animations = 0;  // alive in the list
   std::size_t list = 0;        // the list's length, freed slots included
   std::size_t slots = 0;       // node slots
+  std::size_t nodes = 0;       // nodes alive
   long rss_kb = 0;
 };
 
-Sample sample(const Ui& ui) { return {live_animations(ui), ui.animation_count(), ui.slot_count(), resident_kb()}; }
+Sample sample(const Ui& ui) {
+  return {live_animations(ui), ui.animation_count(), ui.slot_count(), ui.live_count(), resident_kb()};
+}
 
 TEST(PageSwitches, TwoHundredChangesWithSkeletonsKeepAnimationsAndNodesFlat) {
   testing::StartWorld world;
   const AppPtr app = world.start();
   constexpr std::string_view kPages[] = {"library", "locker", "store", "friends", "servers", "news", "clips", "settings"};
+  constexpr int kChanges = 200;
+  // The warm state is taken on the page the last change shows, settled as
+  // the end is: its data in, and pulsed past the longest entrance (a card's
+  // stagger waits up to 900 ms, then moves for 380; a pulse steps 16 ms).
+  // The two differ only by the changes between them.
+  constexpr int kWarm = 23;
+  static_assert(static_cast<std::size_t>(kChanges - 1 - kWarm) % std::size(kPages) == 0);
+  const auto settled = [&] {
+    EXPECT_TRUE(world.settle());
+    world.pulses(90);
+    return sample(world.ui);
+  };
   Sample warm;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < kChanges; ++i) {
     app->navigate(world.ui, kPages[static_cast<std::size_t>(i) % std::size(kPages)]);
     // The page waits for its data behind placeholders.
     const NodeId page = world.ui.children(app->shell()).front();
     world.ui.insert_child(page, Ui::kEnd, skeleton::list(world.ui, 4));
     world.ui.insert_child(page, Ui::kEnd, skeleton::under(world.ui, 40, 40, 8));
     world.pulses(3);  // faster than the old page's fade: changes overlap
-    if (i == 19) warm = sample(world.ui);
+    if (i == kWarm) warm = settled();
   }
-  world.pulses(20);
-  const Sample end = sample(world.ui);
-  std::printf("200 page changes with skeletons (after 20 -> after 200): animations alive %zu -> %zu, animation list "
-              "%zu -> %zu, node slots %zu -> %zu, resident memory %ld -> %ld kB\n",
-              warm.animations, end.animations, warm.list, end.list, warm.slots, end.slots, warm.rss_kb, end.rss_kb);
-  // One page's placeholders and one leaving page at most over the warm
-  // state. The list's length is its busiest moment (slots are reused) and
-  // the memory under a sanitizer holds freed blocks back: both are figures.
+  const Sample end = settled();
+  std::printf("200 page changes with skeletons (after 24 -> after 200): animations alive %zu -> %zu, animation list "
+              "%zu -> %zu, nodes %zu -> %zu in node slots %zu -> %zu, resident memory %ld -> %ld kB\n",
+              warm.animations, end.animations, warm.list, end.list, warm.nodes, end.nodes, warm.slots, end.slots,
+              warm.rss_kb, end.rss_kb);
+  // The same page settled: what the changes between made is gone, but for a
+  // few placeholders. The slots are the most nodes ever alive at once, which
+  // a change overlapping another's data may raise by up to a page's nodes;
+  // slots not reused would grow by a page each change. The list's length is
+  // its busiest moment and the memory under a sanitizer holds freed blocks
+  // back: both are figures.
   EXPECT_LE(end.animations, warm.animations + 8);
-  EXPECT_LE(end.slots, warm.slots + 64);
+  EXPECT_LE(end.nodes, warm.nodes + 64);
+  EXPECT_LE(end.slots, warm.slots + warm.nodes);
   EXPECT_LE(skeleton::held_animations(), 12u);
 }
 

@@ -8,13 +8,16 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
+#include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/screens/store/view/hero.hpp"
 #include "dori/launcher/widgets/held_animations.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/scene3d/gpu.hpp"
 #include "dori/ui/scene3d/view.hpp"
@@ -405,12 +408,24 @@ TEST(StoreHero, EachSwapShowsTheNextAccentsGlowMadeAheadOnItsFirstFrame) {
   }
 
   // The next rotation asks for its glow; the card goes before it comes.
+  // The picture threads are held meanwhile, so the glow cannot come early
+  // however quick the machine.
+  std::promise<void> release;
+  {
+    const std::shared_future<void> held = release.get_future().share();
+    widgets::WorkerPool& pool = screens::store::art::picture_pool();
+    for (std::size_t i = 0; i < pool.max_threads(); ++i) pool.submit([held] { held.wait(); });
+  }
   const std::uint64_t asked = widgets::completions::last_id();
   w.run(clock, 5000);
-  ASSERT_GT(widgets::completions::last_id(), asked);
-  ASSERT_EQ(s->index, 3u) << "the swap waits for its glow";
+  const std::uint64_t glow_made = widgets::completions::last_id();
+  ASSERT_GT(glow_made, asked);
+  EXPECT_EQ(s->index, 3u) << "the swap waits for its glow";
   const std::uint64_t made = cache.pictures_made();
   view::select_tab(w.ui(), 1);
+  release.set_value();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !widgets::completions::parked(glow_made); }))
+      << "the glow's picture never came back";
   ASSERT_TRUE(w.shell.world.settle());
   EXPECT_EQ(cache.pictures_made(), made) << "nothing kept for a card gone";
 }

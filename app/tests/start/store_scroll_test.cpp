@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -108,12 +109,24 @@ struct ScrollWorld : StoreWorld {
     scroll_down(kDown);
     ASSERT_NEAR(down(), kDown, 0.5);
   }
-  // A page built again, on its first frame: the grid has only begun, the
-  // content is still too short to stand at `px`.
-  void expect_begun(double px) {
-    ui().layout();
-    EXPECT_LT(tiles(), static_cast<std::size_t>(kCloaks) / 2);
-    EXPECT_LT(room(), px) << "the first frame's content already reached the place";
+  // Runs `steps` on a clock on which each reading is 3 ms later, as on a
+  // slow machine: a frame's share of the grid is then the same on every
+  // machine (a quick one builds most of the grid in one frame's budget).
+  static void slowly(const std::function<void()>& steps) {
+    const dori::testsupport::SteppingClock slow(std::chrono::milliseconds(3));
+    steps();
+  }
+  // `build` builds the page again; on its first frame the grid has only
+  // begun, the content still too short to stand at the kept place. The
+  // frame's layout, which fills in the rows it shows, runs slowly too.
+  void expect_begun_after(const std::function<void()>& build) {
+    slowly([&] {
+      build();
+      if (::testing::Test::HasFatalFailure()) return;
+      ui().layout();
+      EXPECT_LT(tiles(), static_cast<std::size_t>(kCloaks) / 2);
+      EXPECT_LT(room(), kDown) << "the first frame's content already reached the place";
+    });
   }
   // A point in the middle of the node, on screen.
   std::pair<double, double> middle(NodeId node) {
@@ -150,10 +163,11 @@ TEST(StoreScroll, AWalletChangeBuildsThePageAgainWhereThePlayerWasWithTheFocus) 
   // reply held back until the grid was whole would outlast the request's
   // 20 s limit on a loaded machine, and the page would rightly stay.
   w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":1,"owned":["cape_3"]})"));
-  view::show(w.shell.app, w.ui());
-  const NodeId before = w.store_page();
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.store_page() != before; })) << "the new wallet built nothing";
-  w.expect_begun(kDown);
+  ASSERT_NO_FATAL_FAILURE(w.expect_begun_after([&] {
+    view::show(w.shell.app, w.ui());
+    const NodeId before = w.store_page();
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.store_page() != before; })) << "the new wallet built nothing";
+  }));
   ASSERT_TRUE(w.filled());
   EXPECT_NEAR(w.down(), kDown, 0.5);
   EXPECT_EQ(w.focused(), w.pane()) << "the content pane keeps the focus";
@@ -178,9 +192,10 @@ TEST(StoreScroll, BackFromAnItemPageTheTabIsWhereThePlayerLeftItAndATabStartsAtT
   ASSERT_TRUE(w.shell.find_text(item, name)) << "the tile's item page";
   w.settle();
 
-  w.click(w.shell.find_text(item, "Store").value_or(NodeId{}));
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.ui().has_class(w.store_page(), "store-page"); }));
-  w.expect_begun(kDown);
+  ASSERT_NO_FATAL_FAILURE(w.expect_begun_after([&] {
+    w.click(w.shell.find_text(item, "Store").value_or(NodeId{}));
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.ui().has_class(w.store_page(), "store-page"); }));
+  }));
   ASSERT_TRUE(w.filled());
   EXPECT_NEAR(w.down(), kDown, 0.5);
   EXPECT_EQ(view::page_state().tab, 2);
@@ -228,8 +243,7 @@ TEST(StoreScroll, ABundlePageOpensAtItsTopAndClosingItBringsTheTabBack) {
 
   const NodeId back = w.ui().lookup_all(w.store_page(), ".ghost-button").at(0);
   ASSERT_EQ(w.ui().text(back), "Bundles");
-  w.click(back);
-  w.expect_begun(kDown);
+  ASSERT_NO_FATAL_FAILURE(w.expect_begun_after([&] { w.click(back); }));
   ASSERT_TRUE(w.filled());
   EXPECT_NEAR(w.down(), kDown, 0.5);
   EXPECT_FALSE(view::page_state().open_bundle);
@@ -240,13 +254,10 @@ TEST(StoreScroll, AWheelTurnWhileTheGridFillsWinsOverTheKeptPlace) {
   w.on_cloaks_scrolled();
   view::show(w.shell.app, w.ui());
   // Wait until the content can scroll but not yet as far as the kept place:
-  // the pane stands at the end of what there is. The fill's frames are
-  // taken on a clock on which each reading is 3 ms later, as on a slow
-  // machine: a quick one may build past the kept place in one frame.
-  {
-    const dori::testsupport::SteppingClock slow(std::chrono::milliseconds(3));
-    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.room() > 300; }));
-  }
+  // the pane stands at the end of what there is, the fill's frames taken
+  // slowly: a quick machine may build past the kept place in one frame.
+  ASSERT_NO_FATAL_FAILURE(
+      ScrollWorld::slowly([&] { ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.room() > 300; })); }));
   ASSERT_LT(w.room(), kDown);
   ASSERT_TRUE(widgets::scroll_held(w.pane()));
   const auto [x, y] = w.middle(w.pane());
