@@ -6,8 +6,16 @@
 // kept (it does after five quiet seconds). The resident set and its
 // anonymous part (the heap, the frames' buffers) are printed every second
 // of each span, with the most each span held. The launcher runs in the
-// bench's process: the figures are the process's, against the same
-// process's Home; the last line is what Store and Locker left behind.
+// bench's process, with the launcher's own allocator setting: the figures
+// are the process's, against the same process's Home; the last line is what
+// Store and Locker left behind. The same walk started signed in (`signed_in`)
+// is the baseline of the sign-in (`signed_out`): its Home after the same
+// click shows what the sign-in kept. What one walk left in the process
+// stays for the next: compare them each in a process of its own
+// (`--benchmark_filter=signed_in`). After a click the pointer rests on the
+// window and Home's figure plays (a start's untouched window plays nothing):
+// a span that ends within five seconds of its last frame holds the
+// window's still part as well.
 
 #include <benchmark/benchmark.h>
 #include <gtest/gtest.h>
@@ -23,6 +31,7 @@
 #include "dori/ui/app/purge.hpp"
 #include "dori/ui/app/watchdog.hpp"
 #include "live/live_shell.hpp"
+#include "live/saved_account.hpp"
 #include "live_launcher.hpp"
 #include "memory_peak.hpp"
 
@@ -66,7 +75,7 @@ Span watch(const dori_ui::app::Wake& wake, const std::string& name) {
   return span;
 }
 
-void memory_window(benchmark::State& state) {
+void memory_window(benchmark::State& state, bool signed_in) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no X display (run under xvfb-run)");
     return;
@@ -74,12 +83,13 @@ void memory_window(benchmark::State& state) {
   for (auto _ : state) {
     testing::ProbePort probe;
     testing::LiveShell shell(probe.address());
+    if (signed_in) testing::save_signed_in_player(shell.world().home.data_dir());
     dori_bench::route_signed_in_player(shell.world().server);
     std::vector<Span> spans;
     shell.run([&](const dori_ui::app::Wake& wake, const std::string& window) {
-      spans.push_back(watch(wake, "Home, signed out"));
+      spans.push_back(watch(wake, signed_in ? "Home at the start" : "Home, signed out"));
       testing::on_ui(wake, [&](Ui& u) {
-        testing::sign_in_steve();
+        if (!signed_in) testing::sign_in_steve();
         dori_launcher::app::app()->net()->core->token->set("session-1");
         dori_launcher::app::app()->navigate(u, "library");
       });
@@ -108,8 +118,19 @@ void memory_window(benchmark::State& state) {
   }
 }
 
-BENCHMARK(memory_window)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(memory_window, signed_out, false)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(memory_window, signed_in, true)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The launcher's own allocator setting, as page_tour_bench sets it: a
+  // thread of the bench's process that allocates beside another would
+  // otherwise get a heap of its own, which the launcher's threads never get.
+  dori_ui::app::one_heap_for_all_threads();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
