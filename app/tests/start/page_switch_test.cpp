@@ -52,14 +52,13 @@ TEST(PageSwitches, TwoHundredChangesWithSkeletonsKeepAnimationsAndNodesFlat) {
   constexpr std::string_view kPages[] = {"library", "locker", "store", "friends", "servers", "news", "clips", "settings"};
   constexpr int kChanges = 200;
   // The warm state is taken on the page the last change shows, settled as
-  // the end is: its data in, and pulsed past the longest entrance (a card's
-  // stagger waits up to 900 ms, then moves for 380; a pulse steps 16 ms).
-  // The two differ only by the changes between them.
+  // the end is: its data in, and past every entrance. The two differ only by
+  // the changes between them.
   constexpr int kWarm = 23;
   static_assert(static_cast<std::size_t>(kChanges - 1 - kWarm) % std::size(kPages) == 0);
   const auto settled = [&] {
     EXPECT_TRUE(world.settle());
-    world.pulses(90);
+    world.past_entrances();
     return sample(world.ui);
   };
   Sample warm;

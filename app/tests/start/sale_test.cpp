@@ -378,6 +378,7 @@ TEST(SaleBanner, TimersRunOnlyWhileShownAndGoWithTheStrip) {
   ASSERT_NE(w.strip(), NodeId{});
   w.app()->navigate(w.ui(), "servers");
   ASSERT_TRUE(w.shell.settle_motion());
+  w.shell.world.past_entrances();
   const std::size_t records = w.animation_records();
   const std::size_t running = w.running_animations();
   const std::size_t held = widgets::held_count();
@@ -390,6 +391,7 @@ TEST(SaleBanner, TimersRunOnlyWhileShownAndGoWithTheStrip) {
     w.shell.world.pulses(2);
   }
   ASSERT_TRUE(w.shell.settle_motion());
+  w.shell.world.past_entrances();
   EXPECT_EQ(w.strip(), NodeId{});
   // Nothing of the strips stays: what is left is less than before or the same.
   EXPECT_LE(w.animation_records(), records);

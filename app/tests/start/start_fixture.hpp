@@ -350,6 +350,12 @@ struct StartWorld {
   void pulses(int n) {
     for (int i = 0; i < n; ++i) pulse();
   }
+  // Pulses past the longest entrance a page plays (a card's stagger waits up
+  // to 900 ms, then moves for 380; Home's figure, arriving late, cleans up
+  // after its spawn 2.4 s after it came): the entrances of a page already
+  // gone, which run out on no node and so count as no motion in the window,
+  // have ended too.
+  void past_entrances() { pulses(160); }
   // Pulses until every background completion of this world has run, every
   // row a fill spread over the frames is in and every page replaced is freed.
   bool settle() {
