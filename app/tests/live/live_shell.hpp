@@ -240,39 +240,29 @@ inline void move_over(const std::string& window) {
   xdotool({"mousemove", "--window", window, "660", "420"});
 }
 
-// A loopback port nobody listens on, and later a listener on it.
+// A loopback port nobody listens on, and later a listener on it. The port
+// stays bound from the start, so no other process takes it meanwhile (a
+// port let go and bound again could be taken by a test beside this one); a
+// bound socket that does not listen refuses connections.
 class ProbePort {
  public:
-  ProbePort() {
-    const dori::UniqueFd probe = bound(0);
+  ProbePort() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(socket_.get(), reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return;
     socklen_t len = sizeof at;
-    ::getsockname(probe.get(), reinterpret_cast<sockaddr*>(&at), &len);
+    ::getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&at), &len);
     port_ = ntohs(at.sin_port);
-  }  // closed again: connections are refused
+  }
 
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
   // Opens the port: connections are accepted into the backlog from now on.
-  bool open() {
-    listener_ = bound(port_);
-    return listener_ && ::listen(listener_.get(), 16) == 0;
-  }
+  bool open() { return port_ != 0 && ::listen(socket_.get(), 16) == 0; }
 
  private:
-  static dori::UniqueFd bound(std::uint16_t port) {
-    dori::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    const int yes = 1;
-    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in at{};
-    at.sin_family = AF_INET;
-    at.sin_port = htons(port);
-    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) return {};
-    return fd;
-  }
-
+  dori::UniqueFd socket_;
   std::uint16_t port_ = 0;
-  dori::UniqueFd listener_;
 };
 
 // The launcher's start in a temporary home, every outside service on the
