@@ -101,6 +101,15 @@ dori_core::Env make_env(const dori_system::app_update::InstallInfo& install, boo
   return env;
 }
 
+// Ends the process once its output is out. Detached threads (the fonts read
+// ahead, the service's workers) may still run: no static destructor runs
+// under them.
+[[noreturn]] void end_process(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  ::_exit(code);
+}
+
 // Without a display the launcher keeps running headless until a signal ends it.
 [[noreturn]] void run_headless(const dori_system::app_update::Boot& boot) {
   dori_system::single_instance::on_show([] { log_info("[single-instance] asked to show the launcher"); });
@@ -218,20 +227,18 @@ int run(int argc, char** argv) {
                             env, net};
     const int code = gate_a::run(*ui, std::move(record), *gate_tour);
     dori_core::settings::Settings::flush_changes();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    // Detached threads may still run: no static destructor runs under them.
-    ::_exit(code);
+    end_process(code);
   }
 
   auto started = dori_system::app_update::hop(env, shared, args, install);
   if (!started.boot) {
+    // The fonts are being read ahead by now: the second start ends as the first does.
     if (!started.delivered) {
       std::fputs("Dori Client Launcher is already running but didn't answer; close it and start it again.\n", stderr);
-      return 1;
+      end_process(1);
     }
     std::puts("Dori Client Launcher is already running; it was asked to take over.");
-    return 0;
+    end_process(0);
   }
   const dori_system::app_update::Boot& boot = *started.boot;
   log_info(std::string("Dori Client Launcher ") + env.launcher_version + " started with data folder " +
@@ -252,11 +259,7 @@ int run(int argc, char** argv) {
   if (!has_display()) run_headless(boot);
   log_info("The launcher window opens; the launcher keeps running until it is stopped or the window is closed.");
   app::StartRecord record{boot.launch, boot.update_service, env, net};
-  const int code = run_window(*ui, env, std::move(record));
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // Detached threads may still run: no static destructor runs under them.
-  ::_exit(code);
+  end_process(run_window(*ui, env, std::move(record)));
 }
 
 }  // namespace dori_launcher

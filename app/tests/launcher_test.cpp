@@ -48,10 +48,15 @@ TEST(Launcher, SecondStartSaysSoWhenTheRunningOneDoesNotAnswer) {
   ASSERT_TRUE(wait_for_text(log, "keeps running until it is stopped"));
   // A port nobody listens on: the running launcher can't be reached.
   dori::testsupport::write_file(home.data_dir() / "launcher.port", "1");
-  pid_t second = start({"--launch", "X"});
+  const fs::path printed = home.path() / "second.txt";
+  pid_t second = start({"--launch", "X"}, printed.string());
   int status = wait_status(second);
-  ASSERT_TRUE(WIFEXITED(status));
+  // It ends by itself, whatever its threads (the fonts read ahead) are doing.
+  ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << read_or_empty(printed);
   EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string said = read_or_empty(printed);
+  EXPECT_NE(said.find("is already running but didn't answer"), std::string::npos) << said;
+  EXPECT_EQ(said.find("brought it to the front"), std::string::npos) << said;
   ::kill(first, SIGTERM);
   wait_status(first);
 }

@@ -366,7 +366,9 @@ BootResult hop(const dori_core::Env& env, std::shared_ptr<Service> service, cons
   } else if (!properties::get("dori.launcherTour")) {
     auto acquired = single_instance::acquire(data, request);
     if (acquired.next == single_instance::Next::Stop) {
-      log::write_line("[INFO] Launcher already running - brought it to the front instead of starting a second one",
+      log::write_line(acquired.delivered
+                          ? "[INFO] Launcher already running - brought it to the front instead of starting a second one"
+                          : "[INFO] Launcher already running but it didn't answer; no second one is started",
                       false);
       clear_hop_marker(us);
       return BootResult{nullptr, acquired.delivered};
