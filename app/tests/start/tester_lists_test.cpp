@@ -729,10 +729,8 @@ TEST(TesterResults, ADownloadIsPrivateAndOnlyAKnownKindOpensItself) {
 
 // ---- Orderings -------------------------------------------------------------------
 
-std::vector<std::string> sorted_names(const char* entries, bool (*before)(const Json&, const Json&)) {
-  Json list = Json::parse(entries);
-  std::vector<Json> items(list.begin(), list.end());
-  std::stable_sort(items.begin(), items.end(), before);
+std::vector<std::string> sorted_names(const char* entries, std::vector<Json> (*order)(const Json&)) {
+  const std::vector<Json> items = order(Json::parse(entries));
   std::vector<std::string> out;
   for (const Json& e : items) out.push_back(e.is_object() ? e.value("name", "?") : e.dump());
   return out;

@@ -124,7 +124,11 @@ bool frosting(const ui::Ui& ui) { return ui.glass().root.has_value(); }
 
 }  // namespace
 
-void glass_panel(ui::Ui& ui, NodeId id, double radius) {
+namespace {
+
+// The panel's layers and record; with `style_now` the panel is styled at
+// once for its radius (refresh_panel), else its caller styles it.
+void make_panel(ui::Ui& ui, NodeId id, double radius, bool style_now) {
   if (!frosting(ui) || !ui.live(id) || ui.has_property(id, kGlassKey)) return;
   const NodeId frost = ui.create(node::Kind(node::GlassData{radius, dori::clock::steady_now()}), "ImageView",
                                  {"glass-frost"});
@@ -141,8 +145,12 @@ void glass_panel(ui::Ui& ui, NodeId id, double radius) {
   ui.insert_child(id, ui::Ui::kEnd, frost);
   ui.insert_child(id, ui::Ui::kEnd, edge);
   ui.on(id, event::kLayoutBoundsChanged, [](ui::Ui& u, NodeId panel) { refresh_panel(u, panel); });
-  refresh_panel(ui, id);
+  if (style_now) refresh_panel(ui, id);
 }
+
+}  // namespace
+
+void glass_panel(ui::Ui& ui, NodeId id, double radius) { make_panel(ui, id, radius, true); }
 
 void refresh_panel(ui::Ui& ui, NodeId id) {
   const std::shared_ptr<GlassRecord> record = record_of(ui, id);
@@ -157,7 +165,7 @@ void refresh_panel(ui::Ui& ui, NodeId id) {
   // work done twice. It keeps the radius it was made with until then.
   const node::Node* n = ui.node(id);
   const bool placed = n && n->parent;
-  if (placed) ui.apply_css(id);
+  if (placed) ui.apply_own_css(id);
   const double radius = placed ? corner_radius(ui, id, record->made_with) : record->made_with;
   if (radius != *record->radius) {
     *record->radius = radius;
@@ -186,11 +194,11 @@ void note_walked(Walked& walked, NodeId id, const node::Node& n) {
   walked[id.index] = {id.generation, n.subtree_paint_version};
 }
 
-// The walk below `id`. With `walked` (the subtree paint version of each
-// node an earlier walk reached) it passes by a subtree whose version
-// stands, and notes each version after the walk below the node (the panels
-// made there raise it too).
-void walk_glass(ui::Ui& ui, NodeId id, int depth, Walked* walked) {
+// The walk below `id`, noting in `made` the panels it makes, unstyled. With
+// `walked` (the subtree paint version of each node an earlier walk reached)
+// it passes by a subtree whose version stands, and notes each version after
+// the walk below the node (the panels made there raise it too).
+void walk_glass(ui::Ui& ui, NodeId id, int depth, Walked* walked, std::vector<NodeId>& made) {
   if (depth > kDeepest) return;
   const node::Node* n = ui.node(id);
   if (!n) return;
@@ -200,25 +208,35 @@ void walk_glass(ui::Ui& ui, NodeId id, int depth, Walked* walked) {
   // layers, which are no panels and are left out of the walk.
   const std::size_t count = n->children.size();
   if (container(n->kind.tag()) && has_glass_class(*n) && !ui.has_property(id, kGlassKey)) {
-    ui.apply_css(id);
-    glass_panel(ui, id, corner_radius(ui, id, kDefaultRadius));
+    ui.apply_own_css(id);
+    make_panel(ui, id, corner_radius(ui, id, kDefaultRadius), false);
+    made.push_back(id);
   }
   for (std::size_t i = 0; i < count; ++i) {
     n = ui.node(id);
     if (!n || i >= n->children.size()) return;
-    walk_glass(ui, n->children[i], depth + 1, walked);
+    walk_glass(ui, n->children[i], depth + 1, walked, made);
   }
   if (walked && (n = ui.node(id))) note_walked(*walked, id, *n);
 }
 
+// The walk, then the panels it made take up their radius. In a window the
+// new layers and the panels' new class are styled first in one restyle of
+// the walked tree, which shares one style among the layers of like panels (a
+// list of a thousand cards costs a few styles, not three thousand).
+void walk_and_style(ui::Ui& ui, NodeId root, int depth, Walked* walked) {
+  if (!frosting(ui)) return;
+  std::vector<NodeId> made;
+  walk_glass(ui, root, depth, walked, made);
+  if (made.empty()) return;
+  if (ui.window_of(root)) ui.apply_css(root);
+  for (const NodeId panel : made) refresh_panel(ui, panel);
+}
+
 }  // namespace
 
-void refresh_glass(ui::Ui& ui, NodeId id, int depth) {
-  if (frosting(ui)) walk_glass(ui, id, depth, nullptr);
-}
+void refresh_glass(ui::Ui& ui, NodeId id, int depth) { walk_and_style(ui, id, depth, nullptr); }
 
-void GlassWalk::refresh(ui::Ui& ui, NodeId root) {
-  if (frosting(ui)) walk_glass(ui, root, 0, &walked_);
-}
+void GlassWalk::refresh(ui::Ui& ui, NodeId root) { walk_and_style(ui, root, 0, &walked_); }
 
 }  // namespace dori_ui::glass

@@ -12,6 +12,16 @@ void Ui::apply_css(NodeId id) {
   css::apply_declarations(*this, id, false);
 }
 
+void Ui::apply_own_css(NodeId id) {
+  const node::Node* n = node(id);
+  if (!n) return;
+  bool stale = n->css_dirty || !n->computed;
+  for (std::optional<NodeId> up = n->parent; !stale && up && live(*up); up = node(*up)->parent) {
+    stale = node(*up)->css_dirty;
+  }
+  if (stale) apply_css(id);
+}
+
 void Ui::add_stylesheet(std::string_view name, std::string_view text) {
   std::erase_if(sheet_sources_, [&](const css::SheetSource& s) { return s.name == name; });
   sheet_sources_.push_back({std::string(name), std::string(text)});

@@ -27,6 +27,7 @@ constexpr std::string_view kSheet = R"(
 .r12 { -fx-background-radius: 12; }
 .r12-5 { -fx-border-color: white; -fx-border-radius: 12.5; }
 .half { -fx-background-radius: 50%; }
+.tint { -fx-background-color: #202028; }
 )";
 
 struct Panels : dori_ui::testing::Scene {
@@ -142,6 +143,35 @@ TEST(GlassPanel, OneWalkMakesEveryPanelOnceAndAnotherEditsNothing) {
   const std::uint64_t edits = p.ui.tree_edits();
   refresh_glass(p.ui, p.root, 0);
   EXPECT_EQ(p.ui.tree_edits(), edits) << "a walk over made panels changes nothing";
+}
+
+// The panels a walk makes in a window are styled as the walk ends, in one
+// restyle: their layers are ready for the frame's paint, and like panels'
+// layers share one style (a list of a thousand cards costs a few styles).
+TEST(GlassPanel, AWalkStylesTheLayersOfLikePanelsAsOne) {
+  Panels p;
+  const NodeId grid = p.box({});
+  std::vector<NodeId> tiles;
+  for (int i = 0; i < 300; ++i) tiles.push_back(p.box({"tile", "tint", "r12"}, grid));
+  p.ui.layout();
+  GlassWalk walk;
+  walk.refresh(p.ui, p.root);
+  const auto layer = [&](NodeId tile, std::size_t from_end) {
+    const std::vector<NodeId>& children = p.ui.node(tile)->children;
+    return p.ui.node(children.at(children.size() - from_end));
+  };
+  for (const NodeId tile : tiles) {
+    const node::Node* frost = layer(tile, 2);
+    const node::Node* edge = layer(tile, 1);
+    ASSERT_FALSE(p.ui.node(tile)->css_dirty);
+    ASSERT_FALSE(edge->css_dirty);
+    ASSERT_FALSE(frost->css_dirty);
+    ASSERT_FALSE(edge->computed->borders.empty()) << "the sheet's edge";
+    EXPECT_EQ(*edge->inline_style, "-fx-border-radius: 12.0; -fx-background-radius: 12.0;");
+    EXPECT_DOUBLE_EQ(frost->kind.get<node::GlassData>()->value, 12);
+    EXPECT_EQ(edge->computed.get(), layer(tiles.front(), 1)->computed.get());
+    EXPECT_EQ(frost->computed.get(), layer(tiles.front(), 2)->computed.get());
+  }
 }
 
 // A walk made again after each edit finds what the edit made (a row added,

@@ -246,8 +246,7 @@ NodeId bundle_editor(Ui& ui, const Json& catalog, const Json& bundle, const Rere
   const NodeId sale = ui.hbox({field_column(ui, "LAST DAY", ed->last_day), field_column(ui, " ", ed->live)}, 16);
   ui.set_alignment(sale, dori_ui::css::Pos::BottomLeft);
 
-  std::vector<Json> items(array_of(catalog, "items").begin(), array_of(catalog, "items").end());
-  std::stable_sort(items.begin(), items.end(), tester::lists::released_first);
+  const std::vector<Json> items = tester::lists::released_first(array_of(catalog, "items"));
   const NodeId picker = ui.flow_pane({}, 10, 10);
   for (const Json& item : items) ui.insert_child(picker, Ui::kEnd, picker_card(ui, ed, item));
 

@@ -219,10 +219,7 @@ dori_ui::pickers::Date last_day(std::int64_t end) {
 }
 
 std::vector<Json> ordered_items(const Json& catalog) {
-  const Json& items = array_of(catalog, "items");
-  std::vector<Json> out(items.begin(), items.end());
-  std::stable_sort(out.begin(), out.end(), tester::lists::testing_first);
-  return out;
+  return tester::lists::testing_first(array_of(catalog, "items"));
 }
 
 std::string search_key(const Json& item) {

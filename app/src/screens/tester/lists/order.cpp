@@ -1,9 +1,9 @@
 // The status orderings of the service's lists: store entries released or
-// testing first, report groups with the most open reports first. Each is a
-// strict comes-before test for a stable sort.
+// testing first, report groups with the most open reports first.
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "dori/launcher/screens/news/bug_reports.hpp"
 #include "dori/launcher/screens/tester/lists.hpp"
@@ -14,13 +14,28 @@ namespace {
 
 std::string status_of(const Json& entry) { return widgets::json_string_or(entry, "status", "testing"); }
 
-// By name, byte by byte; `rank` decides first.
+// The list's entries by `rank` of their status, then by name (bytes),
+// stable: each entry's keys are read once, not at every comparison.
 template <class Rank>
-bool ranked(const Json& a, const Json& b, Rank rank) {
-  const int ra = rank(status_of(a));
-  const int rb = rank(status_of(b));
-  if (ra != rb) return ra < rb;
-  return widgets::json_string_or(a, "name", "") < widgets::json_string_or(b, "name", "");
+std::vector<Json> ranked(const Json& list, Rank rank) {
+  struct Key {
+    int rank;
+    std::string name;
+    const Json* entry;
+  };
+  std::vector<Key> keys;
+  if (list.is_array()) {
+    keys.reserve(list.size());
+    for (const Json& entry : list) {
+      keys.push_back({rank(status_of(entry)), widgets::json_string_or(entry, "name", ""), &entry});
+    }
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const Key& a, const Key& b) { return a.rank != b.rank ? a.rank < b.rank : a.name < b.name; });
+  std::vector<Json> out;
+  out.reserve(keys.size());
+  for (const Key& key : keys) out.push_back(*key.entry);
+  return out;
 }
 
 std::size_t open_count(const Json& group) {
@@ -30,12 +45,12 @@ std::size_t open_count(const Json& group) {
 
 }  // namespace
 
-bool released_first(const Json& a, const Json& b) {
-  return ranked(a, b, [](const std::string& s) { return s == "released" ? 0 : 1; });
+std::vector<Json> released_first(const Json& list) {
+  return ranked(list, [](const std::string& s) { return s == "released" ? 0 : 1; });
 }
 
-bool testing_first(const Json& a, const Json& b) {
-  return ranked(a, b, [](const std::string& s) {
+std::vector<Json> testing_first(const Json& list) {
+  return ranked(list, [](const std::string& s) {
     if (s == "testing") return 0;
     return s == "released" ? 1 : 2;
   });

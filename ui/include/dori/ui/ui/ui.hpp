@@ -558,6 +558,10 @@ class Ui {
 
   // Restyles the node's dirty ancestors top-down, then its subtree.
   void apply_css(NodeId node);
+  // apply_css where the node's own style is out of date (it or an ancestor
+  // waits for a restyle); else nothing: what waits below it is styled by the
+  // window's next restyle, which shares equal styles across the window.
+  void apply_own_css(NodeId node);
   void restyle_subtree(NodeId node, bool force);
   // Registers or replaces a named sheet and re-parses all of them.
   void add_stylesheet(std::string_view name, std::string_view text);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dori/core/json.hpp"
 #include "dori/net/social/tester.hpp"
@@ -120,13 +121,16 @@ void download(dori_ui::ui::Ui& ui, const std::string& id, const std::string& nam
 void download_to(dori_ui::ui::Ui& ui, const std::string& id, const std::string& name,
                  const std::filesystem::path& target);
 
-// ---- Orderings (strict comes-before tests for a stable sort) -----------------------
+// ---- Orderings ------------------------------------------------------------------
 
-// "released" entries first, then by name (bytes).
-bool released_first(const Json& a, const Json& b);
-// "testing" (a missing status too), then "released", then the rest; by name.
-bool testing_first(const Json& a, const Json& b);
-// Report groups (arrays): more open reports first, then more reports.
+// The entries of a list (none for a non-array), "released" ones first, then
+// by name (bytes); entries alike keep their order.
+std::vector<Json> released_first(const Json& list);
+// The same with "testing" (a missing status too) first, then "released",
+// then the rest.
+std::vector<Json> testing_first(const Json& list);
+// Report groups (arrays): more open reports first, then more reports; a
+// strict comes-before test for a stable sort.
 bool open_reports_first(const Json& a, const Json& b);
 
 }  // namespace dori_launcher::screens::tester::lists
