@@ -30,9 +30,16 @@ void fetch_taken(social_store::StoreState& store) {
   (void)social_store::fetch_catalog(store);
 }
 
-// Fetches the catalogue on this thread unless a fetch runs already.
+// Fetches the catalogue on this thread unless a fetch runs already. Called
+// with no catalogue cached: a flight that ended between that look and this
+// one's start has cached it, and none is asked again.
 void fetch_in_flight(social_store::StoreState& store) {
-  if (!g_prefetching.exchange(true)) fetch_taken(store);
+  if (g_prefetching.exchange(true)) return;
+  if (social_store::cached_object(store)) {
+    g_prefetching = false;
+    return;
+  }
+  fetch_taken(store);
 }
 
 }  // namespace
