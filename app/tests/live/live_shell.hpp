@@ -37,6 +37,7 @@
 #include "dori/launcher/screens/home/arcade/card.hpp"
 #include "dori/launcher/screens/home/player.hpp"
 #include "dori/launcher/screens/profile/page.hpp"
+#include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/spawn.hpp"
 #include "dori/system/connectivity.hpp"
@@ -77,11 +78,14 @@ inline void click(const dori_ui::app::Wake& wake, const std::string& window, dor
 inline void click_at_rest(const dori_ui::app::Wake& wake, const std::string& window,
                           const std::function<dori_ui::node::NodeId(dori_ui::ui::Ui&)>& find) {
   dori_ui::node::NodeId node;
+  bool moving = false;
   ASSERT_TRUE(dori_ui::testing::until_on_ui(wake, [&](dori_ui::ui::Ui& u) {
-    if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
+    moving = finite_motion_under(u, app::app()->shell_handles().window_root);
+    if (moving) return false;
     node = find(u);
     return u.live(node);
-  })) << "the node never showed at rest";
+  })) << "the node never showed at rest (at the last look " << (moving ? "the window still moved" : "no node was found")
+      << ")";
   click(wake, window, node);
 }
 
@@ -282,6 +286,9 @@ class LiveShell {
     // The signed-in player chooses the per-account config folder for the
     // whole process: a test starts and ends with none.
     dori_core::data::cape_library::set_player(std::nullopt);
+    // The Store's tab and open bundle last a process's run: an earlier
+    // test's bundle page would be the Store this one opens.
+    screens::store::view::page_state() = screens::store::view::PageState{};
     if (!first_start_) write_returning_home(world_.home.data_dir());
     ui_.set_base_sheet(dori_ui::css::default_stylesheet());
     ui_.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());
