@@ -69,6 +69,13 @@ TEST(StorePage, HeaderTabsButtonsAndTheTreeAt1240x790) {
   EXPECT_EQ(w.tooltips(), (std::vector<std::string>{"Wishlist", "My Locker"})) << "no crown without staff";
   EXPECT_EQ(w.ui().text(w.heart()), "") << "an empty wishlist shows only the heart";
   EXPECT_EQ(w.shell.app->state().borrow()->page, "store");
+  // The top bar's coins come from the wallet's own fetch, which a loaded
+  // machine may answer after the page has settled.
+  ASSERT_TRUE(w.shell.world.pulse_until([&] {
+    const std::vector<NodeId> pill = w.ui().lookup_all(w.shell.handles.window_root, ".coins-pill-text");
+    return !pill.empty() && w.ui().text(pill.front()) == "120";
+  })) << "the wallet's balance never reached the top bar";
+  w.settle();
   expect_description(w.ui().window_info(w.shell.handles.window), "store_page_1240x790");
 }
 
