@@ -133,14 +133,18 @@ TEST(LiveStore, ATileFadesItsHintInOpensItsPageAndABundleCardOpensTheBundle) {
     open_store_with_two_wings(wake);
     if (::testing::Test::HasFatalFailure()) return;
     NodeId tile;
+    const char* seen = "nothing";  // at the last look
     ASSERT_TRUE(until_on_ui(wake, [&](Ui& u) {
-      if (finite_motion_under(u, app::app()->shell_handles().window_root)) return false;
       const auto parts = store_parts(u);
-      if (!parts || u.lookup_all(parts->content, ".card-hover").empty()) return false;
-      const std::optional<NodeId> found = glow_tile(u);
-      if (found) tile = *found;
-      return found.has_value();
-    })) << "the Daily picks and the bundles never showed";
+      seen = finite_motion_under(u, app::app()->shell_handles().window_root) ? "the window still moving"
+             : !parts                                                          ? "no Store page"
+             : u.lookup_all(parts->content, ".card-hover").empty()            ? "no bundle card"
+             : !glow_tile(u)                                                   ? "no tile of the aura"
+                                                                               : "";
+      if (*seen != '\0') return false;
+      tile = *glow_tile(u);
+      return true;
+    })) << "the Daily picks and the bundles never showed: " << seen;
     // The hero card stands above the tiles: the page is scrolled to them,
     // the pointer away from them (an earlier test may have left it where a
     // tile comes to stand, lifted under it).
