@@ -381,6 +381,35 @@ TEST(StoreEntry, OnAFirstVisitTheCatalogueLandsInThePageShown) {
   }
 }
 
+// A page built while the service's catalogue is on its way is built again
+// once it lands, its bundles shown; the visit asks for no catalogue again.
+// A catalogue with nothing a page shows of it builds nothing again.
+TEST(StoreEntry, APageBuiltBeforeTheCatalogueIsBuiltAgainWithItsBundles) {
+  const struct Case {
+    const char* body;
+    bool built_again;
+  } cases[] = {{R"({"items":[],"bundles":[{"id":"duo","name":"Duo set","items":["wings_a","wings_b"],"price":1800}]})",
+                true},
+               {R"({"items":[],"bundles":[]})", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    StoreWorld w;
+    auto store = std::make_shared<HeldReplies>();
+    store->body = c.body;
+    w.server().route("GET", "/v1/store/catalog", [store](const RecordedRequest&) { return store->answer(); });
+    const std::shared_ptr<void> let_go(nullptr, [&](void*) { store->release(); });
+    const NodeId page = w.open();
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return store->count() == 1; }));
+    EXPECT_TRUE(w.ui().lookup_all(page, ".card-hover").empty()) << "no bundle before the catalogue";
+    store->release();
+    EXPECT_TRUE(StartWorld::wait_for([] { return !view::catalog_prefetch_running(); }));
+    w.settle();
+    EXPECT_EQ(w.page() != page, c.built_again);
+    EXPECT_EQ(w.ui().lookup_all(w.page(), ".card-hover").size(), c.built_again ? 1u : 0u);
+    EXPECT_EQ(store->count(), 1) << "one catalogue request";
+  }
+}
+
 // A Store page that enters from another page is not drawn in its opening
 // frame (it fades in from nothing after it): that frame builds the header
 // alone and starts none of the page's loads. The tab's content comes in the

@@ -1,24 +1,30 @@
 // The way into the Store page: its state, `show` with the catalogue refresh
-// and prefetch it starts, and the tab and bundle setters.
+// and prefetch it starts, the build again of a page that came before the
+// catalogue, and the tab and bundle setters.
 
 #include <cstdint>
 
 #include "dori/core/data/catalog/refresh.hpp"
 #include "dori/launcher/app/free_in_steps.hpp"
+#include "dori/launcher/app/listeners.hpp"
 #include "dori/launcher/screens/store/catalog_refresh.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/store/view/tasks.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/focus_spot.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/net/core/context.hpp"
+#include "dori/net/social/store.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "parts.hpp"
 
 namespace dori_launcher::screens::store::view {
 namespace {
 
 using dori_ui::ui::Ui;
+namespace social_store = dori_net::social::store;
 
 // The catalogue refresh on its way (0 for none): a visit while it runs
 // starts no other, where each tab click used to start one.
@@ -30,6 +36,12 @@ thread_local app::UiAction t_back;
 // refresh of its own, so a catalogue that keeps changing cannot reopen the
 // page for ever.
 thread_local bool t_reopening = false;
+// Set while a page built before the service's catalogue came is built again
+// with it: that visit fetches nothing again.
+thread_local bool t_catalogue_landed = false;
+// The Store page last shown, when it was built before the service's
+// catalogue came (none otherwise).
+thread_local NodeId t_before_catalogue;
 
 void refresh_catalogue(Ui& ui, const app::AppPtr& app) {
   if (t_refresh_job != 0 && widgets::completions::parked(t_refresh_job)) return;
@@ -42,6 +54,32 @@ void refresh_catalogue(Ui& ui, const app::AppPtr& app) {
         t_reopening = false;
       });
   t_refresh_job = widgets::completions::last_id();
+}
+
+// Whether the catalogue the service sent holds anything a page shows of it
+// beyond its coin packs (which fill in by themselves): items or bundles.
+bool shows_anything(const dori_core::Json& catalog) {
+  if (!catalog.is_object()) return false;
+  for (const char* list : {"items", "bundles"}) {
+    const auto it = catalog.find(list);
+    if (it != catalog.end() && it->is_array() && !it->empty()) return true;
+  }
+  return false;
+}
+
+// A catalogue landed: the Store page built before it came, still the App's
+// page, is built again with it, so its bundles, counts and prices are the
+// catalogue's (the wallet refresh builds it again only when what the
+// player owns changed).
+void catalogue_landed(const app::AppPtr& app, Ui& ui) {
+  const NodeId page = t_before_catalogue;
+  if (!ui.live(page) || !ui.window_of(page) || app->state().borrow()->last_page != page) return;
+  const auto state = store_state();
+  const std::optional<dori_core::Json> catalog = state ? social_store::cached_object(*state) : std::nullopt;
+  if (!catalog || !shows_anything(*catalog)) return;
+  t_catalogue_landed = true;
+  show(app, ui);
+  t_catalogue_landed = false;
 }
 
 // The Store page shown now, if it is.
@@ -59,7 +97,8 @@ PageState& page_state() {
 }
 
 void show(const app::AppPtr& app, Ui& ui) {
-  const bool reopened = t_reopening;
+  const bool reopened = t_reopening || t_catalogue_landed;
+  const bool landed = t_catalogue_landed;
   app->set_page_fn(&show);
   t_back = app->state().borrow()->page_action;
   // Where the focus is on the Store page shown now, if it is.
@@ -69,6 +108,10 @@ void show(const app::AppPtr& app, Ui& ui) {
   // page is not drawn in its opening frame.
   const bool enters = !shown && !widgets::reduced_motion();
   const NodeId page = build(ui, enters ? Content::AfterFirstFrame : Content::InBuild);
+  const auto state = store_state();
+  t_before_catalogue = state && !social_store::cached_object(*state) ? page : NodeId{};
+  on_catalogue_landed(
+      app::posting_listener(ui, &catalogue_landed, "dori_launcher::screens::store::view::catalogue_landed"));
   // The page puts its own scroll positions back, place by place: the
   // content swap leaves them alone.
   app->state().borrow_mut()->reset_scroll_once = true;
@@ -79,11 +122,11 @@ void show(const app::AppPtr& app, Ui& ui) {
   if (focus) widgets::refocus(ui, page, *focus);
   shell::nav_rail::set_active(app, ui, "store");
   // Started once the opening frame is painted, as the page's own loads.
-  dori_ui::anim::after_first_frame(ui, [page, reopened](Ui& u) {
+  dori_ui::anim::after_first_frame(ui, [page, reopened, landed](Ui& u) {
     if (!u.live(page) || !u.window_of(page)) return;
     const app::AppPtr owner = app::app();
     if (!reopened) refresh_catalogue(u, owner);
-    if (owner->net()) prefetch_catalog(owner->net()->store);
+    if (owner->net() && !landed) prefetch_catalog(owner->net()->store);
   });
 }
 

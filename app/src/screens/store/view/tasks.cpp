@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "dori/core/data/cape_library/library.hpp"
+#include "dori/immortal.hpp"
 #include "dori/launcher/common/log.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/store.hpp"
@@ -21,13 +24,35 @@ namespace social_store = dori_net::social::store;
 // one, and every wallet refresh another while none was cached.
 std::atomic<bool> g_prefetching{false};
 
+// What a landed catalogue calls, kept past the process's static destruction:
+// a detached prefetch may still end then.
+struct Landed {
+  std::mutex lock;
+  std::function<void()> call;
+};
+Landed& landed_hook() {
+  static dori::Immortal<Landed> hook;
+  return *hook;
+}
+
 // Fetches the catalogue with the flight taken, and gives it back however
-// the fetch ends.
+// the fetch ends; then says a catalogue landed.
 void fetch_taken(social_store::StoreState& store) {
-  struct Done {
-    ~Done() { g_prefetching = false; }
-  } done;
-  (void)social_store::fetch_catalog(store);
+  bool fetched = false;
+  {
+    struct Done {
+      ~Done() { g_prefetching = false; }
+    } done;
+    fetched = static_cast<bool>(social_store::fetch_catalog(store));
+  }
+  if (!fetched) return;
+  std::function<void()> landed;
+  {
+    Landed& hook = landed_hook();
+    const std::lock_guard hold(hook.lock);
+    landed = hook.call;
+  }
+  if (landed) landed();
 }
 
 // Fetches the catalogue on this thread unless a fetch runs already. Called
@@ -70,6 +95,12 @@ std::optional<dori_core::Json> catalog_after_flight(social_store::StoreState& st
 }
 
 bool catalog_prefetch_running() { return g_prefetching.load(); }
+
+void on_catalogue_landed(std::function<void()> landed) {
+  Landed& hook = landed_hook();
+  const std::lock_guard hold(hook.lock);
+  hook.call = std::move(landed);
+}
 
 bool prefetch_catalog(const std::shared_ptr<social_store::StoreState>& store) {
   if (!store || g_prefetching.exchange(true)) return false;

@@ -3,6 +3,7 @@
 // the bundle purchase, and the one-at-a-time catalogue prefetch. Worker
 // threads; they touch only the service client and the cosmetics data.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,5 +49,9 @@ std::optional<dori_core::Json> catalog_after_flight(dori_net::social::store::Sto
 
 // Whether a prefetch thread still runs.
 bool catalog_prefetch_running();
+
+// Called on the thread a fetch of the flight ends on, each time one brought
+// a catalogue; replaces the one set before (none: nothing is called).
+void on_catalogue_landed(std::function<void()> landed);
 
 }  // namespace dori_launcher::screens::store::view
