@@ -87,7 +87,8 @@ TEST_F(KillFxSound, ANewRequestStopsTheSoundPlaying) {
 
 // What reaches the device: the clip's samples at the saved volume, from the
 // first on (the disk driver writes each buffer once the next is asked for,
-// so all but the last are in the file when the sound has finished).
+// so all but the last are in the file when the sound has finished), after
+// the silence it may write while the device is still paused.
 TEST_F(KillFxSound, AClipPlaysItsSamplesAtTheSavedVolume) {
   dori_core::Env env;
   env.data_dir = dir.path();
@@ -113,6 +114,19 @@ TEST_F(KillFxSound, AClipPlaysItsSamplesAtTheSavedVolume) {
   const std::string out = dori::testsupport::read_file(dir.path() / "out.raw");
   std::vector<std::int16_t> played(out.size() / 2);
   std::memcpy(played.data(), out.data(), played.size() * 2);
+  // The driver's thread runs from the device's opening, which is paused:
+  // on a loaded machine it may write a buffer of silence or more before
+  // the device plays (the clip itself begins with sound).
+  constexpr std::size_t kBuffer = 1024;
+  const auto silent = [](auto from) {
+    return std::all_of(from, from + kBuffer, [](std::int16_t s) { return s == 0; });
+  };
+  ASSERT_FALSE(silent(want.begin()));
+  std::size_t paused = 0;
+  while (paused + kBuffer <= played.size() && silent(played.begin() + static_cast<std::ptrdiff_t>(paused))) {
+    paused += kBuffer;
+  }
+  played.erase(played.begin(), played.begin() + static_cast<std::ptrdiff_t>(paused));
   ASSERT_GE(played.size() + 1024, want.size()) << "the clip's buffers but the last are written";
   const std::size_t compared = std::min(played.size(), want.size());
   EXPECT_TRUE(std::equal(want.begin(), want.begin() + static_cast<std::ptrdiff_t>(compared), played.begin()));
