@@ -107,9 +107,12 @@ void show(const app::AppPtr& app, Ui& ui) {
   // Shown afresh (not a Store page built again) with its entrance, the
   // page is not drawn in its opening frame.
   const bool enters = !shown && !widgets::reduced_motion();
-  const NodeId page = build(ui, enters ? Content::AfterFirstFrame : Content::InBuild);
+  // Looked at before the build: a catalogue landing while it reads the cache
+  // builds the page again rather than not at all.
   const auto state = store_state();
-  t_before_catalogue = state && !social_store::cached_object(*state) ? page : NodeId{};
+  const bool before_catalogue = state && !social_store::cached_object(*state);
+  const NodeId page = build(ui, enters ? Content::AfterFirstFrame : Content::InBuild);
+  t_before_catalogue = before_catalogue ? page : NodeId{};
   on_catalogue_landed(
       app::posting_listener(ui, &catalogue_landed, "dori_launcher::screens::store::view::catalogue_landed"));
   // The page puts its own scroll positions back, place by place: the
