@@ -35,17 +35,8 @@ Landed& landed_hook() {
   return *hook;
 }
 
-// Fetches the catalogue with the flight taken, and gives it back however
-// the fetch ends; then says a catalogue landed.
-void fetch_taken(social_store::StoreState& store) {
-  bool fetched = false;
-  {
-    struct Done {
-      ~Done() { g_prefetching = false; }
-    } done;
-    fetched = static_cast<bool>(social_store::fetch_catalog(store));
-  }
-  if (!fetched) return;
+// Calls what a landed catalogue calls, if anything.
+void tell_landed() {
   std::function<void()> landed;
   {
     Landed& hook = landed_hook();
@@ -53,6 +44,19 @@ void fetch_taken(social_store::StoreState& store) {
     landed = hook.call;
   }
   if (landed) landed();
+}
+
+// Fetches the catalogue with the flight taken, gives it back however the
+// fetch ends, and tells what it brought.
+void fetch_taken(social_store::StoreState& store) {
+  struct Done {
+    ~Done() { g_prefetching = false; }
+  };
+  const bool fetched = [&] {
+    const Done done;
+    return static_cast<bool>(social_store::fetch_catalog(store));
+  }();
+  if (fetched) tell_landed();
 }
 
 // Fetches the catalogue on this thread unless a fetch runs already. Called
