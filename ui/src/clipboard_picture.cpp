@@ -11,8 +11,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <memory>
@@ -98,8 +99,8 @@ class PictureOwner {
     {
       const std::lock_guard held(lock_);
       png_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(png));
+      claimed_at_ = xcb_set_selection_owner(c_.get(), window_, clipboard_, XCB_CURRENT_TIME).sequence;
     }
-    xcb_set_selection_owner(c_.get(), window_, clipboard_, XCB_CURRENT_TIME);
     const std::unique_ptr<xcb_get_selection_owner_reply_t, FreeReply> reply(
         xcb_get_selection_owner_reply(c_.get(), xcb_get_selection_owner(c_.get(), clipboard_), nullptr));
     return reply && reply->owner == window_;
@@ -125,8 +126,10 @@ class PictureOwner {
           step(*reinterpret_cast<const xcb_property_notify_event_t*>(event.get()));
           break;
         case XCB_SELECTION_CLEAR: {
+          // A loss the server made before it took the latest claim is
+          // that of an earlier one: the picture offered since stays.
           const std::lock_guard held(lock_);
-          png_.reset();
+          if (static_cast<std::int32_t>(event->full_sequence - claimed_at_) >= 0) png_.reset();
           break;
         }
         default: break;
@@ -195,6 +198,7 @@ class PictureOwner {
   xcb_atom_t clipboard_ = 0, targets_ = 0, png_type_ = 0, incr_ = 0;
   std::mutex lock_;
   std::shared_ptr<const std::vector<std::uint8_t>> png_;
+  std::uint32_t claimed_at_ = 0;  // the request that took the selection last
   std::vector<Transfer> transfers_;  // the serving thread's alone
 };
 

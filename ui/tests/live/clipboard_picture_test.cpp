@@ -148,6 +148,23 @@ TEST(ClipboardPicture, AnotherProgramPastesThePng) {
   EXPECT_EQ(third.paste(third.atom("image/png")), small);
 }
 
+// Another program copying and the launcher copying again at once: the
+// selection's loss, heard on the serving thread after the launcher took it
+// back, drops no picture offered since.
+TEST(ClipboardPicture, ALossHeardAfterTheNextCopyKeepsItsPicture) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+  const dori::testsupport::ScopedEnv windowed("DORI_UI_HEADLESS", std::nullopt);
+  Clipboard clipboard;
+  Requestor other;
+  Requestor third;
+  const std::vector<std::uint8_t> small = noise_png(16);
+  for (int round = 0; round < 200; ++round) {
+    other.take_selection();
+    ASSERT_TRUE(set_image(clipboard, small)) << "round " << round;
+    ASSERT_EQ(third.paste(third.atom("image/png")), small) << "round " << round;
+  }
+}
+
 TEST(ClipboardPicture, HeadlessCopiesNothing) {
   const dori::testsupport::ScopedEnv headless("DORI_UI_HEADLESS", "1");
   Clipboard clipboard;
