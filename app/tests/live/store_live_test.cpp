@@ -139,10 +139,14 @@ TEST(LiveStore, ATileFadesItsHintInOpensItsPageAndABundleCardOpensTheBundle) {
       seen = finite_motion_under(u, app::app()->shell_handles().window_root) ? "the window still moving"
              : !parts                                                          ? "no Store page"
              : u.lookup_all(parts->content, ".card-hover").empty()            ? "no bundle card"
-             : !glow_tile(u)                                                   ? "no tile of the aura"
                                                                                : "";
       if (*seen != '\0') return false;
-      tile = *glow_tile(u);
+      const std::optional<NodeId> found = glow_tile(u);
+      if (!found) {
+        seen = "no tile of the aura";
+        return false;
+      }
+      tile = *found;
       return true;
     })) << "the Daily picks and the bundles never showed: " << seen;
     // The hero card stands above the tiles: the page is scrolled to them,
