@@ -15,6 +15,7 @@
 
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
+#include "dori/launcher/widgets/shared_work.hpp"
 #include "pump_tasks.hpp"
 
 namespace dori_launcher::widgets {
@@ -119,6 +120,7 @@ TEST(Background, WorkRunsBehindTheUiThreadWhereverItIsSent) {
   const int behind = std::min(ui_niceness + 10, 19);
   WorkerPool pool("dori-test-pool", 1);
   WorkerPool raw("dori-test-raw", 1);
+  SharedWork<int> shared;
   struct Way {
     const char* name;
     std::function<void(std::function<void(int)>)> send;
@@ -127,6 +129,10 @@ TEST(Background, WorkRunsBehindTheUiThreadWhereverItIsSent) {
       {"background",
        [&](std::function<void(int)> seen) {
          background(ui, [] { return own_niceness(); }, [seen](Ui&, int n) { seen(n); });
+       }},
+      {"shared work",
+       [&](std::function<void(int)> seen) {
+         shared.run(ui, [] { return own_niceness(); }, [seen](Ui&, int n) { seen(n); });
        }},
       {"pool",
        [&](std::function<void(int)> seen) {
