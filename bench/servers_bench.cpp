@@ -76,6 +76,9 @@ struct ServersWorld {
     for (const auto& s : servers) n += s->accepted();
     return n;
   }
+  // The page's server cards: none until the saved list, read on a worker,
+  // lands (the page shows its discover section until then).
+  std::size_t cards() { return ui().lookup_all(shell.handles.content_host, ".server-card").size(); }
   std::size_t waiting_values() {
     std::size_t n = 0;
     for (const NodeId v : ui().lookup_all(shell.handles.content_host, ".server-stat-value")) {
@@ -168,7 +171,7 @@ void page_until_answered(benchmark::State& state) {
       waiting = still;
       most_threads = std::max(most_threads, thread_count());
       std::this_thread::sleep_for(std::chrono::microseconds(200));
-    } while (waiting > 0 || dori_launcher::screens::kit::rows_waiting(world->ui()) > 0);
+    } while (world->cards() < kServers || waiting > 0 || dori_launcher::screens::kit::rows_waiting(world->ui()) > 0);
     state.PauseTiming();
     world->shell.world.settle();
     state.ResumeTiming();
