@@ -107,19 +107,25 @@ std::shared_ptr<dori_ui::skin3d::emote::EmoteViewerState> open_figure(benchmark:
   return figure;
 }
 
-// One 33 ms step of the performing figure, its frame handed to the worker
-// (or asked for again while one is drawn there) and the window's repaint.
+// One 33 ms step of the performing figure, as the window's loop runs it:
+// the worker's picture of the step before taken, the step's frame handed
+// to the worker and the window's repaint.
 void stage_frame(benchmark::State& state) {
   const auto figure = open_figure(state);
   if (!figure) return;
+  std::size_t pictures = 0;
   for (auto _ : state) {
+    world->await_worker_picture(state, *figure->handle.sub_scene);
+    world->ui().run_posted_tasks();
+    const auto before = figure->handle.sub_scene->borrow()->last_render_start;
     world->now += 33'000'000;
     figure->frame(world->ui(), world->now);
     dori_ui::scene3d::view::render_pending(world->ui());
-    world->ui().run_posted_tasks();
     world->paint(false);
+    if (figure->handle.sub_scene->borrow()->last_render_start != before) ++pictures;
   }
   state.counters["figure_frames"] = static_cast<double>(figure->frames);
+  state.counters["pictures"] = static_cast<double>(pictures);
 }
 
 // What the 3-D render worker does for one such frame: the scene prepared

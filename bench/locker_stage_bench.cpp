@@ -12,10 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "dori/core/data/wear.hpp"
 #include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
@@ -178,22 +176,8 @@ void auto_turn(benchmark::State& state, bool performance_mode, bool loop) {
     return figure ? figure->sub_scene->borrow()->last_render_start.value_or(dori::clock::SteadyTime{})
                   : dori::clock::SteadyTime{};
   };
-  // The viewer keeps its own pace on the real clock: a frame sooner draws
-  // nothing new.
-  const auto pace = std::chrono::microseconds(
-      figure ? static_cast<long>(*figure->sub_scene->borrow()->interval * 1000) : 0);
   for (auto _ : state) {
-    state.PauseTiming();
-    std::this_thread::sleep_for(pace);
-    if (loop && figure && figure->sub_scene->borrow()->in_flight) {
-      // The worker's picture of the last frame is posted before this one,
-      // as the window's loop wakes for it.
-      (void)world->shell.world.wait_for([&] {
-        world->ui().stage_posted_tasks();
-        return world->ui().local_task_count() > 0;
-      });
-    }
-    state.ResumeTiming();
+    if (figure) world->await_viewer_pace(state, *figure->sub_scene);
     const dori::clock::SteadyTime before = last_render_start();
     const double at = dori_bench::thread_cpu_ms();
     world->frame();

@@ -73,11 +73,25 @@ void page_repaint(benchmark::State& state) {
   world->full_repaints(state);
 }
 
-// One pulse of the shown page: the figure and its wings stepped and drawn,
-// the window repainted.
+// One pulse of the shown page at the stage's own pace: the figure and its
+// wings stepped and drawn, the window repainted; the frames that started a
+// new picture counted.
 void stage_frame(benchmark::State& state) {
   world->open();
-  for (auto _ : state) world->frame();
+  const auto stage = world->stage_state();
+  if (!stage || !stage->wings) {
+    state.SkipWithError("no wings on the stage");
+    return;
+  }
+  dori_ui::scene3d::view::SubScene& sub = *stage->wings->first;
+  std::size_t pictures = 0;
+  for (auto _ : state) {
+    world->await_viewer_pace(state, sub);
+    const auto before = sub.borrow()->last_render_start;
+    world->frame();
+    if (sub.borrow()->last_render_start != before) ++pictures;
+  }
+  state.counters["pictures"] = static_cast<double>(pictures);
 }
 
 // What the 3-D render worker does for one frame of the stage: its scene as
