@@ -241,8 +241,9 @@ std::shared_ptr<ShieldSpin> open_turning(benchmark::State& state) {
   return spin;
 }
 
-// A frame pulse that turns the model, its frame rastered on the CPU by the
-// render worker and put in place, and the window's repaint.
+// A frame pulse that turns the model at the viewer's own pace, its frame
+// rastered on the CPU by the render worker and put in place, and the
+// window's repaint.
 void stage_frame_3d(benchmark::State& state) {
   const auto spin = open_turning(state);
   if (!spin) return;
@@ -251,6 +252,7 @@ void stage_frame_3d(benchmark::State& state) {
   double worst_parts[3]{};
   int index = 0, worst_at = 0;
   for (auto _ : state) {
+    world->await_viewer_pace(state, *spin->sub_scene);
     const double at = dori_bench::thread_cpu_ms();
     world->shell.world.pulse();
     const double pulsed = dori_bench::thread_cpu_ms();
