@@ -71,6 +71,14 @@ struct Shown {
     }
     return nullptr;
   }
+  // The pace a paced frame timer keeps on the real clock; none when it
+  // keeps none.
+  std::chrono::duration<double, std::milli> pace(std::string_view name) {
+    for (const auto& timer : ui.frame_timers()) {
+      if (timer.name && name == timer.name && timer.pace) return std::chrono::duration<double, std::milli>(*timer.pace);
+    }
+    return {};
+  }
 };
 
 scene3d::CpuPixels render(const scene3d::view::ViewerState& handle) {
@@ -157,9 +165,14 @@ void BM_LimbProcessedFrame(benchmark::State& state) {
                            [] { return std::vector<limb_fx::WornEffect>{{"flamegloves", -1}, {"galeboots", 0x4080FF}}; },
                            false);
   const auto step = v.paced("dori_ui::skin3d::limb_fx::start_limb_step");
+  // The step keeps its pace on the real clock: one sooner does nothing.
+  const auto pace = v.pace("dori_ui::skin3d::limb_fx::start_limb_step");
   std::uint64_t now = 1'000'000'000;
   std::size_t points = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    std::this_thread::sleep_for(pace);
+    state.ResumeTiming();
     now += 25'000'000;
     step(v.ui, now);
     state.PauseTiming();
@@ -168,7 +181,7 @@ void BM_LimbProcessedFrame(benchmark::State& state) {
   }
   state.counters["quads"] = static_cast<double>(points / 12);
 }
-BENCHMARK(BM_LimbProcessedFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LimbProcessedFrame)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 // Ten seconds of 16 ms pulses of the locker's skin viewer: the effect-list
 // reads the limb step starts (each landing before the clock moves on).
