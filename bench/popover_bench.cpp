@@ -72,7 +72,10 @@ int main(int argc, char** argv) {
     s.paint(true);
     shell = &s;
     benchmark::RegisterBenchmark("repaint", repaint)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("bell_to_popover", bell_to_popover)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("bell_to_popover", bell_to_popover)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(40);
     dori_bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.print_ratio("bell press to the shown popover", "repaint", "bell_to_popover");
