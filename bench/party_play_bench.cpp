@@ -1,6 +1,6 @@
 // Party play in the world game over the stand-in relay on the loopback: a
 // "set" from one guest through the host to a second guest (median and 95th
-// percentile over 2,000 edits, each side taking its messages in as soon as
+// percentile over 300 edits, each side taking its messages in as soon as
 // they come; in play each receiver adds up to one frame of its own); the
 // host's CPU share at 60 ticks a second with three guests standing still,
 // against the same world played alone; and, with 20 mobs around the
@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -27,6 +29,8 @@ namespace {
 namespace coop = dori_world::coop;
 namespace wg = dori_world::world_game;
 using Clock = std::chrono::steady_clock;
+
+constexpr int kEdits = 300;
 
 // One member of a party of four led by "host-1", whose sessions are opened
 // before play (`open_relay` is never asked).
@@ -114,22 +118,32 @@ void BM_SetGuestToHostToGuest(benchmark::State& state) {
     auto& a = *party.guests[0];
     auto& b = *party.guests[1];
     std::vector<double> us;
-    for (int i = 0; i < 2000; ++i) {
+    // The host takes a guest's edit only within the guest's reach of where it
+    // last said it stands and no faster than its pace of messages: the
+    // edits go round guest a's spot, one every 20 ms, each a block other
+    // than the one there.
+    const auto ax = static_cast<std::int32_t>(std::lround(a.w.px));
+    const auto ay = static_cast<std::int32_t>(std::lround(a.w.py));
+    for (int i = 0; i < kEdits; ++i) {
+      const std::int32_t x = ax - 30 + i % 61;
+      const std::int32_t y = ay - 30 + i / 61;
+      const std::uint32_t id = b.w.overworld.block_at(x, y) == 3 ? 4 : 3;
       dori_world::gson::JsonObject set;
       set.add_str("t", "set");
       set.add_str("l", "world");
-      set.add_int("x", 1000 + i);
-      set.add_int("y", 20);
-      set.add_int("id", 3);
+      set.add_int("x", x);
+      set.add_int("y", y);
+      set.add_int("id", id);
       const auto sent = Clock::now();
       a.w.link->send(set);
       bool arrived = false;
       while (!arrived && Clock::now() - sent < std::chrono::seconds(5)) {
         take_in(party.host);
         take_in(b);
-        arrived = b.w.overworld.block_at(1000 + i, 20) == 3;
+        arrived = b.w.overworld.block_at(x, y) == id;
       }
       if (arrived) us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+      std::this_thread::sleep_until(sent + std::chrono::milliseconds(20));
     }
     std::sort(us.begin(), us.end());
     const auto at = [&](double p) {
