@@ -22,7 +22,7 @@
 // compare in one run). Then the last start is read every second for 10 s
 // at Home: its resident set and anonymous part, and at the first second
 // and the last what each mapped file and the anonymous memory hold, largest
-// first.
+// first; signed in, the same again after a click on the rail's Home.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -263,6 +264,15 @@ void watch_home(const Launcher& launcher, const std::string& look) {
   std::fflush(stdout);
 }
 
+// A click on the rail's Home (Home already shown), as a player's hand comes
+// to the window: Home's figure plays from then on (an untouched window plays
+// nothing). False when xdotool found no window.
+bool click_on_window(pid_t pid) {
+  const std::string command = "xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                              " | head -n 1 | xargs -r -I{} xdotool mousemove --window {} 36 120 click 1";
+  return std::system(command.c_str()) == 0;
+}
+
 void start_window(benchmark::State& state, bool signed_in) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("no X display (run under xvfb-run)");
@@ -293,6 +303,7 @@ void start_window(benchmark::State& state, bool signed_in) {
       // DORI_BENCH_TRACE=1: the last start's whole trace.
       if (std::getenv("DORI_BENCH_TRACE")) launcher.print_trace(s->home_shown);
       watch_home(launcher, look);
+      if (signed_in && click_on_window(launcher.pid())) watch_home(launcher, look + ", after a click on Home");
     }
     std::printf("%s medians: main %.0f, begin %.0f, splash frame %.0f, home built %.0f, home frame %.0f, "
                 "home shown %.0f ms\n\n",
