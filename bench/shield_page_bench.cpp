@@ -416,7 +416,12 @@ int main(int argc, char** argv) {
                                                   {"stage_raster_3d", stage_raster_3d},
                                                   {"page_repaint_sheet", page_repaint_sheet},
                                                   {"stage_frame_sheet", stage_frame_sheet}};
-    for (const auto& [name, run] : frames) benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond);
+    for (const auto& [name, run] : frames) {
+      benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, run)->Unit(benchmark::kMillisecond);
+      // A frame at the viewer's pace waits its interval untimed: a count
+      // of its own, not one the library draws from the timed part alone.
+      if (run == stage_frame_3d) b->Iterations(200);
+    }
     const std::pair<const char*, Run> seconds[] = {{"idle_store", idle_store},
                                                    {"idle_store_after_3d", idle_store_after_3d},
                                                    {"idle_store_after_sheet", idle_store_after_sheet},

@@ -134,7 +134,9 @@ int main(int argc, char** argv) {
     PageWorld w;
     world = &w;
     benchmark::RegisterBenchmark("page_repaint", page_repaint)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("stage_frame", stage_frame)->Unit(benchmark::kMillisecond);
+    // At the stage's pace each frame waits its interval untimed: a count of
+    // its own.
+    benchmark::RegisterBenchmark("stage_frame", stage_frame)->Unit(benchmark::kMillisecond)->Iterations(200);
     benchmark::RegisterBenchmark("stage_raster", stage_raster)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("cpu_per_second", cpu_per_second)
         ->Arg(1)
