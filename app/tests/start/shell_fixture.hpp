@@ -82,13 +82,20 @@ struct BuiltShell {
 
   // Background work done and every finite animation ended, in the window
   // and its popup layers (an entrance starts a frame after its node's first
-  // one); false when that did not come.
+  // one); false when that did not come. A completion may start more work
+  // in the pulses after it (a page built again asks for its data once its
+  // first frame is painted): the rounds go on until one ends with none.
   bool settle_motion() {
-    if (!world.settle()) return false;
-    world.pulses(2);
-    if (!world.pulse_until([&] { return !in_motion(); })) return false;
-    ui().layout();
-    return true;
+    for (int round = 0; round < 10; ++round) {
+      if (!world.settle()) return false;
+      world.pulses(2);
+      if (!world.pulse_until([&] { return !in_motion(); })) return false;
+      if (world.settled()) {
+        ui().layout();
+        return true;
+      }
+    }
+    return false;
   }
   // Pulses until the start's warm-up holder (three nodes) has gone, 25 s of
   // frames after the start: a loaded machine reaches that time between two

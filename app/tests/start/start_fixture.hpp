@@ -356,13 +356,15 @@ struct StartWorld {
   // gone, which run out on no node and so count as no motion in the window,
   // have ended too.
   void past_entrances() { pulses(160); }
-  // Pulses until every background completion of this world has run, every
-  // row a fill spread over the frames is in and every page replaced is freed.
+  // Whether every background completion of this world has run, every row a
+  // fill spread over the frames is in and every page replaced is freed.
+  bool settled() {
+    return widgets::completions::waiting_after(first_job) == 0 && screens::kit::rows_waiting(ui) == 0 &&
+           app::subtrees_to_free(ui) == 0;
+  }
+  // Pulses until it is.
   bool settle() {
-    return pulse_until([this] {
-      return widgets::completions::waiting_after(first_job) == 0 && screens::kit::rows_waiting(ui) == 0 &&
-             app::subtrees_to_free(ui) == 0;
-    });
+    return pulse_until([this] { return settled(); });
   }
   // Waits, without a pulse, until the condition holds; false after 60 s.
   static bool wait_for(const std::function<bool()>& done) {

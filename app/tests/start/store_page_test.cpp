@@ -398,8 +398,10 @@ TEST(StoreEntry, APageBuiltBeforeTheCatalogueIsBuiltAgainWithItsBundles) {
     store->body = c.body;
     w.server().route("GET", "/v1/store/catalog", [store](const RecordedRequest&) { return store->answer(); });
     const std::shared_ptr<void> let_go(nullptr, [&](void*) { store->release(); });
-    const NodeId page = w.open();
-    ASSERT_TRUE(w.shell.world.pulse_until([&] { return store->count() == 1; }));
+    // Not settled: the page's catalogue refresh waits on the held reply.
+    w.shell.app->navigate(w.ui(), "store");
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return store->count() == 1 && !w.shell.in_motion(); }));
+    const NodeId page = w.page();
     EXPECT_TRUE(w.ui().lookup_all(page, ".card-hover").empty()) << "no bundle before the catalogue";
     store->release();
     EXPECT_TRUE(StartWorld::wait_for([] { return !view::catalog_prefetch_running(); }));
