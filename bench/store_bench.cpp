@@ -54,6 +54,7 @@
 #include "ratio_reporter.hpp"
 #include "scene3d_stage.hpp"
 #include "start/shell_fixture.hpp"
+#include "start/wing_fixture.hpp"
 #include "window_painter.hpp"
 
 namespace {
@@ -436,6 +437,14 @@ void hero_frames(benchmark::State& state, bool figure) {
     dori_launcher::screens::figure::Skin skin;
     skin.png = std::make_shared<const std::vector<std::uint8_t>>(png->begin(), png->end());
     cosmetic_ui::set_cached_skin(world->shell.app->account()->uuid, skin);
+    // The hero shows the player's figure only when its wings have a model
+    // on this machine: their mesh and feathers in the cosmetics files.
+    const auto [mesh, texture] = dori_launcher::testing::write_wing_files(world->shell.data_dir());
+    dori_core::Json modelled = cosmetics();
+    for (dori_core::Json& item : modelled["items"]) {
+      if (item["type"] == "wings") item["files"] = {{"mesh", mesh}, {"texture", texture}};
+    }
+    dori_core::data::catalog::install(world->shell.app->env(), modelled);
   }
   world->open("store");
   view::select_tab(world->ui(), view::kFeatured);
@@ -451,6 +460,7 @@ void hero_frames(benchmark::State& state, bool figure) {
   for (auto _ : state) world->frame();
   world->ui().destroy(card);
   cosmetic_ui::forget_cached_skin();
+  if (figure) dori_core::data::catalog::install(world->shell.app->env(), cosmetics());
   world->shell.settle_motion();
 }
 void hero_picture_frame(benchmark::State& state) { hero_frames(state, false); }
