@@ -11,13 +11,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "cpu_second.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/app/frame_turn.hpp"
-#include "dori/ui/scene3d/view.hpp"
+#include "paced_viewer.hpp"
 #include "page_counters.hpp"
 #include "start/shell_fixture.hpp"
 #include "window_painter.hpp"
@@ -42,27 +41,12 @@ struct ItemPageShell {
   // The benchmark's loop of full repaints of whatever the window shows.
   void full_repaints(benchmark::State& state) { painter.full_repaints(state); }
 
-  // Outside the timing, the render worker's picture of the viewer's frame in
-  // flight posted, as the window's loop wakes for it: the frame after then
-  // shows a new picture instead of asking again while one is drawn.
+  // A viewer's frame waited for as the window's loop waits (paced_viewer.hpp).
   void await_worker_picture(benchmark::State& state, dori_ui::scene3d::view::SubScene& sub) {
-    if (!sub.borrow()->in_flight) return;
-    state.PauseTiming();
-    (void)shell.world.wait_for([&] {
-      ui().stage_posted_tasks();
-      return ui().local_task_count() > 0;
-    });
-    state.ResumeTiming();
+    dori_bench::await_worker_picture(state, shell, sub);
   }
-
-  // Outside the timing, the viewer's own interval waited on the real clock,
-  // by which it keeps its pace (a frame sooner draws nothing new), and then
-  // its picture in flight, as above.
   void await_viewer_pace(benchmark::State& state, dori_ui::scene3d::view::SubScene& sub) {
-    state.PauseTiming();
-    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(*sub.borrow()->interval));
-    state.ResumeTiming();
-    await_worker_picture(state, sub);
+    dori_bench::await_viewer_pace(state, shell, sub);
   }
 
   // One frame pulse of 16 ms and the window repainted where it changed.

@@ -50,6 +50,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "cpu_second.hpp"
+#include "paced_viewer.hpp"
 #include "page_counters.hpp"
 #include "ratio_reporter.hpp"
 #include "scene3d_stage.hpp"
@@ -457,7 +458,19 @@ void hero_frames(benchmark::State& state, bool figure) {
     world->shell.world.pulse_until([&] { return hero->model.has_value(); });
   }
   world->shell.settle_motion();
-  for (auto _ : state) world->frame();
+  std::size_t pictures = 0;
+  for (auto _ : state) {
+    if (!hero->model) {
+      world->frame();
+      continue;
+    }
+    dori_ui::scene3d::view::SubScene& sub = *hero->model->first;
+    dori_bench::await_viewer_pace(state, world->shell, sub);
+    const auto before = sub.borrow()->last_render_start;
+    world->frame();
+    if (sub.borrow()->last_render_start != before) ++pictures;
+  }
+  if (figure) state.counters["pictures"] = static_cast<double>(pictures);
   world->ui().destroy(card);
   cosmetic_ui::forget_cached_skin();
   if (figure) dori_core::data::catalog::install(world->shell.app->env(), cosmetics());
@@ -522,7 +535,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     benchmark::RegisterBenchmark("hero_picture_frame", hero_picture_frame)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("hero_figure_frame", hero_figure_frame)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("hero_figure_frame", hero_figure_frame)->Unit(benchmark::kMillisecond)->Iterations(200);
     benchmark::RegisterBenchmark("idle_second_gate_closed", idle_second_gate_closed)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
