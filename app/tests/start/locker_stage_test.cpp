@@ -734,8 +734,9 @@ TEST(LockerKeptViewers, TheLastArrivingPartBuildsAndAGoneHostBuildsNothing) {
 // ---- The cloak and outfit viewers -----------------------------------------------------
 
 // The figures of the skins seen last are kept within their bytes, the
-// least recently used out: of three skins the last two stand at once, the
-// first is built again on a worker.
+// least recently used out: skins are asked for until one more no longer
+// adds its figure's bytes; the last two then stand at once, the first is
+// built again on a worker.
 TEST(LockerStage, TheKeptFiguresHoldTheLastSkinsWithinTheirBytes) {
   StageWorld w;
   const NodeId host = w.ui().stack_pane({});
@@ -744,7 +745,6 @@ TEST(LockerStage, TheKeptFiguresHoldTheLastSkinsWithinTheirBytes) {
     const std::vector<std::uint8_t> png = *dori_canvas::codec::encode_png(64, 64, pixels);
     return figure::Skin{std::make_shared<const std::vector<std::uint8_t>>(png), false};
   };
-  const std::vector<figure::Skin> skins = {skin(0x203040), skin(0x405060), skin(0x607080)};
   // Whether the figure came at once; else waits for it from the worker.
   const auto ask = [&](const figure::Skin& s) {
     bool arrived = false;
@@ -758,9 +758,18 @@ TEST(LockerStage, TheKeptFiguresHoldTheLastSkinsWithinTheirBytes) {
     EXPECT_LE(stage_figure::kept_model_bytes(), stage_figure::kKeptModelBytes + stage_figure::kKeptEmoteModelBytes);
     return at_once;
   };
-  for (const figure::Skin& s : skins) ask(s);
-  EXPECT_TRUE(ask(skins[2]));
-  EXPECT_TRUE(ask(skins[1]));
+  std::vector<figure::Skin> skins;
+  for (std::uint64_t kept = 0; skins.size() < 400;) {
+    skins.push_back(skin(0x203040 + static_cast<std::uint32_t>(skins.size())));
+    EXPECT_FALSE(ask(skins.back())) << "a new skin's figure is built on a worker";
+    const std::uint64_t now = stage_figure::kept_model_bytes();
+    if (now <= kept) break;  // one went for it
+    kept = now;
+  }
+  ASSERT_GE(skins.size(), 3u);
+  ASSERT_LT(skins.size(), 400u) << "the figures never filled their bytes";
+  EXPECT_TRUE(ask(skins.back()));
+  EXPECT_TRUE(ask(skins[skins.size() - 2]));
   EXPECT_FALSE(ask(skins[0])) << "the least recently used figure went";
 }
 

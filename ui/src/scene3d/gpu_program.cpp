@@ -246,8 +246,12 @@ GLuint upload_levels(const GlTable& gl, const std::vector<texture::Level>& level
   gl.BindTexture(GL_TEXTURE_2D, name);
   for (std::size_t n = 0; n < levels.size(); ++n) {
     const texture::Level& level = levels[n];
+    // A level kept at fewer texels goes up whole, its copy let go at once.
+    std::vector<std::uint8_t> whole;
+    if (level.shift > 0) whole = texture::whole_texels(level);
     gl.TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(n), GL_RGBA8, static_cast<GLsizei>(level.width),
-                  static_cast<GLsizei>(level.height), 0, GL_RGBA, GL_UNSIGNED_BYTE, level.texels.data());
+                  static_cast<GLsizei>(level.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                  level.shift > 0 ? whole.data() : level.texels.data());
   }
   const auto last = static_cast<GLint>(levels.empty() ? 0 : levels.size() - 1);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);

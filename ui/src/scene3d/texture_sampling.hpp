@@ -46,7 +46,8 @@ inline std::uint64_t wrapped(std::int64_t i, std::uint64_t size) {
 inline std::int64_t after(std::int64_t i) { return i == std::numeric_limits<std::int64_t>::max() ? i : i + 1; }
 
 inline const std::uint8_t* texel(const Level& level, std::uint64_t x, std::uint64_t y) {
-  return &level.texels[(y * level.width + x) * 4];
+  const std::uint32_t s = level.shift;
+  return &level.texels[((y >> s) * (level.width >> s) + (x >> s)) * 4];
 }
 
 // A texel's four channels as floats, in one vector: its bytes widened to

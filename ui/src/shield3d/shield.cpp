@@ -55,12 +55,7 @@ std::shared_ptr<const scene3d::texture::Texture> sheet_texture(std::uint64_t wid
                                                                bool keep_size) {
   const std::uint64_t m = std::max({width, height, std::uint64_t{1}});
   const std::uint64_t factor = keep_size ? 1 : std::min<std::uint64_t>((512 + m - 1) / m, 16);
-  if (factor <= 1) return scene3d::texture::from_image(width, height, argb);
-  return scene3d::texture::from_image(width * factor, height * factor,
-                                      skin3d::model::upscale_nearest(argb, static_cast<std::uint32_t>(width),
-                                                                     static_cast<std::uint32_t>(height),
-                                                                     static_cast<std::uint32_t>(factor))
-                                          .pixels);
+  return scene3d::texture::from_image_enlarged(width, height, argb, factor);
 }
 
 void ShieldSpin::press(double x) {

@@ -73,20 +73,6 @@ scene3d::Mesh box_mesh(double u, double v, double w, double h, double d, double 
   return mesh;
 }
 
-Enlarged upscale_nearest(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
-                         std::uint32_t factor) {
-  if (factor <= 1) return {width, height, std::vector<std::uint32_t>(pixels.begin(), pixels.end())};
-  Enlarged out{width * factor, height * factor, {}};
-  const std::size_t row = std::size_t{out.width};
-  out.pixels.resize(row * out.height);
-  for (std::size_t y = 0; y < height; ++y) {
-    std::uint32_t* first = out.pixels.data() + y * factor * row;
-    for (std::size_t x = 0; x < width; ++x) std::fill_n(first + x * factor, factor, pixels[y * width + x]);
-    for (std::size_t k = 1; k < factor; ++k) std::copy_n(first, row, first + k * row);
-  }
-  return out;
-}
-
 }  // namespace model
 
 std::shared_ptr<const scene3d::texture::Texture> cape_texture(RgbaFrame frame, std::uint32_t width_limit) {
@@ -98,8 +84,7 @@ std::shared_ptr<const scene3d::texture::Texture> cape_texture(RgbaFrame frame, s
     argb[i] = std::uint32_t{p[3]} << 24 | std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2];
   }
   const std::uint32_t factor = std::max<std::uint32_t>(1, width_limit / std::max<std::uint32_t>(frame.width, 1));
-  const model::Enlarged big = model::upscale_nearest(argb, frame.width, frame.height, factor);
-  return scene3d::texture::from_image(big.width, big.height, big.pixels);
+  return scene3d::texture::from_image_enlarged(frame.width, frame.height, argb, factor);
 }
 
 }  // namespace dori_ui::skin3d

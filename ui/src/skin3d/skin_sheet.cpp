@@ -84,8 +84,7 @@ std::optional<SkinPixels> normalize_skin(std::span<const std::uint8_t> bytes) {
 
 std::shared_ptr<const scene3d::texture::Texture> skin_texture(const SkinPixels& skin) {
   const std::uint32_t factor = std::max<std::uint32_t>(1, 8 / std::max<std::uint32_t>(skin.width / 64, 1));
-  const Enlarged big = upscale_nearest(skin.pixels, skin.width, skin.width, factor);
-  return scene3d::texture::from_image(big.width, big.height, big.pixels);
+  return scene3d::texture::from_image_enlarged(skin.width, skin.width, skin.pixels, factor);
 }
 
 }  // namespace dori_ui::skin3d::model

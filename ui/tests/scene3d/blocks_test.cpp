@@ -41,9 +41,16 @@ TEST(CapeBlocks, CapeTextureEnlargesByTheWidthLimit) {
   EXPECT_EQ(skin3d::cape_texture({0, 0, {}}, 512)->levels()[0].width, 1u);
   EXPECT_EQ(skin3d::cape_texture({200, 10, alone}, 64)->levels()[0].width, 1u) << "too few pixels";
   // The enlargement repeats each pixel into a block.
-  const std::uint32_t two[] = {1, 2};
-  EXPECT_EQ(skin3d::model::upscale_nearest(two, 2, 1, 2).pixels, (std::vector<std::uint32_t>{1, 1, 2, 2, 1, 1, 2, 2}));
-  EXPECT_EQ(skin3d::model::upscale_nearest(two, 2, 1, 0).pixels, (std::vector<std::uint32_t>{1, 2}));
+  std::vector<std::uint8_t> two(2 * 4, 0xFF);
+  two[0] = 10;
+  two[4] = 20;
+  const auto enlarged = skin3d::cape_texture({2, 1, two}, 4);
+  const texture::Level& blocks = enlarged->levels()[0];
+  ASSERT_EQ(blocks.width, 4u);
+  const std::vector<std::uint8_t> row{10, 255, 255, 255, 10, 255, 255, 255, 20, 255, 255, 255, 20, 255, 255, 255};
+  std::vector<std::uint8_t> rows = row;
+  rows.insert(rows.end(), row.begin(), row.end());
+  EXPECT_EQ(texture::whole_texels(blocks), rows);
 }
 
 TEST(CapeBlocks, BoxMeshFacesCornersAndTheirTextureRectangles) {

@@ -164,15 +164,17 @@ TEST(Rasteriser, LightsShadeByTheNormalComponent) {
 }
 
 // A texture of random colours (8 x 8 unless given), one in `clear_one_in`
-// of its texels clear and one in `half_one_in` of the others half clear.
+// of its texels clear and one in `half_one_in` of the others half clear;
+// each pixel a square of `enlarged` texels when that is above 1.
 std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random, std::uint32_t clear_one_in = 3,
                                                        std::uint32_t half_one_in = 4, std::uint64_t width = 8,
-                                                       std::uint64_t height = 8) {
+                                                       std::uint64_t height = 8, std::uint64_t enlarged = 1) {
   std::vector<std::uint32_t> argb(width * height);
   for (std::uint32_t& p : argb) {
     const std::uint32_t alpha = random() % clear_one_in == 0 ? 0 : random() % half_one_in == 0 ? 0x80 : 0xFF;
     p = alpha << 24 | (random() & 0xFFFFFF);
   }
+  if (enlarged > 1) return texture::from_image_enlarged(width, height, argb, enlarged);
   return texture::from_image(width, height, argb);
 }
 
@@ -192,7 +194,9 @@ std::shared_ptr<const texture::Texture> random_texture(std::mt19937& random, std
 // draw whole bands again. Textures of odd sizes (levels whose sides halve
 // unevenly) with coordinates stretched over many texels put neighbouring
 // pixels of the texture fetches side by side on different levels, some
-// blending two and some near where the blend starts; a texture too wide
+// blending two and some near where the blend starts. Pictures enlarged by
+// whole texels keep a texel of each pixel on their larger levels, whose
+// fetches take neighbouring texels in one kept texel; a texture too wide
 // for those fetches takes the scalar way. Lights behind the faces of whole
 // triangles leave rows of pixels where no lane is lit by them. Highlights
 // and glow maps under lights that do not fade are shaded side by side too:
@@ -216,6 +220,7 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
     // weights of a fetch's texels are about to change) or between two
     // texels (the middle of a palette's cell).
     bool one_coordinate = false;
+    std::uint64_t enlarged = 1;  // each texel of the textures a square this wide
   };
   const Case cases[] = {
       {"plain colours, no light", false, false, false, false, 0, false},
@@ -248,6 +253,12 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
        false, 2, false, 1e300, false, true, 1u << 30, 1u << 30, 8, 8, 1, false, true},
       {"textured, odd sizes, each triangle's corners at one texture coordinate, a highlight", true, true, false, false,
        1, false, 1e300, false, false, 8, 4, 13, 7, 1, false, true},
+      {"textured, pictures enlarged eight times, two lights that do not fade", true, false, false, false, 2, false,
+       1e300, false, false, 3, 4, 3, 4, 0.125, false, false, 8},
+      {"textured, odd sizes enlarged twelve times, coordinates stretched, one light", true, false, false, true, 1,
+       false, 1e300, false, false, 3, 4, 5, 3, 9, false, false, 12},
+      {"textured, enlarged eight times, each triangle's corners at one texture coordinate, some far away", true,
+       false, false, false, 2, false, 1e300, false, true, 3, 4, 8, 8, 1, false, true, 8},
   };
   std::mt19937 random(11);
   const auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
@@ -272,7 +283,7 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
         PhongMaterial material = colour(uniform(0, 1), uniform(0, 1), uniform(0, 1), c.translucent ? 0.6 : 1);
         if (c.textured) {
           material.diffuse_map =
-              random_texture(random, c.clear_one_in, c.half_one_in, c.texture_width, c.texture_height);
+              random_texture(random, c.clear_one_in, c.half_one_in, c.texture_width, c.texture_height, c.enlarged);
         }
         if (c.specular) material.specular = Rgba{uniform(0, 1), uniform(0, 1), uniform(0, 1), 1};
         if (c.glow) material.self_illumination_map = random_texture(random);
@@ -303,7 +314,8 @@ TEST(Rasteriser, ThisRasteriserDrawsWhatTheReferenceDraws) {
         }
         if (c.one_coordinate) {
           FrameVertex& first = t.vertices[0];
-          const auto w = static_cast<double>(c.texture_width), h = static_cast<double>(c.texture_height);
+          const auto w = static_cast<double>(c.texture_width * c.enlarged);
+          const auto h = static_cast<double>(c.texture_height * c.enlarged);
           if (i % 3 == 1) {
             first.u = (std::floor(first.u * w) + 0.5) / w;
             first.v = (std::floor(first.v * h) + 0.5) / h;

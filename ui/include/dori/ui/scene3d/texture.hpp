@@ -12,9 +12,13 @@
 namespace dori_ui::scene3d::texture {
 
 struct Level {
-  std::vector<std::uint8_t> texels;  // R, G, B, A per texel, premultiplied, rows from the top
-  std::uint64_t width = 1;
+  std::vector<std::uint8_t> texels;  // R, G, B, A per kept texel, premultiplied, rows from the top
+  std::uint64_t width = 1;           // in texels as sampled
   std::uint64_t height = 1;
+  // Each kept texel stands for a square of 2^shift x 2^shift texels (a
+  // picture enlarged by whole pixels keeps its own pixels): texels holds
+  // (width >> shift) x (height >> shift) of them.
+  std::uint32_t shift = 0;
 };
 
 // Levels from the picture's size down to 1 x 1, each half the one before.
@@ -34,6 +38,14 @@ using Rgba32 = std::array<float, 4>;
 // texture.
 std::shared_ptr<const Texture> from_image(std::uint64_t width, std::uint64_t height,
                                           std::span<const std::uint32_t> pixels);
+// The picture with each pixel a factor x factor square (a factor of 0
+// counts as 1): the texture `from_image` makes of the enlarged picture,
+// texel for texel, its levels larger than the picture keeping each pixel
+// once for the power of two in the factor.
+std::shared_ptr<const Texture> from_image_enlarged(std::uint64_t width, std::uint64_t height,
+                                                   std::span<const std::uint32_t> pixels, std::uint64_t factor);
+// The level's texels one for each texel as sampled, rows from the top.
+std::vector<std::uint8_t> whole_texels(const Level& level);
 // The level half the size of the given one, filtered bilinearly.
 Level next_level(const Level& level);
 // Bilinear sample of level n (below the level count), coordinates repeating;

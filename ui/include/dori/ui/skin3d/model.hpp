@@ -1,7 +1,6 @@
 #pragma once
 // Player-model pieces the 3-D scenes share: the textured box of skin and
-// cape sheets, the nearest-neighbour enlargement of a picture, and the cape
-// texture made of one frame.
+// cape sheets, and the cape texture made of one frame.
 
 #include <array>
 #include <cstdint>
@@ -51,17 +50,6 @@ void append_box_face(scene3d::Mesh& mesh, const BoxFace& face, const scene3d::Ve
 // The box with those faces, texture coordinates divided by the texture
 // size; four points and two triangles per face.
 scene3d::Mesh box_mesh(double u, double v, double w, double h, double d, double tex_w, double tex_h);
-
-struct Enlarged {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  std::vector<std::uint32_t> pixels;
-};
-
-// Each pixel becomes a factor x factor block; a factor of 1 or below gives
-// a copy.
-Enlarged upscale_nearest(std::span<const std::uint32_t> pixels, std::uint32_t width, std::uint32_t height,
-                         std::uint32_t factor);
 
 }  // namespace model
 }  // namespace dori_ui::skin3d
