@@ -50,15 +50,16 @@ struct HeldArt {
   ~HeldArt() { set_art_runner({}); }
   HeldArt(const HeldArt&) = delete;
   HeldArt& operator=(const HeldArt&) = delete;
+  // Runs the first job queued and its completion.
+  void run_one(Ui& ui) {
+    auto [work, done] = std::move(jobs.front());
+    jobs.pop_front();
+    done(ui, work());
+  }
   // Runs the jobs queued now and those their completions queue; their count.
   int run_all(Ui& ui) {
     int ran = 0;
-    while (!jobs.empty()) {
-      auto [work, done] = std::move(jobs.front());
-      jobs.pop_front();
-      done(ui, work());
-      ++ran;
-    }
+    for (; !jobs.empty(); ++ran) run_one(ui);
     return ran;
   }
 };
@@ -133,10 +134,13 @@ TEST_F(Cards, ARenderCachesWritesAndShowsAndAMemoryHitShowsAtOnce) {
   const std::vector<NodeId> waiting = ui.children(holder);
   ASSERT_EQ(waiting.size(), 1u);
   EXPECT_NE(ui.node(waiting[0])->type_name, "ImageView") << "a skeleton lies in the holder meanwhile";
-  EXPECT_EQ(art.run_all(ui), 2) << "a look for the thumbnail, then the render";
-  EXPECT_EQ(kind_of_only_child(holder), "ImageView");
+  art.run_one(ui);  // the look for the thumbnail
+  art.run_one(ui);  // the render
+  EXPECT_EQ(kind_of_only_child(holder), "ImageView") << "shown before its file is written";
   EXPECT_TRUE(cache().cards.contains("store:a@120x120"));
-  EXPECT_TRUE(written(thumb()));
+  EXPECT_FALSE(fs::exists(thumb()));
+  EXPECT_EQ(art.run_all(ui), 1) << "the file's write, a picture job of its own";
+  EXPECT_TRUE(fs::is_regular_file(thumb()));
 
   const NodeId again = ui.stack_pane({});
   card_picture(ui, request(again));
@@ -158,7 +162,7 @@ TEST_F(Cards, AThumbnailHitIsShownWithoutARenderAndANewVariantWritesANewFile) {
 
   clear_card_cache();
   card_picture(ui, request(ui.stack_pane({}), "5-1700"));
-  EXPECT_EQ(art.run_all(ui), 2);
+  EXPECT_EQ(art.run_all(ui), 3) << "the look, the render and the write";
   EXPECT_TRUE(written(thumb("5-1700")));
   EXPECT_TRUE(fs::exists(thumb())) << "the old file stays";
 }
@@ -190,7 +194,7 @@ TEST_F(Cards, AFolderAtTheThumbnailPathCountsAsAbsent) {
   fs::create_directories(thumb());
   const NodeId holder = ui.stack_pane({});
   card_picture(ui, request(holder));
-  EXPECT_EQ(art.run_all(ui), 2);
+  EXPECT_EQ(art.run_all(ui), 3) << "the look, the render and a write that fails";
   EXPECT_EQ(kind_of_only_child(holder), "ImageView");
 }
 

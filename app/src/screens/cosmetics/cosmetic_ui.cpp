@@ -20,7 +20,6 @@
 #include "dori/core/settings/settings.hpp"
 #include "dori/debug_text.hpp"
 #include "dori/launcher/app/app.hpp"
-#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/cosmetics/wardrobe.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
@@ -106,21 +105,23 @@ void show_cloak_kind(Ui& ui, const CardRequest& request) {
           });
 }
 
-// A render's end: a picture is written to its thumbnail on a thread of its
-// own, cached and shown; none shows the picture of cloaks and caches
-// nothing.
+// A render's end: a picture is cached and shown, then written to the
+// card's thumbnail file by a picture job of its own; none shows the picture
+// of cloaks and caches nothing.
 widgets::ArtDone rendered(std::shared_ptr<const CardRequest> request, std::filesystem::path thumb) {
   return [request = std::move(request), thumb = std::move(thumb)](Ui& ui, std::optional<Image> picture) {
     if (!picture) {
       show_cloak_kind(ui, *request);
       return;
     }
-    if (const dori::Status st =
-            dori::thread::spawn_detached("", [picture = *picture, thumb] { store::art::write_card_png(picture, thumb); });
-        !st) {
-      log_warn("A card thumbnail could not be written", st.error());
-    }
     remember_card_picture(ui, *request, *picture);
+    run_art(
+        ui,
+        [picture = std::move(*picture), thumb]() -> std::optional<Image> {
+          (void)store::art::write_card_png(picture, thumb);
+          return std::nullopt;
+        },
+        [](Ui&, std::optional<Image>) {});
   };
 }
 
