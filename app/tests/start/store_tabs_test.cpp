@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -498,6 +499,24 @@ TEST(StoreBundlePage, ThePictureAtScaleOne) {
   BundleWorld w(1200, R"(["wings_a"])");
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return !testing::any_finite_motion(w.ui()); }));
   const NodeId page = w.ui().children(w.content()).at(1);
+  // The wing's float is counted in pulses from the page's first frame, and
+  // the last entrance ends a few pulses sooner or later on a loaded
+  // machine: the float is put 304 ms into its run, then one pulse on.
+  NodeId wing = page;
+  for (const std::size_t i : {1, 1, 0, 0, 0, 0}) wing = w.ui().children(wing).at(i);
+  int floats = 0;
+  for (std::size_t i = 0; i < w.ui().animation_count(); ++i) {
+    dori_ui::anim::Animation* a = w.ui().animation(i);
+    if (!a || a->cycle_count >= 0 || !a->resolved) continue;
+    const auto moves_wing = [&](const dori_ui::anim::KeyFrame& f) {
+      return std::any_of(f.values.begin(), f.values.end(), [&](const auto& v) { return v.target.node == wing; });
+    };
+    if (!std::any_of(a->resolved->begin(), a->resolved->end(), moves_wing)) continue;
+    a->elapsed = 304;
+    ++floats;
+  }
+  ASSERT_GT(floats, 0) << "the wing's float";
+  w.shell.world.pulse();
   expect_description(describe_subtree(w.ui(), page), "store_bundle_page_1240x790");
   EXPECT_TRUE(picture_matches(w, page, 8, 8, "store_bundle_page_x1"));
 }
