@@ -138,4 +138,11 @@ Status spawn_detached(std::string name, std::function<void()> work) {
   }
 }
 
+Status spawn_behind(std::string name, std::function<void()> work) {
+  return spawn_detached(std::move(name), [work = std::move(work)] {
+    (void)run_behind_interactive();
+    work();
+  });
+}
+
 }  // namespace dori::thread

@@ -90,7 +90,7 @@ void start_fetch(Fetch fetch) {
     ++queue.running;
   }
   auto cell = fetch.cell;
-  const dori::Status started = dori::thread::spawn_detached("dori-head", [fetch = std::move(fetch)]() mutable {
+  const dori::Status started = dori::thread::spawn_behind("dori-head", [fetch = std::move(fetch)]() mutable {
     run_fetches(std::move(fetch));
   });
   if (!started) {

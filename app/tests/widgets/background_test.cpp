@@ -16,6 +16,7 @@
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/launcher/widgets/shared_work.hpp"
+#include "dori/thread.hpp"
 #include "pump_tasks.hpp"
 
 namespace dori_launcher::widgets {
@@ -141,6 +142,13 @@ TEST(Background, WorkRunsBehindTheUiThreadWhereverItIsSent) {
       {"a pool's own job",
        [&](std::function<void(int)> seen) {
          raw.submit([seen, wake = ui.waker()] {
+           const int n = own_niceness();
+           wake.post([seen, n](Ui&) { seen(n); });
+         });
+       }},
+      {"a thread behind",
+       [&](std::function<void(int)> seen) {
+         (void)dori::thread::spawn_behind("dori-test-behind", [seen, wake = ui.waker()] {
            const int n = own_niceness();
            wake.post([seen, n](Ui&) { seen(n); });
          });

@@ -21,6 +21,9 @@ PanicHandler panic_handler();
 // An exception escaping `work` is reported to the panic handler and ends
 // only that thread. Fails when the thread cannot be created.
 Status spawn_detached(std::string name, std::function<void()> work);
+// As `spawn_detached`, the new thread first running behind the interactive
+// ones (`run_behind_interactive`): work no frame should wait behind.
+Status spawn_behind(std::string name, std::function<void()> work);
 
 // Runs the calling thread behind the interactive ones: background work
 // (reading files, decoding pictures) takes the cores the UI thread leaves,

@@ -73,7 +73,7 @@ void warm_atlas(const dori_core::Env& atlas, const std::shared_ptr<std::atomic<b
     return;
   }
   ++g_warmers;
-  (void)dori::thread::spawn_detached("dori-atlas-warm", [atlas, ready] {
+  (void)dori::thread::spawn_behind("dori-atlas-warm", [atlas, ready] {
     (void)mask_map(atlas);
     ready->store(true, std::memory_order_release);
   });

@@ -42,7 +42,7 @@ void prewarm(const dori_core::Env& env, std::string_view wing_id) {
   // The worker may outlive static destruction: the mailbox is never destroyed.
   static dori::Immortal<PrewarmJob> jobs;
   static const bool started = [] {
-    (void)dori::thread::spawn_detached("dori-prewarm", [] {
+    (void)dori::thread::spawn_behind("dori-prewarm", [] {
       prewarm_worker(*jobs, [](const dori_core::Env& e, std::string_view id) { wings3d::load_wing_model(e, id); });
     });
     return true;

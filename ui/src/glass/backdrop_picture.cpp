@@ -28,10 +28,9 @@ void load_picture(const app::Wake& wake, const std::filesystem::path& path, dori
 
 bool start_load_picture(app::Wake wake, std::filesystem::path path, dori_canvas::codec::Size cover,
                         PictureCallback apply) {
-  return static_cast<bool>(dori::thread::spawn_detached("dori-backdrop", [wake = std::move(wake), path = std::move(path),
-                                                        cover, apply = std::move(apply)]() mutable {
-           // Decoding waits for the cores a frame leaves.
-           (void)dori::thread::run_behind_interactive();
+  // Decoding waits for the cores a frame leaves.
+  return static_cast<bool>(dori::thread::spawn_behind("dori-backdrop", [wake = std::move(wake), path = std::move(path),
+                                                      cover, apply = std::move(apply)]() mutable {
            load_picture(wake, path, cover, std::move(apply));
          }));
 }

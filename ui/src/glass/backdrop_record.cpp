@@ -301,11 +301,10 @@ void Backdrop::show(ui::Ui& ui, std::string scene, std::optional<std::filesystem
 
 void Backdrop::start_scene_worker(ui::Ui& ui, std::string scene) {
   ++workers_;
-  (void)dori::thread::spawn_detached(
+  // Painting the scene waits for the cores a frame leaves: it starts beside
+  // the window's first frames.
+  (void)dori::thread::spawn_behind(
       "dori-backdrop", [wake = ui.waker(), scene = std::move(scene), posted = scenes_posted_]() mutable {
-        // Painting the scene waits for the cores a frame leaves: it starts
-        // beside the window's first frames.
-        (void)dori::thread::run_behind_interactive();
         PreparedScene prepared = prepare_scene(std::move(scene));
         wake.post(app::Task{[prepared = std::move(prepared)](ui::Ui& u) mutable {
                               if (const std::shared_ptr<Backdrop> b = current(u)) b->scene_arrived(u, std::move(prepared));

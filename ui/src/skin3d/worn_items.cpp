@@ -118,7 +118,7 @@ void rebuild(ui::Ui& ui, std::uint64_t viewer) {
   }
   builds().running[viewer] = {};
   started.fetch_add(1, std::memory_order_relaxed);
-  const bool spawned = dori::thread::spawn_detached("dori-wear", [context, wake = ui.waker(), viewer, slim = *slim] {
+  const bool spawned = dori::thread::spawn_behind("dori-wear", [context, wake = ui.waker(), viewer, slim = *slim] {
     auto pieces = std::make_shared<std::vector<WearPiece>>(build_pieces(*context, slim));
     (void)wake.post(InstallBuilt{viewer, std::move(pieces)});
   }).ok();

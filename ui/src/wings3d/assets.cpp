@@ -167,7 +167,7 @@ bool run_load(std::function<void()> job) {
     r(std::move(job));
     return true;
   }
-  return dori::thread::spawn_detached("dori-wings", std::move(job)).ok();
+  return dori::thread::spawn_behind("dori-wings", std::move(job)).ok();
 }
 
 }  // namespace dori_ui::wings3d

@@ -71,7 +71,7 @@ std::shared_ptr<Worker> worker() {
   static const std::shared_ptr<Worker> shared = [] {
     auto w = std::make_shared<Worker>();
     const std::lock_guard lock(w->mutex);
-    const dori::Status started = dori::thread::spawn_detached("dori-emotes", [w] { w->run(); });
+    const dori::Status started = dori::thread::spawn_behind("dori-emotes", [w] { w->run(); });
     w->taking = started.ok();
     if (!started.ok()) log_warn("No emote animation can be loaded: " + started.error().full());
     return w;

@@ -57,7 +57,7 @@ std::vector<WornEffect> next_list(const std::shared_ptr<ReadBehind>& cell, const
   ++cell->attached->requests;
   const std::weak_ptr<ReadBehind> weak = cell;
   const bool started =
-      dori::thread::spawn_detached("dori-limb-fx", [weak, wake, page = cell->page, data = cell->data_dir] {
+      dori::thread::spawn_behind("dori-limb-fx", [weak, wake, page = cell->page, data = cell->data_dir] {
         std::vector<WornEffect> list;
         try {
           list = page_effects(page, data);
@@ -127,7 +127,7 @@ void attach_effects(ui::Ui& ui, node::NodeId viewer, bool slim, const dori_core:
   auto attached = std::make_shared<Attached>();
   ui.set_data(viewer, attached);
   auto cell = std::make_shared<ReadBehind>(ReadBehind{std::move(page), env.data_dir, attached, {}});
-  const bool started = dori::thread::spawn_detached(
+  const bool started = dori::thread::spawn_behind(
       "dori-limb-fx", [wake = ui.waker(), env, cell, viewer, slim] {
         FirstRead read;
         try {

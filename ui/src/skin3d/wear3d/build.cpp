@@ -174,7 +174,7 @@ void build(const dori_core::Env& context, const app::Wake& wake, std::uint64_t v
 
 dori::Status start_build(std::shared_ptr<const dori_core::Env> context, app::Wake wake, std::uint64_t viewer,
                          bool slim) {
-  return dori::thread::spawn_detached("dori-wear", [context = std::move(context), wake = std::move(wake), viewer, slim] {
+  return dori::thread::spawn_behind("dori-wear", [context = std::move(context), wake = std::move(wake), viewer, slim] {
     build(*context, wake, viewer, slim);
   });
 }

@@ -29,10 +29,9 @@ class SharedWork {
       state_->running = true;
     }
     auto job = std::make_shared<F>(std::move(work));
-    const dori::Status started = dori::thread::spawn_detached("dori-background", [state = state_, job] {
-      // Behind the UI thread, as every background job: a page's first
-      // frames keep their core while it reads.
-      (void)dori::thread::run_behind_interactive();
+    // Behind the UI thread, as every background job: a page's first frames
+    // keep their core while it reads.
+    const dori::Status started = dori::thread::spawn_behind("dori-background", [state = state_, job] {
       Finish finish{*state};
       T result = (*job)();
       for (const Waiter& waiter : finish.waiters()) completions::send<T>(waiter.wake, waiter.id, result);
