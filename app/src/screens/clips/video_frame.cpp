@@ -131,7 +131,8 @@ void View::share_video(Ui& ui, const player_view::StatePtr& state, const ItemPtr
 void start_share(Ui& ui, ShareJob job, NodeId button, NodeId hint, NodeId card) {
   ui.set_disable(button, true);
   const dori_ui::app::Wake wake = ui.waker();
-  const dori::Status started = dori::thread::spawn_detached("dori-clip-share", [job = std::move(job), wake, button, hint, card] {
+  // Behind the UI thread, and so is the compression it starts on every core.
+  const dori::Status started = dori::thread::spawn_behind("dori-clip-share", [job = std::move(job), wake, button, hint, card] {
     const auto status = [&wake, hint](std::string text) {
       wake.post([hint, text = std::move(text)](Ui& u) {
         if (u.live(hint)) u.set_text(hint, text);

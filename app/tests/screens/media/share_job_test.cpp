@@ -4,7 +4,11 @@
 // emptied in every case. Also the link card's texts and friends.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,7 @@
 #include "dori/core/media/clip_tools.hpp"
 #include "dori/launcher/screens/clips/view.hpp"
 #include "media/clip_fixture.hpp"
+#include "pump_tasks.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -132,6 +137,27 @@ TEST_F(ShareJobTest, WholeClipIsCompressedUploadedAndRemembered) {
   EXPECT_EQ(side["shareUrl"], "https://clips.example/c1");
   EXPECT_EQ(side["shareExpires"], 1700000000000);
   EXPECT_TRUE(share_folder_empty());
+}
+
+// A share started from the page runs behind the UI thread, and so does the
+// compression it starts on half the cores: the fake ffmpeg writes down its
+// niceness, ten levels above the UI thread's (at most the nicest).
+TEST_F(ShareJobTest, TheShareAndItsCompressionRunBehindTheUiThread) {
+  const std::filesystem::path niceness = dir.path() / "niceness";
+  dori::testsupport::write_script(tools, "ffmpeg",
+                                  "[ \"$2\" = -version ] && exit 0\n"
+                                  "[ \"$2\" = -encoders ] && exit 0\n"
+                                  "nice > '" + niceness.string() + "'\n"
+                                  "for a in \"$@\"; do last=\"$a\"; done\nprintf small > \"$last\"\n");
+  dori_ui::ui::Ui ui;
+  const NodeId button = ui.button("Share");
+  const NodeId hint = ui.label(dori_ui::node::kLabel, "Label", {}, "");
+  const NodeId card = ui.vbox({}, 0);
+  start_share(ui, job(300), button, hint, card);
+  ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return ui.text(hint).starts_with("Link copied"); }))
+      << "the share's end, its hint: " << ui.text(hint);
+  const int ui_niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  EXPECT_EQ(std::stoi(dori::testsupport::read_file(niceness)), std::min(ui_niceness + 10, 19));
 }
 
 TEST_F(ShareJobTest, APartIsCutFirstAndNotRemembered) {
