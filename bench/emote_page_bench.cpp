@@ -117,12 +117,13 @@ void stage_frame(benchmark::State& state) {
   for (auto _ : state) {
     world->await_worker_picture(state, *figure->handle.sub_scene);
     world->ui().run_posted_tasks();
-    const auto before = figure->handle.sub_scene->borrow()->last_render_start;
-    world->now += 33'000'000;
-    figure->frame(world->ui(), world->now);
-    dori_ui::scene3d::view::render_pending(world->ui());
-    world->paint(false);
-    if (figure->handle.sub_scene->borrow()->last_render_start != before) ++pictures;
+    const bool started = dori_bench::started_picture(*figure->handle.sub_scene, [&] {
+      world->now += 33'000'000;
+      figure->frame(world->ui(), world->now);
+      dori_ui::scene3d::view::render_pending(world->ui());
+      world->paint(false);
+    });
+    if (started) ++pictures;
   }
   state.counters["figure_frames"] = static_cast<double>(figure->frames);
   state.counters["pictures"] = static_cast<double>(pictures);

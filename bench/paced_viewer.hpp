@@ -37,4 +37,12 @@ inline void await_viewer_pace(benchmark::State& state, dori_launcher::testing::B
   await_worker_picture(state, shell, sub);
 }
 
+// Runs the frame; whether it started a new picture of the viewer.
+template <class Frame>
+bool started_picture(dori_ui::scene3d::view::SubScene& sub, Frame frame) {
+  const auto before = sub.borrow()->last_render_start;
+  frame();
+  return sub.borrow()->last_render_start != before;
+}
+
 }  // namespace dori_bench

@@ -466,9 +466,7 @@ void hero_frames(benchmark::State& state, bool figure) {
     }
     dori_ui::scene3d::view::SubScene& sub = *hero->model->first;
     dori_bench::await_viewer_pace(state, world->shell, sub);
-    const auto before = sub.borrow()->last_render_start;
-    world->frame();
-    if (sub.borrow()->last_render_start != before) ++pictures;
+    if (dori_bench::started_picture(sub, [] { world->frame(); })) ++pictures;
   }
   if (figure) state.counters["pictures"] = static_cast<double>(pictures);
   world->ui().destroy(card);

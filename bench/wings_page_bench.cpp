@@ -87,9 +87,7 @@ void stage_frame(benchmark::State& state) {
   std::size_t pictures = 0;
   for (auto _ : state) {
     world->await_viewer_pace(state, sub);
-    const auto before = sub.borrow()->last_render_start;
-    world->frame();
-    if (sub.borrow()->last_render_start != before) ++pictures;
+    if (dori_bench::started_picture(sub, [] { world->frame(); })) ++pictures;
   }
   state.counters["pictures"] = static_cast<double>(pictures);
 }

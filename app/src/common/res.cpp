@@ -423,11 +423,7 @@ void register_fonts() {
 void read_system_fonts_ahead() {
   static std::once_flag once;
   std::call_once(once, [] {
-    const auto read = [] {
-      (void)dori::thread::run_behind_interactive();
-      dori_canvas::font::warm_system_fonts();
-    };
-    if (auto st = dori::thread::spawn_detached("dori-fonts", read); !st)
+    if (auto st = dori::thread::spawn_behind("dori-fonts", [] { dori_canvas::font::warm_system_fonts(); }); !st)
       log_warn("Couldn't start reading the system's fonts ahead", st.error());
   });
 }

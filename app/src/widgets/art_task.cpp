@@ -34,8 +34,6 @@ struct Queue {
 };
 
 void serve(const std::shared_ptr<Queue>& queue) {
-  // Decoding pictures waits for the cores a frame leaves.
-  (void)dori::thread::run_behind_interactive();
   for (;;) {
     std::optional<Job> next;
     {
@@ -64,7 +62,8 @@ void serve(const std::shared_ptr<Queue>& queue) {
 std::shared_ptr<Queue> art_queue() {
   static const std::shared_ptr<Queue> queue = []() -> std::shared_ptr<Queue> {
     auto q = std::make_shared<Queue>();
-    if (const dori::Status st = dori::thread::spawn_detached("dori-art", [q] { serve(q); }); !st) {
+    // Decoding pictures waits for the cores a frame leaves.
+    if (const dori::Status st = dori::thread::spawn_behind("dori-art", [q] { serve(q); }); !st) {
       log_warn("The picture thread could not start", st.error());
       return nullptr;
     }

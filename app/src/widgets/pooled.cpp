@@ -30,7 +30,8 @@ void WorkerPool::submit(std::function<void()> job) {
   }
   q->ready.notify_one();
   if (!start) return;
-  const dori::Status started = dori::thread::spawn_detached(name_, [q] { serve(q); });
+  // Every job of a pool waits for the cores a frame leaves.
+  const dori::Status started = dori::thread::spawn_behind(name_, [q] { serve(q); });
   if (started) return;
   std::size_t left = 0;
   {
@@ -47,8 +48,6 @@ std::size_t WorkerPool::threads() const {
 }
 
 void WorkerPool::serve(const std::shared_ptr<Queue>& q) {
-  // Every job of a pool waits for the cores a frame leaves.
-  (void)dori::thread::run_behind_interactive();
   for (;;) {
     std::function<void()> job;
     {

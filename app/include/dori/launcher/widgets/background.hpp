@@ -95,8 +95,6 @@ std::function<void()> delivering(dori_ui::ui::Ui& ui, F work, G done) {
   auto job = std::make_shared<F>(std::move(work));
   // Counted from here: a thread that has not started yet still has work to do.
   return [job, id, wake = ui.waker(), counted = std::make_shared<const RunningJob>()]() mutable {
-    // Behind the UI thread: a burst of jobs never takes a frame's cores.
-    (void)dori::thread::run_behind_interactive();
     std::shared_ptr<F> mine = std::exchange(job, nullptr);
     T result = (*mine)();
     mine.reset();
@@ -106,14 +104,15 @@ std::function<void()> delivering(dori_ui::ui::Ui& ui, F work, G done) {
 
 }  // namespace completions
 
-// Runs `work` once on a new "dori-background" thread and later `done(ui,
+// Runs `work` once on a new "dori-background" thread, behind the UI thread
+// (a burst of jobs never takes a frame's cores), and later `done(ui,
 // result)` on the UI thread, never inside this call. A work that throws ends
 // only its thread: nothing is delivered and `done` never runs. Work that can
 // fail returns its failure in the result.
 template <class F, class G>
 void background(dori_ui::ui::Ui& ui, F work, G done) {
   const dori::Status started =
-      dori::thread::spawn_detached("dori-background", completions::delivering(ui, std::move(work), std::move(done)));
+      dori::thread::spawn_behind("dori-background", completions::delivering(ui, std::move(work), std::move(done)));
   if (!started) completions::no_thread(started.error().text());
 }
 
