@@ -1,7 +1,10 @@
 // The window backdrop's glass: frosting the 640 x 400 sample of a scene (the
 // work a scene or picture arrival does on the UI thread; the goal is under
-// 5 ms) against copying the same pixels, and a full repaint of a window of
-// twelve frosted cards against the same window with plain cards.
+// 5 ms) against copying the same pixels, a full repaint of a window of
+// twelve frosted cards against the same window with plain cards, and on a
+// window at scale 2 a frame of the fade a switch to the plain surface and
+// back makes (the look left drawn twice its size over the window as it
+// fades out) against a whole paint of it.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +14,7 @@
 
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/ui/glass/backdrop.hpp"
+#include "dori/ui/anim/pulse.hpp"
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -58,9 +62,9 @@ constexpr const char* kSheet = R"(
 struct Window {
   dori_ui::ui::Ui ui;
   std::shared_ptr<backdrop::Backdrop> scene;
-  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_canvas::gfx::Surface::make(1280, 800);
+  std::unique_ptr<dori_canvas::gfx::Surface> surface;
 
-  explicit Window(bool glass) {
+  explicit Window(bool glass, int scale = 1) : surface(dori_canvas::gfx::Surface::make(1280 * scale, 800 * scale)) {
     ui.add_stylesheet("glass_bench.css", kSheet);
     const NodeId root = ui.stack_pane({});
     ui.add_class(root, "root");
@@ -68,6 +72,7 @@ struct Window {
     w.root = root;
     w.width = 1280;
     w.height = 800;
+    w.scale = scale;
     ui.windows().push_back(std::move(w));
     scene = backdrop::Backdrop::create(ui);
     ui.insert_child(root, 0, scene->root());
@@ -108,6 +113,38 @@ void glass_cards(benchmark::State& state) {
 }
 BENCHMARK(glass_cards)->Unit(benchmark::kMillisecond);
 
+// The window painted whole, nothing kept from a paint before.
+void whole_paint_at_scale_two(benchmark::State& state) {
+  Window w(true, 2);
+  for (auto _ : state) w.ui.paint_window(0, w.surface->canvas());
+}
+BENCHMARK(whole_paint_at_scale_two)->Unit(benchmark::kMillisecond);
+
+// A frame of the fades (pulse, layout and repaint), the switches between
+// them left out.
+void switch_fade_frame_at_scale_two(benchmark::State& state) {
+  Window w(true, 2);
+  w.ui.set_fixed_clock(0);
+  const NodeId fade = w.scene->layers().fade;
+  bool plain = false;
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame > 2 && !w.ui.node(fade)->visible) {
+      state.PauseTiming();
+      plain = !plain;
+      w.scene->set_plain(w.ui, plain);
+      w.ui.layout();
+      frame = 0;
+      state.ResumeTiming();
+    }
+    dori_ui::anim::pulse(w.ui, true);
+    w.ui.layout();
+    w.ui.repaint_window(0, w.surface->canvas());
+    ++frame;
+  }
+}
+BENCHMARK(switch_fade_frame_at_scale_two)->Unit(benchmark::kMillisecond);
+
 // The walk a layout with edits runs over the whole window: a page of 200
 // tiles of a dozen nodes each, every tile a panel already, walked again.
 void walk_made_page(benchmark::State& state) {
@@ -136,5 +173,7 @@ BENCHMARK(walk_made_page)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   return dori_bench::run_and_compare(argc, argv,
                                      {{"frosting the sample", "copy_sample", "frost_sample"},
-                                      {"a window of twelve glass cards", "plain_cards", "glass_cards"}});
+                                      {"a window of twelve glass cards", "plain_cards", "glass_cards"},
+                                      {"at scale 2, a frame of the switch's fades against a whole paint",
+                                       "whole_paint_at_scale_two", "switch_fade_frame_at_scale_two"}});
 }

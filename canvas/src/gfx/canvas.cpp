@@ -46,17 +46,18 @@ cairo_operator_t to_operator(BlendMode mode) {
 // time interrupting every core to drop its stale mappings. Writing a
 // zero into each page of the group first makes that one fault a
 // page. The pixels are zero either way, so the surface's contents do
-// not change.
-void push_group(cairo_t* cr) {
+// not change. The group's bytes come back (0 for one not in memory).
+std::size_t push_group(cairo_t* cr) {
   cairo_push_group(cr);
   cairo_surface_t* group = cairo_get_group_target(cr);
-  if (cairo_surface_get_type(group) != CAIRO_SURFACE_TYPE_IMAGE) return;
+  if (cairo_surface_get_type(group) != CAIRO_SURFACE_TYPE_IMAGE) return 0;
   unsigned char* data = cairo_image_surface_get_data(group);
   const std::size_t bytes = static_cast<std::size_t>(std::max(cairo_image_surface_get_stride(group), 0)) *
                             static_cast<std::size_t>(std::max(cairo_image_surface_get_height(group), 0));
   constexpr std::size_t kPage = 4096;
-  if (!data) return;
+  if (!data) return 0;
   for (std::size_t at = 0; at < bytes; at += kPage) data[at] = 0;
+  return bytes;
 }
 
 void set_matrix(cairo_t* cr, const Matrix& m) {
@@ -238,9 +239,9 @@ void Canvas::push(Frame f) {
     cairo_rectangle(cr_, f.bounds->left, f.bounds->top, f.bounds->width(), f.bounds->height());
     cairo_clip(cr_);
     if (!degenerate_) gfx::set_matrix(cr_, matrix_);
-    push_group(cr_);
+    largest_layer_ = std::max(largest_layer_, push_group(cr_));
   } else {
-    push_group(cr_);
+    largest_layer_ = std::max(largest_layer_, push_group(cr_));
   }
   const bool bounded = f.bounds.has_value();
   frames_.push_back(std::move(f));
@@ -647,7 +648,7 @@ void Canvas::clip_path(const Path& path, ClipOp op, bool anti_alias) {
 template <class Draw>
 void Canvas::draw_core(BlendMode blend, Draw&& draw) {
   if (blend == BlendMode::Add) {
-    push_group(cr_);
+    largest_layer_ = std::max(largest_layer_, push_group(cr_));
     cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
     draw(cr_);
     PatternPtr group(cairo_pop_group(cr_));

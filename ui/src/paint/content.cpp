@@ -80,6 +80,25 @@ std::pair<std::optional<image::Image>, std::optional<node::Viewport>> shown_pict
   return {ui.glass().image, node::Viewport{r->x, r->y, r->width, r->height}};
 }
 
+// The image view's one still picture (no viewport) drawn as the window
+// paints it, at `alpha`: false, drawing nothing, where the window keeps no
+// picture or map of it.
+bool paint_as_window_paints(ui::Ui& ui, Canvas& canvas, NodeId id, const image::Image& picture, double alpha) {
+  const node::ImageViewData* view = ui.node(id)->kind.get<node::ImageViewData>();
+  if (picture.frames().size() != 1) return false;
+  const ui::Bounds local = ui.bounds_in_local(id);
+  const Rect dst{0, 0, local.width, local.height};
+  const auto sampling = view->smooth ? dori_canvas::gfx::Sampling::Linear : dori_canvas::gfx::Sampling::Nearest;
+  const auto draw_whole = [&](Canvas& onto, const dori_canvas::gfx::Image& image) {
+    const Rect whole{0, 0, static_cast<double>(image.width()), static_cast<double>(image.height())};
+    Paint opaque;
+    opaque.anti_alias = true;
+    onto.draw_image_rect(image, whole, dst, sampling, opaque, false);
+  };
+  return draw_as_window_paints(ui, canvas, id, WindowPictureLook{picture.id(), view->smooth, nullptr}, dst,
+                               picture.frames().front().image, view->pixel_side, alpha, draw_whole);
+}
+
 void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id, double alpha = 1) {
   const node::ImageViewData* view = ui.node(id)->kind.get<node::ImageViewData>();
   const auto [shown, viewport] = shown_picture(ui, id, *view);
@@ -92,17 +111,7 @@ void paint_image_view(ui::Ui& ui, Canvas& canvas, NodeId id, double alpha = 1) {
   Paint paint;
   paint.anti_alias = true;
   paint.color.a = static_cast<float>(alpha);
-  const auto draw_whole = [&](Canvas& onto, const dori_canvas::gfx::Image& image) {
-    const Rect whole{0, 0, static_cast<double>(image.width()), static_cast<double>(image.height())};
-    Paint opaque = paint;
-    opaque.color.a = 1;
-    onto.draw_image_rect(image, whole, dst, sampling, opaque, false);
-  };
-  if (!viewport && picture.frames().size() == 1 &&
-      draw_as_window_paints(ui, canvas, id, WindowPictureLook{picture.id(), view->smooth, nullptr}, dst, frame.image,
-                            view->pixel_side, alpha, draw_whole)) {
-    return;
-  }
+  if (!viewport && paint_as_window_paints(ui, canvas, id, picture, alpha)) return;
   const double side = std::max(view->pixel_side, 1);
   const Rect whole{0, 0, frame.image.width() * side, frame.image.height() * side};
   const Rect src = viewport ? Rect::xywh(viewport->x, viewport->y, viewport->width, viewport->height) : whole;
@@ -350,6 +359,16 @@ bool paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeI
   if (!own_pixels_of(ui, canvas.total_matrix(), id)) return false;
   paint_image_view(ui, canvas, id, opacity);
   return true;
+}
+
+bool paint_faded_by_window_map(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id, double opacity) {
+  // Drawn nearest through the window's map, the picture is put down a band
+  // of window pixels at a time, each a copy at whole pixels: a layer of it
+  // would hold those pixels, put back at the opacity as this draws them,
+  // and be as large as the picture is on the window.
+  const node::ImageViewData* view = ui.node(id)->kind.get<node::ImageViewData>();
+  if (!view || view->smooth || view->viewport || !view->image || ui.data_of<glass::GlassView>(id)) return false;
+  return paint_as_window_paints(ui, canvas, id, *view->image, opacity);
 }
 
 bool exchange_placed_picture(bool noted) { return std::exchange(placed_picture, noted); }

@@ -345,6 +345,31 @@ TEST_F(BackdropOnWindow, AFadeUnderOpaquePanelsShowsAWholePaintAtEveryStep) {
   EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole())) << "the change under the panels";
 }
 
+// On a window at scale 2 the picture of the look left is the backdrop's
+// snapshot, drawn twice its size without smoothing as it fades out: each
+// step shows what a whole paint shows, and none makes a layer as large as
+// the window for it.
+TEST_F(BackdropOnWindow, AtScaleTwoTheSwitchsFadeShowsAWholePaintWithoutALayerOfTheWindow) {
+  ui.windows()[window].scale = 2;
+  (void)panel_page();
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_ui::testing::paint_surface(ui, window);
+  const std::size_t window_bytes = std::size_t{2000} * 1400 * 4;
+  backdrop->set_plain(ui, true);
+  ui.layout();
+  const NodeId fade = backdrop->layers().fade;
+  int steps = 0;
+  for (int f = 0; f < 100 && (f < 3 || ui.node(fade)->visible); ++f) {
+    anim::pulse(ui, true);
+    ui.layout();
+    if (ui.node(fade)->visible) ++steps;
+    (void)ui.repaint_window(window, surface->canvas());
+    EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), dori_ui::testing::paint_surface(ui, window)->snapshot()))
+        << "frame " << f;
+  }
+  EXPECT_GT(steps, 10);
+  EXPECT_LT(surface->canvas().largest_layer(), window_bytes / 4);
+}
+
 // A frosted panel fading while it moves between pixels (an entrance's
 // slide, a growth) shows what lies at its place: it is painted live at
 // each place it passes, no picture made there, and gets its picture at the

@@ -1576,7 +1576,10 @@ TEST(Paint, WhatAnOpaqueBoxCoversOfAllTheCanvasShowsIsNotPaintedUnderIt) {
 TEST(Paint, AFadingPictureShowsWhatALayerOfItShows) {
   // A picture with see-through pixels over a striped ground, at an opacity,
   // against the same picture at full opacity in a fading box painted
-  // through a layer of its own.
+  // through a layer of its own. One scaled up without smoothing over all
+  // of the window (a scene's blinking layer) is put down through the
+  // window's map of it: the same pixels, and no layer as large as the
+  // window.
   std::vector<std::uint32_t> pixels(60 * 40);
   std::uint32_t seed = 7;
   for (std::uint32_t& p : pixels) {
@@ -1589,6 +1592,8 @@ TEST(Paint, AFadingPictureShowsWhatALayerOfItShows) {
     double x, y, width, height;
     bool smooth;
     double scale;
+    double scene_width = 100, scene_height = 60;
+    bool without_a_layer = false;
   };
   const Case cases[] = {
       {"at its own pixels", 10, 6, 60, 40, false, 1},
@@ -1596,14 +1601,23 @@ TEST(Paint, AFadingPictureShowsWhatALayerOfItShows) {
       {"at its own pixels at a scale", 10, 6, 40, 80.0 / 3, false, 1.5},
       {"half a pixel over", 10.5, 6, 60, 40, true, 1},
       {"scaled", 10, 6, 80, 50, true, 1},
+      {"over most of a window", 10.5, 6.25, 860, 540, false, 1.25, 900, 600},
+      {"over all of a window, smoothed", 0, 0, 900, 600, true, 1.5, 900, 600},
+      {"over all of a window", 0, 0, 900, 600, false, 1.25, 900, 600, true},
+      {"past the window's edges", -7.5, -3.25, 921, 610.5, false, 1.5, 900, 600, true},
+      {"over all of a window at scale 2", 0, 0, 960, 600, false, 2, 960, 600, true},
   };
   for (const Case& c : cases) {
-    for (const double opacity : {0.37, 0.81}) {
-      Scene faded(100, 60, c.scale);
-      Scene layered(100, 60, c.scale);
+    for (const double opacity : {0.2, 0.37, 0.81}) {
+      Scene faded(c.scene_width, c.scene_height, c.scale);
+      Scene layered(c.scene_width, c.scene_height, c.scale);
       layered.ui.layer_cache().set_budget(0);
+      const double stripe = c.scene_width / 5;
       for (Scene* s : {&faded, &layered}) {
-        for (int i = 0; i < 5; ++i) s->place("-fx-background-color: #" + std::string(i % 2 ? "20a060" : "d04030") + ";", 20 * i, 0, 20, 60);
+        for (int i = 0; i < 5; ++i) {
+          s->place("-fx-background-color: #" + std::string(i % 2 ? "20a060" : "d04030") + ";", stripe * i, 0, stripe,
+                   c.scene_height);
+        }
       }
       const auto view_in = [&](Scene& s, NodeId parent) {
         const NodeId view = s.ui.image_view(picture);
@@ -1619,7 +1633,14 @@ TEST(Paint, AFadingPictureShowsWhatALayerOfItShows) {
       const NodeId box = layered.place("", c.x, c.y, c.width, c.height);
       (void)view_in(layered, box);
       layered.ui.set_opacity(box, opacity);
-      EXPECT_TRUE(testing::same_pixels(faded.paint(), layered.paint())) << c.name << " at " << opacity;
+      const auto faded_surface = faded.surface();
+      const auto layered_surface = layered.surface();
+      EXPECT_TRUE(testing::same_pixels(faded_surface->snapshot(), layered_surface->snapshot()))
+          << c.name << " at " << opacity;
+      if (c.without_a_layer) {
+        EXPECT_EQ(faded_surface->canvas().largest_layer(), 0u) << c.name << " at " << opacity;
+        EXPECT_GE(layered_surface->canvas().largest_layer(), std::size_t{4} * 900 * 600) << c.name;
+      }
     }
   }
 }

@@ -130,6 +130,8 @@ class Canvas {
 
   // Counts the drawings made so far (snapshots compare it).
   std::uint64_t generation() const { return generation_; }
+  // The bytes of the largest layer opened so far.
+  std::size_t largest_layer() const { return largest_layer_; }
   cairo_t* native() const { return cr_; }
 
  private:
@@ -184,6 +186,7 @@ class Canvas {
   std::size_t boxes_depth_ = 0;
   bool boxes_cull_ = true;
   std::uint64_t generation_ = 0;
+  std::size_t largest_layer_ = 0;
 };
 
 }  // namespace dori_canvas::gfx
