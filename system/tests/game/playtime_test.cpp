@@ -43,7 +43,12 @@ std::string record_text(const std::string& profiles_millis, const std::string& p
 
 class PlayTimeRecord : public ::testing::Test {
  protected:
-  void SetUp() override { env_.data_dir = dir_ / "data"; }
+  // The test's thread owns the time: threads earlier tests of the process
+  // left sleeping on its clock (a profile kept ready to play) move nothing.
+  void SetUp() override {
+    env_.data_dir = dir_ / "data";
+    clock_.drive_from_this_thread();
+  }
   fs::path file() const { return env_.data_dir / "config" / "playtime.json"; }
 
   // A listed game of `profile_id` that ran `length` and ended at kEnd.
@@ -119,6 +124,15 @@ TEST_F(PlayTimeRecord, ARealGameIsWaitedForThenUnlisted) {
   int changes = 0;
   const auto listener = game::add_running_games_listener([&] { ++changes; });
   game::add_running_game(*listed);
+  // Such a thread, napping while the game runs.
+  std::atomic<bool> awake{true};
+  std::atomic<int> naps{0};
+  std::thread napper([&] {
+    while (awake) {
+      dori::clock::sleep(std::chrono::milliseconds(5));
+      ++naps;
+    }
+  });
 
   std::atomic<pid_t> recorder = 0;
   std::thread running([&] {
@@ -130,9 +144,13 @@ TEST_F(PlayTimeRecord, ARealGameIsWaitedForThenUnlisted) {
       [&] { return recorder != 0 && dori_system::testing::waits_on_futex(recorder); }));
   EXPECT_EQ(game::running_games().size(), 1u);
   EXPECT_EQ(service_->count, 0);
+  const int naps_before = naps;
+  EXPECT_TRUE(dori_system::testing::wait_until([&] { return naps > naps_before + 1; })) << "the napping thread";
   clock_.advance(75s);
   (*process)->terminate();
   running.join();
+  awake = false;
+  napper.join();
   game::remove_running_games_listener(listener);
 
   EXPECT_TRUE(game::running_games().empty());
