@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
-#include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/anim/pulse.hpp"
+#include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/glass/glass.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"

@@ -363,8 +363,8 @@ TEST_F(BackdropOnWindow, AtScaleTwoTheSwitchsFadeShowsAWholePaintWithoutALayerOf
     ui.layout();
     if (ui.node(fade)->visible) ++steps;
     (void)ui.repaint_window(window, surface->canvas());
-    EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), dori_ui::testing::paint_surface(ui, window)->snapshot()))
-        << "frame " << f;
+    const dori_canvas::gfx::Image whole = dori_ui::testing::paint_surface(ui, window)->snapshot();
+    EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole)) << "frame " << f;
   }
   EXPECT_GT(steps, 10);
   EXPECT_LT(surface->canvas().largest_layer(), window_bytes / 4);

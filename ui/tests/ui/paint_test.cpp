@@ -1577,9 +1577,9 @@ TEST(Paint, AFadingPictureShowsWhatALayerOfItShows) {
   // A picture with see-through pixels over a striped ground, at an opacity,
   // against the same picture at full opacity in a fading box painted
   // through a layer of its own. One scaled up without smoothing over all
-  // of the window (a scene's blinking layer) is put down through the
-  // window's map of it: the same pixels, and no layer as large as the
-  // window.
+  // of the window (the picture of the look a backdrop switch leaves, at
+  // scale 2) is put down through the window's map of it: the same pixels,
+  // and no layer as large as the window.
   std::vector<std::uint32_t> pixels(60 * 40);
   std::uint32_t seed = 7;
   for (std::uint32_t& p : pixels) {
