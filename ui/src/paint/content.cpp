@@ -356,16 +356,14 @@ std::optional<dori_canvas::gfx::PixelsAt> own_pixels_of(const ui::Ui& ui, const 
 bool paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id, double opacity) {
   // Every pixel of the picture on one device pixel: the layer would hold
   // the picture's own pixels, put back at the opacity as this draws them.
-  if (!own_pixels_of(ui, canvas.total_matrix(), id)) return false;
-  paint_image_view(ui, canvas, id, opacity);
-  return true;
-}
-
-bool paint_faded_by_window_map(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id, double opacity) {
+  if (own_pixels_of(ui, canvas.total_matrix(), id)) {
+    paint_image_view(ui, canvas, id, opacity);
+    return true;
+  }
   // Drawn nearest through the window's map, the picture is put down a band
-  // of window pixels at a time, each a copy at whole pixels: a layer of it
-  // would hold those pixels, put back at the opacity as this draws them,
-  // and be as large as the picture is on the window.
+  // of window pixels at a time, each a copy at whole pixels: a layer would
+  // hold those pixels, put back at the opacity as this draws them, and be
+  // as large as the picture is on the window.
   const node::ImageViewData* view = ui.node(id)->kind.get<node::ImageViewData>();
   if (!view || view->smooth || view->viewport || !view->image || ui.data_of<glass::GlassView>(id)) return false;
   return paint_as_window_paints(ui, canvas, id, *view->image, opacity);

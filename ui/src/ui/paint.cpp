@@ -1456,8 +1456,7 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
   // The same for a picture shown at its own pixels (a still picture of the
   // window fading out over what changed under it), or drawn through the
   // window's map of it (that picture twice its size at scale 2).
-  if (fades_as_image(*n, opacity) && (paint::paint_faded_image(*this, canvas, id, opacity) ||
-                                      paint::paint_faded_by_window_map(*this, canvas, id, opacity))) {
+  if (fades_as_image(*n, opacity) && paint::paint_faded_image(*this, canvas, id, opacity)) {
     canvas.restore_to_count(saved);
     return;
   }
