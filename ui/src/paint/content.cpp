@@ -353,20 +353,12 @@ std::optional<dori_canvas::gfx::PixelsAt> own_pixels_of(const ui::Ui& ui, const 
   return dori_canvas::gfx::PixelsAt{&raster, static_cast<int>(m.x0), static_cast<int>(m.y0)};
 }
 
-bool paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id, double opacity) {
-  // Every pixel of the picture on one device pixel: the layer would hold
-  // the picture's own pixels, put back at the opacity as this draws them.
-  if (own_pixels_of(ui, canvas.total_matrix(), id)) {
-    paint_image_view(ui, canvas, id, opacity);
-    return true;
-  }
-  // Drawn nearest through the window's map, the picture is put down a band
-  // of window pixels at a time, each a copy at whole pixels: a layer would
-  // hold those pixels, put back at the opacity as this draws them, and be
-  // as large as the picture is on the window.
-  const node::ImageViewData* view = ui.node(id)->kind.get<node::ImageViewData>();
-  if (!view || view->smooth || view->viewport || !view->image || ui.data_of<glass::GlassView>(id)) return false;
-  return paint_as_window_paints(ui, canvas, id, *view->image, opacity);
+void paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId id, double opacity) {
+  // Drawn as at full opacity, at its opacity. A layer would hold what the
+  // draw puts down inside the picture's box pixel for pixel (its own
+  // pixels; a band of the window's map at a time; the picture scaled as
+  // it stands), and be as large as the picture is on the window.
+  paint_image_view(ui, canvas, id, opacity);
 }
 
 bool exchange_placed_picture(bool noted) { return std::exchange(placed_picture, noted); }

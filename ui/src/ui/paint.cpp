@@ -414,8 +414,7 @@ bool opaque_box(const node::Node& n) {
   return opaque_paint(fill.paint);
 }
 
-// A node drawn as its picture at its opacity, without a layer, when the
-// picture lies at its own pixels.
+// A node drawn as its picture at its opacity, without a layer.
 bool fades_as_image(const node::Node& n, double opacity) {
   return !n.computed->effect && opacity < 1 && n.children.empty() && n.kind.tag() == node::KindTag::ImageView &&
          !n.clip;
@@ -1453,10 +1452,10 @@ void Ui::paint_node(Canvas& canvas, NodeId id) {
     canvas.restore_to_count(saved);
     return;
   }
-  // The same for a picture shown at its own pixels (a still picture of the
-  // window fading out over what changed under it), or drawn through the
-  // window's map of it (that picture twice its size at scale 2).
-  if (fades_as_image(*n, opacity) && paint::paint_faded_image(*this, canvas, id, opacity)) {
+  // The same for a picture (a still picture of the window fading out over
+  // what changed under it, a scene's blinking stars).
+  if (fades_as_image(*n, opacity)) {
+    paint::paint_faded_image(*this, canvas, id, opacity);
     canvas.restore_to_count(saved);
     return;
   }

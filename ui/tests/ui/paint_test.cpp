@@ -1573,13 +1573,16 @@ TEST(Paint, WhatAnOpaqueBoxCoversOfAllTheCanvasShowsIsNotPaintedUnderIt) {
   }
 }
 
-TEST(Paint, AFadingPictureShowsWhatALayerOfItShows) {
+TEST(Paint, AFadingPictureShowsWhatALayerOfItShowsWithoutALayer) {
   // A picture with see-through pixels over a striped ground, at an opacity,
   // against the same picture at full opacity in a fading box painted
-  // through a layer of its own. One scaled up without smoothing over all
-  // of the window (the picture of the look a backdrop switch leaves, at
-  // scale 2) is put down through the window's map of it: the same pixels,
-  // and no layer as large as the window.
+  // through a layer of its own. Every pixel inside the picture's box on the
+  // device is the layer's; one its edge cuts through (covered in part) is
+  // within two levels of it (the cover and the opacity are rounded in
+  // another order). None opens a layer: one scaled up without smoothing
+  // over all of the window (the picture of the look a backdrop switch
+  // leaves, at scale 2) or a scene's stars over a part of it would open
+  // one as large as they are there.
   std::vector<std::uint32_t> pixels(60 * 40);
   std::uint32_t seed = 7;
   for (std::uint32_t& p : pixels) {
@@ -1593,7 +1596,6 @@ TEST(Paint, AFadingPictureShowsWhatALayerOfItShows) {
     bool smooth;
     double scale;
     double scene_width = 100, scene_height = 60;
-    bool without_a_layer = false;
   };
   const Case cases[] = {
       {"at its own pixels", 10, 6, 60, 40, false, 1},
@@ -1601,11 +1603,13 @@ TEST(Paint, AFadingPictureShowsWhatALayerOfItShows) {
       {"at its own pixels at a scale", 10, 6, 40, 80.0 / 3, false, 1.5},
       {"half a pixel over", 10.5, 6, 60, 40, true, 1},
       {"scaled", 10, 6, 80, 50, true, 1},
+      {"a scene's stars over a part of the window", 13.1, 4.7, 70.5, 47, false, 1, 100, 60},
       {"over most of a window", 10.5, 6.25, 860, 540, false, 1.25, 900, 600},
+      {"over most of a window, smoothed", 10.5, 6.25, 860, 540, true, 1.5, 900, 600},
       {"over all of a window, smoothed", 0, 0, 900, 600, true, 1.5, 900, 600},
-      {"over all of a window", 0, 0, 900, 600, false, 1.25, 900, 600, true},
-      {"past the window's edges", -7.5, -3.25, 921, 610.5, false, 1.5, 900, 600, true},
-      {"over all of a window at scale 2", 0, 0, 960, 600, false, 2, 960, 600, true},
+      {"over all of a window", 0, 0, 900, 600, false, 1.25, 900, 600},
+      {"past the window's edges", -7.5, -3.25, 921, 610.5, false, 1.5, 900, 600},
+      {"over all of a window at scale 2", 0, 0, 960, 600, false, 2, 960, 600},
   };
   for (const Case& c : cases) {
     for (const double opacity : {0.2, 0.37, 0.81}) {
@@ -1635,12 +1639,31 @@ TEST(Paint, AFadingPictureShowsWhatALayerOfItShows) {
       layered.ui.set_opacity(box, opacity);
       const auto faded_surface = faded.surface();
       const auto layered_surface = layered.surface();
-      EXPECT_TRUE(testing::same_pixels(faded_surface->snapshot(), layered_surface->snapshot()))
-          << c.name << " at " << opacity;
-      if (c.without_a_layer) {
-        EXPECT_EQ(faded_surface->canvas().largest_layer(), 0u) << c.name << " at " << opacity;
-        EXPECT_GE(layered_surface->canvas().largest_layer(), std::size_t{4} * 900 * 600) << c.name;
+      const dori_canvas::gfx::Image shown = faded_surface->snapshot(), wanted = layered_surface->snapshot();
+      // The device pixels the picture covers whole.
+      const double left = std::ceil(c.x * c.scale), top = std::ceil(c.y * c.scale);
+      const double right = std::floor((c.x + c.width) * c.scale), bottom = std::floor((c.y + c.height) * c.scale);
+      int inside = 0, edge = 0;
+      for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+          const std::uint32_t a = shown.pixels()[y * shown.stride() / 4 + x];
+          const std::uint32_t b = wanted.pixels()[y * wanted.stride() / 4 + x];
+          int most = 0;
+          for (const int shift : {0, 8, 16, 24}) most = std::max(most, std::abs(testing::channel(a, shift) - testing::channel(b, shift)));
+          if (x >= left && x < right && y >= top && y < bottom) {
+            inside += most > 0;
+          } else {
+            edge += most > 2;
+          }
+        }
       }
+      EXPECT_EQ(inside, 0) << c.name << " at " << opacity << ": pixels inside unlike the layer's";
+      EXPECT_EQ(edge, 0) << c.name << " at " << opacity << ": pixels on its edge over two levels off";
+      EXPECT_EQ(faded_surface->canvas().largest_layer(), 0u) << c.name << " at " << opacity;
+      EXPECT_GE(layered_surface->canvas().largest_layer(),
+                std::size_t{4} * static_cast<std::size_t>(std::floor(std::min(c.width, c.scene_width) * c.scale)) *
+                    static_cast<std::size_t>(std::floor(std::min(c.height, c.scene_height) * c.scale)) / 2)
+          << c.name << ": the layer drawn against";
     }
   }
 }

@@ -29,13 +29,11 @@ struct NodeClip {
 // edge would have that edge cut a second time.
 void paint_content(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId node, const NodeClip* clip = nullptr);
 
-// An image view of one still picture drawn at the opacity, the pixels a
-// layer of it shows at that opacity, without the layer: shown at its own
-// pixels (unscaled, on whole device pixels), or over the window scaled up
-// without smoothing as the window's map of it draws it (the picture of the
-// look a backdrop switch leaves, on a window at scale 2). False, drawing
-// nothing, for any other.
-bool paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId node, double opacity);
+// An image view drawn at the opacity without a layer: the pixels a layer
+// of it shows at that opacity inside its box, its edge where it cuts
+// through device pixels within two levels (the cover and the opacity
+// rounded in another order).
+void paint_faded_image(ui::Ui& ui, dori_canvas::gfx::Canvas& canvas, node::NodeId node, double opacity);
 
 // The picture of such an image view and where its pixel (0, 0) lands on the
 // device under `m` (its node's whole matrix); none where it is not one.
