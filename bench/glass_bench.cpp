@@ -4,10 +4,15 @@
 // twelve frosted cards against the same window with plain cards, and on a
 // window at scale 2 a frame of the fade a switch to the plain surface and
 // back makes (the look left drawn twice its size over the window as it
-// fades out) against a whole paint of it.
+// fades out) against a whole paint of it, and on a window of the launcher's
+// own size (the scene drawn 1.175 times its size) a repaint where the
+// scene's blinking stars lie, dimmed against bright, with the largest layer
+// either opened.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -58,20 +63,22 @@ constexpr const char* kSheet = R"(
 .glass-edge { -fx-border-color: rgba(255, 255, 255, 0.08); -fx-border-width: 1; }
 )";
 
-// A 1280 x 800 window over the sunset scene with twelve cards in a flow.
+// A 1280 x 800 window (or of the size given) over the sunset scene with
+// twelve cards in a flow.
 struct Window {
   dori_ui::ui::Ui ui;
   std::shared_ptr<backdrop::Backdrop> scene;
   std::unique_ptr<dori_canvas::gfx::Surface> surface;
 
-  explicit Window(bool glass, int scale = 1) : surface(dori_canvas::gfx::Surface::make(1280 * scale, 800 * scale)) {
+  explicit Window(bool glass, int scale = 1, int width = 1280, int height = 800)
+      : surface(dori_canvas::gfx::Surface::make(width * scale, height * scale)) {
     ui.add_stylesheet("glass_bench.css", kSheet);
     const NodeId root = ui.stack_pane({});
     ui.add_class(root, "root");
     dori_ui::ui::Window w;
     w.root = root;
-    w.width = 1280;
-    w.height = 800;
+    w.width = width;
+    w.height = height;
     w.scale = scale;
     ui.windows().push_back(std::move(w));
     scene = backdrop::Backdrop::create(ui);
@@ -145,6 +152,40 @@ void switch_fade_frame_at_scale_two(benchmark::State& state) {
 }
 BENCHMARK(switch_fade_frame_at_scale_two)->Unit(benchmark::kMillisecond);
 
+// A paint of the box the scene's first overlay (its stars) covers, at the
+// opacity, on a window of the launcher's size.
+void stars_repaint(benchmark::State& state, double opacity) {
+  Window w(true, 1, 1500, 940);
+  const NodeId stars = w.scene->layers().layer1;
+  // Laid out again at the window's size, the scene scaled to cover it.
+  w.scene->layout_layers(w.ui);
+  w.ui.set_opacity(stars, opacity);
+  w.ui.layout();
+  w.full_repaint();
+  const dori_ui::ui::Bounds local = w.ui.bounds_in_local(stars);
+  const dori_canvas::gfx::Rect box =
+      w.ui.local_to_window(stars).map_rect(dori_canvas::gfx::Rect{0, 0, local.width, local.height});
+  const dori_canvas::gfx::Rect whole{std::floor(box.left), std::floor(box.top), std::ceil(box.right),
+                                     std::ceil(box.bottom)};
+  if (whole.width() < 100) state.SkipWithError("the scene shows no stars");
+  std::size_t largest = 0;
+  dori_canvas::gfx::Canvas& canvas = w.surface->canvas();
+  for (auto _ : state) {
+    // Painted there whole, nothing kept from a paint before.
+    canvas.save();
+    canvas.clip_rect(whole);
+    w.ui.paint_window(0, canvas);
+    canvas.restore();
+    largest = std::max(largest, canvas.largest_layer());
+  }
+  state.counters["stars_px"] = whole.width() * whole.height();
+  state.counters["largest_layer_bytes"] = static_cast<double>(largest);
+}
+void bright_stars_repaint(benchmark::State& state) { stars_repaint(state, 1); }
+void dimmed_stars_repaint(benchmark::State& state) { stars_repaint(state, 0.2); }
+BENCHMARK(bright_stars_repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(dimmed_stars_repaint)->Unit(benchmark::kMillisecond);
+
 // The walk a layout with edits runs over the whole window: a page of 200
 // tiles of a dozen nodes each, every tile a panel already, walked again.
 void walk_made_page(benchmark::State& state) {
@@ -175,5 +216,7 @@ int main(int argc, char** argv) {
                                      {{"frosting the sample", "copy_sample", "frost_sample"},
                                       {"a window of twelve glass cards", "plain_cards", "glass_cards"},
                                       {"at scale 2, a frame of the switch's fades against a whole paint",
-                                       "whole_paint_at_scale_two", "switch_fade_frame_at_scale_two"}});
+                                       "whole_paint_at_scale_two", "switch_fade_frame_at_scale_two"},
+                                      {"a repaint where the scene's stars lie, dimmed against bright",
+                                       "bright_stars_repaint", "dimmed_stars_repaint"}});
 }

@@ -568,6 +568,101 @@ TEST(Layer, ImagesWithSamplingAndStrictSource) {
   EXPECT_NEAR(int(pixel_at(img, 40, 40) >> 24), 128, 1);
 }
 
+// An image drawn through an opacity over a box whose edges cut through
+// device pixels shows, pixel for pixel, what one paint of it through a clip
+// of that box shows (the canvas draws its whole pixels and its edges apart),
+// at a scale, moved and scaled by the canvas, sampled either way, inside a
+// clip of whole pixels or a round one.
+TEST(Layer, AnImageThroughAnOpacityShowsWhatOneClippedPaintOfItShows) {
+  Image picture = Image::create(37, 23);
+  std::uint32_t seed = 11;
+  for (int y = 0; y < 23; ++y) {
+    for (int x = 0; x < 37; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const std::uint32_t a = seed >> 24;
+      // Premultiplied: no channel over the alpha.
+      const auto part = [&](int shift) { return ((seed >> shift) & 0xFF) * a / 255; };
+      picture.pixels()[y * picture.stride() / 4 + x] = a << 24 | part(16) << 16 | part(8) << 8 | part(0);
+    }
+  }
+  picture.mark_dirty();
+  struct Case {
+    const char* name;
+    Rect dst;
+    double scale;  // of the canvas
+    Sampling sampling;
+    float alpha;
+    bool round = false;  // inside a round clip
+  };
+  const Case cases[] = {
+      {"scaled up, its edges inside pixels", {3.3, 2.6, 47.1, 31.9}, 1, Sampling::Nearest, 0.2f},
+      {"smoothed", {3.3, 2.6, 47.1, 31.9}, 1, Sampling::Linear, 0.37f},
+      {"scaled down on a canvas at a scale", {1.25, 0.4, 31.7, 18.9}, 1.175, Sampling::Nearest, 0.81f},
+      {"on whole pixels", {4, 3, 41, 26}, 1, Sampling::Nearest, 0.5f},
+      {"narrower than a pixel", {10.2, 4.1, 10.9, 30.3}, 1, Sampling::Linear, 0.6f},
+      {"inside a round clip", {3.3, 2.6, 47.1, 31.9}, 1, Sampling::Nearest, 0.2f, true},
+  };
+  // The same circle as the canvas's oval of it.
+  const auto round_clip = [](cairo_t* cr) {
+    cairo_arc(cr, 26, 18, 15.5, 0, 2 * M_PI);
+    cairo_clip(cr);
+  };
+  constexpr int kWidth = 64, kHeight = 48;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, kWidth);
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(stride) * kHeight), wanted(drawn.size());
+    const auto raw = [&](std::vector<std::uint8_t>& pixels) {
+      cairo_surface_t* surface =
+          cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, kWidth, kHeight, stride);
+      cairo_t* cr = cairo_create(surface);
+      cairo_surface_destroy(surface);
+      return cr;
+    };
+    for (std::vector<std::uint8_t>* pixels : {&drawn, &wanted}) {
+      cairo_t* cr = raw(*pixels);
+      cairo_set_source_rgb(cr, 0.1, 0.5, 0.3);
+      cairo_paint(cr);
+      cairo_set_source_rgb(cr, 0.8, 0.2, 0.1);
+      cairo_rectangle(cr, 20, 0, 20, kHeight);
+      cairo_fill(cr);
+      cairo_destroy(cr);
+    }
+    {
+      std::unique_ptr<Surface> on = Surface::over(drawn.data(), kWidth, kHeight, stride);
+      ASSERT_TRUE(on);
+      if (c.round) {
+        Path round;
+        round.add_oval({10.5, 2.5, 41.5, 33.5});
+        on->canvas().clip_path(round);
+      }
+      on->canvas().scale(c.scale, c.scale);
+      Paint p;
+      p.color.a = c.alpha;
+      on->canvas().draw_image_rect(picture, {0, 0, 37, 23}, c.dst, c.sampling, p);
+    }
+    // The same draw as one paint through a clip of its box.
+    cairo_t* cr = raw(wanted);
+    if (c.round) round_clip(cr);
+    cairo_scale(cr, c.scale, c.scale);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture.surface());
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, c.sampling == Sampling::Nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, 37 / c.dst.width(), 23 / c.dst.height());
+    cairo_matrix_translate(&m, -c.dst.left, -c.dst.top);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_set_source(cr, pattern);
+    cairo_rectangle(cr, c.dst.left, c.dst.top, c.dst.width(), c.dst.height());
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, c.alpha);
+    cairo_pattern_destroy(pattern);
+    cairo_destroy(cr);
+    int differ = 0;
+    for (std::size_t at = 0; at < drawn.size(); at += 4) differ += std::memcmp(&drawn[at], &wanted[at], 4) != 0;
+    EXPECT_EQ(differ, 0) << c.name;
+  }
+}
+
 TEST(Layer, PerspectiveWarp) {
   auto s = Surface::make(64, 64);
   Canvas& c = s->canvas();
