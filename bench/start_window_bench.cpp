@@ -212,6 +212,8 @@ std::vector<std::pair<long, std::string>> resident_by_mapping(pid_t pid) {
       std::istringstream fields(line);
       std::string range, perms, offset, dev, inode;
       fields >> range >> perms >> offset >> dev >> inode;
+      // A mapping of no file has no name: getline leaves the last one's.
+      name.clear();
       std::getline(fields >> std::ws, name);
       if (name.empty()) name = "[anonymous]";
       continue;
