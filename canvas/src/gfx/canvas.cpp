@@ -848,39 +848,41 @@ void Canvas::draw_image_rect(const Image& image, const Rect& src, const Rect& ds
   // device pixels are drawn through such a clip (one cutting through pixels
   // makes the paint go through a mask of its cover, four times as slow),
   // then the strips its edges cut through: each pixel covered as by one
-  // draw.
-  const bool in_parts = matrix_.xy == 0 && matrix_.yx == 0 && paint.anti_alias && alpha < 1 &&
-                        clip_on_whole_pixels(*this);
-  const Rect on_device = matrix_.map_rect(d).sorted();
-  const Rect inner{std::ceil(on_device.left), std::ceil(on_device.top), std::floor(on_device.right),
-                   std::floor(on_device.bottom)};
+  // draw. None: one draw through the box.
+  std::vector<Rect> parts;
+  if (alpha < 1 && paint.anti_alias && matrix_.xy == 0 && matrix_.yx == 0 && clip_on_whole_pixels(*this)) {
+    const Rect on_device = matrix_.map_rect(d).sorted();
+    const Rect inner{std::ceil(on_device.left), std::ceil(on_device.top), std::floor(on_device.right),
+                     std::floor(on_device.bottom)};
+    if (!inner.empty()) {
+      parts.push_back(inner);
+      const Rect outer{std::floor(on_device.left), std::floor(on_device.top), std::ceil(on_device.right),
+                       std::ceil(on_device.bottom)};
+      for (const Rect& strip : outside_of(outer, inner)) parts.push_back(intersect(strip, on_device));
+    }
+  }
   draw_core(paint.blend, [&](cairo_t* cr) {
     cairo_set_source(cr, pattern.get());
     cairo_set_antialias(cr, paint.anti_alias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     cairo_new_path(cr);
-    if (alpha >= 1) {
+    if (parts.empty()) {
       cairo_rectangle(cr, d.left, d.top, d.width(), d.height());
-      cairo_fill(cr);
+      if (alpha >= 1) {
+        cairo_fill(cr);
+      } else {
+        cairo_clip(cr);
+        cairo_paint_with_alpha(cr, alpha);
+      }
       return;
     }
-    if (!in_parts || inner.empty()) {
-      cairo_rectangle(cr, d.left, d.top, d.width(), d.height());
-      cairo_clip(cr);
-      cairo_paint_with_alpha(cr, alpha);
-      return;
-    }
-    const auto paint_within = [&](const Rect& box) {
+    cairo_identity_matrix(cr);
+    for (const Rect& box : parts) {
       cairo_save(cr);
-      cairo_identity_matrix(cr);
       cairo_rectangle(cr, box.left, box.top, box.width(), box.height());
       cairo_clip(cr);
       cairo_paint_with_alpha(cr, alpha);
       cairo_restore(cr);
-    };
-    paint_within(inner);
-    const Rect outer{std::floor(on_device.left), std::floor(on_device.top), std::ceil(on_device.right),
-                     std::ceil(on_device.bottom)};
-    for (const Rect& strip : outside_of(outer, inner)) paint_within(intersect(strip, on_device));
+    }
   });
 }
 
