@@ -676,7 +676,11 @@ void Backdrop::show_plain_layers(ui::Ui& ui) {
   }
   const double to = plain_mode_ ? 1.0 : 0.0;
   const node::Node* plain = ui.node(layers_.plain);
-  if (plain && plain->opacity == to) return;  // switched there and back before it showed
+  if (plain && plain->opacity == to) {
+    // Switched there and back before it showed: no look was left.
+    ui::let_go_of_painted_picture(ui, layers_.root);
+    return;
+  }
   // The surface takes its end state at once, under a picture of the
   // backdrop as it looks now that fades out: each frame of the switch is
   // the two still pictures mixed, not the layers painted again.

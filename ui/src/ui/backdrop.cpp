@@ -898,6 +898,11 @@ bool holds_backdrop(const Ui& ui, std::size_t index) {
   return index < windows.size() && windows[index].backdrop && windows[index].backdrop->pixels.has_value();
 }
 
+bool holds_painted_picture(const Ui& ui, std::size_t index) {
+  const auto& windows = ui.windows();
+  return index < windows.size() && windows[index].backdrop && windows[index].backdrop->picture.has_value();
+}
+
 void want_painted_picture(Ui& ui, NodeId id, bool hides_beneath) {
   const std::optional<std::size_t> index = ui.window_of(id);
   if (!index) return;
@@ -918,6 +923,8 @@ std::optional<dori_canvas::gfx::Image> take_painted_picture(Ui& ui, NodeId id, b
   const std::optional<std::size_t> index = ui.window_of(id);
   if (!index || !ui.windows()[*index].backdrop) return std::nullopt;
   Backdrop& b = *ui.windows()[*index].backdrop;
+  // Taken before a paint made it, it is no longer wanted: a snapshot makes it.
+  if (b.wanted == id) b.wanted.reset();
   std::optional<Backdrop::Picture> picture = std::exchange(b.picture, std::nullopt);
   if (!picture || picture->mark.id != id || (picture->over_the_root && !hides_beneath)) return std::nullopt;
   // As a snapshot sees it: restyled and laid out first.
@@ -925,6 +932,17 @@ std::optional<dori_canvas::gfx::Image> take_painted_picture(Ui& ui, NodeId id, b
   ui.layout_node(id);
   if (!mark_of(ui, id).same(picture->mark) || draws_with_time(ui, id, true)) return std::nullopt;
   return std::move(picture->pixels);
+}
+
+void let_go_of_painted_picture(Ui& ui, NodeId id) {
+  const std::optional<std::size_t> index = ui.window_of(id);
+  if (!index || !ui.windows()[*index].backdrop) return;
+  Backdrop& b = *ui.windows()[*index].backdrop;
+  if (b.wanted == id) b.wanted.reset();
+  if (b.picture && b.picture->mark.id == id) {
+    b.picture.reset();
+    app::request_give_back();
+  }
 }
 
 }  // namespace dori_ui::ui

@@ -122,10 +122,17 @@ void want_painted_picture(Ui& ui, node::NodeId id, bool hides_beneath);
 
 // The picture wanted, when the paint gave one and the node still looks as
 // it was painted (and, where the root drew under it, still hides what lies
-// beneath); none otherwise (a snapshot makes it then). Taken once.
+// beneath); none otherwise (a snapshot makes it then). Taken once: taken
+// before a paint made it, it is no longer wanted.
 std::optional<dori_canvas::gfx::Image> take_painted_picture(Ui& ui, node::NodeId id, bool hides_beneath);
+// The picture of the node no longer wanted (what it was for was called
+// off): the wish goes, and the picture a paint left of it, as large as
+// the window, goes back with the frames' buffers after the next paint.
+void let_go_of_painted_picture(Ui& ui, node::NodeId id);
 
 // Whether the window keeps the pixels of a still part now.
 bool holds_backdrop(const Ui& ui, std::size_t index);
+// Whether the window keeps a picture a paint made for `take_painted_picture`.
+bool holds_painted_picture(const Ui& ui, std::size_t index);
 
 }  // namespace dori_ui::ui

@@ -505,6 +505,53 @@ TEST_F(BackdropOnWindow, ThePlainGlassIsHeldOnlyWhilePlainModeIsOn) {
   EXPECT_EQ(glass_pixels(), plain_gradient_pixels(0.8)) << "made again in the shade set";
 }
 
+// A picture of the look a switch leaves, wanted from the next paint, is
+// not kept where nothing takes it, nor made once its taker came without
+// it: a switch to plain mode and back before a frame showed it (a page
+// opened and left at once) leaves no look to fade out, and a switch whose
+// layers change before any window painted (two pulses without a paint, as
+// on a busy machine) fades a snapshot out. Either way the window ends as a
+// whole paint of the end state shows it.
+TEST_F(BackdropOnWindow, APictureOfTheLookLeftIsKeptOnlyForItsTaker) {
+  ui.add_stylesheet("plain.css", ".backdrop-plain { -fx-background-color: linear-gradient(#302818, #101418); }");
+  show_flat("a");
+  std::unique_ptr<dori_canvas::gfx::Surface> surface = dori_ui::testing::paint_surface(ui, window);
+  const auto repaint = [&] {
+    ui.layout();
+    (void)ui.repaint_window(window, surface->canvas());
+  };
+  const auto frame = [&] {
+    anim::pulse(ui, true);
+    repaint();
+  };
+  const NodeId fade = backdrop->layers().fade;
+  const auto settled = [&] {
+    for (int f = 0; f < 300 && (node_of(fade).visible || ui.glass().previous); ++f) frame();
+    return !node_of(fade).visible && !ui.glass().previous;
+  };
+  ASSERT_TRUE(settled()) << "the scene's own fade";
+
+  // There and back: the paint makes the picture, nothing takes it.
+  backdrop->set_plain(ui, true);
+  backdrop->set_plain(ui, false);
+  repaint();
+  EXPECT_TRUE(ui::holds_painted_picture(ui, window)) << "there and back: the paint made the picture wanted";
+  ASSERT_TRUE(settled()) << "there and back: the glass left fades";
+  EXPECT_FALSE(ui::holds_painted_picture(ui, window)) << "there and back: no picture of the look kept";
+  EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole_paint())) << "there and back";
+
+  // The layers change before a paint: a snapshot fades out, and the
+  // paint after it makes no picture for nobody.
+  backdrop->set_plain(ui, true);
+  anim::pulse(ui, true);
+  anim::pulse(ui, true);
+  ASSERT_TRUE(node_of(fade).visible) << "no paint first: the look left fades out";
+  repaint();
+  EXPECT_FALSE(ui::holds_painted_picture(ui, window)) << "no paint first: no picture made";
+  ASSERT_TRUE(settled()) << "no paint first: the fade ends";
+  EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole_paint())) << "no paint first";
+}
+
 // The switch to plain mode and back: the frame that asks for it (the one
 // that builds a page) shows the layers as they are and makes no picture;
 // from the next one on, each frame is the backdrop as it was then, a
