@@ -29,6 +29,7 @@
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "launch/recording_mailbox.hpp"
 
 namespace dori_launcher::launch {
@@ -182,7 +183,9 @@ TEST(StartThread, AGameThatCrashesIsListedRememberedAndRecordedByTheDoctor) {
   start_game(w.request("mc.example.net"));
   EXPECT_EQ(w.posted(), (std::vector<std::string>{kStarted, kExited, kCrashed}));
   EXPECT_EQ(w.seen_server, "mc.example.net");
-  EXPECT_TRUE(game::running_games().empty()) << "the game left the list when it ended";
+  // The game's own thread, which saves its play time, takes it off the list.
+  EXPECT_TRUE(dori::testsupport::eventually([] { return game::running_games().empty(); }))
+      << "the game left the list when it ended";
   const auto quick = dori_core::settings::QuickLaunch::load(w.env.data_dir);
   ASSERT_EQ(quick.size(), 1u);
   EXPECT_EQ(quick[0].instance_id, "survival");
