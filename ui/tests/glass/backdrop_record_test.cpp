@@ -541,7 +541,7 @@ TEST_F(BackdropOnWindow, APictureOfTheLookLeftIsKeptOnlyForItsTaker) {
   EXPECT_TRUE(dori_ui::testing::same_pixels(surface->snapshot(), whole_paint())) << "there and back";
 
   // The layers change before a paint: a snapshot fades out, and the
-  // paint after it makes no picture for nobody.
+  // paint after it makes no picture that nothing would take.
   backdrop->set_plain(ui, true);
   anim::pulse(ui, true);
   anim::pulse(ui, true);
