@@ -893,14 +893,30 @@ void note_window_painted(Ui& ui, std::size_t index, const Canvas& canvas) {
   b.painted_glass = ui.glass().version;
 }
 
-bool holds_backdrop(const Ui& ui, std::size_t index) {
+namespace {
+
+// What the window keeps, where it keeps anything.
+const Backdrop* backdrop_at(const Ui& ui, std::size_t index) {
   const auto& windows = ui.windows();
-  return index < windows.size() && windows[index].backdrop && windows[index].backdrop->pixels.has_value();
+  return index < windows.size() ? windows[index].backdrop.get() : nullptr;
+}
+
+// What the window showing the node keeps, where it keeps anything.
+Backdrop* backdrop_of(Ui& ui, NodeId id) {
+  const std::optional<std::size_t> index = ui.window_of(id);
+  return index ? ui.windows()[*index].backdrop.get() : nullptr;
+}
+
+}  // namespace
+
+bool holds_backdrop(const Ui& ui, std::size_t index) {
+  const Backdrop* b = backdrop_at(ui, index);
+  return b && b->pixels.has_value();
 }
 
 bool holds_painted_picture(const Ui& ui, std::size_t index) {
-  const auto& windows = ui.windows();
-  return index < windows.size() && windows[index].backdrop && windows[index].backdrop->picture.has_value();
+  const Backdrop* b = backdrop_at(ui, index);
+  return b && b->picture.has_value();
 }
 
 void want_painted_picture(Ui& ui, NodeId id, bool hides_beneath) {
@@ -920,9 +936,9 @@ void want_painted_picture(Ui& ui, NodeId id, bool hides_beneath) {
 }
 
 std::optional<dori_canvas::gfx::Image> take_painted_picture(Ui& ui, NodeId id, bool hides_beneath) {
-  const std::optional<std::size_t> index = ui.window_of(id);
-  if (!index || !ui.windows()[*index].backdrop) return std::nullopt;
-  Backdrop& b = *ui.windows()[*index].backdrop;
+  Backdrop* kept = backdrop_of(ui, id);
+  if (!kept) return std::nullopt;
+  Backdrop& b = *kept;
   // Taken before a paint made it, it is no longer wanted: a snapshot makes it.
   if (b.wanted == id) b.wanted.reset();
   std::optional<Backdrop::Picture> picture = std::exchange(b.picture, std::nullopt);
@@ -935,12 +951,11 @@ std::optional<dori_canvas::gfx::Image> take_painted_picture(Ui& ui, NodeId id, b
 }
 
 void let_go_of_painted_picture(Ui& ui, NodeId id) {
-  const std::optional<std::size_t> index = ui.window_of(id);
-  if (!index || !ui.windows()[*index].backdrop) return;
-  Backdrop& b = *ui.windows()[*index].backdrop;
-  if (b.wanted == id) b.wanted.reset();
-  if (b.picture && b.picture->mark.id == id) {
-    b.picture.reset();
+  Backdrop* b = backdrop_of(ui, id);
+  if (!b) return;
+  if (b->wanted == id) b->wanted.reset();
+  if (b->picture && b->picture->mark.id == id) {
+    b->picture.reset();
     app::request_give_back();
   }
 }
