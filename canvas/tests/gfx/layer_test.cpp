@@ -607,13 +607,13 @@ TEST(Layer, AnImageThroughAnOpacityShowsWhatOneClippedPaintOfItShows) {
     cairo_arc(cr, 26, 18, 15.5, 0, 2 * M_PI);
     cairo_clip(cr);
   };
-  constexpr int kWidth = 64, kHeight = 48;
-  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, kWidth);
+  constexpr int kCols = 64, kRows = 48;
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, kCols);
   for (const Case& c : cases) {
-    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(stride) * kHeight), wanted(drawn.size());
+    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(stride) * kRows), wanted(drawn.size());
     const auto raw = [&](std::vector<std::uint8_t>& pixels) {
       cairo_surface_t* surface =
-          cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, kWidth, kHeight, stride);
+          cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, kCols, kRows, stride);
       cairo_t* cr = cairo_create(surface);
       cairo_surface_destroy(surface);
       return cr;
@@ -623,12 +623,12 @@ TEST(Layer, AnImageThroughAnOpacityShowsWhatOneClippedPaintOfItShows) {
       cairo_set_source_rgb(cr, 0.1, 0.5, 0.3);
       cairo_paint(cr);
       cairo_set_source_rgb(cr, 0.8, 0.2, 0.1);
-      cairo_rectangle(cr, 20, 0, 20, kHeight);
+      cairo_rectangle(cr, 20, 0, 20, kRows);
       cairo_fill(cr);
       cairo_destroy(cr);
     }
     {
-      std::unique_ptr<Surface> on = Surface::over(drawn.data(), kWidth, kHeight, stride);
+      std::unique_ptr<Surface> on = Surface::over(drawn.data(), kCols, kRows, stride);
       ASSERT_TRUE(on);
       if (c.round) {
         Path round;
