@@ -5,11 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "dori/core/files/files.hpp"
 #include "dori/core/instance/installed_assets.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/event.hpp"
@@ -18,6 +25,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "pump_tasks.hpp"
 
 namespace dori_launcher::screens::instance::selection {
 namespace {
@@ -85,6 +93,11 @@ class Selection : public ::testing::Test {
   }
 
   std::vector<std::string> picked() const { return state->selected; }
+
+  // Runs the posted tasks until the switch or delete under way has landed.
+  void land() {
+    ASSERT_TRUE(launcher_test::pump_until(ui, [this] { return !state->busy; })) << "the picked files' move never landed";
+  }
 
   bool checked(int row) const {
     return ui.node(state->rows[row - 1].check)->kind.get<dori_ui::node::LabelData>()->selected;
@@ -317,6 +330,7 @@ TEST_F(Selection, DisableAndEnableSwitchThePickedFilesKeepingTheSelection) {
   rows(4);
   state->selected = keys({1, 2, 3, 5});  // r5 has no file
   set_enabled(state, ui, false);
+  land();
   EXPECT_EQ(files_in(state->folder), (std::map<std::string, std::string>{
                                          {"r1.jar.disabled", "1"}, {"r2.jar.disabled", "2"},
                                          {"r3.jar.disabled", "3"}, {"r4.jar", "4"}}));
@@ -324,6 +338,7 @@ TEST_F(Selection, DisableAndEnableSwitchThePickedFilesKeepingTheSelection) {
   EXPECT_EQ(refills, 0);  // the refill waits 200 ms
 
   set_enabled(state, ui, true);
+  land();
   EXPECT_EQ(files_in(state->folder), (std::map<std::string, std::string>{
                                          {"r1.jar", "1"}, {"r2.jar", "2"}, {"r3.jar", "3"}, {"r4.jar", "4"}}));
 }
@@ -335,10 +350,12 @@ TEST_F(Selection, SwitchingOnNeverReplacesAFileOfThatName) {
   state->selected = {"y.jar"};
   // current_file finds y.jar, which is on already: nothing to do.
   set_enabled(state, ui, true);
+  land();
   EXPECT_EQ(files_in(state->folder),
             (std::map<std::string, std::string>{{"y.jar", "older"}, {"y.jar.disabled", "newer"}}));
   // Switching off moves the stale twin into the backups first.
   set_enabled(state, ui, false);
+  land();
   EXPECT_EQ(files_in(state->folder), (std::map<std::string, std::string>{{"y.jar.disabled", "older"}}));
   EXPECT_EQ(files_in(state->folder.parent_path() / "backups" / "mods"),
             (std::map<std::string, std::string>{{"y.jar.disabled", "newer"}}));
@@ -364,6 +381,7 @@ TEST_F(Selection, DeleteMovesIntoBackupsKeepingOlderOnesAndForgetsRecords) {
   EXPECT_EQ(refills, 0);
 
   delete_to_backups(state, ui, asked, dori_ui::dialog::DialogButton{"OK", 'O'});
+  land();
   EXPECT_EQ(files_in(state->folder), (std::map<std::string, std::string>{{"keep.jar", "keep"}}));
   EXPECT_EQ(files_in(backups), (std::map<std::string, std::string>{
                                    {"a.jar", "old a"}, {"a (2).jar", "new a"}, {"b.jar.disabled", "b"}}));
@@ -373,6 +391,62 @@ TEST_F(Selection, DeleteMovesIntoBackupsKeepingOlderOnesAndForgetsRecords) {
   EXPECT_NE(left.find("keep.jar"), std::string::npos) << left;
   EXPECT_TRUE(picked().empty());
   EXPECT_EQ(refills, 1);
+}
+
+// Another switch of the folder (an install, a row's own toggle) holds its
+// lock: each action returns at once, does nothing more while under way, and
+// lands once the lock is let go.
+TEST_F(Selection, TheActionsMoveTheFilesWithoutWaitingOnTheUiThread) {
+  struct Case {
+    const char* name;
+    std::function<void(const SelectionPtr&, Ui&)> act;
+    std::map<std::string, std::string> after;
+  };
+  const std::vector<Case> cases = {
+      {"Disable", [](const SelectionPtr& s, Ui& u) { set_enabled(s, u, false); }, {{"r1.jar.disabled", "1"}}},
+      {"Delete",
+       [](const SelectionPtr& s, Ui& u) {
+         delete_to_backups(s, u, {"r1.jar"}, dori_ui::dialog::DialogButton{"OK", 'O'});
+       },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(state->folder);
+    write_file(state->folder / "r1.jar", "1");
+    state->selected = {"r1.jar"};
+    std::mutex m;
+    std::condition_variable cv;
+    bool holding = false, let_go = false;
+    std::atomic<bool> still_held{false};
+    std::jthread holder([&] {
+      dori_core::files::PathLock lock(state->folder);
+      std::unique_lock hold(m);
+      holding = true;
+      still_held = true;
+      cv.notify_all();
+      // Let go when the test says, or at the latest after 20 s (the old,
+      // waiting action returns only then and fails below).
+      cv.wait_for(hold, std::chrono::seconds(20), [&] { return let_go; });
+      still_held = false;
+    });
+    {
+      std::unique_lock wait(m);
+      ASSERT_TRUE(cv.wait_for(wait, std::chrono::seconds(60), [&] { return holding; })) << "the lock holder never started";
+    }
+    c.act(state, ui);
+    EXPECT_TRUE(still_held) << "the action waited for the folder's lock on the UI thread";
+    EXPECT_TRUE(state->busy);
+    set_enabled(state, ui, true);  // under way: ignored
+    EXPECT_EQ(files_in(state->folder), (std::map<std::string, std::string>{{"r1.jar", "1"}}));
+    {
+      const std::lock_guard hold(m);
+      let_go = true;
+    }
+    cv.notify_all();
+    land();
+    EXPECT_EQ(files_in(state->folder), c.after);
+  }
 }
 
 }  // namespace

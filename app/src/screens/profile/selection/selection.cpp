@@ -10,6 +10,7 @@
 #include "dori/core/mods/file_switch.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/widgets/alert.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
@@ -124,6 +125,14 @@ std::filesystem::path data_dir_of(const SelectionState& state) {
 bool readable(const std::filesystem::path& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::optional<std::filesystem::path> file_in(const std::filesystem::path& folder, const std::string& key) {
+  std::filesystem::path on = folder / key;
+  if (readable(on)) return on;
+  std::filesystem::path off = folder / (key + std::string(dori_core::mods::kDisabledSuffix));
+  if (readable(off)) return off;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -282,40 +291,49 @@ void prune(const SelectionPtr& state, Ui& ui) {
 }
 
 std::optional<std::filesystem::path> current_file(const SelectionState& state, const std::string& key) {
-  const std::filesystem::path on = state.folder / key;
-  if (readable(on)) return on;
-  std::filesystem::path off = state.folder / (key + std::string(dori_core::mods::kDisabledSuffix));
-  if (readable(off)) return off;
-  return std::nullopt;
+  return file_in(state.folder, key);
 }
 
 void set_enabled(const SelectionPtr& state, Ui& ui, bool on) {
-  std::size_t count = 0;
-  {
-    // Every switch of this folder's files waits for the others.
-    dori_core::files::PathLock lock(state->folder);
-    for (const std::string& key : std::vector<std::string>(state->selected)) {
-      const auto file = current_file(*state, key);
-      if (!file) continue;
-      const std::string name = file->filename().native();
-      if (dori_core::mods::switched_name(name, on) == name) continue;
-      if (dori_core::mods::switch_file(state->folder, name, on)) ++count;
-    }
-  }
-  for (const SelectableRow& row : std::vector<SelectableRow>(state->rows)) {
-    if (picked(*state, row.key)) ui.play(ui.fade(row.row, std::nullopt, on ? 1.0 : 0.5, 180));
-  }
-  toast(state, ui, std::string(on ? "Enabled" : "Disabled") + " " + std::to_string(count) + " " +
-                       noun(state->kind_name, count));
-  std::weak_ptr<SelectionState> weak = state;
-  ui.after_delay(200, [weak](Ui& u) {
-    if (const SelectionPtr s = weak.lock()) refresh_list(s, u);
-  });
+  if (state->busy) return;
+  state->busy = true;
+  const std::vector<std::string> keys = state->selected;
+  widgets::background(
+      ui,
+      [folder = state->folder, keys, on] {
+        std::size_t count = 0;
+        // Every switch of this folder's files waits for the others.
+        dori_core::files::PathLock lock(folder);
+        for (const std::string& key : keys) {
+          const auto file = file_in(folder, key);
+          if (!file) continue;
+          const std::string name = file->filename().native();
+          if (dori_core::mods::switched_name(name, on) == name) continue;
+          if (dori_core::mods::switch_file(folder, name, on)) ++count;
+        }
+        return count;
+      },
+      [weak = std::weak_ptr<SelectionState>(state), keys, on](Ui& u, std::size_t count) {
+        const SelectionPtr s = weak.lock();
+        if (!s) return;
+        s->busy = false;
+        if (!u.node(s->bar.bar)) return;  // the list is gone
+        for (const SelectableRow& row : std::vector<SelectableRow>(s->rows)) {
+          if (std::find(keys.begin(), keys.end(), row.key) != keys.end() && u.node(row.row)) {
+            u.play(u.fade(row.row, std::nullopt, on ? 1.0 : 0.5, 180));
+          }
+        }
+        toast(s, u, std::string(on ? "Enabled" : "Disabled") + " " + std::to_string(count) + " " +
+                        noun(s->kind_name, count));
+        u.after_delay(200, [weak](Ui& later) {
+          if (const SelectionPtr again = weak.lock()) refresh_list(again, later);
+        });
+      });
 }
 
 void confirm_delete(const SelectionPtr& state, Ui& ui) {
   const std::size_t n = state->selected.size();
-  if (n == 0) return;
+  if (n == 0 || state->busy) return;
   const std::string question = "Delete " + std::to_string(n) + " " + noun(state->kind_name, n) + "?";
   dori_ui::dialog::DialogSpec spec = widgets::alert(ui, 3);
   spec.title = question;
@@ -330,23 +348,33 @@ void confirm_delete(const SelectionPtr& state, Ui& ui) {
 
 void delete_to_backups(const SelectionPtr& state, Ui& ui, const std::vector<std::string>& keys,
                        const dori_ui::dialog::DialogResult& result) {
-  if (!result || result->code != 'O' || result->label != "OK") return;
-  std::size_t count = 0;
-  {
-    dori_core::files::PathLock lock(state->folder);
-    for (const std::string& key : keys) {
-      const auto file = current_file(*state, key);
-      if (!file) continue;
-      // An older backup of the same name is kept beside it.
-      if (!dori_core::mods::move_to_backups(state->folder, file->filename().native())) continue;
-      (void)dori_core::instance::forget_installed_asset(data_dir_of(*state), state->profile.id.value_or(""),
-                                                       state->kind, key);
-      ++count;
-    }
-  }
-  state->selected.clear();
-  toast(state, ui, "Deleted " + std::to_string(count) + " " + noun(state->kind_name, count) + " - kept in backups");
-  refresh_list(state, ui);
+  if (!result || result->code != 'O' || result->label != "OK" || state->busy) return;
+  state->busy = true;
+  widgets::background(
+      ui,
+      [folder = state->folder, data_dir = data_dir_of(*state), profile = state->profile.id.value_or(""),
+       kind = state->kind, keys] {
+        std::size_t count = 0;
+        dori_core::files::PathLock lock(folder);
+        for (const std::string& key : keys) {
+          const auto file = file_in(folder, key);
+          if (!file) continue;
+          // An older backup of the same name is kept beside it.
+          if (!dori_core::mods::move_to_backups(folder, file->filename().native())) continue;
+          (void)dori_core::instance::forget_installed_asset(data_dir, profile, kind, key);
+          ++count;
+        }
+        return count;
+      },
+      [weak = std::weak_ptr<SelectionState>(state)](Ui& u, std::size_t count) {
+        const SelectionPtr s = weak.lock();
+        if (!s) return;
+        s->busy = false;
+        s->selected.clear();
+        if (!u.node(s->bar.bar)) return;  // the list is gone
+        toast(s, u, "Deleted " + std::to_string(count) + " " + noun(s->kind_name, count) + " - kept in backups");
+        refresh_list(s, u);
+      });
 }
 
 void refresh_list(const SelectionPtr& state, Ui& ui) {

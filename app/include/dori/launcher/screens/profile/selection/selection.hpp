@@ -2,7 +2,7 @@
 // Picking several files of an installed list at once: the check boxes and
 // click rules of rows and cards, the select bar's texts and animation, and
 // switching on, off or deleting the picked files into the profile's backups.
-// UI thread.
+// UI thread; the files are moved on a background thread.
 
 #include <filesystem>
 #include <memory>
@@ -53,6 +53,7 @@ struct SelectionState {
   std::optional<std::string> anchor;       // the start of a shift-click range
   BarNodes bar;
   bool bar_shown = false;
+  bool busy = false;  // a switch or a delete of picked files is under way
 };
 using SelectionPtr = std::shared_ptr<SelectionState>;
 
@@ -97,13 +98,15 @@ void prune(const SelectionPtr& state, dori_ui::ui::Ui& ui);
 // The file of a key on disk now: on, else switched off.
 std::optional<std::filesystem::path> current_file(const SelectionState& state, const std::string& key);
 
-// "Enable" and "Disable": switches the picked files, toasts the count and
-// refills the list 200 ms later.
+// "Enable" and "Disable": switches the picked files on a background thread,
+// then toasts the count and refills the list 200 ms later. While a switch or
+// a delete is under way (`busy`) the actions do nothing.
 void set_enabled(const SelectionPtr& state, dori_ui::ui::Ui& ui, bool on);
 // "Delete": asks "Delete {n} {noun}?" over the main window.
 void confirm_delete(const SelectionPtr& state, dori_ui::ui::Ui& ui);
 // The question's close action: after OK, moves the files of `keys` into the
-// backups (keeping older backups), forgets their records, toasts, refills.
+// backups (keeping older backups) and forgets their records on a background
+// thread, then clears the picks, toasts and refills.
 void delete_to_backups(const SelectionPtr& state, dori_ui::ui::Ui& ui, const std::vector<std::string>& keys,
                        const dori_ui::dialog::DialogResult& result);
 void refresh_list(const SelectionPtr& state, dori_ui::ui::Ui& ui);
