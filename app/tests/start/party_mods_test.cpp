@@ -3,7 +3,9 @@
 // mods" in the started shell sending it to the service and withdrawing it.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,21 @@ TEST_F(PartyMods, TheListHoldsTheJarsWithWhatTheCatalogueKnows) {
   ASSERT_TRUE(empty);
   EXPECT_EQ(*empty, (Json{{"profile", nullptr}, {"mcVersion", nullptr}, {"mods", Json::array()}}))
       << "no folder shares no mods";
+}
+
+// The game owns its mods folder: a jar that is a link to a file outside it,
+// or a FIFO, is neither read nor shared, and the rest of the list is.
+TEST_F(PartyMods, ALinkOrAFifoAmongTheJarsIsNeitherReadNorShared) {
+  const std::filesystem::path secret = w_.shell.data_dir() / "secret-key";
+  dori::testsupport::write_file(secret, "the player's own secret");
+  std::filesystem::create_symlink(secret, mods() / "linked.jar");
+  ASSERT_EQ(::mkfifo((mods() / "pipe.jar").c_str(), 0600), 0);
+  const auto list = shared_mod_list(w_.shell.data_dir(), testing::survival_profile(), nullptr, {});
+  ASSERT_TRUE(list) << list.error().text();
+  std::vector<std::string> shared;
+  for (const Json& entry : (*list)["mods"]) shared.push_back(entry["file"].get<std::string>());
+  EXPECT_EQ(shared, (std::vector<std::string>{"A.JAR", "b.jar"}));
+  EXPECT_EQ(list->dump().find(*dori_core::download::sha1_file(secret)), std::string::npos);
 }
 
 TEST_F(PartyMods, EveryoneUsesMyModsSharesAndWithdrawsTheList) {

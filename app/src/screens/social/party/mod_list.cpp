@@ -1,7 +1,6 @@
 #include "dori/launcher/screens/social/party/mod_list.hpp"
 
 #include <mutex>
-#include <system_error>
 #include <utility>
 
 #include "../friends/parts.hpp"
@@ -29,11 +28,9 @@ using dori_ui::ui::Ui;
 Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 // The jars the leader shares: ".jar" only (a switched-off mod stays home).
-std::vector<std::string> shared_jars(const fs::path& folder) {
+std::vector<std::string> shared_jars(int folder) {
   std::vector<std::string> jars;
-  auto opened = dori_core::folder_io::open(folder);
-  if (!opened) return jars;
-  for (std::string& name : dori_net::party::mod_sync::list_mod_jars(opened->get())) {
+  for (std::string& name : dori_net::party::mod_sync::list_mod_jars(folder)) {
     if (dori::ascii::lower(name).ends_with(".jar")) jars.push_back(std::move(name));
   }
   return jars;
@@ -55,19 +52,21 @@ dori::Result<Json> shared_mod_list(const fs::path& data_dir, const dori_core::in
                                    const dori_net::modrinth::Lookup* lookup,
                                    const std::function<void(const std::string&)>& progress) {
   const fs::path folder = dori_core::instance::mods_dir(data_dir, profile.id.value_or(""));
-  const std::vector<std::string> jars = shared_jars(folder);
+  auto opened = dori_core::folder_io::open(folder);
+  const std::vector<std::string> jars = opened ? shared_jars(opened->get()) : std::vector<std::string>{};
   Json mods = Json::array();
   for (std::size_t i = 0; i < jars.size(); ++i) {
-    const fs::path path = folder / jars[i];
-    const std::string name = dori_net::party::file_name_text(path);
+    const std::string name = dori_net::party::file_name_text(folder / jars[i]);
     if (progress) {
       progress("Looking up " + name + " (" + std::to_string(i + 1) + "/" + std::to_string(jars.size()) + ")");
     }
-    auto sha1 = dori_core::download::sha1_file(path);
+    // The game owns the folder: a link (to a file outside it, say) or a
+    // FIFO in it is no mod to share, and is never read.
+    auto file = dori_core::folder_io::open_regular_at(opened->get(), jars[i]);
+    if (!file) continue;
+    const std::uint64_t size = file->size();
+    auto sha1 = dori_core::download::sha1_opened(std::move(file->fd));
     if (!sha1) return sha1.error();
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec) return dori::Error(ec.message());
     Json entry{{"name", name}, {"file", name}, {"sha1", *sha1}, {"size", size}};
     if (lookup) {
       if (const auto version = lookup->version_by_hash(*sha1)) add_catalogue_keys(entry, *version, *sha1);
