@@ -1,5 +1,7 @@
 #include "dori/net/party/hosted_world.hpp"
 
+#include <fcntl.h>
+
 #include <algorithm>
 
 #include "dori/ascii.hpp"
@@ -10,6 +12,7 @@
 #include "dori/net/catalogue/lookup.hpp"
 #include "dori/net/core/hooks.hpp"
 #include "dori/net/json.hpp"
+#include "dori/net/party/mod_sync.hpp"
 
 namespace dori_net::party {
 
@@ -113,6 +116,10 @@ struct Prepared {
 
 // Steps of the note after the checks of freshness and of the game's process.
 dori::Result<Prepared> prepare(WorldWorker& worker, const Json& note) {
+  if (const auto listed = note.find("mods");
+      listed != note.end() && listed->is_array() && listed->size() > kMostListedMods) {
+    return too_many_mods("the note");
+  }
   auto version = json::get_string(note, "version");
   if (!version) return missing_key("version");
   auto host = json::get_string(note, "hostName");
@@ -249,7 +256,9 @@ void join_hosted_world(WorldWorker& worker, const WorldHooks& hooks) {
   if (!fs::exists(note_file, ec)) return;
 
   auto outcome = [&]() -> dori::Result<std::optional<Prepared>> {
-    auto bytes = dori_core::files::read_file(note_file);
+    // The game writes the note: a FIFO or a link there is never opened, and
+    // a note is read to what one can hold.
+    auto bytes = dori_core::folder_io::read_regular(AT_FDCWD, note_file, kMostNoteBytes);
     if (!bytes) return bytes.error();
     auto note = dori_core::parse_json(*bytes);
     if (!note) return note.error();

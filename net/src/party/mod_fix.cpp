@@ -1,5 +1,6 @@
 #include "dori/net/party/mod_fix.hpp"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -144,6 +145,9 @@ dori::Result<std::optional<Handover>> handle(const Context& context, const fs::p
     return std::optional<Handover>();
   }
   if (auto service = dori_system::game::InstantPlay::current()) service->release_for(*profile->id);
+  if (const auto add = note.find("add"); add != note.end() && add->is_array() && add->size() > kMostListedMods) {
+    return too_many_mods("the note");
+  }
 
   // The game wrote this profile folder: nothing in it is reached through a link.
   const fs::path mods = normalize(dori_core::instance::mods_dir(data, *profile->id));
@@ -222,7 +226,9 @@ void cycle(const Context& context) {
   std::error_code ec;
   if (!fs::exists(note_file, ec) || ec) return;
   auto outcome = [&]() -> dori::Result<std::optional<Handover>> {
-    auto bytes = dori_core::files::read_file(note_file);
+    // The game writes the note: a FIFO or a link there is never opened, and
+    // a note is read to what one can hold.
+    auto bytes = dori_core::folder_io::read_regular(AT_FDCWD, note_file, kMostNoteBytes);
     if (!bytes) return bytes.error();
     auto note = dori_core::parse_json(*bytes);
     if (!note) return note.error();

@@ -30,6 +30,10 @@ namespace dori_net::party {
 
 namespace fs = std::filesystem;
 
+dori::Error too_many_mods(const std::string& what) {
+  return dori::Error(what + " names more than " + std::to_string(kMostListedMods) + " mods");
+}
+
 std::string file_name_text(const fs::path& path) {
   return dori::utf8::lossy(dori_core::files::file_name_string(path));
 }
@@ -307,6 +311,10 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
                                    const std::string& leader, const Progress& progress) {
   std::lock_guard lock(context.lock);
   if (auto valid = require_id(given); !valid) return valid.error();
+  if (const auto mods = list.is_object() ? list.find("mods") : list.end();
+      mods != list.end() && mods->is_array() && mods->size() > kMostListedMods) {
+    return too_many_mods("the shared list");
+  }
   const fs::path& data = context.data_dir;
   auto report = [&](const std::string& text) {
     if (progress) progress(text);

@@ -168,6 +168,32 @@ TEST_F(ModFixTest, NotesThatFailOrAreStale) {
   EXPECT_EQ(notices_, std::vector<std::string>{"Couldn't fix the mods: the note has no \"modrinth\""});
 }
 
+// The game writes the note: one larger than a note can hold, or naming more
+// mods than a list may, is refused before any lookup or relaunch.
+TEST_F(ModFixTest, ANoteIsBoundedBeforeItIsUsed) {
+  auto large = fresh_note();
+  large["pad"] = std::string(kMostNoteBytes, 'x');
+  auto many = fresh_note();
+  many["add"] = Json::array();
+  for (std::size_t i = 0; i <= kMostListedMods; ++i) many["add"].push_back(Json{{"modrinth", "p" + std::to_string(i)}});
+  const struct {
+    const char* name;
+    Json note;
+    const char* notice;
+  } cases[] = {{"too large", large, nullptr},
+               {"too many mods", many, "Couldn't fix the mods: the note names more than 1000 mods"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices_.clear();
+    run_cycle(c.note);
+    EXPECT_FALSE(fs::exists(note()));
+    ASSERT_EQ(notices_.size(), 1u);
+    if (c.notice) EXPECT_EQ(notices_[0], c.notice);
+    EXPECT_TRUE(notices_[0].starts_with("Couldn't fix the mods: ")) << notices_[0];
+    EXPECT_TRUE(relaunched_.empty());
+  }
+}
+
 TEST(ModFixNormalizeTest, Textual) {
   struct Case {
     const char* in;

@@ -323,6 +323,29 @@ TEST_F(ModSyncTest, TheLeadersListIsCheckedBeforeItIsUsed) {
   EXPECT_EQ(server().count("GET", "/data/A.JAR"), 1u);
 }
 
+// A leader's list is bounded before it makes a request: one over the most
+// mods a list may name is refused whole, and nothing is fetched or moved.
+TEST_F(ModSyncTest, AListOfTooManyModsIsRefusedBeforeAnyRequest) {
+  write_file(mods() / "mine.jar", "mine");
+  const Json one = served("a.jar", "a");
+  for (const std::size_t count : {kMostListedMods, kMostListedMods + 1}) {
+    SCOPED_TRACE(count);
+    Json entries = Json::array();
+    for (std::size_t i = 0; i < count; ++i) entries.push_back(one);
+    const std::size_t fetched_before = server().count("GET", "/data/a.jar");
+    auto applied = sync(Json{{"mods", entries}});
+    if (count == kMostListedMods) {
+      ASSERT_TRUE(applied) << applied.error().text();
+      ASSERT_TRUE(restore_now());
+      continue;
+    }
+    ASSERT_FALSE(applied);
+    EXPECT_EQ(applied.error().text(), "the shared list names more than 1000 mods");
+    EXPECT_EQ(server().count("GET", "/data/a.jar"), fetched_before);
+    EXPECT_EQ(files_in(mods()), std::vector<std::string>{"mine.jar"});
+  }
+}
+
 TEST(ModSyncNamesTest, SmallRules) {
   EXPECT_TRUE(is_own_jar("veru-rozoze-0.3.jar"));
   EXPECT_TRUE(is_own_jar("VERU-ROZOZE-x.jar"));

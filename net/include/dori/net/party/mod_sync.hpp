@@ -34,6 +34,15 @@ namespace dori_net::party {
 // empty when it has none (empty, "..", the root).
 std::string file_name_text(const std::filesystem::path& path);
 
+// The most mods a leader's shared list or a game's party note may name (a
+// large modpack holds a few hundred): a longer one is refused before any
+// request is made for it.
+inline constexpr std::size_t kMostListedMods = 1000;
+// The most bytes a game's party note (config/pending-*.json) is read to.
+inline constexpr std::size_t kMostNoteBytes = 1 << 20;
+// "{what} names more than 1000 mods".
+dori::Error too_many_mods(const std::string& what);
+
 }  // namespace dori_net::party
 
 namespace dori_net::party::mod_sync {
