@@ -197,7 +197,9 @@ TEST_F(HostedWorldTest, ANoteIsBoundedBeforeItIsUsed) {
     round();
     EXPECT_FALSE(fs::exists(note()));
     ASSERT_EQ(notices_.size(), 1u);
-    if (c.notice) EXPECT_EQ(notices_[0], c.notice);
+    if (c.notice) {
+      EXPECT_EQ(notices_[0], c.notice);
+    }
     EXPECT_TRUE(notices_[0].starts_with("Couldn't relaunch: ")) << notices_[0];
     EXPECT_TRUE(relaunched_.empty());
     EXPECT_TRUE(profiles().empty());

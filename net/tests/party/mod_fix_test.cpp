@@ -188,7 +188,9 @@ TEST_F(ModFixTest, ANoteIsBoundedBeforeItIsUsed) {
     run_cycle(c.note);
     EXPECT_FALSE(fs::exists(note()));
     ASSERT_EQ(notices_.size(), 1u);
-    if (c.notice) EXPECT_EQ(notices_[0], c.notice);
+    if (c.notice) {
+      EXPECT_EQ(notices_[0], c.notice);
+    }
     EXPECT_TRUE(notices_[0].starts_with("Couldn't fix the mods: ")) << notices_[0];
     EXPECT_TRUE(relaunched_.empty());
   }
