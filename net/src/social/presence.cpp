@@ -1,6 +1,10 @@
 #include "dori/net/social/presence.hpp"
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 #include "dori/ascii.hpp"
 #include "dori/clock.hpp"
@@ -328,22 +332,70 @@ void deliver_event(const Event& event) {
   }
 }
 
+namespace {
+
+// The code checks under way, by service and event type, and whether an
+// event of that type came since the check asked: one thread a type, however
+// many events a reply holds, asking once more when one came after it asked.
+// A check's thread holds its service, so no other takes its address.
+using CheckKey = std::pair<const Social*, std::string>;
+std::mutex g_checks_mutex;
+std::map<CheckKey, bool> g_checks;
+
+void end_check(const CheckKey& key) {
+  const std::lock_guard lock(g_checks_mutex);
+  g_checks.erase(key);
+}
+
+// Whether the check is over (and forgotten); false when an event came
+// meanwhile and it asks again.
+bool check_over(const CheckKey& key) {
+  const std::lock_guard lock(g_checks_mutex);
+  auto at = g_checks.find(key);
+  if (at == g_checks.end()) return true;
+  if (std::exchange(at->second, false)) return false;
+  g_checks.erase(at);
+  return true;
+}
+
+void ask_for_code(Social& social, const std::string& path, const std::string& type, const std::string& title) {
+  auto reply = api::get_with_timeout(social, path, 10s, kCodeReplyLimit);
+  if (!reply) {
+    log_info(title + ": " + reply.error().text());
+    return;
+  }
+  auto code = reply->find("code");
+  if (code == reply->end() || code->is_null()) return;
+  auto text = json::as_string(*code);
+  if (!text) return;
+  Event event = Event::make(type);
+  event.text = std::move(*text);
+  post_event(social, std::move(event));
+}
+
+}  // namespace
+
 void spawn_code_check(const std::shared_ptr<Social>& social, const std::string& path, const std::string& type,
                       const std::string& thread_name, const std::string& title) {
-  static_cast<void>(dori::thread::spawn_detached(thread_name, [social, path, type, title] {
-    auto reply = api::get_with_timeout(*social, path, 10s, kCodeReplyLimit);
-    if (!reply) {
-      log_info(title + ": " + reply.error().text());
+  CheckKey key{social.get(), type};
+  {
+    const std::lock_guard lock(g_checks_mutex);
+    if (auto [at, added] = g_checks.try_emplace(key, false); !added) {
+      at->second = true;
       return;
     }
-    auto code = reply->find("code");
-    if (code == reply->end() || code->is_null()) return;
-    auto text = json::as_string(*code);
-    if (!text) return;
-    Event event = Event::make(type);
-    event.text = std::move(*text);
-    post_event(*social, std::move(event));
-  }));
+  }
+  const dori::Status started = dori::thread::spawn_detached(thread_name, [social, path, type, title, key] {
+    try {
+      do {
+        ask_for_code(*social, path, type, title);
+      } while (!check_over(key));
+    } catch (...) {
+      end_check(key);
+      log_info(title + ": the check failed");
+    }
+  });
+  if (!started) end_check(key);
 }
 
 }  // namespace dori_net::social

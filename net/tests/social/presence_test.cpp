@@ -134,6 +134,31 @@ TEST_F(PresenceTest, CodeChecksAndTheOgBadgeReachTheListeners) {
   EXPECT_TRUE(dori_core::data::badges::og_eligible(world_.data_dir()));
 }
 
+// The service's events are counted before they make threads: a reply of
+// 300 code events asks for the code on one thread, at most once more.
+TEST_F(PresenceTest, ManyCodeEventsInOneReplyAskOnOneThread) {
+  listen();
+  server().route("GET", "/v1/web/pending", Reply::json(R"({"code":"ABC-1"})"));
+  std::string events = "[";
+  for (int i = 0; i < 300; ++i) events += std::string(i ? "," : "") + R"({"type":"web_code"})";
+  world_.poll_sequence({ServiceWorld::poll_reply(6, events + "]"), ServiceWorld::poll_reply(6, "[]")});
+  start();
+  const auto web_codes = [&] {
+    const auto types = delivered();
+    return static_cast<std::size_t>(std::count(types.begin(), types.end(), "web_code"));
+  };
+  // Each question answers with a code: done when every question asked has
+  // posted its event.
+  ASSERT_TRUE(eventually([&] {
+    return server().count("GET", "/v1/social/poll") >= 2 && server().count("GET", "/v1/web/pending") >= 2 &&
+           web_codes() == server().count("GET", "/v1/web/pending");
+  })) << server().count("GET", "/v1/web/pending") << " questions, " << web_codes() << " codes";
+  stop();
+  // The check at sign-in, the one the events started, and one more for the
+  // events that came while it asked.
+  EXPECT_LE(server().count("GET", "/v1/web/pending"), 3u);
+}
+
 TEST_F(PresenceTest, ServerDownWaitsFifteenSecondsAndRetries) {
   server().route("POST", "/v1/session/challenge", Reply::text("down", 502));
   start();

@@ -32,7 +32,8 @@ void post_event(Social& social, Event event);
 void deliver_event(const Event& event);
 
 // Asks `path` once on a thread of its own and posts an event of `type` with
-// the reply's "code" as its text.
+// the reply's "code" as its text. One check of a type runs at a time: a call
+// while it runs makes it ask once more when it is done, however many came.
 void spawn_code_check(const std::shared_ptr<Social>& social, const std::string& path, const std::string& type,
                       const std::string& thread_name, const std::string& title);
 
