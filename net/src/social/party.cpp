@@ -48,6 +48,11 @@ void drop_invites_of(std::vector<Json>& invites, const std::optional<std::string
   std::erase_if(invites, [&](const Json& invite) { return party_of(invite) == party; });
 }
 
+// Drops the invites older than the newest kMostInvites.
+void keep_newest_invites(std::vector<Json>& invites) {
+  if (invites.size() > kMostInvites) invites.erase(invites.begin(), invites.end() - kMostInvites);
+}
+
 }  // namespace
 
 void fetch_state(Social& social) {
@@ -67,6 +72,7 @@ void fetch_state(Social& social) {
     for (const auto& invite : *invites) {
       if (invite.is_object()) guard->invites.push_back(invite);
     }
+    keep_newest_invites(guard->invites);
   }
 }
 
@@ -76,6 +82,7 @@ void apply_event(Social& social, const std::string& kind, Json payload) {
     if (kind == "party_invite") {
       drop_invites_of(guard->invites, party_of(payload));
       guard->invites.push_back(payload);
+      keep_newest_invites(guard->invites);
     } else if (kind == "party_chat") {
       if (guard->party) {
         auto chat = guard->party->find("chat");

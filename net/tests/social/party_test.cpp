@@ -83,6 +83,30 @@ TEST_F(PartyTest, InvitesWithoutAPartyReplaceEachOther) {
   EXPECT_EQ(invites()[0]["n"], 2);
 }
 
+// Invites come from other players: the state keeps the newest kMostInvites,
+// from the refresh and from the events alike.
+TEST_F(PartyTest, TheNewestInvitesAreKept) {
+  constexpr std::size_t kKept = party::kMostInvites;
+  const auto invite = [](std::size_t n) { return Json{{"party", "p" + std::to_string(n)}, {"n", n}}; };
+  const auto numbers = [&] {
+    std::vector<std::size_t> out;
+    for (const Json& i : invites()) out.push_back(i.at("n").get<std::size_t>());
+    return out;
+  };
+  const auto newest = [](std::size_t last, std::size_t count) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = last - count; i < last; ++i) out.push_back(i);
+    return out;
+  };
+  Json served = Json::array();
+  for (std::size_t i = 0; i < kKept + 20; ++i) served.push_back(invite(i));
+  serve_party(Json{{"party", nullptr}, {"invites", served}}.dump());
+  party::fetch_state(social());
+  EXPECT_EQ(numbers(), newest(kKept + 20, kKept));
+  for (std::size_t i = kKept + 20; i < 3 * kKept; ++i) party::apply_event(social(), "party_invite", invite(i));
+  EXPECT_EQ(numbers(), newest(3 * kKept, kKept));
+}
+
 TEST_F(PartyTest, ActionRefreshesAndRaisesPartyRefreshAlsoWhenItFailed) {
   sign_in_token();
   server().route("POST", "/v1/party/leave", Reply::json(R"({"error":"Not in a party"})", 409));

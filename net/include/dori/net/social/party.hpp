@@ -34,6 +34,8 @@ void notify_listeners(const PartyEvent& event);
 // The newest lines of the party chat that the social state keeps and a
 // copy of the party carries: as many as a conversation keeps.
 inline constexpr std::size_t kChatWindow = kConversationWindow;
+// The newest pending invites the social state keeps, a party each.
+inline constexpr std::size_t kMostInvites = 50;
 
 // A copy of the party object whose "chat" holds no more than its newest
 // kChatWindow lines, or nothing outside a party.
