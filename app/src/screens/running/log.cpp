@@ -94,6 +94,13 @@ TailRead Tail::read(const std::optional<std::filesystem::path>& current) const {
   std::string text = t.pending + dori::utf8::lossy(*bytes);
   const std::size_t last = text.rfind('\n');
   if (last == std::string::npos) {
+    // A line that never ends (a mod writing without line breaks) is kept to
+    // its last kMostPerRead bytes, cut where a character starts.
+    if (text.size() > kMostPerRead) {
+      std::size_t cut = text.size() - kMostPerRead;
+      while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
+      text.erase(0, cut);
+    }
     t.pending = std::move(text);
     return out;
   }

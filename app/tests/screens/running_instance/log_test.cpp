@@ -125,6 +125,28 @@ TEST(TailRead, AFileThatGrewByFiveMillionBytesLosesAllButItsLastFourMillion) {
   EXPECT_EQ(f.tail.position, std::filesystem::file_size(f.path));
 }
 
+// A mod that writes without line breaks: the unended line keeps its last
+// kMostPerRead bytes, cut where a character starts, and shows them once it
+// ends.
+TEST(TailRead, ALineThatNeverEndsKeepsItsLastFourMillionBytes) {
+  LogFile f;
+  std::string chunk = "a";  // 1,000,001 bytes: the cuts fall inside an "é" or before one
+  for (int i = 0; i < 500'000; ++i) chunk += "\xC3\xA9";
+  for (int i = 0; i < 6; ++i) {
+    f.append(chunk);
+    EXPECT_TRUE(f.read().empty());
+    EXPECT_LE(f.tail.pending.size(), Tail::kMostPerRead);
+    EXPECT_NE(static_cast<unsigned char>(f.tail.pending.front()) & 0xC0, 0x80) << "a cut inside a character";
+  }
+  EXPECT_GE(f.tail.pending.size(), Tail::kMostPerRead - 1);
+  EXPECT_TRUE(f.tail.pending.ends_with(chunk));
+  f.append(" end\n");
+  const auto lines = f.read();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(lines[0].ends_with("\xC3\xA9 end"));
+  EXPECT_TRUE(f.tail.pending.empty());
+}
+
 // The log lies in the game's folder: a FIFO there is never waited for, and a
 // link (to the file or to its folder) shows nothing of what it names.
 TEST(TailRead, AFifoOrALinkAsTheLogShowsNothing) {

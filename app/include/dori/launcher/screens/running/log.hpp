@@ -39,7 +39,8 @@ struct Tail {
   std::uint64_t position = 0;
 
   // Reads what `current` gained since the last read (at most its last
-  // 4,000,000 bytes) into complete lines. Another path, or none, starts over
+  // 4,000,000 bytes) into complete lines; of a line not yet ended it keeps
+  // its last 4,000,000 bytes. Another path, or none, starts over
   // (the reset flag); a shorter file is read again from its start. The file
   // and its folder are the game's: a link, a FIFO or a device there reads
   // nothing, and so do failures.
