@@ -252,6 +252,25 @@ TEST_F(ProfileSchematics, DeleteAsksFirstAndOnlyOkRemoves) {
   EXPECT_EQ(texts_of(".mod-card-title"), (std::vector<std::string>{"Tower", "Redstone clock"}));
 }
 
+// The game may change its folder while the question is open: a folder on the
+// way turned into a link to one outside the profile keeps what it holds.
+TEST_F(ProfileSchematics, ADeleteNeverReachesThroughALinkTheGameMade) {
+  add_files();
+  open();
+  ui().fire_action(ui().lookup_all(w_.handles.content_host, ".row-remove").front());
+  w_.world.pulses(2);
+  ASSERT_TRUE(shown("Delete \"Cottage\"?"));
+  const fs::path outside = w_.world.home.path() / "elsewhere";
+  fs::create_directories(outside);
+  fs::rename(worldedit(), outside / "schematics");
+  fs::create_directory_symlink(outside / "schematics", worldedit());
+  ASSERT_TRUE(layer_text("OK"));
+  ui().fire_action(*layer_text("OK"));
+  settle();
+  EXPECT_TRUE(shown("schematics is a symbolic link, which is not followed here")) << "the alert with the reason";
+  EXPECT_TRUE(fs::exists(outside / "schematics" / "Cottage.schem"));
+}
+
 TEST_F(ProfileSchematics, AFailedImportSaysSoAndTheNextFileStillComes) {
   add_files();
   open();

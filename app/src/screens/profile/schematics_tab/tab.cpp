@@ -5,6 +5,7 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
@@ -205,10 +206,21 @@ void confirm_delete(Ui& ui, const fs::path& path, const std::string& title, cons
 
 void delete_confirmed(Ui& ui, const fs::path& path, const TabPtr& tab, const dori_ui::dialog::DialogResult& result) {
   if (!result || result->code != 'O' || result->label != "OK") return;
-  if (const dori::Status removed = dori_core::files::remove_any(path); !removed) {
-    app::show_alert(ui, 4, "Couldn't delete it", std::nullopt, removed.error().text());
-  }
-  refresh(ui, tab);
+  // The game owns the profile folder and may have changed it since the list
+  // was made: the file's folder is opened beneath it without following a
+  // link, and the file removed there.
+  widgets::background(
+      ui,
+      [profile_dir = dori_core::instance::dir(app::data_root(), tab->profile.id.value_or("")), path] {
+        auto folder = dori_core::folder_io::open_folder_beneath(
+            profile_dir, path.parent_path().lexically_relative(profile_dir), false);
+        if (!folder) return dori::Status(folder.error());
+        return dori_core::folder_io::remove_at(folder->get(), path.filename().string());
+      },
+      [tab](Ui& u, dori::Status removed) {
+        if (!removed) app::show_alert(u, 4, "Couldn't delete it", std::nullopt, removed.error().text());
+        refresh(u, tab);
+      });
 }
 
 }  // namespace dori_launcher::screens::instance::schematics_tab
