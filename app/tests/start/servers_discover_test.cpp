@@ -179,12 +179,14 @@ class ServersJoin : public ServersTest {
 
 TEST_F(ServersJoin, WithoutProfilesNothingStarts) {
   screens::servers::join_server(ui(), "play.example", std::nullopt);
+  settle();
   w_.world.pulses(2);
   EXPECT_TRUE(layer_text("No profile yet"));
   EXPECT_TRUE(layer_text(
       "Create a profile on the Home screen first - Join launches it straight into your friend's server."));
   press_ok();
   screens::servers::join_world(ui(), "w1", "1.21.4", button());
+  settle();
   w_.world.pulses(2);
   EXPECT_TRUE(layer_text("Create a profile on the Home screen first."));
   EXPECT_TRUE(launched.empty());
@@ -196,6 +198,7 @@ TEST_F(ServersJoin, AWorldNeedsAProfileOfItsVersion) {
   old.mc_version = "1.21.1";
   w_.add_profile(old);
   screens::servers::join_world(ui(), "w1", "1.21.4", button());
+  settle();
   w_.world.pulses(2);
   EXPECT_TRUE(layer_text("Needs Minecraft 1.21.4"));
   EXPECT_TRUE(layer_text("That world runs Minecraft 1.21.4 - make a 1.21.4 profile to join it."));
@@ -210,6 +213,9 @@ TEST_F(ServersJoin, AWorldJoinLeavesTheNoteThenStarts) {
   w_.add_profile(old);
   w_.add_profile(survival_profile());
   screens::servers::join_world(ui(), "w1", "1.21.4", button());
+  screens::servers::join_world(ui(), "w1", "1.21.4", button());  // while the first reads: nothing
+  EXPECT_TRUE(launched.empty()) << "the profiles are read on a worker";
+  settle();
   ASSERT_EQ(launched.size(), 1u);
   EXPECT_EQ(launched[0], (std::pair<std::string, std::string>{"survival", ""}));
   const auto note = dori_core::files::read_file(w_.data_dir() / "config" / "pending-world-join.json");
@@ -222,6 +228,7 @@ TEST_F(ServersJoin, AWorldJoinLeavesTheNoteThenStarts) {
   EXPECT_FALSE(parsed.contains("relaunch"));
 
   screens::servers::join_server(ui(), "friend.example:25570", std::nullopt);
+  settle();
   ASSERT_EQ(launched.size(), 2u);
   EXPECT_EQ(launched[1].second, "friend.example:25570");
 }

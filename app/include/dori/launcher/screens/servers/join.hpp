@@ -34,7 +34,12 @@ void start_launch(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& prof
 // The compact note {"world":id,"at":ms}.
 std::string world_note(const std::string& world, std::uint64_t at_ms);
 
+// Join: the profiles are read on a worker, then the first starts into the
+// address ("No profile yet" when there is none). While a join reads, another
+// in the same UI does nothing.
 void join_server(dori_ui::ui::Ui& ui, const std::string& address, std::optional<dori_ui::node::NodeId> button);
+// The same for a hosted world: the first profile of its version starts once
+// the world's note is written on the worker.
 void join_world(dori_ui::ui::Ui& ui, const std::string& world, const std::string& version,
                 dori_ui::node::NodeId button);
 
