@@ -16,6 +16,7 @@
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/supported_versions.hpp"
 #include "party/fake_lookup.hpp"
+#include "party/notes_over_bounds.hpp"
 #include "social/social_fixture.hpp"
 
 namespace dori_net::party {
@@ -180,27 +181,14 @@ TEST_F(HostedWorldTest, NotesThatAskNothingStayStaleOnesGoFailuresAreShown) {
 // The game writes the note: one larger than a note can hold, or naming more
 // mods than a list may, is refused before any lookup, profile or relaunch.
 TEST_F(HostedWorldTest, ANoteIsBoundedBeforeItIsUsed) {
-  auto large = fresh_note();
-  large["pad"] = std::string(kMostNoteBytes, 'x');
-  auto many = fresh_note();
-  for (std::size_t i = 0; i < kMostListedMods; ++i) many["mods"].push_back(Json{{"id", "m" + std::to_string(i)}});
-  const struct {
-    const char* name;
-    Json note;
-    const char* notice;
-  } cases[] = {{"too large", large, nullptr},
-               {"too many mods", many, "Couldn't relaunch: the note names more than 1000 mods"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& over :
+       testing::notes_over_bounds(fresh_note(), "mods", [](std::size_t i) { return Json{{"id", "m" + std::to_string(i)}}; })) {
+    SCOPED_TRACE(over.name);
     notices_.clear();
-    write_note(c.note);
+    write_note(over.note);
     round();
     EXPECT_FALSE(fs::exists(note()));
-    ASSERT_EQ(notices_.size(), 1u);
-    if (c.notice) {
-      EXPECT_EQ(notices_[0], c.notice);
-    }
-    EXPECT_TRUE(notices_[0].starts_with("Couldn't relaunch: ")) << notices_[0];
+    EXPECT_TRUE(testing::refused_with(notices_, "Couldn't relaunch", over));
     EXPECT_TRUE(relaunched_.empty());
     EXPECT_TRUE(profiles().empty());
   }

@@ -7,6 +7,7 @@
 #include "dori/net/party/mod_sync.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "party/fake_lookup.hpp"
+#include "party/notes_over_bounds.hpp"
 #include "social/social_fixture.hpp"
 
 namespace dori_net::party::mod_fix {
@@ -171,27 +172,14 @@ TEST_F(ModFixTest, NotesThatFailOrAreStale) {
 // The game writes the note: one larger than a note can hold, or naming more
 // mods than a list may, is refused before any lookup or relaunch.
 TEST_F(ModFixTest, ANoteIsBoundedBeforeItIsUsed) {
-  auto large = fresh_note();
-  large["pad"] = std::string(kMostNoteBytes, 'x');
-  auto many = fresh_note();
-  many["add"] = Json::array();
-  for (std::size_t i = 0; i <= kMostListedMods; ++i) many["add"].push_back(Json{{"modrinth", "p" + std::to_string(i)}});
-  const struct {
-    const char* name;
-    Json note;
-    const char* notice;
-  } cases[] = {{"too large", large, nullptr},
-               {"too many mods", many, "Couldn't fix the mods: the note names more than 1000 mods"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (const auto& over : testing::notes_over_bounds(fresh_note(), "add", [](std::size_t i) {
+         return Json{{"modrinth", "p" + std::to_string(i)}};
+       })) {
+    SCOPED_TRACE(over.name);
     notices_.clear();
-    run_cycle(c.note);
+    run_cycle(over.note);
     EXPECT_FALSE(fs::exists(note()));
-    ASSERT_EQ(notices_.size(), 1u);
-    if (c.notice) {
-      EXPECT_EQ(notices_[0], c.notice);
-    }
-    EXPECT_TRUE(notices_[0].starts_with("Couldn't fix the mods: ")) << notices_[0];
+    EXPECT_TRUE(testing::refused_with(notices_, "Couldn't fix the mods", over));
     EXPECT_TRUE(relaunched_.empty());
   }
 }
