@@ -181,8 +181,8 @@ TEST_F(HostedWorldTest, NotesThatAskNothingStayStaleOnesGoFailuresAreShown) {
 // The game writes the note: one larger than a note can hold, or naming more
 // mods than a list may, is refused before any lookup, profile or relaunch.
 TEST_F(HostedWorldTest, ANoteIsBoundedBeforeItIsUsed) {
-  for (const auto& over :
-       testing::notes_over_bounds(fresh_note(), "mods", [](std::size_t i) { return Json{{"id", "m" + std::to_string(i)}}; })) {
+  const auto entry = [](std::size_t i) { return Json{{"id", "m" + std::to_string(i)}}; };
+  for (const auto& over : testing::notes_over_bounds(fresh_note(), "mods", entry)) {
     SCOPED_TRACE(over.name);
     notices_.clear();
     write_note(over.note);

@@ -172,9 +172,8 @@ TEST_F(ModFixTest, NotesThatFailOrAreStale) {
 // The game writes the note: one larger than a note can hold, or naming more
 // mods than a list may, is refused before any lookup or relaunch.
 TEST_F(ModFixTest, ANoteIsBoundedBeforeItIsUsed) {
-  for (const auto& over : testing::notes_over_bounds(fresh_note(), "add", [](std::size_t i) {
-         return Json{{"modrinth", "p" + std::to_string(i)}};
-       })) {
+  const auto entry = [](std::size_t i) { return Json{{"modrinth", "p" + std::to_string(i)}}; };
+  for (const auto& over : testing::notes_over_bounds(fresh_note(), "add", entry)) {
     SCOPED_TRACE(over.name);
     notices_.clear();
     run_cycle(over.note);

@@ -29,7 +29,8 @@ inline std::vector<NoteOverBounds> notes_over_bounds(const dori_core::Json& fres
   dori_core::Json many = fresh;
   many[key] = dori_core::Json::array();
   for (std::size_t i = 0; i <= kMostListedMods; ++i) many[key].push_back(entry(i));
-  return {{"too large", std::move(large), ""}, {"too many mods", std::move(many), "the note names more than 1000 mods"}};
+  return {{"too large", std::move(large), ""},
+          {"too many mods", std::move(many), "the note names more than 1000 mods"}};
 }
 
 // Whether the notices are the one a refused note gives under `title`.

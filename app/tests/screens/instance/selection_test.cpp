@@ -96,7 +96,8 @@ class Selection : public ::testing::Test {
 
   // Runs the posted tasks until the switch or delete under way has landed.
   void land() {
-    ASSERT_TRUE(launcher_test::pump_until(ui, [this] { return !state->busy; })) << "the picked files' move never landed";
+    ASSERT_TRUE(launcher_test::pump_until(ui, [this] { return !state->busy; }))
+        << "the picked files' move never landed";
   }
 
   bool checked(int row) const {
@@ -432,7 +433,8 @@ TEST_F(Selection, TheActionsMoveTheFilesWithoutWaitingOnTheUiThread) {
     });
     {
       std::unique_lock wait(m);
-      ASSERT_TRUE(cv.wait_for(wait, std::chrono::seconds(60), [&] { return holding; })) << "the lock holder never started";
+      ASSERT_TRUE(cv.wait_for(wait, std::chrono::seconds(60), [&] { return holding; }))
+          << "the lock holder never started";
     }
     c.act(state, ui);
     EXPECT_TRUE(still_held) << "the action waited for the folder's lock on the UI thread";
