@@ -7,6 +7,7 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/instance/installed_assets.hpp"
+#include "dori/core/log.hpp"
 #include "dori/core/mods/file_switch.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/widgets/alert.hpp"
@@ -125,6 +126,23 @@ std::filesystem::path data_dir_of(const SelectionState& state) {
 bool readable(const std::filesystem::path& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Runs `one` for each key under the folder's lock (every switch of its files
+// waits for the others) and counts those it did; a failure that throws ends
+// the batch with what was done, so its completion still comes.
+template <class F>
+std::size_t count_done(const std::filesystem::path& folder, const std::vector<std::string>& keys, F one) {
+  std::size_t count = 0;
+  try {
+    dori_core::files::PathLock lock(folder);
+    for (const std::string& key : keys) {
+      if (one(key)) ++count;
+    }
+  } catch (const std::exception& e) {
+    dori_core::log_warn(std::string("Couldn't finish with the picked files: ") + e.what());
+  }
+  return count;
 }
 
 std::optional<std::filesystem::path> file_in(const std::filesystem::path& folder, const std::string& key) {
@@ -301,17 +319,13 @@ void set_enabled(const SelectionPtr& state, Ui& ui, bool on) {
   widgets::background(
       ui,
       [folder = state->folder, keys, on] {
-        std::size_t count = 0;
-        // Every switch of this folder's files waits for the others.
-        dori_core::files::PathLock lock(folder);
-        for (const std::string& key : keys) {
+        return count_done(folder, keys, [&](const std::string& key) {
           const auto file = file_in(folder, key);
-          if (!file) continue;
+          if (!file) return false;
           const std::string name = file->filename().native();
-          if (dori_core::mods::switched_name(name, on) == name) continue;
-          if (dori_core::mods::switch_file(folder, name, on)) ++count;
-        }
-        return count;
+          return dori_core::mods::switched_name(name, on) != name &&
+                 static_cast<bool>(dori_core::mods::switch_file(folder, name, on));
+        });
       },
       [weak = std::weak_ptr<SelectionState>(state), keys, on](Ui& u, std::size_t count) {
         const SelectionPtr s = weak.lock();
@@ -354,17 +368,13 @@ void delete_to_backups(const SelectionPtr& state, Ui& ui, const std::vector<std:
       ui,
       [folder = state->folder, data_dir = data_dir_of(*state), profile = state->profile.id.value_or(""),
        kind = state->kind, keys] {
-        std::size_t count = 0;
-        dori_core::files::PathLock lock(folder);
-        for (const std::string& key : keys) {
+        return count_done(folder, keys, [&](const std::string& key) {
           const auto file = file_in(folder, key);
-          if (!file) continue;
           // An older backup of the same name is kept beside it.
-          if (!dori_core::mods::move_to_backups(folder, file->filename().native())) continue;
+          if (!file || !dori_core::mods::move_to_backups(folder, file->filename().native())) return false;
           (void)dori_core::instance::forget_installed_asset(data_dir, profile, kind, key);
-          ++count;
-        }
-        return count;
+          return true;
+        });
       },
       [weak = std::weak_ptr<SelectionState>(state)](Ui& u, std::size_t count) {
         const SelectionPtr s = weak.lock();
