@@ -271,6 +271,22 @@ TEST_F(ProfileSchematics, ADeleteNeverReachesThroughALinkTheGameMade) {
   EXPECT_TRUE(fs::exists(outside / "schematics" / "Cottage.schem"));
 }
 
+// Only a file below the profile is ever removed, whatever path comes.
+TEST_F(ProfileSchematics, ADeleteOfAPathOutsideTheProfileRemovesNothing) {
+  add_files();
+  open();
+  const fs::path outside = w_.world.home.path() / "Cottage.schem";
+  dori::testsupport::write_file(outside, "the player's own");
+  for (const fs::path& path : {outside, profile_dir() / ".." / "Cottage.schem"}) {
+    SCOPED_TRACE(path.string());
+    schematics_tab::delete_confirmed(ui(), path, state(), dori_ui::dialog::DialogButton{"OK", 'O'});
+    settle();
+    EXPECT_TRUE(shown("It isn't in this profile."));
+  }
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_TRUE(fs::exists(worldedit() / "Cottage.schem"));
+}
+
 TEST_F(ProfileSchematics, AFailedImportSaysSoAndTheNextFileStillComes) {
   add_files();
   open();

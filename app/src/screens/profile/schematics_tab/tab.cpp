@@ -212,8 +212,11 @@ void delete_confirmed(Ui& ui, const fs::path& path, const TabPtr& tab, const dor
   widgets::background(
       ui,
       [profile_dir = dori_core::instance::dir(app::data_root(), tab->profile.id.value_or("")), path] {
-        auto folder = dori_core::folder_io::open_folder_beneath(
-            profile_dir, path.parent_path().lexically_relative(profile_dir), false);
+        const fs::path relative = path.parent_path().lexically_relative(profile_dir);
+        if (relative.empty() || *relative.begin() == "..") {
+          return dori::Status(dori::Error("It isn't in this profile."));
+        }
+        auto folder = dori_core::folder_io::open_folder_beneath(profile_dir, relative, false);
         if (!folder) return dori::Status(folder.error());
         return dori_core::folder_io::remove_at(folder->get(), path.filename().string());
       },
