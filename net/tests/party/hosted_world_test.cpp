@@ -182,16 +182,13 @@ TEST_F(HostedWorldTest, NotesThatAskNothingStayStaleOnesGoFailuresAreShown) {
 // mods than a list may, is refused before any lookup, profile or relaunch.
 TEST_F(HostedWorldTest, ANoteIsBoundedBeforeItIsUsed) {
   const auto entry = [](std::size_t i) { return Json{{"id", "m" + std::to_string(i)}}; };
-  for (const auto& over : testing::notes_over_bounds(fresh_note(), "mods", entry)) {
-    SCOPED_TRACE(over.name);
-    notices_.clear();
-    write_note(over.note);
+  testing::expect_each_refused(fresh_note(), "mods", entry, notices_, "Couldn't relaunch", [&](const Json& over) {
+    write_note(over);
     round();
     EXPECT_FALSE(fs::exists(note()));
-    EXPECT_TRUE(testing::refused_with(notices_, "Couldn't relaunch", over));
     EXPECT_TRUE(relaunched_.empty());
     EXPECT_TRUE(profiles().empty());
-  }
+  });
 }
 
 TEST_F(HostedWorldTest, JanitorRemovesOnlyItsOwnProfilesNoGameRunsFrom) {

@@ -173,14 +173,11 @@ TEST_F(ModFixTest, NotesThatFailOrAreStale) {
 // mods than a list may, is refused before any lookup or relaunch.
 TEST_F(ModFixTest, ANoteIsBoundedBeforeItIsUsed) {
   const auto entry = [](std::size_t i) { return Json{{"modrinth", "p" + std::to_string(i)}}; };
-  for (const auto& over : testing::notes_over_bounds(fresh_note(), "add", entry)) {
-    SCOPED_TRACE(over.name);
-    notices_.clear();
-    run_cycle(over.note);
+  testing::expect_each_refused(fresh_note(), "add", entry, notices_, "Couldn't fix the mods", [&](const Json& over) {
+    run_cycle(over);
     EXPECT_FALSE(fs::exists(note()));
-    EXPECT_TRUE(testing::refused_with(notices_, "Couldn't fix the mods", over));
     EXPECT_TRUE(relaunched_.empty());
-  }
+  });
 }
 
 TEST(ModFixNormalizeTest, Textual) {

@@ -33,15 +33,24 @@ inline std::vector<NoteOverBounds> notes_over_bounds(const dori_core::Json& fres
           {"too many mods", std::move(many), "the note names more than 1000 mods"}};
 }
 
-// Whether the notices are the one a refused note gives under `title`.
-inline ::testing::AssertionResult refused_with(const std::vector<std::string>& notices, const std::string& title,
-                                               const NoteOverBounds& over) {
-  if (notices.size() != 1) return ::testing::AssertionFailure() << notices.size() << " notices";
-  const std::string prefix = title + ": ";
-  if (!notices[0].starts_with(prefix) || (!over.notice.empty() && notices[0] != prefix + over.notice)) {
-    return ::testing::AssertionFailure() << notices[0];
+// Leaves each note over the bounds (`notes_over_bounds`) for `round`, which
+// handles it and checks what it left; the notices, cleared before each, must
+// be the one refusal under `title`.
+template <class Round>
+void expect_each_refused(const dori_core::Json& fresh, const std::string& key,
+                         const std::function<dori_core::Json(std::size_t)>& entry, std::vector<std::string>& notices,
+                         const std::string& title, Round round) {
+  for (const NoteOverBounds& over : notes_over_bounds(fresh, key, entry)) {
+    SCOPED_TRACE(over.name);
+    notices.clear();
+    round(over.note);
+    ASSERT_EQ(notices.size(), 1u);
+    const std::string prefix = title + ": ";
+    EXPECT_TRUE(notices[0].starts_with(prefix)) << notices[0];
+    if (!over.notice.empty()) {
+      EXPECT_EQ(notices[0], prefix + over.notice);
+    }
   }
-  return ::testing::AssertionSuccess();
 }
 
 }  // namespace dori_net::party::testing
