@@ -58,6 +58,13 @@ struct PinnedAndBuilds {
   std::optional<std::vector<Build>> builds;
 };
 
+// The Fabric API the mods folder holds, with the versions offered for the
+// game's version.
+struct InstalledAndVersions {
+  std::optional<std::string> installed;
+  std::optional<std::vector<ProjectVersion>> versions;
+};
+
 }  // namespace
 
 std::vector<Build> offered_builds(const std::vector<Build>& builds) {
@@ -131,17 +138,21 @@ void open_loader_popover(const ClickContext& context, Ui& ui) {
   const std::string id = context.profile.id.value_or("");
   const fs::path mods = dori_core::instance::mods_dir(data, id);
   const bool fetch = !owner->scripted();
-  const FabricApiList api_target{apis, mods, installed_fabric_api(mods), mc, popup, context.toast_host};
+  // The mods folder is listed with the versions, on the worker.
+  FabricApiList api_target{apis, mods, std::nullopt, mc, popup, context.toast_host};
   widgets::background(
       ui,
-      [fetch, mc]() -> std::optional<std::vector<ProjectVersion>> {
-        if (!fetch) return std::nullopt;
-        auto versions = dori_core::modrinth::project_versions("fabric-api", mc, "mod", "fabric");
-        if (!versions) return std::nullopt;
-        return std::move(*versions);
+      [fetch, mc, mods] {
+        InstalledAndVersions out{installed_fabric_api(mods), std::nullopt};
+        if (!fetch) return out;
+        if (auto versions = dori_core::modrinth::project_versions("fabric-api", mc, "mod", "fabric")) {
+          out.versions = std::move(*versions);
+        }
+        return out;
       },
-      [api_target](Ui& u, std::optional<std::vector<ProjectVersion>> versions) {
-        show_fabric_api_versions(u, api_target, std::move(versions));
+      [api_target](Ui& u, InstalledAndVersions got) mutable {
+        api_target.installed = std::move(got.installed);
+        show_fabric_api_versions(u, api_target, std::move(got.versions));
       });
   // The profile's pinned build is read with the list, on the worker.
   LoaderList loader_target{loaders, id, "", support.loader_version, popup, context.chip_label, context.toast_host};
