@@ -116,10 +116,7 @@ struct Prepared {
 
 // Steps of the note after the checks of freshness and of the game's process.
 dori::Result<Prepared> prepare(WorldWorker& worker, const Json& note) {
-  if (const auto listed = note.find("mods");
-      listed != note.end() && listed->is_array() && listed->size() > kMostListedMods) {
-    return too_many_mods("the note");
-  }
+  if (auto refused = too_many_mods(note, "mods", "the note")) return *refused;
   auto version = json::get_string(note, "version");
   if (!version) return missing_key("version");
   auto host = json::get_string(note, "hostName");

@@ -145,9 +145,7 @@ dori::Result<std::optional<Handover>> handle(const Context& context, const fs::p
     return std::optional<Handover>();
   }
   if (auto service = dori_system::game::InstantPlay::current()) service->release_for(*profile->id);
-  if (const auto add = note.find("add"); add != note.end() && add->is_array() && add->size() > kMostListedMods) {
-    return too_many_mods("the note");
-  }
+  if (auto refused = too_many_mods(note, "add", "the note")) return *refused;
 
   // The game wrote this profile folder: nothing in it is reached through a link.
   const fs::path mods = normalize(dori_core::instance::mods_dir(data, *profile->id));

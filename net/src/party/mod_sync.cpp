@@ -30,7 +30,9 @@ namespace dori_net::party {
 
 namespace fs = std::filesystem;
 
-dori::Error too_many_mods(const std::string& what) {
+std::optional<dori::Error> too_many_mods(const Json& object, const std::string& key, const std::string& what) {
+  const auto listed = object.is_object() ? object.find(key) : object.end();
+  if (listed == object.end() || !listed->is_array() || listed->size() <= kMostListedMods) return std::nullopt;
   return dori::Error(what + " names more than " + std::to_string(kMostListedMods) + " mods");
 }
 
@@ -311,10 +313,7 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
                                    const std::string& leader, const Progress& progress) {
   std::lock_guard lock(context.lock);
   if (auto valid = require_id(given); !valid) return valid.error();
-  if (const auto mods = list.is_object() ? list.find("mods") : list.end();
-      mods != list.end() && mods->is_array() && mods->size() > kMostListedMods) {
-    return too_many_mods("the shared list");
-  }
+  if (auto refused = too_many_mods(list, "mods", "the shared list")) return *refused;
   const fs::path& data = context.data_dir;
   auto report = [&](const std::string& text) {
     if (progress) progress(text);

@@ -40,8 +40,10 @@ std::string file_name_text(const std::filesystem::path& path);
 inline constexpr std::size_t kMostListedMods = 1000;
 // The most bytes a game's party note (config/pending-*.json) is read to.
 inline constexpr std::size_t kMostNoteBytes = 1 << 20;
-// "{what} names more than 1000 mods".
-dori::Error too_many_mods(const std::string& what);
+// "{what} names more than 1000 mods" when the array `key` of `object` (an
+// object, else nothing is named) holds more than kMostListedMods entries.
+std::optional<dori::Error> too_many_mods(const dori_core::Json& object, const std::string& key,
+                                         const std::string& what);
 
 }  // namespace dori_net::party
 
