@@ -182,7 +182,9 @@ TEST(PurchaseCard, TheWishlistFileFollowsTheBucketsOfItsCapacity) {
   w.open();
   EXPECT_EQ(w.ui().text(w.wishlist_button()), "Wishlist");
   w.ui().fire_action(w.wishlist_button());
-  EXPECT_EQ(w.ui().text(w.wishlist_button()), "On your wishlist");
+  w.ui().fire_action(w.wishlist_button());
+  w.settle();
+  EXPECT_EQ(w.ui().text(w.wishlist_button()), "On your wishlist") << "the second press came while the first was saved";
   EXPECT_TRUE(w.toasted("Added to your wishlist"));
   std::vector<std::string> items;
   {
@@ -200,8 +202,10 @@ TEST(PurchaseCard, TheWishlistFileFollowsTheBucketsOfItsCapacity) {
   EXPECT_EQ(Json::parse(w.posts("/v1/store/wishlist")[0].body), Json::parse(R"({"itemId":"wings_x","on":true})"));
 
   w.ui().fire_action(w.wishlist_button());
+  w.settle();
   EXPECT_EQ(w.ui().text(w.wishlist_button()), "Wishlist");
   EXPECT_TRUE(StartWorld::wait_for([&] { return w.posts("/v1/store/wishlist").size() == 2; }));
+  EXPECT_FALSE(dori_net::social::wishlist::load(w.store())->contains("wings_x"));
 }
 
 TEST(GiftPrompt, OnePromptSendsTheTrimmedNameAndShowsTheNewBalance) {

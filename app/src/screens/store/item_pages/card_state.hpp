@@ -27,6 +27,7 @@ struct CardState {
   bool gift_open = false;  // the gift prompt is in the card
   bool gift_sending = false;  // a gift request is on its way: no other starts
   dori_ui::node::NodeId gift_send;  // the Send button of the prompt opened last
+  bool wishlist_saving = false;  // the list's change is being written: no other starts
 };
 using Card = std::shared_ptr<CardState>;
 

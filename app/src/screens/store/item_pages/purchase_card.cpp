@@ -111,26 +111,36 @@ void show_wishlist_state(Ui& ui, const CardState& card) {
   draw_wishlist(ui, card.wishlist, state && wishlist::load(*state)->contains(card.spec.full_id));
 }
 
-void toggle_wishlist(Ui& ui, const CardState& card) {
+// The list is changed and its file written on a worker; the button, the
+// toast and the service hear of it once the file is written. A press while
+// that is on its way is dropped, so each press changes the list once.
+void toggle_wishlist(Ui& ui, const Card& card) {
   const auto state = view::store_state();
-  if (!state) return;
-  const std::string& id = card.spec.full_id;
-  bool added = false;
-  {
-    auto list = wishlist::load(*state);
-    added = !list->contains(id);
-    if (added) {
-      list->add(id);
-    } else {
-      list->remove(id);
-    }
-    write_wishlist(*state, *list);
-  }
-  const dori::Status started = dori::thread::spawn_detached(
-      "dori-wishlist", [state, id, added] { wishlist::post_change(*state, id, added); });
-  if (!started) log_info("Couldn't send the wishlist change: " + started.error().text());
-  show_wishlist_state(ui, card);
-  if (added) widgets::toast(ui, card.wishlist, "heart", kHeartRed, "Added to your wishlist");
+  if (!state || card->wishlist_saving) return;
+  card->wishlist_saving = true;
+  widgets::background(
+      ui,
+      [state, id = card->spec.full_id] {
+        auto list = wishlist::load(*state);
+        const bool added = !list->contains(id);
+        if (added) {
+          list->add(id);
+        } else {
+          list->remove(id);
+        }
+        write_wishlist(*state, *list);
+        return added;
+      },
+      [state, card](Ui& u, bool added) {
+        card->wishlist_saving = false;
+        const std::string& id = card->spec.full_id;
+        const dori::Status started = dori::thread::spawn_detached(
+            "dori-wishlist", [state, id, added] { wishlist::post_change(*state, id, added); });
+        if (!started) log_info("Couldn't send the wishlist change: " + started.error().text());
+        if (!u.live(card->wishlist)) return;
+        show_wishlist_state(u, *card);
+        if (added) widgets::toast(u, card->wishlist, "heart", kHeartRed, "Added to your wishlist");
+      });
 }
 
 void purchase_done(Ui& ui, const CardState& card, const std::optional<std::string>& failure) {
@@ -237,7 +247,7 @@ NodeId purchase_card(Ui& ui, const PurchaseSpec& spec) {
   purchase_card_actions::refresh(ui, *card);
   widgets::on_action(ui, card->main, [card](Ui& u) { act(u, card); });
   show_wishlist_state(ui, *card);
-  widgets::on_action(ui, card->wishlist, [card](Ui& u) { toggle_wishlist(u, *card); });
+  widgets::on_action(ui, card->wishlist, [card](Ui& u) { toggle_wishlist(u, card); });
   widgets::on_action(ui, card->gift, [card](Ui& u) { gift_prompt::open(u, card); });
   return card->card;
 }
