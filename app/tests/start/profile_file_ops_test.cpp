@@ -76,6 +76,10 @@ TEST(ProfileFileOps, SwitchRenamesToTheCheckBoxStateAndAlwaysRefreshes) {
     const auto box = p.ui().check_box("");
     p.ui().set_selected(box, c.box);
     set_file_enabled(p.ui(), p.profile, mods / c.clicked, box, p.refresh);
+    EXPECT_EQ(*p.refreshes, 0) << "the rename runs on a worker";
+    EXPECT_TRUE(p.ui().node(box)->disabled) << "no second click while it runs";
+    ASSERT_TRUE(p.shell.world.settle());
+    EXPECT_FALSE(p.ui().node(box)->disabled);
     EXPECT_EQ(names_in(mods), c.after);
     EXPECT_EQ(names_in(p.root / "backups/mods"), c.backups);
     EXPECT_EQ(*p.refreshes, 1);
@@ -90,11 +94,13 @@ TEST(ProfileFileOps, GoneCheckBoxReadsAsOffAndAFailedRenameExplainsItself) {
   const auto box = p.ui().check_box("");
   p.ui().destroy(box);
   set_file_enabled(p.ui(), p.profile, mods / "a.jar", box, p.refresh);
+  ASSERT_TRUE(p.shell.world.settle());
   EXPECT_EQ(names_in(mods), (std::set<std::string>{"a.jar.disabled"}));
 
   // The row saw a file that has gone meanwhile.
   ::testing::internal::CaptureStderr();
   set_file_enabled(p.ui(), p.profile, mods / "b.jar", box, p.refresh);
+  ASSERT_TRUE(p.shell.world.settle());
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[WARN] Couldn't turn off " + (mods / "b.jar").string() + ": No such file or directory"),
             std::string::npos)
@@ -130,7 +136,9 @@ TEST(ProfileFileOps, RemoveClearsOnlyTheChoiceThatNamedTheShaderPack) {
     if (c.present) write_file(file, "zip");
     const fs::path choice = p.root / "config/dori-shaderpack.json";
     if (*c.choice) write_file(choice, c.choice);
-    EXPECT_TRUE(remove_file(p.ui(), p.profile, file));
+    remove_file(p.ui(), p.profile, file, p.refresh);
+    ASSERT_TRUE(p.shell.world.settle());
+    EXPECT_EQ(*p.refreshes, 1);
     EXPECT_FALSE(fs::exists(file));
     if (*c.after) {
       EXPECT_EQ(read_file(choice), c.after);
@@ -149,10 +157,13 @@ TEST(ProfileFileOps, RefusedRemoveKeepsFileAndChoiceAndExplains) {
   write_file(p.root / "config/dori-shaderpack.json", R"({"pack":"Pack.zip"})");
   fs::permissions(packs, fs::perms::owner_read | fs::perms::owner_exec);
   ::testing::internal::CaptureStderr();
-  const bool removed = remove_file(p.ui(), p.profile, packs / "Pack.zip");
+  bool after_ran = false;
+  remove_file(p.ui(), p.profile, packs / "Pack.zip", p.refresh, [&after_ran] { after_ran = true; });
+  ASSERT_TRUE(p.shell.world.settle());
   const std::string err = ::testing::internal::GetCapturedStderr();
   fs::permissions(packs, fs::perms::owner_all);
-  EXPECT_FALSE(removed);
+  EXPECT_FALSE(after_ran) << "the record stays with a file that stays";
+  EXPECT_EQ(*p.refreshes, 1);
   EXPECT_TRUE(fs::exists(packs / "Pack.zip"));
   EXPECT_EQ(read_file(p.root / "config/dori-shaderpack.json"), R"({"pack":"Pack.zip"})");
   EXPECT_NE(err.find("[WARN] Couldn't remove " + (packs / "Pack.zip").string() + ": Permission denied"),

@@ -503,12 +503,13 @@ TEST(ProfileInstall, ALinkedContentFolderIsNeverWorkedThrough) {
       } else {
         const auto profile = testing::survival_profile();
         if (a.action == Action::Remove) {
-          EXPECT_FALSE(packs::remove_file(shell.ui(), profile, folder / "old.jar"));
+          packs::remove_file(shell.ui(), profile, folder / "old.jar", nullptr);
         } else {
           const auto box = shell.ui().check_box("");
           shell.ui().set_selected(box, false);
           packs::set_file_enabled(shell.ui(), profile, folder / "old.jar", box, nullptr);
         }
+        ASSERT_TRUE(shell.world.settle());
         shell.world.pulses(2);
         ASSERT_FALSE(shell.ui().popups().empty());
         const auto texts = shell.texts_under(shell.ui().popups().back().content);

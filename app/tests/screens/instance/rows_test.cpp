@@ -606,10 +606,10 @@ TEST_F(Rows, RemovingAnUnrecordedFileRefreshesWhateverHappened) {
   unknown_row(ui, t, place, file, file_facts(file), false, refresh);
   const NodeId remove = ui.lookup_all(ui.children(place.list).at(0), ".row-remove").at(0);
   ui.fire_action(remove);
+  pump_until(ui, [&] { return refreshes == 1; });
   EXPECT_FALSE(fs::exists(file));
-  EXPECT_EQ(refreshes, 1);
   ui.fire_action(remove);  // already gone
-  EXPECT_EQ(refreshes, 2);
+  pump_until(ui, [&] { return refreshes == 2; });
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "dori/launcher/screens/profile/packs/rows.hpp"
 #include "dori/launcher/screens/profile/packs/update_check.hpp"
 #include "dori/launcher/screens/profile/packs/version_menu.hpp"
-#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -70,23 +69,15 @@ std::vector<NodeId> asset_badges(Ui& ui, const InstalledAsset& record, const std
   return badges;
 }
 
-// Deletes the file; once it is gone its record goes too (on a worker: the
+// Deletes the file and, once it is gone, its record (both on a worker: the
 // record file is locked), then the list is rebuilt.
 UiAction asset_remove_action(const PackTabPtr& tab, const fs::path& path, const ListRefresh& refresh) {
   return asset_action([tab, path, refresh](Ui& ui) {
-    const auto rebuild = [refresh](Ui& u) {
-      if (refresh && *refresh) (*refresh)(u);
-    };
-    if (!remove_file(ui, tab->profile, path)) {
-      rebuild(ui);
-      return;
-    }
-    widgets::background(
-        ui,
-        [env = app::app()->env(), id = tab->profile.id.value_or(""), kind = tab->kind, name = selection::key_of(path)] {
-          return static_cast<bool>(dori_core::instance::forget_installed_asset(env, id, kind, name));
-        },
-        [rebuild](Ui& u, bool) { rebuild(u); });
+    remove_file(ui, tab->profile, path, refresh,
+                [env = app::app()->env(), id = tab->profile.id.value_or(""), kind = tab->kind,
+                 name = selection::key_of(path)] {
+                  (void)dori_core::instance::forget_installed_asset(env, id, kind, name);
+                });
   });
 }
 

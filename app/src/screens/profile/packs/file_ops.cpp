@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
 
 #include "dori/core/files/files.hpp"
@@ -12,6 +13,7 @@
 #include "dori/core/mods/file_switch.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/common/log.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -60,24 +62,40 @@ std::string file_error_explanation(bool game_running, const dori::Error& error) 
 void set_file_enabled(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const fs::path& path,
                       dori_ui::node::NodeId check_box, const ListRefresh& refresh) {
   const bool on = widgets::is_selected(ui, check_box);
-  const std::string raw = path.filename().native();
-  if (dori_core::mods::switched_name(raw, on) != raw) {
-    // One switch of a content folder at a time.
-    dori_core::files::PathLock lock(path.parent_path());
-    if (auto switched = dori_core::mods::switch_file(path.parent_path(), raw, on); !switched) {
-      report_file_error(ui, profile, path, on ? "turn on" : "turn off", switched.error());
-    }
-  }
-  if (refresh && *refresh) (*refresh)(ui);
+  // The box waits for the rename: a second click on it cannot start another.
+  if (ui.live(check_box)) ui.set_disable(check_box, true);
+  widgets::background(
+      ui,
+      [path, on]() -> dori::Status {
+        const std::string raw = path.filename().native();
+        if (dori_core::mods::switched_name(raw, on) == raw) return dori::ok();
+        // One switch of a content folder at a time.
+        dori_core::files::PathLock lock(path.parent_path());
+        auto switched = dori_core::mods::switch_file(path.parent_path(), raw, on);
+        if (!switched) return switched.error();
+        return dori::ok();
+      },
+      [profile, path, on, check_box, refresh](dori_ui::ui::Ui& u, const dori::Status& switched) {
+        if (u.live(check_box)) u.set_disable(check_box, false);
+        if (!switched) report_file_error(u, profile, path, on ? "turn on" : "turn off", switched.error());
+        if (refresh && *refresh) (*refresh)(u);
+      });
 }
 
-bool remove_file(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const fs::path& path) {
-  if (auto removed = remove_entry(path); !removed) {
-    report_file_error(ui, profile, path, "remove", removed.error());
-    return false;
-  }
-  forget_shader_choice(path);
-  return true;
+void remove_file(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const fs::path& path,
+                 const ListRefresh& refresh, std::function<void()> after_removed) {
+  widgets::background(
+      ui,
+      [path, after = std::move(after_removed)]() -> dori::Status {
+        if (auto removed = remove_entry(path); !removed) return removed;
+        forget_shader_choice(path);
+        if (after) after();
+        return dori::ok();
+      },
+      [profile, path, refresh](dori_ui::ui::Ui& u, const dori::Status& removed) {
+        if (!removed) report_file_error(u, profile, path, "remove", removed.error());
+        if (refresh && *refresh) (*refresh)(u);
+      });
 }
 
 void report_file_error(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const fs::path& path,

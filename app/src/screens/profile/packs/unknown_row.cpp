@@ -102,8 +102,7 @@ void unknown_row(Ui& ui, const PackTabPtr& tab, const RowPlace& place, const fs:
     badge = unknown_managed_badge(ui);
   } else {
     remove = remove_button(ui, std::make_shared<const std::function<void(Ui&)>>([tab, path, refresh](Ui& u) {
-                             (void)remove_file(u, tab->profile, path);
-                             if (refresh && *refresh) (*refresh)(u);
+                             remove_file(u, tab->profile, path, refresh);
                            }));
     check = enabled_check_box(ui, tab, path, disabled, refresh);
   }

@@ -2,6 +2,7 @@
 // A row's file operations: on/off, remove, and the failure dialog.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,14 +12,17 @@
 
 namespace dori_launcher::screens::instance::packs {
 
-// The on/off check box's click handler: renames the file to the box's state,
-// then refreshes the list whatever happened.
+// The on/off check box's click handler: renames the file to the box's state
+// on a worker, the box disabled meanwhile, then refreshes the list whatever
+// happened.
 void set_file_enabled(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
                       const std::filesystem::path& path, dori_ui::node::NodeId check_box, const ListRefresh& refresh);
 
 // Deletes the file (or link, or empty folder) in its content folder, never
-// through a linked folder; true when it is gone afterwards.
-bool remove_file(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const std::filesystem::path& path);
+// through a linked folder, on a worker; `after_removed` runs there too once
+// it is gone. A failure is explained; the list is refreshed either way.
+void remove_file(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const std::filesystem::path& path,
+                 const ListRefresh& refresh, std::function<void()> after_removed = {});
 
 // Logs the failure and explains it in a warning dialog.
 void report_file_error(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile,
