@@ -49,14 +49,19 @@ dori::Status back_up(const fs::path& profile, const std::string& name, std::size
   return folder_io::write_beneath(profile, name + ".before-import", *bytes);
 }
 
+// The profile's own options.txt is read once, kept as the backup and merged
+// under the source's; a link there is refused, not followed.
 dori::Status import_settings(const fs::path& profile, const fs::path& source_file) {
   ci::SettingsMap map;
-  if (folder_io::stat_at(AT_FDCWD, (profile / "options.txt").string(), false)) {
-    if (auto read = ci::read_options_into(profile / "options.txt", map); !read) return read;
-    if (auto saved = back_up(profile, "options.txt", ci::kMaxOptionsBytes); !saved) return saved;
+  auto own = folder_io::read_beneath(profile, "options.txt", ci::kMaxOptionsBytes);
+  if (own) {
+    if (auto read = ci::options_into(*own, (profile / "options.txt").string(), map); !read) return read;
+    if (auto saved = folder_io::write_beneath(profile, "options.txt.before-import", *own); !saved) return saved;
+  } else if (own.error().code != std::errc::no_such_file_or_directory) {
+    return own.error();
   }
   if (auto read = ci::read_options_into(source_file, map); !read) return read;
-  return files::write_atomic(profile / "options.txt", map.text());
+  return folder_io::write_beneath(profile, "options.txt", map.text());
 }
 
 dori::Status import_servers(const fs::path& profile, const fs::path& source_file) {

@@ -91,6 +91,38 @@ TEST_F(ImportSource, SettingsMergeOverTheProfilesWithABackup) {
   EXPECT_FALSE(fs::exists(profile() / "options.txt.before-import"));
 }
 
+// The profile folder belongs to the game: a link it left there is neither
+// read nor written through.
+TEST_F(ImportSource, ALinkInTheProfileIsNotFollowed) {
+  const struct {
+    const char* what;
+    const char* linked;  // the profile's file that is a link to "elsewhere.txt"
+    bool stops;
+  } cases[] = {
+      {"options.txt", "options.txt", true},
+      {"the backup's name", "options.txt.before-import", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(profile());
+    write_file(game() / "options.txt", "fov:0.8\n");
+    write_file(home_.path() / "elsewhere.txt", "secret:1\n");
+    if (std::string_view(c.linked) != "options.txt") write_file(profile() / "options.txt", "fov:0.5\n");
+    fs::create_directories(profile());
+    fs::create_symlink(home_.path() / "elsewhere.txt", profile() / c.linked);
+    const std::string summary = run({.settings = true});
+    EXPECT_EQ(read_file(home_.path() / "elsewhere.txt"), "secret:1\n") << "the link's target unchanged";
+    if (c.stops) {
+      EXPECT_TRUE(summary.starts_with("Imported stopped: ")) << summary;
+      EXPECT_TRUE(fs::is_symlink(profile() / c.linked));
+    } else {
+      EXPECT_EQ(summary, "Imported keybinds & settings.");
+      EXPECT_EQ(read_file(profile() / "options.txt"), "fov:0.8\n");
+      EXPECT_EQ(read_file(profile() / "options.txt.before-import"), "fov:0.5\n");
+    }
+  }
+}
+
 TEST_F(ImportSource, SummariesAndStops) {
   struct Case {
     const char* what;

@@ -26,8 +26,12 @@ std::string SettingsMap::text() const {
 dori::Status read_options_into(const std::filesystem::path& path, SettingsMap& map) {
   auto bytes = folder_io::read_regular(AT_FDCWD, path, kMaxOptionsBytes);
   if (!bytes) return bytes.error();
-  if (!dori::utf8::valid(*bytes)) return dori::Error(path.string() + " is not UTF-8 text");
-  for (const std::string& line : text_lines(*bytes)) {
+  return options_into(*bytes, path.string(), map);
+}
+
+dori::Status options_into(std::string_view bytes, const std::string& label, SettingsMap& map) {
+  if (!dori::utf8::valid(bytes)) return dori::Error(label + " is not UTF-8 text");
+  for (const std::string& line : text_lines(bytes)) {
     const std::size_t colon = line.find(':');
     if (colon == std::string::npos || colon == 0) continue;
     map.set(line.substr(0, colon), line.substr(colon + 1));

@@ -35,5 +35,7 @@ class SettingsMap {
 // passed over). A link, a file over kMaxOptionsBytes, an unreadable file or
 // invalid UTF-8 is the error.
 dori::Status read_options_into(const std::filesystem::path& path, SettingsMap& map);
+// The same for bytes already read; `label` names them in the error.
+dori::Status options_into(std::string_view bytes, const std::string& label, SettingsMap& map);
 
 }  // namespace dori_core::data::client_import
