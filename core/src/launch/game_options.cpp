@@ -117,8 +117,9 @@ void apply_pending_graphics_api(const fs::path& data_dir, const std::string& pro
   auto text = folder_io::read_beneath(pending.parent_path(), pending.filename(), kMaxOptionsBytes);
   if (!text || !dori::utf8::valid(*text)) return;
   if (!set_options_backend(data_dir, profile_id, files::trim_java(*text))) return;
-  std::error_code ec;
-  fs::remove(pending, ec);
+  if (auto folder = folder_io::open_last_step(pending.parent_path(), false)) {
+    (void)folder_io::remove_at(folder->get(), pending.filename().native());
+  }
 }
 
 void apply_java_network_transport(const fs::path& profile_dir, bool legacy, std::string_view mc_version) {

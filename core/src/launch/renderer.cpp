@@ -5,7 +5,6 @@
 
 #include "dori/ascii.hpp"
 #include "dori/core/env.hpp"
-#include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/core/launch/game_options.hpp"
@@ -105,7 +104,9 @@ dori::Status set_renderer(const fs::path& data_dir, const std::string& profile_i
   for (const char* name : {"graphics-api-pending.txt", "graphics-api.txt", "dori-renderer.txt"}) {
     if (auto st = folder_io::write_beneath(profile_dir, name, text); !st) return st;
   }
-  (void)files::remove_any(profile_dir / "dori-renderer-status.txt");
+  if (auto folder = folder_io::open_last_step(profile_dir, false)) {
+    (void)folder_io::remove_at(folder->get(), "dori-renderer-status.txt");
+  }
   if (value == "vulkan") {
     if (auto config = folder_io::open_folder_beneath(profile_dir, "config", false)) {
       (void)folder_io::remove_at(config->get(), "dori-vulkan-state.properties");
