@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "dori/utf8.hpp"
+
 namespace dori::regex {
 
 struct Pattern::Code {
@@ -90,8 +92,7 @@ std::string Pattern::replace_all(std::string_view subject, std::optional<std::si
     if (match->end() == match->begin()) {
       if (at == subject.size()) break;
       // Past one whole UTF-8 character, copied as it is.
-      std::size_t next = at + 1;
-      while (next < subject.size() && (static_cast<unsigned char>(subject[next]) & 0xC0) == 0x80) ++next;
+      const std::size_t next = dori::utf8::char_end(subject, at + 1);
       out.append(subject.substr(at, next - at));
       at = search = next;
     }

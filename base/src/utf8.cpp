@@ -121,10 +121,26 @@ std::string from_utf16(std::u16string_view units) {
   return out;
 }
 
+std::size_t code_points(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text) n += !continues(c);
+  return n;
+}
+
+std::size_t char_end(std::string_view text, std::size_t at) {
+  while (at < text.size() && continues(text[at])) ++at;
+  return at;
+}
+
+std::size_t char_start(std::string_view text, std::size_t at) {
+  while (at > 0 && continues(text[at])) --at;
+  return at;
+}
+
 std::optional<std::size_t> code_point_cut(std::string_view text, std::size_t count) {
   std::size_t seen = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
-    if ((static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) continue;
+    if (continues(text[at])) continue;
     if (seen == count) return at;
     ++seen;
   }

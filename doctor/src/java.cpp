@@ -49,7 +49,7 @@ Decoded decode_at(std::string_view s, std::size_t i) {
 // The start of the code point that ends at `end`.
 std::size_t previous_start(std::string_view s, std::size_t end) {
   std::size_t start = end - 1;
-  while (start > 0 && end - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+  while (start > 0 && end - start < 4 && dori::utf8::continues(s[start])) --start;
   return decode_at(s, start).size == end - start ? start : end - 1;
 }
 

@@ -23,6 +23,7 @@
 #include "dori/net/voice/connection.hpp"
 #include "dori/net/voice/crypto.hpp"
 #include "dori/testsupport/voice_wire.hpp"
+#include "dori/utf8.hpp"
 #include "fuzz_support.hpp"
 
 namespace {
@@ -100,12 +101,6 @@ void send_all(int fd, const std::vector<Datagram>& datagrams, const std::atomic<
   }
 }
 
-std::size_t characters(const std::string& utf8) {
-  std::size_t n = 0;
-  for (const char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 // The datagrams through the receive thread of a session, as the relay
 // would send them, until all are taken or the session ends.
 void receive(const std::vector<Datagram>& datagrams) {
@@ -137,7 +132,7 @@ void receive(const std::vector<Datagram>& datagrams) {
   thread->wait();
 
   dori_fuzz::require(hooks.members->members.size() <= connection::kMaxMembers, "more members than the table keeps");
-  dori_fuzz::require(characters(*status) <= connection::kMaxReasonCharacters, "an end reason over its length");
+  dori_fuzz::require(dori::utf8::code_points(*status) <= connection::kMaxReasonCharacters, "an end reason over its length");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_launcher::app {
 namespace {
@@ -61,8 +62,7 @@ std::string shortened(std::string_view text) {
   std::string out;
   std::size_t characters = 0;
   for (const char c : text) {
-    const bool starts_character = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (starts_character && characters++ == kTextLimit) {
+    if (!dori::utf8::continues(c) && characters++ == kTextLimit) {
       out += "...";
       break;
     }

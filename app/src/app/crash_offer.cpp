@@ -19,12 +19,7 @@ namespace fs = std::filesystem;
 }  // namespace
 
 std::string_view first_chars(std::string_view text, std::size_t chars) {
-  std::size_t seen = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    // A character starts at every byte that is not a continuation byte.
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == chars) return text.substr(0, i);
-  }
-  return text;
+  return text.substr(0, dori::utf8::code_point_cut(text, chars).value_or(text.size()));
 }
 
 std::string last_lines(std::string_view text, std::size_t lines) {

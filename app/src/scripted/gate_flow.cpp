@@ -29,6 +29,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_launcher::gate_flow {
 namespace {
@@ -89,10 +90,9 @@ std::string fixed(double value, int decimals) {
 std::vector<std::string_view> characters(std::string_view text) {
   std::vector<std::string_view> out;
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = 1;
-    while (i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
-    out.push_back(text.substr(i, n));
-    i += n;
+    const std::size_t end = dori::utf8::char_end(text, i + 1);
+    out.push_back(text.substr(i, end - i));
+    i = end;
   }
   return out;
 }

@@ -20,6 +20,18 @@ void append_utf16(std::u16string& out, char32_t code_point);
 // UTF-16 code units as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string from_utf16(std::u16string_view units);
 
+// True for a byte that continues a character (10xxxxxx), not one that
+// starts it.
+constexpr bool continues(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+// The number of code points: the bytes that start one.
+std::size_t code_points(std::string_view text);
+// `at` moved on past the continuation bytes there: the next character's
+// start, or the text's end.
+std::size_t char_end(std::string_view text, std::size_t at);
+// `at` (below the text's size) moved back to the start of the character it
+// is inside.
+std::size_t char_start(std::string_view text, std::size_t at);
+
 // The byte length of the first `count` code points; none when the text has
 // no more than that.
 std::optional<std::size_t> code_point_cut(std::string_view text, std::size_t count);

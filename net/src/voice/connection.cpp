@@ -73,8 +73,7 @@ std::string shown_reason(std::string_view utf8) {
   std::size_t characters = 0;
   std::size_t i = 0;
   while (i < utf8.size() && characters < kMaxReasonCharacters) {
-    std::size_t end = i + 1;
-    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+    const std::size_t end = dori::utf8::char_end(utf8, i + 1);
     const std::string_view character = utf8.substr(i, end - i);
     const auto first = static_cast<unsigned char>(character[0]);
     const bool c0 = first < 0x20 || first == 0x7F;

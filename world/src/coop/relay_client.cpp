@@ -39,12 +39,6 @@ std::string latin1_trimmed(std::string_view bytes) {
   return out;
 }
 
-std::size_t leads_in(std::string_view bytes) {
-  std::size_t n = 0;
-  for (const char c : bytes) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 Outcome<void> connect_within(int fd, const addrinfo& to, std::chrono::milliseconds timeout) {
   const int flags = ::fcntl(fd, F_GETFL, 0);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return relay_failure(socket_error_text(errno));
@@ -91,7 +85,7 @@ Outcome<void> start_thread(std::string name, std::function<void()> work) {
 }  // namespace
 
 bool LineAssembler::keep(std::string_view part) {
-  leads_ += leads_in(part);
+  leads_ += dori::utf8::code_points(part);
   if (leads_ > kDataLineLimit + kTrailingReturnSlack || kept_.size() + part.size() > 4 * kDataLineLimit + kTrailingReturnSlack) return false;
   kept_.append(part);
   return true;
@@ -149,7 +143,7 @@ ControlLine read_control_line(int fd) {
 
 std::optional<gson::JsonObject> read_data_line(std::string_view line, std::string_view from) {
   const std::string text = dori::utf8::lossy(line);
-  if (leads_in(text) > kDataLineLimit) return std::nullopt;
+  if (dori::utf8::code_points(text) > kDataLineLimit) return std::nullopt;
   Outcome<gson::JsonObject> message = gson::parse_object(text);
   if (!message) return std::nullopt;
   if (const auto kind = message->get_str("t"); kind && kind->starts_with('_')) return std::nullopt;

@@ -19,6 +19,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
+#include "dori/utf8.hpp"
 #include "motion.hpp"
 
 namespace dori_launcher::screens::client_import {
@@ -209,9 +210,7 @@ NodeId source_icon(Ui& ui, std::string_view name, double size) {
     colour = launcher->colour;
   } else if (!name.empty()) {
     // The first character, a whole UTF-8 sequence.
-    std::size_t length = 1;
-    while (length < name.size() && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) ++length;
-    letter = name.substr(0, length);
+    letter = name.substr(0, dori::utf8::char_end(name, 1));
   }
   const NodeId circle = ui.circle(size * 0.5);
   ui.set_fill(circle, dori_ui::css::Paint{dori_ui::color::Color::parse(colour)});

@@ -22,6 +22,7 @@
 #include "dori/ui/pickers/date_picker.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::owner::view {
 namespace {
@@ -40,8 +41,7 @@ constexpr double kRowHeight = 96;
 // The first character upper-cased, the rest as it is.
 std::string capitalised(std::string_view text) {
   if (text.empty()) return "";
-  std::size_t first = 1;
-  while (first < text.size() && (static_cast<unsigned char>(text[first]) & 0xC0) == 0x80) ++first;
+  const std::size_t first = dori::utf8::char_end(text, 1);
   return dori_core::unicode_case::upper(text.substr(0, first)) + std::string(text.substr(first));
 }
 

@@ -97,9 +97,7 @@ TailRead Tail::read(const std::optional<std::filesystem::path>& current) const {
     // A line that never ends (a mod writing without line breaks) is kept to
     // its last kMostPerRead bytes, cut where a character starts.
     if (text.size() > kMostPerRead) {
-      std::size_t cut = text.size() - kMostPerRead;
-      while (cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) ++cut;
-      text.erase(0, cut);
+      text.erase(0, dori::utf8::char_end(text, text.size() - kMostPerRead));
     }
     t.pending = std::move(text);
     return out;

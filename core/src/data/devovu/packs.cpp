@@ -9,6 +9,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_core::data::devovu {
 
@@ -26,12 +27,6 @@ std::optional<std::string> string_member(const Json& object, std::string_view ke
 const Json* object_member(const Json& object, std::string_view key) {
   const auto it = object.find(std::string(key));
   return it != object.end() && it->is_object() ? &*it : nullptr;
-}
-
-std::size_t characters(std::string_view text) {
-  std::size_t n = 0;
-  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
 }
 
 // The mods of a pack and the packs it builds on, the first definition of an
@@ -139,7 +134,7 @@ std::vector<fs::path> pack_mods(const fs::path& data_dir, const fs::path& root, 
       // Names from the pack file name files in the cache, nothing else.
       if (!files::is_plain_name(*name)) continue;
       if ((found = cache.named(*name))) break;
-      if (identifier && characters(*identifier) > 5 && files::is_plain_name(*identifier) &&
+      if (identifier && dori::utf8::code_points(*identifier) > 5 && files::is_plain_name(*identifier) &&
           (found = cache.ending_with("-" + *identifier + ".jar"))) {
         break;
       }

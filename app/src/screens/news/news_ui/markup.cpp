@@ -7,6 +7,7 @@
 
 #include "dori/launcher/screens/news/news_ui/rich_text.hpp"
 #include "dori/unicode_space.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::news::news_ui {
 
@@ -21,7 +22,7 @@ std::size_t char_length(std::string_view text, std::size_t i) {
   const auto lead = static_cast<unsigned char>(text[i]);
   const std::size_t wanted = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
   std::size_t n = 1;
-  while (n < wanted && i + n < text.size() && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80) ++n;
+  while (n < wanted && i + n < text.size() && dori::utf8::continues(text[i + n])) ++n;
   return n;
 }
 

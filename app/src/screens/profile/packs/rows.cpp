@@ -9,6 +9,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/utf8.hpp"
 
 namespace dori_launcher::screens::instance::packs {
 
@@ -20,12 +21,7 @@ constexpr std::size_t kChipChars = 14;
 
 // The first `count` characters of UTF-8 text.
 std::string rows_first_chars(std::string_view text, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t seen = 0; end < text.size(); ++end) {
-    const bool starts_char = (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
-    if (starts_char && seen++ == count) break;
-  }
-  return std::string(text.substr(0, end));
+  return std::string(text.substr(0, dori::utf8::code_point_cut(text, count).value_or(text.size())));
 }
 
 }  // namespace

@@ -46,17 +46,10 @@ void replace_every(std::string& text, std::string_view what, std::string_view wi
 
 constexpr std::string_view kEllipsis = "\u2026";
 
-std::size_t character_count(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // The first `limit` bytes or fewer, ending between two characters.
 std::string_view whole_prefix(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return text;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
+  return text.substr(0, dori::utf8::char_start(text, limit));
 }
 
 bool has(std::string_view text, char c) { return text.find(c) != std::string_view::npos; }
@@ -167,7 +160,7 @@ class Parser {
     }
     paragraph_.append(line);
     paragraph_.push_back(' ');
-    paragraph_characters_ += character_count(line) + 1;
+    paragraph_characters_ += dori::utf8::code_points(line) + 1;
   }
 
   std::vector<BodyBlock> blocks_;

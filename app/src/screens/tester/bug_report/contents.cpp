@@ -122,14 +122,9 @@ std::string joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-std::size_t code_points(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 // The text's last `chars` characters.
 std::string last_chars(std::string text, std::size_t chars) {
-  const std::size_t total = code_points(text);
+  const std::size_t total = dori::utf8::code_points(text);
   if (total <= chars) return text;
   const std::optional<std::size_t> cut = dori::utf8::code_point_cut(text, total - chars);
   text.erase(0, cut.value_or(0));
