@@ -160,7 +160,9 @@ TEST(EnabledCheckBox, StateTooltipAndClickRefreshes) {
     // As a click does: the box flips, then its action runs.
     ui.set_selected(box, c.disabled);
     ui.fire_action(box);
-    EXPECT_EQ(refreshed, before + 1) << c.tip;
+    EXPECT_TRUE(ui.node(box)->disabled) << "the rename runs on a worker, the box waiting for it";
+    EXPECT_TRUE(settle(ui, [&] { return refreshed == before + 1; })) << c.tip;
+    EXPECT_FALSE(ui.node(box)->disabled);
     EXPECT_TRUE(fs::exists(folder / c.switched)) << c.tip;
   }
 }
