@@ -186,9 +186,17 @@ void PerformanceMods::save(const fs::path& data_dir, const std::string& profile_
   }
   const fs::path file = path(data_dir, profile_id);
   files::PathLock lock(file);
-  if (auto st = folder_io::write_beneath(instance::dir(data_dir, profile_id), kFileName, state_text(state)); !st) {
-    log_warn(std::string("Couldn't save ") + kFileName + ": " + st.error().full());
-  }
+  dori::Status written = [&]() -> dori::Status {
+    auto folder = folder_io::open_last_step(file.parent_path(), true);
+    if (!folder) return folder.error();
+    // A file no reader could use is kept aside, not replaced by this one.
+    folder_io::set_aside_if_unusable(
+        folder->get(), kFileName, file.string(),
+        [](const std::string& bytes) { return dori::utf8::valid(bytes) && static_cast<bool>(parse_state(bytes)); },
+        kMaxStateBytes);
+    return folder_io::write_at(folder->get(), kFileName, state_text(state));
+  }();
+  if (!written) log_warn(std::string("Couldn't save ") + kFileName + ": " + written.error().full());
 }
 
 void PerformanceMods::update(const fs::path& data_dir, const std::string& profile_id,

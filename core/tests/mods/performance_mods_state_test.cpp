@@ -64,6 +64,37 @@ TEST(PerformanceModsState, DamagedFilesWarnAndGiveTheDefault) {
   }
 }
 
+// A start saves the state: a file it could not read is kept aside first.
+TEST(PerformanceModsState, ASaveKeepsAnUnreadableFileAside) {
+  const struct {
+    const char* what;
+    std::string text;
+    bool kept;
+  } cases[] = {
+      {"damaged", R"({"enabled": "false"})", true},
+      {"not UTF-8", "{\"enabled\": false, \"gameVersion\": \"\xff\"}", true},
+      {"too large", R"({"enabled": false})" + std::string(4 << 20, ' '), true},
+      {"readable", R"({"enabled": false})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir data;
+    LogCapture log;
+    write_file(state_file(data), c.text);
+    PerformanceMods::update(data.path(), "p1", [](State& s) { s.seen.insert("sodium"); });
+    const auto aside = record_test::set_aside_copies(state_file(data));
+    ASSERT_EQ(aside.size(), c.kept ? 1u : 0u);
+    if (c.kept) EXPECT_EQ(read_file(aside[0]), c.text);
+    const State now = PerformanceMods::load(data.path(), "p1");
+    EXPECT_TRUE(now.seen.contains("sodium")) << "the new file holds the change";
+    EXPECT_EQ(now.enabled, c.kept) << "over the default, or over what was read";
+  }
+  TempDir none;
+  PerformanceMods::update(none.path(), "p1", [](State& s) { s.seen.insert("sodium"); });
+  EXPECT_TRUE(record_test::set_aside_copies(state_file(none)).empty()) << "a missing file gets its default";
+  EXPECT_TRUE(PerformanceMods::load(none.path(), "p1").seen.contains("sodium"));
+}
+
 TEST(PerformanceModsState, DeeplyNestedFileWarnsAndGivesTheDefault) {
   TempDir data;
   LogCapture log;
