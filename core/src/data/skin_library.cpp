@@ -137,20 +137,32 @@ bool has_file(const fs::path& data_dir, const Skin& skin) {
   return ::stat(skin_file(data_dir, skin).c_str(), &st) == 0;
 }
 
-Library load(const fs::path& data_dir) {
-  auto bytes = folder_io::read_regular(AT_FDCWD, index_path(data_dir), kIndexLimit);
-  if (!bytes) return {};
+// The index the bytes hold, skins whose picture is gone too; none when they
+// hold no index.
+std::optional<Library> parse_index(const std::string& bytes) {
   Json value;
-  if (!gson::parse_strict(*bytes, value)) return {};
+  if (!gson::parse_strict(bytes, value)) return std::nullopt;
   record_io::drop_null_members(value);
   Library library;
-  if (!record_io::read_object(value, library, kLibraryFields)) return {};
-  std::erase_if(library.skins, [&](const Skin& skin) { return !has_file(data_dir, skin); });
+  if (!record_io::read_object(value, library, kLibraryFields)) return std::nullopt;
   return library;
 }
 
+Library load(const fs::path& data_dir) {
+  auto bytes = folder_io::read_regular(AT_FDCWD, index_path(data_dir), kIndexLimit);
+  if (!bytes) return {};
+  std::optional<Library> library = parse_index(*bytes);
+  if (!library) return {};
+  std::erase_if(library->skins, [&](const Skin& skin) { return !has_file(data_dir, skin); });
+  return std::move(*library);
+}
+
+// An index no load could read is kept aside, not replaced by this one.
 dori::Status save(const fs::path& data_dir, const Library& library) {
-  return files::write_atomic(index_path(data_dir), gson::to_file_text(record_io::write_object(library, kLibraryFields)));
+  const fs::path index = index_path(data_dir);
+  files::set_aside_if_unusable(
+      index, [](const std::string& bytes) { return parse_index(bytes).has_value(); }, kIndexLimit);
+  return files::write_atomic(index, gson::to_file_text(record_io::write_object(library, kLibraryFields)));
 }
 
 std::vector<Skin> skins(const fs::path& data_dir) {

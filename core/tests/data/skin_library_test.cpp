@@ -15,6 +15,7 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "dori/unique_fd.hpp"
+#include "record_test_support.hpp"
 
 namespace {
 
@@ -139,6 +140,32 @@ TEST_F(SkinFolder, OnlyARegularIndexWithinItsLimitReads) {
     fs::remove(index());
     c.plant();
     EXPECT_EQ(without_waiting_on(index(), [&] { return skin_library::load(data_); }).skins.size(), c.skins);
+  }
+}
+
+// An index no load could read is kept aside before a change writes a new one.
+TEST_F(SkinFolder, AnUnreadableIndexIsKeptAsideBeforeASave) {
+  saved("a1", "A");
+  const std::string one = R"({"skins": [{"id": "a1", "added": 1}]})";
+  const struct {
+    const char* what;
+    std::string text;
+    bool kept;
+  } cases[] = {
+      {"not JSON", "not json", true},
+      {"the wrong form", R"({"skins": [{"id": 7}]})", true},
+      {"over 1 MiB", one + std::string(1u << 20, ' '), true},
+      {"readable", one, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::path& old : record_test::set_aside_copies(index())) fs::remove(old);
+    write_file(index(), c.text);
+    ASSERT_TRUE(skin_library::add(data_, "New", png(64, 64), false));
+    const auto aside = record_test::set_aside_copies(index());
+    ASSERT_EQ(aside.size(), c.kept ? 1u : 0u);
+    if (c.kept) EXPECT_EQ(read_file(aside[0]), c.text);
+    EXPECT_EQ(skin_library::load(data_).skins.size(), c.kept ? 1u : 2u);
   }
 }
 
