@@ -41,7 +41,7 @@ dori::Status save_og(const fs::path& data_dir, const std::string& key, bool valu
   Json og = Json::object();
   for (const char* k : kKeys) og[k] = flag(old, k);
   og[key] = value;
-  return files::write_atomic(path, gson::to_json_string(og));
+  return settings::write_json_file(path, gson::to_json_string(og));
 }
 
 }  // namespace dori_core::data::badges

@@ -18,7 +18,7 @@ Json read(const fs::path& data_dir, std::string_view name) { return settings::re
 dori::Status save(const Env& env, std::string_view name, const Json& document, std::string_view failure) {
   const auto failed = [&](const dori::Error& e) { return dori::Status(e.wrap(std::string(failure))); };
   if (auto made = files::ensure_data_dirs(env); !made) return failed(made.error());
-  if (auto written = files::write_atomic(path(env.data_dir, name), json::pretty_text(document)); !written) {
+  if (auto written = settings::write_json_file(path(env.data_dir, name), json::pretty_text(document)); !written) {
     return failed(written.error());
   }
   return dori::ok();

@@ -228,7 +228,7 @@ std::string settings_text(const WearSettings& settings) {
 dori::Status save_settings(const fs::path& data_dir, const WearSettings& settings) {
   const fs::path path = equip_file::path(data_dir, kFileName);
   files::PathLock lock(path);
-  if (auto written = files::write_atomic(path, settings_text(settings)); !written) {
+  if (auto written = settings::write_json_file(path, settings_text(settings)); !written) {
     return written.error().wrap("Couldn't save your bodywear");
   }
   changed().notify();

@@ -71,6 +71,14 @@ Json read_json_file(const std::filesystem::path& path) {
   return Json::object();
 }
 
+dori::Status write_json_file(const std::filesystem::path& path, std::string_view text) {
+  files::set_aside_if_unusable(path, [](const std::string& bytes) {
+    Json value;
+    return gson::parse_strict(bytes, value) && value.is_object();
+  });
+  return files::write_atomic(path, std::string(text));
+}
+
 std::optional<std::string> active_account() {
   std::shared_lock lock(g_account_mutex);
   return *g_account;
@@ -103,7 +111,7 @@ void mark_locker_show(const std::filesystem::path& data_dir, const std::optional
   auto path = account_config_path(data_dir, "locker-show.json");
   Json obj = read_json_file(path);
   obj[*kind] = dori::clock::now_millis();
-  (void)files::write_atomic(path, gson::to_json_string(obj));
+  (void)write_json_file(path, gson::to_json_string(obj));
 }
 
 }  // namespace dori_core::settings

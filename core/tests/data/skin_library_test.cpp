@@ -164,7 +164,9 @@ TEST_F(SkinFolder, AnUnreadableIndexIsKeptAsideBeforeASave) {
     ASSERT_TRUE(skin_library::add(data_, "New", png(64, 64), false));
     const auto aside = record_test::set_aside_copies(index());
     ASSERT_EQ(aside.size(), c.kept ? 1u : 0u);
-    if (c.kept) EXPECT_EQ(read_file(aside[0]), c.text);
+    if (c.kept) {
+      EXPECT_EQ(read_file(aside[0]), c.text);
+    }
     EXPECT_EQ(skin_library::load(data_).skins.size(), c.kept ? 1u : 2u);
   }
 }

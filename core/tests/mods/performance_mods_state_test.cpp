@@ -84,7 +84,9 @@ TEST(PerformanceModsState, ASaveKeepsAnUnreadableFileAside) {
     PerformanceMods::update(data.path(), "p1", [](State& s) { s.seen.insert("sodium"); });
     const auto aside = record_test::set_aside_copies(state_file(data));
     ASSERT_EQ(aside.size(), c.kept ? 1u : 0u);
-    if (c.kept) EXPECT_EQ(read_file(aside[0]), c.text);
+    if (c.kept) {
+      EXPECT_EQ(read_file(aside[0]), c.text);
+    }
     const State now = PerformanceMods::load(data.path(), "p1");
     EXPECT_TRUE(now.seen.contains("sodium")) << "the new file holds the change";
     EXPECT_EQ(now.enabled, c.kept) << "over the default, or over what was read";

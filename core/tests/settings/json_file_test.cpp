@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "dori/clock.hpp"
+#include "dori/core/data/badges.hpp"
+#include "dori/core/data/equip_file.hpp"
+#include "dori/core/env.hpp"
 #include "dori/core/settings/file_state.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "record_test_support.hpp"
 
 namespace {
 
@@ -166,6 +172,48 @@ TEST_F(AccountFiles, IdThatIsNotAFolderNameUsesTheSharedPath) {
   set_player("../../escape");
   EXPECT_EQ(account_config_path(data(), "cosmetics-aura.json"), config("cosmetics-aura.json"));
   EXPECT_FALSE(fs::exists(tmp_ / "escape"));
+}
+
+// Each writer of these files keeps one the reader could not read aside
+// before it writes its own; a readable one or none is simply replaced.
+TEST_F(AccountFiles, AnUnreadableFileIsKeptAsideBeforeASave) {
+  const FakeClock clock;  // the reader's retries sleep on it
+  dori_core::Env env;
+  env.data_dir = data();
+  const struct {
+    const char* file;
+    std::function<dori::Status()> save;
+  } writers[] = {
+      {"cosmetics-aura.json",
+       [&] { return dori_core::data::equip_file::update(env, "cosmetics-aura.json", [](Json& d) { d["aura"] = "x"; }, "no"); }},
+      {"og-badge.json", [&] { return dori_core::data::badges::save_og(data(), "use", true); }},
+      {"locker-show.json", [&] { mark_locker_show(data(), "cape"); return dori::ok(); }},
+  };
+  const struct {
+    const char* what;
+    std::optional<std::string> before;  // none: no file
+    bool kept;
+  } states[] = {
+      {"not JSON", "{\"aura\": ", true},
+      {"not an object", "[1, 2]", true},
+      {"readable", R"({"kept": 1})", false},
+      {"missing", std::nullopt, false},
+  };
+  for (const auto& w : writers) {
+    for (const auto& c : states) {
+      SCOPED_TRACE(std::string(w.file) + ", " + c.what);
+      const fs::path file = config(w.file);
+      fs::remove_all(config(""));
+      if (c.before) write_file(file, *c.before);
+      ASSERT_TRUE(w.save());
+      const auto aside = record_test::set_aside_copies(file);
+      ASSERT_EQ(aside.size(), c.kept ? 1u : 0u);
+      if (c.kept) {
+        EXPECT_EQ(read_file(aside[0]), *c.before);
+      }
+      EXPECT_TRUE(Json::parse(read_file(file)).is_object());
+    }
+  }
 }
 
 TEST_F(AccountFiles, LockerShowStampsTheKindAndKeepsOtherKeys) {

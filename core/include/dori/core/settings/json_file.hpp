@@ -5,14 +5,19 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "dori/core/json.hpp"
+#include "dori/result.hpp"
 
 namespace dori_core::settings {
 
 // The file's top-level object; an empty object on any failure. A damaged file
 // is retried six times (10..60 ms apart) once per change of its stamp.
 Json read_json_file(const std::filesystem::path& path);
+// Replaces the file with `text` as a whole; a file read_json_file could not
+// read is kept aside first, so a save never loses what was there.
+dori::Status write_json_file(const std::filesystem::path& path, std::string_view text);
 
 // The active account id (a copy), or nothing.
 std::optional<std::string> active_account();
