@@ -386,20 +386,43 @@ std::vector<std::string> file_order(const std::vector<std::string>& ids, std::si
   return dori_core::java_hash::table_order(ids, std::max<std::size_t>(capacity, 16));
 }
 
+namespace {
+
+std::filesystem::path wishlist_file(store::StoreState& store) {
+  return dori_core::settings::account_config_path(store.context().env.data_dir, "wishlist.json");
+}
+
+// The ids the file's bytes list; none when they hold no list. Only text
+// elements are ids: a number or a flag in the file is no item.
+std::optional<std::vector<std::string>> listed_ids(const std::string& bytes) {
+  auto parsed = dori_core::parse_json(bytes);
+  if (!parsed || !parsed->is_array()) return std::nullopt;
+  std::vector<std::string> ids;
+  for (const auto& element : *parsed) {
+    if (element.is_string()) ids.push_back(element.get<std::string>());
+  }
+  return ids;
+}
+
+}  // namespace
+
 Locked load(store::StoreState& store) {
   Locked locked(store.wishlist_mutex_, store.wishlist_);
   if (locked->loaded) return locked;
   locked->loaded = true;
-  const auto path = dori_core::settings::account_config_path(store.context().env.data_dir, "wishlist.json");
-  auto bytes = dori_core::files::read_file(path);
+  auto bytes = dori_core::files::read_file(wishlist_file(store));
   if (!bytes) return locked;
-  auto parsed = dori_core::parse_json(*bytes);
-  if (!parsed || !parsed->is_array()) return locked;
-  // Only text elements are ids: a number or a flag in the file is no item.
-  for (const auto& element : *parsed) {
-    if (element.is_string()) locked->add(element.get<std::string>());
-  }
+  for (const std::string& id : listed_ids(*bytes).value_or(std::vector<std::string>{})) locked->add(id);
   return locked;
+}
+
+dori::Status save(store::StoreState& store, const Wishlist& list) {
+  const std::filesystem::path path = wishlist_file(store);
+  dori_core::Json ids = dori_core::Json::array();
+  for (const std::string& id : file_order(list.items, list.capacity)) ids.push_back(id);
+  dori_core::files::set_aside_if_unusable(path,
+                                          [](const std::string& bytes) { return listed_ids(bytes).has_value(); });
+  return dori_core::files::write_atomic(path, dori_net::http::json_body(ids));
 }
 
 bool is_loaded(store::StoreState& store) {

@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "dori/core/log.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/net/social/api.hpp"
@@ -269,6 +271,34 @@ TEST_F(StoreTest, WishlistLoadsOnceAndKeepsJavaSetOrder) {
 
   EXPECT_EQ(wishlist::file_order({"b", "q", "a"}, 16), (std::vector<std::string>{"q", "a", "b"}));
   EXPECT_EQ(wishlist::file_order({"b", "q", "a"}, 32), (std::vector<std::string>{"a", "b", "q"}));
+}
+
+// A save writes the list in its file order; a file no load could read is
+// kept aside first, so a press of the heart never wipes a list.
+TEST_F(StoreTest, WishlistSaveKeepsAnUnreadableFileAside) {
+  const auto path = dori_core::settings::account_config_path(world_.data_dir(), "wishlist.json");
+  wishlist::Wishlist list;
+  list.add("b");
+  list.add("q");
+  const struct {
+    const char* what;
+    const char* before;
+    bool kept;
+  } cases[] = {{"not JSON", R"(["a")", true}, {"no list", R"({"a": 1})", true}, {"a list", R"(["old"])", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& old : std::filesystem::directory_iterator(path.parent_path())) std::filesystem::remove(old.path());
+    dori::testsupport::write_file(path, c.before);
+    ASSERT_TRUE(wishlist::save(store(), list));
+    EXPECT_EQ(dori::testsupport::read_file(path), R"(["q","b"])");
+    std::vector<std::string> aside;
+    for (const auto& e : std::filesystem::directory_iterator(path.parent_path())) {
+      if (e.path().filename().string().starts_with("wishlist.json.broken-")) {
+        aside.push_back(dori::testsupport::read_file(e.path()));
+      }
+    }
+    EXPECT_EQ(aside, c.kept ? std::vector<std::string>{c.before} : std::vector<std::string>{});
+  }
 }
 
 TEST_F(StoreTest, WishlistChangeAndCoinGrantBodies) {

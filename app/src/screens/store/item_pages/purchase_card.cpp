@@ -7,9 +7,7 @@
 
 #include "../view/parts.hpp"
 #include "card_state.hpp"
-#include "dori/core/files/files.hpp"
 #include "dori/core/json.hpp"
-#include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/store/format.hpp"
@@ -17,7 +15,6 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
-#include "dori/net/json.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/thread.hpp"
@@ -73,17 +70,6 @@ std::string capitalised(std::string word) {
   return word;
 }
 
-// The wishlist file: the ids in the order of a Java hash set of the list's
-// capacity, written whole through a temporary file; a failure is dropped.
-void write_wishlist(const social_store::StoreState& state, const wishlist::Wishlist& list) {
-  const auto path = dori_core::settings::account_config_path(state.context().env.data_dir, "wishlist.json");
-  dori_core::Json ids = dori_core::Json::array();
-  for (const std::string& id : wishlist::file_order(list.items, list.capacity)) ids.push_back(id);
-  if (const dori::Status written = dori_core::files::write_atomic(path, dori_net::http::json_body(ids)); !written) {
-    log_info("Couldn't save the wishlist: " + written.error().message);
-  }
-}
-
 // The Wishlist button as the list has the item: its text and its heart (the
 // heart it had goes with it).
 void draw_wishlist(Ui& ui, NodeId button, bool listed) {
@@ -128,7 +114,9 @@ void toggle_wishlist(Ui& ui, const Card& card) {
         } else {
           list->remove(id);
         }
-        write_wishlist(*state, *list);
+        if (const dori::Status saved = wishlist::save(*state, *list); !saved) {
+          log_info("Couldn't save the wishlist: " + saved.error().message);
+        }
         return added;
       },
       [state, card](Ui& u, bool added) {

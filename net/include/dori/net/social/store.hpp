@@ -61,6 +61,9 @@ class Locked {
 // The wishlist, read from its per-account file on the first call of the
 // process; the lock is held until the result goes.
 Locked load(store::StoreState& store);
+// Writes the list to its per-account file, the ids in `file_order`; a file
+// `load` could not read is kept aside first.
+dori::Status save(store::StoreState& store, const Wishlist& list);
 // Whether `load` has read the file already (a later `load` reads nothing).
 bool is_loaded(store::StoreState& store);
 
