@@ -131,16 +131,37 @@ dori::Result<bool> alone(const Found& found) {
   return probe.l_type == F_UNLCK;
 }
 
-// Before a save replaces a file that its reader cannot use, a copy of it is
-// kept as "{name}.broken-{millis}" with one WARN line: nothing the user had
-// is lost silently. An empty trusted file counts as none.
-void keep_if_unusable(int dir, const std::string& name, int fd, const std::function<bool(const std::string&)>& usable) {
+// A copy of the open file as `name` in `dir`, a megabyte at a time.
+dori::Status copy_opened(int fd, int dir, const std::string& name) {
+  constexpr std::uint64_t kPart = 1u << 20;
+  auto copy = folder_io::NewFile::create(dir, name);
+  if (!copy) return copy.error();
+  for (std::uint64_t at = 0;;) {
+    auto part = folder_io::read_range(fd, at, kPart);
+    if (!part) return part.error();
+    if (part->empty()) break;
+    if (auto written = dori::write_all(copy->fd(), part->data(), part->size()); !written) return written;
+    at += part->size();
+  }
+  if (::fsync(copy->fd()) != 0) return dori::Error::from_errno();
+  return copy->commit(false);
+}
+
+// Before a save replaces a file that its reader cannot use (one of more
+// than `limit` bytes is never read), a copy of it is kept as
+// "{name}.broken-{millis}" with one WARN line: nothing the user had is lost
+// silently. An empty trusted file counts as none.
+void keep_if_unusable(int dir, const std::string& name, int fd, const std::function<bool(const std::string&)>& usable,
+                      std::size_t limit) {
   if (!usable) return;
-  auto bytes =
-      folder_io::read_opened(dori::UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), name, static_cast<std::size_t>(-1));
-  if (!bytes || bytes->empty() || usable(*bytes)) return;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || st.st_size == 0) return;
+  if (static_cast<std::uint64_t>(st.st_size) <= limit) {
+    auto bytes = folder_io::read_opened(dori::UniqueFd(::fcntl(fd, F_DUPFD_CLOEXEC, 0)), name, limit);
+    if (!bytes || bytes->empty() || usable(*bytes)) return;
+  }
   const std::string aside = name + ".broken-" + std::to_string(dori::clock::now_millis());
-  if (auto kept = folder_io::write_at(dir, aside, *bytes); kept) {
+  if (auto kept = copy_opened(fd, dir, aside); kept) {
     log_warn("Kept the unreadable " + name + " as " + aside + " before saving a new one");
   } else {
     log_warn("Couldn't keep the unreadable " + name + ": " + kept.error().message);
@@ -215,7 +236,7 @@ dori::Result<std::string> read(const fs::path& profile, std::string_view name, s
 }
 
 dori::Status write(const fs::path& profile, std::string_view name_view, std::string_view bytes,
-                   const std::function<bool(const std::string&)>& usable) {
+                   const std::function<bool(const std::string&)>& usable, std::size_t limit) {
   if (!is_trusted(name_view)) return not_trusted(name_view);
   const std::string name(name_view);
   auto dir = folder_io::open_folder_beneath(profile, "", true);
@@ -235,7 +256,7 @@ dori::Status write(const fs::path& profile, std::string_view name_view, std::str
       made = file.ok();
       continue;
     }
-    if (found->kind == Found::Kind::File) keep_if_unusable(dir->get(), name, found->file.get(), usable);
+    if (found->kind == Found::Kind::File) keep_if_unusable(dir->get(), name, found->file.get(), usable, limit);
     // The new file is written and synced under the read lock alone: the
     // exclusive lock lasts for the rename, so a sandbox starting amid a run
     // of saves finds the file free to hold at almost any moment (with the

@@ -88,7 +88,7 @@ dori::Status write_installed_assets(const std::filesystem::path& data_dir, const
                                     ContentKind kind, const std::vector<InstalledAsset>& assets) {
   if (auto st = usable_profile_id(profile_id); !st) return st;
   return record_io::save_trusted_record<std::vector<InstalledAsset>>(
-      dir(data_dir, profile_id), list_file_name(kind), record_io::write_array(assets, kAssetFields), read_assets);
+      dir(data_dir, profile_id), list_file_name(kind), record_io::write_array(assets, kAssetFields), read_assets, kMaxListBytes);
 }
 
 dori::Status record_installed_asset(const std::filesystem::path& data_dir, const std::string& profile_id,

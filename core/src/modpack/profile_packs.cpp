@@ -47,7 +47,7 @@ dori::Status record_added_modpack(const std::filesystem::path& profile_dir, cons
   names.push_back(name);
   folder_io::set_aside_if_unusable(dir->get(), kAdded, (profile_dir / kAdded).string(), [](const std::string& bytes) {
     return record_io::parse_record<std::vector<std::string>>(bytes, read_names).has_value();
-  });
+  }, kMaxBytes);
   return folder_io::write_at(dir->get(), kAdded, Json(names).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 

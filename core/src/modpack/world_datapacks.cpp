@@ -67,7 +67,7 @@ dori::Status write_world_datapacks(const fs::path& datapacks_dir, const std::vec
   const Place place = place_of(datapacks_dir);
   return record_io::save_record_beneath<std::vector<DatapackAsset>>(
       place.root, place.relative / kWorldDatapacksFile, record_io::write_array(assets, kDatapackFields), 0666,
-      read_assets);
+      read_assets, kMaxListBytes);
 }
 
 dori::Status record_world_datapack(const fs::path& datapacks_dir, DatapackAsset asset) {

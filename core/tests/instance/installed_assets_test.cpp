@@ -219,15 +219,23 @@ TEST_F(InstalledContent, ForgetDropsTheRecordOfAFileAlreadyGone) {
 }
 
 TEST_F(InstalledContent, UnreadableFileIsReplacedByTheNewRecord) {
-  files_present({"a.jar"});
-  write_file(mods_file(), "not json");
-  ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("a.jar")).ok());
-  EXPECT_EQ(names(read_installed_assets(dir.path(), "p", ContentKind::Mod)), std::vector<std::string>{"a.jar/P"});
-  std::vector<fs::path> aside;
-  for (const auto& e : fs::directory_iterator(mods_file().parent_path()))
-    if (e.path().filename().string().starts_with("installed-mods.json.broken-")) aside.push_back(e.path());
-  ASSERT_EQ(aside.size(), 1u) << "the unreadable list is kept aside";
-  EXPECT_EQ(read_file(aside[0]), "not json");
+  // A list over the 32 MiB the reader takes reads as none: it is kept too.
+  const std::string too_large = R"([{"filename": "b.jar"}])" + std::string(32u << 20, ' ');
+  for (const std::string& before : {std::string("not json"), too_large}) {
+    SCOPED_TRACE(before.size());
+    files_present({"a.jar"});
+    for (const auto& e : fs::directory_iterator(mods_file().parent_path())) {
+      if (e.path().filename().string().starts_with("installed-mods.json.broken-")) fs::remove(e.path());
+    }
+    write_file(mods_file(), before);
+    ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("a.jar")).ok());
+    EXPECT_EQ(names(read_installed_assets(dir.path(), "p", ContentKind::Mod)), std::vector<std::string>{"a.jar/P"});
+    std::vector<fs::path> aside;
+    for (const auto& e : fs::directory_iterator(mods_file().parent_path()))
+      if (e.path().filename().string().starts_with("installed-mods.json.broken-")) aside.push_back(e.path());
+    ASSERT_EQ(aside.size(), 1u) << "the unreadable list is kept aside";
+    EXPECT_TRUE(read_file(aside[0]) == before) << "the copy holds the whole file";
+  }
 }
 
 TEST_F(InstalledContent, ProfileIdMustBeOnePlainName) {

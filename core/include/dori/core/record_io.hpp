@@ -164,17 +164,19 @@ dori::Status save_record(const std::filesystem::path& path, const Json& value, u
 }
 
 // The same for a record in a folder another program may change (a
-// profile): `relative` below `root`, never reached through a link.
+// profile): `relative` below `root`, never reached through a link. A file
+// of more than `limit` bytes, which its reader never reads, is moved aside
+// too.
 template <class T, class Read>
 dori::Status save_record_beneath(const std::filesystem::path& root, const std::filesystem::path& relative,
-                                 const Json& value, unsigned mode, Read&& read) {
+                                 const Json& value, unsigned mode, Read&& read, std::size_t limit) {
   files::PathLock lock(root / relative);
   auto dir = folder_io::open_folder_beneath(root, relative.parent_path(), true);
   if (!dir) return dir.error();
   const std::string name = relative.filename().string();
   folder_io::set_aside_if_unusable(dir->get(), name, (root / relative).string(), [&](const std::string& bytes) {
     return parse_record<T>(bytes, read).has_value();
-  });
+  }, limit);
   return folder_io::write_at(dir->get(), name, gson::to_file_text(value), mode);
 }
 
@@ -182,9 +184,10 @@ dori::Status save_record_beneath(const std::filesystem::path& root, const std::f
 // trusted_files), which a running sandbox may hold.
 template <class T, class Read>
 dori::Status save_trusted_record(const std::filesystem::path& profile, std::string_view name, const Json& value,
-                                 Read&& read) {
-  return trusted_files::write(profile, name, gson::to_file_text(value),
-                              [&](const std::string& bytes) { return parse_record<T>(bytes, read).has_value(); });
+                                 Read&& read, std::size_t limit) {
+  return trusted_files::write(
+      profile, name, gson::to_file_text(value),
+      [&](const std::string& bytes) { return parse_record<T>(bytes, read).has_value(); }, limit);
 }
 
 }  // namespace dori_core::record_io

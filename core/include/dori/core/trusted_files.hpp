@@ -48,10 +48,11 @@ dori::Result<std::string> read(const std::filesystem::path& profile, std::string
 // never through a link. While a sandbox holds the file it is written in
 // place (a full copy is written beside it first and removed once the file
 // is synced; a failure keeps the copy and names it), otherwise replaced
-// atomically. With `usable`, an existing non-empty file it refuses is kept
-// as "{name}.broken-{millis}" first.
+// atomically. With `usable`, an existing non-empty file it refuses, or one
+// of more than `limit` bytes, is kept as "{name}.broken-{millis}" first.
 dori::Status write(const std::filesystem::path& profile, std::string_view name, std::string_view bytes,
-                   const std::function<bool(const std::string& bytes)>& usable = {});
+                   const std::function<bool(const std::string& bytes)>& usable = {},
+                   std::size_t limit = static_cast<std::size_t>(-1));
 
 // Removes the trusted file `name` of `profile`; a missing one counts as
 // removed. While a sandbox holds it, it is emptied in place instead: an
