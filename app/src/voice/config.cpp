@@ -95,9 +95,11 @@ std::string voice_config_text(const VoiceConfig& config, std::string_view existi
   return out.dump(2, ' ', false, dori_core::Json::error_handler_t::replace);
 }
 
-dori::Status write_config_file(const std::filesystem::path& path, const std::string& text) {
+dori::Status write_config_file(const std::filesystem::path& path, const std::string& text,
+                               const std::function<bool(const std::string&)>& usable, std::size_t limit) {
   const dori::thread::AllowBlocking small_config_record;
   (void)dori_core::files::create_dirs(path.parent_path());
+  dori_core::files::set_aside_if_unusable(path, usable, limit);
   std::filesystem::path temp = path;
   temp.replace_extension("json." + std::to_string(::getpid()) + ".tmp");
   return dori_core::files::write_through_temp(path, temp, text);
@@ -106,8 +108,9 @@ dori::Status write_config_file(const std::filesystem::path& path, const std::str
 dori::Status save_settings(const std::filesystem::path& settings_path, const VoiceConfig& config) {
   const dori::thread::AllowBlocking small_config_record;
   const dori::Result<std::string> existing = dori_core::files::read_file(settings_path);
-  return write_config_file(settings_path,
-                           voice_config_text(config, existing ? std::string_view(existing.value()) : ""));
+  return write_config_file(
+      settings_path, voice_config_text(config, existing ? std::string_view(existing.value()) : ""),
+      [](const std::string& bytes) { return dori_core::strict_json::read_text<VoiceConfig>(bytes).ok(); });
 }
 
 bool same_device(std::string_view wanted, std::string_view candidate) {

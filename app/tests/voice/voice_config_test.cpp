@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "dori/core/json.hpp"
 
@@ -134,6 +138,38 @@ TEST(VoiceConfig, KeepsTheFilesOtherKeysInPlace) {
   // Something else than an object is replaced whole.
   EXPECT_EQ(dori_core::Json::parse(voice_config_text(config, "[1, 2]")).size(), 11u);
   EXPECT_EQ(dori_core::Json::parse(voice_config_text(config, "{broken")).size(), 11u);
+}
+
+// A file the reader could not use is kept aside before a save writes the
+// defaults' values over what the player had.
+TEST(VoiceConfig, ASaveKeepsAnUnreadableFileAside) {
+  const struct {
+    const char* what;
+    std::optional<std::string> before;
+    bool kept;
+  } cases[] = {
+      {"not JSON", "{broken", true},
+      {"a value of the wrong type", R"({"muted": true, "threshold": "loud"})", true},
+      {"readable", R"({"muted": true})", false},
+      {"missing", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dori::testsupport::TempDir dir;
+    const auto path = voice_config_path(dir.path());
+    if (c.before) dori::testsupport::write_file(path, *c.before);
+    VoiceConfig deafened;
+    deafened.deafened = true;
+    ASSERT_TRUE(save_settings(path, deafened));
+    std::vector<std::string> aside;
+    for (const auto& e : std::filesystem::directory_iterator(path.parent_path())) {
+      if (e.path().filename().string().starts_with("launcher-voice.json.broken-")) {
+        aside.push_back(dori::testsupport::read_file(e.path()));
+      }
+    }
+    EXPECT_EQ(aside, c.kept ? std::vector<std::string>{*c.before} : std::vector<std::string>{});
+    EXPECT_TRUE(load_voice_config(dir.path()).deafened);
+  }
 }
 
 TEST(VoiceConfig, ASaveGoesThroughItsOwnTemporaryFileAndFailsQuietly) {

@@ -42,12 +42,18 @@ constexpr const char* kPushToTalk = "Push to talk";
 
 std::filesystem::path config_dir() { return app::app()->env().data_dir / "config"; }
 
+// The object the bytes hold; none when they hold no object.
+std::optional<Json> object_of(const std::string& bytes) {
+  dori::Result<Json> parsed = dori_core::parse_json(bytes);
+  if (!parsed || !parsed.value().is_object()) return std::nullopt;
+  return std::move(parsed).value();
+}
+
 dori_core::Json object_in(const std::filesystem::path& path) {
   const dori::thread::AllowBlocking small_config_record;
   const dori::Result<std::string> text = dori_core::files::read_file(path);
   if (!text || text.value().size() > kMaxConfigBytes) return Json::object();
-  dori::Result<Json> parsed = dori_core::parse_json(text.value());
-  return parsed && parsed.value().is_object() ? std::move(parsed).value() : Json::object();
+  return object_of(text.value()).value_or(Json::object());
 }
 
 bool flag(const Json& value, bool fallback) { return value.is_boolean() ? value.get<bool>() : fallback; }
@@ -115,7 +121,8 @@ void save(const std::string& key, const Json& value) {
   Json stored = object_in(path);
   stored[key] = value;
   if (const dori::Status written =
-          voice::write_config_file(path, stored.dump(2, ' ', false, Json::error_handler_t::replace));
+          voice::write_config_file(path, stored.dump(2, ' ', false, Json::error_handler_t::replace),
+                                   [](const std::string& bytes) { return object_of(bytes).has_value(); }, kMaxConfigBytes);
       !written) {
     log_warn("[voice] couldn't save voice.json", written.error());
   }

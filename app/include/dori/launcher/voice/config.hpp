@@ -2,7 +2,9 @@
 // The voice settings record, config/launcher-voice.json read and written,
 // and the rule that finds a saved audio device among the system's devices.
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,9 +40,14 @@ std::filesystem::path voice_config_path(const std::filesystem::path& data_dir);
 // The file's settings; the defaults when it is missing or unreadable. Blocks.
 VoiceConfig load_voice_config(const std::filesystem::path& data_dir);
 // Writes a voice settings file whole through "{name}.{pid}.tmp" and a
-// rename, making its folder first. A failure leaves the old file. Blocks.
-dori::Status write_config_file(const std::filesystem::path& path, const std::string& text);
-// Writes the record to `settings_path` as write_config_file does. Blocks.
+// rename, making its folder first. A failure leaves the old file; a file
+// its reader could not use (`usable` false, or over `limit` bytes) is kept
+// aside first. Blocks.
+dori::Status write_config_file(const std::filesystem::path& path, const std::string& text,
+                               const std::function<bool(const std::string& bytes)>& usable,
+                               std::size_t limit = static_cast<std::size_t>(-1));
+// Writes the record to `settings_path` as write_config_file does (a file
+// load_voice_config could not read is kept aside). Blocks.
 dori::Status save_settings(const std::filesystem::path& settings_path, const VoiceConfig& config);
 
 // Whether the system device `candidate` is the saved device `wanted`: both
