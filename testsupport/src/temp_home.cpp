@@ -1,5 +1,6 @@
 #include "dori/testsupport/temp_home.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -96,6 +97,18 @@ std::string read_file(const fs::path& path) {
   std::ostringstream ss;
   ss << in.rdbuf();
   return ss.str();
+}
+
+std::vector<std::string> kept_aside(const fs::path& file) {
+  std::vector<fs::path> copies;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(file.parent_path(), ec)) {
+    if (e.path().filename().string().starts_with(file.filename().string() + ".broken-")) copies.push_back(e.path());
+  }
+  std::sort(copies.begin(), copies.end());
+  std::vector<std::string> out;
+  for (const fs::path& copy : copies) out.push_back(read_file(copy));
+  return out;
 }
 
 std::string read_or_empty(const fs::path& path) {

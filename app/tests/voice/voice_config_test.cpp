@@ -161,13 +161,7 @@ TEST(VoiceConfig, ASaveKeepsAnUnreadableFileAside) {
     VoiceConfig deafened;
     deafened.deafened = true;
     ASSERT_TRUE(save_settings(path, deafened));
-    std::vector<std::string> aside;
-    for (const auto& e : std::filesystem::directory_iterator(path.parent_path())) {
-      if (e.path().filename().string().starts_with("launcher-voice.json.broken-")) {
-        aside.push_back(dori::testsupport::read_file(e.path()));
-      }
-    }
-    EXPECT_EQ(aside, c.kept ? std::vector<std::string>{*c.before} : std::vector<std::string>{});
+    EXPECT_EQ(dori::testsupport::kept_aside(path), c.kept ? std::vector<std::string>{*c.before} : std::vector<std::string>{});
     EXPECT_TRUE(load_voice_config(dir.path()).deafened);
   }
 }

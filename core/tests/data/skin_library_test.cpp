@@ -162,11 +162,8 @@ TEST_F(SkinFolder, AnUnreadableIndexIsKeptAsideBeforeASave) {
     for (const fs::path& old : record_test::set_aside_copies(index())) fs::remove(old);
     write_file(index(), c.text);
     ASSERT_TRUE(skin_library::add(data_, "New", png(64, 64), false));
-    const auto aside = record_test::set_aside_copies(index());
-    ASSERT_EQ(aside.size(), c.kept ? 1u : 0u);
-    if (c.kept) {
-      EXPECT_EQ(read_file(aside[0]), c.text);
-    }
+    EXPECT_EQ(dori::testsupport::kept_aside(index()),
+              c.kept ? std::vector<std::string>{c.text} : std::vector<std::string>{});
     EXPECT_EQ(skin_library::load(data_).skins.size(), c.kept ? 1u : 2u);
   }
 }

@@ -82,18 +82,15 @@ TEST(PerformanceModsState, ASaveKeepsAnUnreadableFileAside) {
     LogCapture log;
     write_file(state_file(data), c.text);
     PerformanceMods::update(data.path(), "p1", [](State& s) { s.seen.insert("sodium"); });
-    const auto aside = record_test::set_aside_copies(state_file(data));
-    ASSERT_EQ(aside.size(), c.kept ? 1u : 0u);
-    if (c.kept) {
-      EXPECT_EQ(read_file(aside[0]), c.text);
-    }
+    EXPECT_EQ(dori::testsupport::kept_aside(state_file(data)),
+              c.kept ? std::vector<std::string>{c.text} : std::vector<std::string>{});
     const State now = PerformanceMods::load(data.path(), "p1");
     EXPECT_TRUE(now.seen.contains("sodium")) << "the new file holds the change";
     EXPECT_EQ(now.enabled, c.kept) << "over the default, or over what was read";
   }
   TempDir none;
   PerformanceMods::update(none.path(), "p1", [](State& s) { s.seen.insert("sodium"); });
-  EXPECT_TRUE(record_test::set_aside_copies(state_file(none)).empty()) << "a missing file gets its default";
+  EXPECT_TRUE(dori::testsupport::kept_aside(state_file(none)).empty()) << "a missing file gets its default";
   EXPECT_TRUE(PerformanceMods::load(none.path(), "p1").seen.contains("sodium"));
 }
 

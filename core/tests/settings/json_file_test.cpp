@@ -15,7 +15,6 @@
 #include "dori/core/settings/file_state.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
-#include "record_test_support.hpp"
 
 namespace {
 
@@ -206,11 +205,8 @@ TEST_F(AccountFiles, AnUnreadableFileIsKeptAsideBeforeASave) {
       fs::remove_all(config(""));
       if (c.before) write_file(file, *c.before);
       ASSERT_TRUE(w.save());
-      const auto aside = record_test::set_aside_copies(file);
-      ASSERT_EQ(aside.size(), c.kept ? 1u : 0u);
-      if (c.kept) {
-        EXPECT_EQ(read_file(aside[0]), *c.before);
-      }
+      EXPECT_EQ(dori::testsupport::kept_aside(file),
+                c.kept ? std::vector<std::string>{*c.before} : std::vector<std::string>{});
       EXPECT_TRUE(Json::parse(read_file(file)).is_object());
     }
   }

@@ -291,13 +291,7 @@ TEST_F(StoreTest, WishlistSaveKeepsAnUnreadableFileAside) {
     dori::testsupport::write_file(path, c.before);
     ASSERT_TRUE(wishlist::save(store(), list));
     EXPECT_EQ(dori::testsupport::read_file(path), R"(["q","b"])");
-    std::vector<std::string> aside;
-    for (const auto& e : std::filesystem::directory_iterator(path.parent_path())) {
-      if (e.path().filename().string().starts_with("wishlist.json.broken-")) {
-        aside.push_back(dori::testsupport::read_file(e.path()));
-      }
-    }
-    EXPECT_EQ(aside, c.kept ? std::vector<std::string>{c.before} : std::vector<std::string>{});
+    EXPECT_EQ(dori::testsupport::kept_aside(path), c.kept ? std::vector<std::string>{c.before} : std::vector<std::string>{});
   }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace dori::testsupport {
 
@@ -51,5 +52,8 @@ void write_file(const fs::path& path, const std::string& bytes);
 std::string read_file(const fs::path& path);
 // The file's bytes, or nothing when it is missing or unreadable.
 std::string read_or_empty(const fs::path& path);
+// The bytes of each copy of `file` a save kept aside ("{name}.broken-*"
+// beside it), in name order.
+std::vector<std::string> kept_aside(const fs::path& file);
 
 }  // namespace dori::testsupport
