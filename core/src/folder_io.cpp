@@ -510,9 +510,13 @@ void set_aside_if_unusable(int dir, const std::string& name, const std::string& 
 }
 
 dori::Result<std::string> set_aside(int dir, const std::string& name) {
-  std::string aside = name + ".broken-" + std::to_string(dori::clock::now_millis());
-  if (rename_no_replace(dir, name.c_str(), dir, aside.c_str()) != 0) return dori::Error::from_errno();
-  return aside;
+  const std::string stem = name + ".broken-" + std::to_string(dori::clock::now_millis());
+  // Two set aside in one millisecond: the second takes "-1", and so on.
+  for (int n = 0;; ++n) {
+    std::string aside = n == 0 ? stem : stem + "-" + std::to_string(n);
+    if (rename_no_replace(dir, name.c_str(), dir, aside.c_str()) == 0) return aside;
+    if (errno != EEXIST || n == 99) return dori::Error::from_errno();
+  }
 }
 
 dori::Result<std::string> move_keeping_both(int from_dir, const std::string& from, int to_dir, std::string_view stem,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dori/core/files/files.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/unique_fd.hpp"
 #include "record_test_support.hpp"
@@ -313,6 +314,18 @@ TEST_F(Beneath, CopiesAndSetAsideStayInTheFolder) {
     if (name.starts_with("b.txt.broken-")) aside.push_back(name);
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(read_file(root / "a" / aside[0]), "inside");
+}
+
+// The clock standing still, each file set aside takes a name of its own.
+TEST_F(Beneath, FilesSetAsideInOneMillisecondKeepEachItsOwnName) {
+  const dori::testsupport::FakeClock clock;
+  dori::UniqueFd folder(::open((root / "a").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const std::vector<std::string> lists{"first", "second", "third"};
+  for (const std::string& text : lists) {
+    write_file(root / "a/list.json", text);
+    ASSERT_TRUE(folder_io::set_aside(folder.get(), "list.json"));
+  }
+  EXPECT_EQ(dori::testsupport::kept_aside(root / "a/list.json"), lists);
 }
 
 TEST_F(Beneath, TheLastStepOfAFolderIsNeverALink) {

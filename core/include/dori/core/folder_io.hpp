@@ -173,8 +173,9 @@ dori::Status remove_at(int dir, const std::string& name, bool strict = true);
 void set_aside_if_unusable(int dir, const std::string& name, const std::string& label,
                            const std::function<bool(const std::string& bytes)>& usable,
                            std::size_t limit = static_cast<std::size_t>(-1));
-// Moves `name` in `dir` aside as "{name}.broken-{millis}", never over
-// another file; gives the new name.
+// Moves `name` in `dir` aside as "{name}.broken-{millis}" (with "-{n}"
+// after it when that is taken), never over another file; gives the new
+// name.
 dori::Result<std::string> set_aside(int dir, const std::string& name);
 
 // Moves `from` in `from_dir` to `{stem}{ext}` in `to_dir`, never replacing a
