@@ -307,15 +307,10 @@ std::vector<Loadout> load(const fs::path& data_dir) { return read_list(data_dir)
 dori::Status save(const fs::path& data_dir, const std::vector<Loadout>& looks) {
   const fs::path file = path(data_dir);
   // Reading gave an empty list for a file that does not read; writing that
-  // over it would lose every look it held, so it is kept beside.
-  struct stat st {};
-  if (::lstat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !read_list(data_dir)) {
-    std::error_code ec;
-    fs::path bad = file;
-    bad += ".bad";
-    fs::rename(file, bad, ec);
-    if (!ec) dori_core::log_warn("[locker] saved looks unreadable, kept as loadouts.json.bad");
-  }
+  // over it would lose every look it held, so it is kept beside, under a
+  // name of its own each time.
+  dori_core::files::set_aside_if_unusable(
+      file, [](const std::string& bytes) { return readable(bytes); }, kLooksFileLimit);
   if (auto written = dori_core::gson::write_json_file(file, list_json(looks)); !written)
     return written.error().wrap("Couldn't save your looks");
   return dori::ok();

@@ -175,11 +175,15 @@ TEST_F(LoadoutsFile, AnUnreadableListIsKeptAsideBeforeItIsWrittenOver) {
   write_list(R"([{"nameStyleOn": "yes"}])");
   EXPECT_TRUE(load(dir).empty());
   ASSERT_TRUE(save(dir, {Loadout{.name = "New"}}));
-  EXPECT_EQ(dori_core::files::read_file(path(dir).string() + ".bad").value_or(""), R"([{"nameStyleOn": "yes"}])");
+  const std::vector<std::string> first{R"([{"nameStyleOn": "yes"}])"};
+  EXPECT_EQ(dori::testsupport::kept_aside(path(dir)), first);
   ASSERT_EQ(load(dir).size(), 1u);
   ASSERT_TRUE(save(dir, {}));
-  EXPECT_EQ(dori_core::files::read_file(path(dir).string() + ".bad").value_or(""), R"([{"nameStyleOn": "yes"}])")
-      << "a readable list is written over as it is";
+  EXPECT_EQ(dori::testsupport::kept_aside(path(dir)), first) << "a readable list is written over as it is";
+  // A second unreadable list is kept beside the first, not over it.
+  write_list(R"([{"nameStyleOn": 2}])");
+  ASSERT_TRUE(save(dir, {}));
+  EXPECT_EQ(dori::testsupport::kept_aside(path(dir)).size(), 2u);
 }
 
 // What stands in the list's place reads only when it is a regular file
@@ -194,7 +198,6 @@ TEST_F(LoadoutsFile, OnlyARegularFileWithinTheLimitsReads) {
   const fs::path elsewhere = home.path() / "elsewhere.json";
   dori::testsupport::write_file(elsewhere, one);
   const fs::path list = path(dir);
-  const fs::path aside = list.string() + ".bad";
   struct Case {
     const char* what;
     std::function<void()> plant;
@@ -209,8 +212,10 @@ TEST_F(LoadoutsFile, OnlyARegularFileWithinTheLimitsReads) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(list);
-    fs::remove(aside);
     fs::create_directories(list.parent_path());
+    for (const auto& e : fs::directory_iterator(list.parent_path())) {
+      if (e.path().filename().string().starts_with("loadouts.json.broken-")) fs::remove(e.path());
+    }
     c.plant();
     auto read = std::async(std::launch::async, [&] { return read_list(dir); });
     if (read.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
@@ -220,7 +225,7 @@ TEST_F(LoadoutsFile, OnlyARegularFileWithinTheLimitsReads) {
     }
     EXPECT_FALSE(read.get());
     ASSERT_TRUE(save(dir, {Loadout{.name = "New"}}));
-    EXPECT_EQ(fs::exists(aside), c.kept_aside);
+    EXPECT_EQ(dori::testsupport::kept_aside(list).size(), c.kept_aside ? 1u : 0u);
     ASSERT_EQ(load(dir).size(), 1u);
     EXPECT_EQ(dori::testsupport::read_file(elsewhere), one) << "nothing is written through a link";
   }
