@@ -227,18 +227,28 @@ void Data::set_pending(const std::optional<std::string>& problem, const std::str
   }
 }
 
+namespace {
+
+// The history the bytes hold; none when they hold none.
+std::optional<Data> history_of(const std::string& bytes) {
+  Json value;
+  if (!dori_core::gson::parse_strict(bytes, value)) return std::nullopt;
+  try {
+    return read_data(value);
+  } catch (const WrongKind&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
 Data load(const Context& context, const std::string& profile_id) {
   if (!dori_core::instance::is_valid_id(profile_id)) return {};
   dori_core::files::PathLock lock(history_file(context, profile_id));
   // Never through a link in the profile's folder.
   const auto bytes = dori_core::trusted_files::read(profile_dir(context, profile_id), kFileName, kMostHistoryBytes);
-  Json value;
-  if (!bytes || !dori_core::gson::parse_strict(*bytes, value)) return {};
-  try {
-    return read_data(value);
-  } catch (const WrongKind&) {
-    return {};
-  }
+  if (!bytes) return {};
+  return history_of(*bytes).value_or(Data{});
 }
 
 void save(const Context& context, const std::string& profile_id, Data& data) {
@@ -250,8 +260,11 @@ void save(const Context& context, const std::string& profile_id, Data& data) {
   if (!dori_core::instance::is_valid_id(profile_id)) return;
   dori_core::files::PathLock lock(history_file(context, profile_id));
   // Never through a link in the profile's folder; in place while a
-  // sandboxed game of the profile holds it.
-  (void)dori_core::trusted_files::write(profile_dir(context, profile_id), kFileName, json::to_text(write_data(data)));
+  // sandboxed game of the profile holds it. A history load could not read
+  // is kept aside first.
+  (void)dori_core::trusted_files::write(
+      profile_dir(context, profile_id), kFileName, json::to_text(write_data(data)),
+      [](const std::string& bytes) { return history_of(bytes).has_value(); }, kMostHistoryBytes);
 }
 
 void update(const Context& context, const std::string& profile_id, const std::function<void(Data&)>& change) {

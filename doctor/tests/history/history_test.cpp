@@ -6,12 +6,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "doctor_fixture.hpp"
 #include "dori/core/trusted_files.hpp"
 #include "dori/doctor/json.hpp"
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/unique_fd.hpp"
 
 namespace {
@@ -184,6 +189,37 @@ TEST_F(HistoryTest, SaveNeverWritesThroughALinkOrOutsideTheProfile) {
 
 // A sandboxed game of the profile holds doctor.json read-only: the save
 // goes into that very file, so the hold stays.
+// A history no load could read is kept aside before a change replaces it,
+// also when a sandbox holds the file and it is written in place.
+TEST_F(HistoryTest, AnUnreadableHistoryIsKeptAsideBeforeASave) {
+  const struct {
+    const char* text;
+    bool held;
+    bool kept;
+  } cases[] = {
+      {R"({"attempts": [{"at": 1.5}], "falseAlarms": ["mine"]})", false, true},
+      {R"({"falseAlarms": ["mine"]} trailing)", true, true},
+      {R"({"falseAlarms": ["mine"]})", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    store(c.text);
+    for (const auto& e : std::filesystem::directory_iterator(profile_dir())) {
+      if (e.path().filename().string().starts_with("doctor.json.broken-")) std::filesystem::remove(e.path());
+    }
+    dori::UniqueFd folder(::open(profile_dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    std::optional<dori::Result<dori_core::trusted_files::Held>> held;
+    if (c.held) {
+      held.emplace(dori_core::trusted_files::hold(folder.get(), "doctor.json"));
+      ASSERT_TRUE(*held);
+    }
+    dori_doctor::history::update(context, *profile.id, [](Data& d) { d.false_alarms.push_back("x"); });
+    EXPECT_EQ(dori::testsupport::kept_aside(profile_dir() / "doctor.json"),
+              c.kept ? std::vector<std::string>{c.text} : std::vector<std::string>{});
+    EXPECT_EQ(read().false_alarms.back(), "x");
+  }
+}
+
 TEST_F(HistoryTest, ASaveWhileASandboxHoldsTheFileWritesItInPlace) {
   store("{}");
   dori::UniqueFd folder(::open(profile_dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
