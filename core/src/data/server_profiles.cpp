@@ -275,13 +275,18 @@ void hide_warning(const fs::path& data_dir, std::string_view profile_id) {
   const dori::thread::AllowBlocking small_config_record;
   files::PathLock lock(file);
   Json list = Json::array();
-  if (auto bytes = files::read_file(file)) {
+  auto bytes = files::read_file(file);
+  if (bytes) {
     auto parsed = modinfo::parse_json_lenient(*bytes);
     if (!parsed || !parsed->is_array()) {
       log_info("Server warnings: couldn't save: not a list");
       return;
     }
     list = std::move(*parsed);
+  } else if (bytes.error().code != std::errc::no_such_file_or_directory) {
+    // A list that is there but cannot be read is not replaced by a new one.
+    log_info("Server warnings: couldn't save: " + bytes.error().full());
+    return;
   }
   list.push_back(profile_id);
   if (auto written = files::write_atomic(file, gson::to_json_string(list)); !written) {

@@ -1,6 +1,7 @@
 #include "dori/core/data/server_profiles.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -167,6 +168,14 @@ TEST_F(HiddenWarnings, HidingTwiceKeepsBothAndAnObjectIsLeftAlone) {
   EXPECT_FALSE(server_profiles::hidden_warnings(dir_.path(), "alpha"));
   write_file(file(), R"([5, "beta"])");
   EXPECT_TRUE(server_profiles::hidden_warnings(dir_.path(), "5"));
+
+  // A list the launcher may not read is left as it is.
+  if (::geteuid() != 0) {
+    fs::permissions(file(), fs::perms::none);
+    server_profiles::hide_warning(dir_.path(), "gamma");
+    fs::permissions(file(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(read_file(file()), R"([5, "beta"])");
+  }
 }
 
 class ServerProfilesCache : public ::testing::Test {

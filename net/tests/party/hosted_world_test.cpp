@@ -117,9 +117,13 @@ class HostedWorldTest : public social::testing::SocialTest {
 };
 
 TEST_F(HostedWorldTest, NotePreparesATemporaryProfileAndRelaunches) {
+  // A list of temporary profiles that does not read is kept, not lost.
+  const fs::path list = world_.data_dir() / "config" / "temporary-world-profiles.json";
+  dori::testsupport::write_file(list, R"(["old-temp")");
   write_note(fresh_note());
   round();
   ASSERT_EQ(relaunched_.size(), 1u) << (notices_.empty() ? "" : notices_[0]);
+  EXPECT_EQ(dori::testsupport::kept_aside(list), std::vector<std::string>{R"(["old-temp")"});
   const Instance profile = relaunched_[0];
   EXPECT_EQ(profile.name, "World: Rob");
   EXPECT_EQ(profile.mc_version, version(0));
