@@ -140,6 +140,16 @@ dori::Result<Json> parse_watched(std::string_view text, const Json::parser_callb
 
 }  // namespace
 
+std::optional<std::vector<std::string>> json_text_list(std::string_view text) {
+  auto parsed = parse_json(text);
+  if (!parsed || !parsed->is_array()) return std::nullopt;
+  std::vector<std::string> out;
+  for (const auto& element : *parsed) {
+    if (element.is_string()) out.push_back(element.get<std::string>());
+  }
+  return out;
+}
+
 dori::Result<Json> parse_json(std::string_view text, const Json::parser_callback_t& watch) {
   if (watch) return parse_watched(text, watch);
   Json out;

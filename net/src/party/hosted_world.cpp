@@ -35,23 +35,12 @@ fs::path list_path(const fs::path& data_dir) { return data_dir / "config" / "tem
 
 dori::Error missing_key(const std::string& key) { return dori::Error("the note has no \"" + key + "\""); }
 
-// The profile ids the list's bytes hold; none when they hold no list.
-std::optional<std::vector<std::string>> ids_of(const std::string& bytes) {
-  auto parsed = dori_core::parse_json(bytes);
-  if (!parsed || !parsed->is_array()) return std::nullopt;
-  std::vector<std::string> ids;
-  for (const auto& id : *parsed) {
-    if (id.is_string()) ids.push_back(id.get<std::string>());
-  }
-  return ids;
-}
-
 // A list no reader could use is kept aside: the profiles it names are
 // still to be removed by hand.
 dori::Status write_list(const fs::path& data_dir, const std::vector<std::string>& ids) {
   if (auto made = dori_core::files::create_dirs(data_dir / "config"); !made) return made;
-  dori_core::files::set_aside_if_unusable(list_path(data_dir),
-                                          [](const std::string& bytes) { return ids_of(bytes).has_value(); });
+  dori_core::files::set_aside_if_unusable(
+      list_path(data_dir), [](const std::string& bytes) { return dori_core::json_text_list(bytes).has_value(); });
   return dori_core::files::write_atomic(list_path(data_dir), dori_net::http::json_body(Json(ids)));
 }
 
@@ -211,7 +200,7 @@ void run_later(const WorldWorker& worker, std::function<void()> task) {
 std::vector<std::string> recorded_temporary_profiles(const fs::path& data_dir) {
   auto bytes = dori_core::files::read_file(list_path(data_dir));
   if (!bytes) return {};
-  return ids_of(*bytes).value_or(std::vector<std::string>{});
+  return dori_core::json_text_list(*bytes).value_or(std::vector<std::string>{});
 }
 
 bool is_process_running(std::int64_t pid) {

@@ -392,18 +392,6 @@ std::filesystem::path wishlist_file(store::StoreState& store) {
   return dori_core::settings::account_config_path(store.context().env.data_dir, "wishlist.json");
 }
 
-// The ids the file's bytes list; none when they hold no list. Only text
-// elements are ids: a number or a flag in the file is no item.
-std::optional<std::vector<std::string>> listed_ids(const std::string& bytes) {
-  auto parsed = dori_core::parse_json(bytes);
-  if (!parsed || !parsed->is_array()) return std::nullopt;
-  std::vector<std::string> ids;
-  for (const auto& element : *parsed) {
-    if (element.is_string()) ids.push_back(element.get<std::string>());
-  }
-  return ids;
-}
-
 }  // namespace
 
 Locked load(store::StoreState& store) {
@@ -412,7 +400,10 @@ Locked load(store::StoreState& store) {
   locked->loaded = true;
   auto bytes = dori_core::files::read_file(wishlist_file(store));
   if (!bytes) return locked;
-  for (const std::string& id : listed_ids(*bytes).value_or(std::vector<std::string>{})) locked->add(id);
+  // Only text elements are ids: a number or a flag in the file is no item.
+  for (const std::string& id : dori_core::json_text_list(*bytes).value_or(std::vector<std::string>{})) {
+    locked->add(id);
+  }
   return locked;
 }
 
@@ -420,8 +411,8 @@ dori::Status save(store::StoreState& store, const Wishlist& list) {
   const std::filesystem::path path = wishlist_file(store);
   dori_core::Json ids = dori_core::Json::array();
   for (const std::string& id : file_order(list.items, list.capacity)) ids.push_back(id);
-  dori_core::files::set_aside_if_unusable(path,
-                                          [](const std::string& bytes) { return listed_ids(bytes).has_value(); });
+  dori_core::files::set_aside_if_unusable(
+      path, [](const std::string& bytes) { return dori_core::json_text_list(bytes).has_value(); });
   return dori_core::files::write_atomic(path, dori_net::http::json_body(ids));
 }
 

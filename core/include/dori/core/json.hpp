@@ -4,7 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "dori/result.hpp"
 
@@ -22,6 +25,10 @@ inline constexpr int kMaxJsonNesting = 128;
 // given, sees the parser's events as a library callback would and may
 // discard values. A syntax error gives the library's message.
 dori::Result<Json> parse_json(std::string_view text, const Json::parser_callback_t& watch = nullptr);
+
+// The text elements of the JSON array the text holds (other elements passed
+// over); none when it holds no array.
+std::optional<std::vector<std::string>> json_text_list(std::string_view text);
 
 // The failure of a text nested deeper than kMaxJsonNesting.
 dori::Error json_too_deep();
