@@ -72,6 +72,9 @@ Json read_json_file(const std::filesystem::path& path) {
 }
 
 dori::Status write_json_file(const std::filesystem::path& path, std::string_view text) {
+  // As read_json_file: a small record of the config folder, read here to be
+  // set aside when it does not read.
+  const dori::thread::AllowBlocking small_config_record;
   files::set_aside_if_unusable(path, [](const std::string& bytes) {
     Json value;
     return gson::parse_strict(bytes, value) && value.is_object();
