@@ -344,6 +344,34 @@ TEST(CoinsCode, FilterCheckApplyAndRemove) {
   EXPECT_EQ(w.buy_texts()[0], "\u20ac4.99") << "no discount";
 }
 
+// While a code is checked, Enter in the field (which the disabled Apply
+// does not stop) and Apply ask nothing more; the answer lets the row ask
+// again.
+TEST(CoinsCode, OneCheckOnItsWayWhateverKeyOrButton) {
+  CoinsWorld w;
+  auto held = std::make_shared<HeldReplies>();
+  held->body = R"({"code":"ALPHA","partner":"Alpha","percent":10})";
+  w.server().route("GET", "/v1/store/code", [held](const RecordedRequest&) { return held->answer(); });
+  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+  w.open();
+  w.ui().set_input_text(w.field(), "alpha");
+  w.ui().fire_action(w.field());  // Enter
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() > 0; }));
+  EXPECT_TRUE(w.ui().node(w.code_button())->disabled);
+  for (const NodeId asks : {w.field(), w.field(), w.code_button()}) w.ui().fire_action(asks);
+  w.shell.world.pulses(3);
+  EXPECT_EQ(held->count(), 1);
+
+  held->release();
+  w.settle();
+  EXPECT_EQ(w.asked("/v1/store/code"), 1u);
+  EXPECT_EQ(w.ui().text(w.hint()), "Alpha's code  \u00b7  10% off");
+  w.act(w.code_button());  // Remove
+  w.ui().set_input_text(w.field(), "alpha");
+  w.act(w.field());
+  EXPECT_EQ(w.asked("/v1/store/code"), 2u) << "the row asks again once the answer is in";
+}
+
 TEST(CoinsCode, ARebuildKeepsWhatWasTyped) {
   CoinsWorld w;
   w.open();

@@ -104,9 +104,13 @@ struct ItemWorld {
     return spec;
   }
 
-  void open(item_pages::PageSpec spec, const item_pages::PurchaseSpec& purchase) {
+  // The page shown, without waiting for the work on its way.
+  void show(item_pages::PageSpec spec, const item_pages::PurchaseSpec& purchase) {
     page = item_pages::page_frame(ui(), std::move(spec), purchase);
     shell.app->set_content(ui(), page);
+  }
+  void open(item_pages::PageSpec spec, const item_pages::PurchaseSpec& purchase) {
+    show(std::move(spec), purchase);
     EXPECT_TRUE(shell.settle_motion());
     ui().layout();
   }

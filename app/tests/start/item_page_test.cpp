@@ -287,6 +287,62 @@ TEST(GiftPrompt, OneGiftOnItsWayWhateverKeyOrButton) {
   EXPECT_FALSE(w.ui().node(send())->disabled) << "the prompt shown can send again";
 }
 
+// A purchase or a gift on its way holds its button on the item's page opened
+// again: neither that button nor Enter sends a second one while the first
+// waits, and the answer gives the page shown its button back.
+TEST(PurchaseCard, OneRequestOnItsWayOnThePageOpenedAgain) {
+  const struct {
+    const char* path;
+    bool gift;
+    const char* waiting;
+  } cases[] = {{"/v1/store/buy", false, "Buying..."}, {"/v1/store/gift", true, "Sending..."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ItemWorld w;
+    auto held = std::make_shared<HeldReplies>();
+    held->body = R"({"error":"That item is sold out"})";
+    held->status = 409;
+    w.server().route("POST", c.path, [held](const dori::testsupport::RecordedRequest&) { return held->answer(); });
+    const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+    // The button that sends: Buy, or Send gift in a prompt opened for it.
+    const auto sender = [&] {
+      if (!c.gift) return w.main_button();
+      if (w.fields().empty()) w.ui().fire_action(w.gift_button());
+      return w.ui().children(w.ui().children(w.card()).at(3)).at(1);
+    };
+    // Each way the page has to send: the button, and Enter for a gift.
+    const auto ask = [&] {
+      const NodeId button = sender();
+      if (c.gift) {
+        w.ui().set_text(w.fields().at(0), "Steve");
+        w.ui().fire_action(w.fields().at(0));
+      }
+      w.ui().fire_action(button);
+    };
+    w.open();
+    ask();
+    ASSERT_TRUE(StartWorld::wait_for([&] { return held->count() == 1; }));
+    for (int again = 0; again < 2; ++again) {
+      w.show(w.page_spec(), w.purchase());  // the page left and opened again
+      w.ui().layout();
+      EXPECT_TRUE(w.ui().node(sender())->disabled);
+      EXPECT_EQ(w.ui().text(w.status()), c.waiting);
+      ask();
+      w.shell.world.pulses(3);
+    }
+    EXPECT_EQ(held->count(), 1);
+
+    held->release();
+    w.settle();
+    EXPECT_EQ(w.posts(c.path).size(), 1u);
+    EXPECT_EQ(w.ui().text(w.status()), "That item is sold out");
+    EXPECT_FALSE(w.ui().node(sender())->disabled) << "the page shown can send again";
+    ask();
+    w.settle();
+    EXPECT_EQ(w.posts(c.path).size(), 2u);
+  }
+}
+
 TEST(ItemPageFrame, TreeWithAndWithoutFeaturesHintAndExtras) {
   ItemWorld w;
   w.open();
@@ -423,8 +479,7 @@ TEST(ItemPageFrame, TwoHundredOpeningsLeaveNothingBehind) {
   const std::size_t listeners = w.store().listeners().size();
   const auto started = std::chrono::steady_clock::now();
   for (int i = 0; i < 200; ++i) {
-    w.page = item_pages::page_frame(w.ui(), w.page_spec(), w.purchase());
-    w.shell.app->set_content(w.ui(), w.page);
+    w.show(w.page_spec(), w.purchase());
     w.ui().fire_action(w.gift_button());
     w.ui().layout();
   }

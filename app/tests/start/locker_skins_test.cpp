@@ -24,6 +24,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/held_replies.hpp"
 #include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -72,6 +73,14 @@ struct SkinsWorld {
     return *skin;
   }
   NodeId page() { return shell.shown_page(); }
+  // The signed-in account with a Minecraft token far from its end: an
+  // upload uses it as it is.
+  void fresh_token() {
+    auto account = *shell.app->account();
+    account.minecraft_access_token = "mc-token";
+    account.access_token_expires_at_epoch_millis = std::int64_t{1} << 50;
+    shell.app->state().borrow_mut()->account = account;
+  }
   // The library as saved (the test's own reads may wait on this thread).
   std::vector<library::Skin> saved() {
     const dori::thread::AllowBlocking allow;
@@ -473,12 +482,7 @@ TEST(LockerSkins, WearUploadsAndShowsTheAnswer) {
   };
   for (const Case& c : cases) {
     SkinsWorld w(true);
-    {
-      auto account = *w.shell.app->account();
-      account.minecraft_access_token = "mc-token";
-      account.access_token_expires_at_epoch_millis = std::int64_t{1} << 50;
-      w.shell.app->state().borrow_mut()->account = account;
-    }
+    w.fresh_token();
     w.server().route("POST", "/minecraft/profile/skins", Reply::json("{}", c.status));
     const library::Skin skin = w.add("Steve_1", false);
     w.open();
@@ -504,6 +508,63 @@ TEST(LockerSkins, WearUploadsAndShowsTheAnswer) {
     const std::vector<NodeId> cells = w.cells();
     ASSERT_EQ(cells.size(), 1u);
     EXPECT_TRUE(w.worn(cells[0])) << "the worn mark moved after the rebuild";
+  }
+}
+
+// A copy of a player's skin or an upload on its way: Enter again, Add and
+// Wear pressed again start nothing more; once its answer is in, the next
+// press is heard again.
+TEST(LockerSkins, OneCopyOrUploadOnItsWayWhateverKeyOrButton) {
+  const struct {
+    bool copy;
+    const char* method;
+    const char* path;
+  } cases[] = {
+      {true, "GET", "/users/profiles/minecraft/Steve_1"},
+      {false, "POST", "/minecraft/profile/skins"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    SkinsWorld w(!c.copy);
+    if (!c.copy) w.fresh_token();
+    auto held = std::make_shared<HeldReplies>();
+    held->body = c.copy ? std::string(R"({"id":")") + kPlayerId + R"(","name":"Steve_1"})" : "{}";
+    w.server().route(c.method, c.path, [held](const dori::testsupport::RecordedRequest&) { return held->answer(); });
+    const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+    serve_profile(w.server(), true);
+    const std::optional<library::Skin> skin = c.copy ? std::nullopt : std::optional(w.add("Steve_1", false));
+    w.open();
+    // Every way the section has to ask: Enter in the name field and Add, or
+    // Wear twice.
+    const auto ask = [&] {
+      if (!c.copy) {
+        for (int i = 0; i < 2; ++i) locker::wear_skin(w.ui(), *skin, w.hint(), w.page(), false);
+        return;
+      }
+      const NodeId field = w.one(".text-field");
+      w.ui().set_text(field, "Steve_1");
+      w.ui().fire_action(field);
+      w.ui().fire_action(field);
+      w.ui().fire_action(*w.shell.find_text(w.section(), "Add"));
+    };
+    ask();
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() > 0; }));
+    w.shell.world.pulses(3);
+    ask();
+    w.shell.world.pulses(3);
+    EXPECT_EQ(held->count(), 1);
+
+    held->release();
+    ASSERT_TRUE(w.settle());
+    EXPECT_EQ(held->count(), 1);
+    if (c.copy) {
+      EXPECT_EQ(w.saved().size(), 1u) << "one copy in the library";
+    } else {
+      EXPECT_EQ(w.equipped(), skin->id);
+    }
+    ask();
+    ASSERT_TRUE(w.settle());
+    EXPECT_EQ(held->count(), 2) << "the next press after the answer";
   }
 }
 

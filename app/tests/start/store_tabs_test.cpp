@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,67 @@ TEST(StoreBundlePage, BuyingOnTheLoopbackService) {
   EXPECT_FALSE(refused.ui().node(*refused.buy())->disabled);
   EXPECT_EQ(refused.ui().text(*refused.buy()), "Buy bundle");
   EXPECT_TRUE(refused.toasts().empty());
+}
+
+// A purchase on its way holds Buy on the bundle's page built again (left for
+// the Bundles tab and opened again, or built again as a refresh does): a
+// press there sends no second one, and the answer shows on the page shown.
+TEST(StoreBundlePage, OnePurchaseOnItsWayOnThePageOpenedAgain) {
+  const struct {
+    const char* reply;
+    int status;
+    const char* button;
+    const char* note;
+    std::vector<std::string> toasts;
+  } cases[] = {
+      {R"({"error":"Not enough coins"})", 402, "Buy bundle", "Not enough coins", {}},
+      {R"({"balance":3800,"owned":["wings_a","aura_frost","emote_wave"]})", 200, "Owned", "",
+       {"Starter Set added to your Locker"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reply);
+    BundleWorld w;
+    auto held = std::make_shared<HeldReplies>();
+    held->body = c.reply;
+    held->status = c.status;
+    w.server().route("POST", "/v1/store/buy", [held](const RecordedRequest&) { return held->answer(); });
+    // However the test ends, the held reply goes.
+    const std::shared_ptr<void> release(nullptr, [held](void*) { held->release(); });
+    w.click(*w.buy());
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() == 1; }));
+    const std::function<void()> builds_again[] = {
+        [&] {
+          w.click(*w.shell.find_text(w.card(), "Bundles"));
+          view::open_bundle(w.ui(), "b1");
+        },
+        [&] { view::show(w.shell.app, w.ui()); },
+    };
+    for (const auto& build_again : builds_again) {
+      build_again();
+      w.ui().layout();
+      ASSERT_TRUE(w.buy());
+      EXPECT_TRUE(w.ui().node(*w.buy())->disabled);
+      EXPECT_EQ(w.note(), "Buying...");
+      w.ui().fire_action(*w.buy());
+      w.click(*w.buy());
+      w.shell.world.pulses(3);
+    }
+    EXPECT_EQ(held->count(), 1);
+
+    // The wallet refresh of the page built as the sale lands reads its wallet.
+    if (c.status == 200) w.server().route("GET", "/v1/store/wallet", Reply::json(c.reply));
+    held->release();
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.note() != "Buying..."; }));
+    EXPECT_EQ(w.toasts(), c.toasts);
+    w.settle();
+    ASSERT_TRUE(w.buy());
+    EXPECT_EQ(w.ui().text(*w.buy()), c.button);
+    EXPECT_EQ(w.ui().node(*w.buy())->disabled, c.status == 200);
+    EXPECT_EQ(w.note(), c.note);
+    int sales = 0;
+    for (auto& r : w.server().requests()) sales += r.path == "/v1/store/buy";
+    EXPECT_EQ(sales, 1);
+  }
 }
 
 // The note under the price row keeps its line whether it says nothing,

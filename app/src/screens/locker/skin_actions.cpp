@@ -3,6 +3,7 @@
 // Locker on the UI thread.
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <span>
 
@@ -99,6 +100,16 @@ Copied copy_account_skin(const std::optional<dori_net::auth::skin::SkinContext>&
   return Copied{static_cast<bool>(equipped), !equipped, skin_kept};
 }
 
+// Alive while the copy or the upload of `slot` is on its way (its
+// completion keeps it); none, with nothing started, while one already is.
+std::shared_ptr<const void> start_busy(std::weak_ptr<const void> LockerState::*slot) {
+  auto s = state();
+  if (!((*s).*slot).expired()) return nullptr;
+  auto busy = std::make_shared<const bool>(true);
+  (*s).*slot = busy;
+  return busy;
+}
+
 }  // namespace
 
 std::optional<library::Skin> matching_saved_skin(const fs::path& dir, const std::vector<library::Skin>& skins,
@@ -122,10 +133,12 @@ std::string skin_file_name(const fs::path& file) {
 void copy_player_skin(Ui& ui, NodeId field, NodeId hint, NodeId page) {
   const std::string typed(dori::unicode_space::trim(ui.text(field)));
   if (typed.empty()) return;
+  const std::shared_ptr<const void> busy = start_busy(&LockerState::skin_copy);
+  if (!busy) return;
   ui.set_text(hint, "Looking up " + typed + "...");
   widgets::background(
       ui, [dir = data_dir(), typed] { return added(library::add_from_player(dir, typed)); },
-      [field, hint, page](Ui& u, Added result) {
+      [field, hint, page, busy](Ui& u, Added result) {
         if (result.skin && u.live(field)) u.set_text(field, "");
         select_added(u, result, hint, page);
       });
@@ -164,11 +177,15 @@ void wear_skin(Ui& ui, const library::Skin& skin, NodeId hint, NodeId page, bool
     ui.set_text(hint, "Sign in first.");
     return;
   }
+  // Held by the sign-in check and then the upload: a sign-in that never
+  // calls back lets go of it too.
+  const std::shared_ptr<const void> busy = start_busy(&LockerState::skin_upload);
+  if (!busy) return;
   const std::string name = skin.name.value_or("");
   ui.set_text(hint, "Uploading " + name + " to your Minecraft account...");
   app->require_signed_in(
       ui, std::make_shared<const std::function<void(Ui&, const dori_net::auth::session::MinecraftSession&)>>(
-              [skin, name, hint, page](Ui& u, const dori_net::auth::session::MinecraftSession& session) {
+              [skin, name, hint, page, busy](Ui& u, const dori_net::auth::session::MinecraftSession& session) {
                 widgets::background(
                     u,
                     [dir = data_dir(), skin, token = session.minecraft_access_token.value_or(""),
@@ -177,7 +194,7 @@ void wear_skin(Ui& ui, const library::Skin& skin, NodeId hint, NodeId page, bool
                       if (uploaded) return {};
                       return uploaded.error().text().empty() ? "Something went wrong" : uploaded.error().text();
                     },
-                    [name, hint, page](Ui& done, std::string error) {
+                    [name, hint, page, busy](Ui& done, std::string error) {
                       if (!error.empty()) {
                         show_skin_error(done, hint, error);
                         return;

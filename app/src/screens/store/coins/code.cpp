@@ -1,6 +1,7 @@
 #include "dori/launcher/screens/store/coins/code.hpp"
 
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "dori/core/files/text.hpp"
@@ -42,6 +43,9 @@ struct Row {
   NodeId field;
   NodeId button;
   NodeId hint;
+  // Set while the typed code is checked: Enter in the field gets past the
+  // disabled Apply, so it starts no second check either.
+  std::shared_ptr<bool> checking = std::make_shared<bool>(false);
 };
 
 void remove_code(Ui& ui, const Row& row) {
@@ -74,7 +78,8 @@ void checked(Ui& ui, const Row& row, const dori_net::social::StoreResult<Json>& 
 
 void apply_code(Ui& ui, const Row& row) {
   const std::string typed(dori_core::files::trim_java(ui.text(row.field)));
-  if (typed.empty()) return;
+  if (typed.empty() || *row.checking) return;
+  *row.checking = true;
   ui.set_disable(row.button, true);
   const app::AppPtr app = app::app();
   const auto store = app->net() ? app->net()->store : nullptr;
@@ -90,6 +95,7 @@ void apply_code(Ui& ui, const Row& row) {
         return reply;
       },
       [row](Ui& u, dori_net::social::StoreResult<Json> result) {
+        *row.checking = false;
         if (u.live(row.button)) checked(u, row, result);
       });
 }

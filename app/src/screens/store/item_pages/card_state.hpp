@@ -25,8 +25,6 @@ struct CardState {
   dori_ui::node::NodeId status;
   dori_ui::node::NodeId card;
   bool gift_open = false;  // the gift prompt is in the card
-  bool gift_sending = false;  // a gift request is on its way: no other starts
-  dori_ui::node::NodeId gift_send;  // the Send button of the prompt opened last
   bool wishlist_saving = false;  // the list's change is being written: no other starts
 };
 using Card = std::shared_ptr<CardState>;

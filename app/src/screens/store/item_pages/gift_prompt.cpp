@@ -10,7 +10,7 @@
 #include "dori/core/json.hpp"
 #include "dori/core/unicode_space.hpp"
 #include "dori/launcher/screens/store/format.hpp"
-#include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/screens/store/item_pages/sending.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/net/social/api.hpp"
@@ -59,31 +59,39 @@ std::optional<std::string> gift_job(const std::shared_ptr<social_store::StoreSta
   return std::nullopt;
 }
 
-void gift_done(Ui& ui, const Prompt& prompt, const std::string& name, const std::optional<std::string>& failure) {
-  prompt.card->gift_sending = false;
-  // The prompt open now: this one, or one opened after this one closed.
-  if (ui.live(prompt.card->gift_send)) ui.set_disable(prompt.card->gift_send, false);
+// The answer in a prompt of the item's card still shown: Send back and the
+// status line; the prompt the gift went from closes with its toast.
+void gift_done(Ui& ui, const Prompt& prompt, const std::optional<std::string>& sent_to,
+               const std::optional<std::string>& failure) {
+  if (!ui.live(prompt.card->card)) return;
+  ui.set_disable(prompt.send, false);
   if (failure) {
     ui.set_text(prompt.card->status, *failure);
     return;
   }
-  close(ui, prompt);
   ui.set_text(prompt.card->status, "");
-  widgets::toast(ui, prompt.card->gift, "gift", "#F7C04A", "Gift sent to " + name);
+  if (sent_to) {
+    close(ui, prompt);
+    widgets::toast(ui, prompt.card->gift, "gift", "#F7C04A", "Gift sent to " + *sent_to);
+  }
   purchase_card_actions::refresh(ui, *prompt.card);
 }
 
-// One gift on its way per card, whether Send, Enter in the name field or a
-// prompt opened again while it flies started it.
+// One gift of the item on its way, whether Send, Enter in the name field, a
+// prompt opened again or a page built again while it flies asked.
 void send(Ui& ui, const std::shared_ptr<const Prompt>& prompt) {
   const std::string name(dori_core::unicode_space::trim(ui.text(prompt->field)));
-  if (name.empty() || prompt->card->gift_sending) return;
-  prompt->card->gift_sending = true;
-  ui.set_disable(prompt->send, true);
+  const std::string& id = prompt->card->spec.full_id;
+  if (name.empty()) return;
+  const bool started = sending::start(
+      ui, sending::Request::Gift, id,
+      [state = view::store_state(), id, name] { return gift_job(state, id, name); }, nullptr);
+  if (!started) return;
+  sending::hold(ui, sending::Request::Gift, id, prompt->send,
+                [prompt, name](Ui& u, const std::optional<std::string>& failure) {
+                  gift_done(u, *prompt, name, failure);
+                });
   ui.set_text(prompt->card->status, "Sending...");
-  widgets::background(
-      ui, [state = view::store_state(), id = prompt->card->spec.full_id, name] { return gift_job(state, id, name); },
-      [prompt, name](Ui& u, std::optional<std::string> failure) { gift_done(u, *prompt, name, failure); });
 }
 
 // The actions row's place among the card's children, else none.
@@ -106,8 +114,6 @@ void open(Ui& ui, const Card& card) {
   ui.set_input_prompt(prompt->field, "Friend's Minecraft name");
   ui.set_hgrow(prompt->field, dori_ui::layout::kGrowAlways);
   prompt->send = ui.label(dori_ui::node::kButton, "Button", {"button", "buy-button"}, "Send gift");
-  ui.set_disable(prompt->send, card->gift_sending);
-  card->gift_send = prompt->send;
   const NodeId close_button = ui.label(dori_ui::node::kButton, "Button", {"button", "ghost-button", "icon-button"}, "");
   ui.set_graphic(close_button, ui.icon("close", dori_ui::color::Color::parse("#A9A9B3"), 14, 1.9));
   prompt->row = ui.hbox({prompt->field, prompt->send, close_button}, 8);
@@ -125,6 +131,11 @@ void open(Ui& ui, const Card& card) {
   widgets::on_action(ui, close_button, [shared](Ui& u) { close(u, *shared); });
   widgets::on_action(ui, prompt->send, [shared](Ui& u) { send(u, shared); });
   widgets::on_action(ui, prompt->field, [shared](Ui& u) { send(u, shared); });
+  const bool held = sending::hold(ui, sending::Request::Gift, card->spec.full_id, prompt->send,
+                                  [shared](Ui& u, const std::optional<std::string>& failure) {
+                                    gift_done(u, *shared, std::nullopt, failure);
+                                  });
+  if (held) ui.set_text(card->status, "Sending...");
 }
 
 }  // namespace dori_launcher::screens::store::item_pages::gift_prompt

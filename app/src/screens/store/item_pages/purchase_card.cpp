@@ -11,6 +11,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/store/format.hpp"
+#include "dori/launcher/screens/store/item_pages/sending.hpp"
 #include "dori/launcher/screens/store/price.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -131,16 +132,27 @@ void toggle_wishlist(Ui& ui, const Card& card) {
       });
 }
 
+// The answer on a card still shown (the item was equipped once already).
 void purchase_done(Ui& ui, const CardState& card, const std::optional<std::string>& failure) {
+  if (!ui.live(card.main)) return;
   ui.set_disable(card.main, false);
   if (failure) {
     ui.set_text(card.status, *failure);
   } else {
-    if (card.spec.equip) card.spec.equip();
     ui.set_text(card.status, card.spec.status_after_purchase ? card.spec.status_after_purchase() : "");
     widgets::toast(ui, card.main, "check", kGreen, "It's yours - added to your Locker and equipped");
   }
   purchase_card_actions::refresh(ui, card);
+}
+
+// While a purchase of the card's item is on its way, from this card or one
+// built before it: Buy held, "Buying...", and the answer shown when it comes.
+void hold_while_buying(Ui& ui, const Card& card) {
+  const bool held = sending::hold(ui, sending::Request::Purchase, card->spec.full_id, card->main,
+                                  [card](Ui& u, const std::optional<std::string>& failure) {
+                                    purchase_done(u, *card, failure);
+                                  });
+  if (held) ui.set_text(card->status, "Buying...");
 }
 
 void act(Ui& ui, const Card& card) {
@@ -158,16 +170,13 @@ void act(Ui& ui, const Card& card) {
     app::app()->navigate(ui, "coins");
     return;
   } else {
-    ui.set_disable(card->main, true);
-    ui.set_text(card->status, "Buying...");
-    PurchaseJob job = spec.purchase ? spec.purchase() : PurchaseJob{};
-    widgets::background(
-        ui,
-        [job = std::move(job)]() -> std::optional<std::string> {
-          if (!job) return std::string("Something went wrong");
-          return job();
-        },
-        [card](Ui& u, std::optional<std::string> failure) { purchase_done(u, *card, failure); });
+    const auto equip_bought = [equip = spec.equip](Ui&, const std::optional<std::string>& failure) {
+      if (!failure && equip) equip();
+    };
+    if (sending::start(ui, sending::Request::Purchase, spec.full_id, spec.purchase ? spec.purchase() : PurchaseJob{},
+                       equip_bought)) {
+      hold_while_buying(ui, card);
+    }
     return;
   }
   purchase_card_actions::refresh(ui, *card);
@@ -234,6 +243,7 @@ NodeId purchase_card(Ui& ui, const PurchaseSpec& spec) {
   ui.set_padding(card->card, {20, 20, 20, 20});
   purchase_card_actions::refresh(ui, *card);
   widgets::on_action(ui, card->main, [card](Ui& u) { act(u, card); });
+  hold_while_buying(ui, card);
   show_wishlist_state(ui, *card);
   widgets::on_action(ui, card->wishlist, [card](Ui& u) { toggle_wishlist(u, card); });
   widgets::on_action(ui, card->gift, [card](Ui& u) { gift_prompt::open(u, card); });

@@ -11,10 +11,10 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
+#include "dori/launcher/screens/store/item_pages/sending.hpp"
 #include "dori/launcher/screens/store/view/kind_lists.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
-#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/color.hpp"
@@ -79,10 +79,18 @@ bool store_shown(Ui& ui) {
   return page && ui.live(*page) && ui.has_class(*page, "store-page");
 }
 
+// The store id the bundle is bought as.
+std::string store_id(const StoreBundle& bundle) { return "bundle:" + bundle.id; }
+
+// A refused purchase: Buy again, and why under it.
+void refused(Ui& ui, const BundleNodes& nodes, const std::string& failure) {
+  ui.set_disable(nodes.button, false);
+  ui.set_text(nodes.note, failure);
+}
+
 void bought(Ui& ui, const StoreBundle& bundle, const BundleNodes& nodes, const std::optional<std::string>& failure) {
   if (failure) {
-    ui.set_disable(nodes.button, false);
-    ui.set_text(nodes.note, *failure);
+    refused(ui, nodes, *failure);
     return;
   }
   const std::optional<NodeId> page = app::app()->state().borrow()->last_page;
@@ -94,11 +102,27 @@ void bought(Ui& ui, const StoreBundle& bundle, const BundleNodes& nodes, const s
 }
 
 void buy(Ui& ui, const StoreBundle& bundle, const std::shared_ptr<const BundleNodes>& nodes) {
+  const std::string id = store_id(bundle);
+  const bool started =
+      item_pages::sending::start(ui, item_pages::sending::Request::Purchase, id, item_pages::buy_item(id)(),
+                                 [bundle, nodes](Ui& u, const std::optional<std::string>& failure) {
+                                   bought(u, bundle, *nodes, failure);
+                                 });
+  if (!started) return;
   ui.set_disable(nodes->button, true);
   ui.set_text(nodes->note, "Buying...");
-  widgets::background(
-      ui, [job = item_pages::buy_item("bundle:" + bundle.id)()] { return job(); },
-      [bundle, nodes](Ui& u, std::optional<std::string> failure) { bought(u, bundle, *nodes, failure); });
+}
+
+// A page built while the bundle's purchase is on its way: Buy held and
+// "Buying..." until the answer; a sale builds the page again as it lands,
+// a refusal gives Buy back here.
+void hold_while_buying(Ui& ui, const StoreBundle& bundle, const std::shared_ptr<const BundleNodes>& nodes) {
+  const bool held = item_pages::sending::hold(ui, item_pages::sending::Request::Purchase, store_id(bundle),
+                                              nodes->button,
+                                              [nodes](Ui& u, const std::optional<std::string>& failure) {
+                                                if (failure) refused(u, *nodes, *failure);
+                                              });
+  if (held) ui.set_text(nodes->note, "Buying...");
 }
 
 NodeId back_button(Ui& ui) {
@@ -124,6 +148,7 @@ NodeId price_row(Ui& ui, const StoreBundle& bundle, std::size_t owned, const std
   ui.set_disable(button, owned == bundle.items.size());
   nodes->button = button;
   widgets::on_action(ui, button, [bundle, nodes](Ui& u) { buy(u, bundle, nodes); });
+  if (owned < bundle.items.size()) hold_while_buying(ui, bundle, nodes);
   ui.insert_child(row, Ui::kEnd, push);
   ui.insert_child(row, Ui::kEnd, button);
   return row;

@@ -86,6 +86,10 @@ struct LockerState {
   std::string wear_slot_shown;
   bool wear_slot_flag = false;
   std::optional<std::string> picked_skin;
+  // Alive while the SKIN section's copy of a player's skin, or its upload
+  // of a saved one, waits or runs: a press meanwhile (a button or Enter)
+  // starts no second one.
+  std::weak_ptr<const void> skin_copy, skin_upload;
   std::uint32_t chosen_motion = 0;
   std::shared_ptr<void> live_wings;
   std::shared_ptr<void> live_aura;
