@@ -303,6 +303,33 @@ TEST_F(FriendsFlows, AddFriendTrimsSendsAndKeepsTheTextOnFailure) {
   EXPECT_EQ(count("/v1/social/request"), 2u) << "white space only sends nothing";
 }
 
+// Enter and Add while a friend request is on its way send no other, also
+// after a social change built the page again.
+TEST_F(FriendsFlows, AddFriendSendsOneRequestUntilItsAnswerIsIn) {
+  open();
+  ui().set_input_text(add_field(), "Steve");
+  const auto enter_and_add = [&] {
+    press(add_field());
+    press(shown("Add"));
+  };
+  w_.expect_one_request(
+      "/v1/social/request", [&] { press(add_field()); },
+      [&] {
+        enter_and_add();
+        const NodeId body = *view()->borrow()->body;
+        dori_net::social::post_event(w_.social(), Event::make("state"));
+        ASSERT_TRUE(w_.shell.world.pulse_until([&] { return *view()->borrow()->body != body; }))
+            << "the page built again";
+        EXPECT_EQ(ui().text(add_field()), "Steve");
+        enter_and_add();
+      });
+  EXPECT_TRUE(testing::find_text(ui(), host(), "Friend request sent to Steve"));
+  ui().set_input_text(add_field(), "Zed");
+  press(add_field());
+  settle();
+  EXPECT_EQ(body_of(w_.sent("/v1/social/request").back()), (Json{{"target", "Zed"}})) << "the next one goes";
+}
+
 TEST_F(FriendsFlows, TheToggleSendsTheOppositeOfWhatItShowed) {
   open();
   press(shown("Hide me"));

@@ -100,7 +100,8 @@ void toggle_visibility(Ui& ui, NodeId host, bool shown_invisible) {
 
 void add_friend(Ui& ui, NodeId field, NodeId host) {
   const std::string name(dori::unicode_space::trim(ui.text(field)));
-  if (name.empty()) return;
+  const std::shared_ptr<ViewCell> page = view_of(ui, host);
+  if (name.empty() || !page || std::exchange(page->borrow_mut()->adding, true)) return;
   widgets::background(
       ui,
       [social = parts::social_client(), name]() -> ActionResult {
@@ -110,6 +111,7 @@ void add_friend(Ui& ui, NodeId field, NodeId host) {
       [host, name](Ui& u, ActionResult result) {
         if (const std::shared_ptr<ViewCell> view = view_of(u, host)) {
           auto v = view->borrow_mut();
+          v->adding = false;
           v->notice_is_error = result.has_value();
           if (result) {
             v->notice = *result;

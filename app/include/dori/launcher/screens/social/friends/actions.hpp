@@ -41,7 +41,8 @@ void block(dori_ui::ui::Ui& ui, NodeId host, const std::string& uuid, const std:
 void toggle_visibility(dori_ui::ui::Ui& ui, NodeId host, bool shown_invisible);
 
 // The Add button and Enter in the add-friend field: a friend request for the
-// field's trimmed text; blank text does nothing.
+// field's trimmed text; blank text does nothing, and so does a press while
+// the last request is on its way.
 void add_friend(dori_ui::ui::Ui& ui, NodeId field, NodeId host);
 
 // The completion of a chat message: on failure the text goes back into the
