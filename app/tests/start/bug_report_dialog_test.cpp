@@ -512,6 +512,36 @@ TEST(ReportQuestions, AnAnswerIsSentAndTheThreadComesBack) {
   q.close_dialog();
 }
 
+// Typing while an answer is on its way leaves "Send answer" disabled: no
+// press sends the answer twice.
+TEST(ReportQuestions, TypingNeverSendsAnAnswerTwice) {
+  QuestionShell q;
+  auto held = std::make_shared<HeldReplies>();
+  q.server().route("POST", "/v1/reports/reply", [held](const RecordedRequest&) { return held->answer(); });
+  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+  report_questions::show(q.shell.app, q.ui(), question("tq1", true, Json::array({staff("Mira", "Which card?")})));
+  ASSERT_TRUE(q.shell.world.settle());
+  const NodeId send = q.in_dialog("Send answer");
+  const NodeId field = q.ui().lookup_all(*q.pane(), "TextArea").front();
+  q.ui().set_input_text(field, "An RX 6600");
+  q.ui().fire_action(send);
+  ASSERT_TRUE(StartWorld::wait_for([&] { return held->count() == 1; })) << "the first answer's post";
+  q.ui().set_input_text(field, "An RX 6600 XT");
+  EXPECT_TRUE(q.ui().node(send)->disabled) << "typing";
+  q.click(send);
+  q.ui().fire_action(send);
+  q.shell.world.pulses(3);
+  EXPECT_TRUE(q.dialog_shows("Sending..."));
+  held->release();
+  ASSERT_TRUE(q.shell.world.settle());
+  EXPECT_TRUE(q.dialog_shows("Sent - thanks! The team sees it right away."));
+  EXPECT_EQ(held->count(), 1) << "one answer a press";
+  EXPECT_EQ(q.raw_bodies("/v1/reports/reply"), (std::vector<std::string>{R"({"id":"tq1","text":"An RX 6600"})"}));
+  q.ui().set_input_text(field, "Also a second one");
+  EXPECT_FALSE(q.ui().node(send)->disabled) << "the next answer can go";
+  q.close_dialog();
+}
+
 TEST(ReportQuestions, TheQuestionDialogPictured) {
   QuestionShell q;
   report_questions::show(q.shell.app, q.ui(),

@@ -225,6 +225,48 @@ TEST_F(FriendsFlows, EachActionSendsItsBodyAndShowsItsNotice) {
   }
 }
 
+// A second press, or the row's other answer, while an action's request is
+// on its way sends nothing: one request each.
+TEST_F(FriendsFlows, EachActionSendsOneRequestUntilItsAnswerIsIn) {
+  blocked_expanded() = true;
+  const auto tap = [&](const char* name, const char* text) {
+    return [this, name, text] { press(in(row_named(name), text)); };
+  };
+  const auto party = [&] {
+    w_.hover(row_named("Rowan"));
+    press(in(row_named("Rowan"), "Party"));
+  };
+  const auto confirm = [&](const char* text) {
+    return [this, text] {
+      const NodeId b = shown(text);
+      press(b);
+      press(b);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<void()> first;
+    std::function<void()> again;
+    const char* path;
+    bool in_chat;
+  } cases[] = {
+      {"accept, then decline", tap("Maple", "Accept"), tap("Maple", "Decline"), "/v1/social/respond", false},
+      {"decline", tap("Birch", "Decline"), tap("Birch", "Decline"), "/v1/social/respond", false},
+      {"cancel", tap("Cedar", "Cancel"), tap("Cedar", "Cancel"), "/v1/social/cancel", false},
+      {"unblock", tap("Willow", "Unblock"), tap("Willow", "Unblock"), "/v1/social/unblock", false},
+      {"invite", party, party, "/v1/party/invite", false},
+      {"unfriend", confirm("Unfriend"), confirm("Unfriend"), "/v1/social/unfriend", true},
+      {"block", confirm("Block"), confirm("Block"), "/v1/social/block", true},
+  };
+  open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.in_chat) open_chat();
+    w_.expect_one_request(c.path, c.first, c.again);
+    EXPECT_TRUE(view()->borrow()->in_flight.empty());
+  }
+}
+
 TEST_F(FriendsFlows, AFailedActionShowsTheServiceErrorInRed) {
   w_.service.server().route("POST", "/v1/social/cancel", Reply::json(R"({"error":"That request is gone"})", 404));
   open();
@@ -301,6 +343,33 @@ TEST_F(FriendsFlows, AddFriendTrimsSendsAndKeepsTheTextOnFailure) {
   press(shown("Add"));
   settle();
   EXPECT_EQ(count("/v1/social/request"), 2u) << "white space only sends nothing";
+}
+
+// Enter and Add while a friend request is on its way send no other, also
+// after a social change built the page again.
+TEST_F(FriendsFlows, AddFriendSendsOneRequestUntilItsAnswerIsIn) {
+  open();
+  ui().set_input_text(add_field(), "Steve");
+  const auto enter_and_add = [&] {
+    press(add_field());
+    press(shown("Add"));
+  };
+  w_.expect_one_request(
+      "/v1/social/request", [&] { press(add_field()); },
+      [&] {
+        enter_and_add();
+        const NodeId body = *view()->borrow()->body;
+        dori_net::social::post_event(w_.social(), Event::make("state"));
+        ASSERT_TRUE(w_.shell.world.pulse_until([&] { return *view()->borrow()->body != body; }))
+            << "the page built again";
+        EXPECT_EQ(ui().text(add_field()), "Steve");
+        enter_and_add();
+      });
+  EXPECT_TRUE(testing::find_text(ui(), host(), "Friend request sent to Steve"));
+  ui().set_input_text(add_field(), "Zed");
+  press(add_field());
+  settle();
+  EXPECT_EQ(body_of(w_.sent("/v1/social/request").back()), (Json{{"target", "Zed"}})) << "the next one goes";
 }
 
 TEST_F(FriendsFlows, TheToggleSendsTheOppositeOfWhatItShowed) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/service_world.hpp"
 #include "dori/ui/event/routing.hpp"
+#include "start/held_replies.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -172,6 +175,25 @@ struct FriendsWorld {
       if (request.path == path) out.push_back(std::move(request));
     }
     return out;
+  }
+  // The service's answers on the path held while `first` sends a request
+  // and `again` presses once more: the service gets the one request. Then
+  // the answer goes and everything settles.
+  void expect_one_request(const std::string& path, const std::function<void()>& first,
+                          const std::function<void()>& again) {
+    const auto held = std::make_shared<HeldReplies>();
+    held->body = R"({"ok":true})";
+    const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+    service.server().route("POST", path, [held](const RecordedRequest&) { return held->answer(); });
+    service.server().clear_log();
+    first();
+    ASSERT_TRUE(shell.world.pulse_until([&] { return held->count() >= 1; })) << "the first request";
+    again();
+    shell.world.pulses(3);
+    EXPECT_EQ(held->count(), 1) << "one request on its way";
+    held->release();
+    settle();
+    EXPECT_EQ(sent(path).size(), 1u);
   }
 };
 

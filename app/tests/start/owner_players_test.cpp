@@ -27,6 +27,7 @@
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "start/held_replies.hpp"
 #include "start/owner_world.hpp"
 #include "ui_fixture.hpp"
 
@@ -421,6 +422,38 @@ TEST(OwnerReports, ResolvingSendsItsBodyAndLoadsAgain) {
   w.settle();
   EXPECT_EQ(w.bodies("/v1/staff/reports/resolve").back(),
             R"({"id":"r1","status":"actioned","ban":{"services":["friends","parties"],"days":7,"reason":"Reported chat"}})");
+}
+
+// A resolve on its way disables its card's three buttons: neither a double
+// click nor another button sends a second one; its answer frees them.
+TEST(OwnerReports, OneResolveACardAtATime) {
+  ReportsWorld w(kTwoReports);
+  HeldReplies held;
+  held.body = R"({"error":"Already settled"})";
+  held.status = 409;
+  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held.release(); });
+  w.server().route("POST", "/v1/staff/reports/resolve", [&](const RecordedRequest&) { return held.answer(); });
+  w.open();
+  const NodeId card = w.cards()[0];
+  std::vector<NodeId> buttons;
+  for (const char* text : {"Dismiss", "Ban 7 days", "Ban for good"}) buttons.push_back(*w.shell.find_text(card, text));
+  reveal(w.ui(), buttons[0]);
+  const dori_ui::testing::Pointer pointer{w.ui(), w.shell.handles.window};
+  pointer.click(buttons[0]);
+  pointer.click(buttons[0]);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return held.count() >= 1; }));
+  for (const NodeId button : buttons) {
+    EXPECT_TRUE(w.ui().node(button)->disabled) << w.ui().text(button);
+    w.ui().fire_action(button);
+  }
+  w.shell.world.pulses(3);
+  EXPECT_EQ(held.count(), 1) << "one resolve on its way";
+
+  held.release();
+  w.settle();
+  EXPECT_TRUE(w.shell.find_text(card, "Already settled"));
+  for (const NodeId button : buttons) EXPECT_FALSE(w.ui().node(button)->disabled) << w.ui().text(button);
+  EXPECT_EQ(w.bodies("/v1/staff/reports/resolve"), (std::vector<std::string>{R"({"id":"r1","status":"dismissed"})"}));
 }
 
 // The service's code word never stands in front of the staff member; its

@@ -342,6 +342,52 @@ TEST_F(PartySection, MemberRowsRingsCrownsAndTheLeadersTools) {
             (std::vector<Json>{Json{{"uuid", kBob}}, Json{{"uuid", player_id('q', 1)}}}));
 }
 
+// A second press, a double click on a chip or the card's other answer while
+// a party action's request is on its way sends nothing: one request each.
+TEST_F(PartySection, EachActionSendsOneRequestUntilItsAnswerIsIn) {
+  const Json leading = party_record(kSelf, {party_member(kSelf, "Steve", true, true), party_member(kAnn, "Ann")});
+  const Json led = party_record(kAnn, {party_member(kAnn, "Ann", true, true), party_member(kSelf, "Steve")});
+  const Json invite{{"from", kAnn}, {"fromName", "Ann"}, {"leaderName", "Ann"}, {"members", 1}, {"party", "p-ann"}};
+  const auto tap = [&](const char* text) {
+    return [this, text] { ui().fire_action(*w_.find(text)); };
+  };
+  const auto tool = [&](bool crown) {
+    return [this, crown] {
+      const std::vector<NodeId> tools = ui().lookup_all(row_with("Ann"), ".icon-button");
+      ui().fire_action(crown ? tools.front() : tools.back());
+    };
+  };
+  const auto chip = [&] {
+    w_.hover(chips().front());
+    w_.click(chips().front());
+  };
+  const struct {
+    const char* what;
+    std::optional<Json> party;
+    Json invites;
+    std::function<void()> first;
+    std::function<void()> again;
+    const char* path;
+  } cases[] = {
+      {"invite chip", std::nullopt, Json::array(), chip, chip, "/v1/party/invite"},
+      {"start", std::nullopt, Json::array(), tap("Start a party"), tap("Start a party"), "/v1/party/create"},
+      {"leave", led, Json::array(), tap("Leave party"), tap("Leave party"), "/v1/party/leave"},
+      {"hand over the lead", leading, Json::array(), tool(true), tool(true), "/v1/party/transfer"},
+      {"kick", leading, Json::array(), tool(false), tool(false), "/v1/party/kick"},
+      // Last: the invitation's own popup stays over the window.
+      {"join, then decline", std::nullopt, Json::array({invite}), tap("Join party"), tap("Decline"),
+       "/v1/party/respond"},
+  };
+  w_.set_friends({make_friend(kBob, "Bob", true)});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    w_.serve(c.party, c.invites);
+    w_.open("party");
+    w_.expect_one_request(c.path, c.first, c.again);
+    EXPECT_TRUE(w_.party_view()->in_flight.empty());
+  }
+}
+
 // The poll asks who speaks while someone is in voice: the service's ids,
 // written with capitals and dashes, light the rings of the rows.
 TEST_F(PartySection, ThePollLightsTheRingsOfTheSpeakers) {

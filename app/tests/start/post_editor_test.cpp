@@ -113,6 +113,36 @@ TEST(PostEditor, ANewPostIsRefusedWithoutATitleAndPublishedWithoutAnId) {
   EXPECT_TRUE(w.shell.find_text(shown, "  Hello "));
 }
 
+// A save on its way holds both save buttons: neither a second press nor the
+// other button stores the new post again, and its end lets them go.
+TEST(PostEditor, ASaveOnItsWayHoldsBothButtons) {
+  EditorWorld w;
+  testing::HeldReplies held;
+  held.body = R"({"error":"Busy"})";
+  held.status = 500;
+  const testing::ReleasedAtEnd release{held};
+  w.server().route("POST", "/v1/admin/news/post", [&](const RecordedRequest&) { return held.answer(); });
+  w.open(std::nullopt);
+  w.ui().set_input_text(w.field_in(w.state->basics_holder, "TextField"), "Hello");
+  const NodeId buttons[] = {*w.find("Save draft"), w.press("Publish")};
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return held.count() >= 1; }));
+  for (const NodeId button : buttons) EXPECT_TRUE(w.disabled(button));
+  w.press("Publish");
+  w.press("Save draft");
+  save(w.ui(), w.state, true);
+  save(w.ui(), w.state, false);
+  EXPECT_EQ(w.status(), "Publishing...");
+  w.shell.world.pulses(3);
+  EXPECT_EQ(held.count(), 1) << "one post on its way";
+
+  held.release();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.status() == "Busy"; }));
+  for (const NodeId button : buttons) EXPECT_FALSE(w.disabled(button));
+  EXPECT_EQ(w.sent("/v1/admin/news/post").size(), 1u);
+  w.press("Save draft");
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return held.count() >= 2; })) << "a failed save can be tried again";
+}
+
 TEST(PostEditor, UnpublishKeepsEveryKeyInPlaceAndAFailureShows) {
   EditorWorld w;
   w.server().sequence("POST", "/v1/admin/news/post", {Reply::json(R"({"error":""})", 500)});

@@ -12,6 +12,7 @@
 #include "dori/launcher/screens/servers/join.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/held_replies.hpp"
 #include "start/servers_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -118,7 +119,10 @@ TEST_F(ServersDiscover, AFailedPartnerListStillShowsTheWorlds) {
 TEST_F(ServersDiscover, AskToJoinAndReport) {
   serve_worlds();
   service().route("POST", "/v1/worlds/ask", Reply::json(R"({"allowed":true})"));
-  service().route("POST", "/v1/worlds/report", Reply::json(R"({})"));
+  HeldReplies held;
+  held.body = "{}";
+  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held.release(); });
+  service().route("POST", "/v1/worlds/report", [&](const dori::testsupport::RecordedRequest&) { return held.answer(); });
   open();
   const NodeId ask = find("Ask to join");
   ui().fire_action(ask);
@@ -137,7 +141,17 @@ TEST_F(ServersDiscover, AskToJoinAndReport) {
   ui().set_menu_showing(flags[0], true);
   w_.world.pulses(2);
   choose("Spam");
+  ASSERT_TRUE(w_.world.pulse_until([&] { return held.count() == 1; }));
+  EXPECT_TRUE(ui().node(flags[0])->disabled) << "disabled as the report goes";
+  // A menu shown again before the answer: its reason sends nothing.
+  ui().set_menu_showing(flags[0], true);
+  w_.world.pulses(2);
+  choose("Scam");
+  w_.world.pulses(3);
+  EXPECT_EQ(held.count(), 1);
+  held.release();
   settle();
+  EXPECT_EQ(service().count("POST", "/v1/worlds/report"), 1u);
   const auto all = service().requests();
   const auto reported =
       std::find_if(all.begin(), all.end(), [](const auto& r) { return r.path == "/v1/worlds/report"; });

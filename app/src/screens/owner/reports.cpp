@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -62,6 +63,11 @@ NodeId messages_box(Ui& ui, const Json& report) {
                            "-fx-text-fill: " + colour + "; -fx-font-size: 12px;", true));
   }
   return box;
+}
+
+void set_busy(Ui& ui, CardButtons& card, bool busy) {
+  card.busy = busy;
+  for (const NodeId button : card.buttons) ui.set_disable(button, busy);
 }
 
 }  // namespace
@@ -123,13 +129,15 @@ NodeId card(Ui& ui, NodeId container, const Json& report) {
   } buttons[] = {{"Dismiss", "ghost-button", false, 0},
                  {"Ban 7 days", "danger-ghost-button", true, 7},
                  {"Ban for good", "danger-ghost-button", true, 0}};
+  const auto resolving = std::make_shared<CardButtons>();
   for (const auto& b : buttons) {
     const NodeId button = ui.button(b.text);
     ui.add_class(button, b.cls);
-    widgets::on_action(ui, button, [container, status, id, ban = b.ban, days = b.days](Ui& u) {
-      resolve(u, container, status, id, ban, days);
+    widgets::on_action(ui, button, [container, status, resolving, id, ban = b.ban, days = b.days](Ui& u) {
+      resolve(u, container, status, resolving, id, ban, days);
     });
     ui.insert_child(actions, Ui::kEnd, button);
+    resolving->buttons.push_back(button);
   }
   ui.insert_child(card, Ui::kEnd, actions);
   ui.insert_child(card, Ui::kEnd,
@@ -170,7 +178,10 @@ void load(Ui& ui, NodeId container) {
       });
 }
 
-void resolve(Ui& ui, NodeId container, NodeId status, std::string id, bool ban, std::int32_t days) {
+void resolve(Ui& ui, NodeId container, NodeId status, const std::shared_ptr<CardButtons>& card, std::string id,
+             bool ban, std::int32_t days) {
+  if (card->busy) return;
+  set_busy(ui, *card, true);
   ui.set_text(status, "Working...");
   widgets::background(
       ui,
@@ -180,7 +191,8 @@ void resolve(Ui& ui, NodeId container, NodeId status, std::string id, bool ban, 
         if (!reply) return store::coins::failure_sentence(reply.error());
         return std::nullopt;
       },
-      [container, status](Ui& u, const std::optional<std::string>& failure) {
+      [container, status, card](Ui& u, const std::optional<std::string>& failure) {
+        set_busy(u, *card, false);
         if (!failure) {
           load(u, container);
         } else if (u.live(status)) {

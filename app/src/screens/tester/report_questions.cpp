@@ -117,13 +117,15 @@ struct Answer {
   NodeId hint;
   NodeId messages;
   NodeId scroll;
+  // An answer is on its way: typing leaves Send disabled until it ends.
+  std::shared_ptr<bool> sending = std::make_shared<bool>(false);
 };
 
 void scroll_to_end_later(Ui& ui, NodeId scroll) {
   ui.post_task([scroll](Ui& u) { widgets::scroll_to_end(u, scroll); }, "report-questions-scroll");
 }
 
-void enable_send(Ui& ui, const Answer& a) { ui.set_disable(a.send, ui.text(a.field).empty()); }
+void enable_send(Ui& ui, const Answer& a) { ui.set_disable(a.send, *a.sending || ui.text(a.field).empty()); }
 
 dori::Result<std::optional<Json>> post_answer(const std::optional<Client>& client, const std::string& id,
                                               const std::string& text) {
@@ -145,12 +147,14 @@ dori::Result<std::optional<Json>> post_answer(const std::optional<Client>& clien
 void send_answer(Ui& ui, const std::shared_ptr<const Answer>& a) {
   const std::string text(dori::unicode_space::trim(ui.text(a->field)));
   const dori_ui::node::Node* button = ui.node(a->send);
-  if (text.empty() || !button || button->disabled) return;
+  if (text.empty() || !button || button->disabled || *a->sending) return;
+  *a->sending = true;
   ui.set_disable(a->send, true);
   ui.set_text(a->hint, "Sending...");
   widgets::background(
       ui, [client = a->client, id = a->id, text] { return post_answer(client, id, text); },
       [a](Ui& u, dori::Result<std::optional<Json>> result) {
+        *a->sending = false;
         if (!u.live(a->field)) return;
         if (!result) {
           u.set_text(a->hint, "Couldn't send it: " + result.error().text());

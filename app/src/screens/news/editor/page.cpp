@@ -86,13 +86,14 @@ NodeId top_bar(Ui& ui, const State& state, bool is_new) {
       widgets::back_button(ui, "News", std::make_shared<const std::function<void(Ui&)>>([](Ui& u) { confirm_leave(u); }));
   const NodeId gap = ui.region();
   ui.set_hgrow(gap, dori_ui::layout::kGrowAlways);
+  state->save_buttons = {look_button(ui, published ? "Unpublish" : "Save draft", "glass-button",
+                                     [state](Ui& u) { save(u, state, false); }),
+                         look_button(ui, published ? "Save changes" : "Publish", "primary-button",
+                                     [state](Ui& u) { save(u, state, true); })};
   const NodeId row = ui.hbox(
       {back, widgets::text_label(ui, "page-title", is_new ? "New post" : "Edit post"), gap, state->status_label,
        look_button(ui, "Import post...", "glass-button", [state](Ui& u) { import_post(u, state); }),
-       look_button(ui, published ? "Unpublish" : "Save draft", "glass-button",
-                   [state](Ui& u) { save(u, state, false); }),
-       look_button(ui, published ? "Save changes" : "Publish", "primary-button",
-                   [state](Ui& u) { save(u, state, true); })},
+       state->save_buttons[0], state->save_buttons[1]},
       10);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);
   return row;
@@ -129,6 +130,12 @@ NodeId content_editor(Ui& ui, const State& state) {
   return section(ui, "Content",
                  ui.vbox({state->blocks_holder, add_row, widgets::text_label(ui, "settings-row-hint", kMarkupHint, true)},
                          10));
+}
+
+// While a save is on its way, both save buttons wait for it.
+void set_saving(Ui& ui, EditorState& state, bool saving) {
+  state.saving = saving;
+  for (const NodeId button : state.save_buttons) ui.set_disable(button, saving);
 }
 
 }  // namespace
@@ -207,6 +214,7 @@ void remove_cover(Ui& ui, const State& state) {
 }
 
 void save(Ui& ui, const State& state, bool publish) {
+  if (state->saving) return;
   const std::optional<std::string> title = news_ui::text_key(state->post, "title");
   if (!state->post.is_object() || !title || dori::unicode_space::is_blank(*title)) {
     ui.set_text(state->status_label, "Give the post a title first.");
@@ -215,6 +223,7 @@ void save(Ui& ui, const State& state, bool publish) {
   Json body = state->post;
   body["published"] = publish;
   ui.set_text(state->status_label, publish ? "Publishing..." : "Saving...");
+  set_saving(ui, *state, true);
   kit::run(
       ui,
       [client = app::news_client(*app::app()), body = std::move(body)]() -> kit::Outcome<Json> {
@@ -224,8 +233,12 @@ void save(Ui& ui, const State& state, bool publish) {
         if (!reply) return std::move(reply.error().message);
         return std::move(*reply);
       },
-      [](Ui& u, const Json& stored) { view::open_post(u, stored, true); },
+      [state](Ui& u, const Json& stored) {
+        set_saving(u, *state, false);
+        view::open_post(u, stored, true);
+      },
       [state](Ui& u, const std::string& failure) {
+        set_saving(u, *state, false);
         u.set_text(state->status_label, failure.empty() ? "Something went wrong" : failure);
       });
 }

@@ -70,13 +70,17 @@ void ask_to_join(Ui& ui, NodeId button, const std::string& world) {
   });
 }
 
+// One report a card: the flag is disabled as the report goes, and a reason
+// picked from a menu opened before that sends nothing.
 void report(Ui& ui, const std::shared_ptr<NodeId>& menu, const Json& world, std::string_view category) {
+  const dori_ui::node::Node* flag = ui.node(*menu);
+  if (!flag || flag->disabled) return;
+  ui.set_disable(*menu, true);
   post(ui, "/v1/worlds/report", report_body(world, category),
        [menu](Ui& u, std::pair<std::optional<Json>, std::string> reply) {
          if (!u.live(*menu)) return;
          widgets::toast(u, *menu, "check", "#3DDC97",
                         reply.first ? std::string("Reported - staff will take a look") : reply.second);
-         u.set_disable(*menu, true);
        });
 }
 

@@ -22,9 +22,11 @@ using dori_ui::ui::Ui;
 
 constexpr const char* kNotConnected = "Not connected to the Dori server";
 
-// The request to the path with the body, through the social client.
-ActionWork post(std::string path, Json body) {
-  return [path = std::move(path), body = std::move(body)](Social& social) { return social.request(path, body); };
+// The request to the path with the body about the player, through the
+// social client.
+void post(Ui& ui, NodeId host, std::string success, const std::string& path, const std::string& uuid, Json body) {
+  act(ui, host, {path, uuid}, std::move(success),
+      [path, body = std::move(body)](Social& social) { return social.request(path, body); });
 }
 
 // The press state of a confirm button; `generation` voids the timer of an
@@ -43,14 +45,20 @@ void disarm(Ui& ui, NodeId button, Confirm& state, const std::string& text) {
 
 }  // namespace
 
-void act(Ui& ui, NodeId host, std::string success, ActionWork work) {
+void act(Ui& ui, NodeId host, InFlight request, std::string success, ActionWork work) {
+  if (const std::shared_ptr<ViewCell> view = view_of(ui, host)) {
+    if (!view->borrow_mut()->in_flight.insert(request).second) return;
+  }
   widgets::background(
       ui,
       [social = parts::social_client(), work = std::move(work)]() -> ActionResult {
         if (!social) return std::string(kNotConnected);
         return work(*social);
       },
-      [host, success = std::move(success)](Ui& u, ActionResult result) { show_outcome(u, host, success, result); });
+      [host, request = std::move(request), success = std::move(success)](Ui& u, ActionResult result) {
+        if (const std::shared_ptr<ViewCell> view = view_of(u, host)) view->borrow_mut()->in_flight.erase(request);
+        show_outcome(u, host, success, result);
+      });
 }
 
 void show_outcome(Ui& ui, NodeId host, const std::string& success, const ActionResult& result) {
@@ -64,43 +72,46 @@ void show_outcome(Ui& ui, NodeId host, const std::string& success, const ActionR
 
 void answer_request(Ui& ui, NodeId host, const std::string& uuid, const std::string& username, bool accept) {
   const std::string name = player_name(username);
-  act(ui, host, accept ? "You're now friends with " + name : "Declined " + name,
-      post("/v1/social/respond", Json{{"uuid", uuid}, {"accept", accept}}));
+  post(ui, host, accept ? "You're now friends with " + name : "Declined " + name, "/v1/social/respond", uuid,
+       Json{{"uuid", uuid}, {"accept", accept}});
 }
 
 void cancel_request(Ui& ui, NodeId host, const std::string& uuid, const std::string& username) {
-  act(ui, host, "Cancelled request to " + player_name(username), post("/v1/social/cancel", Json{{"uuid", uuid}}));
+  post(ui, host, "Cancelled request to " + player_name(username), "/v1/social/cancel", uuid, Json{{"uuid", uuid}});
 }
 
 void unblock(Ui& ui, NodeId host, const std::string& uuid, const std::string& username) {
-  act(ui, host, "Unblocked " + player_name(username), post("/v1/social/unblock", Json{{"uuid", uuid}}));
+  post(ui, host, "Unblocked " + player_name(username), "/v1/social/unblock", uuid, Json{{"uuid", uuid}});
 }
 
 void remove_friend(Ui& ui, NodeId host, const std::string& uuid, const std::string& username) {
-  act(ui, host, "Removed " + player_name(username), post("/v1/social/unfriend", Json{{"uuid", uuid}}));
+  post(ui, host, "Removed " + player_name(username), "/v1/social/unfriend", uuid, Json{{"uuid", uuid}});
 }
 
 void block(Ui& ui, NodeId host, const std::string& uuid, const std::string& username) {
-  act(ui, host, "Blocked " + player_name(username), post("/v1/social/block", Json{{"target", uuid}}));
+  post(ui, host, "Blocked " + player_name(username), "/v1/social/block", uuid, Json{{"target", uuid}});
 }
 
 void invite_to_party(Ui& ui, NodeId host, const std::string& uuid, const std::string& username) {
-  act(ui, host, "Invited " + player_name(username) + " to your party", [uuid](Social& social) {
-    return dori_net::social::party::act_and_refresh(social, "/v1/party/invite", Json{{"target", uuid}});
-  });
+  act(ui, host, {"/v1/party/invite", uuid}, "Invited " + player_name(username) + " to your party",
+      [uuid](Social& social) {
+        return dori_net::social::party::act_and_refresh(social, "/v1/party/invite", Json{{"target", uuid}});
+      });
 }
 
 void toggle_visibility(Ui& ui, NodeId host, bool shown_invisible) {
   const bool invisible = !shown_invisible;
-  act(ui, host, invisible ? "You now appear offline" : "Friends can see you again", [invisible](Social& social) {
-    dori_net::social::write_visibility(social.context().env.data_dir, invisible);
-    return social.request("/v1/social/status", Json{{"invisible", invisible}});
-  });
+  act(ui, host, {"/v1/social/status", ""}, invisible ? "You now appear offline" : "Friends can see you again",
+      [invisible](Social& social) {
+        dori_net::social::write_visibility(social.context().env.data_dir, invisible);
+        return social.request("/v1/social/status", Json{{"invisible", invisible}});
+      });
 }
 
 void add_friend(Ui& ui, NodeId field, NodeId host) {
   const std::string name(dori::unicode_space::trim(ui.text(field)));
-  if (name.empty()) return;
+  const std::shared_ptr<ViewCell> page = view_of(ui, host);
+  if (name.empty() || !page || std::exchange(page->borrow_mut()->adding, true)) return;
   widgets::background(
       ui,
       [social = parts::social_client(), name]() -> ActionResult {
@@ -110,6 +121,7 @@ void add_friend(Ui& ui, NodeId field, NodeId host) {
       [host, name](Ui& u, ActionResult result) {
         if (const std::shared_ptr<ViewCell> view = view_of(u, host)) {
           auto v = view->borrow_mut();
+          v->adding = false;
           v->notice_is_error = result.has_value();
           if (result) {
             v->notice = *result;

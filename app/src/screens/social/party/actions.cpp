@@ -1,5 +1,6 @@
 #include "dori/launcher/screens/social/party/actions.hpp"
 
+#include <string>
 #include <utility>
 
 #include "../friends/parts.hpp"
@@ -8,6 +9,7 @@
 #include "dori/net/social/party.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "pieces.hpp"
 
 namespace dori_launcher::screens::social::party {
 
@@ -17,7 +19,21 @@ void set_status(Ui& ui, const ViewPtr& view, std::string_view text) {
   if (view) ui.set_text(view->status_line, text);
 }
 
+namespace {
+
+// The player or party the body is about; empty for one's own party.
+std::string request_about(const dori_core::Json& body) {
+  for (const char* key : {"target", "uuid", "party"}) {
+    if (std::string named = pieces::text(body, key); !named.empty()) return named;
+  }
+  return {};
+}
+
+}  // namespace
+
 void act(Ui& ui, const ViewPtr& view, std::string done, std::string path, dori_core::Json body) {
+  std::pair<std::string, std::string> request{path, request_about(body)};
+  if (view && !view->in_flight.insert(request).second) return;
   set_status(ui, view, "...");
   widgets::background(
       ui,
@@ -27,7 +43,10 @@ void act(Ui& ui, const ViewPtr& view, std::string done, std::string path, dori_c
         social.reset();
         return outcome;
       },
-      [view, done = std::move(done)](Ui& u, Outcome outcome) { action_done(u, view, done, outcome); });
+      [view, request = std::move(request), done = std::move(done)](Ui& u, Outcome outcome) {
+        if (view) view->in_flight.erase(request);
+        action_done(u, view, done, outcome);
+      });
 }
 
 void action_done(Ui& ui, const ViewPtr& view, const std::string& done, const Outcome& outcome) {

@@ -44,6 +44,10 @@ struct EditorState {
   NodeId status_label;
   NodeId cover_holder;
   NodeId basics_holder;
+  // "Save draft" and "Publish", both disabled while a save is on its way:
+  // a second one would store a new post twice.
+  std::array<NodeId, 2> save_buttons;
+  bool saving = false;
   // How many previews were built: what the edits cost.
   std::size_t previews = 0;
   // Counts the changes that move blocks to other positions (a move, a
@@ -75,6 +79,8 @@ State state_of(const dori_ui::ui::Ui& ui, NodeId page);
 
 // "Save draft" / "Unpublish" (false) and "Publish" / "Save changes" (true):
 // sends the whole post with "published" set; the reply opens on its page.
+// One save at a time: while one is on its way both buttons are disabled
+// and a call does nothing.
 void save(dori_ui::ui::Ui& ui, const State& state, bool publish);
 // "Import post...": a post file chosen in the open dialog replaces the
 // working post. Nothing happens when no file is chosen (or no dialog shows).

@@ -3,8 +3,10 @@
 // the attached chat lines, each settled by a dismissal or a ban.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dori/core/json.hpp"
 #include "dori/ui/node/node_id.hpp"
@@ -17,11 +19,19 @@ namespace dori_launcher::screens::owner::reports {
 
 using dori_ui::node::NodeId;
 
+// A card's Dismiss and ban buttons: while one of its resolves is on its way
+// all of them are disabled and none sends another. UI thread.
+struct CardButtons {
+  std::vector<NodeId> buttons;
+  bool busy = false;
+};
+
 // Fetches the open reports into the container, in place of what it holds.
 void load(dori_ui::ui::Ui& ui, NodeId container);
 // Settles one report ("Working..." in its status label), then loads the
-// list again.
-void resolve(dori_ui::ui::Ui& ui, NodeId container, NodeId status, std::string id, bool ban, std::int32_t days);
+// list again; nothing while the card has one on its way.
+void resolve(dori_ui::ui::Ui& ui, NodeId container, NodeId status, const std::shared_ptr<CardButtons>& card,
+             std::string id, bool ban, std::int32_t days);
 // The body of a resolve.
 dori_core::Json resolve_body(const std::string& id, bool ban, std::int32_t days);
 // The report's card.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dori/launcher/screens/social/friends/view.hpp"
 
@@ -21,9 +22,14 @@ namespace dori_launcher::screens::social::friends {
 using ActionResult = std::optional<std::string>;
 using ActionWork = std::function<ActionResult(dori_net::social::Social&)>;
 
+// A request while it is on its way: its path and the player it is about
+// (empty for one's own).
+using InFlight = std::pair<std::string, std::string>;
+
 // Runs the work with the App's social client on a background thread; the
-// notice (`success` or the error) is then shown and the page rendered.
-void act(dori_ui::ui::Ui& ui, NodeId host, std::string success, ActionWork work);
+// notice (`success` or the error) is then shown and the page rendered. A
+// call while the same request is on its way for the page does nothing.
+void act(dori_ui::ui::Ui& ui, NodeId host, InFlight request, std::string success, ActionWork work);
 
 // The standard completion: the notice and a render.
 void show_outcome(dori_ui::ui::Ui& ui, NodeId host, const std::string& success, const ActionResult& result);
@@ -41,7 +47,8 @@ void block(dori_ui::ui::Ui& ui, NodeId host, const std::string& uuid, const std:
 void toggle_visibility(dori_ui::ui::Ui& ui, NodeId host, bool shown_invisible);
 
 // The Add button and Enter in the add-friend field: a friend request for the
-// field's trimmed text; blank text does nothing.
+// field's trimmed text; blank text does nothing, and so does a press while
+// the last request is on its way.
 void add_friend(dori_ui::ui::Ui& ui, NodeId field, NodeId host);
 
 // The completion of a chat message: on failure the text goes back into the

@@ -19,7 +19,9 @@ namespace dori_launcher::screens::social::party {
 using Outcome = std::optional<std::string>;
 
 // POSTs the body to the path through the App's social client and refreshes
-// the party; the completion shows `done` or the error and rebuilds.
+// the party; the completion shows `done` or the error and rebuilds. A call
+// while the same path for the same player or party (the body's "target",
+// "uuid" or "party") is on its way does nothing.
 void act(dori_ui::ui::Ui& ui, const ViewPtr& view, std::string done, std::string path, dori_core::Json body);
 
 // The completion every party action shares: the outcome in the status line,
