@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/customize/first_run.hpp"
 #include "dori/launcher/screens/profile/edit/instance_edit.hpp"
+#include "dori/launcher/screens/profile/install/dialog.hpp"
 #include "dori/launcher/screens/profile/page.hpp"
 #include "dori/launcher/screens/profile/profile_code.hpp"
 #include "dori/launcher/screens/profile/settings.hpp"
@@ -35,6 +36,7 @@ struct OpenForm {
   SignInWorld w;
   std::size_t window = 0;  // the one the form takes keys in
   std::size_t servers_before = 0;
+  std::optional<std::string> installed;  // the version Install handed over
 
   OpenForm() : w(false) {}
   Ui& ui() { return w.ui(); }
@@ -58,6 +60,15 @@ struct OpenForm {
   // The main window shows no dialog any more.
   bool no_dialog() {
     return w.world().pulse_until([&] { return ui().windows()[main()].layers.empty(); });
+  }
+  // No open window shows the text any more.
+  bool gone(const std::string& text) {
+    return w.world().pulse_until([&] {
+      for (const dori_ui::ui::Window& win : ui().windows()) {
+        if (win.open && find_text(ui(), win.root, text)) return false;
+      }
+      return true;
+    });
   }
   bool shows(const std::string& text) {
     return w.world().pulse_until([&] {
@@ -141,6 +152,19 @@ const FormCase kFormCases[] = {
      // The look-up starts, and the dialog stays for its answer.
      [](OpenForm& f) { return f.shows("Looking it up...") && !f.ui().windows()[f.main()].layers.empty(); },
      [](OpenForm& f) { return f.no_dialog(); }},
+    {"Install a mod",
+     [](OpenForm& f) {
+       dori_core::modrinth::ProjectVersion version;
+       version.id = "v1";
+       version.project_id = "P1";
+       version.version_number = "0.6.0";
+       screens::instance::install::open_dialog(
+           f.ui(), f.w.shell.handles.window_root, survival_profile(), "Sodium", {version}, std::nullopt, std::nullopt,
+           [&f](Ui&, const screens::instance::install::Picked& picked) { f.installed = picked.version.id; });
+     },
+     "Install", nullptr,
+     [](OpenForm& f) { return f.gone("Install Sodium") && f.installed == "v1"; },
+     [](OpenForm& f) { return f.gone("Install Sodium") && !f.installed; }},
     {"Sign-in window",
      [](OpenForm& f) { f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window; },
      "Sign in with Microsoft", nullptr, [](OpenForm& f) { return f.shows("Finish signing in in your browser"); },
