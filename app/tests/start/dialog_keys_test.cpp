@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dori/core/instance/instance.hpp"
+#include "dori/core/json.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/find_profile.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
@@ -21,6 +22,11 @@
 #include "dori/launcher/screens/profile/profile_code.hpp"
 #include "dori/launcher/screens/profile/settings.hpp"
 #include "dori/launcher/screens/servers/dialogs.hpp"
+#include "dori/launcher/screens/tester/popups.hpp"
+#include "dori/launcher/screens/tester/window.hpp"
+#include "dori/system/tester.hpp"
+#include "dori/system/update_service/log.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "start/sign_in_world.hpp"
@@ -82,6 +88,15 @@ struct OpenForm {
       }
       return false;
     });
+  }
+  // No tester popup lies over the main window any more.
+  bool no_tester_popup() {
+    return w.world().pulse_until([&] { return ui().lookup_all(w.shell.handles.window_root, ".tester-dim").empty(); });
+  }
+  // A restart of the launcher was asked for.
+  bool restart_asked() {
+    const auto log = dori::testsupport::read_or_empty(dori_system::update_service::update_log_path(w.app()->env()));
+    return log.find("[restart]") != std::string::npos;
   }
   std::vector<dori_core::settings::SavedServer> servers() {
     return dori_core::settings::SavedServer::load_all(w.shell.data_dir());
@@ -165,6 +180,29 @@ const FormCase kFormCases[] = {
      "Install", nullptr,
      [](OpenForm& f) { return f.gone("Install Sodium") && f.installed == "v1"; },
      [](OpenForm& f) { return f.gone("Install Sodium") && !f.installed; }},
+    {"What's new in a tester build",
+     [](OpenForm& f) {
+       screens::tester::window::state() = {};
+       screens::tester::popups::show_whats_new(f.ui(), dori_core::Json::parse(R"({"test":[1]})"));
+     },
+     "Start testing", nullptr,
+     // The tester window opens in the popup's place.
+     [](OpenForm& f) {
+       const auto tester = screens::tester::window::state().window;
+       return f.no_tester_popup() && tester && f.ui().windows()[*tester].open;
+     },
+     // "Later".
+     [](OpenForm& f) { return f.no_tester_popup() && !screens::tester::window::state().window; }},
+    {"Restart into a tester build",
+     [](OpenForm& f) {
+       dori_system::tester::lock_last_unpacked().version = "9.0.0";
+       screens::tester::popups::show_restart(f.ui(), dori_core::Json::parse(R"({"version":"9.0.0"})"));
+     },
+     "Restart now", nullptr,
+     // This test's launcher is no installed one: the restart is asked for and goes no further.
+     [](OpenForm& f) { return f.restart_asked(); },
+     // "Later".
+     [](OpenForm& f) { return f.no_tester_popup() && !f.restart_asked(); }},
     {"Sign-in window",
      [](OpenForm& f) { f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window; },
      "Sign in with Microsoft", nullptr, [](OpenForm& f) { return f.shows("Finish signing in in your browser"); },
@@ -195,6 +233,8 @@ TEST(FormKeys, FocusOnOpenTypedTextEnterAndEscape) {
       f.press(enter ? key::kEnter : key::kEscape);
       EXPECT_TRUE(enter ? c.entered(f) : c.escaped(f));
       onboarding_card().reset();
+      screens::tester::window::state() = {};
+      dori_system::tester::lock_last_unpacked().version = std::nullopt;
     }
   }
 }
