@@ -15,6 +15,7 @@
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/find_profile.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
+#include "dori/launcher/screens/crash/launcher_errors.hpp"
 #include "dori/launcher/screens/customize/first_run.hpp"
 #include "dori/launcher/screens/profile/edit/instance_edit.hpp"
 #include "dori/launcher/screens/profile/install/dialog.hpp"
@@ -89,6 +90,14 @@ struct OpenForm {
       return false;
     });
   }
+  // The last open window of that title.
+  std::size_t window_titled(const std::string& title) {
+    for (std::size_t i = ui().windows().size(); i-- > 0;) {
+      if (ui().windows()[i].open && ui().windows()[i].spec.title == title) return i;
+    }
+    ADD_FAILURE() << title;
+    return main();
+  }
   // No tester popup lies over the main window any more.
   bool no_tester_popup() {
     return w.world().pulse_until([&] { return ui().lookup_all(w.shell.handles.window_root, ".tester-dim").empty(); });
@@ -112,6 +121,18 @@ struct OpenForm {
 screens::onboarding::StatePtr& onboarding_card() {
   static screens::onboarding::StatePtr card;
   return card;
+}
+
+// The launcher's own bug report window, after a failed start or not.
+void open_bug_report(OpenForm& f, bool start_failure) {
+  screens::launcher_errors::Report report;
+  report.details = "panic at here: boom";
+  screens::launcher_errors::show_report_dialog(f.ui(), report, start_failure);
+  f.window = f.window_titled("Send a bug report");
+}
+// Enter in its description box starts a new line; the window stays.
+bool new_line_in_bug_report(OpenForm& f) {
+  return f.ui().windows()[f.window].open && f.focused_text() == "clicked Play\n";
 }
 
 struct FormCase {
@@ -203,6 +224,14 @@ const FormCase kFormCases[] = {
      [](OpenForm& f) { return f.restart_asked(); },
      // "Later".
      [](OpenForm& f) { return f.no_tester_popup() && !f.restart_asked(); }},
+    {"Send a bug report", [](OpenForm& f) { open_bug_report(f, false); }, "a text field", "clicked Play",
+     new_line_in_bug_report,
+     // "Close".
+     [](OpenForm& f) { return !f.ui().windows()[f.window].open && !f.ui().quit_requested(); }},
+    {"Send a bug report after a failed start", [](OpenForm& f) { open_bug_report(f, true); }, "a text field",
+     "clicked Play", new_line_in_bug_report,
+     // "Quit".
+     [](OpenForm& f) { return !f.ui().windows()[f.window].open && f.ui().quit_requested(); }},
     {"Sign-in window",
      [](OpenForm& f) { f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window; },
      "Sign in with Microsoft", nullptr, [](OpenForm& f) { return f.shows("Finish signing in in your browser"); },
