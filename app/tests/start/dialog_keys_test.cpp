@@ -11,15 +11,23 @@
 #include <vector>
 
 #include "dori/core/instance/instance.hpp"
+#include "dori/core/json.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/find_profile.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
+#include "dori/launcher/screens/crash/launcher_errors.hpp"
 #include "dori/launcher/screens/customize/first_run.hpp"
 #include "dori/launcher/screens/profile/edit/instance_edit.hpp"
+#include "dori/launcher/screens/profile/install/dialog.hpp"
 #include "dori/launcher/screens/profile/page.hpp"
 #include "dori/launcher/screens/profile/profile_code.hpp"
 #include "dori/launcher/screens/profile/settings.hpp"
 #include "dori/launcher/screens/servers/dialogs.hpp"
+#include "dori/launcher/screens/tester/popups.hpp"
+#include "dori/launcher/screens/tester/window.hpp"
+#include "dori/system/tester.hpp"
+#include "dori/system/update_service/log.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "start/sign_in_world.hpp"
@@ -35,6 +43,7 @@ struct OpenForm {
   SignInWorld w;
   std::size_t window = 0;  // the one the form takes keys in
   std::size_t servers_before = 0;
+  std::optional<std::string> installed;  // the version Install handed over
 
   OpenForm() : w(false) {}
   Ui& ui() { return w.ui(); }
@@ -59,6 +68,15 @@ struct OpenForm {
   bool no_dialog() {
     return w.world().pulse_until([&] { return ui().windows()[main()].layers.empty(); });
   }
+  // No open window shows the text any more.
+  bool gone(const std::string& text) {
+    return w.world().pulse_until([&] {
+      for (const dori_ui::ui::Window& win : ui().windows()) {
+        if (win.open && find_text(ui(), win.root, text)) return false;
+      }
+      return true;
+    });
+  }
   bool shows(const std::string& text) {
     return w.world().pulse_until([&] {
       for (std::size_t i = 0; i < ui().windows().size(); ++i) {
@@ -71,6 +89,23 @@ struct OpenForm {
       }
       return false;
     });
+  }
+  // The last open window of that title.
+  std::size_t window_titled(const std::string& title) {
+    for (std::size_t i = ui().windows().size(); i-- > 0;) {
+      if (ui().windows()[i].open && ui().windows()[i].spec.title == title) return i;
+    }
+    ADD_FAILURE() << title;
+    return main();
+  }
+  // No tester popup lies over the main window any more.
+  bool no_tester_popup() {
+    return w.world().pulse_until([&] { return ui().lookup_all(w.shell.handles.window_root, ".tester-dim").empty(); });
+  }
+  // A restart of the launcher was asked for.
+  bool restart_asked() {
+    const auto log = dori::testsupport::read_or_empty(dori_system::update_service::update_log_path(w.app()->env()));
+    return log.find("[restart]") != std::string::npos;
   }
   std::vector<dori_core::settings::SavedServer> servers() {
     return dori_core::settings::SavedServer::load_all(w.shell.data_dir());
@@ -86,6 +121,18 @@ struct OpenForm {
 screens::onboarding::StatePtr& onboarding_card() {
   static screens::onboarding::StatePtr card;
   return card;
+}
+
+// The launcher's own bug report window, after a failed start or not.
+void open_bug_report(OpenForm& f, bool start_failure) {
+  screens::launcher_errors::Report report;
+  report.details = "panic at here: boom";
+  screens::launcher_errors::show_report_dialog(f.ui(), report, start_failure);
+  f.window = f.window_titled("Send a bug report");
+}
+// Enter in its description box starts a new line; the window stays.
+bool new_line_in_bug_report(OpenForm& f) {
+  return f.ui().windows()[f.window].open && f.focused_text() == "clicked Play\n";
 }
 
 struct FormCase {
@@ -141,6 +188,50 @@ const FormCase kFormCases[] = {
      // The look-up starts, and the dialog stays for its answer.
      [](OpenForm& f) { return f.shows("Looking it up...") && !f.ui().windows()[f.main()].layers.empty(); },
      [](OpenForm& f) { return f.no_dialog(); }},
+    {"Install a mod",
+     [](OpenForm& f) {
+       dori_core::modrinth::ProjectVersion version;
+       version.id = "v1";
+       version.project_id = "P1";
+       version.version_number = "0.6.0";
+       screens::instance::install::open_dialog(
+           f.ui(), f.w.shell.handles.window_root, survival_profile(), "Sodium", {version}, std::nullopt, std::nullopt,
+           [&f](Ui&, const screens::instance::install::Picked& picked) { f.installed = picked.version.id; });
+     },
+     "Install", nullptr,
+     [](OpenForm& f) { return f.gone("Install Sodium") && f.installed == "v1"; },
+     [](OpenForm& f) { return f.gone("Install Sodium") && !f.installed; }},
+    {"What's new in a tester build",
+     [](OpenForm& f) {
+       screens::tester::window::state() = {};
+       screens::tester::popups::show_whats_new(f.ui(), dori_core::Json::parse(R"({"test":[1]})"));
+     },
+     "Start testing", nullptr,
+     // The tester window opens in the popup's place.
+     [](OpenForm& f) {
+       const auto tester = screens::tester::window::state().window;
+       return f.no_tester_popup() && tester && f.ui().windows()[*tester].open;
+     },
+     // "Later".
+     [](OpenForm& f) { return f.no_tester_popup() && !screens::tester::window::state().window; }},
+    {"Restart into a tester build",
+     [](OpenForm& f) {
+       dori_system::tester::lock_last_unpacked().version = "9.0.0";
+       screens::tester::popups::show_restart(f.ui(), dori_core::Json::parse(R"({"version":"9.0.0"})"));
+     },
+     "Restart now", nullptr,
+     // This test's launcher is no installed one: the restart is asked for and goes no further.
+     [](OpenForm& f) { return f.restart_asked(); },
+     // "Later".
+     [](OpenForm& f) { return f.no_tester_popup() && !f.restart_asked(); }},
+    {"Send a bug report", [](OpenForm& f) { open_bug_report(f, false); }, "a text field", "clicked Play",
+     new_line_in_bug_report,
+     // "Close".
+     [](OpenForm& f) { return !f.ui().windows()[f.window].open && !f.ui().quit_requested(); }},
+    {"Send a bug report after a failed start", [](OpenForm& f) { open_bug_report(f, true); }, "a text field",
+     "clicked Play", new_line_in_bug_report,
+     // "Quit".
+     [](OpenForm& f) { return !f.ui().windows()[f.window].open && f.ui().quit_requested(); }},
     {"Sign-in window",
      [](OpenForm& f) { f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window; },
      "Sign in with Microsoft", nullptr, [](OpenForm& f) { return f.shows("Finish signing in in your browser"); },
@@ -171,6 +262,8 @@ TEST(FormKeys, FocusOnOpenTypedTextEnterAndEscape) {
       f.press(enter ? key::kEnter : key::kEscape);
       EXPECT_TRUE(enter ? c.entered(f) : c.escaped(f));
       onboarding_card().reset();
+      screens::tester::window::state() = {};
+      dori_system::tester::lock_last_unpacked().version = std::nullopt;
     }
   }
 }

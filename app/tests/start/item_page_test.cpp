@@ -27,6 +27,8 @@
 #include "dori/net/json.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -245,6 +247,14 @@ TEST(GiftPrompt, OnePromptSendsTheTrimmedNameAndShowsTheNewBalance) {
   w.ui().fire_action(w.gift_button());
   EXPECT_EQ(w.fields().size(), 1u) << "after closing, Gift opens it again";
   w.ui().fire_action(w.ui().children(w.ui().children(w.card()).at(3)).at(2));  // close
+  EXPECT_TRUE(w.fields().empty());
+  EXPECT_EQ(w.ui().children(w.card()).size(), 4u);
+
+  // Escape in the name field closes it too.
+  w.ui().fire_action(w.gift_button());
+  ASSERT_EQ(w.fields().size(), 1u);
+  dori_ui::event::handle_key_event(w.ui(), w.shell.handles.window, dori_ui::event::key::kEscape, true, {});
+  dori_ui::event::handle_key_event(w.ui(), w.shell.handles.window, dori_ui::event::key::kEscape, false, {});
   EXPECT_TRUE(w.fields().empty());
   EXPECT_EQ(w.ui().children(w.card()).size(), 4u);
 }

@@ -31,6 +31,7 @@
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
@@ -305,6 +306,11 @@ void show_report_dialog(Ui& ui, const Report& report, bool start_failure) {
   });
   widgets::on_action(ui, nodes.send,
                      [report, start_failure, nodes](Ui& u) { send_report(u, report, start_failure, nodes); });
+  // The description box takes what the player types; Escape presses Close
+  // (Quit after a failed start).
+  dori_ui::dialog::mark_cancel(ui, close);
+  dori_ui::dialog::install_form_keys(ui, root);
+  dori_ui::dialog::focus_first(ui, root);
 }
 
 dori_core::Json report_body(const Report& report, bool start_failure, std::string_view user_text,

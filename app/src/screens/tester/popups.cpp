@@ -24,6 +24,7 @@
 #include "dori/system/tester.hpp"
 #include "dori/system/update_service/update_service.hpp"
 #include "dori/ui/app/mailbox.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui/window.hpp"
@@ -39,8 +40,11 @@ using dori_ui::ui::Ui;
 
 NodeId wrapped(Ui& ui, std::string_view cls, std::string_view text) { return widgets::text_label(ui, cls, text, true); }
 
-// "Later" and the other button, right-aligned.
+// "Later" and the other button, right-aligned: Escape presses Later, Enter
+// the other.
 NodeId buttons(Ui& ui, NodeId later, NodeId main) {
+  dori_ui::dialog::mark_cancel(ui, later);
+  dori_ui::dialog::mark_default(ui, main);
   const NodeId row = ui.hbox({later, main}, 10);
   ui.set_alignment(row, dori_ui::css::Pos::CenterRight);
   return row;
@@ -63,6 +67,9 @@ NodeId show_popup(const app::AppPtr& app, dori_ui::ui::Ui& ui, NodeId card, doub
   const NodeId dim = ui.stack_pane({card});
   ui.add_class(dim, "tester-dim");
   ui.insert_child(app->shell_handles().window_root, dori_ui::ui::Ui::kEnd, dim);
+  // The keys are the popup's, not the page's behind it.
+  dori_ui::dialog::install_form_keys(ui, dim);
+  dori_ui::dialog::focus_first(ui, dim);
   return dim;
 }
 

@@ -15,6 +15,7 @@
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -169,6 +170,11 @@ void open_dialog(Ui& ui, NodeId host, const dori_core::instance::Instance& profi
                         u.destroy(card_backdrop);
                         if (done) done(u, picked);
                       }));
+  // The card takes the keys from the page behind: Enter installs, Escape cancels.
+  dori_ui::dialog::mark_default(ui, install);
+  dori_ui::dialog::mark_cancel(ui, cancel);
+  dori_ui::dialog::install_form_keys(ui, backdrop);
+  dori_ui::dialog::focus_first(ui, backdrop);
   show_selected(ui);
 }
 

@@ -11,6 +11,7 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/color.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -207,6 +208,10 @@ void open_viewer(Ui& ui, const Gallery& gallery, NodeId root, std::size_t index)
     ui.set_fit_height(viewer.image, r->height - 160);
   }
   ui.insert_child(root, Ui::kEnd, backdrop);
+  // The keys go to the viewer, not the page under it: Escape presses the close button.
+  dori_ui::dialog::mark_cancel(ui, close);
+  dori_ui::dialog::install_form_keys(ui, backdrop);
+  dori_ui::dialog::focus_first(ui, backdrop);
 }
 
 void show_picture(Ui& ui, const Viewer& viewer) {

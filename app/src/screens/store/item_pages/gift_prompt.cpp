@@ -15,6 +15,8 @@
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/store.hpp"
+#include "dori/ui/event/event.hpp"
+#include "dori/ui/event/key.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -131,6 +133,12 @@ void open(Ui& ui, const Card& card) {
   widgets::on_action(ui, close_button, [shared](Ui& u) { close(u, *shared); });
   widgets::on_action(ui, prompt->send, [shared](Ui& u) { send(u, shared); });
   widgets::on_action(ui, prompt->field, [shared](Ui& u) { send(u, shared); });
+  ui.add_event_handler(prompt->row, dori_ui::event::EventType::KeyPressed,
+                       [shared](Ui& u, dori_ui::event::InputEvent& e) {
+                         if (e.key != dori_ui::event::key::kEscape) return;
+                         e.consumed = true;
+                         close(u, *shared);
+                       });
   const bool held = sending::hold(ui, sending::Request::Gift, card->spec.full_id, prompt->send,
                                   [shared](Ui& u, const std::optional<std::string>& failure) {
                                     gift_done(u, *shared, std::nullopt, failure);

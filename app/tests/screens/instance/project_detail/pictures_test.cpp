@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "project_fixture.hpp"
@@ -240,7 +242,7 @@ TEST_F(Pictures, OnePictureHasNoStepButtons) {
   EXPECT_EQ(viewer_texts(v), (std::vector<std::string>{"<", "only", "1 / 1", ">", "✕"}));
 }
 
-TEST_F(Pictures, OnlyTheBackdropItselfOrTheCloseButtonClose) {
+TEST_F(Pictures, OnlyTheBackdropItselfTheCloseButtonOrEscapeClose) {
   ui.add_stylesheet("launcher.css", dori_ui::css::embedded::launcher_css());  // the backdrop's padding
   open_viewer(ui, gallery({"a", "b"}), root, 0);
   ui.layout();
@@ -266,6 +268,14 @@ TEST_F(Pictures, OnlyTheBackdropItselfOrTheCloseButtonClose) {
   EXPECT_TRUE(viewers().empty());
   ui.run_posted_tasks();
   EXPECT_FALSE(ui.live(second)) << "destroyed with its subtree";
+
+  open_viewer(ui, gallery({"a", "b"}), root, 0);
+  const NodeId third = viewers().at(0);
+  dori_ui::event::handle_key_event(ui, window, dori_ui::event::key::kEscape, true, {});
+  dori_ui::event::handle_key_event(ui, window, dori_ui::event::key::kEscape, false, {});
+  EXPECT_TRUE(viewers().empty());
+  ui.run_posted_tasks();
+  EXPECT_FALSE(ui.live(third));
 }
 
 TEST_F(Pictures, ViewersFollowThePageSizeThroughOnePairOfHandlers) {

@@ -29,6 +29,8 @@ using dori_ui::node::NodeId;
 
 // Shows the card, at most `max_width` wide, on a dimmed layer that is the
 // main window root's last child; the layer (removing it closes the popup).
+// The card has the focus, Enter and Escape press its default and cancel
+// buttons.
 NodeId show_popup(const app::AppPtr& app, dori_ui::ui::Ui& ui, NodeId card, double max_width);
 // Closes the popup of `layer`, opens the tester window and brings it forward.
 void open_testing(const app::AppPtr& app, dori_ui::ui::Ui& ui, NodeId layer);
