@@ -140,7 +140,9 @@ TEST_F(RequestPathTest, RequestInThePlayersNameGivesOneSentence) {
       {Reply::text("", 404), "Request failed (HTTP 404)"},
       {Reply::text("", 503), "The Dori server is unavailable right now"},
       {Reply::json(R"({"error":"Try later"})", 503), "Try later"},
-      {Reply::json(R"({"error":5})", 400), "5"},
+      {Reply::json(R"({"error":5})", 400), "Request failed (HTTP 400)"},
+      {Reply::json(R"({"error":"not_found"})", 404), "Request failed (HTTP 404)"},
+      {Reply::json(R"({"error":"internal_error"})", 500), "The Dori server is unavailable right now"},
       {Reply::json("[1]"), "Couldn't reach the Dori server"},
   };
   for (const auto& c : cases) {
