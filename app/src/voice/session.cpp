@@ -109,15 +109,6 @@ connection::PlaybackHooks playback_hooks(const std::shared_ptr<VoiceShared>& sha
   return hooks;
 }
 
-// The service's answer as the status line says it: a bare code such as
-// "not_found" is no sentence for a player.
-std::string join_error_text(std::string text) {
-  const bool code = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  });
-  return code ? "Voice chat isn't available right now." : text;
-}
-
 // One join attempt, up to the first state packet.
 dori::Expected<Joined, JoinFailure> join(const std::shared_ptr<VoiceShared>& shared) {
   auto private_key = crypto::PrivateKey::generate();
@@ -132,7 +123,7 @@ dori::Expected<Joined, JoinFailure> join(const std::shared_ptr<VoiceShared>& sha
   auto answer = dori_net::social::api::authorize(social, "/v1/voice/join", body, token);
   if (!answer) {
     const auto& error = answer.error();
-    return JoinFailure{join_error_text(dori_net::social::error_text(error)),
+    return JoinFailure{dori_net::social::error_text(error, "Voice chat isn't available right now."),
                        error.kind == dori_net::social::ServiceError::Kind::Status ? error.status : std::uint16_t{0}};
   }
   const std::optional<JoinReply> reply = read_reply(*answer);

@@ -177,7 +177,8 @@ TEST(CoinsLoad, WalletAndSessionDecideTheRest) {
   w.server().route("GET", "/v1/rewards", Reply::json(R"({"error":"down"})", 500));
   result = coins::load_work(w.store(), env);
   ASSERT_TRUE(std::holds_alternative<std::string>(result));
-  EXPECT_EQ(std::get<std::string>(result), "down") << "a failing rewards request fails the whole load";
+  EXPECT_EQ(std::get<std::string>(result), "Request failed (HTTP 500)")
+      << "a failing rewards request fails the whole load, and its code word is no sentence";
   EXPECT_EQ(social_store::balance(w.store()), 40) << "the wallet applied before it stays";
 
   w.server().clear_log();

@@ -281,6 +281,45 @@ TEST_F(FriendsFlows, AFailedActionShowsTheServiceErrorInRed) {
   EXPECT_TRUE(testing::find_text(ui(), host(), "Not connected to the Dori server"));
 }
 
+// A bare code word of the service is no sentence: the notice says what the
+// status means instead.
+TEST_F(FriendsFlows, AnErrorCodeFromTheServiceReadsAsASentence) {
+  const struct {
+    const char* what;
+    std::function<void()> run;
+    const char* path;
+    const char* code;
+    std::uint16_t status;
+    const char* notice;
+  } cases[] = {
+      {"add",
+       [&] {
+         ui().set_input_text(add_field(), "Zed");
+         press(add_field());
+       },
+       "/v1/social/request", "not_found", 404, "Request failed (HTTP 404)"},
+      {"accept", [&] { press(in(row_named("Maple"), "Accept")); }, "/v1/social/respond", "forbidden", 403,
+       "Request failed (HTTP 403)"},
+      {"invite",
+       [&] {
+         w_.hover(row_named("Rowan"));
+         press(in(row_named("Rowan"), "Party"));
+       },
+       "/v1/party/invite", "internal_error", 503, "The Dori server is unavailable right now"},
+  };
+  open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    w_.service.server().route("POST", c.path, Reply::json(Json{{"error", c.code}}.dump(), c.status));
+    c.run();
+    settle();
+    ASSERT_EQ(w_.sent(c.path).size(), 1u);
+    EXPECT_EQ(fill_of(ui(), shown(c.notice)), dori_ui::color::Color::parse("#ff7070"));
+    EXPECT_FALSE(testing::find_text(ui(), host(), c.code));
+    for (const std::string& t : w_.shell.texts_under(host())) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+  }
+}
+
 TEST_F(FriendsFlows, ThePartyButtonDoesNotSelectItsFriend) {
   open();
   const NodeId row = row_named("Rowan");

@@ -209,7 +209,7 @@ TEST_F(LibraryInstallFlow, NothingSuitableOrNoCatalogue) {
   EXPECT_TRUE(comes("Not available"));
   EXPECT_TRUE(made().empty()) << "no profile made";
 
-  EXPECT_EQ(std::get<std::string>(choose_modpack_version("missing")).rfind("HTTP 404 from Modrinth", 0), 0u);
+  EXPECT_EQ(std::get<std::string>(choose_modpack_version("missing")), "Modrinth couldn't find it (HTTP 404).");
 }
 
 }  // namespace

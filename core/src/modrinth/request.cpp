@@ -6,6 +6,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/download/download.hpp"
 #include "dori/core/endpoints.hpp"
+#include "dori/core/log.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_core::modrinth {
@@ -41,6 +42,15 @@ std::optional<std::int64_t> wait_value(std::string_view value, WaitValue rule) {
   std::int64_t v = 0;
   if (std::from_chars(text.data(), text.data() + text.size(), v).ec != std::errc()) return std::nullopt;
   return v;
+}
+
+// What a failure status means to a player.
+std::string status_sentence(std::uint16_t status) {
+  const std::string code = " (HTTP " + std::to_string(status) + ").";
+  if (status == 404) return "Modrinth couldn't find it" + code;
+  if (status == 429) return "Modrinth is busy, try again in a minute" + code;
+  if (status >= 500) return "Modrinth isn't answering right now" + code;
+  return "Modrinth turned the request down" + code;
 }
 
 }  // namespace
@@ -94,7 +104,9 @@ http::HttpResult<http::Response> send_waiting_out_429(const SendOnce& send, Wait
 }
 
 dori::Error status_error(std::uint16_t status, const std::string& url) {
-  return dori::Error(dori::ErrorKind::HttpStatus, "HTTP " + std::to_string(status) + " from Modrinth: " + url);
+  // The address is for the log; the player reads what the status means.
+  log_warn("HTTP " + std::to_string(status) + " from Modrinth: " + url);
+  return dori::Error(dori::ErrorKind::HttpStatus, status_sentence(status));
 }
 
 dori::Result<std::string> request(const std::string& url, const std::optional<std::string>& body) {

@@ -1,5 +1,6 @@
 #include "dori/core/network/network.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 #include <set>
@@ -94,6 +95,12 @@ std::optional<std::string> service_address(const std::filesystem::path& data_dir
   }
   if (first) log_warn("The Dori server address " + *url + " is not used: it must start with https://");
   return std::nullopt;
+}
+
+bool code_word(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
 }
 
 }  // namespace dori_core::network

@@ -69,7 +69,7 @@ TEST_F(ModrinthClient, FetchVersionPassesTheErrorOn) {
 
   auto missing = fetch_version(api("/version/b"));
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().text(), "HTTP 404 from Modrinth: " + api("/version/b"));
+  EXPECT_EQ(missing.error().text(), "Modrinth couldn't find it (HTTP 404).");
 }
 
 TEST_F(ModrinthClient, ProjectVersionsNarrowByTypeGameVersionAndLoader) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
+#include "log_capture.hpp"
 
 namespace {
 
@@ -115,19 +116,28 @@ TEST_F(ModrinthRequest, FourRateLimitAnswersGiveThreeWaitsThenTheStatusFailure) 
   const std::string url = api("/search?query=a&limit=1");
   auto body = request(url);
   ASSERT_FALSE(body);
-  EXPECT_EQ(body.error().text(), "HTTP 429 from Modrinth: " + url);
+  EXPECT_EQ(body.error().text(), "Modrinth is busy, try again in a minute (HTTP 429).");
   EXPECT_EQ(body.error().kind, dori::ErrorKind::HttpStatus);
   EXPECT_THAT(clock.sleeps_ms(), ElementsAre(1000, 1000, 1000));
   EXPECT_EQ(server.count("GET", "/v2/search"), 4u);
 }
 
+// The player reads what the status means; the address is in the log.
 TEST_F(ModrinthRequest, OtherFailureStatusesFailAtOnce) {
-  for (int status : {400, 404, 500}) {
+  const std::pair<std::uint16_t, std::string> cases[] = {{400, "Modrinth turned the request down (HTTP 400)."},
+                                                          {404, "Modrinth couldn't find it (HTTP 404)."},
+                                                          {500, "Modrinth isn't answering right now (HTTP 500)."},
+                                                          {503, "Modrinth isn't answering right now (HTTP 503)."}};
+  for (const auto& [status, sentence] : cases) {
+    dori::testsupport::LogCapture log;
     server.clear_log();
     server.route("GET", "/v2/project/x", Reply::json(R"({"error":"not_found"})", status));
     auto body = request(api("/project/x"));
     ASSERT_FALSE(body);
-    EXPECT_EQ(body.error().text(), "HTTP " + std::to_string(status) + " from Modrinth: " + api("/project/x"));
+    EXPECT_EQ(body.error().text(), sentence);
+    EXPECT_EQ(body.error().kind, dori::ErrorKind::HttpStatus);
+    EXPECT_TRUE(log.has("[WARN] HTTP " + std::to_string(status) + " from Modrinth: " + api("/project/x")))
+        << status;
     EXPECT_EQ(server.count("GET", "/v2/project/x"), 1u);
   }
   EXPECT_TRUE(clock.sleeps_ms().empty());

@@ -26,6 +26,12 @@ std::string ServiceError::text() const {
   return body;
 }
 
+std::optional<std::string> reply_sentence(const std::optional<Json>& object) {
+  auto text = object ? json::get_string(*object, "error") : std::nullopt;
+  if (text && dori_core::network::code_word(*text)) return std::nullopt;
+  return text;
+}
+
 std::optional<std::string> base_address(const core::SharedCore& context) {
   return dori_core::network::service_address(context.env.data_dir);
 }
@@ -57,7 +63,7 @@ StoreResult<Json> read_store_reply(const http::HttpResult<http::Response>& reply
     if (!object) return api::StoreError{kUnreachable, 0};
     return std::move(*object);
   }
-  std::optional<std::string> message = object ? json::get_string(*object, "error") : std::nullopt;
+  std::optional<std::string> message = reply_sentence(object);
   if (!message) message = "Request failed (HTTP " + std::to_string(status) + ")";
   if (sign_in_401 && status == 401) message = "Sign in to use Dori Coins";
   return api::StoreError{std::move(*message), status};

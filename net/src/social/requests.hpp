@@ -28,15 +28,19 @@ std::optional<std::string> base_address(const core::SharedCore& context);
 // The text as a JSON object; nothing for anything else.
 std::optional<dori_core::Json> parse_object(std::string_view text);
 
+// A failed reply's "error" when it is the service's sentence; nothing
+// without one or for a bare code word ("not_found").
+std::optional<std::string> reply_sentence(const std::optional<dori_core::Json>& object);
+
 // A request of the store and news paths: "Accept: application/json", then
 // the bearer token while there is one, 20 s, no body.
 StoreResult<dori_net::http::Request> store_style_request(const core::SharedCore& context, std::string_view method,
                                                          std::string_view path);
 
 // The store and news paths' reply rules: a 2xx JSON object, else the reply's
-// "error" or "Request failed (HTTP {})"; "Couldn't reach the Dori server"
-// without an answer or a readable object. With `sign_in_401` a 401 reads
-// "Sign in to use Dori Coins".
+// "error" sentence or "Request failed (HTTP {})"; "Couldn't reach the Dori
+// server" without an answer or a readable object. With `sign_in_401` a 401
+// reads "Sign in to use Dori Coins".
 StoreResult<dori_core::Json> read_store_reply(const dori_net::http::HttpResult<dori_net::http::Response>& reply,
                                               bool sign_in_401);
 

@@ -199,11 +199,11 @@ void set_session_token(const core::SharedCore& context, std::optional<std::strin
   context.token->set(std::move(token));
 }
 
-std::string error_text(const ServiceError& error) {
+std::string error_text(const ServiceError& error, std::string_view for_a_code_word) {
   if (error.kind != ServiceError::Kind::Status) return kUnreachable;
-  if (auto object = parse_object(error.body)) {
-    if (auto text = json::get_string(*object, "error")) return *text;
-  }
+  const std::optional<Json> object = parse_object(error.body);
+  if (auto text = reply_sentence(object)) return *text;
+  if (!for_a_code_word.empty() && object && json::get_string(*object, "error")) return std::string(for_a_code_word);
   if (error.status >= 500) return "The Dori server is unavailable right now";
   return "Request failed (HTTP " + std::to_string(error.status) + ")";
 }

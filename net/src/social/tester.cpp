@@ -36,9 +36,9 @@ StoreResult<http::Request> with_body(const core::SharedCore& context, std::strin
 StoreResult<Json> call(const Client& client, http::Request request) {
   auto reply = http::request(client.agent, std::move(request));
   if (!reply) return api::StoreError{kUnreachable, 0};
-  Json object = parse_object(http::read_body_string(*reply)).value_or(Json::object());
-  if (reply->status >= 200 && reply->status < 300) return object;
-  auto message = json::get_string(object, "error");
+  std::optional<Json> object = parse_object(http::read_body_string(*reply));
+  if (reply->status >= 200 && reply->status < 300) return std::move(object).value_or(Json::object());
+  auto message = reply_sentence(object);
   return api::StoreError{message.value_or("Server error " + std::to_string(reply->status)), reply->status};
 }
 

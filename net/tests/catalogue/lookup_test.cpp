@@ -60,8 +60,7 @@ TEST_F(CatalogueLookup, VersionsForFailsWithOneText) {
       {"empty object", Reply::json("{}"), "not a list"},
       {"bad element", Reply::json(R"([{"id":"a"},{"files":null},"x"])"), "invalid type: null, expected a sequence"},
       {"not JSON", Reply::json("[{\"id\":\n"), "EOF while parsing a value at line 2 column 0"},
-      {"server error", Reply::json("{}", 503), "HTTP 503 from Modrinth: " + api("/project/x/version?") +
-                                                   "game_versions=%5B%221.20.1%22%5D&loaders=%5B%22fabric%22%5D"},
+      {"server error", Reply::json("{}", 503), "Modrinth isn't answering right now (HTTP 503)."},
   };
   for (const auto& c : cases) {
     server.route("GET", "/v2/project/x/version", c.reply);
@@ -85,7 +84,7 @@ TEST_F(CatalogueLookup, RateLimitsAreWaitedOutWithTheSignedRule) {
   server.route("GET", "/v2/project/y/version", too_many(""));
   auto exhausted = client.versions_for("y", "1.20.1");
   ASSERT_FALSE(exhausted);
-  EXPECT_THAT(exhausted.error().text(), HasSubstr("HTTP 429 from Modrinth: "));
+  EXPECT_EQ(exhausted.error().text(), "Modrinth is busy, try again in a minute (HTTP 429).");
   EXPECT_EQ(server.count("GET", "/v2/project/y/version"), 4u);
   EXPECT_THAT(clock.sleeps_ms(), ElementsAre(1000, 20000, 2000, 5000, 5000, 5000));
 }

@@ -42,7 +42,8 @@ TEST_F(TesterTest, ReplyRules) {
   const Case cases[] = {
       {Reply::json(R"({"error":"No such issue"})", 404), "No such issue", 404},
       {Reply::text("<html>", 500), "Server error 500", 500},
-      {Reply::json(R"({"error":7})", 400), "7", 400},
+      {Reply::json(R"({"error":7})", 400), "Server error 400", 400},
+      {Reply::json(R"({"error":"not_found"})", 404), "Server error 404", 404},
       {Reply::text("", 200), std::nullopt, 200},
   };
   for (const auto& c : cases) {

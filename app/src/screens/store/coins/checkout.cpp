@@ -1,12 +1,12 @@
 #include "dori/launcher/screens/store/coins/checkout.hpp"
 
-#include <algorithm>
 #include <chrono>
 #include <utility>
 
 #include "dori/clock.hpp"
 #include "dori/core/log.hpp"
 #include "dori/core/modrinth/request.hpp"
+#include "dori/core/network/network.hpp"
 #include "dori/launcher/screens/store/coins/code.hpp"
 #include "dori/launcher/screens/store/coins/reply.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -131,11 +131,7 @@ std::shared_ptr<social_store::StoreState> store_of_app() {
 std::string or_went_wrong(std::string text) { return text.empty() ? std::string(kWentWrong) : text; }
 
 std::string failure_sentence(const dori_net::social::api::StoreError& error) {
-  const std::string& text = error.message;
-  const bool code_word = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-  });
-  if (!code_word) return or_went_wrong(text);
+  if (!dori_core::network::code_word(error.message)) return or_went_wrong(error.message);
   return error.status != 0 ? "Request failed (HTTP " + std::to_string(error.status) + ")" : std::string(kWentWrong);
 }
 

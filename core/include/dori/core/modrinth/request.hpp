@@ -29,7 +29,7 @@ std::string form_encode(std::string_view text);
 
 // GET `url`, or POST `body` as JSON. The reply body as text (at most 64 MiB,
 // valid UTF-8), "Couldn't contact Modrinth: {}" for a transport failure or
-// "HTTP {} from Modrinth: {}" for a status of 400 or more.
+// status_error for a status of 400 or more.
 dori::Result<std::string> request(const std::string& url, const std::optional<std::string>& body = std::nullopt);
 
 // Whether a header value is printable ASCII and tabs only.
@@ -48,7 +48,12 @@ std::chrono::seconds rate_limit_wait(const dori_net::http::Headers& headers, Wai
 using SendOnce = std::function<dori_net::http::HttpResult<dori_net::http::Response>()>;
 dori_net::http::HttpResult<dori_net::http::Response> send_waiting_out_429(const SendOnce& send, WaitValue rule);
 
-// "HTTP {} from Modrinth: {}".
+// The failure of an answer with a failure status, of kind HttpStatus: what
+// the status means as a player reads it ("Modrinth couldn't find it (HTTP
+// 404).", "Modrinth is busy, try again in a minute (HTTP 429).", "Modrinth
+// isn't answering right now (HTTP 503)." from 500 on, else "Modrinth turned
+// the request down (HTTP {}).") The address goes into the log only, as the
+// WARN line "HTTP {} from Modrinth: {}".
 dori::Error status_error(std::uint16_t status, const std::string& url);
 
 }  // namespace dori_core::modrinth

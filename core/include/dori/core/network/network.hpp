@@ -1,5 +1,6 @@
 #pragma once
-// The base URL of the launcher's own online service.
+// The base URL of the launcher's own online service, and the words of its
+// failure replies.
 
 #include <filesystem>
 #include <optional>
@@ -29,5 +30,11 @@ bool is_loopback_address(std::string_view url);
 // server_url, with an address that is not secure refused: it counts as no
 // address, and the first refusal of each address is one WARN line.
 std::optional<std::string> service_address(const std::filesystem::path& data_dir);
+
+// Whether a failure reply's "error" is a bare code word of the service
+// ("not_found", "forbidden"): lower-case ASCII letters, digits and "_" only.
+// That is no sentence for a player; the service's own sentences have
+// capitals or blanks.
+bool code_word(std::string_view text);
 
 }  // namespace dori_core::network

@@ -156,8 +156,10 @@ std::uint64_t next_listener_id();
 // Replaces the service session token.
 void set_session_token(const core::SharedCore& context, std::optional<std::string> token);
 
-// The sentence of a failed social request.
-std::string error_text(const ServiceError& error);
+// The sentence of a failed social request: the service's own sentence, else
+// one for its status. A bare code word of the service ("not_found") is never
+// shown; `for_a_code_word`, when given, stands in for it.
+std::string error_text(const ServiceError& error, std::string_view for_a_code_word = {});
 
 // POST /v1/social/message {"to", "text"}.
 std::optional<std::string> send_message(Social& social, const std::string& to, const std::string& text);
