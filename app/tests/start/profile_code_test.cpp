@@ -18,6 +18,7 @@
 #include "dori/core/json.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/launcher/screens/profile/profile_code.hpp"
+#include "dori/testsupport/player_text.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/shell_fixture.hpp"
@@ -185,11 +186,44 @@ TEST_F(ProfileCodes, FailuresShowInTheDialog) {
     ui().destroy(box);
     std::filesystem::remove(w_.data_dir() / "config" / "network.json");
   }
+  {
+    server().route("POST", "/v1/profiles/share", Reply::json(R"({"id":1})"));
+    show_share(ui(), testing::survival_profile());
+    const NodeId box = dialog();
+    ui().fire_action(in(box, "Make code"));
+    EXPECT_TRUE(comes("Couldn't make a code: The Dori server sent no code"));
+    ui().destroy(box);
+  }
   server().route("GET", "/v1/profiles/shared/BIG001",
                  Reply::json(Json{{"minecraft", "1.21.1"}, {"options", std::string(300 * 1024, 'o')}}.dump()));
   const NodeId box = look_up("BIG001");
   EXPECT_TRUE(w_.find_text(box, "That shared profile is too large"));
   EXPECT_FALSE(w_.find_text(box, "Add profile"));
+  ui().destroy(box);
+
+  // A mistyped code, or a reply with the service's code word, reads as a
+  // sentence.
+  const struct {
+    const char* code;
+    Reply reply;
+    const char* shown;
+  } failed[] = {
+      {"MISS01", Reply::json(R"({"error":"not_found"})", 404), "No shared profile has that code"},
+      {"MISS02", Reply::text("", 404), "No shared profile has that code"},
+      {"DOWN01", Reply::json(R"({"error":"internal_error"})", 503), "The Dori server is unavailable right now"},
+  };
+  for (const auto& c : failed) {
+    SCOPED_TRACE(c.code);
+    server().route("GET", std::string("/v1/profiles/shared/") + c.code, c.reply);
+    const NodeId shown = look_up(c.code);
+    EXPECT_TRUE(w_.find_text(shown, c.shown));
+    for (const std::string& t : w_.texts_under(shown)) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+    ui().destroy(shown);
+  }
+
+  server().route("GET", "/v1/profiles/shared/NOMC01", Reply::json(R"({"name":"Odd"})"));
+  ui().fire_action(in(look_up("NOMC01"), "Add profile"));
+  EXPECT_TRUE(comes("Couldn't add it: The shared profile names no Minecraft version"));
 }
 
 }  // namespace

@@ -189,10 +189,10 @@ dori::Result<Json> request(const std::string& url, const ServiceCall& call) {
   if (ok && dori::unicode_space::trim(reply->body).empty()) return Json::object();
   auto parsed = parse_json(reply->body);
   if (ok) return parsed;
-  if (parsed && parsed->is_object()) {
-    if (const auto error = text_of(*parsed, "error")) return dori::Error(dori::ErrorKind::HttpStatus, *error);
-  }
-  return dori::Error(dori::ErrorKind::HttpStatus, "HTTP " + std::to_string(reply->status));
+  const auto error = parsed && parsed->is_object() ? text_of(*parsed, "error") : std::nullopt;
+  if (error && !network::code_word(*error)) return dori::Error(dori::ErrorKind::HttpStatus, *error);
+  if (reply->status == 404 && call.not_found) return dori::Error(dori::ErrorKind::HttpStatus, *call.not_found);
+  return dori::Error(dori::ErrorKind::HttpStatus, network::status_sentence(reply->status));
 }
 
 dori::Result<Json> make_record(const fs::path& data_dir, const Instance& profile, bool include_settings) {
@@ -228,10 +228,10 @@ dori::Result<Shared> share(const Env& env, const Instance& profile, bool include
   auto record = make_record(env.data_dir, profile, include_settings);
   if (!record) return record.error();
   const std::uint32_t skipped = (*record)["skipped"].get<std::uint32_t>();
-  auto reply = request(*base + "/v1/profiles/share", {gson::to_json_string(*record), token});
+  auto reply = request(*base + "/v1/profiles/share", {gson::to_json_string(*record), token, std::nullopt});
   if (!reply) return reply.error();
   const std::optional<std::string> code = text_of(*reply, "code");
-  if (!code) return dori::Error("no code");
+  if (!code) return dori::Error("The Dori server sent no code");
   return Shared{*code, skipped};
 }
 
@@ -257,7 +257,8 @@ dori::Result<Json> lookup(const Env& env, std::string_view typed) {
   if (!base) return dori::Error("The Dori server is turned off in the launcher settings");
   const std::string code = normalize_code(typed);
   if (code.size() != 6) return dori::Error("A profile code looks like DORI-7XK2Q9");
-  auto record = request(*base + "/v1/profiles/shared/" + code, {});
+  auto record =
+      request(*base + "/v1/profiles/shared/" + code, {std::nullopt, std::nullopt, "No shared profile has that code"});
   if (!record) return record;
   bool too_large = false;
   for (const Kind& kind : kKinds) too_large = too_large || array_size(*record, kind.key) > kMaxEntries;
@@ -269,7 +270,7 @@ dori::Result<Json> lookup(const Env& env, std::string_view typed) {
 dori::Result<Instance> create_profile(const Env& env, const std::string& name, const Json& record,
                                       const Progress& progress) {
   const std::optional<std::string> minecraft = text_of(record, "minecraft");
-  if (!minecraft) return dori::Error("no minecraft version");
+  if (!minecraft) return dori::Error("The shared profile names no Minecraft version");
   auto made = Instance::create(env.data_dir, name, *minecraft, instance::Icon::builtin("diamond"));
   if (!made) return made.error();
   const std::string id = made->id.value_or("");

@@ -103,4 +103,9 @@ bool code_word(std::string_view text) {
   });
 }
 
+std::string status_sentence(std::uint16_t status) {
+  if (status >= 500) return "The Dori server is unavailable right now";
+  return "Request failed (HTTP " + std::to_string(status) + ")";
+}
+
 }  // namespace dori_core::network

@@ -224,11 +224,16 @@ TEST_F(ProfileShare, SharingNeedsTheServiceAndASession) {
   EXPECT_FALSE(body.contains("options")) << "no options.txt: no key";
 
   server_.route("POST", "/v1/profiles/share", Reply::json(R"({"id":1})"));
-  EXPECT_EQ(share::share(env_, profile_, false).error().text(), "no code");
+  EXPECT_EQ(share::share(env_, profile_, false).error().text(), "The Dori server sent no code");
   server_.route("POST", "/v1/profiles/share", Reply::json(R"({"error":"Slow down"})", 429));
   EXPECT_EQ(share::share(env_, profile_, false).error().text(), "Slow down");
+  server_.route("POST", "/v1/profiles/share", Reply::json(R"({"error":"slow_down"})", 429));
+  EXPECT_EQ(share::share(env_, profile_, false).error().text(), "Request failed (HTTP 429)");
+  server_.route("POST", "/v1/profiles/share", Reply::json(R"({"error":"not_found"})", 404));
+  EXPECT_EQ(share::share(env_, profile_, false).error().text(), "Request failed (HTTP 404)")
+      << "only a look-up reads a 404 as a missing code";
   server_.route("POST", "/v1/profiles/share", Reply::text("oops", 500));
-  EXPECT_EQ(share::share(env_, profile_, false).error().text(), "HTTP 500");
+  EXPECT_EQ(share::share(env_, profile_, false).error().text(), "The Dori server is unavailable right now");
 }
 
 TEST_F(ProfileShare, LookingUpACode) {
@@ -254,6 +259,8 @@ TEST_F(ProfileShare, LookingUpACode) {
   EXPECT_EQ(share::lookup(env_, "EMPTY1").value(), Json::object());
   server_.route("GET", "/v1/profiles/shared/GONE00", Reply::json(R"({"error":"That code has expired"})", 404));
   EXPECT_EQ(share::lookup(env_, "GONE00").error().text(), "That code has expired");
+  server_.route("GET", "/v1/profiles/shared/MISS01", Reply::json(R"({"error":"not_found"})", 404));
+  EXPECT_EQ(share::lookup(env_, "MISS01").error().text(), "No shared profile has that code");
 
   Json big = {{"minecraft", "1.21.1"}, {"mods", Json::array()}};
   for (std::size_t i = 0; i < share::kMaxEntries; ++i) big["mods"].push_back({{"version", "v"}});
@@ -323,7 +330,8 @@ TEST_F(ProfileShare, RecordsThatBuildNothingOrAreRefused) {
   const auto progress = [&](const std::string& t, double) { texts.push_back(t); };
   const std::size_t before = dori_core::instance::list(env_.data_dir).size();
   for (const char* bad : {R"({"name":"x"})", R"({"minecraft":null})", R"({"minecraft":[1]})", "[]", "{}"}) {
-    EXPECT_EQ(share::create_profile(env_, "x", Json::parse(bad), progress).error().text(), "no minecraft version")
+    EXPECT_EQ(share::create_profile(env_, "x", Json::parse(bad), progress).error().text(),
+              "The shared profile names no Minecraft version")
         << bad;
   }
   EXPECT_EQ(dori_core::instance::list(env_.data_dir).size(), before) << "nothing created";

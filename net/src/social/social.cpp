@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/network/network.hpp"
 #include "dori/net/json.hpp"
 #include "dori/net/social/api.hpp"
 #include "dori/net/social/party.hpp"
@@ -204,8 +205,7 @@ std::string error_text(const ServiceError& error, std::string_view for_a_code_wo
   const std::optional<Json> object = parse_object(error.body);
   if (auto text = reply_sentence(object)) return *text;
   if (!for_a_code_word.empty() && object && json::get_string(*object, "error")) return std::string(for_a_code_word);
-  if (error.status >= 500) return "The Dori server is unavailable right now";
-  return "Request failed (HTTP " + std::to_string(error.status) + ")";
+  return dori_core::network::status_sentence(error.status);
 }
 
 std::optional<std::string> send_message(Social& social, const std::string& to, const std::string& text) {

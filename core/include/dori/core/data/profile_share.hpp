@@ -31,15 +31,17 @@ struct Shared {
 };
 
 // One service call: with a body a POST carrying the token, else a GET
-// without authorisation.
+// without authorisation. `not_found` is what a 404 means to the caller.
 struct ServiceCall {
   std::optional<std::string> body;
   std::optional<std::string> token;
+  std::optional<std::string> not_found;
 };
 
 // Sends the call (20 s, "Accept: application/json"). A 2xx reply is read as
 // JSON (an empty body is an empty object); another status fails with the
-// reply's "error" text, else "HTTP {}"; transport failures give their text.
+// reply's "error" sentence, else with the call's `not_found` for a 404, else
+// with network::status_sentence; transport failures give their text.
 dori::Result<Json> request(const std::string& url, const ServiceCall& call);
 
 // The record of the profile as sharing sends it. Fails with "profile
@@ -50,7 +52,8 @@ dori::Result<Json> make_record(const std::filesystem::path& data_dir, const inst
 
 // Makes the record and asks the service for a code. Fails with "Not
 // connected to the Dori server yet - try again in a moment" without a secure
-// service address or a session token, and with "no code" for a reply without one.
+// service address or a session token, and with "The Dori server sent no
+// code" for a reply without one.
 dori::Result<Shared> share(const Env& env, const instance::Instance& profile, bool include_settings);
 
 // The six letters and digits of a typed code: trimmed, upper-cased, a
@@ -63,7 +66,8 @@ inline constexpr std::size_t kMaxEntries = 1000;
 
 // Fetches the record of a typed code. Fails with "The Dori server is turned
 // off in the launcher settings", "A profile code looks like DORI-7XK2Q9",
-// "That shared profile is too large", or the request's text.
+// "No shared profile has that code" (a 404), "That shared profile is too
+// large", or the request's text.
 dori::Result<Json> lookup(const Env& env, std::string_view typed);
 
 // Receives a step's text and the fraction done (0 to 1), on the calling thread.

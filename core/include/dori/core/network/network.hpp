@@ -2,6 +2,7 @@
 // The base URL of the launcher's own online service, and the words of its
 // failure replies.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -36,5 +37,10 @@ std::optional<std::string> service_address(const std::filesystem::path& data_dir
 // That is no sentence for a player; the service's own sentences have
 // capitals or blanks.
 bool code_word(std::string_view text);
+
+// A failure status of the service as a sentence, for a reply without one of
+// its own: "The Dori server is unavailable right now" from 500 on, else
+// "Request failed (HTTP {})".
+std::string status_sentence(std::uint16_t status);
 
 }  // namespace dori_core::network
