@@ -36,6 +36,15 @@ struct ServerEntry {
   std::int32_t port;
 };
 
+// Whether the shell's backdrop shows its scene or picture: the scene's
+// worker paints it, so a picture of the window waits for it.
+inline bool backdrop_shown(dori_ui::ui::Ui& ui, const shell::Shell& handles) {
+  const dori_ui::glass::backdrop::Layers& layers = handles.backdrop->layers();
+  const dori_ui::node::Node* base = ui.node(layers.base);
+  const dori_ui::node::Node* picture = ui.node(layers.picture);
+  return (base && base->kind.get<dori_ui::node::ImageViewData>()->image) || (picture && picture->visible);
+}
+
 struct BuiltShell {
   StartWorld world;
   app::AppPtr app;
@@ -64,13 +73,7 @@ struct BuiltShell {
   BuiltShell(const BuiltShell&) = delete;
   BuiltShell& operator=(const BuiltShell&) = delete;
 
-  // Whether the backdrop shows its scene or picture.
-  bool scene_shown() {
-    const dori_ui::glass::backdrop::Layers& layers = handles.backdrop->layers();
-    const dori_ui::node::Node* base = ui().node(layers.base);
-    const dori_ui::node::Node* picture = ui().node(layers.picture);
-    return (base && base->kind.get<dori_ui::node::ImageViewData>()->image) || (picture && picture->visible);
-  }
+  bool scene_shown() { return backdrop_shown(ui(), handles); }
 
   dori_ui::ui::Ui& ui() { return world.ui; }
 

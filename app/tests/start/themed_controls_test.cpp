@@ -10,6 +10,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/shell_fixture.hpp"
 #include "start/start_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -63,6 +64,9 @@ TEST(ThemedControls, ACheckBoxASliderAndADialogsOkTakeTheThemesAccentGolden) {
     app->set_content(ui, panel);
     ASSERT_TRUE(world.settle());
     ASSERT_TRUE(world.pulse_until([&] { return ui.node(panel)->opacity == 1; }));  // the page's entrance played
+    // The scene's worker paints the backdrop: a loaded machine has it later.
+    ASSERT_TRUE(world.pulse_until([&] { return backdrop_shown(ui, app->shell_handles()); }))
+        << "the backdrop's scene never came";
     world.pulses(2);
     ui.layout();
     const auto paint = [&] { return dori_ui::testing::paint_surface(ui, app->shell_handles().window)->snapshot(); };
