@@ -4,6 +4,8 @@
 #include "dori/net/social/presence.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -135,28 +137,37 @@ TEST_F(PresenceTest, CodeChecksAndTheOgBadgeReachTheListeners) {
 }
 
 // The service's events are counted before they make threads: a reply of
-// 300 code events asks for the code on one thread, at most once more.
+// 300 code events, come while the check of the sign-in asks, makes that
+// check ask once more and starts no other.
 TEST_F(PresenceTest, ManyCodeEventsInOneReplyAskOnOneThread) {
   listen();
-  server().route("GET", "/v1/web/pending", Reply::json(R"({"code":"ABC-1"})"));
+  // The sign-in's question is answered once the events' poll is over (the
+  // next poll has begun): every event comes while it is on its way.
+  std::atomic<bool> events_seen = false;
+  std::atomic<int> asked = 0;
+  server().route("GET", "/v1/web/pending", [&](const dori::testsupport::RecordedRequest&) {
+    if (asked++ == 0) {
+      const auto deadline = std::chrono::steady_clock::now() + 60s;
+      while (!events_seen && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    }
+    return Reply::json(R"({"code":"ABC-1"})");
+  });
   std::string events = "[";
   for (int i = 0; i < 300; ++i) events += std::string(i ? "," : "") + R"({"type":"web_code"})";
   world_.poll_sequence({ServiceWorld::poll_reply(6, events + "]"), ServiceWorld::poll_reply(6, "[]")});
   start();
+  ASSERT_TRUE(eventually([&] { return server().count("GET", "/v1/social/poll") >= 2; })) << "no second poll";
+  events_seen = true;
   const auto web_codes = [&] {
     const auto types = delivered();
     return static_cast<std::size_t>(std::count(types.begin(), types.end(), "web_code"));
   };
-  // Each question answers with a code: done when every question asked has
-  // posted its event.
-  ASSERT_TRUE(eventually([&] {
-    return server().count("GET", "/v1/social/poll") >= 2 && server().count("GET", "/v1/web/pending") >= 2 &&
-           web_codes() == server().count("GET", "/v1/web/pending");
-  })) << server().count("GET", "/v1/web/pending") << " questions, " << web_codes() << " codes";
+  // Each question answers with a code: done when both have posted theirs.
+  ASSERT_TRUE(eventually([&] { return web_codes() >= 2; }))
+      << server().count("GET", "/v1/web/pending") << " questions, " << web_codes() << " codes";
   stop();
-  // The check at sign-in, the one the events started, and one more for the
-  // events that came while it asked.
-  EXPECT_LE(server().count("GET", "/v1/web/pending"), 3u);
+  // The check at sign-in and once more for the events that came while it asked.
+  EXPECT_EQ(server().count("GET", "/v1/web/pending"), 2u);
 }
 
 TEST_F(PresenceTest, ServerDownWaitsFifteenSecondsAndRetries) {
