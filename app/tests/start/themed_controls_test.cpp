@@ -53,6 +53,8 @@ TEST(ThemedControls, ACheckBoxASliderAndADialogsOkTakeTheThemesAccentGolden) {
     StartWorld world;
     const app::AppPtr app = world.build_shell();
     Ui& ui = world.ui;
+    // The scene held still before it ever moved, however long the test takes.
+    app->shell_handles().backdrop->set_animated(ui, false);
     app->set_theme(ui, theme_of(c.name, c.accent));
     const NodeId logo = ui.check_box("Logo");
     ui.set_selected(logo, true);
