@@ -99,16 +99,28 @@ std::string read_file(const fs::path& path) {
   return ss.str();
 }
 
-std::vector<std::string> kept_aside(const fs::path& file) {
+namespace {
+
+std::vector<fs::path> kept_aside_paths(const fs::path& file) {
   std::vector<fs::path> copies;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(file.parent_path(), ec)) {
     if (e.path().filename().string().starts_with(file.filename().string() + ".broken-")) copies.push_back(e.path());
   }
   std::sort(copies.begin(), copies.end());
+  return copies;
+}
+
+}  // namespace
+
+std::vector<std::string> kept_aside(const fs::path& file) {
   std::vector<std::string> out;
-  for (const fs::path& copy : copies) out.push_back(read_file(copy));
+  for (const fs::path& copy : kept_aside_paths(file)) out.push_back(read_file(copy));
   return out;
+}
+
+void remove_kept_aside(const fs::path& file) {
+  for (const fs::path& copy : kept_aside_paths(file)) fs::remove(copy);
 }
 
 std::string read_or_empty(const fs::path& path) {

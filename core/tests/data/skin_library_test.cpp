@@ -15,7 +15,6 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/raw_server.hpp"
 #include "dori/unique_fd.hpp"
-#include "record_test_support.hpp"
 
 namespace {
 
@@ -159,7 +158,7 @@ TEST_F(SkinFolder, AnUnreadableIndexIsKeptAsideBeforeASave) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const fs::path& old : record_test::set_aside_copies(index())) fs::remove(old);
+    dori::testsupport::remove_kept_aside(index());
     write_file(index(), c.text);
     ASSERT_TRUE(skin_library::add(data_, "New", png(64, 64), false));
     EXPECT_EQ(dori::testsupport::kept_aside(index()),

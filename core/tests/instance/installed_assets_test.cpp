@@ -224,9 +224,7 @@ TEST_F(InstalledContent, UnreadableFileIsReplacedByTheNewRecord) {
   for (const std::string& before : {std::string("not json"), too_large}) {
     SCOPED_TRACE(before.size());
     files_present({"a.jar"});
-    for (const auto& e : fs::directory_iterator(mods_file().parent_path())) {
-      if (e.path().filename().string().starts_with("installed-mods.json.broken-")) fs::remove(e.path());
-    }
+    dori::testsupport::remove_kept_aside(mods_file());
     write_file(mods_file(), before);
     ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("a.jar")).ok());
     EXPECT_EQ(names(read_installed_assets(dir.path(), "p", ContentKind::Mod)), std::vector<std::string>{"a.jar/P"});

@@ -204,9 +204,7 @@ TEST_F(HistoryTest, AnUnreadableHistoryIsKeptAsideBeforeASave) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     store(c.text);
-    for (const auto& e : std::filesystem::directory_iterator(profile_dir())) {
-      if (e.path().filename().string().starts_with("doctor.json.broken-")) std::filesystem::remove(e.path());
-    }
+    dori::testsupport::remove_kept_aside(profile_dir() / "doctor.json");
     dori::UniqueFd folder(::open(profile_dir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     std::optional<dori::Result<dori_core::trusted_files::Held>> held;
     if (c.held) {

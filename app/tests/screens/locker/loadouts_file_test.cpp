@@ -213,9 +213,7 @@ TEST_F(LoadoutsFile, OnlyARegularFileWithinTheLimitsReads) {
     SCOPED_TRACE(c.what);
     fs::remove(list);
     fs::create_directories(list.parent_path());
-    for (const auto& e : fs::directory_iterator(list.parent_path())) {
-      if (e.path().filename().string().starts_with("loadouts.json.broken-")) fs::remove(e.path());
-    }
+    dori::testsupport::remove_kept_aside(list);
     c.plant();
     auto read = std::async(std::launch::async, [&] { return read_list(dir); });
     if (read.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {

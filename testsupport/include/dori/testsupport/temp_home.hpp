@@ -55,5 +55,7 @@ std::string read_or_empty(const fs::path& path);
 // The bytes of each copy of `file` a save kept aside ("{name}.broken-*"
 // beside it), in name order.
 std::vector<std::string> kept_aside(const fs::path& file);
+// Removes those copies, for a test's next case.
+void remove_kept_aside(const fs::path& file);
 
 }  // namespace dori::testsupport
