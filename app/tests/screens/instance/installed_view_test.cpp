@@ -235,6 +235,30 @@ TEST_F(InstalledView, TheViewChoiceIsStoredAndRefills) {
   EXPECT_EQ(dori::testsupport::read_file(choice), "list");
   EXPECT_TRUE(ui.has_class(v.list_button, "view-on"));
   EXPECT_NE(ui.node(ui.children(v.list)[0])->kind.tag(), dori_ui::node::KindTag::FlowPane);
+
+  // Quick clicks, each written on a worker: the last one is what stays.
+  for (const NodeId button : {v.grid_button, v.list_button, v.grid_button}) ui.fire_action(button);
+  EXPECT_TRUE(ui.has_class(v.grid_button, "view-on")) << "the buttons follow the click at once";
+  settle_jobs();
+  EXPECT_EQ(dori::testsupport::read_file(choice), "grid");
+  EXPECT_TRUE(ui.has_class(v.grid_button, "view-on"));
+  EXPECT_EQ(ui.node(ui.children(v.list)[0])->kind.tag(), dori_ui::node::KindTag::FlowPane);
+}
+
+// The stored choice is read with the folder's listing, off the UI thread
+// (the guard fails a read there): a new view shows it once its first fill
+// is in, buttons and entries alike.
+TEST_F(InstalledView, AStoredGridShowsWithTheFirstFill) {
+  dori::testsupport::write_file(data() / "config" / "pack-view", "grid\n");
+  file("a.jar");
+  const View v = [&] {
+    const auto mark = dori::thread::mark_ui_thread();  // a page is built on the UI thread
+    return build();
+  }();
+  EXPECT_TRUE(ui.has_class(v.grid_button, "view-on"));
+  EXPECT_FALSE(ui.has_class(v.list_button, "view-on"));
+  ASSERT_EQ(ui.children(v.list).size(), 1u);
+  EXPECT_EQ(ui.node(ui.children(v.list)[0])->kind.tag(), dori_ui::node::KindTag::FlowPane);
 }
 
 TEST_F(InstalledView, ARefreshKeepsTheScrollOffsetAndAShorterListStaysAtItsEnd) {

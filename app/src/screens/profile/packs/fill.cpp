@@ -250,12 +250,14 @@ struct FillListing {
   std::unordered_map<std::string, InstalledAsset> records;
   // The server profiles forbidding each recorded file, by its path.
   std::map<fs::path, std::vector<std::string>> forbidden;
+  bool grid = false;  // the stored list/grid choice
 };
 
 FillListing list_folder(const fs::path& folder, const std::vector<std::string>& order, const fs::path& data_dir,
                         const std::string& profile_id, dori_core::instance::ContentKind kind,
                         const ServerRuleSource& rules) {
   FillListing listing;
+  listing.grid = grid_view_chosen(data_dir);
   // The game's folder: opened once and never through a link; its regular
   // files are the rows, their facts from the status the listing took.
   auto opened = dori_core::folder_io::open_last_step(folder, true);
@@ -289,8 +291,9 @@ FillListing list_folder(const fs::path& folder, const std::vector<std::string>& 
 // slices over the next frames) and the identification of unrecorded files.
 void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& refresh, const PendingUpdatesPtr& pending,
                 NodeId count_label, const selection::SelectionPtr& selection, std::uint64_t generation,
-                FillListing listing) {
+                const ViewShown& view_shown, FillListing listing) {
   if (!ui.live(list) || fill_generation(ui, list) != generation) return;
+  if (view_shown) view_shown(ui, listing.grid);
   const dori::clock::SteadyTime begun = dori::clock::steady_now();
   const fs::path data_dir = app::app()->env().data_dir;
   dispose_in_slices(ui, ui.children(list));
@@ -336,7 +339,7 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
 
   // Every file gets its entry, the search's own shown; a keystroke later
   // only shows or hides them.
-  RowPlace place{list, grid_view_chosen(data_dir), NodeId{}, selection, entries, {}};
+  RowPlace place{list, listing.grid, NodeId{}, selection, entries, {}};
   if (place.grid) {
     place.grid_box = tile_grid(ui, list, kMinTileWidth);
     ui.insert_child(list, Ui::kEnd, place.grid_box);
@@ -373,7 +376,7 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
 
 void add_rows_in_batches(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& refresh,
                          const std::string& search, const PendingUpdatesPtr& pending, NodeId count_label,
-                         const selection::SelectionPtr& selection) {
+                         const selection::SelectionPtr& selection, ViewShown view_shown) {
   // Every fill, also one that ends before its entries, stops the list's
   // older fills and slices: they would add entries of files no longer
   // listed. The shown rows stay until the folder's listing is back.
@@ -387,8 +390,10 @@ void add_rows_in_batches(Ui& ui, const PackTabPtr& tab, NodeId list, const ListR
        rules = listing_rule_source(app::app()->env())] {
         return list_folder(folder, order, data_dir, profile_id, kind, rules);
       },
-      [tab, list, refresh, pending, count_label, selection, generation](Ui& u, FillListing listing) {
-        build_rows(u, tab, list, refresh, pending, count_label, selection, generation, std::move(listing));
+      [tab, list, refresh, pending, count_label, selection, generation,
+       view_shown = std::move(view_shown)](Ui& u, FillListing listing) {
+        build_rows(u, tab, list, refresh, pending, count_label, selection, generation, view_shown,
+                   std::move(listing));
       });
 }
 

@@ -4,7 +4,7 @@
 #include "dori/launcher/screens/profile/packs/installed_view.hpp"
 
 #include <algorithm>
-#include <fstream>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -13,6 +13,8 @@
 #include <utility>
 
 #include "dori/clock.hpp"
+#include "dori/core/files/append.hpp"
+#include "dori/core/files/files.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/profile/install/install.hpp"
 #include "dori/launcher/screens/profile/packs/update_check.hpp"
@@ -63,13 +65,29 @@ struct ViewButtons {
   NodeId grid;
 };
 
-void choose_view(Ui& ui, bool grid, const fs::path& data_dir, const ViewButtons& buttons, const ListRefresh& refresh) {
-  std::error_code ec;
-  fs::create_directories(data_dir / "config", ec);
-  if (!ec) std::ofstream(pack_view_file(data_dir), std::ios::binary | std::ios::trunc) << (grid ? "grid" : "list");
+void show_view(Ui& ui, const ViewButtons& buttons, bool grid) {
   ui.toggle_class(buttons.list, "view-on", !grid);
   ui.toggle_class(buttons.grid, "view-on", grid);
-  (*refresh)(ui);
+}
+
+// The latest choice made, written by whichever write runs last: quick
+// clicks on both buttons never leave the older one in the file.
+std::atomic<bool> latest_grid_choice{false};
+std::mutex pack_view_writes;
+
+// The buttons follow the click at once; the file is written on a worker
+// and the list, which reads it with the folder, refills after.
+void choose_view(Ui& ui, bool grid, const fs::path& data_dir, const ViewButtons& buttons, const ListRefresh& refresh) {
+  show_view(ui, buttons, grid);
+  latest_grid_choice = grid;
+  widgets::background(
+      ui,
+      [data_dir] {
+        const std::lock_guard lock(pack_view_writes);
+        return static_cast<bool>(
+            dori_core::files::write_via_sibling_temp(pack_view_file(data_dir), latest_grid_choice ? "grid" : "list"));
+      },
+      [refresh](Ui& u, bool) { (*refresh)(u); });
 }
 
 NodeId view_button(Ui& ui, std::string_view icon, std::string_view tip) {
@@ -227,11 +245,9 @@ void show_pending_count(Ui& ui, const PendingUpdatesPtr& pending, std::string_vi
 }
 
 bool grid_view_chosen(const fs::path& data_dir) {
-  std::ifstream in(pack_view_file(data_dir), std::ios::binary);
-  if (!in) return false;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return dori::unicode_space::trim(text.str()) == "grid";
+  // One word: anything longer is not the grid's.
+  const dori::Result<std::string> text = dori_core::files::read_at_most(pack_view_file(data_dir), 64);
+  return text && dori::unicode_space::trim(*text) == "grid";
 }
 
 std::pair<NodeId, ListRefresh> installed_view(Ui& ui, const PackTabPtr& tab) {
@@ -261,12 +277,17 @@ std::pair<NodeId, ListRefresh> installed_view(Ui& ui, const PackTabPtr& tab) {
   ui.set_pref_width(update.progress, 120);
   ui.set_visible(update.progress, false);
 
+  // Until the first listing says which view is stored, the list's button
+  // shows as chosen.
+  const ViewButtons views{view_button(ui, "list", "List"), view_button(ui, "grid", "Grid")};
+  show_view(ui, views, false);
+
   // The refresh holds its slot, the tab and the selection weakly: each of
   // them holds the refresh. The view's nodes keep them alive.
   auto slot = std::make_shared<std::weak_ptr<const std::function<void(Ui&)>>>();
   const std::weak_ptr<const PackTab> weak_tab = tab;
   const std::weak_ptr<selection::SelectionState> weak_selection = selection;
-  const ListRefresh refresh = ui_action([pending, slot, weak_tab, weak_selection, nodes](Ui& u) {
+  const ListRefresh refresh = ui_action([pending, slot, weak_tab, weak_selection, nodes, views](Ui& u) {
     const PackTabPtr t = weak_tab.lock();
     if (!t || !u.live(nodes.list)) return;
     const double offset = widgets::scroll_target(u, nodes.scroll).first;
@@ -275,7 +296,7 @@ std::pair<NodeId, ListRefresh> installed_view(Ui& ui, const PackTabPtr& tab) {
     ListRefresh rows_refresh = slot->lock();
     if (!rows_refresh) rows_refresh = ui_action([](Ui&) {});
     add_rows_in_batches(u, t, nodes.list, rows_refresh, u.text(nodes.search), pending, nodes.count,
-                        weak_selection.lock());
+                        weak_selection.lock(), [views](Ui& shown, bool grid) { show_view(shown, views, grid); });
     // Held while the refilled list grows over the next frames.
     widgets::hold_scroll(u, nodes.scroll, {offset, 0}, kScrollHoldMs);
   });
@@ -297,10 +318,6 @@ std::pair<NodeId, ListRefresh> installed_view(Ui& ui, const PackTabPtr& tab) {
   ui.on(nodes.search, dori_ui::event::kTextChanged,
         [nodes, filtered](Ui& u, NodeId) { filter_rows(u, nodes.list, u.text(nodes.search), filtered); });
 
-  const bool grid = grid_view_chosen(data_dir);
-  const ViewButtons views{view_button(ui, "list", "List"), view_button(ui, "grid", "Grid")};
-  ui.toggle_class(views.list, "view-on", !grid);
-  ui.toggle_class(views.grid, "view-on", grid);
   list_on_click(ui, views.list, [data_dir, views, refresh](Ui& u) { choose_view(u, false, data_dir, views, refresh); });
   list_on_click(ui, views.grid, [data_dir, views, refresh](Ui& u) { choose_view(u, true, data_dir, views, refresh); });
   const NodeId view_switch = ui.hbox({views.list, views.grid}, 2);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,16 +22,21 @@ namespace dori_launcher::screens::instance::packs {
 std::pair<dori_ui::node::NodeId, ListRefresh> installed_view(dori_ui::ui::Ui& ui, const PackTabPtr& tab);
 
 // Whether the stored list/grid choice is the grid ("grid" in config/pack-view).
+// Reads the file: on a worker.
 bool grid_view_chosen(const std::filesystem::path& data_dir);
 
-// Rebuilds the list's entries from the folder, listed on a worker: slices
-// of about 2 ms of building (24 entries at most), the first when the
-// listing is back, the others over the next frames; every file gets its
-// entry, those the search leaves out hidden. A newer fill of the list
-// drops an older one's.
+// Told, as a fill's listing is back, whether the stored choice is the grid.
+using ViewShown = std::function<void(dori_ui::ui::Ui&, bool grid)>;
+
+// Rebuilds the list's entries from the folder, listed on a worker with the
+// stored list/grid choice: slices of about 2 ms of building (24 entries at
+// most), the first when the listing is back, the others over the next
+// frames; every file gets its entry, those the search leaves out hidden. A
+// newer fill of the list drops an older one's.
 void add_rows_in_batches(dori_ui::ui::Ui& ui, const PackTabPtr& tab, dori_ui::node::NodeId list,
                          const ListRefresh& refresh, const std::string& search, const PendingUpdatesPtr& pending,
-                         dori_ui::node::NodeId count_label, const selection::SelectionPtr& selection);
+                         dori_ui::node::NodeId count_label, const selection::SelectionPtr& selection,
+                         ViewShown view_shown = {});
 
 // The search's keystroke: shows the list's entries it matches (title or
 // file name, trimmed and lower-cased) and hides the others, touching only
