@@ -373,6 +373,35 @@ TEST(CoinsCode, OneCheckOnItsWayWhateverKeyOrButton) {
   EXPECT_EQ(w.asked("/v1/store/code"), 2u) << "the row asks again once the answer is in";
 }
 
+// The page built again while a check is on its way has a fresh row: it
+// starts no second check, and the answer lands on it.
+TEST(CoinsCode, OneCheckOnItsWayAcrossARebuild) {
+  CoinsWorld w;
+  auto held = std::make_shared<HeldReplies>();
+  held->body = R"({"code":"ALPHA","partner":"Alpha","percent":10})";
+  w.server().route("GET", "/v1/store/code", [held](const RecordedRequest&) { return held->answer(); });
+  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+  w.open();
+  w.ui().set_input_text(w.field(), "alpha");
+  w.ui().fire_action(w.field());
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() > 0; }));
+  const NodeId first_field = w.field();
+  coins::load(w.ui(), w.page());
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.field() != first_field; })) << "the page built again";
+  EXPECT_EQ(w.ui().text(w.field()), "ALPHA");
+  EXPECT_TRUE(w.ui().node(w.code_button())->disabled);
+  for (const NodeId asks : {w.field(), w.code_button()}) w.ui().fire_action(asks);
+  w.shell.world.pulses(3);
+  EXPECT_EQ(held->count(), 1);
+
+  held->release();
+  w.settle();
+  EXPECT_EQ(w.asked("/v1/store/code"), 1u);
+  EXPECT_EQ(w.ui().text(w.hint()), "Alpha's code  \u00b7  10% off");
+  EXPECT_EQ(w.ui().text(w.code_button()), "Remove");
+  EXPECT_FALSE(w.ui().node(w.code_button())->disabled);
+}
+
 TEST(CoinsCode, ARebuildKeepsWhatWasTyped) {
   CoinsWorld w;
   w.open();

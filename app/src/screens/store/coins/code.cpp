@@ -1,7 +1,9 @@
 #include "dori/launcher/screens/store/coins/code.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "dori/core/files/text.hpp"
@@ -43,10 +45,22 @@ struct Row {
   NodeId field;
   NodeId button;
   NodeId hint;
-  // Set while the typed code is checked: Enter in the field gets past the
-  // disabled Apply, so it starts no second check either.
-  std::shared_ptr<bool> checking = std::make_shared<bool>(false);
 };
+
+// The row last built, in the UI of that serial: a check's answer goes to
+// it, also when the page was built again while the check was on its way.
+struct ShownRow {
+  std::uint64_t ui = 0;
+  Row row;
+};
+thread_local std::optional<ShownRow> t_shown;
+// The serial of the UI a typed code is checked for, while the check is on
+// its way, across page builds: Enter in the field gets past the disabled
+// Apply, and a page built again has a fresh row, so neither starts a second
+// check.
+thread_local std::optional<std::uint64_t> t_checking;
+
+bool checking(const Ui& ui) { return t_checking == ui.serial(); }
 
 void remove_code(Ui& ui, const Row& row) {
   t_code.reset();
@@ -78,8 +92,8 @@ void checked(Ui& ui, const Row& row, const dori_net::social::StoreResult<Json>& 
 
 void apply_code(Ui& ui, const Row& row) {
   const std::string typed(dori_core::files::trim_java(ui.text(row.field)));
-  if (typed.empty() || *row.checking) return;
-  *row.checking = true;
+  if (typed.empty() || checking(ui)) return;
+  t_checking = ui.serial();
   ui.set_disable(row.button, true);
   const app::AppPtr app = app::app();
   const auto store = app->net() ? app->net()->store : nullptr;
@@ -94,9 +108,9 @@ void apply_code(Ui& ui, const Row& row) {
         }
         return reply;
       },
-      [row](Ui& u, dori_net::social::StoreResult<Json> result) {
-        *row.checking = false;
-        if (u.live(row.button)) checked(u, row, result);
+      [](Ui& u, dori_net::social::StoreResult<Json> result) {
+        t_checking.reset();
+        if (t_shown && t_shown->ui == u.serial() && u.live(t_shown->row.button)) checked(u, t_shown->row, result);
       });
 }
 
@@ -170,7 +184,9 @@ NodeId code_row(Ui& ui, const PriceList& prices) {
   });
   row.button = ui.button(code ? "Remove" : "Apply");
   ui.add_class(row.button, "ghost-button");
+  ui.set_disable(row.button, checking(ui));
   row.hint = widgets::text_label(ui, "t-muted", code ? code_hint() : std::string(kAskHint));
+  t_shown = ShownRow{ui.serial(), row};
   auto action = [row](Ui& u) {
     if (t_code) {
       remove_code(u, row);
