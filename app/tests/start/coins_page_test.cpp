@@ -348,58 +348,50 @@ TEST(CoinsCode, FilterCheckApplyAndRemove) {
 // While a code is checked, Enter in the field (which the disabled Apply
 // does not stop) and Apply ask nothing more; the answer lets the row ask
 // again.
-TEST(CoinsCode, OneCheckOnItsWayWhateverKeyOrButton) {
-  CoinsWorld w;
+// Opens the page with the code's answer held and types "alpha": the check
+// starts at the next Enter or Apply and waits until the answer is let go.
+std::shared_ptr<HeldReplies> hold_code_answer(CoinsWorld& w) {
   auto held = std::make_shared<HeldReplies>();
   held->body = R"({"code":"ALPHA","partner":"Alpha","percent":10})";
   w.server().route("GET", "/v1/store/code", [held](const RecordedRequest&) { return held->answer(); });
-  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
   w.open();
   w.ui().set_input_text(w.field(), "alpha");
-  w.ui().fire_action(w.field());  // Enter
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() > 0; }));
-  EXPECT_TRUE(w.ui().node(w.code_button())->disabled);
-  for (const NodeId asks : {w.field(), w.field(), w.code_button()}) w.ui().fire_action(asks);
-  w.shell.world.pulses(3);
-  EXPECT_EQ(held->count(), 1);
-
-  held->release();
-  w.settle();
-  EXPECT_EQ(w.asked("/v1/store/code"), 1u);
-  EXPECT_EQ(w.ui().text(w.hint()), "Alpha's code  \u00b7  10% off");
-  w.act(w.code_button());  // Remove
-  w.ui().set_input_text(w.field(), "alpha");
-  w.act(w.field());
-  EXPECT_EQ(w.asked("/v1/store/code"), 2u) << "the row asks again once the answer is in";
+  return held;
 }
 
-// The page built again while a check is on its way has a fresh row: it
-// starts no second check, and the answer lands on it.
-TEST(CoinsCode, OneCheckOnItsWayAcrossARebuild) {
-  CoinsWorld w;
-  auto held = std::make_shared<HeldReplies>();
-  held->body = R"({"code":"ALPHA","partner":"Alpha","percent":10})";
-  w.server().route("GET", "/v1/store/code", [held](const RecordedRequest&) { return held->answer(); });
-  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
-  w.open();
-  w.ui().set_input_text(w.field(), "alpha");
-  w.ui().fire_action(w.field());
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() > 0; }));
-  const NodeId first_field = w.field();
-  coins::load(w.ui(), w.page());
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.field() != first_field; })) << "the page built again";
-  EXPECT_EQ(w.ui().text(w.field()), "ALPHA");
-  EXPECT_TRUE(w.ui().node(w.code_button())->disabled);
-  for (const NodeId asks : {w.field(), w.code_button()}) w.ui().fire_action(asks);
-  w.shell.world.pulses(3);
-  EXPECT_EQ(held->count(), 1);
+// One check on its way whatever key or button, also on the page built
+// again meanwhile: a fresh row starts no second check, and the answer lands
+// on it.
+TEST(CoinsCode, OneCheckOnItsWayWhateverKeyOrButton) {
+  for (const bool rebuilt : {false, true}) {
+    SCOPED_TRACE(rebuilt ? "the page built again" : "the same page");
+    CoinsWorld w;
+    const std::shared_ptr<HeldReplies> held = hold_code_answer(w);
+    const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+    w.ui().fire_action(w.field());  // Enter
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() > 0; }));
+    if (rebuilt) {
+      const NodeId first_field = w.field();
+      coins::load(w.ui(), w.page());
+      ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.field() != first_field; })) << "the page built again";
+      EXPECT_EQ(w.ui().text(w.field()), "ALPHA");
+    }
+    EXPECT_TRUE(w.ui().node(w.code_button())->disabled);
+    for (const NodeId asks : {w.field(), w.field(), w.code_button()}) w.ui().fire_action(asks);
+    w.shell.world.pulses(3);
+    EXPECT_EQ(held->count(), 1);
 
-  held->release();
-  w.settle();
-  EXPECT_EQ(w.asked("/v1/store/code"), 1u);
-  EXPECT_EQ(w.ui().text(w.hint()), "Alpha's code  \u00b7  10% off");
-  EXPECT_EQ(w.ui().text(w.code_button()), "Remove");
-  EXPECT_FALSE(w.ui().node(w.code_button())->disabled);
+    held->release();
+    w.settle();
+    EXPECT_EQ(w.asked("/v1/store/code"), 1u);
+    EXPECT_EQ(w.ui().text(w.hint()), "Alpha's code  \u00b7  10% off");
+    EXPECT_EQ(w.ui().text(w.code_button()), "Remove");
+    EXPECT_FALSE(w.ui().node(w.code_button())->disabled);
+    w.act(w.code_button());  // Remove
+    w.ui().set_input_text(w.field(), "alpha");
+    w.act(w.field());
+    EXPECT_EQ(w.asked("/v1/store/code"), 2u) << "the row asks again once the answer is in";
+  }
 }
 
 TEST(CoinsCode, ARebuildKeepsWhatWasTyped) {
