@@ -22,6 +22,7 @@
 #include "dori/launcher/screens/social/friends/list.hpp"
 #include "dori/launcher/screens/social/friends/page.hpp"
 #include "dori/launcher/screens/social/friends/select.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/net/social/presence.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/player_text.hpp"
@@ -243,6 +244,14 @@ TEST_F(FriendsFlows, EachActionSendsOneRequestUntilItsAnswerIsIn) {
       press(b);
     };
   };
+  // Again on the page left and opened again while the first answer is held.
+  const auto reopened = [&](const char* name, const char* text) {
+    return [this, name, text, again = tap(name, text)] {
+      const NodeId before = host();
+      w_.open_again_unsettled("friends", [&] { return host() != before && testing::find_text(ui(), host(), name); });
+      again();
+    };
+  };
   const struct {
     const char* what;
     std::function<void()> first;
@@ -252,6 +261,8 @@ TEST_F(FriendsFlows, EachActionSendsOneRequestUntilItsAnswerIsIn) {
   } cases[] = {
       {"accept, then decline", tap("Maple", "Accept"), tap("Maple", "Decline"), "/v1/social/respond", false},
       {"decline", tap("Birch", "Decline"), tap("Birch", "Decline"), "/v1/social/respond", false},
+      {"cancel, the page opened again", tap("Cedar", "Cancel"), reopened("Cedar", "Cancel"), "/v1/social/cancel",
+       false},
       {"cancel", tap("Cedar", "Cancel"), tap("Cedar", "Cancel"), "/v1/social/cancel", false},
       {"unblock", tap("Willow", "Unblock"), tap("Willow", "Unblock"), "/v1/social/unblock", false},
       {"invite", party, party, "/v1/party/invite", false},
@@ -263,7 +274,7 @@ TEST_F(FriendsFlows, EachActionSendsOneRequestUntilItsAnswerIsIn) {
     SCOPED_TRACE(c.what);
     if (c.in_chat) open_chat();
     w_.expect_one_request(c.path, c.first, c.again);
-    EXPECT_TRUE(view()->borrow()->in_flight.empty());
+    EXPECT_FALSE(social::on_its_way::any(ui()));
   }
 }
 

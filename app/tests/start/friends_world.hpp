@@ -111,6 +111,15 @@ struct FriendsWorld {
     shell.app->navigate(ui(), page);
     settle();
   }
+  // The page left for Home and opened again while answers are held (so
+  // without settling): until `ready` holds on the new page.
+  void open_again_unsettled(const char* page, const std::function<bool()>& ready) {
+    const auto switched = [&] { return !shell.app->state().borrow()->leaving_page; };
+    shell.app->navigate(ui(), "home");
+    ASSERT_TRUE(shell.world.pulse_until(switched)) << "Home shown";
+    shell.app->navigate(ui(), page);
+    ASSERT_TRUE(shell.world.pulse_until([&] { return switched() && ready(); })) << page << " opened again";
+  }
   // The page switch over, every task and background completion run, every
   // row of the lists in and every animation of the window ended; laid out.
   void settle() {

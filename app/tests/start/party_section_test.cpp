@@ -20,6 +20,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/social/friends/texts.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/screens/social/party/members.hpp"
 #include "dori/launcher/screens/social/party/section.hpp"
 #include "dori/launcher/voice/audio.hpp"
@@ -361,6 +362,15 @@ TEST_F(PartySection, EachActionSendsOneRequestUntilItsAnswerIsIn) {
     w_.hover(chips().front());
     w_.click(chips().front());
   };
+  // The press again on the section of the page left and opened again while
+  // the first answer is held (its own record is fresh).
+  const auto reopened = [&](const char* text) {
+    return [this, text, press = tap(text)] {
+      const NodeId before = w_.section();
+      w_.open_again_unsettled("party", [&] { return w_.section() != NodeId{} && w_.section() != before && w_.find(text); });
+      press();
+    };
+  };
   const struct {
     const char* what;
     std::optional<Json> party;
@@ -371,7 +381,11 @@ TEST_F(PartySection, EachActionSendsOneRequestUntilItsAnswerIsIn) {
   } cases[] = {
       {"invite chip", std::nullopt, Json::array(), chip, chip, "/v1/party/invite"},
       {"start", std::nullopt, Json::array(), tap("Start a party"), tap("Start a party"), "/v1/party/create"},
+      {"start, the page opened again", std::nullopt, Json::array(), tap("Start a party"), reopened("Start a party"),
+       "/v1/party/create"},
       {"leave", led, Json::array(), tap("Leave party"), tap("Leave party"), "/v1/party/leave"},
+      {"leave, the page opened again", led, Json::array(), tap("Leave party"), reopened("Leave party"),
+       "/v1/party/leave"},
       {"hand over the lead", leading, Json::array(), tool(true), tool(true), "/v1/party/transfer"},
       {"kick", leading, Json::array(), tool(false), tool(false), "/v1/party/kick"},
       // Last: the invitation's own popup stays over the window.
@@ -384,7 +398,7 @@ TEST_F(PartySection, EachActionSendsOneRequestUntilItsAnswerIsIn) {
     w_.serve(c.party, c.invites);
     w_.open("party");
     w_.expect_one_request(c.path, c.first, c.again);
-    EXPECT_TRUE(w_.party_view()->in_flight.empty());
+    EXPECT_FALSE(social::on_its_way::any(ui()));
   }
 }
 

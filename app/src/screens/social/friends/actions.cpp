@@ -21,6 +21,8 @@ using dori_net::social::Social;
 using dori_ui::ui::Ui;
 
 constexpr const char* kNotConnected = "Not connected to the Dori server";
+// A friend request from the add-friend field.
+const on_its_way::Request kAdding{"/v1/social/request", ""};
 
 // The request to the path with the body about the player, through the
 // social client.
@@ -46,9 +48,7 @@ void disarm(Ui& ui, NodeId button, Confirm& state, const std::string& text) {
 }  // namespace
 
 void act(Ui& ui, NodeId host, InFlight request, std::string success, ActionWork work) {
-  if (const std::shared_ptr<ViewCell> view = view_of(ui, host)) {
-    if (!view->borrow_mut()->in_flight.insert(request).second) return;
-  }
+  if (!on_its_way::begin(ui, request)) return;
   widgets::background(
       ui,
       [social = parts::social_client(), work = std::move(work)]() -> ActionResult {
@@ -56,7 +56,7 @@ void act(Ui& ui, NodeId host, InFlight request, std::string success, ActionWork 
         return work(*social);
       },
       [host, request = std::move(request), success = std::move(success)](Ui& u, ActionResult result) {
-        if (const std::shared_ptr<ViewCell> view = view_of(u, host)) view->borrow_mut()->in_flight.erase(request);
+        on_its_way::end(u, request);
         show_outcome(u, host, success, result);
       });
 }
@@ -111,7 +111,8 @@ void toggle_visibility(Ui& ui, NodeId host, bool shown_invisible) {
 void add_friend(Ui& ui, NodeId field, NodeId host) {
   const std::string name(dori::unicode_space::trim(ui.text(field)));
   const std::shared_ptr<ViewCell> page = view_of(ui, host);
-  if (name.empty() || !page || std::exchange(page->borrow_mut()->adding, true)) return;
+  // Add and Enter send no other friend request until its answer is in.
+  if (name.empty() || !page || !on_its_way::begin(ui, kAdding)) return;
   widgets::background(
       ui,
       [social = parts::social_client(), name]() -> ActionResult {
@@ -119,9 +120,9 @@ void add_friend(Ui& ui, NodeId field, NodeId host) {
         return social->request("/v1/social/request", Json{{"target", name}});
       },
       [host, name](Ui& u, ActionResult result) {
+        on_its_way::end(u, kAdding);
         if (const std::shared_ptr<ViewCell> view = view_of(u, host)) {
           auto v = view->borrow_mut();
-          v->adding = false;
           v->notice_is_error = result.has_value();
           if (result) {
             v->notice = *result;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "../friends/parts.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/screens/social/party/column.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/social/party.hpp"
@@ -32,8 +33,8 @@ std::string request_about(const dori_core::Json& body) {
 }  // namespace
 
 void act(Ui& ui, const ViewPtr& view, std::string done, std::string path, dori_core::Json body) {
-  std::pair<std::string, std::string> request{path, request_about(body)};
-  if (view && !view->in_flight.insert(request).second) return;
+  on_its_way::Request request{path, request_about(body)};
+  if (!on_its_way::begin(ui, request)) return;
   set_status(ui, view, "...");
   widgets::background(
       ui,
@@ -44,7 +45,7 @@ void act(Ui& ui, const ViewPtr& view, std::string done, std::string path, dori_c
         return outcome;
       },
       [view, request = std::move(request), done = std::move(done)](Ui& u, Outcome outcome) {
-        if (view) view->in_flight.erase(request);
+        on_its_way::end(u, request);
         action_done(u, view, done, outcome);
       });
 }

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "dori/launcher/screens/social/friends/view.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 
 namespace dori_net::social {
 class Social;
@@ -24,11 +25,12 @@ using ActionWork = std::function<ActionResult(dori_net::social::Social&)>;
 
 // A request while it is on its way: its path and the player it is about
 // (empty for one's own).
-using InFlight = std::pair<std::string, std::string>;
+using InFlight = on_its_way::Request;
 
 // Runs the work with the App's social client on a background thread; the
 // notice (`success` or the error) is then shown and the page rendered. A
-// call while the same request is on its way for the page does nothing.
+// call while the same request is on its way, from this page or one built
+// before it, does nothing.
 void act(dori_ui::ui::Ui& ui, NodeId host, InFlight request, std::string success, ActionWork work);
 
 // The standard completion: the notice and a render.

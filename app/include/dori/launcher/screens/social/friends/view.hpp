@@ -47,12 +47,6 @@ struct View {
   bool notice_is_error = false;
   bool rebuild_queued = false;
   bool chat_refresh_queued = false;
-  // A friend request from the add-friend field is on its way: Add and Enter
-  // send no other until its answer is in.
-  bool adding = false;
-  // The row actions on their way by path and the player they are about: a
-  // press for one of them sends nothing until its answer is in.
-  std::set<std::pair<std::string, std::string>> in_flight;
   // The page was in a window and has left it: it goes over the frames
   // after, and a late answer or social change builds nothing in it.
   bool left = false;

@@ -76,9 +76,6 @@ struct PartyView {
     friend bool operator==(const CardFacts&, const CardFacts&) = default;
   };
   CardFacts card_facts;
-  // The actions on their way by path and the player or party they are
-  // about: a press for one of them sends nothing until its answer is in.
-  std::set<std::pair<std::string, std::string>> in_flight;
   // The section's voice poll runs while this is set; the record's end
   // clears it, so the poll never outlives the section's window.
   std::shared_ptr<std::atomic<bool>> poll_alive = std::make_shared<std::atomic<bool>>(true);
