@@ -189,10 +189,10 @@ RemotePlayer new_remote_player() {
 }
 
 // Every member is read and checked before any is stored: a peer's
-// position that is not a finite number within the world's reach changes
-// nothing.
+// position that is not a finite number within the world's reach, or an
+// area that is not exactly an area's name, changes nothing.
 gson::Checked<bool> apply_state(RemotePlayer& p, const gson::JsonObject& state) {
-  const auto area = state.get_str("l");
+  const auto area = coop::area_member(state, "l");
   if (!area) return area.error();
   const auto x = coop::number_member(state, "x", coop::kWorldReach);
   if (!x) return x.error();
@@ -213,7 +213,7 @@ gson::Checked<bool> apply_state(RemotePlayer& p, const gson::JsonObject& state) 
   const auto pose = coop::number_member(state, "fr", coop::kWorldReach);
   if (!pose) return pose.error();
   p.last_seen = process_nanos();
-  p.level = std::string(*area);
+  p.level = level_name(*area);
   p.x = *x;
   p.y = *y;
   if (std::abs(p.x - p.shown_x) > 6 || std::abs(p.y - p.shown_y) > 6) {
