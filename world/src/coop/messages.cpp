@@ -82,7 +82,15 @@ Result set_tile(WorldGame& w, const gson::JsonObject& m, const FromGuest* guest)
   const auto cx = static_cast<std::int32_t>(*x);
   const auto cy = static_cast<std::int32_t>(*y);
   const auto tile = static_cast<std::uint32_t>(*id);
-  if (*x >= -kFarthestEdit && *x <= kFarthestEdit) w.level_area_mut(*l).set_block(cx, cy, tile);
+  if (*x >= -kFarthestEdit && *x <= kFarthestEdit) {
+    world_game::Area& area = w.level_area_mut(*l);
+    // A guest's cell not edited before grows the welcome, which stays a
+    // line a joining guest reads; the host's own changes are its world's.
+    if (guest && !area.edits().get(jmap::cell_key(cx, cy)) && !w.welcome_takes_another_edit()) {
+      return std::string("the world holds no more changes");
+    }
+    area.set_block(cx, cy, tile);
+  }
   if (guest) w.link->forward(guest->sender, world_game::party::edit_message(*l, cx, cy, tile));
   return true;
 }

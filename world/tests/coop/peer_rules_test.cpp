@@ -14,6 +14,7 @@
 
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/wait.hpp"
+#include "dori/utf8.hpp"
 #include "dori/world/coop/connection.hpp"
 #include "dori/world/coop/guest_rules.hpp"
 #include "dori/world/coop/host.hpp"
@@ -193,6 +194,40 @@ TEST_F(Guest, ChangesLandOnlyWithinItsPlayersReach) {
       EXPECT_EQ(host.link->forwarded.size(), forwarded) << c.what << ": not passed on";
     }
   }
+}
+
+TEST_F(Guest, NewCellsStopWhereTheWelcomeWouldPassTheLineAGuestReads) {
+  // The host's world edited far off until its welcome is 2,000 characters
+  // short of the line a guest reads: each "10000000,100,200," of it is 17.
+  const std::size_t rest = host.w.welcome_line().size();
+  const auto far_cells = static_cast<std::int32_t>((kDataLineLimit - 2000 - rest) / 17);
+  for (std::int32_t i = 0; i < far_cells; ++i) host.w.overworld.edits_map.put(jmap::cell_key(10'000'000 + i, 100), 200);
+  const auto set_at = [](std::int32_t x, std::int32_t y) {
+    return R"({"t":"set","l":"world","x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"id":3,"_from":"g1"})";
+  };
+  // The guest changes the cells around it one by one, at its rate.
+  std::size_t taken = 0;
+  std::size_t refused = 0;
+  for (std::int32_t x = -20; x <= 40; ++x) {
+    for (std::int32_t y = 20; y < 30; ++y) {
+      clock.advance(std::chrono::milliseconds(20));
+      const auto result = host.take(set_at(x, y));
+      ++(result ? taken : refused);
+      if (!result) {
+        EXPECT_EQ(result.error(), "the world holds no more changes");
+      }
+    }
+  }
+  EXPECT_GT(taken, 0U);
+  EXPECT_GT(refused, 0U);
+  EXPECT_EQ(host.link->forwarded.size(), taken) << "a refused change is not passed on";
+  const std::string welcome = host.w.welcome_line();
+  EXPECT_LE(dori::utf8::code_points(welcome), kDataLineLimit);
+  EXPECT_TRUE(read_data_line(welcome, "host")) << "a joining guest still reads the welcome";
+  clock.advance(std::chrono::milliseconds(20));
+  EXPECT_TRUE(host.take(set_at(-20, 20))) << "a cell changed before changes again";
+  host.w.set_block(Level::world(), 5, 5, 3);
+  EXPECT_EQ(host.w.overworld.block_at(5, 5), 3U) << "the host's own changes land";
 }
 
 TEST_F(Guest, AHitMustReachItsMobAndAPickUpItsDrop) {
