@@ -33,6 +33,13 @@ constexpr std::int64_t kFarthestEdit = 99'999'999;
 // and each of the 17 players a host takes has at most three camps or
 // villages of up to 6 people near it, under 330 in all.
 constexpr std::size_t kMostMobRows = 512;
+// The longest a host's projectile flies, in seconds: the game's own fly
+// 7 at most (a boss's homing orb).
+constexpr double kLongestFlight = 8;
+// The most projectiles one area holds on a guest: an honest host's
+// kMostMobRows mobs shoot at most once every 1.6 s, each shot flying 4 s
+// (about 1,300 at once), besides its traps' and boss's few.
+constexpr std::size_t kMostProjectiles = 2048;
 // The longest "say" in characters: a line of the game's chat; the host's
 // own messages are far shorter.
 constexpr std::size_t kLongestSay = 256;
@@ -184,7 +191,7 @@ Result projectile(WorldGame& w, const gson::JsonObject& m) {
   if (!kind) return kind.error();
   std::array<double, 10> v{};
   for (const std::size_t i : {1U, 2U, 3U, 4U, 6U, 7U, 8U, 9U}) {
-    const auto n = number_element(p, i, i == 3 || i == 4 ? kFastest : kWorldReach);
+    const auto n = number_element(p, i, i == 3 || i == 4 ? kFastest : i == 9 ? kLongestFlight : kWorldReach);
     if (!n) return n.error();
     v[i] = *n;
   }
@@ -201,7 +208,9 @@ Result projectile(WorldGame& w, const gson::JsonObject& m) {
   shot.homing = v[7] == 1;
   shot.gravity = v[8];
   shot.ttl = v[9];
-  w.ensure_sim(w.level).projectiles.push_back(shot);
+  std::vector<sim::Projectile>& flying = w.ensure_sim(w.level).projectiles;
+  if (flying.size() >= kMostProjectiles) return std::string("too many projectiles");
+  flying.push_back(shot);
   return true;
 }
 

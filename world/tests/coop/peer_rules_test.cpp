@@ -463,6 +463,10 @@ TEST(PeerBounds, AHostsMobsAndMessagesWithinWhatAnHonestHostSends) {
       {"513 mobs", mob_rows(513), false},
       {"a say of 256 characters", R"({"t":"say","_from":"host","text":")" + wide_256 + R"("})", true},
       {"a say of 257 characters", R"({"t":"say","_from":"host","text":")" + wide_256 + R"(e"})", false},
+      {"a projectile flying 7 s", R"({"t":"proj","l":"world","_from":"host","p":[2,1,2,3,0,2,1,1,0,7]})", true},
+      {"a projectile flying 8 s", R"({"t":"proj","l":"world","_from":"host","p":[2,1,2,3,0,2,1,1,0,8]})", true},
+      {"a projectile flying 1e8 s", R"({"t":"proj","l":"world","_from":"host","p":[2,1,2,3,0,2,1,1,0,1e8]})", false},
+      {"a projectile flying 8.01 s", R"({"t":"proj","l":"world","_from":"host","p":[2,1,2,3,0,2,1,1,0,8.01]})", false},
   };
   for (const auto& c : cases) {
     Side guest(false);
@@ -476,6 +480,18 @@ TEST(PeerBounds, AHostsMobsAndMessagesWithinWhatAnHonestHostSends) {
       EXPECT_EQ(seen(guest.w), before) << c.what;
     }
   }
+}
+
+TEST(PeerBounds, AHostsProjectilesStopAtWhatAnAreaOfAnHonestHostHolds) {
+  Side guest(false);
+  const std::string shot = R"({"t":"proj","l":"world","_from":"host","p":[0,1,2,3,0,2,1,0,0,3]})";
+  std::size_t refused = 0;
+  for (int i = 0; i < 10'000; ++i) refused += !guest.take(shot);
+  EXPECT_EQ(guest.w.ensure_sim(Level::world()).projectiles.size(), 2048U);
+  EXPECT_EQ(refused, 10'000U - 2048U);
+  const auto late = guest.take(shot);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error(), "too many projectiles");
 }
 
 TEST(PeerInbox, TheInboxIsBoundedInBytesAndKeepsItsMembershipEvents) {
