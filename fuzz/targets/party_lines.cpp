@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t count = 0;
   const auto take = [&](std::string_view line) {
     const std::string_view from = count++ % 2 == 0 ? "g1" : "g2";
-    if (auto message = world::coop::read_data_line(line, from)) {
+    if (auto message = world::coop::read_data_line(line, from, world::coop::kGuestLineLimit)) {
       (void)world::coop::handle_message(host.game, host.shared, message->deep_clone());
     }
     if (auto message = world::coop::read_data_line(line, "host")) {

@@ -33,16 +33,16 @@ constexpr std::int64_t kFarthestEdit = 99'999'999;
 // and each of the 17 players a host takes has at most three camps or
 // villages of up to 6 people near it, under 330 in all.
 constexpr std::size_t kMostMobRows = 512;
+// The longest a host's projectile flies, in seconds: the game's own fly
+// 7 at most (a boss's homing orb).
+constexpr double kLongestFlight = 8;
+// The most projectiles one area holds on a guest: an honest host's
+// kMostMobRows mobs shoot at most once every 1.6 s, each shot flying 4 s
+// (about 1,300 at once), besides its traps' and boss's few.
+constexpr std::size_t kMostProjectiles = 2048;
 // The longest "say" in characters: a line of the game's chat; the host's
 // own messages are far shorter.
 constexpr std::size_t kLongestSay = 256;
-
-gson::Checked<Level> level_of(const gson::JsonObject& m) {
-  const auto text = m.get_str("l");
-  if (!text) return text.error();
-  if (const std::optional<Level> l = world_game::parse_dungeon_key(*text)) return *l;
-  return std::string("no such level");
-}
 
 std::string own_id(const WorldGame& w) { return (w.host ? w.host->self_id() : std::nullopt).value_or("null"); }
 
@@ -72,9 +72,10 @@ struct FromGuest {
 
 std::string too_far() { return "out of reach"; }
 
-// The tile change of a "set": the host passes on what it took.
+// The tile change of a "set": the host passes on what it took, made anew
+// from the members it read.
 Result set_tile(WorldGame& w, const gson::JsonObject& m, const FromGuest* guest) {
-  const auto l = level_of(m);
+  const auto l = area_member(m, "l");
   if (!l) return l.error();
   const auto x = integer_member(m, "x", kInt32);
   if (!x) return x.error();
@@ -82,12 +83,22 @@ Result set_tile(WorldGame& w, const gson::JsonObject& m, const FromGuest* guest)
   if (!y) return y.error();
   const auto id = integer_member(m, "id", kUint32);
   if (!id) return id.error();
-  if (guest && !guest->within(*m.get_str("l"), static_cast<double>(*x), static_cast<double>(*y))) return too_far();
-  if (*x >= -kFarthestEdit && *x <= kFarthestEdit) {
-    w.level_area_mut(*l).set_block(static_cast<std::int32_t>(*x), static_cast<std::int32_t>(*y),
-                                   static_cast<std::uint32_t>(*id));
+  if (guest && !guest->within(world_game::level_name(*l), static_cast<double>(*x), static_cast<double>(*y))) {
+    return too_far();
   }
-  if (guest) w.link->forward(guest->sender, m);
+  const auto cx = static_cast<std::int32_t>(*x);
+  const auto cy = static_cast<std::int32_t>(*y);
+  const auto tile = static_cast<std::uint32_t>(*id);
+  if (*x >= -kFarthestEdit && *x <= kFarthestEdit) {
+    world_game::Area& area = w.level_area_mut(*l);
+    // A guest's cell not edited before grows the welcome, which stays a
+    // line a joining guest reads; the host's own changes are its world's.
+    if (guest && !area.edits().get(jmap::cell_key(cx, cy)) && !w.welcome_takes_another_edit()) {
+      return std::string("the world holds no more changes");
+    }
+    area.set_block(cx, cy, tile);
+  }
+  if (guest) w.link->forward(guest->sender, world_game::party::edit_message(*l, cx, cy, tile));
   return true;
 }
 
@@ -180,7 +191,7 @@ Result projectile(WorldGame& w, const gson::JsonObject& m) {
   if (!kind) return kind.error();
   std::array<double, 10> v{};
   for (const std::size_t i : {1U, 2U, 3U, 4U, 6U, 7U, 8U, 9U}) {
-    const auto n = number_element(p, i, i == 3 || i == 4 ? kFastest : kWorldReach);
+    const auto n = number_element(p, i, i == 3 || i == 4 ? kFastest : i == 9 ? kLongestFlight : kWorldReach);
     if (!n) return n.error();
     v[i] = *n;
   }
@@ -197,13 +208,15 @@ Result projectile(WorldGame& w, const gson::JsonObject& m) {
   shot.homing = v[7] == 1;
   shot.gravity = v[8];
   shot.ttl = v[9];
-  w.ensure_sim(w.level).projectiles.push_back(shot);
+  std::vector<sim::Projectile>& flying = w.ensure_sim(w.level).projectiles;
+  if (flying.size() >= kMostProjectiles) return std::string("too many projectiles");
+  flying.push_back(shot);
   return true;
 }
 
 // A guest's arrow, made by the host.
 Result arrow(WorldGame& w, const gson::JsonObject& m, const FromGuest& guest) {
-  const auto l = level_of(m);
+  const auto l = area_member(m, "l");
   if (!l) return l.error();
   const auto values = m.get_array("p");
   if (!values) return values.error();
@@ -215,7 +228,7 @@ Result arrow(WorldGame& w, const gson::JsonObject& m, const FromGuest& guest) {
   }
   const auto damage = integer_element(**values, 4, {0, strongest_hit()});
   if (!damage) return damage.error();
-  if (!guest.within(*m.get_str("l"), v[0], v[1])) return too_far();
+  if (!guest.within(world_game::level_name(*l), v[0], v[1])) return too_far();
   sim::Projectile p;
   p.x = v[0];
   p.y = v[1];
@@ -296,9 +309,9 @@ Result loot(WorldGame& w, shared::Shared& shared, const gson::JsonObject& m) {
 Result drop(WorldGame& w, const gson::JsonObject& m, const FromGuest* guest) {
   const auto pid = integer_member(m, "pid", kInt64);
   if (!pid) return pid.error();
-  const auto area = m.get_str("l");
+  const auto area = area_member(m, "l");
   if (!area) return area.error();
-  const auto id = integer_member(m, "id", kInt64);
+  const auto id = integer_member(m, "id", kUint32);
   if (!id) return id.error();
   const items::Item* item = *id >= 1 && *id <= 255 ? items::item_checked(static_cast<std::uint32_t>(*id)) : nullptr;
   // A guest's stack fits a stack of its item; the host's any count.
@@ -312,22 +325,22 @@ Result drop(WorldGame& w, const gson::JsonObject& m, const FromGuest* guest) {
     if (!n) return n.error();
     v[i] = *n;
   }
-  if (guest && !guest->within(*area, v[0], v[1])) return too_far();
-  if (item != nullptr) {
-    world_game::Drop d;
-    d.level = std::string(*area);
-    d.party_id = *pid;
-    d.x = v[0];
-    d.y = v[1];
-    d.vx = v[2];
-    d.vy = v[3];
-    d.age = 0;
-    d.delay = 0.4;
-    d.item = static_cast<std::uint32_t>(*id);
-    d.count = static_cast<std::uint32_t>(std::max<std::int64_t>(*count, 0));
-    w.push_dropped(std::move(d));
-  }
-  if (guest) w.link->forward(guest->sender, m);
+  const std::string area_text = world_game::level_name(*area);
+  if (guest && !guest->within(area_text, v[0], v[1])) return too_far();
+  world_game::Drop d;
+  d.level = area_text;
+  d.party_id = *pid;
+  d.x = v[0];
+  d.y = v[1];
+  d.vx = v[2];
+  d.vy = v[3];
+  d.age = 0;
+  d.delay = 0.4;
+  d.item = static_cast<std::uint32_t>(*id);
+  d.count = static_cast<std::uint32_t>(std::max<std::int64_t>(*count, 0));
+  // The other guests get the drop made anew from what was read.
+  if (guest) w.link->forward(guest->sender, world_game::party::drop_message(d));
+  if (item != nullptr) w.push_dropped(std::move(d));
   return true;
 }
 
@@ -339,7 +352,7 @@ Result took(WorldGame& w, const gson::JsonObject& m, const FromGuest* guest) {
     if (guest && !guest->within(it->level, it->x, it->y)) return too_far();
     w.drops.erase(it);
   }
-  if (guest) w.link->forward(guest->sender, m);
+  if (guest) w.link->forward(guest->sender, world_game::party::took_message(*pid));
   return true;
 }
 

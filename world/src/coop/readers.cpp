@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dori/world/world_game/save.hpp"
 #include "dori/world/world_game/world_game.hpp"
 
 namespace dori_world::coop {
@@ -81,5 +82,13 @@ gson::Checked<const gson::JsonObject*> as_object(const gson::Value& value) {
 }
 
 bool same_area_name(const world_game::Level& level, std::string_view text) { return world_game::level_name(level) == text; }
+
+gson::Checked<world_game::Level> area_member(const gson::JsonObject& object, std::string_view name) {
+  const auto text = object.get_str(name);
+  if (!text) return text.error();
+  const std::optional<world_game::Level> level = world_game::parse_dungeon_key(*text);
+  if (!level || !same_area_name(*level, *text)) return std::string("no such level");
+  return *level;
+}
 
 }  // namespace dori_world::coop

@@ -86,7 +86,7 @@ Outcome<void> start_thread(std::string name, std::function<void()> work) {
 
 bool LineAssembler::keep(std::string_view part) {
   leads_ += dori::utf8::code_points(part);
-  if (leads_ > kDataLineLimit + kTrailingReturnSlack || kept_.size() + part.size() > 4 * kDataLineLimit + kTrailingReturnSlack) return false;
+  if (leads_ > limit_ + kTrailingReturnSlack || kept_.size() + part.size() > 4 * limit_ + kTrailingReturnSlack) return false;
   kept_.append(part);
   return true;
 }
@@ -141,9 +141,9 @@ ControlLine read_control_line(int fd) {
   return {ControlLine::Line, latin1_trimmed(bytes)};
 }
 
-std::optional<gson::JsonObject> read_data_line(std::string_view line, std::string_view from) {
+std::optional<gson::JsonObject> read_data_line(std::string_view line, std::string_view from, std::size_t limit) {
   const std::string text = dori::utf8::lossy(line);
-  if (dori::utf8::code_points(text) > kDataLineLimit) return std::nullopt;
+  if (dori::utf8::code_points(text) > limit) return std::nullopt;
   Outcome<gson::JsonObject> message = gson::parse_object(text);
   if (!message) return std::nullopt;
   if (const auto kind = message->get_str("t"); kind && kind->starts_with('_')) return std::nullopt;
@@ -154,10 +154,11 @@ std::optional<gson::JsonObject> read_data_line(std::string_view line, std::strin
 Outcome<void> link_reader(dori::UniqueFd socket, std::shared_ptr<Member> peer, bool host_role, Parts parts) {
   Outcome<dori::UniqueFd> second = clone_of(socket.get());
   if (!second) return relay_failure(second.error());
-  LineAssembler lines;
+  const std::size_t limit = host_role ? kGuestLineLimit : kDataLineLimit;
+  LineAssembler lines(limit);
   char buffer[8192];
   const auto take = [&](std::string_view raw) {
-    if (std::optional<gson::JsonObject> message = read_data_line(raw, peer->id())) {
+    if (std::optional<gson::JsonObject> message = read_data_line(raw, peer->id(), limit)) {
       parts.inbox->push(std::move(*message), raw.size());
     }
   };

@@ -17,6 +17,7 @@
 #include "dori/world/world/terrain.hpp"
 #include "dori/world/world_game/actions.hpp"
 #include "dori/world/world_game/draw.hpp"
+#include "dori/world/world_game/party.hpp"
 
 namespace dori_world::world_game {
 namespace {
@@ -102,19 +103,7 @@ void WorldGame::spawn_drop(std::string_view level_text, std::uint32_t item, std:
   drop.delay = delay;
   drop.item = item;
   drop.count = static_cast<std::uint32_t>(std::max(count, 0));
-  if (link && (in_party_world || link->is_host())) {
-    gson::JsonObject m;
-    m.add_str("t", "drop");
-    m.add_long("pid", drop.party_id);
-    m.add_string("l", drop.level);
-    m.add_int("id", static_cast<std::int32_t>(item));
-    m.add_int("n", count);
-    m.add_double("x", round2(x));
-    m.add_double("y", round2(y));
-    m.add_double("vx", round2(dvx));
-    m.add_double("vy", round2(dvy));
-    link->send(m);
-  }
+  if (link && (in_party_world || link->is_host())) link->send(party::drop_message(drop));
   push_dropped(std::move(drop));
 }
 

@@ -252,4 +252,35 @@ gson::JsonObject sim_message(const Level& level, const sim::Sim& sim) {
   return m;
 }
 
+gson::JsonObject edit_message(const Level& level, std::int32_t x, std::int32_t y, std::uint32_t id) {
+  gson::JsonObject m;
+  m.add_str("t", "set");
+  m.add_string("l", level_name(level));
+  m.add_int("x", x);
+  m.add_int("y", y);
+  m.add_long("id", id);
+  return m;
+}
+
+gson::JsonObject drop_message(const Drop& drop) {
+  gson::JsonObject m;
+  m.add_str("t", "drop");
+  m.add_long("pid", drop.party_id);
+  m.add_string("l", drop.level);
+  m.add_long("id", drop.item);
+  m.add_long("n", drop.count);
+  m.add_double("x", round2(drop.x));
+  m.add_double("y", round2(drop.y));
+  m.add_double("vx", round2(drop.vx));
+  m.add_double("vy", round2(drop.vy));
+  return m;
+}
+
+gson::JsonObject took_message(std::int64_t party_id) {
+  gson::JsonObject m;
+  m.add_str("t", "took");
+  m.add_long("pid", party_id);
+  return m;
+}
+
 }  // namespace dori_world::world_game::party

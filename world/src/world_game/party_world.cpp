@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "dori/world/audio/audio.hpp"
 #include "dori/world/coop/host.hpp"
@@ -78,6 +80,36 @@ std::vector<std::uint64_t> welcome_source(const WorldGame& w) {
   return out;
 }
 
+// The characters of an edited cell in the welcome at most: x and y as
+// 32-bit integers, a tile id of three digits and their commas.
+constexpr std::size_t kLongestEdit = 11 + 11 + 3 + 3;
+// The welcome's members besides the edits: some 200 characters.
+constexpr std::size_t kWelcomeRest = 1024;
+
+std::size_t digits(std::int32_t v) {
+  char text[12];
+  return static_cast<std::size_t>(std::to_chars(text, text + sizeof text, v).ptr - text);
+}
+
+// The edits' characters as `EditsCount` counts them.
+std::size_t edit_chars(const jmap::EditMap& edits) {
+  std::size_t chars = 0;
+  for (const auto entry : edits.iter()) {
+    const auto key = static_cast<std::uint64_t>(entry.key);
+    chars += digits(static_cast<std::int32_t>(key >> 32)) + digits(static_cast<std::int32_t>(static_cast<std::uint32_t>(key))) + 3 + 3;
+  }
+  return chars;
+}
+
+// Every area's edits, the overworld's first.
+std::vector<const jmap::EditMap*> all_edits(const WorldGame& w) {
+  std::vector<const jmap::EditMap*> out{&w.overworld.edits_map};
+  for (const std::optional<dungeon::Dungeon>& d : w.dungeons) {
+    if (d) out.push_back(&d->edits_map);
+  }
+  return out;
+}
+
 }  // namespace
 
 gson::JsonObject WorldGame::world_state() const {
@@ -103,6 +135,22 @@ std::string WorldGame::welcome_line() {
   gson::write_object(tail, place);
   tail[0] = ',';
   return cached.head + tail;
+}
+
+bool WorldGame::welcome_takes_another_edit() {
+  const std::vector<const jmap::EditMap*> areas = all_edits(*this);
+  std::size_t cells = 0;
+  for (const jmap::EditMap* edits : areas) cells += edits->size();
+  EditsCount& counted = party_work.edits_count;
+  // Another world, or one made anew, is counted from nothing.
+  if (counted.seed != overworld.seed || cells < counted.cells) counted = {overworld.seed, 0, 0};
+  const auto fits = [](std::size_t chars) { return chars + kLongestEdit + kWelcomeRest <= coop::kDataLineLimit; };
+  if (fits(counted.chars + (cells - counted.cells) * kLongestEdit)) return true;
+  if (cells != counted.cells) {
+    counted = {overworld.seed, cells, 0};
+    for (const jmap::EditMap* edits : areas) counted.chars += edit_chars(*edits);
+  }
+  return fits(counted.chars);
 }
 
 gson::Checked<bool> WorldGame::apply_world_state(shared::Shared& shared, const gson::JsonObject& message) {
@@ -189,10 +237,10 @@ RemotePlayer new_remote_player() {
 }
 
 // Every member is read and checked before any is stored: a peer's
-// position that is not a finite number within the world's reach changes
-// nothing.
+// position that is not a finite number within the world's reach, or an
+// area that is not exactly an area's name, changes nothing.
 gson::Checked<bool> apply_state(RemotePlayer& p, const gson::JsonObject& state) {
-  const auto area = state.get_str("l");
+  const auto area = coop::area_member(state, "l");
   if (!area) return area.error();
   const auto x = coop::number_member(state, "x", coop::kWorldReach);
   if (!x) return x.error();
@@ -213,7 +261,7 @@ gson::Checked<bool> apply_state(RemotePlayer& p, const gson::JsonObject& state) 
   const auto pose = coop::number_member(state, "fr", coop::kWorldReach);
   if (!pose) return pose.error();
   p.last_seen = process_nanos();
-  p.level = std::string(*area);
+  p.level = level_name(*area);
   p.x = *x;
   p.y = *y;
   if (std::abs(p.x - p.shown_x) > 6 || std::abs(p.y - p.shown_y) > 6) {
@@ -240,6 +288,7 @@ void WorldGame::end_session() {
   party_work.skins_asked.clear();
   party_work.skins_had.clear();
   party_work.welcome = {};
+  party_work.edits_count = {};
 }
 
 void WorldGame::leave_party(std::string_view reason) {

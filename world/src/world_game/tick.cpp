@@ -458,12 +458,7 @@ void update_drops(WorldGame& w, shared::Shared& shared, double dt) {
       const Drop taken = std::move(d);
       w.drops.erase(w.drops.begin() + static_cast<std::ptrdiff_t>(i));
       w.pick_up(shared, taken.item, static_cast<std::int32_t>(taken.count));
-      if (w.link && (w.in_party_world || w.link->is_host())) {
-        gson::JsonObject message;
-        message.add_str("t", "took");
-        message.add_long("pid", taken.party_id);
-        w.link->send(message);
-      }
+      if (w.link && (w.in_party_world || w.link->is_host())) w.link->send(party::took_message(taken.party_id));
       continue;
     }
     ++i;

@@ -11,6 +11,7 @@
 #include "dori/world/world_game/fluids.hpp"
 #include "dori/world/items/table.hpp"
 #include "dori/world/shared/backdrop.hpp"
+#include "dori/world/world_game/party.hpp"
 
 namespace dori_world::world_game {
 namespace {
@@ -250,13 +251,7 @@ void WorldGame::set_block(const Level& l, std::int32_t x, std::int32_t y, std::u
 
 void WorldGame::send_edit(const Level& l, std::int32_t x, std::int32_t y, std::uint32_t id) {
   if (!link || !link->is_open() || !(link->is_host() || in_party_world)) return;
-  gson::JsonObject message;
-  message.add_str("t", "set");
-  message.add_string("l", level_name(l));
-  message.add_int("x", x);
-  message.add_int("y", y);
-  message.add_int("id", static_cast<std::int32_t>(id));
-  link->send(message);
+  link->send(party::edit_message(l, x, y, id));
 }
 
 sim::Sim& WorldGame::ensure_sim(const Level& l) {

@@ -291,26 +291,36 @@ TEST(DataLines, TheCharacterLimitHoldsAndAnEndlessLineKeepsLittle) {
   EXPECT_EQ(lines[0].size(), wide.size());
 }
 
-TEST(DataLines, ALineOfTwoMillionCharactersIsParsedOneMoreIsDropped) {
-  Connection link(true);
-  SocketPair pair;
-  auto member = std::make_shared<Member>("g", dori::UniqueFd(::fcntl(pair.near.get(), F_DUPFD_CLOEXEC, 0)));
-  std::thread reader([&] { (void)link_reader(std::move(pair.near), member, true, link.parts()); });
-  const auto line = [](std::size_t chars) {
-    const std::string head = R"({"s":")", tail = R"("})";
-    return head + std::string(chars - head.size() - tail.size(), 'z') + tail + "\n";
-  };
-  std::thread writer([&] {
-    write_fully(pair.far.get(), line(kDataLineLimit + 1));
-    write_fully(pair.far.get(), line(kDataLineLimit));
-    pair.far.reset();
-  });
-  writer.join();
-  reader.join();
-  const std::vector<gson::JsonObject> got = link.drain();
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_EQ(got[0].get_str("s")->size(), kDataLineLimit - 8);
-  EXPECT_EQ(compact_text(got[1]), R"({"t":"_leave","_from":"g"})");
+// A guest reads the host's lines of up to two million characters, the
+// welcome among them; a host reads its guests' lines of up to a few
+// thousand.
+TEST(DataLines, ALineAtTheReadersLimitIsParsedOneMoreIsDropped) {
+  const struct {
+    bool host_role;
+    std::size_t limit;
+  } cases[] = {{false, kDataLineLimit}, {true, kGuestLineLimit}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host_role ? "a host" : "a guest");
+    Connection link(c.host_role);
+    SocketPair pair;
+    auto member = std::make_shared<Member>("g", dori::UniqueFd(::fcntl(pair.near.get(), F_DUPFD_CLOEXEC, 0)));
+    std::thread reader([&] { (void)link_reader(std::move(pair.near), member, c.host_role, link.parts()); });
+    const auto line = [](std::size_t chars) {
+      const std::string head = R"({"s":")", tail = R"("})";
+      return head + std::string(chars - head.size() - tail.size(), 'z') + tail + "\n";
+    };
+    std::thread writer([&] {
+      write_fully(pair.far.get(), line(c.limit + 1));
+      write_fully(pair.far.get(), line(c.limit));
+      pair.far.reset();
+    });
+    writer.join();
+    reader.join();
+    const std::vector<gson::JsonObject> got = link.drain();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].get_str("s")->size(), c.limit - 8);
+    EXPECT_EQ(compact_text(got[1]), R"({"t":"_leave","_from":"g"})");
+  }
 }
 
 TEST(Ping, EveryHundredStepsOfConnectionTimeAndNeverBefore) {

@@ -14,6 +14,7 @@
 
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/wait.hpp"
+#include "dori/utf8.hpp"
 #include "dori/world/coop/connection.hpp"
 #include "dori/world/coop/guest_rules.hpp"
 #include "dori/world/coop/host.hpp"
@@ -171,9 +172,11 @@ TEST_F(Guest, ChangesLandOnlyWithinItsPlayersReach) {
       {"a tile far along", R"({"t":"set","l":"world","x":4000,"y":31,"id":3,"_from":"g1"})", false},
       {"a tile far below", R"({"t":"set","l":"world","x":10,"y":63,"id":3,"_from":"g1"})", false},
       {"a tile in a dungeon", R"({"t":"set","l":"dungeon0","x":10,"y":30,"id":3,"_from":"g1"})", false},
+      {"a tile of an area named otherwise", R"({"t":"set","l":"overworld","x":13,"y":31,"id":3,"_from":"g1"})", false},
       {"a stack thrown beside it", R"({"t":"drop","pid":1,"l":"world","id":3,"n":99,"x":10,"y":29,"vx":6,"vy":-4,"_from":"g1"})", true},
       {"more than a stack", R"({"t":"drop","pid":2,"l":"world","id":3,"n":100,"x":10,"y":29,"vx":6,"vy":-4,"_from":"g1"})", false},
       {"a stack thrown far off", R"({"t":"drop","pid":3,"l":"world","id":3,"n":1,"x":900,"y":29,"vx":6,"vy":-4,"_from":"g1"})", false},
+      {"a stack thrown in an area named otherwise", R"({"t":"drop","pid":4,"l":"World","id":3,"n":1,"x":10,"y":29,"vx":6,"vy":-4,"_from":"g1"})", false},
       {"an arrow from beside it", R"({"t":"shoot","l":"world","p":[10,28.65,22,0,4],"_from":"g1"})", true},
       {"an arrow from far off", R"({"t":"shoot","l":"world","p":[500,28.65,22,0,4],"_from":"g1"})", false},
       {"an arrow too fast", R"({"t":"shoot","l":"world","p":[10,28.65,500,0,4],"_from":"g1"})", false},
@@ -191,6 +194,40 @@ TEST_F(Guest, ChangesLandOnlyWithinItsPlayersReach) {
       EXPECT_EQ(host.link->forwarded.size(), forwarded) << c.what << ": not passed on";
     }
   }
+}
+
+TEST_F(Guest, NewCellsStopWhereTheWelcomeWouldPassTheLineAGuestReads) {
+  // The host's world edited far off until its welcome is 2,000 characters
+  // short of the line a guest reads: each "10000000,100,200," of it is 17.
+  const std::size_t rest = host.w.welcome_line().size();
+  const auto far_cells = static_cast<std::int32_t>((kDataLineLimit - 2000 - rest) / 17);
+  for (std::int32_t i = 0; i < far_cells; ++i) host.w.overworld.edits_map.put(jmap::cell_key(10'000'000 + i, 100), 200);
+  const auto set_at = [](std::int32_t x, std::int32_t y) {
+    return R"({"t":"set","l":"world","x":)" + std::to_string(x) + R"(,"y":)" + std::to_string(y) + R"(,"id":3,"_from":"g1"})";
+  };
+  // The guest changes the cells around it one by one, at its rate.
+  std::size_t taken = 0;
+  std::size_t refused = 0;
+  for (std::int32_t x = -20; x <= 40; ++x) {
+    for (std::int32_t y = 20; y < 30; ++y) {
+      clock.advance(std::chrono::milliseconds(20));
+      const auto result = host.take(set_at(x, y));
+      ++(result ? taken : refused);
+      if (!result) {
+        EXPECT_EQ(result.error(), "the world holds no more changes");
+      }
+    }
+  }
+  EXPECT_GT(taken, 0U);
+  EXPECT_GT(refused, 0U);
+  EXPECT_EQ(host.link->forwarded.size(), taken) << "a refused change is not passed on";
+  const std::string welcome = host.w.welcome_line();
+  EXPECT_LE(dori::utf8::code_points(welcome), kDataLineLimit);
+  EXPECT_TRUE(read_data_line(welcome, "host")) << "a joining guest still reads the welcome";
+  clock.advance(std::chrono::milliseconds(20));
+  EXPECT_TRUE(host.take(set_at(-20, 20))) << "a cell changed before changes again";
+  host.w.set_block(Level::world(), 5, 5, 3);
+  EXPECT_EQ(host.w.overworld.block_at(5, 5), 3U) << "the host's own changes land";
 }
 
 TEST_F(Guest, AHitMustReachItsMobAndAPickUpItsDrop) {
@@ -426,6 +463,10 @@ TEST(PeerBounds, AHostsMobsAndMessagesWithinWhatAnHonestHostSends) {
       {"513 mobs", mob_rows(513), false},
       {"a say of 256 characters", R"({"t":"say","_from":"host","text":")" + wide_256 + R"("})", true},
       {"a say of 257 characters", R"({"t":"say","_from":"host","text":")" + wide_256 + R"(e"})", false},
+      {"a projectile flying 7 s", R"({"t":"proj","l":"world","_from":"host","p":[2,1,2,3,0,2,1,1,0,7]})", true},
+      {"a projectile flying 8 s", R"({"t":"proj","l":"world","_from":"host","p":[2,1,2,3,0,2,1,1,0,8]})", true},
+      {"a projectile flying 1e8 s", R"({"t":"proj","l":"world","_from":"host","p":[2,1,2,3,0,2,1,1,0,1e8]})", false},
+      {"a projectile flying 8.01 s", R"({"t":"proj","l":"world","_from":"host","p":[2,1,2,3,0,2,1,1,0,8.01]})", false},
   };
   for (const auto& c : cases) {
     Side guest(false);
@@ -439,6 +480,18 @@ TEST(PeerBounds, AHostsMobsAndMessagesWithinWhatAnHonestHostSends) {
       EXPECT_EQ(seen(guest.w), before) << c.what;
     }
   }
+}
+
+TEST(PeerBounds, AHostsProjectilesStopAtWhatAnAreaOfAnHonestHostHolds) {
+  Side guest(false);
+  const std::string shot = R"({"t":"proj","l":"world","_from":"host","p":[0,1,2,3,0,2,1,0,0,3]})";
+  std::size_t refused = 0;
+  for (int i = 0; i < 10'000; ++i) refused += !guest.take(shot);
+  EXPECT_EQ(guest.w.ensure_sim(Level::world()).projectiles.size(), 2048U);
+  EXPECT_EQ(refused, 10'000U - 2048U);
+  const auto late = guest.take(shot);
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error(), "too many projectiles");
 }
 
 TEST(PeerInbox, TheInboxIsBoundedInBytesAndKeepsItsMembershipEvents) {

@@ -325,6 +325,83 @@ TEST_P(OwnKey, TheGuestSkipsItsOwnEntryInTheHostsList) {
 
 INSTANTIATE_TEST_SUITE_P(KeyForms, OwnKey, ::testing::Values("gil-2", "GIL2", "Gil-2", "gil2"));
 
+// A third member whose lines the test writes on its data link itself, as
+// a hostile guest would; the host opens that link as it opens the guest's.
+struct Hostile : RelayParty {
+  std::size_t mallory = 0;  // the data link the host opened for "mal-3"
+  Hostile() { service.members = {"hana-1", "gil-2", "mal-3"}; }
+  void join_mallory() {
+    relay.write(control, "OPEN 2 mal-3 Mal\n");
+    const auto d = relay.find("ARCADE DATA party-code 2");
+    ASSERT_TRUE(d);
+    mallory = *d;
+    relay.write(mallory, R"({"t":"me","l":"world","x":10,"y":30,"f":1,"w":0,"s":1,"h":0,"a":0,"d":0,"fr":0})" "\n");
+    ASSERT_TRUE(frames_until([&] {
+      const RemotePlayer* p = host.players.get("mal-3");
+      return p != nullptr && p->reported;
+    }));
+  }
+};
+
+std::size_t longest_line(std::string_view text) {
+  std::size_t longest = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    longest = std::max(longest, end - at);
+    at = end + 1;
+  }
+  return longest;
+}
+
+TEST_F(Hostile, AGuestsOversizedAreasAndPaddingNeverReachTheOtherGuest) {
+  ASSERT_NO_FATAL_FAILURE(join());
+  ASSERT_NO_FATAL_FAILURE(join_mallory());
+  const std::string huge(1'900'000, 'a');
+  const std::string wide(3'000, 'a');
+  const std::string still = R"("f":1,"w":0,"s":1,"h":0,"a":0,"d":0,"fr":0)";
+  const auto me_in = [&](const std::string& area) { return R"({"t":"me","l":")" + area + R"(","x":10,"y":30,)" + still + "}"; };
+  const auto drop_in = [&](const std::string& area) {
+    return R"({"t":"drop","pid":7,"l":")" + area + R"(","id":3,"n":1,"x":10,"y":29,"vx":0,"vy":0})";
+  };
+  const auto padded_set = [&](const std::string& pad) {
+    return R"({"t":"set","l":"world","x":12,"y":31,"id":3,"pad":")" + pad + R"("})";
+  };
+  const struct {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      {"a state in an area of 1.9 MB", me_in(huge)},
+      {"a state in an area of 3,000 characters", me_in(wide)},
+      {"a drop in an area of 1.9 MB", drop_in(huge)},
+      {"a drop in an area of 3,000 characters", drop_in(wide)},
+      {"a tile change padded with 1.9 MB", padded_set(huge)},
+      {"a tile change padded with 3,000 characters", padded_set(wide)},
+  };
+  int column = 20;
+  for (const auto& c : cases) {
+    const std::size_t seen = relay.in(data_link).size();
+    // An honest change after it, and the host's player list after that:
+    // once the other guest has both, what the host made of the case is
+    // among what it got.
+    const std::string mark = R"("x":)" + std::to_string(column++) + R"(,"y":5,"id":3)";
+    relay.write(mallory, c.line + "\n" + R"({"t":"set","l":"world",)" + mark + "}\n");
+    std::string got;
+    ASSERT_TRUE(frames_until([&] {
+      got = relay.in(data_link).substr(seen);
+      const std::size_t marked = got.find(mark);
+      const std::size_t list = marked == std::string::npos ? marked : got.find(R"({"t":"players")", marked);
+      return list != std::string::npos && got.find('\n', list) != std::string::npos;
+    })) << c.what;
+    EXPECT_LT(longest_line(got), 1024U) << c.what;
+    const std::string& area = host.players.get("mal-3")->level;
+    EXPECT_TRUE(area == "world") << c.what << ": an area of " << area.size() << " characters kept";
+    for (const Drop& d : host.drops) EXPECT_TRUE(d.level == "world") << c.what << ": a drop in an area of " << d.level.size();
+    EXPECT_EQ(host.link->member_count(), 2U) << c.what << ": the other guest stays";
+  }
+  EXPECT_TRUE(guest.link && guest.link->is_open());
+  EXPECT_TRUE(guest.in_party_world);
+}
+
 // A 64 x 64 skin in one colour.
 std::vector<std::uint8_t> skin_png(std::uint32_t colour) {
   const std::vector<std::uint32_t> pixels(64 * 64, colour);

@@ -9,8 +9,12 @@
 // a guest only "me", "hello", "set", "drop", "took", "hit", "shoot" and
 // "pvp", at the guest's rate and within what its player could do there
 // (guest_rules.hpp); a guest takes messages from "host" alone, and never
-// "hello", "shoot" or "hit". Every peer number is read in its range
-// (readers.hpp). A refused message changes nothing and is not passed on.
+// "hello", "shoot" or "hit". Every peer number is read in its range, every
+// area as exactly an area's name (readers.hpp). A refused message changes
+// nothing and is not passed on; what the host passes on of a guest's
+// "set", "drop" and "took" is made anew from the members it read. A
+// guest's "set" of a cell not edited before is refused once the welcome
+// would grow past the line a joining guest reads.
 
 #include "dori/world/gson.hpp"
 #include "dori/world/shared/shared.hpp"

@@ -58,5 +58,9 @@ gson::Checked<const gson::JsonObject*> as_object(const gson::Value& value);
 
 // Whether the text is exactly the name of the area ("world", "dungeon{}").
 bool same_area_name(const world_game::Level& level, std::string_view text);
+// The member's text as the area it is exactly the name of ("no such
+// level" for any other text): a peer's area is stored and sent on only in
+// the form the game writes it.
+gson::Checked<world_game::Level> area_member(const gson::JsonObject& object, std::string_view name);
 
 }  // namespace dori_world::coop

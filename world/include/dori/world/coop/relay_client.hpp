@@ -42,6 +42,10 @@ struct Timeouts {
 inline constexpr std::size_t kControlLineLimit = 513;
 // Longest data line, in characters; longer ones are dropped.
 inline constexpr std::size_t kDataLineLimit = 2'000'000;
+// Longest line a host reads from a guest, in characters: a guest's
+// longest message is its "me" of some 300 characters with its player's
+// name; the welcome-sized limit is only for what the host sends.
+inline constexpr std::size_t kGuestLineLimit = 4096;
 // Most data links a host dials at once; further "OPEN" lines wait for none.
 inline constexpr int kDataLinkLimit = 16;
 
@@ -67,15 +71,17 @@ Outcome<std::shared_ptr<Link>> relay_client(const RelayAddress& address, bool is
                                             const Timeouts& timeouts = {});
 
 // A peer's data line as the message it carries: decoded as UTF-8 (invalid
-// sequences replaced), at most kDataLineLimit characters, one JSON object
-// whose kind does not start with '_' (those are the relay client's own
+// sequences replaced), at most `limit` characters, one JSON object whose
+// kind does not start with '_' (those are the relay client's own
 // membership events), with "_from" set to `from`; none otherwise.
-std::optional<gson::JsonObject> read_data_line(std::string_view line, std::string_view from);
+std::optional<gson::JsonObject> read_data_line(std::string_view line, std::string_view from,
+                                               std::size_t limit = kDataLineLimit);
 
-// Assembles data lines from chunks: keeps at most what a line of
-// kDataLineLimit characters can hold and drops longer lines whole.
+// Assembles data lines from chunks: keeps at most what a line of `limit`
+// characters can hold and drops longer lines whole.
 class LineAssembler {
  public:
+  explicit LineAssembler(std::size_t limit = kDataLineLimit) : limit_(limit) {}
   // Calls `line` with each complete line that is not too long, without its
   // line break and trailing carriage returns.
   template <class F>
@@ -85,6 +91,7 @@ class LineAssembler {
 
  private:
   bool keep(std::string_view part);
+  std::size_t limit_;
   std::string kept_;
   std::size_t leads_ = 0;  // bytes that start a character
   bool dropping_ = false;
@@ -106,7 +113,9 @@ void host_control_loop(dori::UniqueFd control, RelayAddress address, std::string
 void open_data_link(std::string id, std::string key, std::string name, std::string code, RelayAddress address,
                     Parts parts, Timeouts timeouts);
 // Reads the member's lines into the inbox with "_from" set to its id, then
-// queues "_leave"; a guest's reader ends the connection with it.
+// queues "_leave"; a guest's reader ends the connection with it. A host
+// reads its guests' lines up to kGuestLineLimit characters, a guest the
+// host's up to kDataLineLimit.
 Outcome<void> link_reader(dori::UniqueFd socket, std::shared_ptr<Member> peer, bool host_role, Parts parts);
 // "dori-arcade-ping": "PING" every 100 steps of 250 ms while alive.
 void ping_loop(std::shared_ptr<std::atomic<bool>> alive, std::shared_ptr<ControlWriter> control);

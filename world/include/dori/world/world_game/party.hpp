@@ -1,8 +1,10 @@
 #pragma once
 // Party play as the tick reaches it: bringing the party up to date and
 // taking in the messages received since the last frame; and the periodic
-// state messages: a guest's "me", the host's "players" and "sim".
+// state messages: a guest's "me", the host's "players" and "sim"; and
+// the world's changes as every side sends them: "set", "drop", "took".
 
+#include <cstdint>
 #include <string>
 
 #include "dori/world/gson.hpp"
@@ -29,5 +31,12 @@ gson::JsonObject me_message(const WorldGame& world);
 gson::JsonObject players_message(const WorldGame& world);
 // One row of fourteen numbers per mob of the area, in list order.
 gson::JsonObject sim_message(const Level& level, const sim::Sim& sim);
+// A tile of the area changed to `id`.
+gson::JsonObject edit_message(const Level& level, std::int32_t x, std::int32_t y, std::uint32_t id);
+// A stack dropped: its party id, area, item and count, and its place and
+// speed to two decimals.
+gson::JsonObject drop_message(const Drop& drop);
+// The stack of that party id picked up.
+gson::JsonObject took_message(std::int64_t party_id);
 
 }  // namespace dori_world::world_game::party

@@ -56,6 +56,16 @@ struct WelcomeText {
   std::int64_t made_at = 0;  // process nanoseconds
 };
 
+// The most characters the edits of the host's welcome take, as last
+// counted for the world of that seed when its areas held that many
+// edited cells. A tile id counts as three digits, so a cell changed again
+// never makes more of it.
+struct EditsCount {
+  std::int64_t seed = 0;
+  std::size_t cells = 0;
+  std::size_t chars = 0;
+};
+
 struct PartyWork {
   std::shared_ptr<ConnectSlot> connect_result;  // while an attempt runs
   bool connecting = false;
@@ -71,6 +81,7 @@ struct PartyWork {
   std::unordered_set<std::string> skins_asked;
   std::map<std::string, std::shared_ptr<const dori_canvas::image::SkinParts>> skins_had;
   WelcomeText welcome;
+  EditsCount edits_count;
 };
 
 }  // namespace dori_world::world_game

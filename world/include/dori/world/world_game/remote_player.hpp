@@ -57,8 +57,8 @@ RemotePlayer new_remote_player();
 
 // Takes a state object's members ("l", "x", "y", "f", "w", "s", "h", "a",
 // "d", "fr"); a jump of more than 6 tiles is drawn at once. The first
-// failing member's message otherwise (a number out of its range among
-// them), with nothing stored. A state with a "uuid" marks the skin as
+// failing member's message otherwise (a number out of its range, an "l"
+// that is not exactly an area's name among them), with nothing stored. A state with a "uuid" marks the skin as
 // asked for.
 gson::Checked<bool> apply_state(RemotePlayer& player, const gson::JsonObject& state);
 

@@ -383,6 +383,10 @@ struct WorldGame {
   // The compact text of `world_state`: its head made again only when the
   // world changed since it was last made.
   std::string welcome_line();
+  // Whether `welcome_line` with one more edited cell still is a line a
+  // guest reads (coop::kDataLineLimit characters); the edits are counted
+  // again only when the cells added since the last count could pass it.
+  bool welcome_takes_another_edit();
   // A guest takes the host's world from its "welcome", its own world kept
   // aside, and lands beside the host; the first failing member's message
   // otherwise (what was done before it stays).
