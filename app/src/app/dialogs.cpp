@@ -4,6 +4,7 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
+#include "dori/launcher/widgets/open_folder.hpp"
 #include "dori/launcher/widgets/alert.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -129,9 +130,7 @@ dialog::DialogSpec error_dialog_spec(Ui& ui, std::string_view title, std::string
     const NodeId row = ui.hbox({copy}, 8);
     if (folder) {
       const NodeId open = ui.button("Open Folder");
-      on_press(ui, open, [dir = *folder](Ui&) {
-        if (dori_core::files::create_dirs(dir)) widgets::open_or_log(dir.string());
-      });
+      on_press(ui, open, [dir = *folder](Ui& u) { widgets::open_made_folder(u, dir, {}); });
       ui.insert_child(row, Ui::kEnd, open);
     }
     ui.insert_child(body, Ui::kEnd, row);

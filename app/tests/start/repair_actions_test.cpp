@@ -86,14 +86,18 @@ TEST(RepairActions, TheLogButtonMakesTheFolderOrSaysWhereTheLogIs) {
   RepairDialog d;
   const dori_core::Env& env = d.shell.app->env();
   const NodeId fallback = d.ui().label(dori_ui::node::kLabel, "Label", {"label"}, "");
+  // The folder is made on a worker, not in the click.
+  const std::filesystem::path folder = dori_system::update_service::update_log_path(env).parent_path();
   open_update_log(d.ui(), env, fallback);
-  EXPECT_TRUE(std::filesystem::is_directory(dori_system::update_service::update_log_path(env).parent_path()));
+  ASSERT_TRUE(d.shell.world.pulse_until([&] { return std::filesystem::is_directory(folder); })) << "the log's folder";
+  ASSERT_TRUE(d.shell.world.settle());
   EXPECT_EQ(d.ui().text(fallback), "");
   // A file where the folder belongs: the path is shown instead.
-  std::filesystem::remove_all(dori_system::update_service::update_log_path(env).parent_path());
-  dori::testsupport::write_file(dori_system::update_service::update_log_path(env).parent_path(), "x");
+  std::filesystem::remove_all(folder);
+  dori::testsupport::write_file(folder, "x");
   open_update_log(d.ui(), env, fallback);
-  EXPECT_EQ(d.ui().text(fallback), "The log is at " + dori_system::update_service::update_log_path(env).string());
+  const std::string where = "The log is at " + dori_system::update_service::update_log_path(env).string();
+  EXPECT_TRUE(d.shell.world.pulse_until([&] { return d.ui().text(fallback) == where; })) << d.ui().text(fallback);
 }
 
 }  // namespace

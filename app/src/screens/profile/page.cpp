@@ -17,6 +17,7 @@
 #include "dori/launcher/screens/profile/settings/card_menu.hpp"
 #include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/widgets/open_folder.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
@@ -191,14 +192,9 @@ void start_folder_poll(Ui& ui, NodeId bar, std::vector<FolderWatch> entries, Tab
 }
 
 void open_profile_folder(Ui& ui, const std::string& id) {
-  const fs::path folder = dori_core::instance::dir(app::data_root(), id);
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    app::show_alert(ui, 4, "Couldn't open folder", std::nullopt, ec.message());
-    return;
-  }
-  widgets::open_or_log(folder.string());
+  widgets::open_made_folder(ui, dori_core::instance::dir(app::data_root(), id), [](Ui& u, const std::string& reason) {
+    app::show_alert(u, 4, "Couldn't open folder", std::nullopt, reason);
+  });
 }
 
 }  // namespace

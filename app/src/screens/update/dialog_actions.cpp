@@ -10,6 +10,7 @@
 #include "dori/launcher/app/updates.hpp"
 #include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/update/dialog.hpp"
+#include "dori/launcher/widgets/open_folder.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/system/update_flow/repair.hpp"
@@ -30,13 +31,14 @@ void usable(Ui& ui, const RepairNodes& nodes, bool on) {
 
 void open_update_log(Ui& ui, const dori_core::Env& env, dori_ui::node::NodeId fallback) {
   const std::filesystem::path log = dori_system::update_service::update_log_path(env);
-  std::error_code ec;
-  const bool made = log.has_parent_path() && (std::filesystem::create_directories(log.parent_path(), ec), !ec);
-  if (made) {
-    widgets::open_or_log(log.parent_path().string());
+  const auto say_where = [fallback, text = "The log is at " + log.string()](Ui& u, const std::string&) {
+    if (u.live(fallback)) u.set_text(fallback, text);
+  };
+  if (!log.has_parent_path()) {
+    say_where(ui, {});
     return;
   }
-  ui.set_text(fallback, "The log is at " + log.string());
+  widgets::open_made_folder(ui, log.parent_path(), say_where);
 }
 
 void run_repair(Ui& ui, const RepairNodes& nodes, bool everything) {

@@ -19,9 +19,9 @@
 #include "dori/launcher/screens/profile/selection/selection.hpp"
 #include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
+#include "dori/launcher/widgets/open_folder.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
-#include "dori/system/process.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/filechooser/chooser.hpp"
 #include "dori/ui/layout/area.hpp"
@@ -184,13 +184,15 @@ void choose_files(Ui& ui, const TabPtr& tab, const fs::path& folder) {
 }
 
 void open_folder(Ui& ui, const fs::path& folder) {
-  dori::Status opened = dori::ok();
-  if (auto made = dori_core::modpack::open_world_datapacks(folder, true); !made) {
-    opened = made.error();
-  } else {
-    opened = dori_system::process::open(folder.string());
-  }
-  if (!opened) app::show_alert(ui, 4, "Couldn't open folder", std::string("Couldn't open folder"), opened.error().text());
+  widgets::open_folder_after(
+      ui, folder,
+      [folder]() -> dori::Status {
+        if (auto made = dori_core::modpack::open_world_datapacks(folder, true); !made) return made.error();
+        return dori::ok();
+      },
+      [](Ui& u, const std::string& reason) {
+        app::show_alert(u, 4, "Couldn't open folder", std::string("Couldn't open folder"), reason);
+      });
 }
 
 void remove_datapack(Ui& ui, const TabPtr& tab, const fs::path& folder, const fs::path& file) {

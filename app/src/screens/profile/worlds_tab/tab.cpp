@@ -13,6 +13,7 @@
 #include "dori/launcher/screens/profile/fit_tiles.hpp"
 #include "dori/launcher/screens/profile/tabs.hpp"
 #include "dori/launcher/screens/profile/worlds_tab/worlds_tab.hpp"
+#include "dori/launcher/widgets/open_folder.hpp"
 #include "dori/launcher/widgets/alert.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -119,11 +120,9 @@ NodeId import_button(Ui& ui, const WorldsTabPtr& tab) {
 NodeId saves_button(Ui& ui, const WorldsTabPtr& tab) {
   const NodeId button = glass_button(ui, "Saves folder");
   on_action(ui, button, [tab](Ui& u) {
-    if (const dori::Status made = dori_core::files::create_dirs(tab->saves); !made) {
-      u.set_text(tab->status_label, "Couldn't open the folder: " + made.error().text());
-      return;
-    }
-    open_folder(u, tab, tab->saves);
+    widgets::open_made_folder(u, tab->saves, [label = tab->status_label](Ui& shown, const std::string& reason) {
+      if (shown.live(label)) shown.set_text(label, "Couldn't open the folder: " + reason);
+    });
   });
   return button;
 }
