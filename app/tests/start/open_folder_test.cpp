@@ -11,8 +11,7 @@
 
 #include "dori/guards.hpp"
 #include "dori/launcher/widgets/open_folder.hpp"
-#include "dori/testsupport/executables.hpp"
-#include "dori/testsupport/scoped_env.hpp"
+#include "start/fake_opener.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::widgets {
@@ -21,11 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(OpenFolder, MadeAndOpenedOnAWorkerAFailureToldToTheButton) {
-  dori::testsupport::TempDir bin;
-  const fs::path args = bin / "args";
-  dori::testsupport::write_script(bin.path(), "xdg-open",
-                                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + args.string() + "'; done");
-  const dori::testsupport::ScopedEnv path("PATH", bin.path().string() + ":/usr/bin:/bin");
+  const testing::FakeOpener opener;
   testing::BuiltShell shell;
   const fs::path root = shell.data_dir() / "open-folder";
   fs::create_directories(root);
@@ -43,7 +38,7 @@ TEST(OpenFolder, MadeAndOpenedOnAWorkerAFailureToldToTheButton) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove(args);
+    fs::remove(opener.args);
     std::optional<std::string> told;
     const FolderFailed failed = [&](dori_ui::ui::Ui&, const std::string& reason) { told = reason; };
     {
@@ -59,13 +54,13 @@ TEST(OpenFolder, MadeAndOpenedOnAWorkerAFailureToldToTheButton) {
     if (!c.failure) {
       EXPECT_FALSE(told) << *told;
       EXPECT_TRUE(fs::is_directory(c.folder));
-      EXPECT_TRUE(testing::StartWorld::wait_for([&] { return fs::exists(args); })) << "the opener ran";
-      EXPECT_EQ(dori::testsupport::read_file(args), c.folder.string() + "\n");
+      EXPECT_TRUE(testing::StartWorld::wait_for([&] { return opener.opened() == c.folder.string() + "\n"; }))
+          << opener.opened();
     } else {
       ASSERT_TRUE(told);
       EXPECT_FALSE(told->empty());
       EXPECT_NE(told->find(c.failure), std::string::npos) << *told;
-      EXPECT_FALSE(fs::exists(args)) << "nothing opened";
+      EXPECT_EQ(opener.opened(), "") << "nothing opened";
     }
   }
 }

@@ -29,6 +29,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "start/fake_opener.hpp"
 #include "start/primary_click.hpp"
 #include "widgets/stubborn_board.hpp"
 #include "start/shell_fixture.hpp"
@@ -411,18 +412,12 @@ TEST(SettingsMenuKey, WritesTheChosenKey) {
 }
 
 TEST(SettingsOpenFolder, MakesTheFolderAndOpensIt) {
-  dori::testsupport::TempDir bin;
-  const fs::path args = bin / "args";
-  dori::testsupport::write_script(bin.path(), "xdg-open",
-                                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + args.string() + "'; done");
-  const dori::testsupport::ScopedEnv path("PATH", bin.path().string() + ":/usr/bin:/bin");
+  const testing::FakeOpener opener;
   ControlsWorld w;
   const fs::path folder = w.shell.data_dir() / "not/yet/there";
   screens::settings::open_folder(w.shell.ui(), folder);
   EXPECT_TRUE(fs::is_directory(folder));
-  ASSERT_TRUE(StartWorld::wait_for([&] { return fs::exists(args); }));
-  EXPECT_TRUE(StartWorld::wait_for([&] { return dori::testsupport::read_file(args) == folder.string() + "\n"; }))
-      << dori::testsupport::read_file(args);
+  EXPECT_TRUE(StartWorld::wait_for([&] { return opener.opened() == folder.string() + "\n"; })) << opener.opened();
 
   dori::testsupport::write_file(w.shell.data_dir() / "a-file", "x");
   screens::settings::open_folder(w.shell.ui(), w.shell.data_dir() / "a-file/below");

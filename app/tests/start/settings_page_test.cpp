@@ -36,6 +36,7 @@
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/fake_opener.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/page_reads.hpp"
 #include "start/shell_fixture.hpp"
@@ -568,11 +569,7 @@ TEST(SettingsControlsCard, TheMenuKey) {
 }
 
 TEST(SettingsLastCards, AiAccountFilesAndAbout) {
-  dori::testsupport::TempDir bin;
-  const fs::path args = bin / "args";
-  dori::testsupport::write_script(bin.path(), "xdg-open",
-                                  "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + args.string() + "'; done");
-  const dori::testsupport::ScopedEnv path("PATH", bin.path().string() + ":/usr/bin:/bin");
+  const testing::FakeOpener opener;
   SettingsWorld w;
   w.open();
   EXPECT_EQ(w.row_titles(w.card("AI Access")),
@@ -623,8 +620,8 @@ TEST(SettingsLastCards, AiAccountFilesAndAbout) {
   fs::remove_all(root / "logs");
   w.act(logs_open);
   EXPECT_TRUE(fs::is_directory(root / "logs"));
-  ASSERT_TRUE(StartWorld::wait_for([&] { return dori::testsupport::read_or_empty(args) == (root / "logs").string() + "\n"; }))
-      << dori::testsupport::read_or_empty(args);
+  ASSERT_TRUE(StartWorld::wait_for([&] { return opener.opened() == (root / "logs").string() + "\n"; }))
+      << opener.opened();
 
   EXPECT_EQ(w.row_titles(w.card("About")), (std::vector<std::string>{"Dori Client Launcher"}));
   EXPECT_EQ(w.row_hint(w.row("Dori Client Launcher")), "Made by players, for players");
