@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -37,6 +38,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/field_drafts.hpp"
 #include "start/home_cards_fixture.hpp"
 #include "start/listed_game.hpp"
 #include "start/shell_fixture.hpp"
@@ -427,6 +429,45 @@ TEST_F(Home, AChipClickOnThePageMovesTheChosenMarkToIt) {
   w_.world.pulses(2);
   EXPECT_EQ(w_.app->state().borrow()->play_into, std::optional<std::string>("s2.localhost"));
   EXPECT_EQ(chosen(), std::vector<std::string>{"s2.localhost"});
+}
+
+// What the player types in the party chat stays theirs while Home builds
+// itself again: the new chat field has the old one's text and selection, and
+// the focus when the old one had it then.
+TEST_F(Home, ThePartyChatKeepsWhatIsTypedOverEachRebuild) {
+  fill_every_card();
+  // A session far from its end: the retry renews nothing.
+  w_.app->state().borrow_mut()->account->access_token_expires_at_epoch_millis = std::int64_t{1} << 50;
+  show_settled();
+  const std::size_t window = w_.handles.window;
+  const dori_ui::testing::Pointer pointer{ui(), window};
+  const auto chat_part = [&](const char* selector) { return ui().lookup_all(handles().chat->second, selector).at(0); };
+  const auto pick_other_target = [&] {
+    pointer.click(bar().switcher);
+    ASSERT_TRUE(w_.world.pulse_until([&] { return !ui().popups().empty(); }));
+    ASSERT_TRUE(w_.settle_motion());
+    const std::vector<NodeId> rows = ui().lookup_all(ui().popups().back().content, ".popover-row");
+    const auto other = std::find_if(rows.begin(), rows.end(),
+                                    [&](NodeId row) { return !ui().has_class(row, "popover-row-active"); });
+    ASSERT_NE(other, rows.end());
+    pointer.click(*other);
+  };
+  const testing::RebuildCase cases[] = {
+      {"the connection back", true, [&] { w_.app->retry_online(ui()); }, true},
+      {"the page shown again, the field left", false, [&] { w_.app->reload_page(ui()); }, false},
+      // The clicks take the focus to the switcher, then to the list.
+      {"another target picked in the switcher", true, pick_other_target, false},
+  };
+  const testing::TypedDraft draft{"see you at spawn", 4, 7};
+  for (const auto& c : cases) {
+    const NodeId root = handles().root;
+    const NodeId typed = chat_part(".party-chat-input");
+    testing::leave_draft(ui(), typed, draft, c, chat_part(".party-chat-send"));
+    c.rebuild();
+    ASSERT_TRUE(w_.world.pulse_until([&] { return handles().root != root; })) << c.name;
+    testing::expect_draft(ui(), window, typed, chat_part(".party-chat-input"), draft, c);
+    ASSERT_TRUE(w_.settle_motion()) << c.name;
+  }
 }
 
 // The members' looks come from stand-ins that find no skin: each stands

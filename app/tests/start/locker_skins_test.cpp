@@ -20,13 +20,16 @@
 #include "dori/unicode_space.hpp"
 #include "dori/launcher/screens/locker/skins.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/widgets/selected.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/field_drafts.hpp"
 #include "start/held_replies.hpp"
 #include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -393,6 +396,77 @@ TEST(LockerSkins, CopyByNameOrId) {
     EXPECT_EQ(w.ui().text(w.one(".text-field")), "");
     EXPECT_EQ(w.cells().size(), 1u);
   }
+}
+
+// A name half typed and the Slim box ticked stay the player's while the
+// section is built again: the new field has the old one's text and
+// selection, the focus when the old one had it then, and the box stays ticked.
+TEST(LockerSkins, TheNameFieldAndSlimBoxKeepWhatThePlayerLeftOverEachRebuild) {
+  SkinsWorld w(false);
+  (void)w.add("Ann", false);
+  (void)w.add("Bob", true);
+  w.open();
+  const dori_ui::testing::Pointer pointer{w.ui(), w.shell.handles.window};
+  const auto read_with = [&](const char* added) {
+    return [&w, added] {
+      (void)w.add(added, false);
+      locker::reread_for_section(w.ui(), w.page());
+    };
+  };
+  const RebuildCase cases[] = {
+      // The click takes the focus to the grid.
+      {"a skin tile clicked", true, [&] { pointer.click(w.cells().front()); }, false},
+      {"the library read landing", true, read_with("Cid"), true},
+      {"the wallet arriving", true,
+       [&] {
+         w.server().route("GET", "/v1/store/wallet", Reply::json(R"({"balance":0,"owned":["pet_fox"]})"));
+         locker::refresh_owned(w.ui());
+       },
+       true},
+      {"the library read landing, the field left", false, read_with("Dee"), false},
+  };
+  const TypedDraft draft{"Notch", 1, 3};
+  for (const auto& c : cases) {
+    const NodeId section = w.section();
+    const NodeId slim = w.one(".check-box");
+    if (!widgets::is_selected(w.ui(), slim)) pointer.click(slim);
+    ASSERT_TRUE(widgets::is_selected(w.ui(), slim)) << c.name;
+    const NodeId typed = w.one(".text-field");
+    leave_draft(w.ui(), typed, draft, c, slim);
+    c.rebuild();
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.section() != section; })) << c.name;
+    expect_draft(w.ui(), w.shell.handles.window, typed, w.one(".text-field"), draft, c);
+    EXPECT_TRUE(widgets::is_selected(w.ui(), w.one(".check-box"))) << c.name;
+    ASSERT_TRUE(w.settle()) << c.name;
+  }
+}
+
+// A copy answered after the section was built again empties the name field
+// shown then, which carries the name asked for, and nothing is left to come
+// back at the next build.
+TEST(LockerSkins, ACopyAnsweredAfterARebuildEmptiesTheFieldShown) {
+  SkinsWorld w(false);
+  auto held = std::make_shared<HeldReplies>();
+  held->body = std::string(R"({"id":")") + kPlayerId + R"(","name":"Steve_1"})";
+  w.server().route("GET", "/users/profiles/minecraft/Steve_1",
+                   [held](const dori::testsupport::RecordedRequest&) { return held->answer(); });
+  const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+  serve_profile(w.server(), true);
+  w.open();
+  const NodeId asked = w.one(".text-field");
+  w.ui().set_input_text(asked, "Steve_1");
+  w.ui().fire_action(asked);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() > 0; }));
+  locker::rebuild(w.ui(), w.page());
+  w.ui().layout();
+  ASSERT_NE(w.one(".text-field"), asked);
+  EXPECT_EQ(w.ui().text(w.one(".text-field")), "Steve_1");
+  held->release();
+  ASSERT_TRUE(w.settle());
+  ASSERT_EQ(w.saved().size(), 1u);
+  EXPECT_EQ(w.ui().text(w.one(".text-field")), "");
+  w.rebuild();
+  EXPECT_EQ(w.ui().text(w.one(".text-field")), "");
 }
 
 TEST(LockerSkins, AddAChosenFile) {

@@ -386,6 +386,13 @@ void set_chat(Ui& ui, app::HomeHandles& handles, bool wanted) {
   }
 }
 
+// What the player typed in the party chat of the Home this build replaces
+// (the one shown, when Home builds itself again).
+widgets::FieldDraft chat_draft(const app::App& app, const Ui& ui) {
+  const std::optional<app::HomeHandles> old = app.state().borrow()->home;
+  return old && old->chat ? party_chat::draft_of(ui, old->chat->second) : widgets::FieldDraft{};
+}
+
 void fill_top_row(const app::App& app, Ui& ui, NodeId top_row, bool signed_in) {
   ui.replace_children(top_row, {});
   if (signed_in && advent_season(app.env().dev)) ui.insert_child(top_row, Ui::kEnd, advent_button(ui));
@@ -524,7 +531,7 @@ void show(const app::AppPtr& app, Ui& ui) {
                                                           app->state().borrow()->play_data != nullptr,
                                                           has_social_state(*app)}));
   std::optional<std::pair<NodeId, NodeId>> chat;
-  if (chat_wanted(signed_in)) chat = party_chat::create(ui, right);
+  if (chat_wanted(signed_in)) chat = party_chat::create(ui, right, chat_draft(*app, ui));
 
   const NodeId scroll = ui.scroll_pane(right);
   ui.set_fit_to_width(scroll);

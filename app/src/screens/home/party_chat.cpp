@@ -38,6 +38,7 @@ using dori_ui::ui::Ui;
 constexpr const char* kBubbleBase =
     "-fx-text-fill: #F4F1F1; -fx-font-size: 12.5px; -fx-background-radius: 12; -fx-padding: 6 10 6 10;";
 constexpr const char* kEmptyText = "Say hi to your party.";
+constexpr const char* kInputClass = "party-chat-input";
 using dori_ui::layout::kUsePref;
 
 std::uint8_t priority(Priority p) { return static_cast<std::uint8_t>(p); }
@@ -209,7 +210,7 @@ void fill(Ui& ui, const ChatNodes& nodes, ChatState& state, const ChatSource& so
 
 void fill(Ui& ui, const ChatNodes& nodes, ChatState& state) { fill(ui, nodes, state, current_source()); }
 
-std::pair<NodeId, NodeId> create(Ui& ui, NodeId column) {
+std::pair<NodeId, NodeId> create(Ui& ui, NodeId column, const widgets::FieldDraft& draft) {
   const NodeId spacer = ui.region();
   ui.set_vgrow(spacer, priority(Priority::Sometimes));
 
@@ -240,8 +241,8 @@ std::pair<NodeId, NodeId> create(Ui& ui, NodeId column) {
   ui.set_vgrow(scroller, priority(Priority::Always));
   ui.on(list, dori_ui::event::kHeightChanged, [scroller](Ui& u, NodeId) { u.set_vvalue(scroller, 1.0); });
 
-  const NodeId input = ui.text_field("", false, "text-field", "TextField");
-  ui.add_class(input, "party-chat-input");
+  const NodeId input = widgets::draft_field(ui, draft);
+  ui.add_class(input, kInputClass);
   ui.set_input_prompt(input, "Message your party...");
   ui.set_hgrow(input, priority(Priority::Always));
   ui.set_min_height(input, 34);
@@ -274,7 +275,15 @@ std::pair<NodeId, NodeId> create(Ui& ui, NodeId column) {
   fill(ui, nodes, *state);
   ui.insert_child(column, Ui::kEnd, spacer);
   ui.insert_child(column, Ui::kEnd, panel);
+  if (draft.focused) widgets::focus_when_shown(ui, input);
   return {spacer, panel};
+}
+
+widgets::FieldDraft draft_of(const Ui& ui, NodeId panel) {
+  widgets::FieldDraft draft;
+  const std::vector<NodeId> fields = ui.lookup_all(panel, std::string(".") + kInputClass);
+  if (!fields.empty()) (void)widgets::keep_draft(ui, fields.front(), draft);
+  return draft;
 }
 
 }  // namespace dori_launcher::screens::home::party_chat

@@ -138,8 +138,8 @@ void copy_player_skin(Ui& ui, NodeId field, NodeId hint, NodeId page) {
   ui.set_text(hint, "Looking up " + typed + "...");
   widgets::background(
       ui, [dir = data_dir(), typed] { return added(library::add_from_player(dir, typed)); },
-      [field, hint, page, busy](Ui& u, Added result) {
-        if (result.skin && u.live(field)) u.set_text(field, "");
+      [hint, page, busy](Ui& u, Added result) {
+        if (result.skin) clear_copied_name(u);
         select_added(u, result, hint, page);
       });
 }

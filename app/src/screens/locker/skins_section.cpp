@@ -23,6 +23,8 @@
 #include "dori/launcher/screens/locker/skins.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/field_draft.hpp"
+#include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/lru_bytes.hpp"
 #include "dori/ui/layout/area.hpp"
@@ -264,6 +266,31 @@ NodeId input_row(Ui& ui, const Handles& h) {
   return row;
 }
 
+// The name field and the Slim box as the player left those of the section
+// this build replaces (the focus only from a field in the window), kept as
+// the ones shown now.
+std::pair<NodeId, NodeId> copy_parts(Ui& ui) {
+  widgets::FieldDraft draft;
+  bool slim = false;
+  {
+    auto s = state();
+    s->skin_copy_draft.focused = false;
+    (void)widgets::keep_draft(ui, s->skin_copy_field, s->skin_copy_draft);
+    if (ui.live(s->skin_slim_box)) s->skin_copy_slim = widgets::is_selected(ui, s->skin_slim_box);
+    draft = s->skin_copy_draft;
+    slim = s->skin_copy_slim;
+  }
+  const NodeId field = widgets::draft_field(ui, draft);
+  const NodeId box = ui.check_box("Slim");
+  ui.set_classes(box, {"check-box"});
+  ui.set_selected(box, slim);
+  if (draft.focused) widgets::focus_when_shown(ui, field);
+  auto s = state();
+  s->skin_copy_field = field;
+  s->skin_slim_box = box;
+  return {field, box};
+}
+
 }  // namespace
 
 TilePicture skin_tile_picture(const fs::path& file, bool slim) {
@@ -310,6 +337,16 @@ std::string skin_title(const library::Skin& skin) {
   return skin.name.value_or("") + (skin.slim ? "  \u00b7  slim" : "  \u00b7  classic");
 }
 
+void clear_copied_name(Ui& ui) {
+  NodeId field;
+  {
+    auto s = state();
+    s->skin_copy_draft = widgets::FieldDraft{};
+    field = s->skin_copy_field;
+  }
+  if (ui.live(field)) ui.set_text(field, "");
+}
+
 void show_skin_error(Ui& ui, NodeId hint, const std::string& error) {
   ui.set_text(hint, error.empty() ? "Something went wrong" : error);
 }
@@ -340,8 +377,8 @@ NodeId skins_panel(Ui& ui, NodeId page) {
 
   const NodeId hint = ui.label(dori_ui::node::kLabel, "Label", {"label", "t-muted"}, kHint);
   ui.set_wrap_text(hint, true);
-  const Handles handles{ui.text_field("", false, "text-field", "TextField"), ui.check_box("Slim"), hint, page};
-  ui.set_classes(handles.slim, {"check-box"});
+  const auto [field, slim] = copy_parts(ui);
+  const Handles handles{field, slim, hint, page};
 
   const NodeId grid = tile_grid(ui);
   ui.add_class(grid, "skin-grid");

@@ -15,6 +15,7 @@
 #include "dori/launcher/screens/social/party/members.hpp"
 #include "dori/launcher/screens/social/party/voice_card.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/field_draft.hpp"
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
@@ -23,7 +24,6 @@
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
-#include "dori/ui/textinput/editing.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unicode_space.hpp"
 #include "card_stack.hpp"
@@ -99,16 +99,7 @@ Relayout layout_callback(NodeId root, NodeId stack, NodeId voice, NodeId chat) {
 // The old column's chat field as the player left it, into the record; off
 // screen the last decision on the focus stands.
 void keep_chat_draft(const Ui& ui, PartyView& view) {
-  const NodeId field = std::exchange(view.chat_field, NodeId{});
-  const dori_ui::node::Node* n = ui.node(field);
-  const auto* input = n ? n->kind.get<dori_ui::node::TextInputData>() : nullptr;
-  if (!input) return;
-  view.chat_draft.text = input->text;
-  view.chat_draft.anchor = input->anchor;
-  view.chat_draft.caret = input->caret;
-  if (const std::optional<std::size_t> window = ui.window_of(field)) {
-    view.chat_draft.focused = ui.focused_node(*window) == field;
-  }
+  (void)widgets::keep_draft(ui, std::exchange(view.chat_field, NodeId{}), view.chat_draft);
 }
 
 }  // namespace
@@ -270,8 +261,7 @@ NodeId chat_column(Ui& ui, const ViewPtr& view, Json party) {
                "dori_launcher::screens::social::party::chat_column::{{closure}}");
   ui.wake();
 
-  const NodeId field = ui.text_field(view->chat_draft.text, false, "text-field", "TextField");
-  dori_ui::textinput::set_selection(ui, field, view->chat_draft.anchor, view->chat_draft.caret);
+  const NodeId field = widgets::draft_field(ui, view->chat_draft);
   view->chat_field = field;
   ui.set_input_prompt(field, "Message your party...");
   ui.set_hgrow(field, kAlways);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "dori/core/json.hpp"
+#include "dori/launcher/widgets/field_draft.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -48,8 +49,13 @@ struct ChatSource {
 };
 
 // Builds the panel, registers its refresh with the App, fills it once and
-// appends the spacer and the panel to `column`; gives (spacer, panel).
-std::pair<NodeId, NodeId> create(dori_ui::ui::Ui& ui, NodeId column);
+// appends the spacer and the panel to `column`; gives (spacer, panel). The
+// field starts as the draft has it.
+std::pair<NodeId, NodeId> create(dori_ui::ui::Ui& ui, NodeId column, const widgets::FieldDraft& draft = {});
+
+// The panel's field as the player left it, for the panel of the Home built
+// next; an empty draft for a panel gone.
+widgets::FieldDraft draft_of(const dori_ui::ui::Ui& ui, NodeId panel);
 
 // Shows or hides the panel for the current party (the demo party with
 // "dori.tourParty"); appends rows for new messages, rebuilds the list for

@@ -66,6 +66,9 @@ void reread_for_section(dori_ui::ui::Ui& ui, NodeId page);
 // The actions. `field` is the name field, `slim` the Slim box, `hint` the
 // section's hint line, `page` the Locker page.
 void copy_player_skin(dori_ui::ui::Ui& ui, NodeId field, NodeId hint, NodeId page);
+// A name copied: the name field the section shows now, whichever build made
+// it, and what the next build carries into its own are emptied.
+void clear_copied_name(dori_ui::ui::Ui& ui);
 void add_skin_file(dori_ui::ui::Ui& ui, NodeId slim, NodeId hint, NodeId page);
 // The file chooser's answer: nothing chosen does nothing.
 void add_chosen_skin(dori_ui::ui::Ui& ui, const std::filesystem::path& file, bool slim, NodeId hint, NodeId page);

@@ -22,6 +22,7 @@
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/widgets/field_draft.hpp"
 #include "dori/ui/ui/menu_item.hpp"
 
 namespace dori_launcher::screens::locker::loadouts {
@@ -90,6 +91,12 @@ struct LockerState {
   // of a saved one, waits or runs: a press meanwhile (a button or Enter)
   // starts no second one.
   std::weak_ptr<const void> skin_copy, skin_upload;
+  // The SKIN section's name field and Slim box as the player left them: each
+  // build of the section carries them into its own, with the focus when the
+  // field had it; the ones the section shows now.
+  widgets::FieldDraft skin_copy_draft;
+  bool skin_copy_slim = false;
+  NodeId skin_copy_field, skin_slim_box;
   std::uint32_t chosen_motion = 0;
   std::shared_ptr<void> live_wings;
   std::shared_ptr<void> live_aura;

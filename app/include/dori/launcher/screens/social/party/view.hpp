@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dori/launcher/app/borrow_cell.hpp"
+#include "dori/launcher/widgets/field_draft.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -57,13 +58,7 @@ struct PartyView {
   DeviceNames devices;
   // The party chat's field as the player left it, kept across the rebuilds
   // of the column: the typed text, its selection and whether it had the focus.
-  struct ChatDraft {
-    std::string text;
-    std::uint64_t anchor = 0;
-    std::uint64_t caret = 0;
-    bool focused = false;
-  };
-  ChatDraft chat_draft;
+  widgets::FieldDraft chat_draft;
   NodeId chat_field;  // the current column's chat field; none outside a party
   NodeId invite_picker;  // the current column's "Invite friends" block, if it has one
   // What a worker read last for the settings card: the launch settings (none
