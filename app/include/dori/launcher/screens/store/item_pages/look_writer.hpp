@@ -3,8 +3,8 @@
 // one background thread, in the order the changes came, so the last change
 // is the one that stays: the cosmetics files of the look panels (auras look,
 // kill-effect colours and volume, wear settings), the Customize page's
-// documents and the menu looks. The UI thread only queues the writes; what a
-// write read back comes to its completion on the UI thread.
+// documents, the menu looks and the menu key. The UI thread only queues the
+// writes; what a write read back comes to its completion on the UI thread.
 
 #include <utility>
 
