@@ -357,8 +357,11 @@ bool step(const app::AppPtr& app, Ui& ui, const std::string& folder, const std::
   }
   if (name == "09d-menu-look-dialog" || name == "09e-menu-look-chain" || name == "09f-menu-look-chain-second") {
     app->navigate(ui, "home");
-    if (name == "09f-menu-look-chain-second") screens::customize::set_menu_look(true);
-    if (name == "09d-menu-look-dialog" || !screens::customize::screens_look_chosen()) {
+    // The chain's second start stores the look as chosen, so nothing is
+    // offered there.
+    if (name == "09f-menu-look-chain-second") screens::customize::set_menu_look(ui, true);
+    if (name == "09d-menu-look-dialog" ||
+        (name == "09e-menu-look-chain" && !screens::customize::screens_look_chosen())) {
       screens::customize::offer_menu_look(ui);
     }
     return true;

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "dori/guards.hpp"
 #include "dori/launcher/screens/customize/first_run.hpp"
 #include "dori/launcher/screens/customize/getting_started.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "held_look_writer.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/primary_click.hpp"
@@ -51,7 +53,14 @@ struct FirstRun {
 
 TEST(FirstRunLook, NothingChosenWritesBothDefaultsBeforeTheCardAndChosenLooksStay) {
   FirstRun w(true);
-  first_run_look_step(w.ui(), {}, 0);
+  {
+    testing::HeldWriter held;
+    const auto on_ui = dori::thread::mark_ui_thread();  // as the onboarding opens it
+    first_run_look_step(w.ui(), {}, 0);
+    EXPECT_FALSE(fs::exists(w.config("dori-screens.json"))) << "the look writer's to write";
+    EXPECT_FALSE(fs::exists(w.config("menu-theme.json")));
+  }
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_EQ(read_or_empty(w.config("dori-screens.json")),
             "{\n  \"advancements\": true,\n  \"controls\": true,\n  \"statistics\": true,\n"
             "  \"resourcePacks\": true,\n  \"title\": true,\n  \"pause\": true,\n  \"servers\": true,\n"
@@ -62,6 +71,7 @@ TEST(FirstRunLook, NothingChosenWritesBothDefaultsBeforeTheCardAndChosenLooksSta
   write_file(again.config("dori-screens.json"), R"({"servers":false,"chosen":true})");
   write_file(again.config("menu-theme.json"), R"({"theme":"classic","chosen":true})");
   first_run_look_step(again.ui(), {}, 0);
+  ASSERT_TRUE(again.shell.world.settle());
   EXPECT_EQ(read_or_empty(again.config("dori-screens.json")), R"({"servers":false,"chosen":true})");
   EXPECT_EQ(read_or_empty(again.config("menu-theme.json")), R"({"theme":"classic","chosen":true})");
 }

@@ -7,9 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "dori/launcher/widgets/color_field.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
+#include "held_look_writer.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/item_page_fixture.hpp"
@@ -386,39 +385,6 @@ TEST(WearHeightPanel, FaceItemsGetADistanceRowAndAReleaseSavesBoth) {
   EXPECT_EQ(data::wear::WearSettings::color_of(saved.depths, "wear_cap"), std::nullopt) << "a depth of 0";
   EXPECT_EQ(data::wear::WearSettings::color_of(saved.depths, "wear_mask"), 3);
 }
-
-// Holds the panels' writer thread until it goes: what the panels do
-// meanwhile is all the UI thread does.
-struct HeldWriter {
-  std::mutex mutex;
-  std::condition_variable moved;
-  bool holding = false;
-  bool released = false;
-  bool left = false;  // the writer no longer looks at this
-  HeldWriter() {
-    item_pages::look_writer::pool().submit([this] {
-      std::unique_lock lock(mutex);
-      holding = true;
-      moved.notify_all();
-      moved.wait(lock, [this] { return released; });
-      left = true;
-      moved.notify_all();
-    });
-    std::unique_lock lock(mutex);
-    moved.wait(lock, [this] { return holding; });
-  }
-  void release() {
-    std::lock_guard lock(mutex);
-    released = true;
-    moved.notify_all();
-  }
-  // Waits for the writer to let go of the lock and the flags.
-  ~HeldWriter() {
-    release();
-    std::unique_lock lock(mutex);
-    moved.wait(lock, [this] { return left; });
-  }
-};
 
 // The panels' saves leave the UI thread: with the writer held, picks in
 // the three panels change no file and the preview still follows at once;

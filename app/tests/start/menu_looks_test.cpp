@@ -11,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "dori/guards.hpp"
 #include "dori/launcher/screens/customize/look_choosers.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
 #include "dori/launcher/screens/store/sale/check.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "held_look_writer.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/primary_click.hpp"
@@ -94,10 +96,12 @@ TEST(MenuLooks, TheThemeChooserSelectsTheStoredLookAndAClickStoresAndMovesIt) {
             "-fx-background-color: rgba(255,255,255,0.07); -fx-border-color: -dori-accent;");
 
   w.click(classic);
+  w.settle();
   EXPECT_EQ(read_or_empty(w.config("menu-theme.json")), R"({"theme":"classic","chosen":true})");
   EXPECT_TRUE(selected(w.ui(), classic));
   EXPECT_FALSE(selected(w.ui(), glass));
   w.click(classic);
+  w.settle();
   EXPECT_TRUE(selected(w.ui(), classic)) << "the selected card clicked again keeps it";
   EXPECT_EQ(read_or_empty(w.config("menu-theme.json")), R"({"theme":"classic","chosen":true})");
 
@@ -110,6 +114,7 @@ TEST(MenuLooks, TheThemeChooserSelectsTheStoredLookAndAClickStoresAndMovesIt) {
   dori_ui::textinput::handle_input(w.ui(), glass, std::move(e));
   EXPECT_TRUE(selected(w.ui(), classic));
   w.click(*testing::find_text(w.ui(), glass, "Glass"));
+  w.settle();
   EXPECT_TRUE(selected(w.ui(), glass));
   EXPECT_EQ(read_or_empty(w.config("menu-theme.json")), R"({"theme":"glass","chosen":true})");
 }
@@ -122,6 +127,8 @@ TEST(MenuLooks, AFailedSaveKeepsThePreviousCardSelected) {
   const NodeId chooser = menu_theme_chooser(w.ui(), {});
   ::testing::internal::CaptureStdout();
   w.click(w.card(chooser, "Classic"));
+  EXPECT_TRUE(selected(w.ui(), w.card(chooser, "Classic"))) << "until the write is done";
+  w.settle();
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(selected(w.ui(), w.card(chooser, "Glass")));
   EXPECT_NE(out.find("[INFO] Couldn't save the menu look: "), std::string::npos) << out;
@@ -147,6 +154,8 @@ TEST(MenuLooks, TheScreensChooserShowsTheStoredServersLook) {
       w.ui(), std::make_shared<const std::function<void(Ui&, bool)>>([&](Ui&, bool dori) { told = dori; }));
   w.click(w.card(chooser, "Minecraft menus"));
   EXPECT_FALSE(told);
+  EXPECT_TRUE(selected(w.ui(), w.card(chooser, "Minecraft menus")));
+  w.settle();
   EXPECT_TRUE(selected(w.ui(), w.card(chooser, "Minecraft menus")));
   EXPECT_FALSE(screens_look_is_dori());
   EXPECT_TRUE(screens_look_chosen());
@@ -179,6 +188,85 @@ TEST(MenuLooks, TheThemeDialogStoresTheCurrentLookHoweverItCloses) {
   menu_theme_dialog(w.ui());
   w.settle();
   EXPECT_FALSE(w.find("Pick your menu look")) << "chosen: no dialog";
+}
+
+const char* const kMinecraftMenus =
+    "{\n  \"advancements\": false,\n  \"controls\": false,\n  \"statistics\": false,\n"
+    "  \"resourcePacks\": false,\n  \"title\": false,\n  \"pause\": false,\n  \"servers\": false,\n"
+    "  \"worlds\": false,\n  \"dialogs\": false,\n  \"chosen\": true\n}";
+
+// The look files are the look writer's: with the writer held, quick clicks
+// on the UI thread write nothing and the cards follow each at once; let go,
+// the file holds the last pick, and so does the card.
+TEST(MenuLooks, PicksLeaveTheUiThreadAndTheLastOneStays) {
+  const struct {
+    const char* name;
+    NodeId (*chooser)(Ui&, ChangeCallback);
+    std::vector<std::string> clicks;  // the first card first
+    const char* file;
+    const char* stored;
+  } cases[] = {
+      {"menu theme", menu_theme_chooser, {"Classic", "Glass", "Classic"}, "menu-theme.json",
+       R"({"theme":"classic","chosen":true})"},
+      {"screens look", menu_look_chooser, {"Minecraft menus", "Dori menus", "Minecraft menus"}, "dori-screens.json",
+       kMinecraftMenus},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LookShell w;
+    const NodeId chooser = c.chooser(w.ui(), {});
+    const NodeId last = w.card(chooser, c.clicks.back());
+    const NodeId other = w.card(chooser, c.clicks.at(1));
+    {
+      testing::HeldWriter held;
+      const auto on_ui = dori::thread::mark_ui_thread();
+      for (const std::string& title : c.clicks) {
+        w.click(w.card(chooser, title));
+        EXPECT_TRUE(selected(w.ui(), w.card(chooser, title))) << title << ": at once";
+      }
+      EXPECT_FALSE(fs::exists(w.config(c.file))) << "no file written on the UI thread";
+    }
+    w.settle();
+    EXPECT_EQ(read_or_empty(w.config(c.file)), c.stored);
+    EXPECT_TRUE(selected(w.ui(), last));
+    EXPECT_FALSE(selected(w.ui(), other));
+  }
+}
+
+// A dialog closed right after a pick: the pick is what stays, however the
+// writes and the close's own mark line up behind the held writer.
+TEST(MenuLooks, ADialogClosedAfterAPickKeepsThePick) {
+  const struct {
+    const char* name;
+    void (*open)(Ui&);
+    const char* heading;
+    const char* pick;
+    const char* closer;
+    const char* file;
+    const char* stored;
+  } cases[] = {
+      {"the menu theme dialog", menu_theme_dialog, "Pick your menu look", "Classic", "Done", "menu-theme.json",
+       R"({"theme":"classic","chosen":true})"},
+      {"the start-up prompt", offer_menu_look, "New: Dori menus everywhere", "Minecraft menus", "Close",
+       "dori-screens.json", kMinecraftMenus},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LookShell w;
+    c.open(w.ui());
+    w.settle();
+    ASSERT_TRUE(w.find(c.heading));
+    {
+      testing::HeldWriter held;
+      const auto on_ui = dori::thread::mark_ui_thread();
+      w.click(*w.ui().node(*w.find(c.pick))->parent);
+      w.ui().fire_action(*w.find(c.closer));
+      EXPECT_FALSE(fs::exists(w.config(c.file))) << "no file written on the UI thread";
+    }
+    w.settle();
+    EXPECT_FALSE(w.find(c.heading));
+    EXPECT_EQ(read_or_empty(w.config(c.file)), c.stored);
+  }
 }
 
 TEST(MenuLooks, TheDialogsDescribedAndPictured) {
@@ -248,6 +336,7 @@ TEST(MenuLookPrompt, NothingChosenAsksForTheScreensLookOnlyAndTheMenuThemeAtTheN
   EXPECT_FALSE(s.find("Pick your menu look"));
 
   s.world.ui.fire_action(*s.find("Close"));
+  ASSERT_TRUE(s.world.settle());
   EXPECT_TRUE(screens_look_chosen()) << "closed without a pick: the current look counts as chosen";
   EXPECT_EQ(read_or_empty(s.world.home.data_dir() / "config" / "dori-screens.json"), "{\n  \"chosen\": true\n}");
   EXPECT_FALSE(s.ms_until_shown("Pick your menu look", 6000)) << "one look prompt a start";

@@ -17,6 +17,7 @@
 #include "dori/core/endpoints.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/settings/settings.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/system/game/instant_play.hpp"
@@ -29,6 +30,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "held_look_writer.hpp"
 #include "start/fake_opener.hpp"
 #include "start/primary_click.hpp"
 #include "widgets/stubborn_board.hpp"
@@ -395,6 +397,7 @@ TEST(SettingsMenuKey, WritesTheChosenKey) {
   const auto choose = [&](std::optional<std::size_t> at) {
     ui.select(combo, at);
     screens::settings::menu_key_changed(ui, combo, choices, file, status);
+    EXPECT_TRUE(w.shell.world.settle());
   };
   choose(0);
   EXPECT_EQ(dori::testsupport::read_file(file), "{\n  \"key\": \"key.keyboard.right.shift\"\n}\n");
@@ -409,6 +412,33 @@ TEST(SettingsMenuKey, WritesTheChosenKey) {
   fs::create_directories(file / "in-the-way");
   choose(2);
   EXPECT_TRUE(ui.text(status).starts_with("Couldn't save: ")) << ui.text(status);
+}
+
+// The file is the look writer's: with the writer held, quick choices made on
+// the UI thread write nothing and leave the label; let go, the last choice
+// is what the file keeps.
+TEST(SettingsMenuKey, QuickChoicesLeaveTheUiThreadAndTheLastOneStays) {
+  ControlsWorld w;
+  dori_ui::ui::Ui& ui = w.shell.ui();
+  const std::vector<screens::settings::KeyChoice> choices = {{"Right Shift", "key.keyboard.right.shift"},
+                                                             {"Left Alt", "key.keyboard.left.alt"}};
+  const NodeId combo = ui.combo_box({"Right Shift", "Left Alt"});
+  const NodeId status = ui.label(dori_ui::node::kLabel, "Label", {"settings-value"}, "");
+  const fs::path file = w.shell.data_dir() / "config/menu-key.json";
+  fs::create_directories(file.parent_path());
+  {
+    testing::HeldWriter held;
+    const auto on_ui = dori::thread::mark_ui_thread();
+    for (const std::size_t at : {1, 0, 1}) {
+      ui.select(combo, at);
+      screens::settings::menu_key_changed(ui, combo, choices, file, status);
+    }
+    EXPECT_FALSE(fs::exists(file)) << "no file written on the UI thread";
+    EXPECT_EQ(ui.text(status), "");
+  }
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(dori::testsupport::read_file(file), "{\n  \"key\": \"key.keyboard.left.alt\"\n}\n");
+  EXPECT_EQ(ui.text(status), "Saved");
 }
 
 TEST(SettingsOpenFolder, MakesTheFolderAndOpensIt) {

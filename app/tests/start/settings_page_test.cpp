@@ -557,13 +557,16 @@ TEST(SettingsControlsCard, TheMenuKey) {
   const NodeId combo = w.control("Open Dori menu");
   const NodeId status = w.control("Open Dori menu", 1);
   w.ui().set_combo_value(combo, "Grave (`)");
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_EQ(dori::testsupport::read_file(file), "{\n  \"key\": \"key.keyboard.grave.accent\"\n}\n");
   EXPECT_EQ(w.ui().text(status), "Saved");
   w.ui().select(combo, 0);
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_EQ(dori::testsupport::read_file(file), "{\n  \"key\": \"key.keyboard.right.shift\"\n}\n");
 
   fs::remove_all(w.data() / "config");
   w.ui().set_combo_value(combo, "F7");
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_TRUE(w.ui().text(status).starts_with("Couldn't save: ")) << w.ui().text(status);
   EXPECT_FALSE(fs::exists(w.data() / "config")) << "the folder is the game's to make";
 }

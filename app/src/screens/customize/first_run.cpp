@@ -4,7 +4,6 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/launcher/common/res.hpp"
-#include "dori/launcher/screens/customize/file/look_files.hpp"
 #include "dori/launcher/screens/customize/getting_started.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
 #include "dori/launcher/screens/settings/launcher_tour.hpp"
@@ -34,8 +33,8 @@ constexpr double kCloseFadeMs = 200;
 
 onboarding::StatePtr first_run_look_step(Ui& ui, std::vector<dori_core::data::client_import::Source> offer,
                                          std::size_t start) {
-  if (!screens_look_chosen()) set_menu_look(true);
-  if (!menu_theme_chosen()) customize_file::save_menu_theme(false);
+  if (!screens_look_chosen()) set_menu_look(ui, true);
+  if (!menu_theme_chosen()) save_menu_theme(ui, false);
   auto state = std::make_shared<onboarding::State>();
   state->sources = std::move(offer);
   state->steps = {onboarding::Step::SignIn};

@@ -1,11 +1,12 @@
 #include "dori/launcher/screens/customize/look_choosers.hpp"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/common/res.hpp"
-#include "dori/launcher/screens/customize/file/look_files.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/dialog/dialog.hpp"
@@ -33,26 +34,35 @@ NodeId card_box(Ui& ui, NodeId picture, std::string_view title, std::string_view
   return box;
 }
 
-// How a chooser stores a card's value, and which card shows as selected
-// after the store: true for the first one (told the clicked value).
-struct ChooserRules {
-  void (*store)(bool value);
-  bool (*first_selected)(bool clicked);
-};
+// How a chooser stores a card's value.
+using Store = void (*)(Ui& ui, bool value, Written written);
 
-// The two cards in a row; a primary click on either stores its value, tells
-// the callback and restyles both from what the file holds now.
-NodeId chooser_row(Ui& ui, NodeId first, bool first_value, NodeId second, ChangeCallback on_change,
-                   ChooserRules rules) {
+// The two cards in a row; a primary click on either selects it, tells the
+// callback and stores its value. The card of the last value stored is kept
+// in memory: once the last click's write is done, a failed one brings it
+// back.
+NodeId chooser_row(Ui& ui, NodeId first, bool first_value, NodeId second, ChangeCallback on_change, Store store,
+                   bool first_selected) {
+  struct Shown {
+    bool first_stored;
+    std::uint64_t clicks = 0;
+  };
+  const auto shown = std::make_shared<Shown>(Shown{first_selected});
+  const auto show = [first, second](Ui& u, bool first_shown) {
+    u.set_style(first, card_style(first_shown));
+    u.set_style(second, card_style(!first_shown));
+  };
   for (const NodeId card : {first, second}) {
     const bool value = card == first ? first_value : !first_value;
     ui.set_event_handler(card, dori_ui::event::EventType::Clicked, [=](Ui& u, dori_ui::event::InputEvent& e) {
       if (e.button != dori_ui::event::MouseButton::Primary) return;
-      rules.store(value);
+      show(u, card == first);
+      const std::uint64_t click = ++shown->clicks;
+      store(u, value, [=](Ui& v, bool stored) {
+        if (stored) shown->first_stored = card == first;
+        if (click == shown->clicks && v.live(first)) show(v, shown->first_stored);
+      });
       if (on_change) (*on_change)(u, value);
-      const bool first_shown = rules.first_selected(value);
-      u.set_style(first, card_style(first_shown));
-      u.set_style(second, card_style(!first_shown));
     });
   }
   return ui.hbox({first, second}, kCardSpacing);
@@ -131,16 +141,14 @@ NodeId menu_theme_chooser(Ui& ui, ChangeCallback on_change) {
   const bool classic = menu_theme_is_classic();
   const NodeId glass = look_card(ui, 0, "Glass", "Frosted glass over your game, white accents", !classic);
   const NodeId old = look_card(ui, 1, "Classic", "Solid dark panels and red accents, like before", classic);
-  return chooser_row(ui, glass, false, old, std::move(on_change),
-                     {customize_file::save_menu_theme, [](bool) { return !menu_theme_is_classic(); }});
+  return chooser_row(ui, glass, false, old, std::move(on_change), save_menu_theme, !classic);
 }
 
 NodeId menu_look_chooser(Ui& ui, ChangeCallback on_change) {
   const bool dori = screens_look_is_dori();
   const NodeId ours = screens_look_card(ui, 1, "Dori menus", "Glass cards, partner servers, favourites", dori);
   const NodeId vanilla = screens_look_card(ui, 0, "Minecraft menus", "The screens you know from vanilla", !dori);
-  return chooser_row(ui, ours, true, vanilla, std::move(on_change),
-                     {set_menu_look, [](bool clicked) { return stored_screens_look().value_or(clicked); }});
+  return chooser_row(ui, ours, true, vanilla, std::move(on_change), set_menu_look, dori);
 }
 
 void menu_theme_dialog(Ui& ui) {
@@ -149,9 +157,7 @@ void menu_theme_dialog(Ui& ui) {
       ui, "Your menu look", "Pick your menu look",
       "Dori's in-game menus (R-Shift, Edit HUD, module settings) now come in two looks. Same menus, same buttons - "
       "only the style changes. You can switch any time in the game: R-Shift > Settings > Menu look.",
-      menu_theme_chooser(ui, {}), [](Ui&) {
-        if (!menu_theme_chosen()) customize_file::save_menu_theme(menu_theme_is_classic());
-      });
+      menu_theme_chooser(ui, {}), [](Ui& u) { mark_menu_theme_chosen(u); });
 }
 
 void offer_menu_look(Ui& ui) {
@@ -167,9 +173,7 @@ void offer_menu_look(Ui& ui) {
         u, "Your Minecraft menus", "New: Dori menus everywhere",
         "The server list, world selection and every screen around them now come in Dori's look. Prefer Minecraft's "
         "own? Pick it here - you can switch any time in the game (R-Shift > Settings > Dori screens).",
-        menu_look_chooser(u, {}), [](Ui&) {
-          if (!screens_look_chosen()) mark_screens_look_chosen();
-        });
+        menu_look_chooser(u, {}), [](Ui& v) { mark_screens_look_chosen(v); });
   });
 }
 

@@ -124,7 +124,7 @@ NodeId reset_screen_row(Ui& ui, const PagePtr& page, std::string_view section_na
   ui.add_class(button, "ghost-button");
   widgets::on_action(ui, button, [page, name = std::string(section_name)](Ui& u) {
     customize_file::section_mut(*customize_file::screens_document(page->data_dir), name) = Json::object();
-    // Written at once: a reset is one deliberate change, not a drag.
+    // Saved without the delay: a reset is one deliberate change, not a drag.
     customize_file::save_screens(page->data_dir);
     cards(u, page);
   });

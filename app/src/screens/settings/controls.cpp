@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/screens/store/coins/checkout.hpp"
+#include "dori/launcher/screens/store/item_pages/look_writer.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -206,19 +207,22 @@ void menu_key_changed(dori_ui::ui::Ui& ui, dori_ui::node::NodeId chooser, const 
                       const std::filesystem::path& file, dori_ui::node::NodeId status) {
   const std::optional<std::size_t> at = ui.selected_index(chooser);
   if (!at || *at >= choices.size() || choices[*at].key.empty()) return;
-  const std::string text = "{\n  \"key\": " + dori_core::Json(choices[*at].key).dump() + "\n}\n";
-  dori::Status saved = dori::ok();
-  {
-    // The game's config folder is the game's to make: without it nothing is written.
-    const dori::thread::AllowBlocking small_config_record;
-    std::error_code ec;
-    if (!std::filesystem::is_directory(file.parent_path(), ec)) {
-      saved = dori::Error::io(std::make_error_code(std::errc::no_such_file_or_directory), file.parent_path().string());
-    } else {
-      saved = dori_core::files::write_atomic(file, text);
-    }
-  }
-  ui.set_text(status, saved ? "Saved" : "Couldn't save: " + saved.error().text());
+  // Written on the look writer, one choice after another: the last one is
+  // what the file keeps.
+  store::item_pages::look_writer::write(
+      ui,
+      [file, text = "{\n  \"key\": " + dori_core::Json(choices[*at].key).dump() + "\n}\n"]() -> dori::Status {
+        // The game's config folder is the game's to make: without it nothing is written.
+        std::error_code ec;
+        if (!std::filesystem::is_directory(file.parent_path(), ec)) {
+          return dori::Error::io(std::make_error_code(std::errc::no_such_file_or_directory),
+                                 file.parent_path().string());
+        }
+        return dori_core::files::write_atomic(file, text);
+      },
+      [status](dori_ui::ui::Ui& u, const dori::Status& saved) {
+        if (u.live(status)) u.set_text(status, saved ? "Saved" : "Couldn't save: " + saved.error().text());
+      });
 }
 
 std::string ai_prompt(const std::string& token, std::uint16_t port) {

@@ -11,10 +11,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "dori/guards.hpp"
 #include "dori/launcher/screens/customize/cards.hpp"
 #include "dori/launcher/screens/customize/file/documents.hpp"
+#include "dori/launcher/screens/customize/file/look_files.hpp"
 #include "dori/launcher/screens/customize/page.hpp"
 #include "dori/launcher/screens/customize/rows.hpp"
 #include "dori/launcher/widgets/selected.hpp"
@@ -348,7 +351,76 @@ TEST(CustomizeCards, GlassAccentsAndBackToDefault) {
   EXPECT_EQ(c.stored("glass.json"), "{}");
   EXPECT_EQ(c.ui().slider_value(c.slider_of(c.row("Darkness"))), 55) << "rebuilt with the defaults";
   EXPECT_EQ(c.ringed(c.column()), std::vector<int>{0});
-  EXPECT_FALSE(std::filesystem::exists(c.config("screens.json")));
+  EXPECT_FALSE(c.exists("screens.json"));
+}
+
+// The page's files are the look writer's: with the writer held, quick
+// changes made on the UI thread (its events, the save delay's end) write
+// nothing and the page follows each at once; let go, the file holds the
+// last one, as the document in memory does.
+TEST(CustomizeCards, ChangesLeaveTheUiThreadAndTheLastOneStays) {
+  const auto pick = [](Cards& c, NodeId in, int at) { testing::primary_click(c.ui(), c.holders(in).at(at)); };
+  const struct {
+    const char* name;
+    const char* screen;
+    const char* file;
+    std::function<void(Cards&)> changes;
+    std::function<void(Cards&)> shown;  // with the writes still held
+  } cases[] = {
+      {"accents, each saved at the delay's end", "title", "screens.json",
+       [&](Cards& c) {
+         for (const int at : {3, 5}) {
+           pick(c, c.row("Accent"), at);
+           c.frames(240);
+         }
+       },
+       [](Cards& c) { EXPECT_EQ(c.ringed(c.row("Accent")), std::vector<int>{5}); }},
+      {"a reset, then an accent", "title", "screens.json",
+       [&](Cards& c) {
+         c.ui().fire_action(*c.reset_button());
+         pick(c, c.row("Accent"), 3);
+         c.frames(240);
+       },
+       [](Cards& c) {
+         EXPECT_EQ(c.ringed(c.row("Accent")), std::vector<int>{3});
+         EXPECT_EQ(c.section("title"), (Json{{"accent", "#FFC93D"}}));
+       }},
+      {"glass accents, then back to default", "glass", "glass.json",
+       [&](Cards& c) {
+         pick(c, c.column(), 1);
+         pick(c, c.column(), 4);
+         c.ui().fire_action(c.button("Back to default"));
+       },
+       [](Cards& c) {
+         EXPECT_EQ(c.ringed(c.column()), std::vector<int>{0});
+         EXPECT_EQ(c.ui().slider_value(c.slider_of(c.row("Darkness"))), 55);
+       }},
+      {"glass sliders clicked on their tracks", "glass", "glass.json",
+       [](Cards& c) {
+         c.ui().set_slider_value(c.slider_of(c.row("Darkness")), 30);
+         c.ui().set_slider_value(c.slider_of(c.row("Blur")), 12);
+         c.ui().set_slider_value(c.slider_of(c.row("Darkness")), 80);
+       },
+       [](Cards& c) { EXPECT_EQ(customize_file::glass_int(c.data(), "glass", 0), 80); }},
+  };
+  for (const auto& w : cases) {
+    SCOPED_TRACE(w.name);
+    Cards c;
+    c.open_on(w.screen, R"({"title": {"accent": "#e0262e", "dim": 10}})", R"({"glass":20,"blur":5})");
+    const std::string before = c.stored(w.file);
+    {
+      testing::HeldWriter held;
+      const auto on_ui = dori::thread::mark_ui_thread();
+      w.changes(c);
+      EXPECT_EQ(dori::testsupport::read_or_empty(c.config(w.file)), before) << "no file written on the UI thread";
+      w.shown(c);
+    }
+    const std::string in_memory = std::string_view(w.file) == "glass.json"
+                                      ? customize_file::compact_text(*customize_file::glass_document(c.data()))
+                                      : customize_file::pretty_text(*customize_file::screens_document(c.data()));
+    EXPECT_NE(in_memory, before);
+    EXPECT_EQ(c.stored(w.file), in_memory);
+  }
 }
 
 // The player's texts of each screen in the column's window tree.

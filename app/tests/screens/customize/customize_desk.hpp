@@ -19,6 +19,7 @@
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/anim/pulse.hpp"
+#include "held_look_writer.hpp"
 #include "pump_tasks.hpp"
 
 namespace dori_launcher::screens::customize::testing_desk {
@@ -41,7 +42,15 @@ struct Customize {
   Ui& ui() { return desk.ui; }
   fs::path data() { return desk.app->env().data_dir; }
   fs::path config(const char* file) { return data() / "config" / file; }
-  std::string stored(const char* file) { return dori::testsupport::read_or_empty(config(file)); }
+  // The file once the look writer has done every write queued so far.
+  std::string stored(const char* file) {
+    EXPECT_TRUE(testing::looks_written());
+    return dori::testsupport::read_or_empty(config(file));
+  }
+  bool exists(const char* file) {
+    EXPECT_TRUE(testing::looks_written());
+    return fs::exists(config(file));
+  }
   Json section(const char* name) { return (*customize_file::screens_document(data()))[name]; }
 
   // The shown page's root.

@@ -117,16 +117,16 @@ TEST(CustomizePage, ChangesCloseTogetherAreWrittenOnce220MsAfterTheLast) {
   for (const double v : {120.0, 140.0, 160.0}) {
     c.ui().set_slider_value(size.slider, v);
     c.frames(100);
-    EXPECT_FALSE(fs::exists(c.config("screens.json"))) << v;
+    EXPECT_FALSE(c.exists("screens.json")) << v;
   }
   c.frames(100);  // 200 ms after the last change
-  EXPECT_FALSE(fs::exists(c.config("screens.json")));
+  EXPECT_FALSE(c.exists("screens.json"));
   c.frames(40);
-  ASSERT_TRUE(fs::exists(c.config("screens.json")));
+  ASSERT_TRUE(c.exists("screens.json"));
   EXPECT_NE(c.stored("screens.json").find("\"logoSize\": 1.6"), std::string::npos) << c.stored("screens.json");
   fs::remove(c.config("screens.json"));
   c.frames(600);
-  EXPECT_FALSE(fs::exists(c.config("screens.json"))) << "written once";
+  EXPECT_FALSE(c.exists("screens.json")) << "written once";
 
   // Every page of the thread restarts the same delay: none piles up in the
   // animation list as pages are opened.
@@ -259,7 +259,7 @@ TEST(CustomizeRows, AGlassDragIsWrittenOnceAtTheRelease) {
     const NodeId mark = c.mark(p);
     c.ui().set_slider_value(row.slider, v);
     EXPECT_TRUE(c.taken(mark)) << "each step redraws the preview";
-    EXPECT_FALSE(fs::exists(glass)) << v;
+    EXPECT_FALSE(c.exists("glass.json")) << v;
   }
   EXPECT_EQ(customize_file::glass_int(c.data(), "blur", 0), 31);
   testing::primary_release(c.ui(), row.slider);
@@ -267,7 +267,7 @@ TEST(CustomizeRows, AGlassDragIsWrittenOnceAtTheRelease) {
   EXPECT_EQ(c.stored("glass.json"), R"({"blur":31})");
   fs::remove(glass);
   c.frames(400);
-  EXPECT_FALSE(fs::exists(glass)) << "no save delay for the glass file";
+  EXPECT_FALSE(c.exists("glass.json")) << "no save delay for the glass file";
 
   // A click on the track: the change is written, and again at the release.
   c.ui().set_slider_value(row.slider, 80.5);
@@ -275,7 +275,7 @@ TEST(CustomizeRows, AGlassDragIsWrittenOnceAtTheRelease) {
   fs::remove(glass);
   testing::primary_release(c.ui(), row.slider);
   EXPECT_EQ(c.stored("glass.json"), R"({"blur":81})");
-  EXPECT_FALSE(fs::exists(c.config("screens.json")));
+  EXPECT_FALSE(c.exists("screens.json"));
 }
 
 TEST(CustomizeRows, TheRowBuilderAndWholeValues) {
@@ -382,7 +382,7 @@ TEST(CustomizePictures, ANewPictureReplacesTheOldOnlyOnceItIsIn) {
   c.choose({(c.picked / "gone.png").string()});
   EXPECT_EQ(c.pictures(folder), (Names{"title.gif", "title.jpg"}));
   EXPECT_FALSE(c.last_toast().starts_with("Pick")) << c.last_toast();
-  EXPECT_FALSE(fs::exists(c.config("screens.json"))) << "the document is not touched";
+  EXPECT_FALSE(c.exists("screens.json")) << "the document is not touched";
 }
 
 TEST(CustomizePictures, WithTheScreenLookPropertyThePictureGoesBesideThatFile) {

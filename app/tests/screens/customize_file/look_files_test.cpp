@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../../held_look_writer.hpp"
 #include "../../installed_app.hpp"
 #include "dori/launcher/common/fault.hpp"
 #include "dori/launcher/screens/customize/file/documents.hpp"
@@ -36,6 +37,7 @@ struct LookFolder {
   dori::testsupport::TempDir dir;
   fs::path data = dir / "data";
   launcher_test::InstalledApp app{data};
+  dori_ui::ui::Ui ui;  // the menu looks' completions wait here
   dori::testsupport::ScopedEnv look{dori_system::properties::env_name("dori.screenLook"), std::nullopt};
 
   LookFolder() { forget_documents(); }
@@ -50,7 +52,7 @@ struct LookFolder {
   }
 };
 
-// Standard output and error around a call.
+// Standard output and error around a call and the writes it queued.
 struct Logged {
   std::string out;
   std::string err;
@@ -60,6 +62,7 @@ Logged logged(F&& f) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
   f();
+  EXPECT_TRUE(testing::looks_written());
   Logged l;
   l.out = ::testing::internal::GetCapturedStdout();
   l.err = ::testing::internal::GetCapturedStderr();
@@ -157,11 +160,13 @@ TEST(LookFiles, TheMenuLookReadersTakeOnlyTheirOwnValues) {
 
 TEST(LookFiles, SavesWriteTheseExactBytesThroughATemporaryFile) {
   LookFolder f;
-  customize_file::save_menu_theme(false);
+  customize::save_menu_theme(f.ui, false);
+  ASSERT_TRUE(testing::looks_written());
   EXPECT_EQ(read_or_empty(f.config("menu-theme.json")), R"({"theme":"glass","chosen":true})");
   EXPECT_TRUE(customize::menu_theme_chosen());
 
-  customize::set_menu_look(false);
+  customize::set_menu_look(f.ui, false);
+  ASSERT_TRUE(testing::looks_written());
   EXPECT_EQ(read_or_empty(f.config("dori-screens.json")),
             "{\n  \"advancements\": false,\n  \"controls\": false,\n  \"statistics\": false,\n"
             "  \"resourcePacks\": false,\n  \"title\": false,\n  \"pause\": false,\n  \"servers\": false,\n"
@@ -171,11 +176,13 @@ TEST(LookFiles, SavesWriteTheseExactBytesThroughATemporaryFile) {
 
   // The mod's own members stay where they were, floats keep their fraction.
   write_file(f.config("menu-theme.json"), R"({"scale":1.0,"chosen":false,"mod":{"k":[1,2.5]}})");
-  customize_file::save_menu_theme(true);
+  customize::save_menu_theme(f.ui, true);
+  ASSERT_TRUE(testing::looks_written());
   EXPECT_EQ(read_or_empty(f.config("menu-theme.json")),
             R"({"scale":1.0,"chosen":true,"mod":{"k":[1,2.5]},"theme":"classic"})");
   write_file(f.config("dori-screens.json"), R"({"servers":"x","hud":0.5})");
-  customize::mark_screens_look_chosen();
+  customize::mark_screens_look_chosen(f.ui);
+  ASSERT_TRUE(testing::looks_written());
   EXPECT_EQ(read_or_empty(f.config("dori-screens.json")),
             "{\n  \"servers\": \"x\",\n  \"hud\": 0.5,\n  \"chosen\": true\n}");
   EXPECT_EQ(f.config_names(), (std::vector<std::string>{"dori-screens.json", "menu-theme.json"}));
@@ -188,9 +195,9 @@ TEST(LookFiles, AFailedSaveKeepsTheOldFileAndIsLogged) {
   write_file(f.config("dori-screens.json"), R"({"servers":false})");
   write_file(f.config("menu-theme.json.tmp") / "in-the-way", "");
   write_file(f.config("dori-screens.json.tmp") / "in-the-way", "");
-  const Logged theme = logged([] { customize_file::save_menu_theme(false); });
-  const Logged look = logged([] { customize::set_menu_look(true); });
-  const Logged mark = logged([] { customize::mark_screens_look_chosen(); });
+  const Logged theme = logged([&] { customize::save_menu_theme(f.ui, false); });
+  const Logged look = logged([&] { customize::set_menu_look(f.ui, true); });
+  const Logged mark = logged([&] { customize::mark_screens_look_chosen(f.ui); });
   EXPECT_NE(theme.out.find("[INFO] Couldn't save the menu look: "), std::string::npos) << theme.out;
   EXPECT_NE(look.out.find("[INFO] Couldn't save the menu style: "), std::string::npos) << look.out;
   EXPECT_EQ(mark.out + mark.err, "");
@@ -246,6 +253,7 @@ TEST(LookFiles, TheGlassDocumentStoresWholeNumbersAndTheAccentsBits) {
   set_glass_int(f.data, "corners", static_cast<std::int32_t>(0xFFE0262Eu));
   EXPECT_FALSE(fs::exists(f.config("glass.json"))) << "a set alone writes nothing";
   save_glass(f.data);
+  ASSERT_TRUE(testing::looks_written());
   EXPECT_EQ(read_or_empty(f.config("glass.json")), R"({"accent":-1,"glass":40,"corners":-2087378})");
   forget_documents();
   EXPECT_EQ(static_cast<std::uint32_t>(glass_int(f.data, "accent", 0)), 0xFFFFFFFFu);
@@ -331,6 +339,7 @@ TEST(LookFiles, AScreenLookTargetElsewhereHoldsTheDocumentAndThePictures) {
   EXPECT_EQ(screens_path(f.data), target);
   EXPECT_EQ(get_text(section(f.data, "title"), "font", "Archivo"), "Mono");
   save_screens(f.data);
+  ASSERT_TRUE(testing::looks_written());
   EXPECT_EQ(read_or_empty(target),
             "{\n  \"title\": {\n    \"font\": \"Mono\"\n  },\n  \"version\": 1,\n  \"pause\": {}\n}");
   EXPECT_EQ(pictures_folder(f.data), f.dir / "elsewhere");
@@ -394,6 +403,7 @@ TEST(LookFiles, ASectionReadIsCreatedAndWrittenWithTheNextSave) {
   write_file(f.config("screens.json"), R"({"version":1,"title":{},"pause":{}})");
   EXPECT_EQ(section(f.data, "loading"), Json::object());
   save_screens(f.data);
+  ASSERT_TRUE(testing::looks_written());
   EXPECT_EQ(read_or_empty(f.config("screens.json")),
             "{\n  \"version\": 1,\n  \"title\": {},\n  \"pause\": {},\n  \"loading\": {}\n}");
   // A second access while one is held is a fault, never a silent copy.

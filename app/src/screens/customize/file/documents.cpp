@@ -9,11 +9,13 @@
 #include "dori/java_cast.hpp"
 #include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/customize/file/look_files.hpp"
+#include "dori/launcher/screens/store/item_pages/look_writer.hpp"
 #include "dori/system/properties.hpp"
 
 namespace dori_launcher::screens::customize_file {
 
 namespace fs = std::filesystem;
+namespace look_writer = store::item_pages::look_writer;
 using dori_core::Json;
 
 namespace {
@@ -109,10 +111,11 @@ DocumentRef<ScreensDocument> screens_document(const fs::path& data_dir) {
 Json section(const fs::path& data_dir, std::string_view name) { return section_mut(*screens_document(data_dir), name); }
 
 void save_screens(const fs::path& data_dir) {
-  const std::string text = pretty_text(*screens_document(data_dir));
-  if (auto saved = write_through_temp(screens_path(data_dir), "screens.json.tmp", text); !saved) {
-    log_warn("Couldn't save the Customize settings", saved.error());
-  }
+  look_writer::write([target = screens_path(data_dir), text = pretty_text(*screens_document(data_dir))] {
+    if (auto saved = write_through_temp(target, "screens.json.tmp", text); !saved) {
+      log_warn("Couldn't save the Customize settings", saved.error());
+    }
+  });
 }
 
 std::string get_text(const Json& section, std::string_view key, std::string_view fallback) {
@@ -166,10 +169,11 @@ void set_glass_int(const fs::path& data_dir, std::string_view key, std::int32_t 
 }
 
 void save_glass(const fs::path& data_dir) {
-  const std::string text = compact_text(*glass_document(data_dir));
-  if (auto saved = write_through_temp(data_dir / kGlassFile, "glass.json.tmp", text); !saved) {
-    log_warn("Couldn't save the in-game look", saved.error());
-  }
+  look_writer::write([target = data_dir / kGlassFile, text = compact_text(*glass_document(data_dir))] {
+    if (auto saved = write_through_temp(target, "glass.json.tmp", text); !saved) {
+      log_warn("Couldn't save the in-game look", saved.error());
+    }
+  });
 }
 
 void forget_documents() {

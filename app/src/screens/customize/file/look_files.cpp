@@ -7,9 +7,6 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/guards.hpp"
-#include "dori/launcher/app/app.hpp"
-#include "dori/launcher/common/log.hpp"
-#include "dori/launcher/screens/customize/look_files.hpp"
 
 namespace dori_launcher::screens::customize_file {
 
@@ -72,7 +69,8 @@ std::string pretty_text(const Json& value) { return text_of(value, 2); }
 std::string compact_text(const Json& value) { return text_of(value, -1); }
 
 dori::Status write_through_temp(const fs::path& target, std::string_view temp_name, const std::string& bytes) {
-  const dori::thread::AllowBlocking small_config_record;
+  // A synced write can wait long on a busy disk: the look writer's work.
+  dori::thread::note_blocking("customize_file::write_through_temp", target.native());
   const fs::path folder = target.parent_path();
   if (!folder.empty()) {
     if (auto made = dori_core::files::create_dirs(folder); !made) return made;
@@ -82,16 +80,6 @@ dori::Status write_through_temp(const fs::path& target, std::string_view temp_na
   dori_core::files::set_aside_if_unusable(
       target, [](const std::string& text) { return parse_look_file(text).ok(); }, kLookFileLimit);
   return dori_core::files::write_through_temp(target, folder / temp_name, bytes);
-}
-
-void save_menu_theme(bool classic) {
-  Json object = customize::load_menu_theme();
-  object["theme"] = classic ? "classic" : "glass";
-  object["chosen"] = true;
-  if (auto saved = write_through_temp(customize::menu_theme_path(), "menu-theme.json.tmp", compact_text(object));
-      !saved) {
-    log_info("Couldn't save the menu look: " + saved.error().text());
-  }
 }
 
 }  // namespace dori_launcher::screens::customize_file

@@ -1,9 +1,10 @@
 #pragma once
 // The menu look choosers: two picture cards side by side, "Glass" and
 // "Classic" for the client mod's own menus, "Dori menus" and "Minecraft
-// menus" for the game's standard screens. A click stores the choice at once
-// and the selection shows what the file holds afterwards. Also the dialogs
-// that wrap them: "Your menu look" and the start-up prompt.
+// menus" for the game's standard screens. A click selects its card at once
+// and queues the choice for the look writer; a write that fails brings back
+// the card last stored. Also the dialogs that wrap them: "Your menu look"
+// and the start-up prompt.
 
 #include <functional>
 #include <memory>
@@ -20,8 +21,8 @@ namespace dori_launcher::screens::customize {
 
 using dori_ui::node::NodeId;
 
-// Told the chosen value after a card's click stored it (classic for the
-// menu theme, Dori's look for the screens look).
+// Told the chosen value as a card's click queues it (classic for the menu
+// theme, Dori's look for the screens look).
 using ChangeCallback = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&, bool)>>;
 
 // The embedded card pictures.

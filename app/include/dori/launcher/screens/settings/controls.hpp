@@ -91,10 +91,11 @@ struct KeyChoice {
 };
 
 // The key chooser's selection changed: the chosen entry's key name is
-// written whole to `file` as {"key": ...} and the status label shows "Saved",
-// or "Couldn't save: {}" with the reason (also when the file's folder is
-// missing: it is not made here). No selection, a position past the
-// table or an empty key name writes nothing and leaves the label.
+// queued for the look writer, which writes it whole to `file` as
+// {"key": ...}; then the status label shows "Saved", or "Couldn't save: {}"
+// with the reason (also when the file's folder is missing: it is not made
+// here). No selection, a position past the table or an empty key name
+// writes nothing and leaves the label.
 void menu_key_changed(dori_ui::ui::Ui& ui, dori_ui::node::NodeId chooser, const std::vector<KeyChoice>& choices,
                       const std::filesystem::path& file, dori_ui::node::NodeId status);
 

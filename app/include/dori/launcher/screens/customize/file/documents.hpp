@@ -2,7 +2,7 @@
 // The Customize document (config/screens.json, or the file the launcher
 // property dori.screenLook names) and the glass document
 // (config/glass.json): held in memory on the UI thread, loaded at their
-// first use, edited there and written back whole.
+// first use, edited there and written back whole by the look writer.
 
 #include <cstdint>
 #include <filesystem>
@@ -58,8 +58,9 @@ DocumentRef<ScreensDocument> screens_document(const std::filesystem::path& data_
 // A copy of a section of it (a missing section is created empty in the
 // document, and the next save writes it).
 dori_core::Json section(const std::filesystem::path& data_dir, std::string_view name);
-// Writes the document (pretty) through "screens.json.tmp" beside its path; a
-// failure is logged ("Couldn't save the Customize settings").
+// Takes the document's text (pretty) and queues it for the look writer,
+// which writes it through "screens.json.tmp" beside its path; a failure is
+// logged there ("Couldn't save the Customize settings").
 void save_screens(const std::filesystem::path& data_dir);
 // The start's upgrade: rewrites config/screens.json when its migrated form
 // differs from what the file holds (nothing while dori.screenLook is set).
@@ -83,8 +84,8 @@ DocumentRef<GlassDocument> glass_document(const std::filesystem::path& data_dir)
 std::int32_t glass_int(const std::filesystem::path& data_dir, std::string_view key, std::int32_t fallback);
 // Sets the key to the value as a whole number; the file is not written.
 void set_glass_int(const std::filesystem::path& data_dir, std::string_view key, std::int32_t value);
-// Writes the glass document (compact) through "glass.json.tmp"; a failure
-// is logged ("Couldn't save the in-game look").
+// The same for the glass document (compact) through "glass.json.tmp"; a
+// failure is logged there ("Couldn't save the in-game look").
 void save_glass(const std::filesystem::path& data_dir);
 
 // Empties both in-memory documents of the thread (tests that use one data

@@ -45,12 +45,8 @@ std::string compact_text(const dori_core::Json& value);
 // JSON or that the caps refuse aside ("{file}.broken-{millis}", one WARN
 // line), writes `bytes` synced to `temp_name` in that folder and renames it
 // over the target; a failed write or rename removes the temporary file.
+// Blocking: the look writer's thread calls it, never the UI thread.
 dori::Status write_through_temp(const std::filesystem::path& target, std::string_view temp_name,
                                 const std::string& bytes);
-
-// Stores the look of the mod's own menus in config/menu-theme.json: "theme"
-// "classic" or "glass", then "chosen" true, compact, other members kept in
-// place. A failure is logged ("Couldn't save the menu look: {}").
-void save_menu_theme(bool classic);
 
 }  // namespace dori_launcher::screens::customize_file

@@ -1,9 +1,10 @@
 #pragma once
-// The cosmetics files the look panels change (auras look, kill-effect
-// colours and volume, wear settings) are written by one background thread,
-// in the order the changes came, so the last change is the one that stays.
-// The UI thread only queues the writes; what a write read back comes to its
-// completion on the UI thread.
+// The files of the game's client mod the launcher changes are written by
+// one background thread, in the order the changes came, so the last change
+// is the one that stays: the cosmetics files of the look panels (auras look,
+// kill-effect colours and volume, wear settings), the Customize page's
+// documents, the menu looks and the menu key. The UI thread only queues the
+// writes; what a write read back comes to its completion on the UI thread.
 
 #include <utility>
 
