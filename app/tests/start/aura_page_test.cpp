@@ -31,7 +31,9 @@ namespace data = dori_core::data;
 using item_pages::AuraStageState;
 
 struct AuraWorld : ItemWorld {
-  AuraWorld() { screens::cosmetic_ui::forget_cached_skin(); }
+  explicit AuraWorld(bool worn_read = true) : ItemWorld(5000, worn_read) {
+    screens::cosmetic_ui::forget_cached_skin();
+  }
   ~AuraWorld() {
     (void)shell.world.settle();
     screens::cosmetic_ui::forget_cached_skin();
@@ -169,6 +171,28 @@ TEST(AuraPage, TheLookPanelFeedsTheStageBeforeAnySaveOwnedOrNot) {
   // A reopening starts from the saved look.
   w.show(w.aura("orbit"));
   EXPECT_FLOAT_EQ(w.state()->look->size, 0.6f);
+}
+
+// A page opened before any read of the equip files was kept (from the
+// search, say) shows the default look, and is built again with the saved
+// one once the first read, made off the UI thread, lands.
+TEST(AuraPage, OpenedBeforeAnyReadItIsBuiltAgainWithTheSavedLook) {
+  AuraWorld w(false);
+  w.sign_out();
+  ASSERT_TRUE(data::auras::save_look(w.env(), "orbit", data::auras::AuraLook{0.6f, 1.0f, 1.0f, 0}));
+  const auto size = [&](NodeId page) {
+    const auto sliders = w.ui().lookup_all(page, "Slider");
+    return sliders.empty() ? 0.0 : w.ui().slider_value(sliders[0]);
+  };
+  item_pages::show_aura(w.shell.app, w.ui(), w.aura("orbit"));
+  const NodeId first = w.shell.shown_page();
+  EXPECT_DOUBLE_EQ(size(first), 1.0) << "nothing read yet";
+  EXPECT_TRUE(w.shell.settle_motion());
+  const NodeId again = w.shell.shown_page();
+  EXPECT_NE(again, first);
+  w.page = again;
+  EXPECT_FLOAT_EQ(static_cast<float>(size(again)), 0.6f);
+  EXPECT_FLOAT_EQ(w.state()->look->size, 0.6f) << "the stage too";
 }
 
 TEST(AuraPage, StorePriceEquipAndAnAuraWithoutAKind) {

@@ -25,7 +25,6 @@
 #include "dori/core/network/backend.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
-#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/catalog_refresh.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
@@ -48,6 +47,7 @@
 #include "start/process_threads.hpp"
 #include "start/shell_fixture.hpp"
 #include "start/wing_fixture.hpp"
+#include "start/worn_read.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -103,6 +103,8 @@ TEST(CardArt, KillEffectStillsUseTheSavedColourOfOwnedEffectsOnly) {
   ArtWorld w;
   w.own({"killfx_orbital", "killfx_glitch"});
   ASSERT_TRUE(dori_core::data::kill_fx::save(w.env(), Json{{"colors", {{"shatter", 5}, {"orbital", 12}, {"glitch", 3}}}}));
+  // Read off the UI thread, as the Store's page reads them.
+  read_worn(w.shell);
   const struct {
     const char* id;
     effects::kill::Kind kind;
@@ -215,8 +217,7 @@ TEST(CardArt, AuraStillsUseTheSavedLookOfOwnedAurasAndTheCache) {
   // The saved look comes from the equip files as the page's load read them
   // off the UI thread: a tile built there reads no file (the guards fail a
   // read made there, a small record's too).
-  (void)dori_core::data::wings::list(w.env());
-  screens::locker::view::keep_worn_files(w.env().data_dir, screens::locker::view::read_worn_files(w.env()));
+  read_worn(w.shell);
   const std::uint64_t owned_before = ArtWorld::jobs();
   NodeId owned;
   {

@@ -13,6 +13,7 @@
 #include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/look_writer.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/fixture_server.hpp"
@@ -24,6 +25,7 @@
 #include "start/locker_open.hpp"
 #include "start/primary_click.hpp"
 #include "start/shell_fixture.hpp"
+#include "start/worn_read.hpp"
 
 namespace dori_launcher::testing {
 
@@ -46,11 +48,15 @@ struct ItemWorld {
   std::shared_ptr<Item> item = std::make_shared<Item>();
   NodeId page;
 
-  explicit ItemWorld(std::int32_t balance = 5000) {
+  // As after a Store page was built, a read of the equip files is kept (the
+  // new folder holds none: nothing is worn); without `worn_read`, none is.
+  explicit ItemWorld(std::int32_t balance = 5000, bool worn_read = true) {
     shell.app->net()->core->token->set("session-1");
     shell.sign_in();
     set_wallet(balance, {});
+    if (worn_read) screens::locker::view::keep_worn_files(shell.data_dir(), {});
   }
+  void read_worn() { testing::read_worn(shell); }
 
   Ui& ui() { return shell.ui(); }
   // Frames until every look the panels queued is written and reported: a

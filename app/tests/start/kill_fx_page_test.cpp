@@ -63,6 +63,9 @@ TEST(VolumeRow, ShowsTheStoredVolumeRoundedAndSavesOnRelease) {
   } cases[] = {{2.0, "Volume  150%"}, {0.125, "Volume  13%"}, {1.0, "Volume  100%"}};
   for (const auto& c : cases) {
     w.write_killfx({{"volume", c.stored}});
+    // The row starts from the last read of the equip files, made off the UI
+    // thread.
+    w.read_worn();
     const NodeId row = item_pages::volume_row(w.ui());
     EXPECT_EQ(w.ui().text(w.ui().children(row).at(0)), c.text) << c.stored;
   }
@@ -74,6 +77,8 @@ TEST(VolumeRow, ShowsTheStoredVolumeRoundedAndSavesOnRelease) {
   w.release(slider);
   ASSERT_TRUE(w.looks_written());
   EXPECT_FLOAT_EQ(data::kill_fx::volume(w.env().data_dir), 0.5f);
+  const NodeId again = item_pages::volume_row(w.ui());
+  EXPECT_EQ(w.ui().text(w.ui().children(again).at(0)), "Volume  50%") << "built again, with no read of its own";
 }
 
 // A drag from 100% to 150% shows every step and stores once, at the

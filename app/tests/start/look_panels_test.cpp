@@ -148,6 +148,9 @@ TEST(AuraLookPanel, StartsWithinRangeMovesLiveSavesOnReleaseAndOnPick) {
   stored.size = 3.0f;
   stored.color = 4;
   ASSERT_TRUE(data::auras::save_look(w.env(), "orbit", stored));
+  // A panel starts from the last read of the equip files, made off the UI
+  // thread.
+  w.read_worn();
   std::vector<data::auras::AuraLook> heard;
   const NodeId panel =
       item_pages::aura_look_panel(w.ui(), "orbit", [&](const data::auras::AuraLook& l) { heard.push_back(l); });
@@ -194,6 +197,10 @@ TEST(KillFxColorPanel, PicksAreStoredAndThePreviewGetsTheStoredCode) {
   EXPECT_EQ(w.file("cosmetics-killfx.json")["colors"]["phoenix"], 3);
   ASSERT_EQ(heard.size(), 1u);
   EXPECT_EQ(heard[0], (data::auras::AuraLook{1.0f, 1.0f, 1.0f, 3}));
+  const NodeId again = item_pages::kill_fx_color_panel(w.ui(), "phoenix", {});
+  EXPECT_EQ(w.bordered_swatches(again), std::vector<NodeId>{w.swatches(again).at(3)})
+      << "a panel built again shows the stored code, with no read of its own";
+  w.ui().destroy(again);
 
   w.click(w.swatches(panel).at(0));
   ASSERT_TRUE(w.looks_written());
@@ -241,6 +248,7 @@ TEST(WearColorPanel, StoredCodesShowTheirColourAndBorderTheirSwatch) {
       // Stored as a hand edit would: the value as it stands, 0 included.
       s.colors.emplace_back("wear_cap", *c.stored);
       ASSERT_TRUE(data::wear::save_settings(w.data_dir(), s));
+      w.read_worn();
     }
     const NodeId panel = item_pages::wear_color_panel(w.ui(), "wear_cap");
     const auto swatches = w.swatches(panel);
@@ -263,6 +271,7 @@ TEST(WearColorPanel, PicksStoreTheirCodeAndThePanelShowsIt) {
   auto s = data::wear::load_settings(w.data_dir());
   data::wear::WearSettings::set(s.colors, "wear_cap", 500);
   ASSERT_TRUE(data::wear::save_settings(w.data_dir(), s));
+  w.read_worn();
   const NodeId panel = item_pages::wear_color_panel(w.ui(), "wear_cap");
   w.show(panel);
   EXPECT_TRUE(w.find("#FF262A"));
@@ -360,6 +369,7 @@ TEST(WearHeightPanel, FaceItemsGetADistanceRowAndAReleaseSavesBoth) {
   data::wear::WearSettings::set(s.depths, "wear_mask", 3);
   data::wear::WearSettings::set(s.depths, "wear_cap", 5);
   ASSERT_TRUE(data::wear::save_settings(w.data_dir(), s));
+  w.read_worn();
 
   const NodeId masked = item_pages::wear_height_panel(w.ui(), mask);
   const auto mask_sliders = w.ui().lookup_all(masked, "Slider");
@@ -383,6 +393,10 @@ TEST(WearHeightPanel, FaceItemsGetADistanceRowAndAReleaseSavesBoth) {
   const auto saved = data::wear::load_settings(w.data_dir());
   EXPECT_EQ(data::wear::WearSettings::color_of(saved.offsets, "wear_cap"), -1);
   EXPECT_EQ(data::wear::WearSettings::color_of(saved.depths, "wear_cap"), std::nullopt) << "a depth of 0";
+  const NodeId again = item_pages::wear_height_panel(w.ui(), cap);
+  EXPECT_EQ(w.ui().slider_value(w.ui().lookup_all(again, "Slider").at(0)), 1)
+      << "a panel built again shows the saved height, with no read of its own";
+  w.ui().destroy(again);
   EXPECT_EQ(data::wear::WearSettings::color_of(saved.depths, "wear_mask"), 3);
 }
 
@@ -452,6 +466,7 @@ TEST(LookPanels, TreesAndPictures) {
   auto s = data::wear::load_settings(w.data_dir());
   data::wear::WearSettings::set(s.colors, "wear_cap", 0x1000000 + 0x2f6fe0);
   ASSERT_TRUE(data::wear::save_settings(w.data_dir(), s));
+  w.read_worn();
   panel = w.ui().vbox({item_pages::wear_color_panel(w.ui(), "wear_cap")}, 12);
   data::wear::WearItem cap;
   cap.key = "wear_cap";

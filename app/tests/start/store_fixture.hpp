@@ -45,6 +45,7 @@
 #include "start/describe_fixture.hpp"
 #include "start/held_replies.hpp"
 #include "start/shell_fixture.hpp"
+#include "start/worn_read.hpp"
 
 namespace dori_launcher::testing {
 namespace store_fixture {
@@ -98,6 +99,7 @@ struct StoreWorld {
   Ui& ui() { return shell.ui(); }
   dori::testsupport::FixtureServer& server() { return shell.world.server; }
   social_store::StoreState& store() { return *shell.app->net()->store; }
+  void read_worn() { testing::read_worn(shell); }
 
   NodeId open(std::string_view name = "store") {
     shell.app->navigate(ui(), name);

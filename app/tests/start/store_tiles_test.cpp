@@ -1,7 +1,9 @@
 // The Store's catalogue tiles as a player reads them: the state's pill or
 // the price, the sale badge and the rarity line; the "Try on" hint under the
-// pointer; the tree and the picture of four tiles in four states; and the
-// grids' column rule, the id lookup and the wing collections' bundles.
+// pointer; the tree and the picture of four tiles in four states; what is
+// worn coming from a read made off the UI thread, for the tiles and the pages
+// they open; and the grids' column rule, the id lookup and the wing
+// collections' bundles.
 
 #include <gtest/gtest.h>
 
@@ -15,13 +17,17 @@
 #include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/equip_file.hpp"
+#include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/pets.hpp"
 #include "dori/core/data/shields.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
+#include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/view/records.hpp"
 #include "dori/launcher/screens/store/view/tiles.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/emote_figure/figure.hpp"
 #include "dori/ui/event/event.hpp"
@@ -104,7 +110,8 @@ std::vector<std::string> info_texts(TilesWorld& w, NodeId tile) {
 }
 
 // Equipped before owned before not sold; an emote on the wheel counts only
-// once it is owned, and a cloak is never equipped.
+// once it is owned, and a cloak is never equipped. What is worn is what the
+// last read of the equip files found.
 TEST(StoreTiles, TheStateOrder) {
   TilesWorld w;
   const dori_core::Env& env = w.env();
@@ -129,6 +136,7 @@ TEST(StoreTiles, TheStateOrder) {
   for (const auto& c : cases) {
     w.own(c.owned);
     c.equip();
+    w.read_worn();
     const NodeId tile = w.tile(c.id);
     const std::vector<std::string> texts = info_texts(w, tile);
     ASSERT_EQ(texts.size(), 3u) << c.id << " " << c.shown;
@@ -146,27 +154,146 @@ TEST(StoreTiles, TheStateOrder) {
   }
 }
 
-// The tiles of one grid share one read of what is worn: each tile still
-// shows its own state, and a grid built after a change reads it again.
-TEST(StoreTiles, AGridsTilesShareWhatIsWornAndTheNextGridReadsItAgain) {
+// A grid's tiles show what the last read of the equip files found, each its
+// own state; once a later read lands, the same tiles show what it found,
+// their pictures where they were.
+TEST(StoreTiles, AGridsTilesShowTheLastReadAndTheNextWhereTheyStand) {
   TilesWorld w;
   w.own("[]");
-  const auto states = [&](const std::vector<std::string>& ids) {
-    view::KindLists lists;
-    const NodeId grid = view::id_grid(w.ui(), ids, 200, lists);
-    std::vector<std::string> shown;
-    for (const NodeId tile : w.ui().children(grid)) shown.push_back(info_texts(w, tile).at(2));
-    w.ui().destroy(grid);
-    return shown;
-  };
   const std::vector<std::string> ids = {"wings_a", "wings_b", "aura_frost", "wings_c"};
   (void)data::wings::set_equipped(w.env(), "b");
-  EXPECT_EQ(states(ids), (std::vector<std::string>{"1,200", "Equipped", "500", "1,200"}));
+  w.read_worn();
+  view::KindLists lists;
+  const NodeId grid = view::id_grid(w.ui(), ids, 200, lists);
+  const auto states = [&] {
+    std::vector<std::string> shown;
+    for (const NodeId tile : w.ui().children(grid)) shown.push_back(info_texts(w, tile).at(2));
+    return shown;
+  };
+  const auto stages = [&] {
+    std::vector<NodeId> shown;
+    for (const NodeId tile : w.ui().children(grid)) shown.push_back(w.ui().children(tile).at(0));
+    return shown;
+  };
+  EXPECT_EQ(states(), (std::vector<std::string>{"1,200", "Equipped", "500", "1,200"}));
+  const std::vector<NodeId> pictures = stages();
   (void)data::wings::set_equipped(w.env(), "c");
   (void)data::auras::set_equipped(w.env(), "frost");
-  EXPECT_EQ(states(ids), (std::vector<std::string>{"1,200", "1,200", "Equipped", "Equipped"}));
+  EXPECT_EQ(states(), (std::vector<std::string>{"1,200", "Equipped", "500", "1,200"})) << "until a read lands";
+  w.read_worn();
+  EXPECT_EQ(states(), (std::vector<std::string>{"1,200", "1,200", "Equipped", "Equipped"}));
+  EXPECT_EQ(stages(), pictures);
+  w.ui().destroy(grid);
   (void)data::wings::set_equipped(w.env(), std::nullopt);
   (void)data::auras::set_equipped(w.env(), std::nullopt);
+}
+
+// Every kind's tile and item page built on the UI thread reads none of the
+// equip files there (the guards fail a read made there, a small record's
+// too): what is worn comes from the last read, made off it. A tile built
+// before a read of what changed lands shows what the read found once it
+// is in; a page built after it shows it at once, its purchase card, saved
+// looks and volume too.
+TEST(StoreTiles, TilesAndTheirPagesReadNoEquipFileOnTheUiThread) {
+  TilesWorld w;
+  Json catalogue = tiles_catalogue();
+  catalogue["items"].push_back(Json::parse(R"({"id":"wear_pack","type":"wear","slot":"back","name":"Pack",
+                                                "price":900,"inStore":true})"));
+  w.use_catalogue(catalogue);
+  w.own(R"(["wings_a","aura_frost","emote_wave","killfx_shatter","shield_oak","pet_ember","wear_pack","cape_x"])");
+  w.open();
+  view::KindLists lists;
+  const dori_core::Env& env = w.env();
+  const auto one = [](const auto& list, std::string_view key) {
+    return *std::find_if(list.begin(), list.end(), [&](const auto& record) { return record.key == key; });
+  };
+  const data::pets::Pet pet = lists.pets().at(0);
+  const data::shields::Shield shield = lists.shields().at(0);
+  const data::wear::WearItem pack = one(lists.wear(), "pack");
+  const auto by_id = [&](const char* id) { return [&w, id] { return w.tile(id); }; };
+  const struct {
+    const char* name;
+    std::function<NodeId()> tile;
+    std::function<void()> wear;  // stores it as worn, with a look of its own
+    std::function<void()> page;
+    const char* worn;  // the tile's state once the read is in
+    const char* button;  // the page's main button; none: the page shows no state
+    std::optional<double> slider;  // the page's first slider
+  } cases[] = {
+      {"wings", by_id("wings_a"), [&] { (void)data::wings::set_equipped(env, "a"); },
+       [&] { item_pages::show_wings(w.shell.app, w.ui(), lists.wings()->at(0)); }, "Equipped", "Take them off", {}},
+      {"aura", by_id("aura_frost"),
+       [&] {
+         (void)data::auras::set_equipped(env, "frost");
+         (void)data::auras::save_look(env, "frost", data::auras::AuraLook{0.5f, 1.25f, 2.0f, 3});
+       },
+       [&] { item_pages::show_aura(w.shell.app, w.ui(), *data::auras::find(env, "frost")); }, "Equipped",
+       "Take it off", 0.5},
+      {"emote", by_id("emote_wave"), [&] { (void)data::emotes::set_slot(env, 0, "wave"); },
+       [&] { item_pages::show_emote(w.shell.app, w.ui(), lists.emotes().at(0)); }, "Equipped", "Take it off", {}},
+      {"kill effect", by_id("killfx_shatter"),
+       [&] {
+         (void)data::kill_fx::set_equipped(env, "shatter");
+         (void)data::kill_fx::set_volume(env, 0.5f);
+         dori_core::Json document = data::equip_file::read(env.data_dir, "cosmetics-killfx.json");
+         document["colors"] = {{"shatter", 3}};
+         (void)data::kill_fx::save(env, document);
+       },
+       [&] { item_pages::show_kill_fx(w.shell.app, w.ui(), *data::kill_fx::find(env, "shatter")); }, "Equipped",
+       "Take it off", 0.5},
+      {"shield", [&] { return view::tile(w.ui(), shield); }, [&] { (void)data::shields::set_equipped(env, "oak"); },
+       [&] { item_pages::show_shield(w.shell.app, w.ui(), shield); }, "Equipped", "Take it off", {}},
+      {"pet", [&] { return view::tile(w.ui(), pet); }, [&] { data::pets::set_equipped(env.data_dir, pet.key); },
+       [&] { item_pages::show_pet(w.shell.app, w.ui(), pet); }, "Equipped", "Take it off", {}},
+      {"bodywear", [&] { return view::tile(w.ui(), pack); },
+       [&] {
+         (void)data::wear::equip(env.data_dir, "back", "pack");
+         data::wear::WearSettings settings = data::wear::load_settings(env.data_dir);
+         data::wear::WearSettings::set(settings.offsets, "pack", 3);
+         (void)data::wear::save_settings(env.data_dir, settings);
+       },
+       [&] { item_pages::show_wear(w.shell.app, w.ui(), pack); }, "Equipped", "Take it off", -3},
+      {"cloak", by_id("cape_x"), [&] { (void)data::cape_library::set_equipped(env, "cape_x"); },
+       [&] { item_pages::show_cape(w.shell.app, w.ui(), lists.capes().at(0)); }, "Owned", nullptr, {}},
+  };
+  for (const auto& c : cases) c.wear();
+  std::vector<NodeId> tiles;
+  {
+    const dori::thread::RefuseAllowances strict;
+    const auto on_ui = dori::thread::mark_ui_thread();
+    for (const auto& c : cases) tiles.push_back(c.tile());
+  }
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    EXPECT_EQ(info_texts(w, tiles[i]).at(2), "Owned") << cases[i].name << ": the read before the wear";
+  }
+  w.read_worn();
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    EXPECT_EQ(info_texts(w, tiles[i]).at(2), cases[i].worn) << cases[i].name << ": once the read is in";
+    w.ui().destroy(tiles[i]);
+  }
+  for (const auto& c : cases) {
+    {
+      const dori::thread::RefuseAllowances strict;
+      const auto on_ui = dori::thread::mark_ui_thread();
+      c.page();
+    }
+    w.settle();
+    if (c.button) {
+      EXPECT_TRUE(w.find(c.button)) << c.name;
+    }
+    const std::vector<NodeId> sliders = w.ui().lookup_all(w.page(), "Slider");
+    ASSERT_EQ(sliders.empty(), !c.slider) << c.name;
+    if (c.slider) {
+      EXPECT_DOUBLE_EQ(w.ui().slider_value(sliders[0]), *c.slider) << c.name;
+    }
+  }
+  // Taken off meanwhile: the card shows the last read, then what its page's
+  // own read found once that lands.
+  (void)data::shields::set_equipped(env, std::nullopt);
+  item_pages::show_shield(w.shell.app, w.ui(), shield);
+  EXPECT_TRUE(w.find("Take it off"));
+  w.settle();
+  EXPECT_TRUE(w.find("Equip shield"));
 }
 
 // The badge shows the saving rounded half away from zero, only below a full

@@ -53,39 +53,6 @@ void forget_click() { state()->cell_clicked = false; }
 // What a write made here changes in the kept read of the equip files.
 using Note = std::function<void(WornFiles&)>;
 
-Note stored_note(std::optional<std::string> WornFiles::*field, std::optional<std::string> stored) {
-  return [field, stored = std::move(stored)](WornFiles& files) { files.*field = stored; };
-}
-// As the wheel's store does it: an emote held on another slot moves to
-// where the slot's old one was.
-Note wheel_note(std::size_t slot, std::optional<std::string> emote) {
-  return [slot, emote = std::move(emote)](WornFiles& files) {
-    std::vector<std::optional<std::string>>& slots = files.wheel_slots;
-    if (slots.size() <= slot) slots.resize(slot + 1);
-    if (emote) {
-      const std::optional<std::string> displaced = slots[slot];
-      for (std::optional<std::string>& held : slots) {
-        if (held == *emote) held = displaced;
-      }
-    }
-    slots[slot] = emote;
-    files.wheel.clear();
-    for (const std::optional<std::string>& held : slots) {
-      if (held) files.wheel.push_back(*held);
-    }
-  };
-}
-// The slot's item (none: emptied), counted by part as the read counts it.
-Note wear_note(std::string slot, std::optional<std::string> item) {
-  return [slot = std::move(slot), item = std::move(item)](WornFiles& files) {
-    const auto held = files.wear_items.find(slot);
-    if (held != files.wear_items.end()) files.wear_items.erase(held);
-    if (item && counts_as_worn(*item)) files.wear_items.emplace(slot, *item);
-    files.headwear = files.bodywear = 0;
-    for (const auto& [part, _] : files.wear_items) ++(data::wear::is_head_slot(part) ? files.headwear : files.bodywear);
-  };
-}
-
 // Writes on a worker, in the line of the page's writes: the page shows the
 // note at once, and what the files say once the write is read back. A
 // failed write shows what was worn before it.
@@ -384,6 +351,39 @@ Action free_colour(std::uint32_t colour, Swatches swatches) {
       if (ui.live(swatch.node)) ui.set_style(swatch.node, swatch_style(swatch.colour, swatch.colour == colour));
     }
   });
+}
+
+Note stored_note(std::optional<std::string> WornFiles::*field, std::optional<std::string> stored) {
+  return [field, stored = std::move(stored)](WornFiles& files) { files.*field = stored; };
+}
+
+// As the wheel's store does it.
+Note wheel_note(std::size_t slot, std::optional<std::string> emote) {
+  return [slot, emote = std::move(emote)](WornFiles& files) {
+    std::vector<std::optional<std::string>>& slots = files.wheel_slots;
+    if (slots.size() <= slot) slots.resize(slot + 1);
+    if (emote) {
+      const std::optional<std::string> displaced = slots[slot];
+      for (std::optional<std::string>& held : slots) {
+        if (held == *emote) held = displaced;
+      }
+    }
+    slots[slot] = emote;
+    files.wheel.clear();
+    for (const std::optional<std::string>& held : slots) {
+      if (held) files.wheel.push_back(*held);
+    }
+  };
+}
+
+Note wear_note(std::string slot, std::optional<std::string> item) {
+  return [slot = std::move(slot), item = std::move(item)](WornFiles& files) {
+    const auto held = files.wear_items.find(slot);
+    if (held != files.wear_items.end()) files.wear_items.erase(held);
+    if (item && counts_as_worn(*item)) files.wear_items.emplace(slot, *item);
+    files.headwear = files.bodywear = 0;
+    for (const auto& [part, _] : files.wear_items) ++(data::wear::is_head_slot(part) ? files.headwear : files.bodywear);
+  };
 }
 
 }  // namespace dori_launcher::screens::locker::view

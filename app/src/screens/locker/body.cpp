@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -410,12 +411,15 @@ thread_local std::optional<std::filesystem::path> t_worn_reading;
 thread_local std::uint64_t t_worn_job = 0;
 thread_local bool t_worn_asked = false;
 thread_local NodeId t_worn_page{};
+// What that page runs once the read is kept (none for a Locker page).
+thread_local std::function<void(Ui&, bool)> t_worn_landed;
 
 // Reads the equip files again off the UI thread; the tabs of the body the
 // page shows then follow what they say.
-void read_worn_again(Ui& ui, NodeId page) {
+void read_worn_again(Ui& ui, NodeId page, std::function<void(Ui&, bool)> landed = {}) {
   const dori_core::Env& env = app::app()->env();
   t_worn_page = page;
+  t_worn_landed = std::move(landed);
   if (t_worn_reading == env.data_dir && widgets::completions::parked(t_worn_job)) {
     t_worn_asked = true;
     return;
@@ -430,7 +434,7 @@ void read_worn_again(Ui& ui, NodeId page) {
         // since: the kept one (which that equip changed) stays until the
         // next read lands.
         if (t_worn_asked && t_worn && t_worn->first == read.first) {
-          read_worn_again(u, t_worn_page);
+          read_worn_again(u, t_worn_page, std::move(t_worn_landed));
           return;
         }
         const bool moved = keep_worn_files(read.first, std::move(read.second));
@@ -439,7 +443,9 @@ void read_worn_again(Ui& ui, NodeId page) {
         } else if (Frame* frame = body_shown(u, t_worn_page); frame && frame->ready) {
           show_worn(u, *frame);
         }
-        if (t_worn_asked) read_worn_again(u, t_worn_page);
+        const std::function<void(Ui&, bool)> then = t_worn_landed;
+        if (t_worn_asked) read_worn_again(u, t_worn_page, then);
+        if (then) then(u, moved);
       });
   t_worn_job = widgets::completions::last_id();
 }
@@ -508,6 +514,11 @@ bool land_in_place(Ui& ui, NodeId page) {
   return true;
 }
 
+// What a read still on its way found may be older than a write made now.
+void read_again_if_reading(const std::filesystem::path& data_dir) {
+  if (t_worn_reading == data_dir && widgets::completions::parked(t_worn_job)) t_worn_asked = true;
+}
+
 // Keeps a read the waiting writes have changed.
 bool keep_noted(const std::filesystem::path& data_dir, WornFiles files) {
   const bool moved = !t_worn || t_worn->first != data_dir || t_worn->second != files;
@@ -525,8 +536,7 @@ bool keep_worn_files(const std::filesystem::path& data_dir, WornFiles files) {
 
 bool keep_written_files(const std::filesystem::path& data_dir, WornFiles files) {
   note_waiting_writes(data_dir, files);
-  // What a read still on its way found may be older than this.
-  if (t_worn_reading == data_dir && widgets::completions::parked(t_worn_job)) t_worn_asked = true;
+  read_again_if_reading(data_dir);
   return keep_noted(data_dir, std::move(files));
 }
 
@@ -538,11 +548,22 @@ void show_kept_worn(Ui& ui, NodeId page) {
 
 const WornFiles& worn_kept() {
   static const WornFiles kNone;
-  return t_worn && t_worn->first == app::app()->env().data_dir ? t_worn->second : kNone;
+  return worn_known() ? t_worn->second : kNone;
 }
 
+bool worn_known() { return t_worn && t_worn->first == app::app()->env().data_dir; }
+
 void note_worn(const std::function<void(WornFiles&)>& change) {
-  if (t_worn && t_worn->first == app::app()->env().data_dir) change(t_worn->second);
+  if (worn_known()) change(t_worn->second);
+}
+
+void note_written(const std::function<void(WornFiles&)>& change) {
+  note_worn(change);
+  read_again_if_reading(app::app()->env().data_dir);
+}
+
+void read_worn_for(Ui& ui, NodeId page, std::function<void(Ui&, bool)> landed) {
+  read_worn_again(ui, page, std::move(landed));
 }
 
 std::optional<std::string> worn_in_slot(const WornFiles& files, std::string_view slot) {

@@ -69,9 +69,7 @@ NodeId swatch_row(Ui& ui) {
 }
 
 NodeId kill_fx_settings(Ui& ui, const std::string& current, bool listed) {
-  std::vector<NodeId> parts{widgets::text_label(ui, "t-heading", "Settings"), screens::store::item_pages::volume_row(
-                                ui, worn_kept().kill_volume,
-                                [](float volume) { note_worn([&](WornFiles& files) { files.kill_volume = volume; }); })};
+  std::vector<NodeId> parts{widgets::text_label(ui, "t-heading", "Settings"), screens::store::item_pages::volume_row(ui)};
   if (!listed && colour_effect(current)) {
     parts.push_back(swatch_row(ui));
   } else if (listed) {

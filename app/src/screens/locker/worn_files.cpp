@@ -62,6 +62,10 @@ WornFiles read_worn_files(const dori_core::Env& env) {
   files.kill_effect = data::kill_fx::equipped(dir);
   files.kill_volume = data::kill_fx::volume(dir);
   files.kill_free_colour = data::kill_fx::free_color(dir);
+  for (const data::kill_fx::KillEffect& effect : data::kill_fx::all(env)) {
+    if (const std::uint32_t colour = data::kill_fx::colors(dir, effect.id)) files.kill_colours.emplace(effect.id, colour);
+  }
+  files.wear_looks = data::wear::load_settings(dir);
   for (const std::string_view slot : data::wear::kSlots) {
     auto item = data::wear::slot_value(dir, slot);
     if (!item || !counts_as_worn(*item)) continue;

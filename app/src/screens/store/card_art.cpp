@@ -16,7 +16,7 @@
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/common/res.hpp"
-#include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/store/worn_state.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/cache.hpp"
@@ -117,7 +117,7 @@ NodeId picture_node(Ui& ui, std::optional<dori_ui::image::Image> picture, double
 Settings kill_fx_card_look(std::string_view effect_id) {
   Settings look;
   if (dori_core::data::kill_fx::is_owned(effect_id)) {
-    const std::uint32_t saved = dori_core::data::kill_fx::colors(app::app()->env().data_dir, effect_id);
+    const std::uint32_t saved = worn_state::kill_fx_colour(effect_id);
     look.color = dori_core::data::auras::normalized_color(static_cast<std::int32_t>(saved));
   }
   return look;
@@ -125,9 +125,7 @@ Settings kill_fx_card_look(std::string_view effect_id) {
 
 Settings aura_card_look(std::string_view aura_id) {
   if (!dori_core::data::auras::is_owned(aura_id)) return Settings{};
-  const auto& looks = locker::view::worn_kept().aura_looks;
-  const auto saved = looks.find(aura_id);
-  return saved == looks.end() ? Settings{} : dori_ui::aura_fx::settings_of(saved->second);
+  return dori_ui::aura_fx::settings_of(worn_state::aura_look(aura_id));
 }
 
 void show_kill_fx_still(Ui& ui, NodeId view, dori_ui::effects::kill::Kind kind, const Settings& look, double width,

@@ -8,11 +8,13 @@
 
 #include "dori/core/data/auras.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/aura_stage.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
+#include "dori/launcher/screens/store/worn_state.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -27,7 +29,7 @@ namespace data = dori_core::data;
 
 void show_aura(const app::AppPtr& app, Ui& ui, const data::auras::Aura& aura) {
   const Account account = app->account();
-  const AuraLookCell look = std::make_shared<data::auras::AuraLook>(data::auras::look(app->env().data_dir, aura.id));
+  const AuraLookCell look = std::make_shared<data::auras::AuraLook>(worn_state::aura_look(aura.id));
   const NodeId stage = aura_stage(ui, account, aura.id, look, kStageWidth, kStageHeight);
   unframed_stage(ui, stage);
 
@@ -47,7 +49,7 @@ void show_aura(const app::AppPtr& app, Ui& ui, const data::auras::Aura& aura) {
   const NodeId frame =
       page_frame(ui, std::move(spec),
                  equip_purchase(aura.id, full_id, price, aura.in_store, "aura",
-                                {&data::auras::is_owned, &data::auras::equipped, &data::auras::set_equipped}));
+                                {&data::auras::is_owned, &locker::view::WornFiles::aura_stored, &data::auras::set_equipped}));
 
   show_page(app, ui, frame, [aura](Ui& u) { show_aura(app::app(), u, aura); });
 }

@@ -17,6 +17,7 @@
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetics/stage_figure.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
@@ -75,12 +76,10 @@ void show_card(Ui& ui, CloakStage& state) {
 // last one to run leaves it.
 class CloakChoice : public std::enable_shared_from_this<CloakChoice> {
  public:
-  std::optional<std::string> worn(const std::filesystem::path& data_dir) {
-    {
-      const std::lock_guard lock(mutex_);
-      if (chosen_) return *chosen_;
-    }
-    return data::cape_library::equipped(data_dir);
+  // The cloak last chosen here, if any (none inside: taken off).
+  std::optional<std::optional<std::string>> chosen() {
+    const std::lock_guard lock(mutex_);
+    return chosen_;
   }
 
   void wear(const dori_core::Env& env, std::optional<std::string> id) {
@@ -107,14 +106,33 @@ class CloakChoice : public std::enable_shared_from_this<CloakChoice> {
   std::optional<std::optional<std::string>> chosen_;
 };
 
-}  // namespace
-
-std::optional<std::string> wearable_cloak_id(const dori_core::Env& env, std::string_view name) {
+// The id of the last animated cloak named exactly `name` of the list, each
+// entry's cloak as `cape_of` gives it.
+template <class List, class CapeOf>
+std::optional<std::string> last_named(const List& list, std::string_view name, const CapeOf& cape_of) {
   std::optional<std::string> id;
-  for (const data::cape_library::LibraryCape& cape : data::cape_library::wearable(env)) {
+  for (const auto& entry : list) {
+    const data::cape_library::LibraryCape& cape = cape_of(entry);
     if (cape.animated && cape.name == name) id = cape.id;
   }
   return id;
+}
+
+// Worn: the cloak the page chose (it only chooses its own), else, in the
+// kept read of the equip files, the worn cloak is the one of that name.
+bool cloak_worn(CloakChoice& choice, std::string_view name) {
+  if (const std::optional<std::optional<std::string>> chosen = choice.chosen()) return chosen->has_value();
+  const locker::view::WornFiles& kept = locker::view::worn_kept();
+  const std::optional<std::string> id = last_named(kept.wearable, name, [](const auto& entry) -> const auto& {
+    return entry.first;
+  });
+  return id && id == kept.cloak_stored;
+}
+
+}  // namespace
+
+std::optional<std::string> wearable_cloak_id(const dori_core::Env& env, std::string_view name) {
+  return last_named(data::cape_library::wearable(env), name, [](const auto& cape) -> const auto& { return cape; });
 }
 
 std::function<PurchaseJob()> buy_cloak(data::catalog::CapeOffer cape, dori_core::Env env) {
@@ -190,11 +208,7 @@ void show_cape(const app::AppPtr& app, Ui& ui, const data::catalog::CapeOffer& c
   purchase.purchase = buy_cloak(cape, app->env());
   purchase.is_owned = [full_id] { return dori_core::network::backend()->is_owned(full_id); };
   const auto choice = std::make_shared<CloakChoice>();
-  purchase.is_equipped = [name = cape.name, choice] {
-    const dori_core::Env& env = app::app()->env();
-    const std::optional<std::string> id = wearable_cloak_id(env, name);
-    return id && choice->worn(env.data_dir) == id;
-  };
+  purchase.is_equipped = [name = cape.name, choice] { return cloak_worn(*choice, name); };
   purchase.equip = [name = cape.name, choice] {
     const dori_core::Env& env = app::app()->env();
     if (const std::optional<std::string> id = wearable_cloak_id(env, name)) choice->wear(env, id);

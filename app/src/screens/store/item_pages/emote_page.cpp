@@ -3,12 +3,16 @@
 // emote is having it in the wallet, wearing it is having it on one of the
 // eight slots of the emote wheel, and buying one also puts it there.
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/emote_page.hpp"
 #include "dori/launcher/screens/store/item_pages/emote_stage.hpp"
@@ -29,21 +33,37 @@ constexpr double kEmoteStageHeight = 480;
 
 const dori_core::Env& app_env() { return app::app()->env(); }
 
+// The wheel as the kept read of the equip files has it: each slot's emote
+// while the player owns it.
+const std::vector<std::optional<std::string>>& kept_wheel() { return locker::view::worn_kept().wheel_slots; }
+
+// The first slot of the kept wheel holding `held` (none: an empty slot).
+std::optional<std::size_t> kept_slot(const std::optional<std::string>& held) {
+  const auto& wheel = kept_wheel();
+  const auto at = std::find(wheel.begin(), wheel.end(), held);
+  return at == wheel.end() ? std::nullopt : std::optional(static_cast<std::size_t>(at - wheel.begin()));
+}
+
 }  // namespace
 
 bool emote_is_owned(const std::string& id) { return emotes::is_owned(id); }
 
-bool emote_is_equipped(const std::string& id) { return emotes::slot_of(app_env().data_dir, id).has_value(); }
+bool emote_is_equipped(const std::string& id) { return kept_slot(id).has_value(); }
 
-void emote_equip(const std::string& id) { (void)emotes::add_to_wheel(app_env(), id); }
+void emote_equip(const std::string& id) {
+  const std::optional<std::size_t> free = emote_is_equipped(id) ? std::nullopt : kept_slot(std::nullopt);
+  if (emotes::add_to_wheel(app_env(), id) && free) locker::view::note_written(locker::view::wheel_note(*free, id));
+}
 
 void emote_remove(const std::string& id) {
-  if (const auto slot = emotes::slot_of(app_env().data_dir, id)) (void)emotes::set_slot(app_env(), *slot, std::nullopt);
+  const std::optional<std::size_t> slot = kept_slot(id);
+  if (slot && emotes::set_slot(app_env(), *slot, std::nullopt)) {
+    locker::view::note_written(locker::view::wheel_note(*slot, std::nullopt));
+  }
 }
 
 bool emote_wheel_full(const std::string& id) {
-  const emotes::Wheel wheel = emotes::owned_slots(app_env().data_dir);
-  for (const auto& held : wheel.slots) {
+  for (const auto& held : kept_wheel()) {
     if (!held || *held == id) return false;
   }
   return true;

@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "../view/parts.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/store/worn_state.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/css/values.hpp"
@@ -165,6 +167,11 @@ void unframed_stage(Ui& ui, NodeId stage) {
 }
 
 void show_page(const app::AppPtr& app, Ui& ui, NodeId frame, std::function<void(Ui&)> reopen) {
+  // A page built before any read of the equip files was kept (opened from
+  // the search, say) is built again once the first lands.
+  worn_state::read_again(ui, frame, [frame, reopen](Ui& u) {
+    if (view::on_shown_page(u, frame)) reopen(u);
+  });
   app->set_page_action(std::make_shared<const std::function<void(Ui&)>>(std::move(reopen)));
   app->set_content(ui, frame);
   shell::nav_rail::set_active(app, ui, "store");

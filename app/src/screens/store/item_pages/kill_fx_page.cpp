@@ -12,10 +12,12 @@
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetics/kill_fx_card.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
+#include "dori/launcher/screens/store/worn_state.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/effects/kill.hpp"
@@ -50,8 +52,8 @@ void show_kill_fx(const app::AppPtr& app, Ui& ui, const data::kill_fx::KillEffec
   dori_ui::layout::set_fixed_size(ui, stage, kCardWidth, kCardHeight);
   ui.set_style(stage, "-fx-background-color: transparent; -fx-border-color: transparent;");
 
-  const auto colour = std::make_shared<std::int32_t>(
-      static_cast<std::int32_t>(effect_code(data::kill_fx::colors(app->env().data_dir, effect.id))));
+  const auto colour =
+      std::make_shared<std::int32_t>(static_cast<std::int32_t>(effect_code(worn_state::kill_fx_colour(effect.id))));
   const auto sound = std::make_shared<bool>(false);
   if (const auto kind = dori_ui::effects::kill::kind_from_id(effect.id)) {
     ui.insert_child(stage, Ui::kEnd,
@@ -74,7 +76,8 @@ void show_kill_fx(const app::AppPtr& app, Ui& ui, const data::kill_fx::KillEffec
   spec.hint = "Plays where your kills fall in game";
   spec.editor = controls;
   spec.rarity = widgets::rarity_of(full_id, price);
-  const EquipSetting setting{&data::kill_fx::is_owned, &data::kill_fx::equipped, &data::kill_fx::set_equipped};
+  const EquipSetting setting{&data::kill_fx::is_owned, &locker::view::WornFiles::kill_effect,
+                             &data::kill_fx::set_equipped};
   const NodeId frame =
       page_frame(ui, std::move(spec), equip_purchase(effect.id, full_id, price, effect.in_store, "kill effect", setting));
 

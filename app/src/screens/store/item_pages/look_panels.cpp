@@ -16,6 +16,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/item_pages/look_writer.hpp"
+#include "dori/launcher/screens/store/worn_state.hpp"
 #include "dori/launcher/widgets/color_field.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/css/values.hpp"
@@ -68,6 +69,16 @@ constexpr std::array<WearPreset, 14> kWearPresets = {{{"Black", 0x1c1c20},
 constexpr const char* kWearOwnPaint = "linear-gradient(to bottom, #8c8c94 50%, #d9d9de 50%)";
 
 const dori_core::Env& env() { return app::app()->env(); }
+
+// What the panels start from: the kept read of the equip files. Each save
+// changes it too, so a panel built again shows what was chosen.
+const locker::view::WornFiles& kept() { return locker::view::worn_kept(); }
+
+// The wear file's entry of the item in that map as kept; 0 without one.
+std::int32_t kept_wear_entry(data::wear::OrderedMap<std::int32_t> data::wear::WearSettings::*map,
+                             std::string_view item_key) {
+  return data::wear::WearSettings::color_of(kept().wear_looks.*map, item_key).value_or(0);
+}
 
 // Half up, held to one byte.
 std::uint32_t channel_byte(double value) {
@@ -234,7 +245,10 @@ void set_wear_colour(Ui& ui, std::string_view item_key, std::int32_t code, WearR
         (void)data::wear::save_settings(data_dir, settings);
         return stored_wear_code(data_dir, key);
       },
-      [refresh = std::move(refresh)](Ui& u, std::optional<std::int32_t> stored) {
+      [key = std::string(item_key), refresh = std::move(refresh)](Ui& u, std::optional<std::int32_t> stored) {
+        locker::view::note_worn([&](locker::view::WornFiles& files) {
+          data::wear::WearSettings::set(files.wear_looks.colors, key, stored.value_or(0));
+        });
         if (refresh) refresh(u, stored);
       });
 }
@@ -322,7 +336,7 @@ NodeId color_swatches(Ui& ui, std::uint32_t own_colour, std::uint32_t code, Code
 
 NodeId aura_look_panel(Ui& ui, std::string_view aura_id, AuraLookChanged changed) {
   const std::string id(aura_id);
-  const LookCell look = std::make_shared<data::auras::AuraLook>(data::auras::look(env().data_dir, id));
+  const LookCell look = std::make_shared<data::auras::AuraLook>(worn_state::aura_look(id));
   const NodeId panel = ui.vbox({widgets::text_label(ui, "t-heading", "How you wear it")}, 6);
   for (const LookRow& row : kLookRows) add_look_row(ui, panel, &row, id, look, changed);
   ui.insert_child(panel, Ui::kEnd, widgets::text_label(ui, "page-subtitle", "Colour"));
@@ -344,7 +358,8 @@ NodeId aura_look_panel(Ui& ui, std::string_view aura_id, AuraLookChanged changed
 
 NodeId kill_fx_color_panel(Ui& ui, std::string_view effect_id, AuraLookChanged changed) {
   const std::string id(effect_id);
-  // The preview gets the code as stored, read back by the writer.
+  // The preview and the kept read get the code as stored, read back by the
+  // writer.
   const auto pick = [&ui, id, changed](std::uint32_t code) {
     look_writer::write(
         ui,
@@ -360,15 +375,22 @@ NodeId kill_fx_color_panel(Ui& ui, std::string_view effect_id, AuraLookChanged c
           }
           document["colors"] = std::move(colors);
           (void)data::kill_fx::save(env, document);
-          return effect_code(data::kill_fx::colors(env.data_dir, id));
+          return data::kill_fx::colors(env.data_dir, id);
         },
-        [changed](Ui&, std::uint32_t stored) {
+        [id, changed](Ui&, std::uint32_t stored) {
+          locker::view::note_worn([&](locker::view::WornFiles& files) {
+            if (stored == 0) {
+              files.kill_colours.erase(id);
+            } else {
+              files.kill_colours.insert_or_assign(id, stored);
+            }
+          });
           data::auras::AuraLook look;
-          look.color = static_cast<std::int32_t>(stored);
+          look.color = static_cast<std::int32_t>(effect_code(stored));
           if (changed) changed(look);
         });
   };
-  const std::uint32_t stored = data::kill_fx::colors(env().data_dir, id);
+  const std::uint32_t stored = worn_state::kill_fx_colour(id);
   return ui.vbox({widgets::text_label(ui, "t-heading", "Colour"), color_swatches(ui, kill_fx_own_colour(id), stored, pick),
                   widgets::text_label(ui, "stage-hint", "Saved for the game - it picks it up the next time it starts.",
                                       true)},
@@ -399,7 +421,8 @@ NodeId wear_color_panel(Ui& ui, std::string_view item_id) {
   for (const WearPreset& p : kWearPresets) {
     add(p.name, hex_colour(p.rgb), p.rgb, static_cast<std::int32_t>(kCustom + p.rgb));
   }
-  const std::optional<std::int32_t> stored = stored_wear_code(env().data_dir, panel->item_id);
+  const std::int32_t kept_code = kept_wear_entry(&data::wear::WearSettings::colors, panel->item_id);
+  const std::optional<std::int32_t> stored = kept_code ? std::optional(kept_code) : std::nullopt;
   refresh_wear_colour(ui, panel->swatches, panel->value, stored);
   const NodeId field = panel_field(ui, wear_colour(stored.value_or(0)).value_or(kWhite), 120,
                                    [store](Ui& u, std::uint32_t rgb) { store(u, static_cast<std::int32_t>(kCustom + rgb)); });
@@ -410,13 +433,11 @@ NodeId wear_color_panel(Ui& ui, std::string_view item_id) {
 }
 
 NodeId wear_height_panel(Ui& ui, const data::wear::WearItem& item) {
-  const data::wear::WearSettings settings = data::wear::load_settings(env().data_dir);
-  const auto stored = [&](const auto& map) { return data::wear::WearSettings::color_of(map, item.key).value_or(0); };
   const NodeId panel = ui.vbox({}, 12);
-  const NodeId height = offset_row(ui, "Height", -stored(settings.offsets), panel);
+  const NodeId height = offset_row(ui, "Height", -kept_wear_entry(&data::wear::WearSettings::offsets, item.key), panel);
   std::optional<NodeId> distance;
   if (item.slot == "face" || item.slot == "mask") {
-    distance = offset_row(ui, "Distance from face", stored(settings.depths), panel);
+    distance = offset_row(ui, "Distance from face", kept_wear_entry(&data::wear::WearSettings::depths, item.key), panel);
   }
   const auto values = [height, distance](const Ui& u) {
     return std::pair(-whole(u.slider_value(height)), distance ? whole(u.slider_value(*distance)) : 0);
@@ -427,10 +448,15 @@ NodeId wear_height_panel(Ui& ui, const data::wear::WearItem& item) {
   };
   const auto save = [id = item.key, values](Ui& u) {
     const std::pair<std::int32_t, std::int32_t> moved = values(u);
-    look_writer::write([data_dir = env().data_dir, id, offset = moved.first, depth = moved.second] {
+    const auto place = [id, offset = std::clamp(moved.first, -8, 8), depth = std::clamp(moved.second, -8, 8)](
+                           data::wear::WearSettings& settings) {
+      data::wear::WearSettings::set(settings.offsets, id, offset);
+      data::wear::WearSettings::set(settings.depths, id, depth);
+    };
+    locker::view::note_worn([&](locker::view::WornFiles& files) { place(files.wear_looks); });
+    look_writer::write([data_dir = env().data_dir, place] {
       data::wear::WearSettings now = data::wear::load_settings(data_dir);
-      data::wear::WearSettings::set(now.offsets, id, std::clamp(offset, -8, 8));
-      data::wear::WearSettings::set(now.depths, id, std::clamp(depth, -8, 8));
+      place(now);
       (void)data::wear::save_settings(data_dir, now);
     });
   };
@@ -443,7 +469,11 @@ NodeId wear_height_panel(Ui& ui, const data::wear::WearItem& item) {
   return panel;
 }
 
-NodeId volume_row(Ui& ui) { return volume_row(ui, data::kill_fx::volume(env().data_dir), nullptr); }
+NodeId volume_row(Ui& ui) {
+  return volume_row(ui, kept().kill_volume, [](float volume) {
+    locker::view::note_worn([&](locker::view::WornFiles& files) { files.kill_volume = volume; });
+  });
+}
 
 NodeId volume_row(Ui& ui, double start, std::function<void(float)> released) {
   const NodeId label = widgets::text_label(ui, "page-subtitle", look_row_text("Volume", start));

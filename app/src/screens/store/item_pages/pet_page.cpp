@@ -7,6 +7,7 @@
 
 #include "dori/core/data/pets.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
@@ -54,7 +55,7 @@ void show_pet(const app::AppPtr& app, Ui& ui, const pets::Pet& pet) {
   spec.stage = stage;
   spec.hint = "Follows you in every game";
   spec.rarity = widgets::rarity_of(full_id, price);
-  const EquipSetting setting{&pets::is_owned, &pets::equipped, &set_pet};
+  const EquipSetting setting{&pets::is_owned, &locker::view::WornFiles::pet, &set_pet};
   const NodeId frame = page_frame(ui, std::move(spec), equip_purchase(pet.key, full_id, price, pet.in_store, "pet", setting));
 
   show_page(app, ui, frame, [pet](Ui& u) { show_pet(app::app(), u, pet); });

@@ -10,9 +10,11 @@
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/common/log.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/screens/store/item_pages/sending.hpp"
 #include "dori/launcher/screens/store/price.hpp"
+#include "dori/launcher/screens/store/worn_state.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
@@ -239,6 +241,8 @@ NodeId purchase_card(Ui& ui, const PurchaseSpec& spec) {
   card->actions = ui.hbox({card->gift, card->wishlist}, 10);
   card->status = widgets::classed_label(ui, {"label", "t-muted"}, "", true);
   card->card = ui.vbox({card->price_row, card->main, card->actions, card->status}, 14);
+  // What is worn may change with a read of the equip files the page asked for.
+  worn_state::follow(ui, card->card, [card](Ui& u) { purchase_card_actions::refresh(u, *card); });
   ui.add_class(card->card, "card-2");
   ui.set_padding(card->card, {20, 20, 20, 20});
   purchase_card_actions::refresh(ui, *card);
@@ -250,6 +254,14 @@ NodeId purchase_card(Ui& ui, const PurchaseSpec& spec) {
   return card->card;
 }
 
+namespace {
+
+void wear_setting(const EquipSetting& setting, const std::optional<std::string>& id) {
+  if (setting.set(app::app()->env(), id)) locker::view::note_written(locker::view::stored_note(setting.worn, id));
+}
+
+}  // namespace
+
 PurchaseSpec equip_purchase(const std::string& id, std::string full_id, std::int64_t price, bool in_store,
                             std::string kind_key, EquipSetting setting) {
   PurchaseSpec spec;
@@ -259,9 +271,9 @@ PurchaseSpec equip_purchase(const std::string& id, std::string full_id, std::int
   spec.in_store = in_store;
   spec.kind_key = std::move(kind_key);
   spec.is_owned = [id, setting] { return setting.owned(id); };
-  spec.is_equipped = [id, setting] { return setting.equipped(app::app()->env().data_dir) == id; };
-  spec.equip = [id, setting] { (void)setting.set(app::app()->env(), id); };
-  spec.remove = [setting] { (void)setting.set(app::app()->env(), std::nullopt); };
+  spec.is_equipped = [id, setting] { return (locker::view::worn_kept().*setting.worn) == id; };
+  spec.equip = [id, setting] { wear_setting(setting, id); };
+  spec.remove = [setting] { wear_setting(setting, std::nullopt); };
   return spec;
 }
 

@@ -8,6 +8,7 @@
 
 #include "dori/core/data/shields.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
@@ -55,7 +56,7 @@ void show_shield(const app::AppPtr& app, Ui& ui, const shields::Shield& shield) 
   spec.stage = stage;
   spec.hint = "Drag to turn";
   spec.rarity = widgets::rarity_of(full_id, price);
-  const EquipSetting setting{&shields::is_owned, &shields::equipped, &shields::set_equipped};
+  const EquipSetting setting{&shields::is_owned, &locker::view::WornFiles::shield, &shields::set_equipped};
   const NodeId frame =
       page_frame(ui, std::move(spec), equip_purchase(shield.id, full_id, price, shield.in_store, "shield", setting));
 

@@ -11,6 +11,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/cosmetics/stage_figure.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
@@ -70,6 +71,16 @@ std::string wear_second_feature(const wear::WearItem& item) {
   return "Modelled in full 3D";
 }
 
+// Puts the item into the slot (none: empties it), a failure dropped; the
+// kept read of the equip files shows it once written. An item not owned is
+// not put there.
+void wear_in_slot(const std::string& slot, const std::optional<std::string>& key) {
+  const bool put = !key || wear::is_owned(*key);
+  if (wear::equip(app::app()->env().data_dir, slot, key) && put) {
+    locker::view::note_written(locker::view::wear_note(slot, key));
+  }
+}
+
 PurchaseSpec wear_purchase(const wear::WearItem& item, std::string full_id, std::int64_t price) {
   PurchaseSpec spec;
   spec.purchase = buy_item(full_id);
@@ -79,11 +90,11 @@ PurchaseSpec wear_purchase(const wear::WearItem& item, std::string full_id, std:
   spec.kind_key = wear::is_head_slot(item.slot) ? "headwear" : "bodywear";
   spec.is_owned = [key = item.key] { return wear::is_owned(key); };
   spec.is_equipped = [key = item.key, slot = item.slot] {
-    return wear::slot_value(app::app()->env().data_dir, slot) == key;
+    return locker::view::worn_in_slot(locker::view::worn_kept(), slot) == key;
   };
-  spec.equip = [key = item.key, slot = item.slot] { (void)wear::equip(app::app()->env().data_dir, slot, key); };
+  spec.equip = [key = item.key, slot = item.slot] { wear_in_slot(slot, key); };
   // Emptying the slot keeps the other slots in their order.
-  spec.remove = [slot = item.slot] { (void)wear::equip(app::app()->env().data_dir, slot, std::nullopt); };
+  spec.remove = [slot = item.slot] { wear_in_slot(slot, std::nullopt); };
   return spec;
 }
 

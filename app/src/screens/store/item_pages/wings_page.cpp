@@ -13,6 +13,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/cosmetics/stage_figure.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/locker/seams.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
@@ -132,7 +133,7 @@ void show_wings(const app::AppPtr& app, Ui& ui, const data::wings::Wing& wing) {
   spec.rarity = widgets::rarity_of(full_id, price);
   const EquipSetting setting{
       [](std::string_view id) { return dori_core::network::backend()->is_owned("wings_" + std::string(id)); },
-      &data::wings::equipped, &data::wings::set_equipped};
+      &locker::view::WornFiles::wings_stored, &data::wings::set_equipped};
   const NodeId frame = page_frame(ui, std::move(spec), equip_purchase(wing.id, full_id, price, wing.in_store, "wings", setting));
 
   show_page(app, ui, frame, [wing](Ui& u) { show_wings(app::app(), u, wing); });

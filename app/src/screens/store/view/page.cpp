@@ -12,6 +12,7 @@
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/view/banner.hpp"
 #include "dori/launcher/screens/store/view/page.hpp"
+#include "dori/launcher/screens/store/worn_state.hpp"
 #include "kept_scroll.hpp"
 #include "parts.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -221,7 +222,7 @@ void catalogue_landed(Ui& ui, NodeId box, std::uint8_t tab) {
 
 // Until the cosmetics catalogue is in memory the content stays empty and
 // reads no file; the page fills it once the catalogue was read off the UI
-// thread. The open bundle, if any.
+// thread, with the equip files. The open bundle, if any.
 std::optional<StoreBundle> start_content(Ui& ui, NodeId box, std::uint8_t tab) {
   const bool ready = locker::view::catalogue_ready(app::app()->env());
   if (!ready) {
@@ -286,10 +287,13 @@ NodeId build(Ui& ui, Content content) {
   ui.insert_child(box, 0, holder);
   // Every build asks for the wallet and the rewards, once its first frame
   // is painted: their threads would start in that frame, beside the UI
-  // thread on its cores.
+  // thread on its cores. With the catalogue in memory, the tiles show the
+  // last read of the equip files, and so the equip files are read again
+  // then too: the tiles show what they say once it lands.
   dori_ui::anim::after_first_frame(ui, [root, holder](Ui& u) {
     refresh_wallet_after(u, root);
     rewards_strip::load(u, holder);
+    if (locker::view::catalogue_ready(app::app()->env())) worn_state::read_again(u, root);
   });
   return root;
 }

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -20,6 +19,7 @@
 #include "dori/core/network/backend.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/screens/store/card_art.hpp"
 #include "dori/launcher/screens/store/grid.hpp"
@@ -31,6 +31,7 @@
 #include "dori/launcher/screens/store/view/pictures.hpp"
 #include "dori/launcher/screens/store/view/records.hpp"
 #include "dori/launcher/screens/store/view/tile_actions.hpp"
+#include "dori/launcher/screens/store/worn_state.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -51,6 +52,7 @@ namespace {
 
 namespace data = dori_core::data;
 using dori_ui::ui::Ui;
+using locker::view::WornFiles;
 
 constexpr double kGridGap = 16;
 // The tiles of an id grid that enter one after another, this many ms apart.
@@ -75,6 +77,9 @@ struct TileSpec {
   bool in_store = false;
   bool owned = false;
   bool equipped = false;
+  // Whether a read of the equip files has it equipped; none for a kind
+  // never equipped.
+  std::function<bool(const WornFiles&)> worn;
   std::string kind;
   NodeId picture;
   std::function<void(Ui&)> open;  // the item page, with the tile's copy of the record
@@ -87,33 +92,18 @@ struct Card {
 
 const std::filesystem::path& data_dir() { return app::app()->env().data_dir; }
 
-template <class Value>
-bool equals(const std::optional<Value>& value, const std::string& id) {
-  return value && *value == id;
+// What the player wears is the kept read of the equip files: a tile's state
+// is what it says as the tile is built, and again whenever a read the Store
+// asked for lands changed.
+void wears(TileSpec& spec, std::function<bool(const WornFiles&)> worn) {
+  spec.equipped = worn(locker::view::worn_kept());
+  spec.worn = std::move(worn);
 }
 
-// What the player wears now. Each kind's small settings file is read when
-// the first tile asks for it, and the tiles of one grid share one: a grid of
-// 200 tiles reads each file once, not 200 times.
-class Worn {
- public:
-  // Whether the value `read` gives for `what` (read on the first ask) is `id`.
-  template <class Read>
-  bool is(const std::string& what, const std::string& id, const Read& read) {
-    auto [it, fresh] = values_.try_emplace(what);
-    if (fresh) it->second = read();
-    return equals(it->second, id);
-  }
-  // Whether an owned emote sits in a slot of the wheel.
-  bool on_wheel(const std::string& emote_id) {
-    if (!wheel_) wheel_ = data::emotes::owned_slots(data_dir());
-    return std::find(wheel_->slots.begin(), wheel_->slots.end(), emote_id) != wheel_->slots.end();
-  }
-
- private:
-  std::map<std::string, std::optional<std::string>> values_;
-  std::optional<data::emotes::Wheel> wheel_;
-};
+// Equipped while the read holds `id` in that field.
+void wears(TileSpec& spec, std::optional<std::string> WornFiles::*field, std::string id) {
+  wears(spec, [field, id = std::move(id)](const WornFiles& files) { return files.*field == id; });
+}
 
 // A "pill" Label with a line icon of `icon` in `colour`.
 NodeId pill(Ui& ui, std::string_view text, const char* tone, std::string_view icon, const char* colour) {
@@ -142,6 +132,20 @@ std::optional<Pill> state_pill(const TileSpec& spec) {
 NodeId price_or_pill(Ui& ui, const TileSpec& spec, const StorePrice& price) {
   if (const std::optional<Pill> p = state_pill(spec)) return pill(ui, p->text, p->tone, p->icon, p->colour);
   return price_label(ui, price.price, price.full, 14);
+}
+
+// The tile's price row or pill as the state says, replaced only when it
+// changes, so its picture and the rest stay.
+void show_state(Ui& ui, NodeId tile, const TileSpec& spec) {
+  // The price row is a box without text of its own.
+  const std::optional<Pill> wanted = state_pill(spec);
+  const std::vector<NodeId> parts = ui.children(tile);
+  if (parts.size() < 2 || ui.children(parts[1]).empty()) return;
+  const NodeId info = parts[1];
+  const NodeId shown = ui.children(info).back();
+  if (ui.text(shown) == (wanted ? wanted->text : std::string_view())) return;
+  ui.destroy(shown);
+  ui.insert_child(info, Ui::kEnd, price_or_pill(ui, spec, store_price(spec.key, spec.own_price)));
 }
 
 NodeId styled(Ui& ui, std::vector<std::string> classes, std::string_view text, std::string_view style) {
@@ -194,6 +198,12 @@ Card build(Ui& ui, TileSpec spec) {
   ui.set_event_handler(card, dori_ui::event::EventType::Clicked,
                        [open = std::move(spec.open)](Ui& u, dori_ui::event::InputEvent&) { open(u); });
   dori_ui::glass::glass_panel(ui, card, kTileRadius);
+  if (spec.worn) {
+    worn_state::follow(ui, card, [card, spec = std::move(spec)](Ui& u) mutable {
+      spec.equipped = spec.worn(locker::view::worn_kept());
+      show_state(u, card, spec);
+    });
+  }
   return {card, stage};
 }
 
@@ -240,49 +250,54 @@ const auto* match(const List& list, std::string_view prefix, const std::string& 
 
 // The record's fields and its state (owned, equipped) as a tile shows them,
 // without its picture.
-TileSpec state_with(const data::pets::Pet& pet, Worn& worn) {
+TileSpec state_with(const data::pets::Pet& pet) {
   TileSpec spec = spec_of(pet, pet.id, "Pet", &item_pages::show_pet);
   spec.owned = data::pets::is_owned(pet.key);
-  spec.equipped = worn.is("pet", pet.key, [] { return data::pets::equipped(data_dir()); });
+  wears(spec, &WornFiles::pet, pet.key);
   return spec;
 }
 
-TileSpec state_with(const data::wear::WearItem& item, Worn& worn) {
+TileSpec state_with(const data::wear::WearItem& item) {
   TileSpec spec = spec_of(item, "wear_" + item.key, data::wear::slot_category(item), &item_pages::show_wear);
   spec.owned = data::wear::is_owned(item.key);
-  spec.equipped = worn.is("wear " + item.slot, item.key, [&] { return data::wear::slot_value(data_dir(), item.slot); });
+  wears(spec, [slot = item.slot, key = item.key](const WornFiles& files) {
+    return locker::view::worn_in_slot(files, slot) == key;
+  });
   return spec;
 }
 
-TileSpec state_with(const data::emotes::EmoteOffer& emote, Worn& worn) {
+TileSpec state_with(const data::emotes::EmoteOffer& emote) {
   TileSpec spec = spec_of(emote, "emote_" + emote.id, "Emote", &item_pages::show_emote);
   spec.owned = data::emotes::is_owned(emote.id);
-  spec.equipped = spec.owned && worn.on_wheel(emote.id);
+  // On a slot of the wheel, once owned.
+  wears(spec, [owned = spec.owned, id = emote.id](const WornFiles& files) {
+    return owned && std::find(files.wheel_slots.begin(), files.wheel_slots.end(), id) != files.wheel_slots.end();
+  });
   return spec;
 }
 
-TileSpec state_with(const data::kill_fx::KillEffect& effect, Worn& worn) {
+TileSpec state_with(const data::kill_fx::KillEffect& effect) {
   TileSpec spec = spec_of(effect, "killfx_" + effect.id, "Kill effect", &item_pages::show_kill_fx);
   spec.owned = data::kill_fx::is_owned(effect.id);
-  spec.equipped = worn.is("kill_fx", effect.id, [] { return data::kill_fx::equipped(data_dir()); });
+  wears(spec, &WornFiles::kill_effect, effect.id);
   return spec;
 }
 
-TileSpec state_with(const data::shields::Shield& shield, Worn& worn) {
+TileSpec state_with(const data::shields::Shield& shield) {
   TileSpec spec = spec_of(shield, "shield_" + shield.id, "Shield", &item_pages::show_shield);
   spec.owned = data::shields::is_owned(shield.id);
-  spec.equipped = worn.is("shields", shield.id, [] { return data::shields::equipped(data_dir()); });
+  wears(spec, &WornFiles::shield, shield.id);
   return spec;
 }
 
-TileSpec state_with(const data::auras::Aura& aura, Worn& worn) {
+TileSpec state_with(const data::auras::Aura& aura) {
   TileSpec spec = spec_of(aura, "aura_" + aura.id, "Aura", &item_pages::show_aura);
   spec.owned = data::auras::is_owned(aura.id);
-  spec.equipped = worn.is("auras", aura.id, [] { return data::auras::equipped(data_dir()); });
+  wears(spec, &WornFiles::aura_stored, aura.id);
   return spec;
 }
 
-TileSpec state_with(const data::catalog::CapeOffer& cape, Worn&) {
+TileSpec state_with(const data::catalog::CapeOffer& cape) {
   TileSpec spec;
   spec.key = cape.id;
   spec.name = cape.name;
@@ -295,10 +310,10 @@ TileSpec state_with(const data::catalog::CapeOffer& cape, Worn&) {
   return spec;
 }
 
-TileSpec state_with(const data::wings::Wing& wing, Worn& worn) {
+TileSpec state_with(const data::wings::Wing& wing) {
   TileSpec spec = spec_of(wing, "wings_" + wing.id, "Wings", &item_pages::show_wings);
   spec.owned = dori_core::network::backend()->is_owned(spec.key);
-  spec.equipped = worn.is("wings", wing.id, [] { return data::wings::equipped(data_dir()); });
+  wears(spec, &WornFiles::wings_stored, wing.id);
   return spec;
 }
 
@@ -309,36 +324,36 @@ NodeId picture_tile(Ui& ui, TileSpec spec, NodeId picture) {
   return build(ui, std::move(spec)).card;
 }
 
-NodeId tile_with(Ui& ui, const data::pets::Pet& pet, Worn& worn) {
-  return sheet_tile(ui, state_with(pet, worn), art::pet_picture(ui, pet, kPicture, false));
+NodeId tile_with(Ui& ui, const data::pets::Pet& pet) {
+  return sheet_tile(ui, state_with(pet), art::pet_picture(ui, pet, kPicture, false));
 }
 
-NodeId tile_with(Ui& ui, const data::wear::WearItem& item, Worn& worn) {
-  return picture_tile(ui, state_with(item, worn), art::catalog_image_view(ui, item, kWearWidth));
+NodeId tile_with(Ui& ui, const data::wear::WearItem& item) {
+  return picture_tile(ui, state_with(item), art::catalog_image_view(ui, item, kWearWidth));
 }
 
-NodeId tile_with(Ui& ui, const data::emotes::EmoteOffer& emote, Worn& worn) {
-  return picture_tile(ui, state_with(emote, worn),
+NodeId tile_with(Ui& ui, const data::emotes::EmoteOffer& emote) {
+  return picture_tile(ui, state_with(emote),
                       dori_ui::emote_figure::create_with(ui, data_dir(), emote, false, kEmoteWidth, kPicture));
 }
 
-NodeId tile_with(Ui& ui, const data::kill_fx::KillEffect& effect, Worn& worn) {
-  return picture_tile(ui, state_with(effect, worn), art::kill_fx_art(ui, effect.id, kArtWidth, kPicture));
+NodeId tile_with(Ui& ui, const data::kill_fx::KillEffect& effect) {
+  return picture_tile(ui, state_with(effect), art::kill_fx_art(ui, effect.id, kArtWidth, kPicture));
 }
 
-NodeId tile_with(Ui& ui, const data::shields::Shield& shield, Worn& worn) {
-  TileSpec spec = state_with(shield, worn);
+NodeId tile_with(Ui& ui, const data::shields::Shield& shield) {
+  TileSpec spec = state_with(shield);
   art::PetSheet sheet = art::catalog_sheet(ui, spec.key, data::shields::file(shield, "preview"),
                                            data::shields::file(shield, "sheet"), kPicture, false, "shield");
   return sheet_tile(ui, std::move(spec), std::move(sheet));
 }
 
-NodeId tile_with(Ui& ui, const data::auras::Aura& aura, Worn& worn) {
-  return picture_tile(ui, state_with(aura, worn), art::aura_art(ui, aura.id, kArtWidth, kPicture));
+NodeId tile_with(Ui& ui, const data::auras::Aura& aura) {
+  return picture_tile(ui, state_with(aura), art::aura_art(ui, aura.id, kArtWidth, kPicture));
 }
 
-NodeId tile_with(Ui& ui, const data::catalog::CapeOffer& cape, Worn& worn) {
-  TileSpec spec = state_with(cape, worn);
+NodeId tile_with(Ui& ui, const data::catalog::CapeOffer& cape) {
+  TileSpec spec = state_with(cape);
   const NodeId holder = ui.stack_pane({});
   ui.set_min_size(holder, kPicture, kPicture);
   spec.picture = holder;
@@ -347,8 +362,8 @@ NodeId tile_with(Ui& ui, const data::catalog::CapeOffer& cape, Worn& worn) {
   return c.card;
 }
 
-NodeId tile_with(Ui& ui, const data::wings::Wing& wing, Worn& worn) {
-  TileSpec spec = state_with(wing, worn);
+NodeId tile_with(Ui& ui, const data::wings::Wing& wing) {
+  TileSpec spec = state_with(wing);
   const NodeId still = wing_card_view(ui, wing.id, kPicture);
   spec.picture = ui.stack_pane({still});
   const NodeId holder = spec.picture;
@@ -374,45 +389,35 @@ auto for_id(const std::string& item_id, KindLists& lists, const Act& act)
   return std::nullopt;
 }
 
-std::optional<NodeId> tile_for_id_with(Ui& ui, const std::string& item_id, Worn& worn, KindLists& lists) {
-  return for_id(item_id, lists, [&](const auto& record) { return tile_with(ui, record, worn); });
+std::optional<NodeId> tile_for_id_with(Ui& ui, const std::string& item_id, KindLists& lists) {
+  return for_id(item_id, lists, [&](const auto& record) { return tile_with(ui, record); });
 }
 
-// One row builder per record, the tiles sharing one record of what is worn.
+// One row builder per record.
 template <class Record>
 std::vector<kit::RowBuilder> tile_builders(std::vector<Record> records) {
   std::vector<kit::RowBuilder> builders;
   builders.reserve(records.size());
-  const auto worn = std::make_shared<Worn>();
   for (Record& record : records) {
-    builders.emplace_back(
-        [record = std::move(record), worn](Ui& u) -> std::optional<NodeId> { return tile_with(u, record, *worn); });
+    builders.emplace_back([record = std::move(record)](Ui& u) -> std::optional<NodeId> { return tile_with(u, record); });
   }
   return builders;
 }
 
-// A tile of its own, outside any grid.
-template <class Record>
-NodeId lone_tile(Ui& ui, const Record& record) {
-  Worn worn;
-  return tile_with(ui, record, worn);
-}
-
 }  // namespace
 
-NodeId tile(Ui& ui, const data::pets::Pet& pet) { return lone_tile(ui, pet); }
-NodeId tile(Ui& ui, const data::wear::WearItem& item) { return lone_tile(ui, item); }
-NodeId tile(Ui& ui, const data::emotes::EmoteOffer& emote) { return lone_tile(ui, emote); }
-NodeId tile(Ui& ui, const data::kill_fx::KillEffect& effect) { return lone_tile(ui, effect); }
-NodeId tile(Ui& ui, const data::shields::Shield& shield) { return lone_tile(ui, shield); }
-NodeId tile(Ui& ui, const data::auras::Aura& aura) { return lone_tile(ui, aura); }
-NodeId tile(Ui& ui, const data::catalog::CapeOffer& cape) { return lone_tile(ui, cape); }
-NodeId tile(Ui& ui, const data::wings::Wing& wing) { return lone_tile(ui, wing); }
+NodeId tile(Ui& ui, const data::pets::Pet& pet) { return tile_with(ui, pet); }
+NodeId tile(Ui& ui, const data::wear::WearItem& item) { return tile_with(ui, item); }
+NodeId tile(Ui& ui, const data::emotes::EmoteOffer& emote) { return tile_with(ui, emote); }
+NodeId tile(Ui& ui, const data::kill_fx::KillEffect& effect) { return tile_with(ui, effect); }
+NodeId tile(Ui& ui, const data::shields::Shield& shield) { return tile_with(ui, shield); }
+NodeId tile(Ui& ui, const data::auras::Aura& aura) { return tile_with(ui, aura); }
+NodeId tile(Ui& ui, const data::catalog::CapeOffer& cape) { return tile_with(ui, cape); }
+NodeId tile(Ui& ui, const data::wings::Wing& wing) { return tile_with(ui, wing); }
 
 std::optional<NodeId> tile_for_id(Ui& ui, const std::string& item_id) {
-  Worn worn;
   KindLists lists;
-  return tile_for_id_with(ui, item_id, worn, lists);
+  return tile_for_id_with(ui, item_id, lists);
 }
 
 template <class Record>
@@ -444,26 +449,15 @@ template NodeId tile_grid(Ui&, std::vector<data::kill_fx::KillEffect>, double);
 template NodeId tile_grid(Ui&, std::vector<data::shields::Shield>, double);
 
 bool show_tile_states(Ui& ui, NodeId grid, const std::vector<std::string>& item_ids, KindLists& lists) {
-  Worn worn;
   std::vector<TileSpec> specs;
   for (const std::string& id : item_ids) {
-    if (auto spec = for_id(id, lists, [&](const auto& record) { return state_with(record, worn); })) {
+    if (auto spec = for_id(id, lists, [&](const auto& record) { return state_with(record); })) {
       specs.push_back(std::move(*spec));
     }
   }
   const std::vector<NodeId> tiles = ui.children(grid);
   if (tiles.size() != specs.size()) return false;
-  for (std::size_t i = 0; i < tiles.size(); ++i) {
-    // The price row is a box without text of its own.
-    const std::optional<Pill> wanted = state_pill(specs[i]);
-    const std::vector<NodeId> parts = ui.children(tiles[i]);
-    if (parts.size() < 2 || ui.children(parts[1]).empty()) continue;
-    const NodeId info = parts[1];
-    const NodeId shown = ui.children(info).back();
-    if (ui.text(shown) == (wanted ? wanted->text : std::string_view())) continue;
-    ui.destroy(shown);
-    ui.insert_child(info, Ui::kEnd, price_or_pill(ui, specs[i], store_price(specs[i].key, specs[i].own_price)));
-  }
+  for (std::size_t i = 0; i < tiles.size(); ++i) show_state(ui, tiles[i], specs[i]);
   return true;
 }
 
@@ -472,9 +466,8 @@ NodeId id_grid(Ui& ui, const std::vector<std::string>& item_ids, double minimum,
   fit_columns(ui, pane, kGridGap, minimum);
   const bool moving = !widgets::reduced_motion();
   std::size_t made = 0;
-  Worn worn;
   for (const std::string& id : item_ids) {
-    const std::optional<NodeId> tile = tile_for_id_with(ui, id, worn, lists);
+    const std::optional<NodeId> tile = tile_for_id_with(ui, id, lists);
     if (!tile) continue;
     ui.insert_child(pane, Ui::kEnd, *tile);
     if (moving && made < kEntering) dori_ui::ui_motion::enter_after(ui, *tile, kEnterStep * static_cast<double>(made));

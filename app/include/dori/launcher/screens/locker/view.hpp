@@ -245,7 +245,9 @@ std::string kind_summary(std::uint8_t kind, const Worn& worn);
 // the cloak's, wings' and aura's ids as stored, the wings' and auras'
 // saved looks, the wheel by slot, the item of each wear slot that holds
 // one, the glove and boot effects with their tints, the kill effects'
-// volume and free colour, and whether the player may wear the OG badge.
+// volume and free colour, and whether the player may wear the OG badge;
+// and, for the Store's pages, the saved colour of each built-in kill effect
+// that has one and the wear file's colours, offsets and depths.
 struct WornFiles {
   std::optional<dori_core::data::cape_library::LibraryCape> cloak;
   std::vector<std::pair<dori_core::data::cape_library::LibraryCape, std::optional<std::string>>> wearable;
@@ -262,6 +264,9 @@ struct WornFiles {
   std::optional<std::string> kill_effect;
   float kill_volume = 1;
   std::int32_t kill_free_colour = dori_core::data::kill_fx::kDefaultFreeColor;
+  // As stored (callers normalise it); an effect without one is 0.
+  std::map<std::string, std::uint32_t, std::less<>> kill_colours;
+  dori_core::data::wear::WearSettings wear_looks;
   std::map<std::string, std::string, std::less<>> wear_items;
   std::size_t headwear = 0, bodywear = 0;
   std::vector<std::pair<std::string, std::uint32_t>> limb_effects;
@@ -291,9 +296,27 @@ void show_kept_worn(dori_ui::ui::Ui& ui, NodeId page);
 // The last read of the current folder's equip files (all empty before the
 // first lands): what a build shows as worn.
 const WornFiles& worn_kept();
+// Whether a read of the current folder's equip files is kept.
+bool worn_known();
 // An equip made here changes the kept read the same way at once, so the
 // build it sets off shows it before the next read lands.
 void note_worn(const std::function<void(WornFiles&)>& change);
+// The same for a write made at once outside the line of writes: a read on
+// its way, begun before the write, is made again when it lands.
+void note_written(const std::function<void(WornFiles&)>& change);
+// Reads the equip files again off the UI thread for a page that is no
+// Locker page, one read at a time with the Locker's own: the kept read
+// follows them, then `landed` runs with whether it changed, unless a later
+// ask took the read over.
+void read_worn_for(dori_ui::ui::Ui& ui, NodeId page, std::function<void(dori_ui::ui::Ui&, bool)> landed);
+// The changes of equips to the kept read: the stored id of one kind, an
+// emote put into a wheel slot (one held on another slot moves to where the
+// slot's old one was; none empties it), a wear slot's item (none empties
+// it), counted by part as the read counts it.
+std::function<void(WornFiles&)> stored_note(std::optional<std::string> WornFiles::*field,
+                                            std::optional<std::string> stored);
+std::function<void(WornFiles&)> wheel_note(std::size_t slot, std::optional<std::string> emote);
+std::function<void(WornFiles&)> wear_note(std::string slot, std::optional<std::string> item);
 // The item a read found in the wear slot, if it counts as worn.
 std::optional<std::string> worn_in_slot(const WornFiles& files, std::string_view slot);
 // Whether a wear slot's item counts as worn ("fx_" only when known).

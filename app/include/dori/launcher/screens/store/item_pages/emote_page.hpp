@@ -2,7 +2,9 @@
 // What the emote page hands to the purchase card: the emote's operations on
 // the wallet and the emote wheel, and the purchase that also puts the
 // emote on the wheel. Ids are the emotes' own, without "emote_"; the wheel
-// is the App's data folder's. UI thread, except the purchase job.
+// is the App's data folder's, as the kept read of the equip files has it
+// (an equip or a removal made here changes that too once written). UI
+// thread, except the purchase job.
 
 #include <cstdint>
 #include <functional>

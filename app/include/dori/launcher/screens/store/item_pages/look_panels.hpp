@@ -5,7 +5,8 @@
 // height (and distance from the face). Every change shows at once on the
 // page's preview and is saved to the account's cosmetics files, owned or
 // not. Sliders save when released, swatches and colour fields at once; a
-// failed save is not shown. UI thread.
+// failed save is not shown. Each starts from the kept read of those files
+// (made off the UI thread), which each save changes too. UI thread.
 
 #include <array>
 #include <filesystem>

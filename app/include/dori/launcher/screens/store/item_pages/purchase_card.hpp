@@ -21,6 +21,10 @@ namespace dori_ui::ui {
 class Ui;
 }
 
+namespace dori_launcher::screens::locker::view {
+struct WornFiles;
+}
+
 namespace dori_launcher::screens::store::item_pages {
 
 // A purchase that runs on a background thread: none on success, else the
@@ -53,16 +57,17 @@ dori_ui::node::NodeId purchase_card(dori_ui::ui::Ui& ui, const PurchaseSpec& spe
 std::function<PurchaseJob()> buy_item(std::string full_id);
 
 // The equipped setting of a kind that wears one item at a time (an aura, a
-// kill effect), as its cosmetics data keeps it.
+// kill effect), as its cosmetics data keeps it: the kind's field of the kept
+// read of the equip files, and its store.
 struct EquipSetting {
   bool (*owned)(std::string_view id);
-  std::optional<std::string> (*equipped)(const std::filesystem::path& data_dir);
+  std::optional<std::string> locker::view::WornFiles::*worn;
   dori::Status (*set)(const dori_core::Env& env, const std::optional<std::string>& id);
 };
 // What describes such an item bought with `buy_item`: owned as the setting's
-// kind says, equipped when the setting holds `id`; equip and remove set it
-// in the App's data (a failure is dropped; the card shows the state as it
-// is).
+// kind says, equipped when the kept read holds `id`; equip and remove set it
+// in the App's data and, once written, in the kept read (a failure is
+// dropped; the card shows the state as it is).
 PurchaseSpec equip_purchase(const std::string& id, std::string full_id, std::int64_t price, bool in_store,
                             std::string kind_key, EquipSetting setting);
 

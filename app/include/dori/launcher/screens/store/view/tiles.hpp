@@ -3,7 +3,8 @@
 // grids that lay them out. A tile is a card of the item's picture over its
 // accent glow, with the rarity bar and, on sale, the discount badge; under it
 // the rarity and kind, the name, and the price or "Owned", "Equipped" or "Not
-// for sale" as the tile is built. Hovering shows "Try on" (wings come alive
+// for sale" as the tile is built (what is worn as the kept read of the equip
+// files says, and again once a read the Store asked for lands). Hovering shows "Try on" (wings come alive
 // instead; pet and shield sheets play), a click opens the kind's item page
 // with the tile's copy of the record. UI thread.
 
