@@ -209,7 +209,10 @@ TEST_F(ImportPage, BringItOverEndsOnTheResultCardAndOpensTheProfile) {
   const auto before = dori::testsupport::read_file(trees_.prism_game() / "options.txt");
   open();
   click("Prism / MultiMC");
-  click("Bring it over");
+  // The new profile is made on a worker; a second click meanwhile makes none.
+  const NodeId go = button_with("Bring it over");
+  ui().fire_action(go);
+  ui().fire_action(go);
   ASSERT_TRUE(w_.world.pulse_until([&] { return shown("All set!"); }));
   settle();
   // The loopback services have no Fabric API for the new profile: its

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "dori/launcher/app/find_profile.hpp"
 #include "dori/launcher/screens/profile/edit/version_tiles.hpp"
 #include "dori/launcher/widgets/selected.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/shell_fixture.hpp"
@@ -211,6 +213,38 @@ TEST_F(ProfileDialog, CreateMakesTheNewProfileThePlayTargetOnHome) {
   EXPECT_EQ(target->profile.id, made->id);
   EXPECT_FALSE(w_.app->state().borrow()->play_into) << "the server chosen for the next Play is cleared";
   EXPECT_EQ(w_.app->state().borrow()->page, "home");
+}
+
+// The profile is made on a worker (the guards fail a create on the UI
+// thread), and a confirm coming twice, by Enter or a click, makes it once.
+TEST_F(ProfileDialog, ASecondConfirmMakesNoSecondProfile) {
+  const auto press_enter = [&] {
+    dori_ui::event::handle_key_event(ui(), w_.handles.window, dori_ui::event::key::kEnter, true, {});
+    dori_ui::event::handle_key_event(ui(), w_.handles.window, dori_ui::event::key::kEnter, false, {});
+  };
+  const struct {
+    const char* name;
+    bool first_by_enter, second_by_enter;
+  } cases[] = {{"Enter twice", true, true}, {"Enter then OK", true, false}, {"OK twice", false, false}};
+  std::size_t made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Form form = open("", kNewestVersion, Icon::builtin("diamond"), create_profile, "New Profile");
+    type(form, c.name);
+    for (const bool by_enter : {c.first_by_enter, c.second_by_enter}) {
+      if (by_enter) {
+        press_enter();
+      } else {
+        confirm(form);
+      }
+    }
+    settle();
+    std::vector<std::string> names;
+    for (const Instance& p : dori_core::instance::list(data())) names.push_back(p.name.value_or(""));
+    EXPECT_EQ(std::count(names.begin(), names.end(), c.name), 1) << ::testing::PrintToString(names);
+    EXPECT_EQ(names.size(), ++made);
+    EXPECT_EQ(w_.app->state().borrow()->page, "home");
+  }
 }
 
 TEST_F(ProfileDialog, SaveKeepsWhatChangedMeanwhileAndSetsTheIconFile) {

@@ -16,14 +16,18 @@
 
 #include "dori/core/endpoints.hpp"
 #include "dori/core/json.hpp"
+#include "dori/core/settings/servers.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
+#include "dori/net/auth/session.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/system/game/instant_play.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fixture_server.hpp"
+#include "dori/testsupport/guarded_tree.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/clipboard.hpp"
@@ -305,17 +309,65 @@ std::vector<std::string> thread_names() {
   return out;
 }
 
+bool park_thread_running() {
+  const std::vector<std::string> names = thread_names();
+  return std::count(names.begin(), names.end(), "instant-play-pa") > 0;
+}
+
 TEST(SettingsToggle, InstantPlaySignedOutStartsNothing) {
   ControlsWorld w;
-  ASSERT_TRUE(w.shell.app->services()->instant_play);
+  const std::shared_ptr<dori_system::game::InstantPlay>& service = w.shell.app->services()->instant_play;
+  ASSERT_TRUE(service);
   const NodeId box = w.toggle(true);
   screens::settings::instant_play_toggle(w.shell.ui(), box);
   EXPECT_TRUE(Settings::load(w.shell.data_dir()).instant_play);
-  const std::vector<std::string> names = thread_names();
-  EXPECT_EQ(std::count(names.begin(), names.end(), "instant-play-pa"), 0);
+  // The service's thread finds nobody signed in and ends with no game.
+  EXPECT_TRUE(StartWorld::wait_for([] { return !park_thread_running(); }));
+  EXPECT_FALSE(service->waiting());
   w.shell.ui().set_selected(box, false);
   screens::settings::instant_play_toggle(w.shell.ui(), box);
   EXPECT_FALSE(Settings::load(w.shell.data_dir()).instant_play);
+}
+
+// An unreadable accounts file is tried three times over half a second
+// before its last good copy is read: switched on, instant play leaves that
+// to its own thread, which still finds the player and weighs a waiting game
+// for the last played profile (this account's token is about to expire).
+TEST(SettingsToggle, InstantPlayOnReadsADamagedAccountsFileOffTheUiThread) {
+  DORI_SKIP_WITHOUT_GUARDS();
+  // The process keeps the first service made: this test's own weighs this
+  // test's data folder.
+  struct OwnService {
+    std::shared_ptr<dori_system::game::InstantPlay> kept = dori_system::game::InstantPlay::current();
+    OwnService() { dori_system::game::InstantPlay::install(nullptr); }
+    ~OwnService() { dori_system::game::InstantPlay::install(kept); }
+  } const own;
+  ControlsWorld w;
+  const std::shared_ptr<const app::Services>& services = w.shell.app->services();
+  ASSERT_TRUE(services->instant_play);
+  w.shell.add_profile(survival_profile());
+  dori_core::settings::QuickLaunch played;
+  played.instance_id = "survival";
+  played.last_launched_epoch_millis = 5;
+  ASSERT_TRUE(dori_core::settings::QuickLaunch::save(w.shell.data_dir(), {played}));
+  dori_net::auth::session::AccountsFile accounts;
+  accounts.accounts.push_back({"0123456789abcdef0123456789abcdef", "Steve", "token", 0, std::nullopt});
+  const fs::path file = services->accounts->file_path();
+  dori::testsupport::write_file(fs::path(file.string() + ".bak"), dori_net::auth::session::accounts_text(accounts));
+  dori::testsupport::write_file(file, "{");
+  const NodeId box = w.toggle(true);
+  {
+    const dori::thread::RefuseAllowances strict;
+    const auto on_ui = dori::thread::mark_ui_thread();
+    screens::settings::instant_play_toggle(w.shell.ui(), box);
+  }
+  EXPECT_TRUE(StartWorld::wait_for([&] {
+    return dori::testsupport::read_or_empty(w.logs.path() / "launcher.log")
+               .find("[instant-play] not starting a waiting game: the account's token is about to expire") !=
+           std::string::npos;
+  }));
+  EXPECT_TRUE(StartWorld::wait_for([] { return !park_thread_running(); }));
+  EXPECT_FALSE(services->instant_play->waiting());
 }
 
 // Switched off, the waiting game (here a small real process) ends on a

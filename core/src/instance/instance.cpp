@@ -18,6 +18,7 @@
 #include "dori/core/folder_io.hpp"
 #include "dori/core/trusted_files.hpp"
 #include "dori/core/record_io.hpp"
+#include "dori/guards.hpp"
 
 namespace dori_core::instance {
 namespace {
@@ -198,6 +199,9 @@ dori::Status Instance::save(const fs::path& data_dir, const Instance& profile) {
 
 dori::Result<Instance> Instance::create(const fs::path& data_dir, const std::string& name,
                                         const std::string& mc_version, std::optional<Icon> icon) {
+  // Folders, a record written through to the disk and a look through the
+  // saved profiles: work for a worker.
+  dori::thread::note_blocking("instance::create", data_dir.native());
   auto id = new_profile_id();
   if (!id) return id.error();
   Instance p;

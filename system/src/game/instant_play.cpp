@@ -512,11 +512,12 @@ void InstantPlay::upkeep_round(const std::optional<PlaySession>& session) {
   if (!started) dori_system::log::warn("[instant-play] upkeep failed", started.error());
 }
 
-void InstantPlay::switched_on(const std::optional<PlaySession>& session) {
-  if (!session || !enabled(env_.data_dir)) return;
+void InstantPlay::switched_on(SessionSource sessions) {
   auto self = shared_from_this();
-  auto started = dori::thread::spawn_detached("instant-play-park", [self, session = *session] {
-    self->start_after(kSwitchOnDelay, session);
+  auto started = dori::thread::spawn_detached("instant-play-park", [self, sessions = std::move(sessions)] {
+    const std::optional<PlaySession> session = sessions ? sessions() : std::nullopt;
+    if (!session || !enabled(self->env_.data_dir)) return;
+    self->start_after(kSwitchOnDelay, *session);
   });
   if (!started) dori_system::log::warn("[instant-play] could not start the waiting game", started.error());
 }

@@ -654,9 +654,9 @@ TEST_F(InstantPlayTest, ReleaseForStopsOnlyThatProfilesGameAndReachesTheInstalle
 }
 
 TEST_F(InstantPlayTest, SwitchingOnStartsTheGameAfterASecondAndTheUpkeepStartsOnce) {
-  service_->switched_on(std::nullopt);
+  service_->switched_on([] { return std::nullopt; });
   const auto t0 = std::chrono::steady_clock::now();
-  service_->switched_on(session());
+  service_->switched_on([this] { return session(); });
   ASSERT_TRUE(wait_until([&] { return service_->waiting().has_value(); }));
   EXPECT_GE(std::chrono::steady_clock::now() - t0, 900ms);
   EXPECT_EQ(starts_, 1);

@@ -43,9 +43,9 @@ struct Target {
 // The profile's name: the typed one trimmed, else the default.
 std::string target_name(const Target& target);
 
-// "Bring it over": gets or makes the profile, turns card 3 into the
-// progress view and runs the import on a background task; its completion
-// shows the result card.
+// "Bring it over": gets the profile, or makes it on a background task while
+// card 3 is held, turns card 3 into the progress view and runs the import on
+// a background task; its completion shows the result card.
 void bring_it_over(const app::AppPtr& app, dori_ui::ui::Ui& ui, const StatePtr& state, const Target& target);
 
 // Lists the source's mods into `list` as chips, then looks them up in the

@@ -6,7 +6,7 @@
 
 #include "detail.hpp"
 #include "dori/core/network/backend.hpp"
-#include "dori/launcher/profiles/loader_jars.hpp"
+#include "dori/launcher/profiles/new_profile.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -121,22 +121,11 @@ std::string target_name(const Target& target) {
   return name.empty() ? target.default_name : name;
 }
 
-void bring_it_over(const app::AppPtr& app, Ui& ui, const StatePtr& state, const Target& target) {
-  dori_core::instance::Instance profile;
-  if (target.new_profile) {
-    auto made = dori_core::instance::Instance::create(app->env().data_dir, target_name(target),
-                                                      target.version.value_or(std::string(kFallbackVersion)),
-                                                      dori_core::instance::Icon::builtin("diamond"));
-    if (!made) {
-      app->show_message(ui, "Couldn't create the profile", made.error().text());
-      return;
-    }
-    profile = std::move(*made);
-    (void)profiles::install_mod_loader_jars(app, ui, profile);
-  } else {
-    if (!target.existing) return;
-    profile = *target.existing;
-  }
+namespace {
+
+// Card 3 becomes the progress view and the import runs into the profile.
+void start_import(const app::AppPtr& app, Ui& ui, const StatePtr& state,
+                  const dori_core::instance::Instance& profile) {
   if (!state->selected || !state->target_card) return;
 
   const NodeId bar = ui.progress_bar(0);
@@ -153,6 +142,28 @@ void bring_it_over(const app::AppPtr& app, Ui& ui, const StatePtr& state, const 
   if (!cards.empty()) ui.set_disable(cards.front(), true);
   if (state->choose_card) ui.set_disable(*state->choose_card, true);
   run(app, ui, state, profile, bar, status);
+}
+
+}  // namespace
+
+void bring_it_over(const app::AppPtr& app, Ui& ui, const StatePtr& state, const Target& target) {
+  if (!target.new_profile) {
+    if (target.existing) start_import(app, ui, state, *target.existing);
+    return;
+  }
+  // The card is held while the profile is made: a second click makes no
+  // second one.
+  if (state->target_card) ui.set_disable(*state->target_card, true);
+  std::weak_ptr<PageState> weak = state;
+  profiles::make_new(ui,
+                     {target_name(target), target.version.value_or(std::string(kFallbackVersion)),
+                      dori_core::instance::Icon::builtin("diamond")},
+                     "Couldn't create the profile", [weak](Ui& u, std::optional<dori_core::instance::Instance> made) {
+                       const StatePtr s = weak.lock();
+                       if (!s) return;
+                       if (s->target_card) u.set_disable(*s->target_card, false);
+                       if (made) start_import(app::app(), u, s, *made);
+                     });
 }
 
 }  // namespace dori_launcher::screens::client_import

@@ -9,7 +9,7 @@
 #include "dori/core/modrinth/modrinth.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/find_profile.hpp"
-#include "dori/launcher/profiles/loader_jars.hpp"
+#include "dori/launcher/profiles/new_profile.hpp"
 #include "dori/launcher/screens/profile/modpacks_tab/modpacks_tab.hpp"
 #include "dori/launcher/screens/profile/page.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -36,6 +36,22 @@ std::vector<std::string> supported_versions() {
 
 bool on_fabric(const ProjectVersion& v) {
   return !v.loaders || std::find(v.loaders->begin(), v.loaders->end(), "fabric") != v.loaders->end();
+}
+
+// The pack's files into the new profile, on a worker; its page once they are.
+void install_into(Ui& ui, const std::string& title, const ProjectVersion& version, const Instance& made) {
+  const app::AppPtr app = app::app();
+  widgets::toast(ui, app->shell(), "info", "#5aa9ff", "Installing " + title + "...");
+  widgets::background(
+      ui,
+      [env = app->env(), id = made.id.value_or(""), version, profile = made] {
+        dori::Status result = install_modpack_files(env, id, version);
+        // The profile as the install left it, read here too.
+        return std::make_pair(std::move(result), app::find_profile(env.data_dir, id).value_or(profile));
+      },
+      [title](Ui& u, std::pair<dori::Status, Instance> done) {
+        modpack_installed(u, title, done.second, std::move(done.first));
+      });
 }
 
 }  // namespace
@@ -80,25 +96,11 @@ void modpack_version_chosen(Ui& ui, const std::string& title, VersionChoice choi
     return;
   }
   ChosenVersion& chosen = std::get<ChosenVersion>(choice);
-  auto made = Instance::create(app::data_root(), title, chosen.minecraft, dori_core::instance::Icon::builtin("diamond"));
-  if (!made) {
-    app->show_message(ui, "Couldn't install " + title, made.error().text());
-    return;
-  }
-  if (dori_core::launch::SupportedVersion::lookup(chosen.minecraft)) {
-    (void)profiles::install_mod_loader_jars(app, ui, *made);
-  }
-  widgets::toast(ui, app->shell(), "info", "#5aa9ff", "Installing " + title + "...");
-  widgets::background(
-      ui,
-      [env = app->env(), id = made->id.value_or(""), version = std::move(chosen.version), profile = *made] {
-        dori::Status result = install_modpack_files(env, id, version);
-        // The profile as the install left it, read here too.
-        return std::make_pair(std::move(result), app::find_profile(env.data_dir, id).value_or(profile));
-      },
-      [title](Ui& u, std::pair<dori::Status, Instance> done) {
-        modpack_installed(u, title, done.second, std::move(done.first));
-      });
+  profiles::make_new(ui, {title, chosen.minecraft, dori_core::instance::Icon::builtin("diamond")},
+                     "Couldn't install " + title,
+                     [title, version = std::move(chosen.version)](Ui& u, std::optional<Instance> made) {
+                       if (made) install_into(u, title, version, *made);
+                     });
 }
 
 dori::Status install_modpack_files(const dori_core::Env& env, const std::string& profile_id,

@@ -48,8 +48,9 @@ void instant_play_toggle(dori_ui::ui::Ui& ui, dori_ui::node::NodeId check_box) {
   const std::shared_ptr<const app::Services>& services = app::app()->services();
   if (!services || !services->instant_play) return;
   if (widgets::is_selected(ui, check_box)) {
-    const dori::thread::AllowBlocking account_and_settings_records;
-    services->instant_play->switched_on(app::play_session(services->accounts));
+    // Who is signed in is read on the service's thread: a damaged accounts
+    // file is retried there for half a second.
+    services->instant_play->switched_on([accounts = services->accounts] { return app::play_session(accounts); });
   } else {
     (void)dori::thread::spawn_detached("", [game = services->instant_play] { game->release(); });
   }

@@ -12,6 +12,7 @@
 #include "dori/launcher/app/find_profile.hpp"
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/profiles/loader_jars.hpp"
+#include "dori/launcher/profiles/new_profile.hpp"
 #include "dori/launcher/screens/home/page.hpp"
 #include "dori/launcher/screens/profile/edit/version_tiles.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -76,6 +77,28 @@ Icon chosen_icon(const Ui& ui, const std::vector<IconTile>& tiles, const CustomI
 
 void icon_done(Ui& ui, std::optional<std::string> failure) {
   if (failure) app::app()->show_message(ui, "Couldn't save icon", *failure);
+}
+
+// The Play data are the profiles' files: read on a worker, Home shows the
+// new profile chosen once they are.
+void show_created(Ui& ui, const std::optional<std::string>& id) {
+  widgets::background(
+      ui, [env = app::app()->env()] { return app::read_play_data(env); },
+      [id](Ui& u, app::PlayData data) {
+        const app::AppPtr current = app::app();
+        const auto found = std::find_if(data.targets.begin(), data.targets.end(),
+                                        [&](const app::PlayTarget& t) { return t.profile.id == id; });
+        const std::size_t index =
+            found == data.targets.end() ? 0 : static_cast<std::size_t>(found - data.targets.begin());
+        current->set_play_data(std::move(data));
+        {
+          auto state = current->state().borrow_mut();
+          state->target_index = index;
+          state->play_into.reset();
+          state->reselect_by_index = true;
+        }
+        home::show(current, u);
+      });
 }
 
 }  // namespace
@@ -182,34 +205,13 @@ void edit(Ui& ui, const Instance& profile) {
 }
 
 void create_profile(Ui& ui, const FormValues& values) {
-  const app::AppPtr owner = app::app();
   const std::string name = values.name.empty() ? std::string("New Profile") : values.name;
-  auto made = Instance::create(owner->env().data_dir, name, values.mc_version, values.icon);
-  if (!made) {
-    owner->show_message(ui, "Couldn't create the profile", made.error().text());
-    return;
-  }
-  apply_icon(ui, *made, values);
-  profiles::install_mod_loader_jars(owner, ui, *made);
-  // The Play data are the profiles' files: read on a worker, Home shows the
-  // new profile chosen once they are.
-  widgets::background(
-      ui, [env = owner->env()] { return app::read_play_data(env); },
-      [id = made->id](Ui& u, app::PlayData data) {
-        const app::AppPtr current = app::app();
-        const auto found = std::find_if(data.targets.begin(), data.targets.end(),
-                                        [&](const app::PlayTarget& t) { return t.profile.id == id; });
-        const std::size_t index =
-            found == data.targets.end() ? 0 : static_cast<std::size_t>(found - data.targets.begin());
-        current->set_play_data(std::move(data));
-        {
-          auto state = current->state().borrow_mut();
-          state->target_index = index;
-          state->play_into.reset();
-          state->reselect_by_index = true;
-        }
-        home::show(current, u);
-      });
+  profiles::make_new(ui, {name, values.mc_version, values.icon}, "Couldn't create the profile",
+                     [values](Ui& u, std::optional<Instance> made) {
+                       if (!made) return;
+                       apply_icon(u, *made, values);
+                       show_created(u, made->id);
+                     });
 }
 
 void save_profile(Ui& ui, const Instance& held, const FormValues& values) {

@@ -49,7 +49,7 @@ struct Instance {
   static dori::Status save(const std::filesystem::path& data_dir, const Instance& profile);
   // A new profile with a random version-4 UUID as id, stored with its
   // folders, the first-run guide marker and the client mod's active saved
-  // profile (dori/active-profile.json).
+  // profile (dori/active-profile.json). Blocking.
   static dori::Result<Instance> create(const std::filesystem::path& data_dir, const std::string& name,
                                        const std::string& mc_version, std::optional<Icon> icon);
 };

@@ -146,9 +146,11 @@ class InstantPlay : public std::enable_shared_from_this<InstantPlay> {
   // One upkeep round, after its sleep.
   void upkeep_round(const std::optional<PlaySession>& session);
 
-  // The settings page switched instant play on: starts "instant-play-park"
-  // with a 1 s delay when somebody is signed in and instant play is enabled.
-  void switched_on(const std::optional<PlaySession>& session);
+  // The settings page switched instant play on: starts "instant-play-park",
+  // which asks `sessions` who is signed in (the accounts file may be retried
+  // for half a second) and, when somebody is and instant play is enabled,
+  // starts the waiting game 1 s later.
+  void switched_on(SessionSource sessions);
 
   // Play's start: hands the waiting game over when it fits, otherwise runs
   // `ordinary`.

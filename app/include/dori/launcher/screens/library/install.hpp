@@ -43,8 +43,8 @@ VersionChoice choose_modpack_version(const std::string& project_id);
 // The install button's click: the button marked done, a toast, the choice.
 void install_modpack_profile(dori_ui::ui::Ui& ui, NodeId button, const std::string& project_id,
                              const std::string& title);
-// The choice's completion: a message, or the profile made and its files
-// installed on a second task.
+// The choice's completion: a message, or the profile made on a second task
+// and its files installed on a third.
 void modpack_version_chosen(dori_ui::ui::Ui& ui, const std::string& title, VersionChoice choice);
 // Background work: the pack's archive fetched (or found in the cache), its
 // files and override folders installed into the profile.

@@ -70,8 +70,8 @@ void create_new(dori_ui::ui::Ui& ui);
 // "Edit Profile" for the profile.
 void edit(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile);
 
-// The create step: the new profile with its icon and loader jars, made the
-// Play target, then Home.
+// The create step: the new profile (made on a worker) with its icon and
+// loader jars, made the Play target, then Home.
 void create_profile(dori_ui::ui::Ui& ui, const FormValues& values);
 // The save step: the stored record (read again by id, on a worker) with the
 // new name, version and icon; its icon and loader jars; then Home.
