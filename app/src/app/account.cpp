@@ -73,7 +73,9 @@ void App::set_account(dori_ui::ui::Ui& ui, std::optional<session::MinecraftSessi
 }
 
 void App::on_signed_in(dori_ui::ui::Ui& ui, session::MinecraftSession signed_in) {
-  const bool had_account = account().has_value();
+  const std::optional<session::MinecraftSession> before = account();
+  const bool had_account = before.has_value();
+  const bool renewal = before && before->uuid == signed_in.uuid;
   widgets::background(
       ui,
       [store = services_->accounts, stored = signed_in] {
@@ -90,7 +92,7 @@ void App::on_signed_in(dori_ui::ui::Ui& ui, session::MinecraftSession signed_in)
           widgets::toast(u, app->shell(), "check", "#3DDC97", "Friend's code: " + *failure);
         }
       });
-  refresh_for_account(shared_from_this(), ui, had_account);
+  refresh_for_account(shared_from_this(), ui, had_account, renewal);
 }
 
 void App::sign_out(dori_ui::ui::Ui& ui) {
@@ -115,12 +117,15 @@ void App::sign_out(dori_ui::ui::Ui& ui) {
 }
 
 // Home in a window is updated in place: a light refresh (signed in before
-// and after) only renews the name tag; every other page is built again.
-void refresh_for_account(const AppPtr& app, dori_ui::ui::Ui& ui, bool was_signed_in) {
+// and after) only renews the name tag; every other page is built again,
+// unless the same account's sign-in was only renewed: the page shows
+// nothing that changed, and keeps what the player typed and the answers
+// on their way to it.
+void refresh_for_account(const AppPtr& app, dori_ui::ui::Ui& ui, bool was_signed_in, bool renewal) {
   app->refresh_account_button(ui);
   shell::launch_bar::update(*app, ui);
   refresh_coins(app, ui);
-  if (!pages::table().home.refresh_in_place(app, ui, was_signed_in)) app->reload_page(ui);
+  if (!pages::table().home.refresh_in_place(app, ui, was_signed_in) && !renewal) app->reload_page(ui);
 }
 
 }  // namespace dori_launcher::app

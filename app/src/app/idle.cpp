@@ -59,6 +59,7 @@ void App::arm_idle_timer(Ui& ui) {
 void App::apply_idle_decision(Ui& ui, std::uint8_t decision) {
   switch (decision) {
     case idle::kReleaseNow: {
+      keep_released_page(ui);
       const NodeId host = shell();
       for (const NodeId child : ui.children(host)) park_kept_nodes(ui, child);
       ui.replace_children(host, {});
@@ -71,7 +72,7 @@ void App::apply_idle_decision(Ui& ui, std::uint8_t decision) {
       trim_caches();
       break;
     }
-    case idle::kRestore: reload_page(ui); break;
+    case idle::kRestore: restore_released_page(ui); break;
     case idle::kTrim: trim_caches(); break;
     default: break;
   }

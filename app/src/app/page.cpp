@@ -1,6 +1,7 @@
 // Page content, navigation and page reload.
 
 #include <deque>
+#include <functional>
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
@@ -8,7 +9,9 @@
 #include "dori/launcher/app/page.hpp"
 #include "dori/launcher/common/log.hpp"
 #include "dori/launcher/shell/scroll_keeper.hpp"
+#include "dori/launcher/widgets/focus_spot.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
+#include "dori/launcher/widgets/typed_text.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -39,13 +42,20 @@ std::string type_name(const Ui& ui, NodeId id) {
 // with as many scroll panes. The texts are near the top; the panes take a
 // walk over both pages (a Store tab of 200 tiles and more), so they are
 // counted only when the texts differ.
-bool same_page(const Ui& ui, NodeId previous, NodeId page, bool same_fn) {
+bool same_page(const Ui& ui, std::string_view type, const std::optional<std::string>& key,
+               const std::function<std::size_t()>& panes, NodeId page, bool same_fn) {
   namespace keeper = shell::scroll_keeper;
-  if (type_name(ui, previous) == type_name(ui, page)) {
-    const std::optional<std::string> before = keeper::page_key(ui, previous);
-    if (before && before == keeper::page_key(ui, page)) return true;
-  }
-  return same_fn && keeper::scroll_panes(ui, previous).size() == keeper::scroll_panes(ui, page).size();
+  if (type == type_name(ui, page) && key && key == keeper::page_key(ui, page)) return true;
+  return same_fn && panes() == keeper::scroll_panes(ui, page).size();
+}
+
+// The same against the previous page still in the host.
+bool same_page(const Ui& ui, NodeId previous, NodeId page, bool same_fn) {
+  const std::string type = type_name(ui, previous);
+  const std::optional<std::string> key =
+      type == type_name(ui, page) ? shell::scroll_keeper::page_key(ui, previous) : std::nullopt;
+  return same_page(ui, type, key, [&] { return shell::scroll_keeper::scroll_panes(ui, previous).size(); }, page,
+                   same_fn);
 }
 
 // The pictures of fills only a page that left drew go after the next
@@ -94,14 +104,57 @@ void start_leaving(Ui& ui, const AppPtr& app, NodeId previous) {
 
 }  // namespace
 
+// What the page showed when the idle release took it down: what tells it
+// from another page, and what a rebuild of it keeps.
+struct ReleasedPage {
+  std::string type;
+  std::optional<std::string> key;
+  std::size_t panes = 0;
+  shell::ScrollOffsets offsets;
+  std::optional<widgets::FocusSpot> focus;
+  std::vector<widgets::TypedText> typed;
+};
+
+void App::keep_released_page(Ui& ui) {
+  namespace keeper = shell::scroll_keeper;
+  const std::optional<NodeId> page = state_.borrow()->last_page;
+  std::shared_ptr<ReleasedPage> kept;
+  if (page && attached_to(ui, *page, shell())) {
+    kept = std::make_shared<ReleasedPage>();
+    kept->type = type_name(ui, *page);
+    kept->key = keeper::page_key(ui, *page);
+    kept->panes = keeper::scroll_panes(ui, *page).size();
+    kept->offsets = keeper::measure(ui, *page);
+    kept->focus = widgets::focus_spot(ui, *page);
+    kept->typed = widgets::typed_texts(ui, *page);
+  }
+  state_.borrow_mut()->released = std::move(kept);
+}
+
+void App::restore_released_page(Ui& ui) {
+  {
+    auto state = state_.borrow_mut();
+    state->restoring = std::exchange(state->released, nullptr);
+  }
+  reload_page(ui);
+  state_.borrow_mut()->restoring.reset();
+}
+
+bool App::restoring_page() const { return state_.borrow()->restoring != nullptr; }
+
 void App::set_content(Ui& ui, NodeId page) {
   const NodeId host = shell();
   const bool in_steps = take_free_in_steps();
   std::optional<LeavingPage> leaving;
   std::optional<NodeId> previous;
   bool previous_in_steps = false;
+  // The released page built again by the restore; a page shown meanwhile
+  // leaves nothing for the restore to put back.
+  std::shared_ptr<const ReleasedPage> restored;
   {
     auto state = state_.borrow_mut();
+    state->released.reset();
+    restored = std::exchange(state->restoring, nullptr);
     if (state->last_page && attached_to(ui, *state->last_page, host)) previous = state->last_page;
     previous_in_steps = state->page_in_steps;
     leaving = std::exchange(state->leaving_page, std::nullopt);
@@ -131,7 +184,13 @@ void App::set_content(Ui& ui, NodeId page) {
 
   // A previous page detached by the steps above no longer counts.
   if (previous && !attached_to(ui, *previous, host)) previous.reset();
-  const bool rebuild = previous && same_page(ui, *previous, page, page_fn != nullptr && page_fn == seen_fn);
+  // The restore is a rebuild of the released page, which the host no
+  // longer holds.
+  const bool same_fn = page_fn != nullptr && page_fn == seen_fn;
+  const bool rebuild = previous ? same_page(ui, *previous, page, same_fn)
+                                : restored && same_page(
+                                                  ui, restored->type, restored->key, [&] { return restored->panes; },
+                                                  page, same_fn);
   bool reset_scroll = false;
   {
     auto state = state_.borrow_mut();
@@ -141,7 +200,7 @@ void App::set_content(Ui& ui, NodeId page) {
     state->page_in_steps = in_steps;
   }
   shell::ScrollOffsets offsets;
-  if (rebuild && !reset_scroll) offsets = shell::scroll_keeper::measure(ui, *previous);
+  if (rebuild && !reset_scroll) offsets = previous ? shell::scroll_keeper::measure(ui, *previous) : restored->offsets;
 
   const bool cross_fade = previous && !rebuild;
   if (!cross_fade) {
@@ -188,6 +247,11 @@ void App::set_content(Ui& ui, NodeId page) {
   }
   if (rebuild) {
     shell::scroll_keeper::restore_for(ui, page, std::move(offsets));
+    if (restored) {
+      // The texts first: the focus goes back to a field showing what it held.
+      widgets::put_back(ui, page, restored->typed);
+      if (restored->focus) widgets::refocus(ui, page, *restored->focus);
+    }
   } else if (!widgets::reduced_motion()) {
     if (direction != 0) {
       dori_ui::ui_motion::enter_from(ui, page, direction);

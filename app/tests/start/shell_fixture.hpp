@@ -9,9 +9,12 @@
 
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/servers.hpp"
+#include "dori/launcher/app/activity.hpp"
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/common/res.hpp"
 #include "dori/launcher/shell/build.hpp"
+#include "dori/testsupport/fake_clock.hpp"
+#include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/glass/backdrop.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -105,6 +108,28 @@ struct BuiltShell {
   // counts of the window's nodes, so a count meant to stay level waits for it.
   bool warm_up_over() {
     return world.pulse_until([this] { return ui().lookup_all(handles.window_root, ".warm-up-holder").empty(); });
+  }
+  // The window minimised until the idle release has taken the page down:
+  // the test's clock moved to the release's deadline, the frames run until
+  // the idle timer has acted. The window's activity handlers are those of
+  // a start, installed here once.
+  bool minimise_past_release(dori::testsupport::FakeClock& clock) {
+    if (!app->idle().borrow()->delay) app::install_window_activity(app, ui());
+    window_state(false, true, dori_ui::event::kWindowMinimizedChanged);
+    const std::optional<dori::clock::SteadyTime> deadline = app->idle().borrow()->deadline;
+    if (!deadline) return false;
+    clock.advance(*deadline - dori::clock::steady_now());
+    return world.pulse_until([this] { return app->idle().borrow()->released; });
+  }
+  // The window shown and focused again, as a player brings it back.
+  void bring_back() {
+    window_state(true, false, dori_ui::event::kWindowMinimizedChanged);
+    window_state(true, false, dori_ui::event::kWindowFocusChanged);
+  }
+  void window_state(bool focused, bool minimised, std::uint8_t kind) {
+    ui().windows()[handles.window].system_focus = focused;
+    ui().windows()[handles.window].minimized = minimised;
+    ui().fire_with(handles.window, kind);
   }
   // Whether a finite animation runs in the window or its popup layers.
   bool in_motion() {

@@ -12,6 +12,7 @@
 #include "dori/launcher/app/account.hpp"
 #include "dori/launcher/app/sign_in.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/toast.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/net/auth/session.hpp"
@@ -207,6 +208,47 @@ TEST_F(SignIn, FreshTokenActsAtOnceAndAStaleOneIsRenewedFirst) {
   EXPECT_EQ(app->account()->minecraft_access_token, "new-token");
   ASSERT_TRUE(world_.wait_for([&] { return session::active_session(store()).has_value(); }));
   EXPECT_EQ(session::active_session(store())->uuid, "aaaa") << "the refreshed account is stored";
+}
+
+// A token renewed before an action for the account signed in leaves the
+// page as it is, so the action's answer lands on the page it started from
+// (the Locker's "Skin changed" toast); a renewal that signs in another
+// account builds the page again for it.
+TEST_F(SignIn, ARenewalOfTheSameAccountKeepsThePageAnotherAccountBuildsItAgain) {
+  const app::AppPtr app = build_shell();
+  const std::int64_t now = dori::clock::now_millis();
+  token_reply(granted());
+  struct Case {
+    const char* name;
+    const char* signed_in;  // the renewal always signs in "aaaa"
+    bool page_kept;
+  };
+  const Case cases[] = {{"the same account", "aaaa", true}, {"another account", "old", false}};
+  for (const Case& c : cases) {
+    app->navigate(world_.ui, "settings");
+    ASSERT_TRUE(world_.settle()) << c.name;
+    const dori_ui::node::NodeId page = world_.ui.children(app->shell()).back();
+    app->set_account(world_.ui, account(c.signed_in, now + kHour));
+    bool ran = false;
+    const auto action = std::make_shared<app::AccountAction::element_type>(
+        [&ran, page, text = "Skin changed to " + std::string(c.name)](dori_ui::ui::Ui& u, const MinecraftSession&) {
+          ran = true;
+          widgets::background(
+              u, [] { return true; },
+              [page, text](dori_ui::ui::Ui& done, bool) {
+                if (done.live(page)) widgets::toast(done, page, "check", "#3DDC97", text);
+              });
+        });
+    app->require_signed_in(world_.ui, action);
+    ASSERT_TRUE(world_.pulse_until([&] { return ran; })) << c.name;
+    ASSERT_TRUE(world_.settle()) << c.name;
+    EXPECT_EQ(app->account()->minecraft_access_token, "new-token") << c.name;
+    EXPECT_EQ(world_.ui.live(page), c.page_kept) << c.name;
+    EXPECT_EQ(world_.ui.children(app->shell()).back() == page, c.page_kept) << c.name;
+    const dori_ui::node::NodeId window_root = world_.ui.windows()[app->shell_handles().window].root;
+    EXPECT_EQ(find_text(world_.ui, window_root, "Skin changed to " + std::string(c.name)).has_value(), c.page_kept)
+        << c.name;
+  }
 }
 
 TEST_F(SignIn, SilentSignInRestoresTheSavedAccount) {

@@ -16,7 +16,8 @@ bool prefetch_due(std::unordered_map<std::string, dori::clock::SteadyTime>& time
 
 // Refreshes the account button, the launch bar and the coins pill, then
 // Home in place (light when `was_signed_in` and still signed in) or the
-// current page built again for the account.
-void refresh_for_account(const AppPtr& app, dori_ui::ui::Ui& ui, bool was_signed_in);
+// current page built again for the account; a `renewal` (the same account
+// signed in again with a new token) leaves another page as it is.
+void refresh_for_account(const AppPtr& app, dori_ui::ui::Ui& ui, bool was_signed_in, bool renewal = false);
 
 }  // namespace dori_launcher::app

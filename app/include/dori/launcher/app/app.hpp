@@ -74,6 +74,8 @@ struct PlayTarget {
 };
 
 struct PlayData;
+// What the page taken down by the idle release showed (page.cpp).
+struct ReleasedPage;
 
 // The previous page while it fades out, and its fade once started.
 struct LeavingPage {
@@ -151,6 +153,10 @@ struct AppState {
   std::size_t target_index = 0;
   double download_fraction = 0;
   std::optional<NodeId> last_page;
+  // Kept from the idle release until the restore builds the page again, and
+  // handed to that build while it runs.
+  std::shared_ptr<const ReleasedPage> released;
+  std::shared_ptr<const ReleasedPage> restoring;
   std::optional<std::pair<NodeId, NodeId>> download_view;
   std::optional<HomeParts> home_parts;
   std::optional<HomeHandles> home;
@@ -240,6 +246,15 @@ class App : public std::enable_shared_from_this<App> {
   void reload_page(dori_ui::ui::Ui& ui);
   // Rebuilds the current page only when `action` is its registered action.
   void reload_page_if(dori_ui::ui::Ui& ui, const UiAction& action);
+  // The idle release: notes what the page shown shows (its scroll, focus
+  // and typed text) before it is taken down.
+  void keep_released_page(dori_ui::ui::Ui& ui);
+  // The idle restore: builds the page again as a rebuild of the released
+  // one, which puts back what it showed.
+  void restore_released_page(dori_ui::ui::Ui& ui);
+  // Whether the page being built is the released one built again: a page
+  // takes back its own view record as it would over itself.
+  bool restoring_page() const;
   // Moves Home's kept nodes inside `node` back into the keep holder.
   void park_kept_nodes(dori_ui::ui::Ui& ui, NodeId node);
   // Re-checks the connection on a background task; once online, shows the

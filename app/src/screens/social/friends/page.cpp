@@ -90,6 +90,32 @@ NodeId party_column(Ui& ui) {
   return column;
 }
 
+// The newest page's view record, with the serial of its UI: it outlives the
+// page's nodes, so the page the restore after an idle release builds comes
+// back as the player left it.
+struct Newest {
+  std::uint64_t ui = 0;
+  std::shared_ptr<ViewCell> view;
+};
+thread_local Newest t_newest;
+
+// What the player left on the page: the open chat and its draft, the text
+// typed to add a friend, where the list was scrolled to and the last line
+// said. The rest belongs to the old page's nodes.
+void carry_over(const View& from, View& to) {
+  to.selected = from.selected;
+  to.chat_open = from.chat_open;
+  to.drawer_shown = from.drawer_shown;
+  to.chat_draft = from.chat_draft;
+  to.add_text = from.add_text;
+  to.add_field_focused = from.add_field_focused;
+  to.list_scroll = from.list_scroll;
+  to.notice = from.notice;
+  to.notice_is_error = from.notice_is_error;
+  to.loaded = from.loaded;
+  to.load_failed = from.load_failed;
+}
+
 // Whether the add-friend field of the last render is to get the focus back:
 // yes when it has it, no when it is on screen without it; off screen the
 // last decision stands.
@@ -193,7 +219,11 @@ void replace_chat_column(Ui& ui, NodeId host, NodeId drawer) {
 void build(const app::AppPtr& app, Ui& ui) {
   app->set_page_fn(&build);
   const NodeId root = ui.stack_pane({});
-  attach_view(ui, root);
+  const std::shared_ptr<ViewCell> view = attach_view(ui, root);
+  if (app->restoring_page() && t_newest.ui == ui.serial() && t_newest.view) {
+    carry_over(*t_newest.view->borrow(), *view->borrow_mut());
+  }
+  t_newest = Newest{ui.serial(), view};
   const std::uint64_t id = dori_net::social::next_listener_id();
   if (app->net() && app->net()->social) {
     listen(app->net()->social, std::make_shared<ChangeListener>(ui.waker(), root, id));
