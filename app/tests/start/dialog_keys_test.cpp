@@ -22,6 +22,7 @@
 #include "dori/launcher/screens/profile/page.hpp"
 #include "dori/launcher/screens/profile/profile_code.hpp"
 #include "dori/launcher/screens/profile/settings.hpp"
+#include "dori/launcher/screens/profile/settings/parts.hpp"
 #include "dori/launcher/screens/servers/dialogs.hpp"
 #include "dori/launcher/screens/tester/popups.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
@@ -30,6 +31,7 @@
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/event/routing.hpp"
+#include "start/primary_click.hpp"
 #include "start/sign_in_world.hpp"
 
 namespace dori_launcher::testing {
@@ -44,6 +46,7 @@ struct OpenForm {
   std::size_t window = 0;  // the one the form takes keys in
   std::size_t servers_before = 0;
   std::optional<std::string> installed;  // the version Install handed over
+  int version_changed = 0;               // the version card's calls back
 
   OpenForm() : w(false) {}
   Ui& ui() { return w.ui(); }
@@ -52,13 +55,16 @@ struct OpenForm {
     dori_ui::event::handle_key_event(ui(), window, k, true, m);
     dori_ui::event::handle_key_event(ui(), window, k, false, m);
   }
-  // The focus owner as the player reads it: a text field, or a button's text.
+  // The focus owner as the player reads it: a text field, a button's text,
+  // or a box without text by its last style class.
   std::string focus_owner() {
     const std::optional<NodeId> focused = ui().focused_node(window);
     if (!focused) return "nothing";
     const dori_ui::node::Node* n = ui().node(*focused);
     if (n && n->kind.tag() == dori_ui::node::KindTag::TextInput) return "a text field";
-    return ui().text(*focused);
+    const std::string text = ui().text(*focused);
+    if (text.empty() && n && !n->classes.empty()) return "." + n->classes.back();
+    return text;
   }
   std::string focused_text() {
     const std::optional<NodeId> focused = ui().focused_node(window);
@@ -134,6 +140,30 @@ void open_bug_report(OpenForm& f, bool start_failure) {
 bool new_line_in_bug_report(OpenForm& f) {
   return f.ui().windows()[f.window].open && f.focused_text() == "clicked Play\n";
 }
+
+// The version change card over the content, for the profile "Survival".
+void open_version_card(OpenForm& f) {
+  f.w.shell.add_profile(survival_profile());
+  screens::instance_settings::open_version_change(
+      f.ui(), survival_profile(), std::make_shared<const std::function<void(Ui&)>>([&f](Ui&) { ++f.version_changed; }),
+      f.w.shell.handles.content_host);
+}
+bool version_card_shown(OpenForm& f) {
+  return !f.ui().lookup_all(f.w.shell.handles.content_host, ".migrate-card").empty();
+}
+bool version_card_gone(OpenForm& f) { return f.w.world().pulse_until([&] { return !version_card_shown(f); }); }
+// Its plan for the newest version, once the check is over.
+void open_version_plan(OpenForm& f) {
+  open_version_card(f);
+  const std::vector<NodeId> tiles = f.ui().lookup_all(f.w.shell.handles.content_host, ".migrate-target");
+  ASSERT_FALSE(tiles.empty());
+  primary_click(f.ui(), tiles.front());
+  ASSERT_TRUE(f.shows("No mods to move - packs and settings come along."));
+}
+// "Done": the card goes and the page under it reads the profiles again.
+bool version_card_done(OpenForm& f) { return version_card_gone(f) && f.version_changed == 1; }
+// Its last screen, after the copy for the newest version was made.
+bool version_copy_made(OpenForm& f) { return f.shows("\"Survival (26.3)\" is on 26.3"); }
 
 struct FormCase {
   const char* name;
@@ -236,6 +266,31 @@ const FormCase kFormCases[] = {
      [](OpenForm& f) { f.window = screens::account::sign_in::build_browser(f.w.app(), f.ui(), "Sign in to play.").window; },
      "Sign in with Microsoft", nullptr, [](OpenForm& f) { return f.shows("Finish signing in in your browser"); },
      [](OpenForm& f) { return !f.ui().windows()[f.window].open; }},
+    {"Change Minecraft version", open_version_card, ".migrate-card", nullptr,
+     // Nothing to confirm among the tiles: the card stays, and Tab goes round
+     // its own parts, the tiles' scroll pane and Cancel.
+     [](OpenForm& f) {
+       std::vector<std::string> ring;
+       for (int i = 0; i < 4; ++i) {
+         f.press(key::kTab);
+         ring.push_back(f.focus_owner());
+       }
+       return version_card_shown(f) &&
+              ring == std::vector<std::string>{".migrate-scroll", "Cancel", ".migrate-scroll", "Cancel"};
+     },
+     version_card_gone},
+    {"Change Minecraft version, its plan", open_version_plan, "Move to 26.3", nullptr, version_copy_made,
+     // "Back" to the tiles.
+     [](OpenForm& f) { return f.shows("Change Minecraft version") && f.focus_owner() == ".migrate-card"; }},
+    {"Change Minecraft version, its outcome",
+     [](OpenForm& f) {
+       open_version_plan(f);
+       f.press(key::kEnter);
+       ASSERT_TRUE(version_copy_made(f));
+     },
+     "Done", nullptr,
+     // "Done", either way.
+     version_card_done, version_card_done},
     {"Onboarding", [](OpenForm& f) { onboarding_card() = screens::customize::first_run_look_step(f.ui(), {}, 0); },
      "Sign in with Microsoft", nullptr,
      // The sign-in window opens.

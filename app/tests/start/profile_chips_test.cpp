@@ -165,6 +165,28 @@ TEST_F(LoaderPopover, FabricApiRowsMarkTheInstalledBuildAndInstallChecksTheJar) 
   EXPECT_EQ(names_in(mods()), (std::set<std::string>{"fabric-api-0.99.0+1.21.4.jar"}));
 }
 
+// A build the change can't use says why in the toast, in a sentence.
+TEST_F(LoaderPopover, AFabricApiChangeThatCannotBeMadeSaysWhyInTheToast) {
+  ProjectVersion no_file;
+  no_file.version_number = "0.99.0+1.21.4";
+  ProjectVersion no_jar = no_file;
+  no_jar.files = {file_of("fabric-api-0.99.0+1.21.4.zip", "zip")};
+  const struct {
+    const char* name;
+    ProjectVersion version;
+    const char* toast;
+  } cases[] = {
+      {"no file", no_file, "Couldn't change Fabric API: that build has no file to download"},
+      {"no jar", no_jar, "Couldn't change Fabric API: fabric-api-0.99.0+1.21.4.zip is not a .jar file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fabric_api_installed(ui(), w_.handles.content_host, install_fabric_api(w_.app->env(), mods(), c.version));
+    EXPECT_TRUE(w_.find_text(w_.handles.window_root, c.toast));
+  }
+  EXPECT_TRUE(names_in(mods()).empty());
+}
+
 TEST_F(LoaderPopover, ThePopoverFromTheSettingsChip) {
   std::string builds = "[";
   for (int i = 0; i < 3; ++i) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "dori/launcher/screens/profile/profile_code.hpp"
 #include "dori/testsupport/player_text.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -154,21 +156,41 @@ TEST_F(ProfileCodes, AddingBuildsTheProfileAndEndsInTheToast) {
   server().route("GET", "/v1/profiles/shared/ADD001",
                  Reply::json(R"({"name":"Ann's","minecraft":"1.21.4","mods":[{"title":"Sodium","version":"v1"},
                                  {"title":"Gone","version":"nope"}]})"));
-  std::vector<std::string> added;
-  const NodeId box = look_up("add001", std::make_shared<const std::function<void(dori_ui::ui::Ui&,
-                                                                                 const dori_core::instance::Instance&)>>(
-                                           [&](dori_ui::ui::Ui&, const dori_core::instance::Instance& p) {
-                                             added.push_back(p.id.value_or(""));
-                                           }));
-  const NodeId add = in(box, "Add profile");
-  ui().fire_action(add);
-  EXPECT_TRUE(ui().node(add)->disabled);
-  EXPECT_TRUE(comes("\"Ann's\" added"));
-  ASSERT_EQ(added.size(), 1u);
-  const fs::path mods = dori_core::instance::mods_dir(w_.data_dir(), added[0]);
-  EXPECT_EQ(dori::testsupport::read_file(mods / "sodium.jar"), jar);
-  ASSERT_TRUE(w_.settle_motion());
-  EXPECT_TRUE(ui().popups().empty()) << "the dialog closed";
+  // The preview's button, or Enter in its name field after a name was typed.
+  const struct {
+    const char* name;
+    std::function<void(NodeId add, NodeId field)> press;
+    const char* toast;
+  } presses[] = {
+      {"Add profile", [&](NodeId add, NodeId) { ui().fire_action(add); }, "\"Ann's\" added"},
+      {"Enter in the name field",
+       [&](NodeId, NodeId field) {
+         ui().set_input_text(field, "Ann's World");
+         ui().focus(field);
+         for (const bool down : {true, false}) {
+           dori_ui::event::handle_key_event(ui(), w_.handles.window, dori_ui::event::key::kEnter, down, {});
+         }
+       },
+       "\"Ann's World\" added"},
+  };
+  for (const auto& p : presses) {
+    SCOPED_TRACE(p.name);
+    std::vector<std::string> added;
+    const NodeId box = look_up("add001", std::make_shared<const std::function<void(dori_ui::ui::Ui&,
+                                                                                   const dori_core::instance::Instance&)>>(
+                                             [&](dori_ui::ui::Ui&, const dori_core::instance::Instance& profile) {
+                                               added.push_back(profile.id.value_or(""));
+                                             }));
+    const NodeId add = in(box, "Add profile");
+    p.press(add, ui().children(*ui().node(add)->parent).front());
+    EXPECT_TRUE(ui().node(add)->disabled);
+    EXPECT_TRUE(comes(p.toast));
+    ASSERT_EQ(added.size(), 1u);
+    const fs::path mods = dori_core::instance::mods_dir(w_.data_dir(), added[0]);
+    EXPECT_EQ(dori::testsupport::read_file(mods / "sodium.jar"), jar);
+    ASSERT_TRUE(w_.settle_motion());
+    EXPECT_TRUE(ui().popups().empty()) << "the dialog closed";
+  }
 }
 
 TEST_F(ProfileCodes, FailuresShowInTheDialog) {

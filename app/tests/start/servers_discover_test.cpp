@@ -206,6 +206,24 @@ TEST_F(ServersJoin, WithoutProfilesNothingStarts) {
   EXPECT_TRUE(launched.empty());
 }
 
+// A world's join that can't leave its note says so in a sentence; which
+// file stood in the way is for the log.
+TEST_F(ServersJoin, AJoinThatCannotGetReadySaysSoInASentence) {
+  w_.add_profile(survival_profile());
+  const std::filesystem::path note = w_.data_dir() / "config" / "pending-world-join.json";
+  std::filesystem::create_directories(note / "in the way");
+  screens::servers::join_world(ui(), "w1", "1.21.4", button());
+  settle();
+  w_.world.pulses(2);
+  EXPECT_TRUE(layer_text("Couldn't join"));
+  EXPECT_TRUE(layer_text("Something went wrong while getting ready to join - please try again."));
+  for (const std::string& t : w_.texts()) {
+    EXPECT_EQ(t.find(w_.data_dir().string()), std::string::npos) << t;
+    EXPECT_EQ(t.find("pending-world-join"), std::string::npos) << t;
+  }
+  EXPECT_TRUE(launched.empty());
+}
+
 TEST_F(ServersJoin, AWorldNeedsAProfileOfItsVersion) {
   dori_core::instance::Instance old = survival_profile();
   old.id = "old";

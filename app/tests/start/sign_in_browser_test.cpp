@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -15,7 +17,9 @@
 #include "dori/system/connectivity.hpp"
 
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/net/auth/loopback.hpp"
 #include "dori/testsupport/player_text.hpp"
+#include "dori/ui/clipboard.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -184,20 +188,69 @@ TEST(SignInBrowser, CancelledInTheBrowserReturnsToTheStartState) {
   sign_in::close(d, w.ui());
 }
 
+// A busy service answer kept back for a second between the attempts.
+signin::Reply busy(signin::Reply reply) {
+  reply.headers.emplace_back("Retry-After", "1");
+  return reply;
+}
+
+// The failure's dialog tells a sentence; what came back as it came (the
+// status, the address, the reply) is only in its details, which Copy
+// Details copies, and the browser's page says the same sentence.
 TEST(SignInBrowser, AFailureClosesTheFormAndSaysWhy) {
-  SignInWorld w;
-  const sign_in::BrowserDialog d = sign_in::build_browser(w.app(), w.ui(), "Sign in to play.");
-  sign_in::start(d, w.ui(), false);
-  ASSERT_TRUE(w.wait_opened(1));
-  const std::string page = w.browse(w.opened()[0], "/?code=used-before&state={state}");
-  EXPECT_NE(page.find("<h1>Sign-in failed</h1>"), std::string::npos) << page;
-  ASSERT_TRUE(w.world().pulse_until([&] { return !w.ui().windows()[d.window].open; }));
-  const std::vector<std::string> texts = w.shell.texts();
-  for (const char* text : {"Sign-in failed",
-                           "The sign-in from the browser expired or was already used - please sign in again."}) {
-    EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+  struct Case {
+    const char* name;
+    const char* code;                         // the browser hands it back
+    const char* path;                         // the service that answers...
+    std::optional<signin::Reply> answer;      // ...this, in place of its usual answer
+    const char* shown;
+    std::function<std::string(SignInWorld&)> details;  // none: the dialog has none
+  };
+  const std::string slow = R"({"path":"/authentication/login_with_xbox","errorMessage":"Too Many Requests"})";
+  const std::string down = "<html><body>Internal error 0x80004005</body></html>";
+  const Case cases[] = {
+      {"a code used before", "used-before", nullptr, std::nullopt,
+       "The sign-in from the browser expired or was already used - please sign in again.", nullptr},
+      {"rate limited", kAuthCode, signin::kLoginPath, busy(signin::Reply::json(slow, 429)), signin::kTroubleSentence,
+       [&](SignInWorld& w) { return "HTTP 429 from " + w.server().url(signin::kLoginPath) + ": " + slow; }},
+      {"the service down", kAuthCode, signin::kXstsPath, busy(signin::Reply::text(down, 500)),
+       signin::kTroubleSentence,
+       [&](SignInWorld& w) { return "HTTP 500 from " + w.server().url(signin::kXstsPath) + ": " + down; }},
+      {"a strange reply", kAuthCode, signin::kLoginPath, signin::Reply::json(R"({"foo":"bar"})"),
+       signin::kWentWrongSentence, [](SignInWorld&) { return std::string(R"(Minecraft sign-in failed: {"foo":"bar"})"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SignInWorld w;
+    if (c.answer) w.server().route("POST", c.path, *c.answer);
+    const sign_in::BrowserDialog d = sign_in::build_browser(w.app(), w.ui(), "Sign in to play.");
+    sign_in::start(d, w.ui(), false);
+    ASSERT_TRUE(w.wait_opened(1));
+    const std::string page = w.browse(w.opened()[0], std::string("/?code=") + c.code + "&state={state}");
+    EXPECT_NE(page.find("<h1>Sign-in failed</h1>"), std::string::npos) << page;
+    EXPECT_NE(page.find(dori_net::auth::loopback::html_escape(c.shown)), std::string::npos) << page;
+    ASSERT_TRUE(w.world().pulse_until([&] { return !w.ui().windows()[d.window].open; }));
+    ASSERT_TRUE(w.world().pulse_until([&] { return !w.ui().windows()[w.shell.handles.window].layers.empty(); }));
+    const NodeId shown = w.ui().windows()[w.shell.handles.window].layers.back();
+    const std::vector<std::string> texts = w.shell.texts_under(shown);
+    for (const char* text : {"Sign-in failed", c.shown}) {
+      EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+    }
+    const std::vector<NodeId> details = w.ui().lookup_all(shown, ".error-details-area");
+    EXPECT_EQ(details.size(), c.details ? 1u : 0u);
+    for (const std::string& t : w.shell.texts()) {
+      if (!details.empty() && t == w.ui().text(details[0])) continue;
+      EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+      EXPECT_EQ(t.find("HTTP"), std::string::npos) << t;
+    }
+    if (c.details && !details.empty()) {
+      const std::string expected = c.details(w);
+      EXPECT_EQ(w.ui().text(details[0]), expected);
+      w.ui().fire_action(*w.shell.find_text(shown, "Copy Details"));
+      EXPECT_EQ(dori_ui::clipboard::get_text(w.ui().clipboard()), expected);
+    }
+    EXPECT_FALSE(w.app()->account());
   }
-  EXPECT_FALSE(w.app()->account());
 }
 
 // A build without a client id signs in on neither road: the player reads

@@ -18,6 +18,7 @@
 #include "dori/core/folder_io.hpp"
 #include "dori/core/files/text.hpp"
 #include "dori/core/gson.hpp"
+#include "dori/core/log.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/network/network.hpp"
@@ -116,6 +117,13 @@ std::optional<Address> split_address(std::string_view url) {
 dori::Error http_failure(const http::HttpError& error) { return dori::Error(error.message); }
 
 std::string no_player(std::string_view name) { return "No Minecraft player called \"" + std::string(name) + "\""; }
+
+// An answer of the player services that this copy can't read: the player
+// reads a sentence, the log what was wrong with it.
+dori::Error unreadable_answer(std::string_view player, const dori::Error& why) {
+  log_line("WARN", "Skin copy of " + std::string(player) + ": unreadable answer: " + why.full());
+  return dori::Error("Couldn't read that player's skin");
+}
 
 }  // namespace
 
@@ -325,13 +333,13 @@ dori::Result<Skin> add_from_player(const fs::path& data_dir, std::string_view pl
     if (!lookup) return lookup.error();
     if (lookup->status != 200) return dori::Error(no_player(t));
     auto found = parse_json(lookup->body);
-    if (!found) return found.error();
+    if (!found) return unreadable_answer(t, found.error());
     const auto found_id = found->is_object() ? modinfo::value_to_text(found->value("id", Json())) : std::nullopt;
     // The id names a path on the session server: only a plain player id.
-    if (!found_id || !is_hex_id(without_hyphens(*found_id))) return dori::Error("no id");
+    if (!found_id || !is_hex_id(without_hyphens(*found_id))) return unreadable_answer(t, dori::Error("no id"));
     id = without_hyphens(*found_id);
     const auto found_name = modinfo::value_to_text(found->value("name", Json()));
-    if (!found_name) return dori::Error("no name");
+    if (!found_name) return unreadable_answer(t, dori::Error("no name"));
     name = *found_name;
   }
 
@@ -339,12 +347,12 @@ dori::Result<Skin> add_from_player(const fs::path& data_dir, std::string_view pl
   if (!answer) return answer.error();
   if (answer->status != 200) return dori::Error("Couldn't load that player's profile");
   auto profile = parse_json(answer->body);
-  if (!profile) return profile.error();
+  if (!profile) return unreadable_answer(t, profile.error());
   if (profile->is_object()) {
     if (auto text = modinfo::value_to_text(profile->value("name", Json()))) name = *text;
   }
   auto texture = profile_skin_texture(*profile);
-  if (!texture) return texture.error();
+  if (!texture) return unreadable_answer(t, texture.error());
   if (!*texture) return dori::Error(name + " uses the default skin");
   const auto address = texture_address((*texture)->url);
   if (!address) return dori::Error("Couldn't download " + name + "'s skin");
@@ -359,7 +367,8 @@ dori::Result<Skin> add_from_player(const fs::path& data_dir, std::string_view pl
   auto picture = http::request(http::make_agent(options), std::move(request));
   if (!picture) return http_failure(picture.error());
   if (picture->status != 200) {
-    return dori::Error("Couldn't download " + name + "'s skin (HTTP " + std::to_string(picture->status) + ")");
+    log_line("WARN", "Skin copy of " + name + ": HTTP " + std::to_string(picture->status) + " from " + *address);
+    return dori::Error("Couldn't download " + name + "'s skin");
   }
   return add(data_dir, name, picture->body, (*texture)->slim);
 }

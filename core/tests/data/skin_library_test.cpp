@@ -282,6 +282,11 @@ TEST_F(SkinServices, FailuresOnTheWay) {
   mojang_.route("GET", "/users/profiles/minecraft/Nobody", Reply::json("{}", 404));
   mojang_.route("GET", "/users/profiles/minecraft/Odd", Reply::json(R"({"id": "../../x", "name": "Odd"})"));
   mojang_.route("GET", "/users/profiles/minecraft/Plain", Reply::json(R"({"id": "ffffffffffffffffffffffffffffffff", "name": "Plain"})"));
+  mojang_.route("GET", "/users/profiles/minecraft/Broken", Reply::json(R"({"id": )"));
+  mojang_.route("GET", "/users/profiles/minecraft/Nameless", Reply::json(R"({"id": "77777777777777777777777777777777"})"));
+  session_.route("GET", "/session/minecraft/profile/88888888888888888888888888888888",
+                 Reply::json(R"({"id": "88888888888888888888888888888888", "name": "Bare"})"));
+  session_.route("GET", "/session/minecraft/profile/99999999999999999999999999999999", Reply::json("[1, "));
   session_.route("GET", "/session/minecraft/profile/ffffffffffffffffffffffffffffffff", Reply::json("{}", 500));
   profile("11111111111111111111111111111111", "Steve", std::nullopt);
   profile("22222222222222222222222222222222", "Far", "http://elsewhere.test/texture/f");
@@ -298,13 +303,18 @@ TEST_F(SkinServices, FailuresOnTheWay) {
     const char* message;
   } cases[] = {
       {"Nobody", "No Minecraft player called \"Nobody\""},
-      {"Odd", "no id"},
+      // An answer this copy can't read is a sentence; the log says why.
+      {"Odd", "Couldn't read that player's skin"},
+      {"Broken", "Couldn't read that player's skin"},
+      {"Nameless", "Couldn't read that player's skin"},
+      {"88888888888888888888888888888888", "Couldn't read that player's skin"},
+      {"99999999999999999999999999999999", "Couldn't read that player's skin"},
       {"Plain", "Couldn't load that player's profile"},
       {"11111111111111111111111111111111", "Steve uses the default skin"},
       {"22222222222222222222222222222222", "Couldn't download Far's skin"},
-      {"33333333333333333333333333333333", "Couldn't download Gone's skin (HTTP 404)"},
+      {"33333333333333333333333333333333", "Couldn't download Gone's skin"},
       {"55555555555555555555555555555555", "A skin must be a 64x64 (or old 64x32) PNG"},
-      {"66666666666666666666666666666666", "Couldn't download Moved's skin (HTTP 302)"},
+      {"66666666666666666666666666666666", "Couldn't download Moved's skin"},
   };
   for (const auto& c : cases) {
     const auto added = skin_library::add_from_player(data_, c.player);

@@ -71,8 +71,7 @@ AuthResult<MinecraftSession> exchange_code(const SignInClient& client, const std
   const std::string error = json::get_string(answer.value(), "error").value_or("unknown_error");
   if (error == "invalid_grant")
     return detail::auth_error("The sign-in from the browser expired or was already used - please sign in again.");
-  return detail::auth_error(
-      oauth_error_text(error, json::get_string(answer.value(), "error_description").value_or("")));
+  return detail::oauth_failure(error, json::get_string(answer.value(), "error_description").value_or(""));
 }
 
 std::string page_for(const AuthResult<MinecraftSession>& result) {
@@ -132,7 +131,7 @@ AuthResult<MinecraftSession> sign_in_with_browser(const SignInClient& client, co
   const loopback::Outcome& outcome = redirect->outcome;
   AuthResult<MinecraftSession> result = [&]() -> AuthResult<MinecraftSession> {
     if (!outcome.code) {
-      AuthError error = detail::auth_error(oauth_error_text(outcome.error, outcome.error_description));
+      AuthError error = detail::oauth_failure(outcome.error, outcome.error_description);
       error.cancelled = outcome.error == "access_denied";
       return error;
     }

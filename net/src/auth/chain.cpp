@@ -23,7 +23,8 @@ struct XErr {
   std::string message;
 };
 
-// XSTS refusals carry an XErr number; the first one found names the reason.
+// XSTS refusals carry an XErr number in the reply; the first one found
+// names the reason.
 AuthError explain_xsts(AuthError error) {
   const XErr known[] = {
       {"2148916233", std::string("This Microsoft account has no Xbox Live profile yet. Sign in to ") + kXboxWebsite +
@@ -38,7 +39,10 @@ AuthError explain_xsts(AuthError error) {
                          " before it can sign in here."},
   };
   for (const auto& entry : known) {
-    if (error.message.find(entry.number) != std::string::npos) return detail::auth_error(entry.message);
+    if (error.detail.find(entry.number) != std::string::npos) {
+      error.message = entry.message;
+      return error;
+    }
   }
   return error;
 }
@@ -61,7 +65,7 @@ bool says_no_profile(const detail::Reply& reply) {
 
 AuthResult<XboxToken> parse_xbox_token(const Answer& answer) {
   if (!answer.is_object() || !answer.contains("Token"))
-    return detail::auth_error("Xbox Live sign-in failed: " + detail::answer_text(answer));
+    return detail::unusable_answer("Xbox Live sign-in failed: " + detail::answer_text(answer));
   std::optional<std::string> user_hash;
   auto claims = answer.find("DisplayClaims");
   if (claims != answer.end() && claims->is_object()) {
@@ -75,12 +79,13 @@ AuthResult<XboxToken> parse_xbox_token(const Answer& answer) {
 }
 
 AuthError explain_app_registration(AuthError error) {
-  if (error.message.find("Invalid app registration") == std::string::npos) return error;
-  return detail::auth_error(
+  if (error.detail.find("Invalid app registration") == std::string::npos) return error;
+  error.message =
       "This app's client id isn't on Mojang's allow-list yet. Since 2025, Mojang manually reviews and approves "
       "every new third-party app before it can reach the Java Edition auth APIs (anti-phishing measure) - your "
       "Azure app registration itself is fine, it just needs Mojang's separate approval. Ask for it with the form "
-      "at https://aka.ms/mce-reviewappid; once it is approved, sign-in works with no changes needed.");
+      "at https://aka.ms/mce-reviewappid; once it is approved, sign-in works with no changes needed.";
+  return error;
 }
 
 AuthResult<MinecraftSession> xbox_chain(const SignInClient& client, const std::string& microsoft_access_token,
@@ -108,7 +113,8 @@ AuthResult<MinecraftSession> xbox_chain(const SignInClient& client, const std::s
   auto login = post_json(client, endpoints.minecraft_services + "/authentication/login_with_xbox", identity);
   if (!login) return explain_app_registration(std::move(login).error());
   if (!login->contains("access_token"))
-    return explain_app_registration(detail::auth_error("Minecraft sign-in failed: " + detail::answer_text(login.value())));
+    return explain_app_registration(
+        detail::unusable_answer("Minecraft sign-in failed: " + detail::answer_text(login.value())));
   auto minecraft_token = detail::token_field(login.value(), "access_token");
   if (!minecraft_token) return missing_key_error("access_token");
   std::int64_t lifetime = kDefaultLifetimeSeconds;
@@ -123,7 +129,7 @@ AuthResult<MinecraftSession> xbox_chain(const SignInClient& client, const std::s
   if (!profile) return std::move(profile).error();
   if (profile->answer.contains("error")) {
     if (says_no_profile(profile.value())) return detail::auth_error("This account doesn't own Minecraft (no profile found).");
-    return detail::auth_error("HTTP " + std::to_string(profile->status) + " from " + profile_url + ": " + profile->body);
+    return detail::unusable_answer(detail::status_text(profile->status, profile_url, profile->body));
   }
   auto id = json::get_string(profile->answer, "id");
   if (!id) return missing_key_error("id");

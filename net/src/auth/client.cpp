@@ -7,6 +7,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/core/endpoints.hpp"
+#include "dori/core/network/network.hpp"
 #include "dori/net/auth/flow.hpp"
 #include "dori/net/json.hpp"
 #include "dori/system/log.hpp"
@@ -26,6 +27,9 @@ constexpr dori::clock::Duration kWaitSlice = 20ms;
 constexpr int kAttempts = 3;
 constexpr std::chrono::milliseconds kBackoff[kAttempts] = {0ms, 1200ms, 3500ms};
 constexpr std::int32_t kMaxRetryAfterSeconds = 10;
+constexpr const char* kServiceTrouble =
+    "Microsoft sign-in is having trouble right now - please try again in a minute.";
+constexpr const char* kUnusableAnswer = "Something went wrong while signing in - please try again.";
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -52,10 +56,6 @@ Answer parse_object(const std::string& body) {
   auto parsed = dori_core::parse_json(body);
   if (!parsed || !parsed->is_object()) return Answer::object();
   return std::move(*parsed);
-}
-
-std::string status_message(int status, const std::string& url, const std::string& body) {
-  return "HTTP " + std::to_string(status) + " from " + url + ": " + body;
 }
 
 }  // namespace
@@ -100,18 +100,19 @@ AuthError cancellation_error() {
 }
 
 AuthError missing_key_error(std::string_view key) {
-  return detail::auth_error("Microsoft sign-in answer without \"" + std::string(key) + "\"");
+  return detail::unusable_answer("Microsoft sign-in answer without \"" + std::string(key) + "\"");
 }
 
 std::string oauth_error_text(std::string_view code, std::string_view description) {
-  if (code == "server_error" || code == "temporarily_unavailable")
-    return "Microsoft sign-in is having trouble right now - please try again in a minute.";
+  if (code == "server_error" || code == "temporarily_unavailable") return kServiceTrouble;
   if (code == "access_denied") return "Sign-in was cancelled in the browser.";
   if (code == "consent_required" || code == "interaction_required")
     return "Microsoft needs you to finish signing in in the browser - please try again.";
   std::string_view line = description.substr(0, description.find('\n'));
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   line = trim(line);
+  // A bare code ("invalid_client") says nothing to a player.
+  if (line.empty() && dori_core::network::code_word(code)) return kUnusableAnswer;
   return "Microsoft sign-in failed: " + std::string(line.empty() ? code : line);
 }
 
@@ -166,13 +167,13 @@ AuthResult<Reply> exchange(const SignInClient& client, const http::Request& requ
     std::string body = http::read_body_string(response.value());
     Answer answer = parse_object(body);
     if (status == 429 || status >= 500) {
-      last = auth_error(status_message(status, url, body));
+      last = service_trouble(status_text(status, url, body));
       last->retry_after_seconds = retry_after(response.value());
       last_was_status = true;
       continue;
     }
     if (status >= 400 && status <= 499 && !answer.contains("error") && !answer.contains("device_code"))
-      return auth_error(status_message(status, url, body));
+      return unusable_answer(status_text(status, url, body));
     return Reply{status, std::move(answer), std::move(body)};
   }
   if (last) return std::move(*last);
@@ -183,6 +184,29 @@ AuthError auth_error(std::string message) {
   AuthError error;
   error.message = std::move(message);
   return error;
+}
+
+AuthError service_trouble(std::string detail) {
+  AuthError error = auth_error(kServiceTrouble);
+  error.detail = std::move(detail);
+  return error;
+}
+
+AuthError unusable_answer(std::string detail) {
+  AuthError error = auth_error(kUnusableAnswer);
+  error.detail = std::move(detail);
+  return error;
+}
+
+AuthError oauth_failure(std::string_view code, std::string_view description) {
+  AuthError error = auth_error(oauth_error_text(code, description));
+  error.detail = std::string(code);
+  if (!description.empty()) error.detail += ": " + std::string(description);
+  return error;
+}
+
+std::string status_text(int status, std::string_view url, std::string_view body) {
+  return dori_system::redact("HTTP " + std::to_string(status) + " from " + std::string(url) + ": " + std::string(body));
 }
 
 std::string host_of(std::string_view url) {

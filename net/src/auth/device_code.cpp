@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "dori/clock.hpp"
+#include "dori/core/network/network.hpp"
 #include "dori/net/auth/flow.hpp"
 #include "dori/net/json.hpp"
 #include "flow_detail.hpp"
@@ -47,11 +48,15 @@ AuthResult<Grant> read_grant(const Answer& answer) {
   return grant;
 }
 
+// Microsoft's own sentence stays; a bare code or another answer is only
+// the detail.
 AuthError refusal(const Answer& answer) {
   auto reason = json::get_string(answer, "error_description");
   if (!reason) reason = json::get_string(answer, "error");
-  if (!reason) reason = detail::answer_text(answer);
-  return detail::auth_error("Microsoft didn't hand out a sign-in code: " + *reason);
+  if (reason && !reason->empty() && !dori_core::network::code_word(*reason)) {
+    return detail::auth_error("Microsoft didn't hand out a sign-in code: " + *reason);
+  }
+  return detail::unusable_answer("Microsoft didn't hand out a sign-in code: " + detail::answer_text(answer));
 }
 
 }  // namespace
@@ -88,7 +93,7 @@ AuthResult<MinecraftSession> sign_in_with_device_code(const SignInClient& client
     }
     if (code == "expired_token") return detail::auth_error(kExpired);
     if (code == "authorization_declined") return detail::auth_error("Sign-in was declined.");
-    return detail::auth_error("Microsoft sign-in failed: " + code);
+    return detail::oauth_failure(code, json::get_string(poll.value(), "error_description").value_or(""));
   }
 }
 

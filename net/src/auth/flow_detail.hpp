@@ -19,6 +19,16 @@ inline constexpr std::string_view kScope = "XboxLive.signin offline_access";
 
 // An error with only a message.
 AuthError auth_error(std::string message);
+// A failure the player reads as one sentence, what came kept as its detail:
+// the sentence for services that are busy or down (429 and 5xx), or the one
+// for any other answer the sign-in can't go on with.
+AuthError service_trouble(std::string detail);
+AuthError unusable_answer(std::string detail);
+// An identity-platform error code and its description: oauth_error_text's
+// sentence, both kept as the detail.
+AuthError oauth_failure(std::string_view code, std::string_view description);
+// "HTTP {status} from {url}: {body}", secrets redacted.
+std::string status_text(int status, std::string_view url, std::string_view body);
 
 // Form encoding: A-Z a-z 0-9 * - . _ kept, space as "+", other bytes "%XX".
 using dori_core::modrinth::form_encode;

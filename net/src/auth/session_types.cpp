@@ -5,7 +5,7 @@
 namespace dori_net::auth::session {
 
 std::string AuthError::debug() const {
-  std::string out = "AuthError { message: \"" + message + "\", cause: ";
+  std::string out = "AuthError { message: \"" + message + "\", detail: \"" + detail + "\", cause: ";
   out += cause ? cause->debug() : std::string("none");
   out += ", retry_after_seconds: " + std::to_string(retry_after_seconds);
   out += ", cancelled: ";
@@ -17,8 +17,15 @@ std::string AuthError::debug() const {
 }
 
 dori::Error AuthError::to_error() const {
+  std::shared_ptr<const dori::Error> below;
+  if (cause) below = std::make_shared<const dori::Error>(cause->to_error());
+  if (!detail.empty()) {
+    dori::Error told(detail);
+    told.cause = std::move(below);
+    below = std::make_shared<const dori::Error>(std::move(told));
+  }
   dori::Error error(message);
-  if (cause) error.cause = std::make_shared<const dori::Error>(cause->to_error());
+  error.cause = std::move(below);
   return error;
 }
 

@@ -17,6 +17,7 @@ using dori::testsupport::signin::kLoginPath;
 using dori::testsupport::signin::kProfilePath;
 using dori::testsupport::signin::kXboxPath;
 using dori::testsupport::signin::kXstsPath;
+using dori::testsupport::signin::kWentWrongSentence;
 using dori::testsupport::signin::Reply;
 using dori::testsupport::signin::Services;
 
@@ -28,6 +29,9 @@ flow::AuthResult<flow::MinecraftSession> chain(std::optional<std::string> refres
 
 std::string error_of(const flow::AuthResult<flow::MinecraftSession>& result) {
   return result.ok() ? "(signed in)" : result.error().message;
+}
+std::string detail_of(const flow::AuthResult<flow::MinecraftSession>& result) {
+  return result.ok() ? "(signed in)" : result.error().detail;
 }
 
 TEST(SignInChain, TurnsAMicrosoftTokenIntoAnAccount) {
@@ -110,6 +114,7 @@ TEST(SignInChain, XstsRefusalsNameTheReason) {
     auto account = chain();
     ASSERT_FALSE(account.ok());
     EXPECT_EQ(account.error().message, c.message);
+    EXPECT_NE(account.error().detail.find(c.xerr), std::string::npos) << "the reply stays the detail";
     EXPECT_EQ(services.server.count("POST", kLoginPath), 0u);
   }
 
@@ -119,13 +124,14 @@ TEST(SignInChain, XstsRefusalsNameTheReason) {
   services.server.route("POST", kXstsPath, Reply::json(body, 401));
   auto account = chain();
   ASSERT_FALSE(account.ok());
-  EXPECT_EQ(account.error().message, "HTTP 401 from " + services.server.url(kXstsPath) + ": " + body);
+  EXPECT_EQ(account.error().message, kWentWrongSentence);
+  EXPECT_EQ(account.error().detail, "HTTP 401 from " + services.server.url(kXstsPath) + ": " + body);
 }
 
 TEST(SignInChain, XboxAnswersWithoutTheirParts) {
   struct Case {
     const char* answer;
-    const char* message;
+    const char* detail;  // behind kWentWrongSentence
   };
   const Case cases[] = {
       {R"({"Token":"t","DisplayClaims":{"xui":[]}})", "Microsoft sign-in answer without \"uhs\""},
@@ -139,7 +145,9 @@ TEST(SignInChain, XboxAnswersWithoutTheirParts) {
     Services services;
     services.serve_chain();
     services.server.route("POST", kXboxPath, Reply::json(c.answer));
-    EXPECT_EQ(error_of(chain()), c.message);
+    const auto account = chain();
+    EXPECT_EQ(error_of(account), kWentWrongSentence);
+    EXPECT_EQ(detail_of(account), c.detail);
     EXPECT_EQ(services.server.count("POST", kXstsPath), 0u);
   }
 }
@@ -148,7 +156,7 @@ TEST(SignInChain, LoginRefusals) {
   struct Case {
     Reply answer;
     bool allow_list;
-    const char* message;  // when not the allow-list explanation
+    const char* detail;  // behind kWentWrongSentence, when not the allow-list explanation
   };
   const Case cases[] = {
       {Reply::json(R"({"errorMessage":"Invalid app registration, see https://aka.ms/AppRegInfo"})", 403), true, ""},
@@ -165,8 +173,10 @@ TEST(SignInChain, LoginRefusals) {
     ASSERT_FALSE(account.ok());
     if (c.allow_list) {
       EXPECT_EQ(account.error().message.rfind(kAllowList, 0), 0u) << account.error().message;
+      EXPECT_NE(account.error().detail.find("Invalid app registration"), std::string::npos);
     } else {
-      EXPECT_EQ(account.error().message, c.message);
+      EXPECT_EQ(account.error().message, kWentWrongSentence);
+      EXPECT_EQ(account.error().detail, c.detail);
     }
     EXPECT_EQ(services.server.count("GET", kProfilePath), 0u);
   }
@@ -177,7 +187,7 @@ TEST(SignInChain, OnlyAMissingProfileMeansTheGameIsNotOwned) {
   struct Case {
     Reply answer;
     bool no_game;
-    const char* message;  // otherwise: "" for the HTTP status sentence
+    const char* detail;  // otherwise, behind kWentWrongSentence: "" for the HTTP status and the reply
   };
   const Case cases[] = {
       {Reply::json(R"({"path":"/minecraft/profile","errorType":"NOT_FOUND","error":"NOT_FOUND"})", 404), true, ""},
@@ -197,11 +207,11 @@ TEST(SignInChain, OnlyAMissingProfileMeansTheGameIsNotOwned) {
     ASSERT_FALSE(account.ok());
     if (c.no_game) {
       EXPECT_EQ(account.error().message, kNoGame);
-    } else if (*c.message) {
-      EXPECT_EQ(account.error().message, c.message);
     } else {
-      EXPECT_EQ(account.error().message, "HTTP " + std::to_string(c.answer.status) + " from " +
-                                             services.server.url(kProfilePath) + ": " + c.answer.body);
+      EXPECT_EQ(account.error().message, kWentWrongSentence);
+      EXPECT_EQ(account.error().detail, *c.detail ? std::string(c.detail)
+                                                  : "HTTP " + std::to_string(c.answer.status) + " from " +
+                                                        services.server.url(kProfilePath) + ": " + c.answer.body);
     }
   }
 }

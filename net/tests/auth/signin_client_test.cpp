@@ -19,8 +19,11 @@ namespace flow = dori_net::auth::flow;
 using dori::testsupport::FakeClock;
 using dori::testsupport::RecordedRequest;
 using dori::testsupport::signin::Arrivals;
+using dori::testsupport::signin::kTroubleSentence;
+using dori::testsupport::signin::kWentWrongSentence;
 using dori::testsupport::signin::Reply;
 using dori::testsupport::signin::Services;
+
 
 Reply with_retry_after(Reply reply, const char* value) {
   reply.headers.emplace_back("Retry-After", value);
@@ -54,7 +57,8 @@ TEST(SignInTokenRequest, RetriesBusyAnswersWithBackoffOrRetryAfter) {
     const std::string url = services.server.url("/busy");
     auto answer = flow::post_form(flow::new_client(), url, "a=b");
     ASSERT_FALSE(answer.ok());
-    EXPECT_EQ(answer.error().message, "HTTP 429 from " + url + ": {}");
+    EXPECT_EQ(answer.error().message, kTroubleSentence);
+    EXPECT_EQ(answer.error().detail, "HTTP 429 from " + url + ": {}");
     EXPECT_EQ(answer.error().retry_after_seconds, c.reported);
     EXPECT_FALSE(answer.error().cause.has_value());
     EXPECT_EQ(arrivals.gaps_ms(), c.gaps);
@@ -86,7 +90,8 @@ TEST(SignInTokenRequest, ClientErrorsAreAnswersOnlyWithAnErrorKey) {
   const std::string plain_url = services.server.url("/plain");
   auto plain = flow::post_form(client, plain_url, "a=b");
   ASSERT_FALSE(plain.ok());
-  EXPECT_EQ(plain.error().message, "HTTP 400 from " + plain_url + ": bad request");
+  EXPECT_EQ(plain.error().message, kWentWrongSentence);
+  EXPECT_EQ(plain.error().detail, "HTTP 400 from " + plain_url + ": bad request");
   EXPECT_EQ(services.server.count("POST", "/plain"), 1u);  // not retried
 
   auto not_json = flow::post_form(client, services.server.url("/notjson"), "a=b");
@@ -188,14 +193,16 @@ TEST(SignInErrors, IdentityPlatformCodesBecomeSentences) {
     const char* sentence;
   };
   const Case cases[] = {
-      {"server_error", "x", "Microsoft sign-in is having trouble right now - please try again in a minute."},
-      {"temporarily_unavailable", "", "Microsoft sign-in is having trouble right now - please try again in a minute."},
+      {"server_error", "x", kTroubleSentence},
+      {"temporarily_unavailable", "", kTroubleSentence},
       {"access_denied", "", "Sign-in was cancelled in the browser."},
       {"consent_required", "", "Microsoft needs you to finish signing in in the browser - please try again."},
       {"interaction_required", "", "Microsoft needs you to finish signing in in the browser - please try again."},
       {"invalid_client", "  AADSTS700016: app not found \r\nTrace ID: 1", "Microsoft sign-in failed: AADSTS700016: app not found"},
-      {"invalid_client", " \r\nsecond line", "Microsoft sign-in failed: invalid_client"},
-      {"bad_code", "", "Microsoft sign-in failed: bad_code"},
+      // A bare code word is no sentence.
+      {"invalid_client", " \r\nsecond line", kWentWrongSentence},
+      {"bad_code", "", kWentWrongSentence},
+      {"Bad Code", "", "Microsoft sign-in failed: Bad Code"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(flow::oauth_error_text(c.code, c.description), c.sentence) << c.code << " / " << c.description;
@@ -205,9 +212,13 @@ TEST(SignInErrors, IdentityPlatformCodesBecomeSentences) {
 TEST(SignInErrors, DebugFormListsTheFields) {
   flow::AuthError error = flow::cancellation_error();
   EXPECT_EQ(error.debug(),
-            "AuthError { message: \"Sign-in interrupted.\", cause: none, retry_after_seconds: -1, cancelled: true, "
-            "no_loopback: false }");
-  EXPECT_EQ(flow::missing_key_error("uhs").message, "Microsoft sign-in answer without \"uhs\"");
+            "AuthError { message: \"Sign-in interrupted.\", detail: \"\", cause: none, retry_after_seconds: -1, "
+            "cancelled: true, no_loopback: false }");
+  const flow::AuthError missing = flow::missing_key_error("uhs");
+  EXPECT_EQ(missing.message, kWentWrongSentence);
+  EXPECT_EQ(missing.detail, "Microsoft sign-in answer without \"uhs\"");
+  EXPECT_EQ(missing.to_error().full(), std::string(kWentWrongSentence) + ": Microsoft sign-in answer without \"uhs\"")
+      << "the detail behind the sentence, for a log";
 }
 
 TEST(SignInErrors, EveryFlowNeedsAClientId) {

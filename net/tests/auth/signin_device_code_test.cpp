@@ -17,6 +17,7 @@ using dori::testsupport::RecordedRequest;
 using dori::testsupport::signin::Arrivals;
 using dori::testsupport::signin::kDeviceCodePath;
 using dori::testsupport::signin::kTokenPath;
+using dori::testsupport::signin::kWentWrongSentence;
 using dori::testsupport::signin::Reply;
 using dori::testsupport::signin::Services;
 
@@ -105,16 +106,19 @@ TEST(SignInDeviceCode, PollAnswersThatEndTheFlow) {
   struct Case {
     Reply answer;
     const char* message;
+    const char* detail;
   };
   const Case cases[] = {
-      {pending("expired_token"), "The sign-in code expired before it was approved."},
-      {pending("authorization_declined"), "Sign-in was declined."},
-      {Reply::json("{}"), "Microsoft sign-in failed: unknown_error"},
-      {pending("bad_verification_code"), "Microsoft sign-in failed: bad_verification_code"},
-      {Reply::json(R"({"access_token":42})"), "Microsoft sign-in answer without \"access_token\""},
+      {pending("expired_token"), "The sign-in code expired before it was approved.", ""},
+      {pending("authorization_declined"), "Sign-in was declined.", ""},
+      {Reply::json("{}"), kWentWrongSentence, "unknown_error"},
+      {pending("bad_verification_code"), kWentWrongSentence, "bad_verification_code"},
+      {Reply::json(R"({"error":"bad_verification_code","error_description":"AADSTS70019: code expired"})", 400),
+       "Microsoft sign-in failed: AADSTS70019: code expired", "bad_verification_code: AADSTS70019: code expired"},
+      {Reply::json(R"({"access_token":42})"), kWentWrongSentence, "Microsoft sign-in answer without \"access_token\""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.answer.body);
     Services services;
     FakeClock clock;
     services.server.route("POST", kDeviceCodePath, Reply::json(kGrant));
@@ -122,6 +126,7 @@ TEST(SignInDeviceCode, PollAnswersThatEndTheFlow) {
     Attempt outcome = run();
     ASSERT_FALSE(outcome.result.ok());
     EXPECT_EQ(outcome.result.error().message, c.message);
+    EXPECT_EQ(outcome.result.error().detail, c.detail);
     EXPECT_FALSE(outcome.result.error().cancelled);
     EXPECT_EQ(services.server.count("POST", kTokenPath), 1u);
   }
@@ -151,29 +156,32 @@ TEST(SignInDeviceCode, GrantProblems) {
   struct Case {
     Reply answer;
     const char* message;
+    const char* detail;
   };
   const Case cases[] = {
       {Reply::json(R"({"error":"invalid_client","error_description":"AADSTS7000218: no secret"})", 400),
-       "Microsoft didn't hand out a sign-in code: AADSTS7000218: no secret"},
-      {Reply::json(R"({"error":"unauthorized_client"})", 400),
-       "Microsoft didn't hand out a sign-in code: unauthorized_client"},
-      {Reply::json(R"({"message":"odd"})"), R"(Microsoft didn't hand out a sign-in code: {"message":"odd"})"},
+       "Microsoft didn't hand out a sign-in code: AADSTS7000218: no secret", ""},
+      // A bare code word, or an answer without either, is only the detail.
+      {Reply::json(R"({"error":"unauthorized_client"})", 400), kWentWrongSentence,
+       R"(Microsoft didn't hand out a sign-in code: {"error":"unauthorized_client"})"},
+      {Reply::json(R"({"message":"odd"})"), kWentWrongSentence, R"(Microsoft didn't hand out a sign-in code: {"message":"odd"})"},
       // A half grant never shows its device code.
-      {Reply::json(R"({"device_code":"dev-secret","message":"odd"})", 400),
+      {Reply::json(R"({"device_code":"dev-secret","message":"odd"})", 400), kWentWrongSentence,
        R"x(Microsoft didn't hand out a sign-in code: {"device_code":"<redacted>","message":"odd"})x"},
-      {Reply::json(R"({"device_code":"d","user_code":"u","expires_in":900})"),
+      {Reply::json(R"({"device_code":"d","user_code":"u","expires_in":900})"), kWentWrongSentence,
        "Microsoft sign-in answer without \"verification_uri\""},
-      {Reply::json(R"({"device_code":"d","user_code":"u","verification_uri":"v"})"),
+      {Reply::json(R"({"device_code":"d","user_code":"u","verification_uri":"v"})"), kWentWrongSentence,
        "Microsoft sign-in answer without \"expires_in\""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.answer.body);
     Services services;
     FakeClock clock;
     services.server.route("POST", kDeviceCodePath, c.answer);
     Attempt outcome = run();
     ASSERT_FALSE(outcome.result.ok());
     EXPECT_EQ(outcome.result.error().message, c.message);
+    EXPECT_EQ(outcome.result.error().detail, c.detail);
     EXPECT_TRUE(outcome.shown.empty());
     EXPECT_EQ(services.server.count("POST", kTokenPath), 0u);
   }

@@ -14,6 +14,7 @@ namespace {
 namespace flow = dori_net::auth::flow;
 using dori::testsupport::signin::kTokenPath;
 using dori::testsupport::signin::kXboxPath;
+using dori::testsupport::signin::kWentWrongSentence;
 using dori::testsupport::signin::Reply;
 using dori::testsupport::signin::Services;
 
@@ -60,7 +61,7 @@ TEST(SignInRefresh, RenewsTheAccountAndKeepsOrReplacesTheRefreshToken) {
 TEST(SignInRefresh, Failures) {
   struct Case {
     Reply answer;
-    const char* message;
+    std::string logged;  // the failure as a log reads it
     bool needs_new_sign_in;
   };
   const Case cases[] = {
@@ -69,17 +70,18 @@ TEST(SignInRefresh, Failures) {
       {Reply::json(R"({"error":"unauthorized_client"})", 400), R"(Refresh token rejected: {"error":"unauthorized_client"})",
        false},
       {Reply::json(R"({"access_token":"ms-token","refresh_token":12})"),
-       "Microsoft sign-in answer without \"refresh_token\"", false},
-      {Reply::json(R"({"access_token":false})"), "Microsoft sign-in answer without \"access_token\"", false},
+       kWentWrongSentence + std::string(": Microsoft sign-in answer without \"refresh_token\""), false},
+      {Reply::json(R"({"access_token":false})"),
+       kWentWrongSentence + std::string(": Microsoft sign-in answer without \"access_token\""), false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.logged);
     Services services;
     services.serve_chain();
     services.server.route("POST", kTokenPath, c.answer);
     auto renewed = flow::refresh(stored());
     ASSERT_FALSE(renewed.ok());
-    EXPECT_EQ(renewed.error().message, c.message);
+    EXPECT_EQ(renewed.error().to_error().full(), c.logged);
     EXPECT_EQ(dori_system::connectivity::needs_new_sign_in(renewed.error().to_error()), c.needs_new_sign_in);
     EXPECT_FALSE(dori_system::connectivity::looks_offline(renewed.error().to_error()));
     EXPECT_EQ(services.server.count("POST", kXboxPath), 0u);

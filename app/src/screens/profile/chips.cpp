@@ -236,7 +236,7 @@ void choose_fabric_api(Ui& ui, const FabricApiList& target, const ProjectVersion
 
 dori::Result<std::string> install_fabric_api(const dori_core::Env& env, const fs::path& mods_dir,
                                              const ProjectVersion& version) {
-  if (version.files.empty()) return dori::Error("no file");
+  if (version.files.empty()) return dori::Error("that build has no file to download");
   const auto primary = std::find_if(version.files.begin(), version.files.end(), [](const auto& f) { return f.primary; });
   const dori_core::modrinth::VersionFile& file = primary != version.files.end() ? *primary : version.files.front();
   if (!file.filename.ends_with(kJarSuffix)) return dori::Error(file.filename + " is not a .jar file");

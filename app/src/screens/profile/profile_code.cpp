@@ -128,6 +128,12 @@ void show_share(Ui& ui, dori_core::instance::Instance profile) {
   show_dialog(ui, "Share profile", body);
 }
 
+void enter_presses(Ui& ui, NodeId field, NodeId button) {
+  on_press(ui, field, [button](Ui& u) {
+    if (!disabled_here(u, button)) u.fire_action(button);
+  });
+}
+
 void show_join(Ui& ui, Added on_added) {
   const app::AppPtr a = app::app();
   (void)a->shell_handles();
@@ -155,9 +161,7 @@ void show_join(Ui& ui, Added on_added) {
           show_preview(v, nodes, std::move(found), on_added, dialog);
         });
   });
-  on_press(ui, field, [look_up](Ui& u) {
-    if (!disabled_here(u, look_up)) u.fire_action(look_up);
-  });
+  enter_presses(ui, field, look_up);
   app::show_over_shell(ui, *dialog);
   ui.focus(field);
 }

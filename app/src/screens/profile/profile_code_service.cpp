@@ -92,6 +92,7 @@ void show_preview(Ui& ui, const JoinNodes& nodes, dori::Result<Json> found, Adde
   if (!widgets::reduced_motion()) dori_ui::ui_motion::enter(ui, box);
   const AddNodes add_nodes{add, field, progress, nodes.status, std::move(dialog)};
   widgets::on_action(ui, add, [add_nodes, record, on_added](Ui& u) { add_profile(u, add_nodes, record, on_added); });
+  enter_presses(ui, field, add);
 }
 
 void add_profile(Ui& ui, const AddNodes& nodes, const Json& record, Added on_added) {

@@ -7,6 +7,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/json.hpp"
+#include "dori/core/log.hpp"
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/launch/launch.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -100,7 +101,9 @@ bool join_read(Ui& ui, const JoinRead& read, const std::string& no_profile) {
   g_joining.reset();
   const app::AppPtr owner = app::app();
   if (read.failure) {
-    owner->show_message(ui, "Couldn't join", *read.failure);
+    // The failure's own text names files and folders: the log keeps it.
+    dori_core::log_line("WARN", "Join failed: " + *read.failure);
+    owner->show_message(ui, "Couldn't join", "Something went wrong while getting ready to join - please try again.");
     return false;
   }
   if (read.targets.empty()) {

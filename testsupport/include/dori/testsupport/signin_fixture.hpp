@@ -35,6 +35,13 @@ inline constexpr const char* kDevicePagePath = "/link";
 
 // The tokens `serve_chain` and the usual token answers hand out: none of
 // them may ever reach a log, a message or the clipboard.
+// What a player reads of a failed sign-in whose cause only its details
+// tell: for services that are busy or down (429 and 5xx), and for any other
+// answer the sign-in can't go on with.
+inline constexpr const char* kTroubleSentence =
+    "Microsoft sign-in is having trouble right now - please try again in a minute.";
+inline constexpr const char* kWentWrongSentence = "Something went wrong while signing in - please try again.";
+
 inline constexpr const char* kSecrets[] = {"ms-token", "ms-refresh", "xbl-token", "xsts-token", "mc-token"};
 
 // The fake browser's part: a connection to the loopback listener (none

@@ -7,6 +7,7 @@
 
 #include "dori/core/endpoints.hpp"
 #include "dori/core/log.hpp"
+#include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -54,6 +55,14 @@ std::string failure_text(const app::App& app, const flow::AuthError& error) {
   return offline ? std::string(connectivity::kOfflineText) + "\n\n" + text : text;
 }
 
+// The failure's sentence in the dialog; what came back as it came (a status,
+// an address, a reply) only in its details and the log.
+void show_failure(const app::AppPtr& app, Ui& ui, const flow::AuthError& error) {
+  dori_core::log_line("WARN", "Sign-in failed: " + error.to_error().full());
+  app::show_error_dialog(ui, "Sign-in failed", failure_text(*app, error),
+                         error.detail.empty() ? std::nullopt : std::optional<std::string>(error.detail), std::nullopt);
+}
+
 void finish_browser(const BrowserDialog& dialog, Ui& ui, std::uint32_t attempt, SignInResult result) {
   if (*dialog.closed || *dialog.attempt != attempt) return;
   dialog.flow->reset();
@@ -70,7 +79,7 @@ void finish_browser(const BrowserDialog& dialog, Ui& ui, std::uint32_t attempt, 
     } else {
       close(dialog, ui);
       raise_main_window(ui);
-      dialog.app->show_message(ui, "Sign-in failed", failure_text(*dialog.app, error));
+      show_failure(dialog.app, ui, error);
     }
     return;
   }
@@ -83,7 +92,7 @@ void finish_device(const app::AppPtr& app, const DeviceCodeDialog& dialog, Ui& u
   if (std::exchange(*dialog.closed, true)) return;
   close_dialog_window(ui, dialog.window);
   if (!result) {
-    app->show_message(ui, "Sign-in failed", failure_text(*app, result.error()));
+    show_failure(app, ui, result.error());
     return;
   }
   app->on_signed_in(ui, std::move(result).value());

@@ -28,6 +28,7 @@
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/release.hpp"
 #include "dori/ui/color.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
@@ -461,6 +462,10 @@ void open_version_change(Ui& ui, const Instance& profile, app::UiAction on_chang
                          if (e.target == backdrop && !state->busy) close_card(u);
                        });
   ui.insert_child(host, Ui::kEnd, backdrop);
+  // The card takes the keys from the page under it: Enter presses a
+  // screen's default button, Escape its cancel (none while it works), Tab
+  // stays on the card. Each screen puts the focus on it.
+  dori_ui::dialog::install_form_keys(ui, backdrop);
   if (!app::app()->scripted()) {
     const std::size_t fade = ui.fade(backdrop, 0.0, 1.0, 180);
     const std::size_t grow = ui.scale_to(card, {0.96, 0.96}, {1.0, 1.0}, 260);

@@ -1,6 +1,7 @@
 #include "screens/settings/version_migration/card_parts.hpp"
 
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::version_migration::card_parts {
@@ -24,7 +25,13 @@ NodeId close_button(Ui& ui, const StatePtr& state, std::string_view text) {
   widgets::on_action(ui, button, [state](Ui& u) {
     if (state->close) state->close(u);
   });
+  dori_ui::dialog::mark_cancel(ui, button);
   return button;
+}
+
+void show_screen(Ui& ui, const StatePtr& state, const std::vector<NodeId>& parts) {
+  ui.set_children(state->card, parts);
+  dori_ui::dialog::focus_first(ui, state->card);
 }
 
 }  // namespace dori_launcher::screens::version_migration::card_parts

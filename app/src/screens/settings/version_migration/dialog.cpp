@@ -75,8 +75,9 @@ void show(Ui& ui, const StatePtr& state) {
                                          "\" with its mods, packs and settings. You'll see what works before "
                                          "anything changes.",
                                      true);
-  ui.set_children(state->card, {title_label(ui, "Change Minecraft version"), subtitle, scroll,
-                                button_row(ui, {close_button(ui, state, "Cancel")})});
+  show_screen(ui, state,
+              {title_label(ui, "Change Minecraft version"), subtitle, scroll,
+               button_row(ui, {close_button(ui, state, "Cancel")})});
   if (widgets::reduced_motion()) return;
   for (std::size_t j = 0; j < tiles.size() && j < kAnimatedTiles; ++j) {
     dori_ui::ui_motion::enter_after(ui, tiles[j], static_cast<double>(j) * 25);
@@ -89,7 +90,7 @@ void progress(Ui& ui, const StatePtr& state, const std::string& target) {
   const NodeId bar = ui.progress_bar(0);
   ui.add_class(bar, "migrate-progress");
   ui.set_max_width(bar, dori_ui::layout::kUnbounded);
-  ui.set_children(state->card, {title, note, bar, skeleton::list(ui, 5)});
+  show_screen(ui, state, {title, note, bar, skeleton::list(ui, 5)});
   state->busy = true;
   widgets::background(
       ui,
@@ -136,7 +137,7 @@ void run_step(Ui& ui, const StatePtr& state, Plan plan, NodeId copy_button, Node
   const NodeId bar = ui.progress_bar(0);
   ui.add_class(bar, "migrate-progress");
   ui.set_max_width(bar, dori_ui::layout::kUnbounded);
-  ui.set_children(state->card, {title, status, bar});
+  show_screen(ui, state, {title, status, bar});
   state->busy = true;
   auto shared = std::make_shared<const Plan>(std::move(plan));
   widgets::background(

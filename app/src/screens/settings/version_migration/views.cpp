@@ -14,6 +14,7 @@
 #include "dori/ui/anim/builders.hpp"
 #include "dori/ui/anim/release.hpp"
 #include "dori/ui/color.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_motion/entrance.hpp"
@@ -98,16 +99,22 @@ void play_done_entrance(Ui& ui, NodeId badge, NodeId box) {
   }
 }
 
+// Back to the target tiles; Escape presses it.
+NodeId back_button(Ui& ui, const StatePtr& state) {
+  const NodeId back = ui.button("Back");
+  widgets::on_action(ui, back, [state](Ui& u) { show(u, state); });
+  dori_ui::dialog::mark_cancel(ui, back);
+  return back;
+}
+
 }  // namespace
 
 void show_plan(Ui& ui, const StatePtr& state, NodeId title, NodeId status, dori::Result<Plan> result) {
   state->busy = false;
   if (!ui.live(state->card)) return;
   if (!result) {
-    const NodeId back = ui.button("Back");
-    widgets::on_action(ui, back, [state](Ui& u) { show(u, state); });
     ui.set_text(status, "Couldn't check the mods (" + result.error().text() + ").");
-    ui.set_children(state->card, {title, status, button_row(ui, {back})});
+    show_screen(ui, state, {title, status, button_row(ui, {back_button(ui, state)})});
     return;
   }
   const Plan& plan = *result;
@@ -146,13 +153,13 @@ void show_plan(Ui& ui, const StatePtr& state, NodeId title, NodeId status, dori:
   const NodeId options = ui.vbox({copy, worlds, change, note}, 8);
   ui.add_class(options, "migrate-options");
 
-  const NodeId back = ui.button("Back");
-  widgets::on_action(ui, back, [state](Ui& u) { show(u, state); });
+  const NodeId back = back_button(ui, state);
   const NodeId move = ui.button((downgrade ? "Downgrade to " : "Move to ") + plan.target);
   ui.add_class(move, "primary-button");
   widgets::on_action(ui, move, [state, plan, copy, worlds](Ui& u) { run_step(u, state, plan, copy, worlds); });
+  dori_ui::dialog::mark_default(ui, move);
 
-  ui.set_children(state->card, {heading, summary_label, scroll, options, button_row(ui, {back, move})});
+  show_screen(ui, state, {heading, summary_label, scroll, options, button_row(ui, {back, move})});
   if (widgets::reduced_motion()) return;
   for (std::size_t j = 0; j < groups.size() && j < kAnimatedGroups; ++j) {
     dori_ui::ui_motion::enter_after(ui, groups[j], static_cast<double>(j) * 25);
@@ -166,7 +173,7 @@ void show_result(Ui& ui, const StatePtr& state, const Plan& plan, NodeId title, 
   if (!moved) {
     ui.set_text(status, "Something went wrong: " + moved.error().text() +
                             (copy ? " - your original profile is untouched." : ""));
-    ui.set_children(state->card, {title, status, button_row(ui, {close_button(ui, state, "Close")})});
+    show_screen(ui, state, {title, status, button_row(ui, {close_button(ui, state, "Close")})});
     return;
   }
   state->profile = *moved;
@@ -185,7 +192,10 @@ void show_result(Ui& ui, const StatePtr& state, const Plan& plan, NodeId title, 
     if (state->close) state->close(u);
     if (state->on_changed && *state->on_changed) (*state->on_changed)(u);
   });
-  ui.set_children(state->card, {box, button_row(ui, {done})});
+  // The card's one way out: Enter and Escape both take it.
+  dori_ui::dialog::mark_default(ui, done);
+  dori_ui::dialog::mark_cancel(ui, done);
+  show_screen(ui, state, {box, button_row(ui, {done})});
   if (!widgets::reduced_motion()) play_done_entrance(ui, badge, box);
 }
 

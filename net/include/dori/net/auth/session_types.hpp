@@ -27,14 +27,18 @@ struct MinecraftSession {
 // What every sign-in operation fails with.
 struct AuthError {
   std::string message;                       // the sentence shown to the user
+  // What came back as it came (a status, an address, a reply), for the log
+  // and the failure's details; empty when the message says it all.
+  std::string detail;
   std::optional<dori_net::http::HttpError> cause;  // the transport failure, if any
   std::int32_t retry_after_seconds = -1;     // from a Retry-After header; -1 when none
   bool cancelled = false;                    // the user cancelled
   bool no_loopback = false;                  // the browser sign-in had no loopback listener
 
-  // "AuthError { message: ..., cause: ..., retry_after_seconds: ..., cancelled: ..., no_loopback: ... }"
+  // "AuthError { message: ..., detail: ..., cause: ..., retry_after_seconds: ..., cancelled: ..., no_loopback: ... }"
   std::string debug() const;
-  // The message with its cause behind it, for callers that take a dori::Error.
+  // The message with the detail and the cause behind it, for callers that
+  // take a dori::Error.
   dori::Error to_error() const;
 };
 

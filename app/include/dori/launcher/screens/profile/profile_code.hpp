@@ -93,6 +93,9 @@ struct ShareNodes {
 };
 void share_done(dori_ui::ui::Ui& ui, const ShareNodes& nodes, dori::Result<SharedCode> shared, bool animate);
 
+// Enter in the field presses the button, unless the button is disabled.
+void enter_presses(dori_ui::ui::Ui& ui, NodeId field, NodeId button);
+
 // Shows the share dialog for the profile.
 void show_share(dori_ui::ui::Ui& ui, dori_core::instance::Instance profile);
 // Shows the join dialog and focuses its code field.
