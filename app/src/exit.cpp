@@ -9,6 +9,7 @@
 #include "dori/launcher/common/window_state.hpp"
 #include "dori/launcher/perf/perf.hpp"
 #include "dori/launcher/screens/home/arcade/card.hpp"
+#include "dori/launcher/screens/store/item_pages/look_writer.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/session.hpp"
@@ -20,6 +21,8 @@ namespace dori_launcher {
 namespace {
 
 constexpr auto kSocialWait = std::chrono::seconds(3);
+// The look writer's queue: a few small files.
+constexpr auto kLookWritesWait = std::chrono::milliseconds(2000);
 // Voice's part of it: the service session is ended after it, within the rest.
 constexpr auto kVoiceWait = std::chrono::seconds(2);
 
@@ -53,6 +56,9 @@ void on_exit(const std::filesystem::path& config_dir) {
   // The process ends without waiting for its threads: the player's last
   // changes of the settings reach the file first.
   dori_core::settings::Settings::flush_changes();
+  if (!screens::store::item_pages::look_writer::flush(kLookWritesWait)) {
+    log_info("The last look changes were still being written at the exit");
+  }
   if (dori_system::game::InstantPlay::has_instance()) dori_system::game::InstantPlay::current()->release();
   perf::mark("instant_play_down");
 

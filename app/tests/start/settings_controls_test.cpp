@@ -493,6 +493,27 @@ TEST(SettingsMenuKey, QuickChoicesLeaveTheUiThreadAndTheLastOneStays) {
   EXPECT_EQ(ui.text(status), "Saved");
 }
 
+// The exit waits for the writer (bounded): the last choice reaches the file
+// though no frame runs after it.
+TEST(SettingsMenuKey, TheExitsFlushWaitsForTheLastChoice) {
+  ControlsWorld w;
+  dori_ui::ui::Ui& ui = w.shell.ui();
+  const std::vector<screens::settings::KeyChoice> choices = {{"Right Shift", "key.keyboard.right.shift"},
+                                                             {"Left Alt", "key.keyboard.left.alt"}};
+  const NodeId combo = ui.combo_box({"Right Shift", "Left Alt"});
+  const NodeId status = ui.label(dori_ui::node::kLabel, "Label", {"settings-value"}, "");
+  const fs::path file = w.shell.data_dir() / "config/menu-key.json";
+  fs::create_directories(file.parent_path());
+  namespace look_writer = screens::store::item_pages::look_writer;
+  testing::HeldWriter held;
+  ui.select(combo, 1);
+  screens::settings::menu_key_changed(ui, combo, choices, file, status);
+  EXPECT_FALSE(look_writer::flush(std::chrono::milliseconds(0))) << "the held write is not done";
+  held.release();
+  ASSERT_TRUE(look_writer::flush(std::chrono::minutes(1))) << "the writer never came to the flush";
+  EXPECT_EQ(dori::testsupport::read_file(file), "{\n  \"key\": \"key.keyboard.left.alt\"\n}\n");
+}
+
 TEST(SettingsOpenFolder, MakesTheFolderAndOpensIt) {
   const testing::FakeOpener opener;
   ControlsWorld w;

@@ -6,6 +6,7 @@
 // documents, the menu looks and the menu key. The UI thread only queues the
 // writes; what a write read back comes to its completion on the UI thread.
 
+#include <chrono>
 #include <utility>
 
 #include "dori/launcher/widgets/pooled.hpp"
@@ -28,5 +29,9 @@ template <class F>
 void write(F work) {
   pool().submit(std::move(work));
 }
+
+// Waits, at most `limit`, until every write queued before it is done: at
+// the exit, so the player's last change reaches its file. Whether they are.
+bool flush(std::chrono::milliseconds limit);
 
 }  // namespace dori_launcher::screens::store::item_pages::look_writer
