@@ -23,6 +23,11 @@ void after_change(const std::shared_ptr<VoiceShared>& shared, const VoiceConfig&
   dori_net::voice::crypto::send_state(*shared->connection, status(*shared));
 }
 
+widgets::QueuedEdits<dori_core::Json>& file_writes() {
+  static widgets::QueuedEdits<dori_core::Json> writes("dori-voice-save");
+  return writes;
+}
+
 VoiceConfig change_config(const std::shared_ptr<VoiceShared>& shared, const std::function<void(VoiceConfig&)>& change) {
   if (!shared) return {};
   VoiceConfig before;
@@ -33,9 +38,13 @@ VoiceConfig change_config(const std::shared_ptr<VoiceShared>& shared, const std:
     change(shared->config);
     after = shared->config;
   }
-  if (const dori::Status saved = save_settings(shared->settings_path, after); !saved) {
-    log_warn("[voice] couldn't save the voice settings", saved.error());
-  }
+  file_writes().queue(
+      shared->settings_path, [after](dori_core::Json& stored) { set_config_keys(after, stored); },
+      [path = shared->settings_path, after] {
+        if (const dori::Status saved = save_settings(path, after); !saved) {
+          log_warn("[voice] couldn't save the voice settings", saved.error());
+        }
+      });
   after_change(shared, before, after);
   return after;
 }

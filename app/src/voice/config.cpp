@@ -70,7 +70,7 @@ VoiceConfig load_voice_config(const std::filesystem::path& data_dir) {
   return text ? parse_voice_config(text.value()) : VoiceConfig{};
 }
 
-std::string voice_config_text(const VoiceConfig& config, std::string_view existing) {
+void set_config_keys(const VoiceConfig& config, dori_core::Json& out) {
   const auto device = [](const std::optional<std::string>& name) {
     return name ? dori_core::Json(*name) : dori_core::Json(nullptr);
   };
@@ -89,9 +89,13 @@ std::string voice_config_text(const VoiceConfig& config, std::string_view existi
       {"highPass", config.high_pass},
       {"limiter", config.limiter},
   };
+  for (const auto& [key, value] : values) out[key] = value;
+}
+
+std::string voice_config_text(const VoiceConfig& config, std::string_view existing) {
   dori::Result<dori_core::Json> old = dori_core::parse_json(existing);
   dori_core::Json out = old && old.value().is_object() ? std::move(old).value() : dori_core::Json::object();
-  for (const auto& [key, value] : values) out[key] = value;
+  set_config_keys(config, out);
   return out.dump(2, ' ', false, dori_core::Json::error_handler_t::replace);
 }
 

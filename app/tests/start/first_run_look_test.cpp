@@ -12,7 +12,9 @@
 
 #include "dori/guards.hpp"
 #include "dori/launcher/screens/customize/first_run.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/screens/customize/getting_started.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -44,6 +46,11 @@ struct FirstRun {
   // The Getting-started cards in the content area.
   std::vector<NodeId> cards() { return ui().lookup_all(shell.handles.content_host, ".warm-up-holder"); }
   bool gone(const onboarding::StatePtr& state) { return !ui().live(*state->overlay); }
+  // The card shown after a fresh fade's end, its marker looked at first.
+  void show() {
+    show_getting_started(ui(), ui().region(), shell.handles.window_root);
+    EXPECT_TRUE(shell.world.settle());
+  }
   NodeId in_card(NodeId card, const std::string& text) {
     const auto found = testing::find_text(ui(), card, text);
     EXPECT_TRUE(found) << text;
@@ -133,6 +140,7 @@ TEST(GettingStarted, AfterTheFadeInAFreshFolderTheCardShowsOnceBottomRight) {
   w.ui().fire_action(*testing::find_text(w.ui(), *state->overlay, "Skip for now"));
   EXPECT_TRUE(w.cards().empty()) << "not before the fade ends";
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.gone(state); }));
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.cards().empty(); }));
   ASSERT_EQ(w.cards().size(), 1u);
   EXPECT_TRUE(fs::exists(w.config("getting-started-shown")));
   EXPECT_EQ(read_or_empty(w.config("getting-started-shown")), "");
@@ -160,6 +168,7 @@ TEST(GettingStarted, AfterTheFadeInAFreshFolderTheCardShowsOnceBottomRight) {
   const onboarding::StatePtr later = first_run_look_step(w.ui(), {}, 0);
   close_onboarding(w.ui(), later);
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.gone(later); }));
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_EQ(w.cards().size(), 1u);
 }
 
@@ -177,7 +186,7 @@ TEST(GettingStarted, TheScriptedModeWritesNoMarkerAndShowsNoCard) {
 
 TEST(GettingStarted, ARowOpensItsPageAndTheCardGoesWithTheChange) {
   FirstRun w(false);
-  show_getting_started(w.ui(), w.ui().region(), w.shell.handles.window_root);
+  w.show();
   ASSERT_EQ(w.cards().size(), 1u);
   const NodeId card = w.cards().front();
   const NodeId label = w.in_card(card, "Add your friends");
@@ -189,7 +198,7 @@ TEST(GettingStarted, ARowOpensItsPageAndTheCardGoesWithTheChange) {
 
 TEST(GettingStarted, TwoQuickClosesRemoveTheCardOnce) {
   FirstRun w(false);
-  show_getting_started(w.ui(), w.ui().region(), w.shell.handles.window_root);
+  w.show();
   ASSERT_EQ(w.cards().size(), 1u);
   const NodeId card = w.cards().front();
   const NodeId close = w.ui().lookup_all(card, ".icon-button-flat").at(0);
@@ -207,8 +216,27 @@ TEST(GettingStarted, AnUnwritableMarkerStillShowsTheCard) {
   // config/ a file: the marker can be neither read nor written.
   fs::remove_all(w.shell.data_dir() / "config");
   write_file(w.shell.data_dir() / "config", "not a folder");
-  show_getting_started(w.ui(), w.ui().region(), w.shell.handles.window_root);
+  w.show();
   EXPECT_EQ(w.cards().size(), 1u);
+}
+
+// The marker is looked at and written beside the UI thread (the guard fails
+// the test at a write there); the card follows, once per folder.
+TEST(GettingStarted, TheMarkerIsWrittenBesideTheUiThread) {
+  FirstRun w(false);
+  const auto show_on_the_ui_thread = [&w] {
+    const auto mark = dori::thread::mark_ui_thread();
+    const dori::thread::RefuseAllowances every_file;
+    show_getting_started(w.ui(), w.ui().region(), w.shell.handles.window_root);
+  };
+  show_on_the_ui_thread();
+  EXPECT_TRUE(w.cards().empty()) << "the card comes once the marker is looked at";
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(w.cards().size(), 1u);
+  EXPECT_TRUE(fs::exists(w.config("getting-started-shown")));
+  show_on_the_ui_thread();
+  ASSERT_TRUE(w.shell.world.settle());
+  EXPECT_EQ(w.cards().size(), 1u) << "once per folder";
 }
 
 TEST(GettingStarted, TheOnboardingFrameDescribed) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,13 +22,16 @@
 #include "dori/core/files/detail.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/launch/game_command.hpp"
+#include "dori/core/settings/interface_prefs.hpp"
 #include "dori/core/settings/settings.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/settings/launcher_tour.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/screens/settings/update_check.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/selected.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -456,6 +460,7 @@ TEST(SettingsSoundCard, PreferencesAndTheTour) {
     const NodeId box = w.control(p.title);
     EXPECT_TRUE(widgets::is_selected(w.ui(), box)) << p.key;
     w.flip(box);
+    screens::settings::interface_writes().flush();
     const dori_core::Json stored = dori_core::Json::parse(dori::testsupport::read_file(file));
     EXPECT_FALSE(stored[p.key].get<bool>()) << p.key;
     EXPECT_EQ(stored["other"], 7) << "keys of others stay";
@@ -473,6 +478,47 @@ TEST(SettingsSoundCard, PreferencesAndTheTour) {
   EXPECT_TRUE(screens::launcher_tour::running()) << "the tour started";
   screens::launcher_tour::finish(screens::launcher_tour::running(), w.ui());
   w.settle();
+}
+
+// Quick clicks on a preference: the UI thread neither reads nor writes
+// interface.json for them (the guard fails the test at either), the page
+// built again while the writes wait shows the last click, and the file
+// holds it once they are done.
+TEST(SettingsSoundCard, QuickClicksAreWrittenBesideTheUiThreadTheLastOneKept) {
+  SettingsWorld w;
+  const fs::path file = w.data() / "config/interface.json";
+  dori::testsupport::write_file(file, R"({"sounds": true, "titleMusic": true, "guides": true, "other": 7})");
+  w.open();
+  const struct {
+    const char* title;
+    const char* key;
+    int clicks;
+    bool last;
+  } cases[] = {{"Interface sounds", "sounds", 3, false},
+               {"Title screen music", "titleMusic", 2, true},
+               {"First-start guide", "guides", 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string before = dori::testsupport::read_file(file);
+    // The writer held until the page is checked.
+    std::promise<void> go;
+    screens::settings::interface_writes().queue({}, [](dori_core::settings::InterfacePrefs&) {},
+                                                [wait = go.get_future().share()] { wait.wait(); });
+    {
+      const auto mark = dori::thread::mark_ui_thread();
+      const dori::thread::RefuseAllowances every_file;
+      for (int i = 0; i < c.clicks; ++i) w.flip(w.control(c.title));
+    }
+    EXPECT_EQ(widgets::is_selected(w.ui(), w.control(c.title)), c.last);
+    EXPECT_EQ(dori::testsupport::read_file(file), before) << "written on the writer";
+    w.open();
+    EXPECT_EQ(widgets::is_selected(w.ui(), w.control(c.title)), c.last) << "the page built again shows it";
+    go.set_value();
+    screens::settings::interface_writes().flush();
+    const dori_core::Json stored = dori_core::Json::parse(dori::testsupport::read_file(file));
+    EXPECT_EQ(stored[c.key], c.last);
+    EXPECT_EQ(stored["other"], 7) << "keys of others stay";
+  }
 }
 
 TEST(SettingsMemoryCard, ThePcsMemoryAndTheStoredAmount) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -18,11 +20,14 @@
 #include <vector>
 
 #include "dori/core/json.hpp"
+#include "dori/guards.hpp"
+#include "dori/launcher/voice/change.hpp"
 #include "dori/launcher/screens/settings/mic_test.hpp"
 #include "dori/launcher/screens/settings/voice_card.hpp"
 #include "dori/launcher/screens/social/party/voice_card.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/launcher/widgets/selected.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -64,6 +69,7 @@ struct VoiceWorld {
     audio->outputs = std::vector<voice::AudioDevice>{{"Speakers", std::nullopt}};
   }
   ~VoiceWorld() {
+    voice::file_writes().flush();
     state->audio = saved_audio;
     state->settings_path.clear();
     state->config = {};
@@ -73,7 +79,11 @@ struct VoiceWorld {
   dori_ui::ui::Ui& ui() { return shell.ui(); }
   fs::path voice_file() { return shell.data_dir() / "config/voice.json"; }
   fs::path launcher_file() { return shell.data_dir() / "config/launcher-voice.json"; }
-  Json read(const fs::path& file) { return Json::parse(dori::testsupport::read_file(file)); }
+  // The file once the changes made are written.
+  Json read(const fs::path& file) {
+    voice::file_writes().flush();
+    return Json::parse(dori::testsupport::read_file(file));
+  }
   void write(const fs::path& file, const std::string& text) { dori::testsupport::write_file(file, text); }
 
   // The card built from the files, its device lists in.
@@ -244,6 +254,7 @@ TEST(VoiceSettings, AFailedSaveIsLogged) {
   fs::create_directories(w.launcher_file() / "in-the-way");
   vs::save("limiter", false);
   EXPECT_FALSE(w.live().limiter) << "the live state still changes";
+  voice::file_writes().flush();
   const std::string log = dori::testsupport::read_or_empty(w.logs.path() / "launcher.log");
   EXPECT_NE(log.find("[voice] couldn't save voice.json"), std::string::npos) << log;
   EXPECT_NE(log.find("[voice] couldn't save the voice settings"), std::string::npos) << log;
@@ -301,6 +312,66 @@ TEST(VoiceSettings, ThePartyCardSavesThroughTheSameSteps) {
   const Json launcher = w.read(w.launcher_file());
   EXPECT_EQ(launcher["muted"], true);
   EXPECT_EQ(launcher["inputDevice"], "Desk Mic");
+}
+
+// Quick changes on the UI thread: the thread neither reads nor writes a
+// voice file for them (the guard fails the test at either), what the next
+// card is built from shows the last one while the writes wait, and both
+// files hold it once they are done.
+TEST(VoiceSettings, QuickChangesAreWrittenBesideTheUiThreadTheLastOneKept) {
+  VoiceWorld w;
+  const NodeId card = w.card();
+  const auto three_times = [](const std::function<void(bool)>& change) {
+    for (const bool on : {true, false, true}) change(on);
+  };
+  const struct {
+    const char* name;
+    std::function<void()> changes;
+    const char* key;
+    Json last;
+    bool voice_file;
+    bool launcher_file;
+  } cases[] = {
+      {"a check box",
+       [&] { three_times([&](bool) { w.ui().activate(w.control(card, "Rumble filter")); }); },
+       "highPass", false, true, true},
+      {"the talk mode",
+       [&] { three_times([&](bool on) { w.ui().select(w.control(card, "Talk mode"), on ? 1 : 0); }); },
+       "pushToTalk", true, true, false},
+      {"the party card's toggle",
+       [&] {
+         three_times([&](bool on) {
+           screens::social::party::set_voice_setting(w.state, screens::social::party::VoiceSetting::Muted, on);
+         });
+       },
+       "muted", true, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string voice_before = dori::testsupport::read_or_empty(w.voice_file());
+    const std::string launcher_before = dori::testsupport::read_or_empty(w.launcher_file());
+    // The writer held until the page is checked.
+    std::promise<void> go;
+    voice::file_writes().queue({}, [](Json&) {}, [wait = go.get_future().share()] { wait.wait(); });
+    {
+      const auto mark = dori::thread::mark_ui_thread();
+      const dori::thread::RefuseAllowances every_file;
+      c.changes();
+    }
+    EXPECT_EQ(vs::effective_config()[c.key], c.last) << "the next card shows the change";
+    EXPECT_EQ(dori::testsupport::read_or_empty(w.voice_file()), voice_before) << "written on the writer";
+    EXPECT_EQ(dori::testsupport::read_or_empty(w.launcher_file()), launcher_before);
+    go.set_value();
+    if (c.voice_file) {
+      EXPECT_EQ(w.read(w.voice_file())[c.key], c.last);
+    }
+    if (c.launcher_file) {
+      EXPECT_EQ(w.read(w.launcher_file())[c.key], c.last);
+    }
+    EXPECT_EQ(vs::effective_config()[c.key], c.last) << "and the files once written";
+  }
+  EXPECT_TRUE(w.live().muted);
+  EXPECT_FALSE(w.live().high_pass);
 }
 
 // The bytes of the samples, as a device hands them over.

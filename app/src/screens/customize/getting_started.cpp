@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "dori/core/files/files.hpp"
-#include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/play_once.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event.hpp"
@@ -50,21 +50,8 @@ bool shown_before(const std::filesystem::path& marker) {
   return !error;
 }
 
-}  // namespace
-
-void show_getting_started(Ui& ui, NodeId overlay, NodeId parent) {
-  ui.detach_from(parent, overlay);
-  if (ui.live(overlay)) ui.destroy(overlay);
-
-  const app::AppPtr app = app::app();
-  if (app->scripted()) return;
-  {
-    const dori::thread::AllowBlocking small_config_record;
-    const std::filesystem::path marker = app::getting_started_marker();
-    if (shown_before(marker)) return;
-    (void)dori_core::files::write_atomic(marker, "");
-  }
-
+// The card, faded in.
+void show_card(Ui& ui) {
   const NodeId close = ui.button("");
   ui.set_graphic(close, ui.icon("close", dori_ui::color::Color::parse("#A9A9B3"), 13, 1.9));
   ui.add_class(close, "icon-button-flat");
@@ -81,7 +68,7 @@ void show_getting_started(Ui& ui, NodeId overlay, NodeId parent) {
   ui.set_max_height(card, dori_ui::layout::kUsePref);
   ui.set_style(card, "-fx-effect: dropshadow(gaussian, rgba(0,0,0,0.5), 24, 0.2, 0, 8);");
   ui.add_class(card, "warm-up-holder");
-  const NodeId content = app->shell();
+  const NodeId content = app::app()->shell();
   ui.insert_child(content, Ui::kEnd, card);
   ui.set_child_alignment(card, dori_ui::css::Pos::BottomRight);
   widgets::set_margin(ui, card, 0, 24, 110, 0);
@@ -91,6 +78,26 @@ void show_getting_started(Ui& ui, NodeId overlay, NodeId parent) {
 
   ui.set_opacity(card, 0);
   widgets::play_together_once(ui, {ui.fade(card, std::nullopt, 1, 260)});
+}
+
+}  // namespace
+
+void show_getting_started(Ui& ui, NodeId overlay, NodeId parent) {
+  ui.detach_from(parent, overlay);
+  if (ui.live(overlay)) ui.destroy(overlay);
+  if (app::app()->scripted()) return;
+  // The marker is looked at and written beside the UI thread; the card
+  // follows when it was not there.
+  widgets::background(
+      ui,
+      [marker = app::getting_started_marker()] {
+        if (shown_before(marker)) return false;
+        (void)dori_core::files::write_atomic(marker, "");
+        return true;
+      },
+      [](Ui& u, bool first) {
+        if (first) show_card(u);
+      });
 }
 
 void getting_started_row_clicked(Ui& ui, std::string_view page) { app::app()->navigate(ui, page); }

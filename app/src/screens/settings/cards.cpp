@@ -11,10 +11,10 @@
 #include "dori/core/launch/game_command.hpp"
 #include "dori/core/settings/interface_prefs.hpp"
 #include "dori/core/settings/settings.hpp"
-#include "dori/guards.hpp"
 #include "dori/launcher/screens/settings/launcher_tour.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/screens/social/events.hpp"
+#include "dori/launcher/widgets/queued_edits.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/system/ai_api.hpp"
@@ -52,15 +52,22 @@ NodeId setting_box(Ui& ui, const Settings& settings, bool Settings::*key) {
   return box;
 }
 
+widgets::QueuedEdits<InterfacePrefs>& interface_writes() {
+  static widgets::QueuedEdits<InterfacePrefs> writes("dori-interface-save");
+  return writes;
+}
+
 NodeId pref_toggle(Ui& ui, bool on, std::function<void(InterfacePrefs&, bool)> set) {
   const NodeId box = ui.check_box("");
   ui.set_selected(box, on);
   widgets::on_action(ui, box, [box, set = std::move(set)](Ui& u) {
-    const dori::thread::AllowBlocking small_config_record;
-    const std::filesystem::path& data = app::app()->env().data_dir;
-    InterfacePrefs prefs = InterfacePrefs::load(data);
-    set(prefs, widgets::is_selected(u, box));
-    InterfacePrefs::save(data, prefs);
+    const std::filesystem::path data = app::app()->env().data_dir;
+    const auto edit = [set, on = widgets::is_selected(u, box)](InterfacePrefs& prefs) { set(prefs, on); };
+    interface_writes().queue(data, edit, [data, edit] {
+      InterfacePrefs prefs = InterfacePrefs::load(data);
+      edit(prefs);
+      InterfacePrefs::save(data, prefs);
+    });
   });
   return box;
 }
@@ -73,11 +80,8 @@ NodeId open_button(Ui& ui, std::filesystem::path folder) {
 }
 
 NodeId sound_card(Ui& ui, const app::AppPtr& app) {
-  InterfacePrefs prefs;
-  {
-    const dori::thread::AllowBlocking small_config_record;
-    prefs = InterfacePrefs::load(app->env().data_dir);
-  }
+  const std::filesystem::path& data = app->env().data_dir;
+  const InterfacePrefs prefs = interface_writes().read(data, [&data] { return InterfacePrefs::load(data); });
   const NodeId box = card(ui, "Sound & guides");
   row(ui, box, "Interface sounds", "Soft clicks, switches and swells - here and in the game",
       "The launcher and the Dori menus in the game play their own quiet sounds. Off: the game uses Minecraft's click "

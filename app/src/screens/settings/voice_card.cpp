@@ -103,7 +103,10 @@ std::optional<std::string> saved_device(const Json& value) {
   return std::nullopt;
 }
 
-Json read_config_json(std::string_view name) { return object_in(config_dir() / std::string(name)); }
+Json read_config_json(std::string_view name) {
+  const std::filesystem::path path = config_dir() / std::string(name);
+  return voice::file_writes().read(path, [&path] { return object_in(path); });
+}
 
 Json effective_config() {
   Json values = read_config_json("launcher-voice.json");
@@ -118,14 +121,17 @@ std::string format_percent(double value) { return rounded(value * 100) + "%"; }
 
 void save(const std::string& key, const Json& value) {
   const std::filesystem::path path = config_dir() / "voice.json";
-  Json stored = object_in(path);
-  stored[key] = value;
-  if (const dori::Status written =
-          voice::write_config_file(path, stored.dump(2, ' ', false, Json::error_handler_t::replace),
-                                   [](const std::string& bytes) { return object_of(bytes).has_value(); }, kMaxConfigBytes);
-      !written) {
-    log_warn("[voice] couldn't save voice.json", written.error());
-  }
+  const auto edit = [key, value](Json& stored) { stored[key] = value; };
+  voice::file_writes().queue(path, edit, [path, edit] {
+    Json stored = object_in(path);
+    edit(stored);
+    if (const dori::Status written = voice::write_config_file(
+            path, stored.dump(2, ' ', false, Json::error_handler_t::replace),
+            [](const std::string& bytes) { return object_of(bytes).has_value(); }, kMaxConfigBytes);
+        !written) {
+      log_warn("[voice] couldn't save voice.json", written.error());
+    }
+  });
   const std::shared_ptr<voice::VoiceShared> shared = voice::current();
   if (!shared) return;
   voice::change_config(shared, [&key, &value](voice::VoiceConfig& c) { set_live(c, key, value); });

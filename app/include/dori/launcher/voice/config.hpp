@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "dori/core/json.hpp"
 #include "dori/result.hpp"
 
 namespace dori_launcher::voice {
@@ -31,6 +32,8 @@ struct VoiceConfig {
 // the defaults for text that is not one record (bad JSON, a value of the
 // wrong type, a key given twice, text after it).
 VoiceConfig parse_voice_config(std::string_view text);
+// Sets the record's eleven keys in the object, its other keys kept in place.
+void set_config_keys(const VoiceConfig& config, dori_core::Json& out);
 // The file's text for the record: the object the file already holds (its
 // other keys kept in place) with the eleven keys set, or the eleven alone;
 // two-space indents, floats as the shortest text of their double value.

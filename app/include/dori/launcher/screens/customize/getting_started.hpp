@@ -28,8 +28,9 @@ inline constexpr GettingStartedRow kGettingStartedRows[] = {
 };
 
 // The end of the onboarding card's fade: the card (`overlay`) leaves
-// `parent`, then, unless in the scripted mode or shown before, the marker is
-// written (a failure is ignored) and the card fades in.
+// `parent`, then, unless in the scripted mode, the marker is looked at and
+// written on a worker (a failure is ignored) and, when it was not there,
+// the card fades in.
 void show_getting_started(dori_ui::ui::Ui& ui, dori_ui::node::NodeId overlay, dori_ui::node::NodeId parent);
 // A row's click: its page opens, and the card goes with the page change.
 void getting_started_row_clicked(dori_ui::ui::Ui& ui, std::string_view page);

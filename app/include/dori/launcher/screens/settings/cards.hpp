@@ -12,6 +12,7 @@
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/settings/controls.hpp"
+#include "dori/launcher/widgets/queued_edits.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_core::settings {
@@ -48,9 +49,12 @@ dori_ui::node::NodeId about_card(dori_ui::ui::Ui& ui, const app::AppPtr& app);
 // A check box at the stored value whose action stores its one key.
 dori_ui::node::NodeId setting_box(dori_ui::ui::Ui& ui, const dori_core::settings::Settings& settings,
                                   bool dori_core::settings::Settings::*key);
+// The writes of config/interface.json, by data folder, one after another on
+// "dori-interface-save"; the Sound & guides card reads the file through it.
+widgets::QueuedEdits<dori_core::settings::InterfacePrefs>& interface_writes();
 // A check box at `on` bound to one switch of config/interface.json: each
-// action reads the file anew, lets `set` put the box's state in and writes
-// it back.
+// action queues on interface_writes a write that reads the file anew, lets
+// `set` put the box's state in and writes it back.
 dori_ui::node::NodeId pref_toggle(dori_ui::ui::Ui& ui, bool on,
                                   std::function<void(dori_core::settings::InterfacePrefs&, bool)> set);
 // "Open": the folder's path as its tooltip; the action makes the folder and

@@ -22,7 +22,8 @@ namespace dori_launcher::screens::voice_settings {
 dori_ui::node::NodeId voice_card(dori_ui::ui::Ui& ui, dori_ui::node::NodeId page);
 
 // The JSON object of {data folder}/config/{name}; an empty object for a
-// missing, unreadable or broken file or another JSON type. Blocks briefly.
+// missing, unreadable or broken file or another JSON type; the keys still
+// on their way to the file laid over. Blocks briefly.
 dori_core::Json read_config_json(std::string_view name);
 
 // The effective voice values: launcher-voice.json with voice.json's keys
@@ -59,9 +60,10 @@ void talk_mode_changed(dori_ui::ui::Ui& ui, dori_ui::node::NodeId combo);
 std::string format_db(double value);
 std::string format_percent(double value);
 
-// Stores one voice setting in voice.json, sets it on the live session (when
-// there is one), rewrites launcher-voice.json from the live record and hands
-// the change to a live connection. A failed write is logged.
+// Sets one voice setting on the live session (when there is one) and hands
+// the change to a live connection; voice.json takes the key and
+// launcher-voice.json the live record on voice::file_writes' thread, where
+// a failed write is logged.
 void save(const std::string& key, const dori_core::Json& value);
 
 }  // namespace dori_launcher::screens::voice_settings

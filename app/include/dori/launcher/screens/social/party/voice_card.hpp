@@ -28,8 +28,8 @@ enum class VoiceSetting { Enabled, Muted, Deafened };
 enum class Device { Speakers, Microphone };
 inline constexpr const char* kSystemDefault = "System default";
 
-// Sets one voice setting and saves the settings; while in voice the relay
-// hears the new flags at once.
+// Sets one voice setting and queues the settings' save on the voice files'
+// writer; while in voice the relay hears the new flags at once.
 void set_voice_setting(const std::shared_ptr<voice::VoiceShared>& shared, VoiceSetting setting, bool on);
 // The device by name ("System default": none); while in voice a changed
 // device restarts the audio threads.
