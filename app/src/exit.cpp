@@ -9,7 +9,9 @@
 #include "dori/launcher/common/window_state.hpp"
 #include "dori/launcher/perf/perf.hpp"
 #include "dori/launcher/screens/home/arcade/card.hpp"
+#include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/store/item_pages/look_writer.hpp"
+#include "dori/launcher/voice/change.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/session.hpp"
@@ -21,8 +23,8 @@ namespace dori_launcher {
 namespace {
 
 constexpr auto kSocialWait = std::chrono::seconds(3);
-// The look writer's queue: a few small files.
-constexpr auto kLookWritesWait = std::chrono::milliseconds(2000);
+// The writers' queues of the launcher's own files: a few small files.
+constexpr auto kWritersWait = std::chrono::seconds(2);
 // Voice's part of it: the service session is ended after it, within the rest.
 constexpr auto kVoiceWait = std::chrono::seconds(2);
 
@@ -56,9 +58,12 @@ void on_exit(const std::filesystem::path& config_dir) {
   // The process ends without waiting for its threads: the player's last
   // changes of the settings reach the file first.
   dori_core::settings::Settings::flush_changes();
-  if (!screens::store::item_pages::look_writer::flush(kLookWritesWait)) {
-    log_info("The last look changes were still being written at the exit");
-  }
+  // So do the last changes of the looks, the voice and the interface.
+  const auto deadline = std::chrono::steady_clock::now() + kWritersWait;
+  const bool written = screens::store::item_pages::look_writer::flush_by(deadline) &&
+                       voice::file_writes().flush_by(deadline) &&
+                       screens::settings::interface_writes().flush_by(deadline);
+  if (!written) log_info("The last changes of a file were still being written at the exit");
   if (dori_system::game::InstantPlay::has_instance()) dori_system::game::InstantPlay::current()->release();
   perf::mark("instant_play_down");
 

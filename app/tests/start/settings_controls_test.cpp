@@ -508,9 +508,10 @@ TEST(SettingsMenuKey, TheExitsFlushWaitsForTheLastChoice) {
   testing::HeldWriter held;
   ui.select(combo, 1);
   screens::settings::menu_key_changed(ui, combo, choices, file, status);
-  EXPECT_FALSE(look_writer::flush(std::chrono::milliseconds(0))) << "the held write is not done";
+  EXPECT_FALSE(look_writer::flush_by(std::chrono::steady_clock::now())) << "the held write is not done";
   held.release();
-  ASSERT_TRUE(look_writer::flush(std::chrono::minutes(1))) << "the writer never came to the flush";
+  ASSERT_TRUE(look_writer::flush_by(std::chrono::steady_clock::now() + std::chrono::minutes(1)))
+      << "the writer never came to the flush";
   EXPECT_EQ(dori::testsupport::read_file(file), "{\n  \"key\": \"key.keyboard.left.alt\"\n}\n");
 }
 

@@ -4,6 +4,7 @@
 // what the file keeps. Until its write has run, a change is laid over what a
 // read of the file finds: a page built in between shows it.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -62,6 +63,11 @@ class QueuedEdits {
   void flush() const {
     std::unique_lock lock(state_->mutex);
     state_->idle.wait(lock, [&] { return state_->waiting.empty(); });
+  }
+  // The same until `deadline` at the most (the exit's); whether they ran.
+  bool flush_by(std::chrono::steady_clock::time_point deadline) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->idle.wait_until(lock, deadline, [&] { return state_->waiting.empty(); });
   }
 
  private:

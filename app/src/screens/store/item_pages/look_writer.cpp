@@ -12,11 +12,11 @@ widgets::WorkerPool& pool() {
   return writer;
 }
 
-bool flush(std::chrono::milliseconds limit) {
+bool flush_by(std::chrono::steady_clock::time_point deadline) {
   auto written = std::make_shared<std::promise<void>>();
   std::future<void> all = written->get_future();
   pool().submit([written] { written->set_value(); });
-  return all.wait_for(limit) == std::future_status::ready;
+  return all.wait_until(deadline) == std::future_status::ready;
 }
 
 }  // namespace dori_launcher::screens::store::item_pages::look_writer

@@ -30,8 +30,9 @@ void write(F work) {
   pool().submit(std::move(work));
 }
 
-// Waits, at most `limit`, until every write queued before it is done: at
-// the exit, so the player's last change reaches its file. Whether they are.
-bool flush(std::chrono::milliseconds limit);
+// Waits, until `deadline` at the most, for every write queued before it:
+// at the exit, so the player's last change reaches its file. Whether they
+// are done.
+bool flush_by(std::chrono::steady_clock::time_point deadline);
 
 }  // namespace dori_launcher::screens::store::item_pages::look_writer
