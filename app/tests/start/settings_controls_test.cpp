@@ -520,8 +520,8 @@ TEST(SettingsOpenFolder, MakesTheFolderAndOpensIt) {
   ControlsWorld w;
   const fs::path folder = w.shell.data_dir() / "not/yet/there";
   screens::settings::open_folder(w.shell.ui(), folder);
-  EXPECT_TRUE(fs::is_directory(folder));
   EXPECT_TRUE(StartWorld::wait_for([&] { return opener.opened() == folder.string() + "\n"; })) << opener.opened();
+  EXPECT_TRUE(fs::is_directory(folder));
 
   dori::testsupport::write_file(w.shell.data_dir() / "a-file", "x");
   screens::settings::open_folder(w.shell.ui(), w.shell.data_dir() / "a-file/below");

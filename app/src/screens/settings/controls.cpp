@@ -17,6 +17,7 @@
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/screens/store/coins/checkout.hpp"
 #include "dori/launcher/screens/store/item_pages/look_writer.hpp"
+#include "dori/launcher/widgets/open_folder.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -192,16 +193,9 @@ void filter(dori_ui::ui::Ui& ui, dori_ui::node::NodeId field, const std::vector<
 }
 
 void open_folder(dori_ui::ui::Ui& ui, const std::filesystem::path& folder) {
-  dori::Status made = dori::ok();
-  {
-    const dori::thread::AllowBlocking one_folder;
-    made = dori_core::files::create_dirs(folder);
-  }
-  if (!made) {
-    app::app()->show_message(ui, "Couldn't open folder", made.error().text());
-    return;
-  }
-  widgets::open_or_log(folder.string());
+  widgets::open_made_folder(ui, folder, [](dori_ui::ui::Ui& u, const std::string& reason) {
+    app::app()->show_message(u, "Couldn't open folder", reason);
+  });
 }
 
 void menu_key_changed(dori_ui::ui::Ui& ui, dori_ui::node::NodeId chooser, const std::vector<KeyChoice>& choices,

@@ -19,6 +19,7 @@
 #include "dori/launcher/screens/profile/profile_code.hpp"
 #include "dori/launcher/screens/profile/settings/parts.hpp"
 #include "dori/launcher/screens/settings/version_migration.hpp"
+#include "dori/launcher/widgets/open_folder.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/icons.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
@@ -417,11 +418,9 @@ void open_folder(Ui& ui, std::string_view profile_id, bool logs) {
   }
   const fs::path root = app::data_root();
   const fs::path folder = logs ? dori_core::instance::logs_dir(root, id) : dori_core::instance::dir(root, id);
-  if (auto made = dori_core::files::create_dirs(folder); !made) {
-    app::show_alert(ui, 4, "Couldn't open folder", std::nullopt, made.error().text());
-    return;
-  }
-  widgets::open_or_log(folder.string());
+  widgets::open_made_folder(ui, folder, [](Ui& u, const std::string& reason) {
+    app::show_alert(u, 4, "Couldn't open folder", std::nullopt, reason);
+  });
 }
 
 double version_card_max_height(double anchor_height) { return std::min(anchor_height - 60, 640.0); }
