@@ -466,10 +466,8 @@ TEST(SettingsMenuKey, WritesTheChosenKey) {
   EXPECT_TRUE(ui.text(status).starts_with("Couldn't save: ")) << ui.text(status);
 }
 
-// The file is the look writer's: with the writer held, quick choices made on
-// the UI thread write nothing and leave the label; let go, the last choice
-// is what the file keeps.
-TEST(SettingsMenuKey, QuickChoicesLeaveTheUiThreadAndTheLastOneStays) {
+// The menu key's chooser and label on their own, the file's folder there.
+struct MenuKeyWorld {
   ControlsWorld w;
   dori_ui::ui::Ui& ui = w.shell.ui();
   const std::vector<screens::settings::KeyChoice> choices = {{"Right Shift", "key.keyboard.right.shift"},
@@ -477,37 +475,41 @@ TEST(SettingsMenuKey, QuickChoicesLeaveTheUiThreadAndTheLastOneStays) {
   const NodeId combo = ui.combo_box({"Right Shift", "Left Alt"});
   const NodeId status = ui.label(dori_ui::node::kLabel, "Label", {"settings-value"}, "");
   const fs::path file = w.shell.data_dir() / "config/menu-key.json";
-  fs::create_directories(file.parent_path());
+  MenuKeyWorld() { fs::create_directories(file.parent_path()); }
+  void choose(std::size_t at) {
+    ui.select(combo, at);
+    screens::settings::menu_key_changed(ui, combo, choices, file, status);
+  }
+};
+
+// The file is the look writer's: with the writer held, quick choices made on
+// the UI thread write nothing and leave the label; let go, the last choice
+// is what the file keeps.
+TEST(SettingsMenuKey, QuickChoicesLeaveTheUiThreadAndTheLastOneStays) {
+  MenuKeyWorld k;
+  dori_ui::ui::Ui& ui = k.ui;
+  const fs::path& file = k.file;
   {
     testing::HeldWriter held;
     const auto on_ui = dori::thread::mark_ui_thread();
-    for (const std::size_t at : {1, 0, 1}) {
-      ui.select(combo, at);
-      screens::settings::menu_key_changed(ui, combo, choices, file, status);
-    }
+    for (const std::size_t at : {1, 0, 1}) k.choose(at);
     EXPECT_FALSE(fs::exists(file)) << "no file written on the UI thread";
-    EXPECT_EQ(ui.text(status), "");
+    EXPECT_EQ(ui.text(k.status), "");
   }
-  ASSERT_TRUE(w.shell.world.settle());
+  ASSERT_TRUE(k.w.shell.world.settle());
   EXPECT_EQ(dori::testsupport::read_file(file), "{\n  \"key\": \"key.keyboard.left.alt\"\n}\n");
-  EXPECT_EQ(ui.text(status), "Saved");
+  EXPECT_EQ(ui.text(k.status), "Saved");
 }
 
 // The exit waits for the writer (bounded): the last choice reaches the file
 // though no frame runs after it.
 TEST(SettingsMenuKey, TheExitsFlushWaitsForTheLastChoice) {
-  ControlsWorld w;
-  dori_ui::ui::Ui& ui = w.shell.ui();
-  const std::vector<screens::settings::KeyChoice> choices = {{"Right Shift", "key.keyboard.right.shift"},
-                                                             {"Left Alt", "key.keyboard.left.alt"}};
-  const NodeId combo = ui.combo_box({"Right Shift", "Left Alt"});
-  const NodeId status = ui.label(dori_ui::node::kLabel, "Label", {"settings-value"}, "");
-  const fs::path file = w.shell.data_dir() / "config/menu-key.json";
-  fs::create_directories(file.parent_path());
+  MenuKeyWorld k;
+  dori_ui::ui::Ui& ui = k.ui;
+  const fs::path& file = k.file;
   namespace look_writer = screens::store::item_pages::look_writer;
   testing::HeldWriter held;
-  ui.select(combo, 1);
-  screens::settings::menu_key_changed(ui, combo, choices, file, status);
+  k.choose(1);
   EXPECT_FALSE(look_writer::flush_by(std::chrono::steady_clock::now())) << "the held write is not done";
   held.release();
   ASSERT_TRUE(look_writer::flush_by(std::chrono::steady_clock::now() + std::chrono::minutes(1)))
