@@ -61,7 +61,7 @@ struct ThreadFonts {
   std::map<std::pair<std::string, int>, Typeface> by_file;
   std::map<const void*, Typeface> by_bytes;
 
-  std::optional<Typeface> open(const FontFile& file) {
+  std::optional<Typeface> open(const detail::FontFile& file) {
     auto key = std::make_pair(file.path, file.index);
     if (auto it = by_file.find(key); it != by_file.end()) return it->second;
     auto face = detail::Face::open_file(library, file.path, file.index);
@@ -103,9 +103,9 @@ constexpr const char* kDefaultBoldFace = "/usr/share/fonts/truetype/dejavu/DejaV
 std::optional<Typeface> default_face(bool bold) {
   auto& fonts = thread_fonts();
   if (bold) {
-    if (auto face = fonts.open(FontFile{kDefaultBoldFace, 0})) return face;
+    if (auto face = fonts.open(detail::FontFile{kDefaultBoldFace, 0})) return face;
   }
-  return fonts.open(FontFile{kDefaultFace, 0});
+  return fonts.open(detail::FontFile{kDefaultFace, 0});
 }
 
 Style style_of(bool bold) { return Style{bold ? 700 : 400}; }
@@ -169,11 +169,7 @@ std::vector<std::uint8_t> Typeface::table(std::uint32_t tag) const {
 }
 
 std::optional<Typeface> match_character(char32_t character, Style style) {
-  return open_character_font(look_up_character(character, style), character, style);
-}
-
-std::optional<Typeface> open_character_font(const std::optional<FontFile>& file, char32_t character, Style style) {
-  if (file) {
+  if (auto file = detail::system_font_for(character, style.weight)) {
     auto typeface = thread_fonts().open(*file);
     if (typeface && typeface->glyph(character) != 0) return typeface;
   }
@@ -182,14 +178,6 @@ std::optional<Typeface> open_character_font(const std::optional<FontFile>& file,
     if (auto face = default_face(bold); face && face->glyph(character) != 0) return face;
   }
   return std::nullopt;
-}
-
-std::optional<FontFile> look_up_character(char32_t character, Style style) {
-  return detail::system_font_for(character, style.weight);
-}
-
-std::optional<std::optional<FontFile>> remembered_character(char32_t character, Style style) {
-  return detail::remembered_font_for(character, style.weight);
 }
 
 void look_up_characters(std::string_view text, Style style) {

@@ -312,9 +312,16 @@ std::vector<NodeId> Ui::lookup_all(NodeId root, std::string_view selector) const
     return n.type_name == selector;
   };
   std::vector<NodeId> out;
-  walk_below(root, [&](NodeId id, const node::Node& n) {
-    if (matches(n)) out.push_back(id);
-  });
+  std::vector<NodeId> stack{root};
+  while (!stack.empty()) {
+    const NodeId id = stack.back();
+    stack.pop_back();
+    const node::Node* n = node(id);
+    if (!n) continue;
+    if (matches(*n)) out.push_back(id);
+    // Children in reverse, so the first child is visited next.
+    stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+  }
   return out;
 }
 
