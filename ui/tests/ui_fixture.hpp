@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <string>
 
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -64,6 +65,16 @@ struct Pointer {
     click_at(at.x + at.width / 2, at.y + at.height / 2);
   }
 };
+
+// A character the embedded faces lack and the test machine's DejaVu Sans
+// has, whose font no thread of the process asked for before: a Braille
+// pattern, another at each call. UTF-8.
+inline std::string unasked_character() {
+  static char32_t next = U'\u2800';
+  const char32_t c = next++;
+  return {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+          static_cast<char>(0x80 | (c & 0x3F))};
+}
 
 // Puts a node at (x, y) in its parent with the given size, bypassing layout.
 inline void place(ui::Ui& ui, NodeId n, double x, double y, double w, double h) {

@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "dori/ascii.hpp"
+#include "dori/guards.hpp"
 #include "face.hpp"
 #include "glyph_cache.hpp"
 #include "runs.hpp"
@@ -61,7 +62,7 @@ struct ThreadFonts {
   std::map<std::pair<std::string, int>, Typeface> by_file;
   std::map<const void*, Typeface> by_bytes;
 
-  std::optional<Typeface> open(const detail::FontFile& file) {
+  std::optional<Typeface> open(const FontFile& file) {
     auto key = std::make_pair(file.path, file.index);
     if (auto it = by_file.find(key); it != by_file.end()) return it->second;
     auto face = detail::Face::open_file(library, file.path, file.index);
@@ -103,9 +104,9 @@ constexpr const char* kDefaultBoldFace = "/usr/share/fonts/truetype/dejavu/DejaV
 std::optional<Typeface> default_face(bool bold) {
   auto& fonts = thread_fonts();
   if (bold) {
-    if (auto face = fonts.open(detail::FontFile{kDefaultBoldFace, 0})) return face;
+    if (auto face = fonts.open(FontFile{kDefaultBoldFace, 0})) return face;
   }
-  return fonts.open(detail::FontFile{kDefaultFace, 0});
+  return fonts.open(FontFile{kDefaultFace, 0});
 }
 
 Style style_of(bool bold) { return Style{bold ? 700 : 400}; }
@@ -149,9 +150,19 @@ void for_each_char(std::string_view text, F&& f) {
 
 std::optional<Typeface> fallback_for(char32_t c) {
   auto& fonts = thread_fonts();
-  auto [it, fresh] = fonts.fallbacks.try_emplace(c);
-  if (fresh) it->second = match_character(c, Style{});
-  return it->second;
+  if (const auto it = fonts.fallbacks.find(c); it != fonts.fallbacks.end()) return it->second;
+  std::optional<Typeface> face;
+  if (dori::thread::on_ui_thread()) {
+    // The system's match waits for fontconfig: the UI thread takes only
+    // answers already known and draws the rest missing, not remembered,
+    // until they are asked ahead (characters_known).
+    const std::optional<std::optional<FontFile>> known = remembered_character(c, Style{});
+    if (!known) return std::nullopt;
+    face = open_character_font(*known, c, Style{});
+  } else {
+    face = match_character(c, Style{});
+  }
+  return fonts.fallbacks.emplace(c, std::move(face)).first->second;
 }
 
 }  // namespace
@@ -169,7 +180,11 @@ std::vector<std::uint8_t> Typeface::table(std::uint32_t tag) const {
 }
 
 std::optional<Typeface> match_character(char32_t character, Style style) {
-  if (auto file = detail::system_font_for(character, style.weight)) {
+  return open_character_font(look_up_character(character, style), character, style);
+}
+
+std::optional<Typeface> open_character_font(const std::optional<FontFile>& file, char32_t character, Style style) {
+  if (file) {
     auto typeface = thread_fonts().open(*file);
     if (typeface && typeface->glyph(character) != 0) return typeface;
   }
@@ -178,6 +193,22 @@ std::optional<Typeface> match_character(char32_t character, Style style) {
     if (auto face = default_face(bold); face && face->glyph(character) != 0) return face;
   }
   return std::nullopt;
+}
+
+std::optional<FontFile> look_up_character(char32_t character, Style style) {
+  return detail::system_font_for(character, style.weight);
+}
+
+std::optional<std::optional<FontFile>> remembered_character(char32_t character, Style style) {
+  return detail::remembered_font_for(character, style.weight);
+}
+
+bool characters_known(std::string_view text, Style style) {
+  bool known = true;
+  for_each_char(text, [&](char32_t c, std::size_t, std::size_t) {
+    known = known && (c < 0x80 || detail::remembered_font_for(c, style.weight));
+  });
+  return known;
 }
 
 void look_up_characters(std::string_view text, Style style) {

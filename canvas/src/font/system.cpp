@@ -12,6 +12,7 @@
 
 #include "dori/ascii.hpp"
 #include "dori/canvas/font/look_up.hpp"
+#include "dori/guards.hpp"
 #include "dori/immortal.hpp"
 
 namespace dori_canvas::font::detail {
@@ -141,13 +142,20 @@ std::optional<FontFile> system_family(const std::string& family, int weight, boo
   return file;
 }
 
+std::optional<std::optional<FontFile>> remembered_font_for(char32_t character, int weight) {
+  Answers& known = answers();
+  const std::lock_guard hold(known.lock);
+  if (const auto it = known.by_character.find(std::pair{character, weight}); it != known.by_character.end()) {
+    return it->second;
+  }
+  return std::nullopt;
+}
+
 std::optional<FontFile> system_font_for(char32_t character, int weight) {
+  if (auto remembered = remembered_font_for(character, weight)) return *std::move(remembered);
+  dori::thread::note_blocking("font::system_font_for");
   Answers& known = answers();
   const std::pair key{character, weight};
-  {
-    const std::lock_guard hold(known.lock);
-    if (const auto it = known.by_character.find(key); it != known.by_character.end()) return it->second;
-  }
   // Asked without the lock: a thread asking another character meanwhile
   // does not wait for this one.
   std::optional<FontFile> file = match_for(character, weight);

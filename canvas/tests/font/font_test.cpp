@@ -4,6 +4,7 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,8 @@
 #include "dori/canvas/gfx/image.hpp"
 #include "dori/canvas/font/glyph_masks.hpp"
 #include "dori/canvas/font/look_up.hpp"
+#include "dori/guards.hpp"
+#include "dori/testsupport/guarded_tree.hpp"
 #include "dori/testsupport/heap_in_use.hpp"
 #include "font/glyph_cache.hpp"
 
@@ -291,6 +294,39 @@ TEST(FontRuns, CharactersAskedAheadAreMatchedFromTheAnswers) {
   EXPECT_EQ(character_matches(), before + 3) << "the answers were remembered";
   (void)match_character(U'\u2602', other);
   EXPECT_EQ(character_matches(), before + 4) << "another weight is another question";
+}
+
+// The style asked in the statement below: it may name no local.
+Style g_asked;
+
+// Asking the system for a character's font on the UI thread is a blocking
+// call, which the guard reports; an answer remembered, asked ahead on a
+// thread that may wait, is not, and opens on the UI thread without asking.
+TEST(FontRuns, AskingTheSystemForACharactersFontOnTheUiThreadIsABlockingCall) {
+  DORI_SKIP_WITHOUT_GUARDS();
+  // New weights at each run: the answers stay for the process.
+  static int runs = 0;
+  ++runs;
+  g_asked = Style{300 + runs};
+  const Style ahead{200 + runs};
+  const auto on_ui = dori::thread::mark_ui_thread();
+  EXPECT_FALSE(remembered_character(U'\u2602', g_asked));
+  EXPECT_NONFATAL_FAILURE((void)match_character(U'\u2602', g_asked),
+                          "blocking call on the UI thread: font::system_font_for");
+  ASSERT_TRUE(remembered_character(U'\u2602', g_asked));
+
+  std::optional<FontFile> file;
+  std::thread([&] { file = look_up_character(U'\u2602', ahead); }).join();
+  const std::optional<std::optional<FontFile>> known = remembered_character(U'\u2602', ahead);
+  ASSERT_TRUE(known);
+  ASSERT_TRUE(*known);
+  EXPECT_EQ((*known)->path, file->path);
+  const std::size_t before = character_matches();
+  const std::optional<Typeface> opened = open_character_font(*known, U'\u2602', ahead);
+  ASSERT_TRUE(opened);
+  EXPECT_NE(opened->glyph(U'\u2602'), 0);
+  EXPECT_TRUE(match_character(U'\u2602', ahead));
+  EXPECT_EQ(character_matches(), before);
 }
 
 // The interface's system family, read ahead on a worker, is found on another

@@ -137,6 +137,7 @@ bool send_to_worker(Figure& figure, ui::Ui& ui, FigureFrame& frame) {
 }  // namespace
 
 void fill_slot(const EmoteSlot& slot, std::shared_ptr<const Emote> emote) {
+  if (emote) look_up_glyph_fonts(*emote);
   std::lock_guard lock(slot->mutex);
   slot->emote = std::move(emote);
 }
@@ -290,7 +291,7 @@ node::NodeId create_with(ui::Ui& ui, const std::filesystem::path& data_dir, cons
   figure->start = dori::clock::steady_now();
   figure->still = still;
   figure->pacing = std::make_shared<double>(still ? kStillMs : kMovingMs);
-  figure->slot->emote = emotes::cached(entry);
+  fill_slot(figure->slot, emotes::cached(entry));
   if (!figure->slot->emote && entry.anim) {
     emotes::request_animation(data_dir, entry, [slot = figure->slot](const std::shared_ptr<const Emote>& emote) {
       fill_slot(slot, emote);

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "dori/canvas/font/look_up.hpp"
+#include "dori/guards.hpp"
 #include "dori/ui/emote_figure/model.hpp"
+#include "dori/ui/text/font.hpp"
 #include "dori/ui/ui_random.hpp"
 
 namespace dori_ui::emote_figure {
@@ -68,7 +71,7 @@ Point3 anchor_point(std::string_view name, const Pose& pose) {
   return place(pose, kBody, {0, 4, 0});
 }
 
-std::pair<std::string, Color> event_glyph(const dori_core::data::emotes::FxEvent& event) {
+std::string event_glyph_text(const dori_core::data::emotes::FxEvent& event) {
   std::string glyph;
   for (const ShapeGlyph& known : kShapes) {
     if (known.shape == event.shape) glyph = known.glyph;
@@ -81,8 +84,26 @@ std::pair<std::string, Color> event_glyph(const dori_core::data::emotes::FxEvent
   }
   if (glyph.empty() && event.text && !event.text->empty()) glyph = first_character(*event.text);
   if (glyph.empty()) glyph = "\u2727";
+  return glyph;
+}
+
+std::pair<std::string, Color> event_glyph(const dori_core::data::emotes::FxEvent& event) {
+  std::string glyph = event_glyph_text(event);
   if (!event.color || *event.color == "rainbow") return {std::move(glyph), random_hue()};
   return {std::move(glyph), Color::web(*event.color, 1)};
+}
+
+void look_up_glyph_fonts(const dori_core::data::emotes::Emote& emote) {
+  // The glyphs are drawn in the fallback fonts of the regular weight.
+  const dori_canvas::font::Style drawn{};
+  for (const dori_core::data::emotes::FxEvent& event : emote.events) {
+    const std::string glyph = event_glyph_text(event);
+    if (dori::thread::on_ui_thread()) {
+      text::look_up_fonts_behind(glyph, drawn);
+    } else {
+      dori_canvas::font::look_up_characters(glyph, drawn);
+    }
+  }
 }
 
 }  // namespace dori_ui::emote_figure

@@ -6,7 +6,11 @@
 #include <algorithm>
 
 #include "dori/ascii.hpp"
+#include "dori/canvas/font/look_up.hpp"
+#include "dori/guards.hpp"
 #include "dori/ui/text/embedded_fonts.hpp"
+#include "text/chars.hpp"
+#include "text/font_worker.hpp"
 
 namespace dori_ui::text {
 
@@ -68,6 +72,11 @@ FacePtr system_face(FontRegistry& registry, const cf::Typeface& typeface) {
   if (fresh) it->second = Face::from_typeface(typeface, typeface.family());
   return it->second;
 }
+
+std::uint64_t fallback_key(char32_t character, bool bold) { return (std::uint64_t{character} << 1) | (bold ? 1u : 0u); }
+
+// Raised by each take of the font worker's answers.
+thread_local std::uint64_t t_fonts_generation = 0;
 
 // The first name of a family list, without spaces and quotes around it.
 std::string_view first_family(std::string_view family) {
@@ -198,15 +207,60 @@ dori::Result<FacePtr> resolve_font(const css::Font& font) {
 
 FacePtr fallback_face(char32_t character, bool bold) {
   FontRegistry& registry = font_registry();
-  const std::uint64_t key = (std::uint64_t{character} << 1) | (bold ? 1u : 0u);
-  auto [it, fresh] = registry.fallbacks.try_emplace(key);
-  if (fresh) {
-    if (auto typeface = cf::match_character(character, cf::Style{bold ? 700 : 400, false})) {
-      it->second = system_face(registry, *typeface);
+  const std::uint64_t key = fallback_key(character, bold);
+  if (const auto it = registry.fallbacks.find(key); it != registry.fallbacks.end()) return it->second;
+  const cf::Style style{bold ? 700 : 400, false};
+  std::optional<cf::Typeface> typeface;
+  if (dori::thread::on_ui_thread()) {
+    // The system's answer costs a fontconfig match, more the more fonts the
+    // machine has: the UI thread takes only answers already known.
+    const std::optional<std::optional<cf::FontFile>> known = cf::remembered_character(character, style);
+    if (!known) {
+      if (registry.waiting.insert(key).second) font_worker::ask(key, character, style);
+      return nullptr;
     }
+    typeface = cf::open_character_font(*known, character, style);
+  } else {
+    typeface = cf::match_character(character, style);
   }
-  return it->second;
+  FacePtr& face = registry.fallbacks[key];
+  if (typeface) face = system_face(registry, *typeface);
+  return face;
 }
+
+bool fallback_waits(char32_t character, bool bold) {
+  return font_registry().waiting.contains(fallback_key(character, bold));
+}
+
+void look_up_fonts_behind(std::string_view text, cf::Style style) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t c = chars::next(text, at);
+    if (c >= 0x80 && !cf::remembered_character(c, style)) font_worker::ask_ahead(c, style);
+  }
+}
+
+bool take_font_answers() {
+  std::vector<font_worker::Answer> answers = font_worker::take();
+  if (answers.empty()) return false;
+  FontRegistry& registry = font_registry();
+  for (const font_worker::Answer& a : answers) {
+    FacePtr& face = registry.fallbacks[a.key];
+    if (auto typeface = cf::open_character_font(a.file, a.character, a.style)) face = system_face(registry, *typeface);
+    registry.waiting.erase(a.key);
+  }
+  ++t_fonts_generation;
+  return true;
+}
+
+std::uint64_t fonts_generation() { return t_fonts_generation; }
+
+std::size_t fonts_waiting() { return font_registry().waiting.size(); }
+
+void set_font_answer_call(std::uint64_t owner, std::function<void()> call) {
+  font_worker::set_call(owner, std::move(call));
+}
+
+void forget_font_answer_call(std::uint64_t owner) { font_worker::forget_call(owner); }
 
 FontMetrics font_metrics(const css::Font& font) {
   auto face = resolve_font(font);

@@ -101,6 +101,9 @@ class Shaper {
             g.face_index = index_of(fallback);
             face = fallback.get();
           }
+        } else if (!waits_) {
+          // Shown with the face's missing glyph until the font is known.
+          waits_ = fallback_waits(c, bold_);
         }
       }
       g.advance = invisible(c) ? 0.0f : face->advance(g.glyph, size_) * (c == U'\t' ? 8.0f : 1.0f) + letter_spacing_;
@@ -110,6 +113,9 @@ class Shaper {
     }
     return line;
   }
+
+  // Whether a character waited for the font worker.
+  bool waits() const { return waits_; }
 
  private:
   std::uint8_t index_of(const FacePtr& face) {
@@ -126,6 +132,7 @@ class Shaper {
   float letter_spacing_;
   std::vector<FacePtr>& fallbacks_;
   bool bold_;
+  bool waits_ = false;
 };
 
 // Where the line that starts at glyph s ends (one past its last glyph).
@@ -222,18 +229,20 @@ class Cache {
   static constexpr std::size_t kLimit = 4000;
   static constexpr std::size_t kBytes = std::size_t{4} << 20;
 
-  const TextLayoutPtr* find(const KeyView& key, std::uint64_t hash) const {
+  // A layout in which a character waited for its font is found only while
+  // the fonts generation is the one it was laid out in.
+  const TextLayoutPtr* find(const KeyView& key, std::uint64_t hash, std::uint32_t fonts) const {
     const auto high = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t i = hash & kMask; slots_[i].entry != 0; i = (i + 1) & kMask) {
       if (slots_[i].hash != high) continue;
       const Entry& e = entries_[slots_[i].entry - 1];
-      if (matches(e, key)) return &e.layout;
+      if ((e.waited_in == 0 || e.waited_in == fonts) && matches(e, key)) return &e.layout;
     }
     return nullptr;
   }
 
-  // The caller found no entry for the key.
-  void insert(const KeyView& key, std::uint64_t hash, TextLayoutPtr layout) {
+  // The caller found no entry for the key in this fonts generation.
+  void insert(const KeyView& key, std::uint64_t hash, TextLayoutPtr layout, std::uint32_t fonts) {
     const std::size_t bytes = sizeof(Entry) + key.text.size() + layout_bytes(*layout);
     if (bytes > kBytes) return;
     if (entries_.size() >= kLimit || bytes_ + bytes > kBytes) clear();
@@ -241,6 +250,7 @@ class Cache {
     std::size_t i = hash & kMask;
     while (slots_[i].entry != 0) i = (i + 1) & kMask;
     Entry e;
+    if (layout->waits_for_fonts) e.waited_in = fonts;
     e.layout = std::move(layout);
     e.scalars = key.scalars;
     e.family = family_index(key.family);
@@ -271,7 +281,11 @@ class Cache {
     std::uint32_t family = 0;  // index into families_
     std::uint32_t text_at = 0;  // the text's bytes in texts_
     std::uint32_t text_size = 0;
+    // 1 + the fonts generation it was laid out in, when a character waited
+    // for its font; 0 when none did.
+    std::uint32_t waited_in = 0;
   };
+  static_assert(sizeof(Entry) == 64);
 
   bool matches(const Entry& e, const KeyView& key) const {
     return e.scalars == key.scalars && e.text_size == key.text.size() &&
@@ -374,6 +388,7 @@ TextLayoutPtr shape_text(const css::Font& font, std::string_view text, bool snap
     layout->width = std::min(widest, wrap_width);
   }
   layout->height = count * layout->line_advance - m.gap + (count - 1) * line_spacing;
+  layout->waits_for_fonts = shaper.waits();
   return layout;
 }
 
@@ -386,9 +401,10 @@ TextLayoutPtr layout_text(const css::Font& font, std::string_view text, bool sna
                       static_cast<std::uint16_t>(std::min<std::uint32_t>(font.weight, 0xFFFF)), font.italic, snap}};
   Cache& entries = cache();
   const std::uint64_t hash = hash_of(view);
-  if (const TextLayoutPtr* hit = entries.find(view, hash)) return *hit;
+  const auto fonts = static_cast<std::uint32_t>(fonts_generation() + 1);
+  if (const TextLayoutPtr* hit = entries.find(view, hash, fonts)) return *hit;
   TextLayoutPtr layout = shape_text(font, text, snap, wrap_width, line_spacing);
-  entries.insert(view, hash, layout);
+  entries.insert(view, hash, layout, fonts);
   return layout;
 }
 

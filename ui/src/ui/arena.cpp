@@ -10,6 +10,7 @@
 #include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/filechooser/chooser.hpp"
 #include "dori/ui/render_gate.hpp"
+#include "dori/ui/text/font.hpp"
 
 namespace dori_ui::ui {
 
@@ -25,7 +26,10 @@ Ui::Ui()
       base_sheet_(std::make_shared<const css::Stylesheet>()), author_sheet_(std::make_shared<const css::Stylesheet>()) {}
 
 // The thread's render gate lists this UI's animations by index.
-Ui::~Ui() { render_gate::forget_ui(*this); }
+Ui::~Ui() {
+  render_gate::forget_ui(*this);
+  if (takes_font_answers_) text::forget_font_answer_call(serial_);
+}
 
 std::uint64_t Ui::clock_ms() const {
   if (fixed_clock_ms_) return *fixed_clock_ms_;

@@ -107,6 +107,10 @@ void Ui::request_layout(NodeId id) {
   request_paint(id);
 }
 
+void Ui::request_layout_below(NodeId id) {
+  walk_below(id, [this](NodeId at, const node::Node&) { request_layout(at); });
+}
+
 std::optional<NodeId> Ui::raise_paint_versions(NodeId id, bool moves_hits) {
   node::Node* n = node(id);
   if (!n) return std::nullopt;
@@ -176,15 +180,7 @@ void Ui::repaint_after(NodeId id, double ms) {
 }
 
 void Ui::clear_pointer_state(NodeId id) {
-  std::vector<NodeId> stack{id};
-  while (!stack.empty()) {
-    const NodeId at = stack.back();
-    stack.pop_back();
-    const node::Node* n = node(at);
-    if (!n) continue;
-    stack.insert(stack.end(), n->children.begin(), n->children.end());
-    clear_pointer_look(at);
-  }
+  walk_below(id, [this](NodeId at, const node::Node&) { clear_pointer_look(at); });
 }
 
 void Ui::clear_pointer_look(NodeId id) {

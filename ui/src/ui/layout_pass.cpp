@@ -4,8 +4,10 @@
 
 #include <unordered_set>
 
+#include "dori/ui/app/mailbox.hpp"
 #include "dori/ui/css/cascade.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/text/font.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "layout/rounding.hpp"
 
@@ -26,6 +28,14 @@ void Ui::layout() {
     return;
   }
   in_layout_ = true;
+  if (!takes_font_answers_) {
+    // Texts laid out on this thread may wait for the font worker: its
+    // answers are taken in a task, and the texts laid out again.
+    takes_font_answers_ = true;
+    fonts_seen_ = text::fonts_generation();
+    text::set_font_answer_call(serial_, [to_ui = waker()] { to_ui.post([](Ui& ui) { ui.take_font_answers(); }); });
+  }
+  take_font_answers();
   const dori::clock::SteadyTime started = dori::clock::steady_now();
   // Kept even when a handler throws out of the pass.
   struct Timed {
@@ -38,6 +48,17 @@ void Ui::layout() {
     }
   } timed{*this, started};
   lay_out_windows();
+}
+
+void Ui::take_font_answers() {
+  (void)text::take_font_answers();
+  if (fonts_seen_ == text::fonts_generation()) return;
+  fonts_seen_ = text::fonts_generation();
+  for (const Window& w : windows_) {
+    if (!w.open) continue;
+    request_layout_below(w.root);
+    for (const NodeId layer : w.layers) request_layout_below(layer);
+  }
 }
 
 void Ui::lay_out_windows() {

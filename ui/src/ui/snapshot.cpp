@@ -124,15 +124,7 @@ void Ui::set_window_scale(std::size_t index, double scale) {
   w.scale = scale;
   w.size_changed = true;
   w.full_repaint = true;
-  std::vector<NodeId> stack{w.root};
-  while (!stack.empty()) {
-    const NodeId at = stack.back();
-    stack.pop_back();
-    const node::Node* n = node(at);
-    if (!n) continue;
-    stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
-    request_layout(at);
-  }
+  request_layout_below(w.root);
 }
 
 }  // namespace dori_ui::ui

@@ -312,30 +312,17 @@ std::vector<NodeId> Ui::lookup_all(NodeId root, std::string_view selector) const
     return n.type_name == selector;
   };
   std::vector<NodeId> out;
-  std::vector<NodeId> stack{root};
-  while (!stack.empty()) {
-    const NodeId id = stack.back();
-    stack.pop_back();
-    const node::Node* n = node(id);
-    if (!n) continue;
-    if (matches(*n)) out.push_back(id);
-    // Children in reverse, so the first child is visited next.
-    stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
-  }
+  walk_below(root, [&](NodeId id, const node::Node& n) {
+    if (matches(n)) out.push_back(id);
+  });
   return out;
 }
 
 void Ui::notify_tree_change(NodeId id) {
   std::vector<NodeId> noted;
-  std::vector<NodeId> stack{id};
-  while (!stack.empty()) {
-    const NodeId at = stack.back();
-    stack.pop_back();
-    const node::Node* n = node(at);
-    if (!n) continue;
-    if (listens_to_scene(*n)) noted.push_back(at);
-    stack.insert(stack.end(), n->children.begin(), n->children.end());
-  }
+  walk_below(id, [&](NodeId at, const node::Node& n) {
+    if (listens_to_scene(n)) noted.push_back(at);
+  });
   fire_scene_change(noted);
 }
 

@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "dori/guards.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_ui::text {
 namespace {
@@ -125,6 +130,49 @@ TEST(TextLayout, FallbackFacesPerCharacter) {
   const TextLayoutPtr none = shape_text(kGeist, "\xF4\x8F\xBF\xBD", true, 0, 0);
   EXPECT_EQ(none->lines[0].glyphs[0].glyph, 0);
   EXPECT_EQ(none->lines[0].glyphs[0].face_index, 0);
+}
+
+// Waits for the font worker's answers of this thread and takes them.
+bool take_answers_in_time() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!take_font_answers()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// On the UI thread a character whose system font is not known yet is not
+// asked of the system there (the guard fails a test that does): the text
+// shows the face's missing glyph at once and the font worker asks. Once its
+// answer is taken the text is laid out again, as off the UI thread.
+TEST(TextLayout, OnTheUiThreadACharacterOfAFontNotKnownYetWaitsForTheFontWorker) {
+  const std::string text = "a" + testing::unasked_character() + "b";
+  TextLayoutPtr shown;
+  {
+    const auto on_ui = dori::thread::mark_ui_thread();
+    const std::uint64_t generation = fonts_generation();
+    shown = layout_text(kGeist, text, true, 0, 0);
+    EXPECT_TRUE(shown->waits_for_fonts);
+    EXPECT_EQ(shown->lines[0].glyphs[1].glyph, 0);
+    EXPECT_EQ(shown->lines[0].glyphs[1].face_index, 0);
+    EXPECT_EQ(layout_text(kGeist, text, true, 0, 0), shown) << "kept while the answer is out";
+    ASSERT_EQ(fonts_waiting(), 1u);
+
+    ASSERT_TRUE(take_answers_in_time());
+    EXPECT_EQ(fonts_generation(), generation + 1);
+    EXPECT_EQ(fonts_waiting(), 0u);
+    const TextLayoutPtr answered = layout_text(kGeist, text, true, 0, 0);
+    ASSERT_NE(answered, shown) << "the layout that waited is out of date";
+    shown = answered;
+  }
+  EXPECT_FALSE(shown->waits_for_fonts);
+  const TextLayoutPtr elsewhere = shape_text(kGeist, text, true, 0, 0);
+  const Glyph& found = shown->lines[0].glyphs[1];
+  EXPECT_NE(found.glyph, 0);
+  EXPECT_EQ(found.glyph, elsewhere->lines[0].glyphs[1].glyph);
+  EXPECT_EQ(shown->face_of(found)->name, elsewhere->face_of(elsewhere->lines[0].glyphs[1])->name);
+  EXPECT_EQ(shown->width, elsewhere->width);
 }
 
 TEST(TextLayout, WrapsAtWhiteSpaceAndKeepsItOnTheLine) {

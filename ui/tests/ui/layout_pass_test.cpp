@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
+#include "dori/guards.hpp"
 #include "dori/testsupport/fake_clock.hpp"
+#include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "layout/layout_fixture.hpp"
 
@@ -162,6 +166,39 @@ TEST(LayoutPass, APageFrame) {
     EXPECT_EQ(t.at(card[1]), (Rect{236, 20, 200, 120})) << scale;
     EXPECT_EQ(t.at(card[2]), (Rect{452, 20, 200, 120})) << scale;
   }
+}
+
+// A label with a character of a font not known yet, laid out on
+// the UI thread: the frame shows it at once with the face's missing glyph;
+// the font worker's answer wakes the loop, and its task has the label laid
+// out again with the font found, wider by the glyph's advance.
+TEST(LayoutPass, ALabelWaitingForAFontIsLaidOutAgainOnceItsAnswerIsIn) {
+  Laid t;
+  std::atomic<int> wakes{0};
+  t.ui.set_wake_callback([&wakes] { ++wakes; });
+  const NodeId label = t.ui.label(node::kLabel, "Label", {}, "a" + testing::unasked_character());
+  t.ui.set_style(label, "-fx-font-family: Geist; -fx-font-size: 13;");
+  const auto laid = [&] { return t.ui.data_of<controls::LabelledLayout>(label)->text_layout; };
+  const auto on_ui = dori::thread::mark_ui_thread();
+  t.show(t.ui.hbox({label}, 0), 200, 50);
+  ASSERT_TRUE(laid()->waits_for_fonts);
+  EXPECT_EQ(laid()->lines[0].glyphs[1].glyph, 0);
+  const double waiting_width = t.at(label).width;
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (wakes == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_GT(wakes, 0) << "the answer wakes the loop";
+  t.ui.run_posted_tasks();
+  EXPECT_TRUE(t.ui.needs_layout());
+  t.ui.layout();
+  EXPECT_FALSE(laid()->waits_for_fonts);
+  const text::Glyph& found = laid()->lines[0].glyphs[1];
+  EXPECT_NE(found.glyph, 0);
+  EXPECT_EQ(found.face_index, 1);
+  EXPECT_NEAR(t.at(label).width - waiting_width,
+              laid()->face_of(found)->advance(found.glyph, 13) - laid()->face->advance(0, 13), 1.0);
 }
 
 }  // namespace

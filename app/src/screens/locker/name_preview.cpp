@@ -5,10 +5,12 @@
 #include <memory>
 
 #include "dori/canvas/font/font.hpp"
+#include "dori/canvas/font/look_up.hpp"
 #include "dori/clock.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/step.hpp"
 #include "dori/ui/scene3d/view.hpp"
+#include "dori/ui/text/font.hpp"
 #include "dori/ui/ui/canvas_handle.hpp"
 #include "dori/ui/ui/ui.hpp"
 
@@ -36,10 +38,27 @@ struct Ticks {
   bool first_drawn = false;
   // The style of a hover-only preview's last frame.
   std::optional<effects::NameStyle> drawn;
+  // The last frame was drawn with a character whose font the system was
+  // not asked for yet (shown missing): the next tick draws again.
+  bool waits = false;
+  // The text whose fonts were last handed to the font worker.
+  std::string asked_fonts;
 };
 
 std::optional<effects::NameStyle> asked(const effects::Preview& p) {
   return p.style && *p.style ? (*p.style)() : std::nullopt;
+}
+
+// After a frame: a character of its text without a known font is asked
+// of the font worker once per text, and the frame drawn again until its
+// answer is in.
+void note_fonts(Ticks& ticks) {
+  const effects::Preview& p = *ticks.preview;
+  ticks.waits = !dori_canvas::font::characters_known(p.drawn, {});
+  if (ticks.waits && p.drawn != ticks.asked_fonts) {
+    dori_ui::text::look_up_fonts_behind(p.drawn, {});
+    ticks.asked_fonts = p.drawn;
+  }
 }
 
 // The first frame, the start of the preview's animation however late it is
@@ -48,6 +67,7 @@ void draw_first(Ticks& ticks, Ui& ui) {
   const std::uint64_t now_ms = ui.clock_ms();
   ticks.preview->start_ms = now_ms;
   effects::render(*ticks.preview, ui, now_ms);
+  note_fonts(ticks);
   if (ticks.hover_only) ticks.drawn = asked(*ticks.preview);
   ticks.first_drawn = true;
 }
@@ -92,10 +112,11 @@ void tick(Ticks& ticks, Ui& ui, std::uint64_t now_ns) {
     // At rest it still draws once when its style changed since its last
     // frame, so it never shows a style the editor has left.
     std::optional<effects::NameStyle> style = asked(*ticks.preview);
-    if (style == ticks.drawn && !hovered(ui, ticks.preview->node)) return;
+    if (style == ticks.drawn && !ticks.waits && !hovered(ui, ticks.preview->node)) return;
     ticks.drawn = std::move(style);
   }
   effects::render(*ticks.preview, ui);
+  note_fonts(ticks);
 }
 
 }  // namespace

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "dori/canvas/font/font.hpp"
+#include "dori/canvas/font/look_up.hpp"
+#include "dori/guards.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/stepping_clock.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/anim/pulse.hpp"
 #include "screens/locker/name_style_fixture.hpp"
@@ -194,6 +197,24 @@ TEST(NamePreview, AHoverOnlyPreviewAtRestDrawsOnceWhenItsStyleChanges) {
     p.tick(now);
     EXPECT_EQ(p.frames(node) - before, row.paints ? 1u : 0u) << (row.restyled ? "restyled" : "unchanged");
   }
+}
+
+// On the UI thread a character whose font the system was not asked for is
+// drawn missing, not matched there: the font worker asks it, and a
+// hover-only preview at rest draws again once the answer is in, then rests.
+TEST(NamePreview, ACharacterWithoutAKnownFontIsAskedBehindAndDrawnAgain) {
+  Previews p;
+  const std::string name = "Aspen \u2603";  // a snowman: no other test draws it
+  const auto ui_thread = dori::thread::mark_ui_thread();
+  const NodeId node = p.place(create(p.ui, name, source_of(preset("Dori")), true, 20, 200), p.root);
+  ASSERT_EQ(p.frames(node), 1u);
+  ASSERT_TRUE(dori::testsupport::eventually([&] { return dori_canvas::font::characters_known(name, {}); }))
+      << "the font worker never answered for the snowman";
+  std::uint64_t now = 40 * kMs;
+  p.tick(now);
+  EXPECT_EQ(p.frames(node), 2u) << "drawn again with the answer";
+  p.tick(now += 40 * kMs);
+  EXPECT_EQ(p.frames(node), 2u) << "then at rest";
 }
 
 TEST(NamePreview, AnimatesOnlyInAWindow) {

@@ -41,7 +41,8 @@ struct EmoteCell {
 };
 using EmoteSlot = std::shared_ptr<EmoteCell>;
 
-// The loader's waiter for a figure: puts the emote into the slot.
+// The loader's waiter for a figure: puts the emote into the slot, its
+// glyphs' fonts asked ahead (look_up_glyph_fonts).
 void fill_slot(const EmoteSlot& slot, std::shared_ptr<const Emote> emote);
 
 struct Particle {

@@ -88,5 +88,11 @@ Point3 anchor_point(std::string_view name, const Pose& pose);
 // An event particle's glyph (one character) and colour; a missing or
 // "rainbow" colour takes a random bright hue from `ui_random`.
 std::pair<std::string, Color> event_glyph(const dori_core::data::emotes::FxEvent& event);
+// The glyph alone, taking no random hue.
+std::string event_glyph_text(const dori_core::data::emotes::FxEvent& event);
+// The system fonts of the emote's glyphs, asked ahead of the frames that
+// draw them on the UI thread: here on a thread that may wait, on the font
+// worker from the UI thread.
+void look_up_glyph_fonts(const dori_core::data::emotes::Emote& emote);
 
 }  // namespace dori_ui::emote_figure

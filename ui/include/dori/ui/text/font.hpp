@@ -9,6 +9,7 @@
 // font once, so that measuring needs no font calls.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -71,6 +73,9 @@ struct FontRegistry {
   std::map<std::tuple<std::string, bool, bool>, FacePtr> resolved;
   // (character, bold) to its fallback face; none is remembered too.
   std::unordered_map<std::uint64_t, FacePtr> fallbacks;
+  // Keys as in `fallbacks` of the characters handed to the font worker
+  // whose answers are not taken yet.
+  std::unordered_set<std::uint64_t> waiting;
   // System faces by the typeface they read, so that one font is read once.
   std::unordered_map<const void*, FacePtr> system_faces;
 };
@@ -95,7 +100,31 @@ void register_face(FontRegistry& registry, const FontData& data, std::string_vie
 FacePtr match_system_face(std::string_view name, bool bold, bool italic);
 
 // A system face that has the character; answers are remembered, misses too.
+// On the UI thread a character whose system font is not known yet is not
+// asked of the system there: the font worker asks it, and until its answer
+// is taken there is none (fallback_waits tells so).
 FacePtr fallback_face(char32_t character, bool bold);
+// Whether the character's fallback face waits for the font worker.
+bool fallback_waits(char32_t character, bool bold);
+
+// Has the font worker ask the system for the fonts of the text's characters
+// beyond ASCII in the style, those not known yet, so that any thread
+// finds them known later. Returns at once.
+void look_up_fonts_behind(std::string_view text, dori_canvas::font::Style style);
+
+// The font worker's answers for this thread, taken into its registry (the
+// system's font files opened here); false when none came. Each take raises
+// the thread's fonts generation.
+bool take_font_answers();
+// Raised by each take: a text laid out with a character that was waiting
+// for its font is out of date.
+std::uint64_t fonts_generation();
+// The characters of this thread that wait for the font worker.
+std::size_t fonts_waiting();
+// Called on the font worker once answers for this thread are in (a UI's
+// waker): each owner's last call, until forget_font_answer_call.
+void set_font_answer_call(std::uint64_t owner, std::function<void()> call);
+void forget_font_answer_call(std::uint64_t owner);
 
 // A resolved font with its metrics in font units.
 struct FontMetrics {

@@ -47,6 +47,9 @@ struct TextLayout {
   double line_spacing = 0;
   double letter_spacing = 0;  // added to every visible character's advance
   bool italic = false;        // asked for: a face that is not italic is drawn slanted
+  // A character waited for the font worker: it shows the face's missing
+  // glyph, and the layout holds until the worker's answers are taken.
+  bool waits_for_fonts = false;
 
   // The face of a glyph.
   const Face* face_of(const Glyph& glyph) const {

@@ -614,6 +614,12 @@ class Ui {
   void layout();
   // Lays the node out when it is layout-dirty, then its dirty subtree.
   void layout_node(NodeId node);
+  // request_layout on the node and every node below it.
+  void request_layout_below(NodeId node);
+  // Takes the font worker's answers for this thread; once the fonts changed
+  // since this Ui last looked, every node of its open windows is laid out
+  // again, so that texts shown with a missing glyph take the font found.
+  void take_font_answers();
   // Places the parts of a control node (ListView, ComboBox, MenuButton,
   // Slider, progress controls, ScrollBar, ScrollPane).
   void layout_control(NodeId node);
@@ -976,6 +982,20 @@ class Ui {
   const PointerState& pointer() const { return pointer_; }
 
  private:
+  // Calls visit(id, node) on the live node and each live node below it,
+  // a parent before its children, the first child first.
+  template <class F>
+  void walk_below(NodeId id, F&& visit) const {
+    std::vector<NodeId> stack{id};
+    while (!stack.empty()) {
+      const NodeId at = stack.back();
+      stack.pop_back();
+      const node::Node* n = node(at);
+      if (!n) continue;
+      stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+      visit(at, *n);
+    }
+  }
   // What `remove` and `let_go` drop of one node.
   void forget_held(NodeId node);
   // What a node leaving its parent lets go of, in one walk of its subtree:
@@ -1088,6 +1108,10 @@ class Ui {
   std::chrono::nanoseconds layout_time_{0};
   std::chrono::nanoseconds paint_time_{0};
   bool in_layout_ = false;
+  // The fonts generation this Ui's layouts last saw, and whether it asked
+  // the font worker to tell it of answers.
+  std::uint64_t fonts_seen_ = 0;
+  bool takes_font_answers_ = false;
   std::vector<Window> windows_;
   std::vector<app::DisplayInfo> displays_;
   std::vector<popup::Popup> popups_;
