@@ -19,6 +19,7 @@
 #include "dori/launcher/screens/library/page.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 #include "start/catalogue_replies.hpp"
+#include "start/held_replies.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::screens::library {
@@ -131,7 +132,8 @@ class LibraryInstallFlow : public ::testing::Test {
              {"primary", true},
              {"size", bytes.size()},
              {"hashes", {{"sha1", dori_core::download::sha1_hex(bytes)}}}}}}}});
-    server().route("GET", "/v2/project/cozy/version", Reply::json(versions.dump()));
+    versions_ = versions.dump();
+    server().route("GET", "/v2/project/cozy/version", Reply::json(versions_));
   }
 
   void open() {
@@ -161,6 +163,7 @@ class LibraryInstallFlow : public ::testing::Test {
 
   testing::BuiltShell w_;
   ImportSeam saved_seam_;
+  std::string versions_;  // the pack's versions as serve_pack serves them
 };
 
 TEST_F(LibraryInstallFlow, InstallEndsOnTheNewProfilesPage) {
@@ -198,6 +201,41 @@ TEST_F(LibraryInstallFlow, InstallEndsOnTheNewProfilesPage) {
   ASSERT_TRUE(w_.settle_motion());
   EXPECT_EQ(made().size(), 2u);
   EXPECT_EQ(server().count("GET", "/files/cozy.mrpack"), 1u) << "one download for both";
+}
+
+// An install on its way holds Install on the pack's row, a second click, and
+// the row of a list built again by a search: one profile comes of it.
+TEST_F(LibraryInstallFlow, AnInstallOnItsWayHoldsInstallAlsoOnAListSearchedAgain) {
+  serve_pack();
+  auto held = std::make_shared<testing::HeldReplies>();
+  held->body = versions_;
+  server().route("GET", "/v2/project/cozy/version",
+                 [held](const dori::testsupport::RecordedRequest&) { return held->answer(); });
+  // However the test ends, the held reply goes.
+  const std::shared_ptr<void> release(nullptr, [held](void*) { held->release(); });
+  open();
+  const auto first = install_button();
+  ui().fire_action(first);
+  ASSERT_TRUE(w_.world.pulse_until([&] { return held->count() == 1; })) << "the versions were never asked";
+  ui().fire_action(first);
+  // The modpacks' search field: first beside their grid.
+  const auto grid = ui().lookup_all(w_.handles.content_host, ".pack-grid");
+  ASSERT_EQ(grid.size(), 1u);
+  const dori_ui::node::NodeId field = ui().children(*ui().node(grid.front())->parent).front();
+  ASSERT_TRUE(ui().has_class(field, "topbar-search-field"));
+  ui().fire_action(field);
+  ASSERT_TRUE(w_.world.pulse_until([&] {
+    const auto rows = ui().lookup_all(w_.handles.content_host, ".pack-row");
+    return rows.size() == 1 && ui().lookup_all(rows.front(), ".run-icon") != std::vector{first};
+  })) << "the list was never built again";
+  const auto again = install_button();
+  EXPECT_TRUE(ui().node(again)->disabled) << "the row built again shows the install on its way";
+  ui().fire_action(again);
+  held->release();
+  EXPECT_TRUE(comes("Cozy Pack is ready"));
+  ASSERT_TRUE(w_.settle_motion());
+  EXPECT_EQ(held->count(), 1);
+  EXPECT_EQ(made().size(), 1u);
 }
 
 TEST_F(LibraryInstallFlow, NothingSuitableOrNoCatalogue) {

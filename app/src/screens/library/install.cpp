@@ -12,6 +12,7 @@
 #include "dori/launcher/profiles/new_profile.hpp"
 #include "dori/launcher/screens/profile/modpacks_tab/modpacks_tab.hpp"
 #include "dori/launcher/screens/profile/page.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/ui/color.hpp"
@@ -38,8 +39,15 @@ bool on_fabric(const ProjectVersion& v) {
   return !v.loaders || std::find(v.loaders->begin(), v.loaders->end(), "fabric") != v.loaders->end();
 }
 
+namespace on_its_way = social::on_its_way;
+
+// A pack's install from its click to its last message: one at a time, from
+// any row showing the pack, also from a list built again meanwhile.
+on_its_way::Request install_of(const std::string& project_id) { return {"modpack install", project_id}; }
+
 // The pack's files into the new profile, on a worker; its page once they are.
-void install_into(Ui& ui, const std::string& title, const ProjectVersion& version, const Instance& made) {
+void install_into(Ui& ui, const std::string& project_id, const std::string& title, const ProjectVersion& version,
+                  const Instance& made) {
   const app::AppPtr app = app::app();
   widgets::toast(ui, app->shell(), "info", "#5aa9ff", "Installing " + title + "...");
   widgets::background(
@@ -49,8 +57,8 @@ void install_into(Ui& ui, const std::string& title, const ProjectVersion& versio
         // The profile as the install left it, read here too.
         return std::make_pair(std::move(result), app::find_profile(env.data_dir, id).value_or(profile));
       },
-      [title](Ui& u, std::pair<dori::Status, Instance> done) {
-        modpack_installed(u, title, done.second, std::move(done.first));
+      [project_id, title](Ui& u, std::pair<dori::Status, Instance> done) {
+        modpack_installed(u, project_id, title, done.second, std::move(done.first));
       });
 }
 
@@ -76,30 +84,47 @@ VersionChoice choose_modpack_version(const std::string& project_id) {
   return NothingSuitable{};
 }
 
-void install_modpack_profile(Ui& ui, NodeId button, const std::string& project_id, const std::string& title) {
+void show_installing(Ui& ui, NodeId button) {
   ui.set_disable(button, true);
   ui.set_graphic(button, ui.icon("check", dori_ui::color::Color::parse("#8de8ac"), 14, 2.4));
+}
+
+bool modpack_installing(const Ui& ui, const std::string& project_id) {
+  return on_its_way::pending(ui, install_of(project_id));
+}
+
+void install_modpack_profile(Ui& ui, NodeId button, const std::string& project_id, const std::string& title) {
+  show_installing(ui, button);
+  if (!on_its_way::begin(ui, install_of(project_id))) return;
   widgets::toast(ui, button, "info", "#5aa9ff", "Getting " + title + "...");
   widgets::background(
       ui, [project_id] { return choose_modpack_version(project_id); },
-      [title](Ui& u, VersionChoice choice) { modpack_version_chosen(u, title, std::move(choice)); });
+      [project_id, title](Ui& u, VersionChoice choice) {
+        modpack_version_chosen(u, project_id, title, std::move(choice));
+      });
 }
 
-void modpack_version_chosen(Ui& ui, const std::string& title, VersionChoice choice) {
+void modpack_version_chosen(Ui& ui, const std::string& project_id, const std::string& title, VersionChoice choice) {
   const app::AppPtr app = app::app();
   if (const std::string* failure = std::get_if<std::string>(&choice)) {
+    on_its_way::end(ui, install_of(project_id));
     app->show_message(ui, "Couldn't reach Modrinth", *failure);
     return;
   }
   if (std::holds_alternative<NothingSuitable>(choice)) {
+    on_its_way::end(ui, install_of(project_id));
     app->show_message(ui, "Not available", title + " has no Fabric version for a Minecraft version Dori runs.");
     return;
   }
   ChosenVersion& chosen = std::get<ChosenVersion>(choice);
   profiles::make_new(ui, {title, chosen.minecraft, dori_core::instance::Icon::builtin("diamond")},
                      "Couldn't install " + title,
-                     [title, version = std::move(chosen.version)](Ui& u, std::optional<Instance> made) {
-                       if (made) install_into(u, title, version, *made);
+                     [project_id, title, version = std::move(chosen.version)](Ui& u, std::optional<Instance> made) {
+                       if (made) {
+                         install_into(u, project_id, title, version, *made);
+                       } else {
+                         on_its_way::end(u, install_of(project_id));
+                       }
                      });
 }
 
@@ -113,7 +138,9 @@ dori::Status install_modpack_files(const dori_core::Env& env, const std::string&
   return dori::ok();
 }
 
-void modpack_installed(Ui& ui, const std::string& title, const Instance& profile, dori::Status result) {
+void modpack_installed(Ui& ui, const std::string& project_id, const std::string& title, const Instance& profile,
+                       dori::Status result) {
+  on_its_way::end(ui, install_of(project_id));
   const app::AppPtr app = app::app();
   if (!result) {
     app->show_message(ui, "Couldn't install " + title, result.error().text());

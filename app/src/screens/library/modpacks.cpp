@@ -140,6 +140,7 @@ NodeId pack_row(Ui& ui, const SearchHit& hit) {
   widgets::on_action(ui, install, [install, id = hit.project_id, title = hit.title](Ui& u) {
     install_modpack_profile(u, install, id, title);
   });
+  if (modpack_installing(ui, hit.project_id)) show_installing(ui, install);
 
   const NodeId row = ui.hbox({holder, names, install}, 11);
   ui.set_alignment(row, dori_ui::css::Pos::CenterLeft);

@@ -40,19 +40,26 @@ std::optional<ChosenVersion> pick_version(const std::vector<dori_core::modrinth:
 
 // Background work: the project's Fabric versions asked and one picked.
 VersionChoice choose_modpack_version(const std::string& project_id);
-// The install button's click: the button marked done, a toast, the choice.
+// An install button shown done: disabled, with a check.
+void show_installing(dori_ui::ui::Ui& ui, NodeId button);
+// Whether the pack's install is on its way, from its click to its last
+// message: a row built meanwhile shows its button done.
+bool modpack_installing(const dori_ui::ui::Ui& ui, const std::string& project_id);
+// The install button's click: the button marked done, a toast, the choice;
+// nothing more while the pack's install is on its way.
 void install_modpack_profile(dori_ui::ui::Ui& ui, NodeId button, const std::string& project_id,
                              const std::string& title);
 // The choice's completion: a message, or the profile made on a second task
 // and its files installed on a third.
-void modpack_version_chosen(dori_ui::ui::Ui& ui, const std::string& title, VersionChoice choice);
+void modpack_version_chosen(dori_ui::ui::Ui& ui, const std::string& project_id, const std::string& title,
+                            VersionChoice choice);
 // Background work: the pack's archive fetched (or found in the cache), its
 // files and override folders installed into the profile.
 dori::Status install_modpack_files(const dori_core::Env& env, const std::string& profile_id,
                                    const dori_core::modrinth::ProjectVersion& version);
 // The install's completion: "{} is ready" and the page of the profile (as
 // stored after the install, read on the install's worker), or a message.
-void modpack_installed(dori_ui::ui::Ui& ui, const std::string& title, const dori_core::instance::Instance& profile,
-                       dori::Status result);
+void modpack_installed(dori_ui::ui::Ui& ui, const std::string& project_id, const std::string& title,
+                       const dori_core::instance::Instance& profile, dori::Status result);
 
 }  // namespace dori_launcher::screens::library

@@ -1,7 +1,8 @@
 #pragma once
-// The friends' and party's requests on their way: one at a time for each
-// path and the player or party it is about, whichever page, row, key or
-// button asks, also from a page built again meanwhile. They belong to the
+// Requests on their way (the friends' and party's actions, a modpack's
+// install): one at a time for each path and the player, party or project it
+// is about, whichever page, row, key or button asks, also from a page built
+// again meanwhile. They belong to the
 // UI that sent them: a later UI on the thread starts its own. UI thread.
 
 #include <string>
@@ -22,6 +23,8 @@ using Request = std::pair<std::string, std::string>;
 bool begin(const dori_ui::ui::Ui& ui, const Request& request);
 // Its answer is in: it may be sent again.
 void end(const dori_ui::ui::Ui& ui, const Request& request);
+// Whether the request is on its way from this UI.
+bool pending(const dori_ui::ui::Ui& ui, const Request& request);
 // Whether any request of the UI is on its way.
 bool any(const dori_ui::ui::Ui& ui);
 
