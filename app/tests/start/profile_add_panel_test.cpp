@@ -262,6 +262,31 @@ TEST_F(AddPanel, FailedAndEmptySearchesSayWhy) {
 // The catalogue's versions of "P1": one file served with its SHA-1.
 class AddPanelInstall : public AddPanel {
  protected:
+  // A download held until the test lets it go.
+  struct Held {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void release() {
+      const std::lock_guard lock(mutex);
+      open = true;
+      opened.notify_all();
+    }
+  };
+  // A held reply still goes when a step fails, or the server never stops.
+  ~AddPanelInstall() override {
+    for (const auto& h : held_) h->release();
+  }
+  // Sodium's jar, served once the returned hold is let go.
+  std::shared_ptr<Held> hold_jar() {
+    const auto held = held_.emplace_back(std::make_shared<Held>());
+    server().route("GET", "/files/sodium.jar", [held, bytes = std::string("PK jar of sodium-0.6.0.jar")](const RecordedRequest&) {
+      std::unique_lock lock(held->mutex);
+      held->opened.wait(lock, [&] { return held->open; });
+      return Reply::text(bytes);
+    });
+    return held;
+  }
   void serve_version(const std::string& file_name) {
     const std::string bytes = "PK jar of " + file_name;
     server().route("GET", "/files/sodium.jar", Reply::text(bytes));
@@ -279,6 +304,7 @@ class AddPanelInstall : public AddPanel {
     EXPECT_EQ(all.size(), 1u);
     return button_of(all.at(0));
   }
+  std::vector<std::shared_ptr<Held>> held_;
   // Presses Install on the install dialog once it has opened over the overlay.
   void confirm_install() {
     std::vector<NodeId> install;
@@ -311,25 +337,7 @@ TEST_F(AddPanelInstall, AddInstallsTheChoiceAndTheButtonReadsAdded) {
 // the gone button takes no text and the gone list builds no row.
 TEST_F(AddPanelInstall, AnInstallEndingAfterThePanelIsGoneTouchesNoNode) {
   serve_version("sodium-0.6.0.jar");
-  struct Held {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-    void release() {
-      const std::lock_guard lock(mutex);
-      open = true;
-      opened.notify_all();
-    }
-  };
-  const auto held = std::make_shared<Held>();
-  // A failed step still lets the held reply go, or the server never stops.
-  const std::unique_ptr<Held, void (*)(Held*)> release_at_end(held.get(), [](Held* h) { h->release(); });
-  const std::string bytes = "PK jar of sodium-0.6.0.jar";
-  server().route("GET", "/files/sodium.jar", [held, bytes](const RecordedRequest&) {
-    std::unique_lock lock(held->mutex);
-    held->opened.wait(lock, [&] { return held->open; });
-    return Reply::text(bytes);
-  });
+  const auto held = hold_jar();
   open();
   const NodeId add = add_button();
   ui().fire_action(add);
@@ -345,6 +353,35 @@ TEST_F(AddPanelInstall, AnInstallEndingAfterThePanelIsGoneTouchesNoNode) {
   settle();
   EXPECT_EQ(ui().live_count(), nodes) << "nodes made for the gone panel";
   EXPECT_EQ(dori_core::instance::read_installed_assets(w_.data_dir(), "survival", ContentKind::Mod).size(), 1u);
+}
+
+// An install on its way holds Add on the project's row, also on the row of
+// a list searched again: no second install dialog, one download.
+TEST_F(AddPanelInstall, AnInstallOnItsWayHoldsAddAlsoOnAListSearchedAgain) {
+  serve_version("sodium-0.6.0.jar");
+  const auto held = hold_jar();
+  open();
+  const NodeId add = add_button();
+  ui().fire_action(add);
+  confirm_install();
+  ASSERT_TRUE(w_.world.pulse_until([&] { return server().count("GET", "/files/sodium.jar") == 1; }));
+  type("sodium", 300);
+  ASSERT_TRUE(w_.world.pulse_until([&] {
+    const std::vector<NodeId> all = rows();
+    if (all.size() != 1) return false;
+    const std::vector<NodeId> buttons = ui().lookup_all(all.front(), ".button-sm");
+    return !buttons.empty() && buttons.front() != add;
+  })) << "the list was never built again";
+  const NodeId again = add_button();
+  EXPECT_EQ(ui().text(again), "Add");
+  EXPECT_TRUE(ui().node(again)->disabled) << "the row built again shows the install on its way";
+  ui().fire_action(again);
+  held->release();
+  ASSERT_TRUE(w_.world.pulse_until(
+      [&] { return dori_core::instance::read_installed_assets(w_.data_dir(), "survival", ContentKind::Mod).size() == 1; }));
+  settle();
+  EXPECT_EQ(server().count("GET", "/files/sodium.jar"), 1u);
+  EXPECT_TRUE(ui().lookup_all(overlay_, ".title-menu-button-primary").empty()) << "no second install dialog";
 }
 
 TEST_F(AddPanelInstall, ACatalogueFileNameLeavingTheFolderWritesNothing) {

@@ -26,6 +26,7 @@
 #include "dori/launcher/screens/profile/packs/row_pieces.hpp"
 #include "dori/launcher/screens/profile/selection/selection.hpp"
 #include "dori/launcher/screens/profile/tabs.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/launcher/widgets/slices.hpp"
@@ -48,6 +49,14 @@ using dori_core::modrinth::ProjectVersion;
 using dori_core::modrinth::SearchHit;
 using dori_ui::node::NodeId;
 using dori_ui::ui::Ui;
+
+namespace on_its_way = social::on_its_way;
+
+// A project's install into the tab's folder from the version's pick to its
+// file's end: one at a time, also from a row of a list searched again.
+on_its_way::Request install_of(const PackTab& tab, const SearchHit& hit) {
+  return {"content install", tab.folder.string() + "\n" + hit.project_id};
+}
 
 // A size limit that is the node's preferred size.
 using dori_ui::layout::kUsePref;
@@ -161,6 +170,7 @@ NodeId search_result_row(Ui& ui, const PackTabPtr& tab, const ResultHit& result)
     ui.set_disable(button, true);
   } else {
     wire_install(ui, tab, hit, button, progress);
+    if (on_its_way::pending(ui, install_of(*tab, hit))) ui.set_disable(button, true);
   }
 
   const NodeId row = ui.hbox({icon, column, progress, button}, 12);
@@ -199,7 +209,9 @@ void versions_loaded(Ui& ui, const PackTabPtr& tab, const SearchHit& hit, NodeId
                     hit.title + " has no version published" + suffix);
     return;
   }
-  const UiAction on_done = std::make_shared<const std::function<void(Ui&)>>([tab, button](Ui& u) {
+  const on_its_way::Request install = install_of(*tab, hit);
+  const UiAction on_done = std::make_shared<const std::function<void(Ui&)>>([tab, button, install](Ui& u) {
+    on_its_way::end(u, install);
     if (u.live(button)) {
       u.set_text(button, "Added");
       u.set_disable(button, true);
@@ -207,7 +219,8 @@ void versions_loaded(Ui& ui, const PackTabPtr& tab, const SearchHit& hit, NodeId
     refresh_tab_list(u, tab);
   });
   install::open_dialog(ui, tab->overlay, tab->profile, hit.title, std::move(loaded.versions), std::nullopt,
-                       std::nullopt, [tab, progress, on_done](Ui& u, const install::Picked& picked) {
+                       std::nullopt, [tab, progress, on_done, install](Ui& u, const install::Picked& picked) {
+                         if (!on_its_way::begin(u, install)) return;
                          install::install_with_dependencies(u, tab->profile, tab->kind, tab->folder, picked,
                                                             std::nullopt, progress, on_done);
                        });
@@ -282,6 +295,7 @@ void show_results(Ui& ui, const CatalogueSearchPtr& search, SearchReply reply, s
 
 void wire_install(Ui& ui, const PackTabPtr& tab, const SearchHit& hit, NodeId button, NodeId progress) {
   widgets::set_action(ui, button, std::make_shared<const std::function<void(Ui&)>>([tab, hit, button, progress](Ui& u) {
+    if (on_its_way::pending(u, install_of(*tab, hit))) return;
     u.set_disable(button, true);
     widgets::background(
         u,
