@@ -9,6 +9,7 @@
 #include "dori/launcher/common/window_state.hpp"
 #include "dori/launcher/perf/perf.hpp"
 #include "dori/launcher/screens/home/arcade/card.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/store/item_pages/look_writer.hpp"
 #include "dori/launcher/voice/change.hpp"
@@ -58,9 +59,11 @@ void on_exit(const std::filesystem::path& config_dir) {
   // The process ends without waiting for its threads: the player's last
   // changes of the settings reach the file first.
   dori_core::settings::Settings::flush_changes();
-  // So do the last changes of the looks, the voice and the interface.
+  // So do the last changes of the looks, the worn pet, the voice and the
+  // interface.
   const auto deadline = std::chrono::steady_clock::now() + kWritersWait;
   const bool written = screens::store::item_pages::look_writer::flush_by(deadline) &&
+                       screens::locker::view::pet_writes().flush_by(deadline) &&
                        voice::file_writes().flush_by(deadline) &&
                        screens::settings::interface_writes().flush_by(deadline);
   if (!written) log_info("The last changes of a file were still being written at the exit");

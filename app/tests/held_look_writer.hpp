@@ -1,10 +1,12 @@
 #pragma once
 // The look writer's one thread as a test sees it: held until a test lets it
 // go, so what the UI thread does meanwhile writes no file, and waited for
-// without a Ui, until the writes queued so far are done.
+// without a Ui, until the writes queued so far are done. Another writer of
+// one thread is held the same way.
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -21,8 +23,13 @@ struct HeldWriter {
   bool holding = false;
   bool released = false;
   bool left = false;  // the writer no longer looks at this
-  HeldWriter() {
-    screens::store::item_pages::look_writer::pool().submit([this] {
+  // Puts the hold on a writer's queue.
+  using Submit = std::function<void(std::function<void()>)>;
+  HeldWriter() : HeldWriter([](std::function<void()> hold) {
+    screens::store::item_pages::look_writer::pool().submit(std::move(hold));
+  }) {}
+  explicit HeldWriter(const Submit& submit) {
+    submit([this] {
       std::unique_lock lock(mutex);
       holding = true;
       moved.notify_all();

@@ -2,12 +2,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "dori/clock.hpp"
 #include "dori/core/files/append.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/app/start.hpp"
+#include "dori/launcher/screens/store/item_pages/look_writer.hpp"
 #include "dori/launcher/scripted/gate_flow.hpp"
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/system/properties.hpp"
@@ -23,6 +27,7 @@ namespace dori_launcher::gate_a {
 namespace {
 
 namespace fs = std::filesystem;
+namespace look_writer = screens::store::item_pages::look_writer;
 
 // A gate script larger than this is not read.
 constexpr std::size_t kScriptLimit = 1 << 20;
@@ -35,21 +40,30 @@ bool window_open(const dori_ui::ui::Ui& ui, std::size_t window) {
   return window < ui.windows().size() && ui.windows()[window].open;
 }
 
+// Runs the write on the writer of the launcher's own files, after every
+// file asked for before it; its failure is told there.
+void write_later(std::string name, std::function<dori::Status()> write) {
+  look_writer::write([name = std::move(name), write = std::move(write)] {
+    if (const dori::Status st = write(); !st && !name.empty()) report(name, st.error().full());
+  });
+}
+
+// The file replaced through a temporary beside it: its folder must be there.
+dori::Status write_file(const fs::path& path, const std::string& text) {
+  dori::thread::note_blocking("gate_a::write_file", path.native());
+  return dori_core::files::write_through_temp(path, dori_core::files::sibling_temp_path(path), text);
+}
+
 void picture(dori_ui::ui::Ui& ui, std::size_t window, const std::string& folder, const std::string& file,
              const std::string& name) {
-  if (auto st = ui.snapshot_png(window, (fs::path(folder) / file).string()); !st) report(name, st.error().full());
+  write_picture(ui, window, (fs::path(folder) / file).string(), name);
 }
 
 void pair(dori_ui::ui::Ui& ui, std::size_t window, const std::string& folder, const std::string& stem,
           const std::string& name) {
   picture(ui, window, folder, stem + ".png", name);
-  const std::string description = ui.window_info(window).dump();
-  // The folder must be there: a name with a missing subfolder fails.
-  const fs::path json = fs::path(folder) / (stem + ".json");
-  if (auto st = dori_core::files::write_through_temp(json, dori_core::files::sibling_temp_path(json), description);
-      !st) {
-    report(name, st.error().full());
-  }
+  // A name with a missing subfolder fails.
+  write_text((fs::path(folder) / (stem + ".json")).string(), ui.window_info(window).dump(), name);
 }
 
 }  // namespace
@@ -130,6 +144,7 @@ int run(dori_ui::ui::Ui& ui, app::StartRecord record, const std::string& folder)
     start = comma + 1;
   }
   if (script) run_script(ui, app, folder, *script);
+  wait_for_files(ui);
   return 0;
 }
 
@@ -151,6 +166,29 @@ void shoot_window(dori_ui::ui::Ui& ui, std::size_t window, const std::string& fo
 
 void shoot_picture(dori_ui::ui::Ui& ui, std::size_t window, const std::string& folder, const std::string& file) {
   if (window_open(ui, window)) picture(ui, window, folder, file, file);
+}
+
+void write_picture(dori_ui::ui::Ui& ui, std::size_t window, const std::string& path, const std::string& name) {
+  dori::Result<dori_ui::image::Image> shot = ui.window_picture(window);
+  if (!shot) {
+    if (!name.empty()) report(name, shot.error().full());
+    return;
+  }
+  write_later(name, [shot = std::move(*shot), path] { return dori_ui::ui::Ui::write_png(shot, path); });
+}
+
+void write_text(const std::string& path, std::string text, const std::string& name) {
+  write_later(name, [path = fs::path(path), text = std::move(text)] { return write_file(path, text); });
+}
+
+void after_files(dori_ui::ui::Ui& ui, std::function<void(dori_ui::ui::Ui&)> then) {
+  look_writer::write(ui, [] { return true; }, [then = std::move(then)](dori_ui::ui::Ui& u, bool) { then(u); });
+}
+
+void wait_for_files(dori_ui::ui::Ui& ui) {
+  const auto written = std::make_shared<bool>(false);
+  after_files(ui, [written](dori_ui::ui::Ui&) { *written = true; });
+  while (!*written) frames(ui, 1, std::chrono::milliseconds(1));
 }
 
 }  // namespace dori_launcher::gate_a

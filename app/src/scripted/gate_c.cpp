@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "dori/core/files/append.hpp"
-#include "dori/core/files/files.hpp"
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/popovers.hpp"
 #include "dori/launcher/screens/advent/calendar.hpp"
@@ -57,18 +56,19 @@ std::string two_digits(std::size_t n) { return (n < 10 ? "0" : "") + std::to_str
 
 void picture(Ui& ui, const app::App& app, const std::string& folder, const std::string& file) {
   // A picture that cannot be made is left out; the walk goes on.
-  (void)ui.snapshot_png(app.shell_handles().window, (fs::path(folder) / file).string());
+  gate_a::write_picture(ui, app.shell_handles().window, (fs::path(folder) / file).string(), "");
 }
 
-// The result file, replaced; a write that fails is left out.
-void result(const std::string& folder, const char* file, const std::string& text) {
-  const fs::path path = fs::path(folder) / file;
-  (void)dori_core::files::write_through_temp(path, dori_core::files::sibling_temp_path(path), text);
-}
-
-void end_loop(Ui& ui) {
-  ui.request_quit();
-  ui.wake();
+// The result file, replaced (a write that fails is left out); the loop ends
+// once it and the pictures before it are written, and the walk's ticks do
+// nothing meanwhile.
+void result(Ui& ui, bool& ending, const std::string& folder, const char* file, const std::string& text) {
+  ending = true;
+  gate_a::write_text((fs::path(folder) / file).string(), text, "");
+  gate_a::after_files(ui, [](Ui& u) {
+    u.request_quit();
+    u.wake();
+  });
 }
 
 void navigate(const app::AppPtr& app, Ui& ui, std::string_view page) { app->navigate(ui, page); }
@@ -311,6 +311,7 @@ void smoke(const app::AppPtr& app, Ui& ui) {
   if (const std::optional<std::string> failed = smoke_steps(app, ui, moments)) {
     say(*failed + "\n");
     std::fflush(stderr);
+    gate_a::wait_for_files(ui);
     // Threads of the launcher still run: no static destructor under them.
     ::_exit(1);
   }
@@ -325,14 +326,14 @@ bool on_splash(const app::App& app, const Ui& ui) {
 
 void smoke_tick(SmokeWalk& walk, Ui& ui) {
   const app::App& app = *walk.app;
+  if (walk.ending) return;
   if (on_splash(app, ui)) {
     ++walk.splash_ticks;
     say("smoke: waiting for the launcher, tick " + std::to_string(walk.splash_ticks) + " after " +
         one_decimal(seconds_since(walk.start)) + " s\n");
     if (walk.splash_ticks >= 41) {
       say("smoke: the launcher never left the splash\n");
-      result(walk.folder, "smoke.txt", "FAIL splash\n");
-      end_loop(ui);
+      result(ui, walk.ending, walk.folder, "smoke.txt", "FAIL splash\n");
     }
     return;
   }
@@ -349,8 +350,7 @@ void smoke_tick(SmokeWalk& walk, Ui& ui) {
     walk.home_waits = 0;
     picture(ui, app, walk.folder, two_digits(i - 1) + "-" + std::string(shown) + ".png");
     if (i == walk.pages.size()) {
-      result(walk.folder, "smoke.txt", "OK " + std::to_string(walk.pages.size()) + " pages\n");
-      end_loop(ui);
+      result(ui, walk.ending, walk.folder, "smoke.txt", "OK " + std::to_string(walk.pages.size()) + " pages\n");
       return;
     }
     // Those two open dialogs: the picture showed them, Escape closes them.
@@ -363,7 +363,7 @@ void smoke_tick(SmokeWalk& walk, Ui& ui) {
 
 void script_tick(ScriptRun& run, Ui& ui) {
   const app::App& app = *run.app;
-  if (run.loading || on_splash(app, ui)) return;
+  if (run.ending || run.loading || on_splash(app, ui)) return;
   if (!run.started) {
     run.started = true;
     run.app->navigate(ui, "home");
@@ -373,8 +373,7 @@ void script_tick(ScriptRun& run, Ui& ui) {
     return;
   }
   if (run.queue.empty()) {
-    result(run.folder, "script.txt", "OK\n");
-    end_loop(ui);
+    result(ui, run.ending, run.folder, "script.txt", "OK\n");
     return;
   }
   ScriptStep step = std::move(run.queue.front());

@@ -1,14 +1,20 @@
 // The step picture and window description of the scripted mode over the
 // shell, headless: file names as given, overwrites, failures as one line per
-// file, the layout details of DUMP_DEBUG and bounds that are not numbers.
+// file, the layout details of DUMP_DEBUG, bounds that are not numbers, and
+// every file of the scripted runs written on the writer thread.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "dori/guards.hpp"
 #include "dori/launcher/scripted/gate_a.hpp"
+#include "dori/launcher/scripted/gate_c.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "start/gate_fixture.hpp"
@@ -24,6 +30,7 @@ TEST(GateShots, ThePictureAndDescriptionGoWhereTheNameSays) {
   const std::string printed = stderr_of([&] {
     gate_a::shoot(g.ui(), g.folder(), "01-home");
     gate_a::shoot(g.ui(), g.folder(), "sub/02-deep");
+    g.written();
   });
   EXPECT_EQ(lines_starting(printed, "01-home"), std::vector<std::string>{});
   EXPECT_EQ(g.files(), (std::vector<std::string>{"01-home.json", "01-home.png", "sub"}));
@@ -41,12 +48,14 @@ TEST(GateShots, ThePictureAndDescriptionGoWhereTheNameSays) {
 TEST(GateShots, TheSameStepTwiceOverwritesAndAMissingFolderIsOneLinePerFile) {
   GateShell g;
   gate_a::shoot(g.ui(), g.folder(), "again");
+  g.written();
   const std::string first = dori::testsupport::read_or_empty(g.out / "again.json");
   // A node more in the window: the second description is another.
   g.ui().insert_child(g.shell.handles.content_host, dori_ui::ui::Ui::kEnd, g.ui().button("One more"));
   const std::string printed = stderr_of([&] {
     gate_a::shoot(g.ui(), g.folder(), "again");
     gate_a::shoot(g.ui(), g.folder(), "missing/x");
+    g.written();
   });
   const std::string second = dori::testsupport::read_or_empty(g.out / "again.json");
   EXPECT_NE(first, second);
@@ -68,6 +77,7 @@ TEST(GateShots, DumpDebugAddsTheLayoutDetailsToEveryRecordAndOnlyThen) {
     const ScopedEnv plain("DUMP_DEBUG", std::nullopt);
     gate_a::shoot(g.ui(), g.folder(), "plain");
   }
+  g.written();
   const nlohmann::json debug = g.json("debug.json");
   const nlohmann::json plain = g.json("plain.json");
   ASSERT_FALSE(debug.empty());
@@ -87,6 +97,7 @@ TEST(GateShots, BoundsThatAreNoNumbersAreNull) {
   g.ui().layout();
   g.ui().node(lost)->translate_x = std::nan("");
   gate_a::shoot(g.ui(), g.folder(), "null");
+  g.written();
   bool seen = false;
   for (const auto& r : g.json("null.json")) {
     if (r.value("text", "") != "Nowhere") continue;
@@ -103,6 +114,7 @@ TEST(GateShots, AnotherWindowGetsItsOwnNamesAndNoneWhenItIsNotOpen) {
   const std::string printed = stderr_of([&] {
     gate_a::shoot_window(g.ui(), 7, g.folder(), "tw-plan");
     gate_a::shoot_picture(g.ui(), 7, g.folder(), "07b-signin-window.png");
+    g.written();
   });
   EXPECT_EQ(printed, "");
   EXPECT_EQ(g.files(), std::vector<std::string>{});
@@ -113,9 +125,74 @@ TEST(GateShots, AnotherWindowGetsItsOwnNamesAndNoneWhenItIsNotOpen) {
   const std::size_t second = g.ui().open_window(spec, g.ui().stack_pane({g.ui().button("Tester")}));
   gate_a::shoot_window(g.ui(), second, g.folder(), "tw-plan");
   gate_a::shoot_picture(g.ui(), second, g.folder(), "07b-signin-window.png");
+  g.written();
   EXPECT_EQ(g.files(),
             (std::vector<std::string>{"07b-signin-window.png", "tw-plan-window.json", "tw-plan-window.png"}));
   EXPECT_NE(dori::testsupport::read_or_empty(g.out / "tw-plan-window.json").find("\"Tester\""), std::string::npos);
+}
+
+// With the writer held, what the interface's thread does writes none of the
+// files and a walk's end waits for them; once let go they are all there and
+// the walk's loop ends.
+TEST(GateShots, TheFilesAreWrittenOnTheWriterThreadAndAWalkEndsAfterThem) {
+  const struct {
+    const char* name;
+    std::function<void(GateShell&)> action;
+    std::vector<std::string> files;
+    bool ends;
+  } cases[] = {
+      {"a step", [](GateShell& g) { gate_a::shoot(g.ui(), g.folder(), "01-home"); }, {"01-home.json", "01-home.png"},
+       false},
+      {"another window's picture",
+       [](GateShell& g) { gate_a::shoot_picture(g.ui(), g.window(), g.folder(), "07b-signin-window.png"); },
+       {"07b-signin-window.png"}, false},
+      {"a smoke moment",
+       [](GateShell& g) {
+         gate_c::Moments moments{0, g.folder()};
+         gate_c::moment(moments, g.ui(), "home", 0);
+       },
+       {"s01-home.png"}, false},
+      {"the page walk's last tick",
+       [](GateShell& g) {
+         gate_c::SmokeWalk walk;
+         walk.folder = g.folder();
+         walk.app = g.shell.app;
+         walk.pages = {"home"};
+         walk.page = 1;
+         walk.home_waits = 2;
+         gate_c::smoke_tick(walk, g.ui());
+         gate_c::smoke_tick(walk, g.ui());
+       },
+       {"00-home.png", "smoke.txt"}, true},
+      {"the window script's shot and end",
+       [](GateShell& g) {
+         gate_c::ScriptRun run;
+         run.folder = g.folder();
+         run.app = g.shell.app;
+         run.started = true;
+         run.queue = {{gate_c::ScriptStep::Kind::Shot, "x", 0}};
+         for (int i = 0; i < 3; ++i) gate_c::script_tick(run, g.ui());
+       },
+       {"script.txt", "x.png"}, true},
+  };
+  for (const auto& c : cases) {
+    GateShell g;
+    {
+      const HeldWriter held;
+      {
+        const dori::thread::RefuseAllowances strict;
+        const auto on_ui = dori::thread::mark_ui_thread();
+        c.action(g);
+      }
+      EXPECT_EQ(g.files(), std::vector<std::string>{}) << c.name << ": none while the writer is held";
+      g.shell.world.pulses(3);
+      EXPECT_FALSE(g.ui().quit_requested()) << c.name;
+    }
+    g.written();
+    EXPECT_TRUE(g.shell.world.settle()) << c.name;
+    EXPECT_EQ(g.files(), c.files) << c.name;
+    EXPECT_EQ(g.ui().quit_requested(), c.ends) << c.name;
+  }
 }
 
 }  // namespace

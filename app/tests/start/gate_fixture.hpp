@@ -1,7 +1,7 @@
 #pragma once
 // The shell built headless for the scripted walks and commands: an output
-// folder, standard error captured around a call, the JSON files read, and
-// the advent calendar the service sends.
+// folder, its files waited for, standard error captured around a call, the
+// JSON files read, and the advent calendar the service sends.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "dori/core/json.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "held_look_writer.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -29,6 +30,9 @@ struct GateShell {
   std::size_t window() const { return shell.handles.window; }
   std::string folder() const { return out.path().string(); }
   bool has(const std::string& file) const { return std::filesystem::exists(out / file); }
+  // Waits until the files asked for so far are written: on the writer thread,
+  // which tells their failures there.
+  static void written() { EXPECT_TRUE(looks_written()); }
   // The files of the output folder, sorted.
   std::vector<std::string> files() const {
     std::vector<std::string> names;

@@ -131,6 +131,7 @@ TEST(GateScript, WaitsAreMillisecondsOfFramesAndEveryLineEndsInItsFiles) {
     PulseCounter counter(g.ui());
     gate_a::run_script(g.ui(), g.shell.app, out.path().string(), c.text);
     EXPECT_EQ(counter.take(), c.frames) << c.text;
+    g.written();
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(out.path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
@@ -205,6 +206,7 @@ TEST(GateSteps, TheStepsItKnowsAndTheOnesThatFindNoData) {
     const std::string printed = stderr_of([&] { gate_a::run_step(g.shell.app, g.ui(), g.folder(), name); });
     EXPECT_EQ(printed, "unknown step " + std::string(name) + "\n") << name;
   }
+  g.written();
   EXPECT_EQ(g.files(), std::vector<std::string>{});
 }
 
@@ -527,17 +529,20 @@ TEST(GateSteps, OtherWindowsFilesNeedTheGateFolderAndTheTourStartsAtItsStop) {
   {
     const ScopedEnv tour("DORI_GATE_TOUR", std::nullopt);
     EXPECT_TRUE(gate_a::step(g.shell.app, g.ui(), g.folder(), "tw-plan"));
+    g.written();
     EXPECT_EQ(g.files(), std::vector<std::string>{});
   }
   {
     const ScopedEnv tour("DORI_GATE_TOUR", g.folder());
     EXPECT_TRUE(gate_a::step(g.shell.app, g.ui(), g.folder(), "tw-logs"));
+    g.written();
     EXPECT_EQ(g.files(), (std::vector<std::string>{"tw-logs-window.json", "tw-logs-window.png"}));
   }
   {
     const ScopedEnv tour("DORI_GATE_TOUR", g.folder());
     for (const char* name : {"07b-signin", "07c-signin-browser", "07d-signin-ask"}) {
       EXPECT_TRUE(gate_a::step(g.shell.app, g.ui(), g.folder(), name)) << name;
+      g.written();
       EXPECT_TRUE(g.has(std::string(name) + "-window.png")) << name;
       EXPECT_FALSE(g.has(std::string(name) + "-window.json")) << name;
     }

@@ -70,6 +70,7 @@ TEST(SmokeMoments, EveryMomentSaysItsNameAndCountsAPictureOnlyWithAFolder) {
   gate_c::Moments with{2, g.folder()};
   gate_c::moment(with, g.ui(), "konami + confetti", 0);
   gate_c::moment(with, g.ui(), "home", 16);
+  g.written();
   EXPECT_EQ(g.files(), (std::vector<std::string>{"s03-konami---confetti.png", "s04-home.png"}));
 }
 
@@ -112,17 +113,18 @@ TEST(SmokeChecks, BIsHeldAcrossTheEmoteWheelsPictureAndReleasedAfterIt) {
   GateShell g;
   g.shell.sign_in();
   app::install_home_key_bindings(g.shell.app, g.ui());
-  // What each frame sees: the wheel open, and whether the first picture is there.
+  // What each frame sees: the wheel open, and whether the first picture is taken.
   std::vector<std::pair<bool, bool>> seen;
+  gate_c::Moments m{0, g.folder()};
   const std::size_t probe = g.ui().timeline(
       {dori_ui::anim::KeyFrame{16, {}, dori_ui::anim::make_action([&](Ui&) {
-                                 seen.emplace_back(screens::emote_wheel::is_open(), g.has("s01-emote-wheel.png"));
+                                 seen.emplace_back(screens::emote_wheel::is_open(), m.counter >= 1);
                                })}});
   g.ui().animation(probe)->set_cycle_count(-1);
   g.ui().play(probe);
-  gate_c::Moments m{0, g.folder()};
   gate_c::emote_wheel_moments(g.shell.app, g.ui(), m);
   g.ui().remove_animation(probe);
+  g.written();
   EXPECT_EQ(g.files(), (std::vector<std::string>{"s01-emote-wheel.png", "s02-emote-wheel-released.png"}));
   // Open through the first moment up to its picture, closed after it.
   std::size_t open_before = 0;
@@ -151,14 +153,16 @@ TEST(SmokeChecks, TheAdventMomentsOpenTheCalendarAndEscapeClosesIt) {
       return page && page != before && g.ui().live(page->root);
     };
     bool open_in_first = false;
+    gate_c::Moments m{0, g.folder()};
+    // Until the first picture is taken.
     const std::size_t probe = g.ui().timeline({dori_ui::anim::KeyFrame{16, {}, dori_ui::anim::make_action([&](Ui&) {
-                                                  if (!g.has("s01-advent-calendar.png")) open_in_first |= opened();
+                                                  if (m.counter == 0) open_in_first |= opened();
                                                 })}});
     g.ui().animation(probe)->set_cycle_count(-1);
     g.ui().play(probe);
-    gate_c::Moments m{0, g.folder()};
     gate_c::advent_moments(g.shell.app, g.ui(), m);
     g.ui().remove_animation(probe);
+    g.written();
     EXPECT_EQ(g.files(), (std::vector<std::string>{"s01-advent-calendar.png", "s02-advent-door.png",
                                                    "s03-advent-reward.png", "s04-advent-closed.png"}));
     EXPECT_EQ(open_in_first, served);
@@ -201,6 +205,7 @@ TEST(SmokeChecks, TheArcadeMomentsPictureTheArcade) {
   std::optional<std::string> failed;
   const std::string printed = stderr_of([&] { failed = gate_c::arcade_moments(g.shell.app, g.ui(), m); });
   EXPECT_EQ(failed, std::nullopt) << printed;
+  g.written();
   EXPECT_EQ(g.files(), (std::vector<std::string>{"s01-arcade-started.png", "s02-arcade-menu.png",
                                                  "s03-left-the-arcade.png", "s04-arcade-again.png",
                                                  "s05-arcade-disposed.png"}));
@@ -224,6 +229,7 @@ TEST(SmokeChecks, EveryBuiltInThemeGetsItsPictureAndItsPlayButtonCheck) {
     expected.push_back(gate_c::moment_file(++n, "theme " + theme.name));
   }
   std::sort(expected.begin(), expected.end());
+  g.written();
   EXPECT_EQ(g.files(), expected);
   EXPECT_EQ(g.shell.app->theme().name, dori_core::theme::builtin_themes().back().name);
 }

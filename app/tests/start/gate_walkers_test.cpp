@@ -29,10 +29,13 @@ struct WalkShell : GateShell {
     walk.start = dori::clock::steady_now();
     walk.app = shell.app;
   }
-  // One tick, with the page it opened settled; what it printed.
+  // One tick, with its files written and the page it opened settled; what it
+  // printed.
   std::string tick() {
     const std::string printed = stderr_of([&] { gate_c::smoke_tick(walk, ui()); });
+    written();
     EXPECT_TRUE(shell.settle_motion());
+    EXPECT_TRUE(shell.world.settle());
     return printed;
   }
   void splash(bool on) { ui().set_opacity(shell.handles.root, on ? 0.4 : 1.0); }
@@ -112,7 +115,9 @@ struct ScriptShell : GateShell {
   }
   void tick() {
     gate_c::script_tick(run, ui());
+    written();
     EXPECT_TRUE(shell.settle_motion());
+    EXPECT_TRUE(shell.world.settle());
   }
   // Ticks until the file shows; the ticks it took, 0 when 100 did not do.
   int ticks_until(const std::string& file) {

@@ -4,17 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/data/pets.hpp"
+#include "dori/guards.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/frame_timer.hpp"
 #include "dori/ui/node/node.hpp"
+#include "held_look_writer.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/fixed_wall_clock.hpp"
@@ -129,17 +136,38 @@ TEST(PetPage, PlaysTheLargeSheetAtTheFrameOfTheWallClock) {
   EXPECT_EQ(w.image()->image->to_argb()[(2 * 352 + 30) * 8 * 352 + 4 * 352 + 30] & 0xFFFFFFu, 0x400000u | 100u << 8);
 }
 
+// The pick goes to the pet's writer thread: the card shows it at once, a
+// page built before it is written reads it with the files, and the file
+// has it once written.
 TEST(PetPage, EquipAndRemoveTheOwnedPet) {
   PetWorld w;
   w.set_wallet(5000, {"pet_ember"});
+  const std::filesystem::path dir = w.shell.data_dir();
   w.show(w.pet());
   EXPECT_TRUE(w.find("Equip pet"));
-  w.ui().fire_action(w.main_button());
-  EXPECT_EQ(pets::equipped(w.shell.data_dir()), std::optional<std::string>("ember"));
-  w.show(w.pet());
-  EXPECT_TRUE(w.find("Take it off"));
-  w.ui().fire_action(w.main_button());
-  EXPECT_EQ(pets::equipped(w.shell.data_dir()), std::nullopt);
+  const struct {
+    const char* shown;
+    std::optional<std::string> stored;
+  } cases[] = {{"Take it off", "ember"}, {"Equip pet", std::nullopt}};
+  for (const auto& c : cases) {
+    {
+      HeldWriter held([&dir](std::function<void()> hold) {
+        screens::locker::view::pet_writes().queue(dir, [](std::optional<std::string>&) {}, std::move(hold));
+      });
+      {
+        const dori::thread::RefuseAllowances strict;
+        const auto on_ui = dori::thread::mark_ui_thread();
+        w.ui().fire_action(w.main_button());
+      }
+      EXPECT_TRUE(w.find(c.shown)) << c.shown << ": at once";
+      EXPECT_NE(pets::equipped(dir), c.stored) << c.shown << ": written only by the writer";
+      w.show(w.pet());
+      w.settle();
+      EXPECT_TRUE(w.find(c.shown)) << c.shown << ": once the page's read is in";
+    }
+    screens::locker::view::pet_writes().flush();
+    EXPECT_EQ(pets::equipped(dir), c.stored) << c.shown;
+  }
 }
 
 TEST(PetPage, LeavingAndComingBackPlaysFromTheCacheAndFreesTheOldTimers) {

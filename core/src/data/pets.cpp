@@ -13,6 +13,7 @@
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/guards.hpp"
 
 namespace dori_core::data::pets {
 
@@ -158,6 +159,7 @@ std::optional<std::string> equipped(const fs::path& data_dir) {
 }
 
 void set_equipped(const fs::path& data_dir, const std::optional<std::string>& key) {
+  dori::thread::note_blocking("pets::set_equipped", data_dir.native());
   if (key) settings::mark_locker_show(data_dir, "pets");
   Json document = Json::object();
   document["pet"] = key ? Json(*key) : Json(nullptr);

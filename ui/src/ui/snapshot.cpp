@@ -11,8 +11,8 @@
 #include <memory>
 #include <utility>
 
-#include "dori/canvas/codec/codec.hpp"
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/guards.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/unique_fd.hpp"
@@ -61,6 +61,12 @@ dori::Status write_atomically(const std::string& path, const std::vector<std::ui
 }  // namespace
 
 dori::Status Ui::snapshot_png(std::size_t index, const std::string& path) {
+  dori::Result<image::Image> picture = window_picture(index);
+  if (!picture) return picture.error();
+  return write_png(*picture, path);
+}
+
+dori::Result<image::Image> Ui::window_picture(std::size_t index) {
   layout();
   double width = 0;
   double height = 0;
@@ -74,7 +80,12 @@ dori::Status Ui::snapshot_png(std::size_t index, const std::string& path) {
   canvas.clear({0, 0, 0, 0});
   canvas.scale(1, 1);
   paint_window(index, canvas);
-  const dori::Result<std::vector<std::uint8_t>> png = dori_canvas::codec::encode_png(surface->snapshot());
+  return image::Image::from_raster(dori_canvas::gfx::Surface::into_image(std::move(surface)));
+}
+
+dori::Status Ui::write_png(const image::Image& picture, const std::string& path) {
+  dori::thread::note_blocking("ui::write_png", path);
+  const std::optional<std::vector<std::uint8_t>> png = picture.encode_png();
   if (!png) return dori::Error("encode");
   return write_atomically(path, *png);
 }

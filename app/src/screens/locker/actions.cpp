@@ -107,7 +107,9 @@ Action look_equip(NodeId page, std::string id, bool take_off, std::string_view k
 void store_pet(Ui& ui, NodeId page, const std::optional<std::string>& stored) {
   store_worn(ui, page, {"pet", stored.value_or(""), stored_note(&WornFiles::pet, stored)},
              [stored](const dori_core::Env& env) {
-               data::pets::set_equipped(env.data_dir, stored);
+               // The file's writer is the Store's too; the read back waits for it.
+               write_pet(env.data_dir, stored);
+               pet_writes().flush();
                return true;
              });
 }

@@ -1,6 +1,7 @@
 // What the equip files say for the Locker's kind tabs, read on a worker:
 // each kind keeps its worn item in a small file of its own, and a frame
-// that reads a dozen of them stalls on a slow disk.
+// that reads a dozen of them stalls on a slow disk. The pet's file has a
+// writer thread of its own here too.
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/badges.hpp"
@@ -15,6 +16,7 @@
 #include "dori/guards.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 
 namespace dori_launcher::screens::locker::view {
@@ -73,13 +75,24 @@ WornFiles read_worn_files(const dori_core::Env& env) {
     files.wear_items.emplace(slot, std::move(*item));
   }
   files.limb_effects = worn_limb_effects(env);
-  files.pet = data::pets::equipped(dir);
+  files.pet = pet_writes().read(dir, [&dir] { return data::pets::equipped(dir); });
   files.pet_name = data::pets::display_name(files.pet);
   files.shield = data::shields::equipped(dir);
   files.shield_name = data::shields::display_name(env, files.shield);
   files.own_badge = widgets::own_badge(dir);
   files.og_eligible = data::badges::og_eligible(dir);
   return files;
+}
+
+widgets::QueuedEdits<std::optional<std::string>>& pet_writes() {
+  static widgets::QueuedEdits<std::optional<std::string>> writes("dori-pet-save");
+  return writes;
+}
+
+void write_pet(const std::filesystem::path& data_dir, const std::optional<std::string>& key) {
+  pet_writes().queue(
+      data_dir, [key](std::optional<std::string>& worn) { worn = key; },
+      [data_dir, key] { data::pets::set_equipped(data_dir, key); });
 }
 
 }  // namespace dori_launcher::screens::locker::view

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,8 @@ namespace dori_launcher::gate_a {
 // The gate run, instead of the launcher: inside the throw-away home only
 // (else its refusal and 2), the output folder made (else 2), the launcher
 // built at 1536 x 940 with its frames pumped here, "00-splash", then each
-// step of dori.gateSteps and the lines of dori.gateScript; 0.
+// step of dori.gateSteps and the lines of dori.gateScript; 0 once their
+// files are written.
 int run(dori_ui::ui::Ui& ui, app::StartRecord record, const std::string& folder);
 // Without a display no window manager focuses the main window: the run
 // stands it as the window a player looks at, focused, so that the render
@@ -42,9 +44,10 @@ void run_step(const app::AppPtr& app, dori_ui::ui::Ui& ui, const std::string& fo
 void run_script(dori_ui::ui::Ui& ui, const app::AppPtr& app, const std::string& folder, std::string_view text);
 
 // Writes "{name}.png" and "{name}.json" (the window description, compact)
-// of the main window into the folder. The name is used as given: a "/"
-// writes into a subfolder, a repeated name overwrites. Each failure is one
-// "{name}: {error}" line on standard error; the run goes on.
+// of the main window into the folder, as write_picture and write_text do.
+// The name is used as given: a "/" writes into a subfolder, a repeated name
+// overwrites. Each failure is one "{name}: {error}" line on standard error;
+// the run goes on.
 void shoot(dori_ui::ui::Ui& ui, const std::string& folder, const std::string& name);
 // The same pair for another window, as "{name}-window.png" and
 // "{name}-window.json"; nothing for a window that is not open.
@@ -52,5 +55,17 @@ void shoot_window(dori_ui::ui::Ui& ui, std::size_t window, const std::string& fo
 // The picture alone of another window under the file name given; nothing
 // for a window that is not open.
 void shoot_picture(dori_ui::ui::Ui& ui, std::size_t window, const std::string& folder, const std::string& file);
+
+// The scripted runs' files go to the writer thread of the launcher's own
+// files (the look writer), in the order they were asked for: the calling
+// thread, the interface's, only takes the picture or the text. A failure is
+// the line "{name}: {error}" on standard error; an empty name tells none.
+void write_picture(dori_ui::ui::Ui& ui, std::size_t window, const std::string& path, const std::string& name);
+// The text file replaced; its folder must be there.
+void write_text(const std::string& path, std::string text, const std::string& name);
+// Runs `then` on the UI thread once every file asked for so far is written.
+void after_files(dori_ui::ui::Ui& ui, std::function<void(dori_ui::ui::Ui&)> then);
+// Frames of 16 ms until then.
+void wait_for_files(dori_ui::ui::Ui& ui);
 
 }  // namespace dori_launcher::gate_a

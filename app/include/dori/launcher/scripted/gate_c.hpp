@@ -69,7 +69,7 @@ void advent_moments(const app::AppPtr& app, dori_ui::ui::Ui& ui, Moments& moment
 std::optional<std::string> arcade_moments(const app::AppPtr& app, dori_ui::ui::Ui& ui, Moments& moments);
 std::optional<std::string> theme_moments(const app::AppPtr& app, dori_ui::ui::Ui& ui, Moments& moments);
 // The whole run with the folder of dori.gateTour; a failed check ends the
-// process with its line and status 1.
+// process with its line and status 1 once the pictures are written.
 void smoke(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 
 // ---- The walkers of a normal run -----------------------------------------
@@ -83,13 +83,14 @@ struct SmokeWalk {
   std::size_t page = 0;  // the next page to open
   std::uint32_t home_waits = 0;
   std::uint32_t splash_ticks = 0;
+  bool ending = false;  // the result is on its way to its file
   app::AppPtr app;
   std::vector<std::string_view> pages{SMOKE_PAGES.begin(), SMOKE_PAGES.end()};
 };
 // One tick of the page walk: a picture "{:02}-{page}.png" of the page the
 // previous tick opened (Home after two more ticks), then the next page;
 // after the last "OK {n} pages" in smoke.txt, or "FAIL splash" after 41
-// ticks on the splash, and the loop ends.
+// ticks on the splash, and the loop ends once the files are written.
 void smoke_tick(SmokeWalk& walk, dori_ui::ui::Ui& ui);
 
 using ScriptStep = dori_ui::app::ScriptStep;
@@ -99,11 +100,12 @@ struct ScriptRun {
   std::uint32_t pending_ms = 0;
   bool started = false;
   bool loading = false;  // the script file is being read
+  bool ending = false;   // the result is on its way to its file
   app::AppPtr app;
 };
 // One tick of the window script: Home first, then a step of the queue per
-// tick while no wait is pending; "OK" in script.txt and the loop ends once
-// the queue is empty.
+// tick while no wait is pending; "OK" in script.txt once the queue is
+// empty, and the loop ends once the files are written.
 void script_tick(ScriptRun& run, dori_ui::ui::Ui& ui);
 
 // Reads the script file on a worker (empty when unreadable, not UTF-8 or

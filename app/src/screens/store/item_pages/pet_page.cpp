@@ -8,6 +8,7 @@
 #include "dori/core/data/pets.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
@@ -27,8 +28,9 @@ constexpr double kPetStageWidth = 420;
 constexpr double kPetStageHeight = 480;
 constexpr double kPetPictureSize = 400;
 
+// Written on the pet's writer thread; the kept read shows it at once.
 dori::Status set_pet(const dori_core::Env& env, const std::optional<std::string>& key) {
-  pets::set_equipped(env.data_dir, key);
+  locker::view::write_pet(env.data_dir, key);
   return {};
 }
 

@@ -54,7 +54,7 @@ std::optional<Pet> find(const Env& env, std::string_view key);
 bool is_owned(std::string_view key);
 std::optional<std::string> equipped(const std::filesystem::path& data_dir);
 // Writes {"pet": key or null} and notifies `changed`; a failed write is
-// not reported.
+// not reported. It waits for the disk: never on the UI thread.
 void set_equipped(const std::filesystem::path& data_dir, const std::optional<std::string>& key);
 
 namespace detail {

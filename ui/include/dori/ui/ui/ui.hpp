@@ -831,6 +831,11 @@ class Ui {
   // Renders the window off screen and writes it as a PNG file; fails with
   // "no surface" for an empty size and "encode" when it cannot be encoded.
   dori::Status snapshot_png(std::size_t window, const std::string& path);
+  // The rendering alone, for a writer thread to write with `write_png`.
+  dori::Result<image::Image> window_picture(std::size_t window);
+  // Writes the picture as a PNG file. It waits for the disk: any thread but
+  // the UI thread.
+  static dori::Status write_png(const image::Image& picture, const std::string& path);
   // The node as a new picture of its local bounds (1 by 1 at least).
   std::optional<image::Image> snapshot(NodeId node);
   void set_window_size(std::size_t window, double width, double height);

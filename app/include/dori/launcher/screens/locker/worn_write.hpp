@@ -18,6 +18,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/widgets/background.hpp"
+#include "dori/launcher/widgets/queued_edits.hpp"
 
 namespace dori_launcher::screens::locker::view {
 
@@ -83,5 +84,12 @@ void write_then_read_worn(dori_ui::ui::Ui& ui, WornWrite what, W write, D done) 
             });
       });
 }
+
+// The worn pet's file, by data folder: the Store's and the Locker's picks
+// are written by one writer thread in the order they were queued, and a
+// read of the equip files made before a pick is written shows it.
+widgets::QueuedEdits<std::optional<std::string>>& pet_writes();
+// Queues the pick of the folder's pet (none puts it away). Any thread.
+void write_pet(const std::filesystem::path& data_dir, const std::optional<std::string>& key);
 
 }  // namespace dori_launcher::screens::locker::view

@@ -3,8 +3,9 @@
 // one background thread, in the order the changes came, so the last change
 // is the one that stays: the cosmetics files of the look panels (auras look,
 // kill-effect colours and volume, wear settings), the Customize page's
-// documents, the menu looks and the menu key. The UI thread only queues the
-// writes; what a write read back comes to its completion on the UI thread.
+// documents, the menu looks and the menu key; and the scripted runs'
+// pictures and result files. The UI thread only queues the writes; what a
+// write read back comes to its completion on the UI thread.
 
 #include <chrono>
 #include <utility>
