@@ -1,7 +1,8 @@
 #pragma once
-// The look writer's one thread as a test sees it: held until a test lets it
-// go, so what the UI thread does meanwhile writes no file, and waited for
-// without a Ui, until the writes queued so far are done.
+// The look writer's one thread (or another writer's) as a test sees it:
+// held until a test lets it go, so what the UI thread does meanwhile writes
+// no file, and waited for without a Ui, until the writes queued so far are
+// done.
 
 #include <atomic>
 #include <condition_variable>
@@ -21,8 +22,8 @@ struct HeldWriter {
   bool holding = false;
   bool released = false;
   bool left = false;  // the writer no longer looks at this
-  HeldWriter() {
-    screens::store::item_pages::look_writer::pool().submit([this] {
+  explicit HeldWriter(widgets::WorkerPool& writer = screens::store::item_pages::look_writer::pool()) {
+    writer.submit([this] {
       std::unique_lock lock(mutex);
       holding = true;
       moved.notify_all();
