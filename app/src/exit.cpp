@@ -8,12 +8,15 @@
 #include "dori/launcher/common/log.hpp"
 #include "dori/launcher/common/window_state.hpp"
 #include "dori/launcher/perf/perf.hpp"
+#include "dori/launcher/profiles/record_writer.hpp"
 #include "dori/launcher/screens/home/arcade/card.hpp"
 #include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/store/item_pages/look_writer.hpp"
+#include "dori/launcher/screens/themes/records.hpp"
 #include "dori/launcher/voice/change.hpp"
 #include "dori/launcher/voice/voice.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/session.hpp"
 #include "dori/system/game/instant_play.hpp"
@@ -51,6 +54,14 @@ void shutdown_social(const std::shared_ptr<dori_net::social::Social>& social, co
   done();
 }
 
+bool flush_writers(std::chrono::steady_clock::time_point deadline) {
+  return screens::store::item_pages::look_writer::flush_by(deadline) &&
+         screens::locker::view::pet_writes().flush_by(deadline) && voice::file_writes().flush_by(deadline) &&
+         screens::settings::interface_writes().flush_by(deadline) &&
+         screens::dori_color_picker::records::writer().flush_by(deadline) &&
+         profiles::record_writer().flush_by(deadline);
+}
+
 void on_exit(const std::filesystem::path& config_dir) {
   screens::home::arcade::save();
   perf::mark("stopped");
@@ -59,14 +70,10 @@ void on_exit(const std::filesystem::path& config_dir) {
   // The process ends without waiting for its threads: the player's last
   // changes of the settings reach the file first.
   dori_core::settings::Settings::flush_changes();
-  // So do the last changes of the looks, the worn pet, the voice and the
-  // interface.
-  const auto deadline = std::chrono::steady_clock::now() + kWritersWait;
-  const bool written = screens::store::item_pages::look_writer::flush_by(deadline) &&
-                       screens::locker::view::pet_writes().flush_by(deadline) &&
-                       voice::file_writes().flush_by(deadline) &&
-                       screens::settings::interface_writes().flush_by(deadline);
-  if (!written) log_info("The last changes of a file were still being written at the exit");
+  // So do the last changes the other writers have queued.
+  if (!flush_writers(std::chrono::steady_clock::now() + kWritersWait)) {
+    log_info("The last changes of a file were still being written at the exit");
+  }
   if (dori_system::game::InstantPlay::has_instance()) dori_system::game::InstantPlay::current()->release();
   perf::mark("instant_play_down");
 

@@ -25,9 +25,9 @@ struct HeldWriter {
   bool left = false;  // the writer no longer looks at this
   // Puts the hold on a writer's queue.
   using Submit = std::function<void(std::function<void()>)>;
-  HeldWriter() : HeldWriter([](std::function<void()> hold) {
-    screens::store::item_pages::look_writer::pool().submit(std::move(hold));
-  }) {}
+  HeldWriter() : HeldWriter(screens::store::item_pages::look_writer::pool()) {}
+  explicit HeldWriter(widgets::WorkerPool& writer)
+      : HeldWriter([&writer](std::function<void()> hold) { writer.submit(std::move(hold)); }) {}
   explicit HeldWriter(const Submit& submit) {
     submit([this] {
       std::unique_lock lock(mutex);

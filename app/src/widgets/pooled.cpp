@@ -11,9 +11,11 @@ namespace dori_launcher::widgets {
 struct WorkerPool::Queue {
   std::mutex mutex;
   std::condition_variable ready;
+  std::condition_variable drained;  // no job waits or runs
   std::deque<std::function<void()>> jobs;
   std::size_t threads = 0;
   std::size_t idle = 0;
+  std::size_t running = 0;
 };
 
 WorkerPool::WorkerPool(std::string thread_name, std::size_t max_threads)
@@ -42,6 +44,12 @@ void WorkerPool::submit(std::function<void()> job) {
   if (left == 0) completions::no_thread(started.error().text());
 }
 
+bool WorkerPool::flush_by(std::chrono::steady_clock::time_point deadline) const {
+  const std::shared_ptr<Queue>& q = queue_;
+  std::unique_lock lock(q->mutex);
+  return q->drained.wait_until(lock, deadline, [&] { return q->jobs.empty() && q->running == 0; });
+}
+
 std::size_t WorkerPool::threads() const {
   std::lock_guard lock(queue_->mutex);
   return queue_->threads;
@@ -57,8 +65,17 @@ void WorkerPool::serve(const std::shared_ptr<Queue>& q) {
       --q->idle;
       job = std::move(q->jobs.front());
       q->jobs.pop_front();
+      ++q->running;
     }
     dori::thread::guard(job);
+    // The job's captures go before a flush hears of it.
+    job = nullptr;
+    bool drained = false;
+    {
+      const std::lock_guard lock(q->mutex);
+      drained = --q->running == 0 && q->jobs.empty();
+    }
+    if (drained) q->drained.notify_all();
   }
 }
 

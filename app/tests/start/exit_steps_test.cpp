@@ -1,22 +1,33 @@
-// The exit steps: the window's place is kept and the service session ends
-// without holding the exit for more than 3 s.
+// The exit steps: the window's place is kept, the writers' last changes
+// reach their files and the service session ends without holding the exit
+// for more than 3 s.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/settings/settings.hpp"
+#include "dori/core/theme/theme.hpp"
+#include "dori/launcher/app/find_profile.hpp"
 #include "dori/launcher/common/window_state.hpp"
 #include "dori/launcher/exit.hpp"
+#include "dori/launcher/profiles/record_writer.hpp"
+#include "dori/launcher/screens/profile/edit/instance_edit.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
+#include "dori/launcher/screens/themes/editor.hpp"
+#include "dori/launcher/screens/themes/records.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "held_look_writer.hpp"
+#include "start/shell_fixture.hpp"
 #include "start_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -86,6 +97,47 @@ TEST_F(ExitStepsTest, TheLastSettingsChangesAreInTheFileWhenTheExitEnds) {
   (void)exit_now();
   writer_kept_out.join();
   EXPECT_EQ(dori_core::Json::parse(dori::testsupport::read_file(file)).value("glassDarkness", 0.0), 0.6);
+}
+
+// The themes and the profile records have writers of their own: a change
+// made just before the exit is not reported written while its write is
+// held, and is in its file once the exit's wait for the writers ends.
+TEST(ExitWriters, TheLastThemeAndProfileChangesAreInTheirFilesWhenTheWaitEnds) {
+  BuiltShell shell;
+  shell.add_profile(survival_profile());
+  dori_ui::ui::Ui& ui = shell.ui();
+  const dori_core::Env& env = shell.app->env();
+  const auto own_names = [&] {
+    std::vector<std::string> names;
+    for (const dori_core::theme::LauncherTheme& t : dori_core::theme::load_custom_themes(env)) names.push_back(t.name);
+    return names;
+  };
+  const struct {
+    const char* what;
+    widgets::WorkerPool& writer;
+    std::function<void()> change;
+    std::function<bool()> written;
+  } cases[] = {
+      {"a new theme", screens::dori_color_picker::records::writer(),
+       [&] { screens::dori_color_picker::new_theme(ui); },
+       [&] { return own_names() == std::vector<std::string>{"My theme"}; }},
+      {"a profile renamed", profiles::record_writer(),
+       [&] {
+         screens::instance_edit::save_profile(ui, survival_profile(),
+                                              {"Renamed", "1.21.4", dori_core::instance::Icon::builtin("diamond")});
+       },
+       [&] { return app::find_profile(env.data_dir, "survival").value_or(survival_profile()).name == "Renamed"; }},
+  };
+  for (const auto& c : cases) {
+    HeldWriter held(c.writer);
+    c.change();
+    EXPECT_FALSE(flush_writers(steady_clock::now())) << c.what << ": the held write is not done";
+    EXPECT_FALSE(c.written()) << c.what;
+    held.release();
+    ASSERT_TRUE(flush_writers(steady_clock::now() + std::chrono::minutes(1))) << c.what << ": never done";
+    EXPECT_TRUE(c.written()) << c.what;
+  }
+  EXPECT_TRUE(shell.settle_motion());
 }
 
 }  // namespace

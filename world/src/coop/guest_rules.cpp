@@ -22,6 +22,16 @@ bool spend(world_game::Allowance& allowance, std::int64_t now, Pace pace) {
   return true;
 }
 
+bool reaches(Place from, Place to, double seconds) {
+  return std::abs(to.x - from.x) <= kGuestAcross * seconds && std::abs(to.y - from.y) <= kGuestUpDown * seconds;
+}
+
+Place toward(Place from, Place to, double seconds) {
+  const double across = kGuestAcross * seconds;
+  const double up_down = kGuestUpDown * seconds;
+  return {std::clamp(to.x, from.x - across, from.x + across), std::clamp(to.y, from.y - up_down, from.y + up_down)};
+}
+
 bool within_reach(const world_game::RemotePlayer& player, std::string_view level_text, double x, double y) {
   if (!player.reported) return false;
   const std::optional<world_game::Level> there = world_game::parse_dungeon_key(level_text);

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "dori/utf8.hpp"
@@ -50,14 +51,52 @@ RemotePlayer& player(WorldGame& w, const std::string& key) {
   return w.players.compute_if_absent(key, [] { return world_game::new_remote_player(); });
 }
 
-// The state applied to the player of `key`; its skin is asked for the
-// first time a state names it.
-Result apply_state(WorldGame& w, const std::string& key, const gson::JsonObject& state) {
+// The state applied to the player of `key`, its place through `bound`
+// when there is one; its skin is asked for the first time a state names
+// it.
+Result apply_state(WorldGame& w, const std::string& key, const gson::JsonObject& state,
+                   const world_game::PlaceBound& bound = nullptr) {
   RemotePlayer& p = player(w, key);
   const bool asked = p.skin_requested;
-  const auto applied = world_game::apply_state(p, state);
+  const auto applied = world_game::apply_state(p, state, bound);
   if (!asked && p.skin_requested) world_game::party::fetch_skin(w, std::string(*state.get_str("uuid")));
   return applied;
+}
+
+// Where the game puts a player in area `l` without its walking there: back
+// to life (a dungeon's entrance, the overworld's spawn) and, in the
+// overworld, out of a dungeon (where the guest last stood in it, else
+// beside a gate).
+std::vector<Place> arrivals(WorldGame& w, const RemotePlayer& p, const Level& l) {
+  const auto place = [](std::pair<double, double> at) { return Place{at.first, at.second}; };
+  std::vector<Place> out{place(w.spawn_place(l))};
+  if (l.dungeon) return out;
+  if (p.budget.world_place) out.push_back(place(*p.budget.world_place));
+  for (std::int32_t k = 0; k < 3; ++k) out.push_back(place(world_game::gate_exit(w.overworld, k)));
+  return out;
+}
+
+// Where the host takes the guest's player to be when it reports `claim` in
+// area `l`, `seconds` after its last report: there when the player could
+// be by then, from where it stood or from where the game puts a player in
+// that area; else as far toward it as the player could go from where it
+// stood, or, new to the area, from the nearest of those places. Its first
+// report is where it joined.
+Place guest_place(WorldGame& w, const RemotePlayer& p, const Level& l, Place claim, double seconds) {
+  if (!p.reported) return claim;
+  const Place stood{p.x, p.y};
+  const bool stays = p.level == world_game::level_name(l);
+  if (stays && reaches(stood, claim, seconds)) return claim;
+  const std::vector<Place> starts = arrivals(w, p, l);
+  if (std::any_of(starts.begin(), starts.end(), [&](Place from) { return reaches(from, claim, seconds); })) return claim;
+  if (stays) return toward(stood, claim, seconds);
+  const auto short_of_claim = [&](Place from) {
+    const Place to = toward(from, claim, seconds);
+    return std::hypot(to.x - claim.x, to.y - claim.y);
+  };
+  return toward(*std::min_element(starts.begin(), starts.end(),
+                                  [&](Place a, Place b) { return short_of_claim(a) < short_of_claim(b); }),
+                claim, seconds);
 }
 
 // A message a guest sent, as the host checks it: who sent it and where
@@ -456,7 +495,13 @@ Result from_guest(WorldGame& w, shared::Shared& shared, gson::JsonObject& m, con
   const FromGuest guest{sender, *p};
   if (t == "me") {
     m.add_string("uuid", sender);
-    return apply_state(w, sender, m);
+    const double seconds = static_cast<double>(std::max<std::int64_t>(now - p->last_seen, 0)) / 1e9;
+    const Result applied = apply_state(w, sender, m, [&](const Level& l, double x, double y) {
+      const Place at = guest_place(w, *p, l, {x, y}, seconds);
+      return std::pair{at.x, at.y};
+    });
+    if (applied && p->level == world_game::level_name(Level::world())) p->budget.world_place = std::pair{p->x, p->y};
+    return applied;
   }
   if (t == "hello") return hello(w, guest);
   if (t == "set") return set_tile(w, m, &guest);

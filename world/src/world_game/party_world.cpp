@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "dori/world/audio/audio.hpp"
@@ -239,7 +241,7 @@ RemotePlayer new_remote_player() {
 // Every member is read and checked before any is stored: a peer's
 // position that is not a finite number within the world's reach, or an
 // area that is not exactly an area's name, changes nothing.
-gson::Checked<bool> apply_state(RemotePlayer& p, const gson::JsonObject& state) {
+gson::Checked<bool> apply_state(RemotePlayer& p, const gson::JsonObject& state, const PlaceBound& bound) {
   const auto area = coop::area_member(state, "l");
   if (!area) return area.error();
   const auto x = coop::number_member(state, "x", coop::kWorldReach);
@@ -260,10 +262,9 @@ gson::Checked<bool> apply_state(RemotePlayer& p, const gson::JsonObject& state) 
   if (!dead) return dead.error();
   const auto pose = coop::number_member(state, "fr", coop::kWorldReach);
   if (!pose) return pose.error();
+  std::tie(p.x, p.y) = bound ? bound(*area, *x, *y) : std::pair{*x, *y};
   p.last_seen = process_nanos();
   p.level = level_name(*area);
-  p.x = *x;
-  p.y = *y;
   if (std::abs(p.x - p.shown_x) > 6 || std::abs(p.y - p.shown_y) > 6) {
     p.shown_x = p.x;
     p.shown_y = p.y;

@@ -16,6 +16,7 @@
 #include "dori/world/world_game/fluids.hpp"
 #include "dori/world/world_game/party.hpp"
 #include "dori/world/world_game/save.hpp"
+#include "dori/world/world_game/speeds.hpp"
 #include "dori/world/world_game/world_game.hpp"
 
 namespace dori_world::world_game {
@@ -131,7 +132,7 @@ void walk(WorldGame& w, double dt) {
   const double pose = dir != 0 ? 0 : w.pose_target;
   w.pose_blend += std::min(14 * dt, 1.0) * (pose - w.pose_blend);
   w.turn_anim = std::min(w.turn_anim + 7 * dt, 1.0);
-  const double target = dir * 5.4 * (w.swift_time > 0 ? 1.4 : 1);
+  const double target = dir * speeds::kWalk * (w.swift_time > 0 ? speeds::kSwift : 1);
   double a = 24;
   if (w.grounded) a = w.area().block_at(cell(w.px), cell(w.py + 0.05)) == kIce ? 12 : 46;
   const double step = a * dt;
@@ -168,7 +169,7 @@ void swim_or_fall(WorldGame& w, double dt) {
     return;
   }
   if (w.vy < -4 && !w.key_jump) w.vy += 56 * dt;
-  w.vy = std::min(w.vy + 40 * dt, 28.0);
+  w.vy = std::min(w.vy + 40 * dt, speeds::kFall);
 }
 
 void move_across(WorldGame& w, shared::Shared& shared, double dt) {
@@ -586,7 +587,7 @@ void WorldGame::hurt(shared::Shared& shared, std::int32_t amount, double from_x)
   health -= damage;
   hurt_time = 0.8;
   since_hurt = 0;
-  vx = px > from_x ? 8 : px < from_x ? -8 : 0;
+  vx = px > from_x ? speeds::kKnockBack : px < from_x ? -speeds::kKnockBack : 0.0;
   vy = -6;
   grounded = false;
   steps::play(shared, "hurt", 1, 1);

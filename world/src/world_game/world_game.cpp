@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 
 #include "dori/java_cast.hpp"
 #include "dori/world/audio/audio.hpp"
@@ -72,6 +74,11 @@ std::pair<std::int32_t, std::int32_t> gate_cell(const world::Overworld& overworl
   const std::int32_t x = world::dungeon_column(overworld.seed, k);
   const std::int64_t h = world::surface_height(overworld, x);
   return {x, static_cast<std::int32_t>(std::min<std::int64_t>(h + 30 + 12 * k, 114))};
+}
+
+std::pair<double, double> gate_exit(const world::Overworld& overworld, std::int32_t k) {
+  const auto [gx, gy] = gate_cell(overworld, k);
+  return {gx + 2.5, gy + 1 - 0.001};
 }
 
 WorldGame::WorldGame(std::int64_t world_seed) : overworld(world_seed) { reset(world_seed); }
@@ -166,15 +173,16 @@ void WorldGame::mob_move(double dt, const Level& l, sim::Mob& mob) const {
   }
 }
 
-void WorldGame::respawn() {
-  if (level.dungeon) {
-    const dungeon::Dungeon& d = ensure_dungeon(*level.dungeon);
-    px = d.entrance_x + 0.5;
-    py = d.entrance_y - 0.001;
-  } else {
-    px = 0.5;
-    py = respawn_height(overworld, px, static_cast<double>(world::surface_height(overworld, 0)));
+std::pair<double, double> WorldGame::spawn_place(const Level& l) {
+  if (l.dungeon) {
+    const dungeon::Dungeon& d = ensure_dungeon(*l.dungeon);
+    return {d.entrance_x + 0.5, d.entrance_y - 0.001};
   }
+  return {0.5, respawn_height(overworld, 0.5, static_cast<double>(world::surface_height(overworld, 0)))};
+}
+
+void WorldGame::respawn() {
+  std::tie(px, py) = spawn_place(level);
   vx = 0;
   vy = 0;
   health = max_health;
@@ -194,11 +202,7 @@ void WorldGame::return_to_overworld() {
   level = Level::world();
   px = rx;
   py = ry;
-  if ((rx == 0 && ry == 0) || collides(px, py)) {
-    const auto [gx, gy] = gate_cell(overworld, left);
-    px = gx + 2.5;
-    py = gy + 1 - 0.001;
-  }
+  if ((rx == 0 && ry == 0) || collides(px, py)) std::tie(px, py) = gate_exit(overworld, left);
   camera_placed = false;
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/world/coop/messages.hpp"
 #include "dori/world/world_game/party.hpp"
 #include "fake_link.hpp"
@@ -40,6 +41,7 @@ struct Received : ::testing::Test, testing::SimWorld {
 constexpr std::string_view kState = R"("l":"world","x":3,"y":40,"f":-1,"w":0.5,"s":0.2,"h":106,"a":0,"d":0,"fr":0)";
 
 TEST_F(Received, AMeIsKeyedByTheRelayKeyAndALongJumpIsDrawnAtOnce) {
+  dori::testsupport::FakeClock clock;
   ok(R"({"t":"me","uuid":"someone-else","l":"world","x":3,"y":4,"f":-1,"w":0.5,"s":0.2,"h":106,"a":0,"d":0,"fr":0,"_from":"key-1"})");
   ASSERT_EQ(w.players.size(), 1U);
   const RemotePlayer* p = w.players.get("key-1");
@@ -50,6 +52,8 @@ TEST_F(Received, AMeIsKeyedByTheRelayKeyAndALongJumpIsDrawnAtOnce) {
   EXPECT_EQ(p->held, 106);
   EXPECT_EQ(p->hand_anim, 0.2);
   EXPECT_TRUE(p->skin_requested);
+  // As far as a player runs in 4 s.
+  clock.advance(std::chrono::seconds(4));
   ok(R"({"t":"me","l":"world","x":30,"y":4,"f":1,"w":0,"s":1,"h":0,"a":0,"d":1,"fr":0,"_from":"key-1"})");
   EXPECT_EQ(p->shown_x, 30) << "a jump of more than 6 tiles is drawn at once";
   EXPECT_EQ(p->hand_anim, 0.2) << "a report only lowers the hand";
@@ -100,6 +104,8 @@ TEST_F(Received, MobRowsUpdateTheCurrentAreaOnly) {
 TEST_F(Received, TheHostPassesTilesAndDropsOnEvenWhenItTakesNothing) {
   guest_at(99999990, 5);
   ok(R"({"t":"set","l":"world","x":100000000,"y":5,"id":3,"_from":"g"})");
+  // It comes back elsewhere.
+  ok(R"({"t":"_leave","_from":"g"})");
   guest_at(3, 6);
   ok(R"({"t":"set","l":"world","x":4,"y":5,"id":3,"_from":"g"})");
   EXPECT_EQ(w.overworld.block_at(4, 5), 3U);

@@ -272,19 +272,16 @@ TEST_P(Departure, TheHostRemovesAndKicksAGuestThatLeftThePartyOrWentQuiet) {
     const std::lock_guard hold(service.lock);
     service.members = {"hana-1", "ivy-3"};
   } else {
-    // The guest's last report, then nothing more from it. A welcome still
-    // on its way may move the guest before its report: then it reports
-    // again.
-    ASSERT_TRUE(eventually([&] {
-      guest.px = 77.25;
-      poll_guest(1);
-      return guest.px == 77.25;
-    }));
-    ASSERT_TRUE(relay.received(guest_line, R"("x":77.25)"));
+    // The guest's last report, turned the other way where it stands, then
+    // nothing more from it.
+    const std::int32_t turned = -guest.facing;
+    guest.facing = turned;
+    poll_guest(1);
+    ASSERT_TRUE(relay.received(guest_line, R"("f":)" + std::to_string(turned)));
     ASSERT_TRUE(eventually([&] {
       pump();
       poll_host();
-      return host.players.get("GIL2")->x == 77.25;
+      return host.players.get("GIL2")->facing == turned;
     }));
     clock.advance(std::chrono::seconds(7));
     poll_host();
@@ -400,6 +397,63 @@ TEST_F(Hostile, AGuestsOversizedAreasAndPaddingNeverReachTheOtherGuest) {
   }
   EXPECT_TRUE(guest.link && guest.link->is_open());
   EXPECT_TRUE(guest.in_party_world);
+}
+
+// Mallory's reported places, one after another from where it joined at
+// (10, 30), each some time after the last: the host moves its player no
+// farther than the game's player gets in that time, sideways at 8 tiles a
+// second and up or down at 28, from where it stood or from where the game
+// puts a player (its spawn, a dungeon's entrance, back where it went in).
+TEST_F(Hostile, AGuestsPlayerMovesNoFasterThanThePlayerOfTheGame) {
+  ASSERT_NO_FATAL_FAILURE(join());
+  ASSERT_NO_FATAL_FAILURE(join_mallory());
+  const auto spawn = host.spawn_place(Level::world());
+  const auto entrance = host.spawn_place(Level::in_dungeon(0));
+  const auto me_at = [](const std::string& area, const std::string& x, const std::string& y) {
+    return R"({"t":"me","l":")" + area + R"(","x":)" + x + R"(,"y":)" + y +
+           R"(,"f":1,"w":0,"s":1,"h":0,"a":0,"d":0,"fr":0})";
+  };
+  const auto number = [](double v) { return gson::format_double(v); };
+  const struct {
+    const char* what;
+    std::chrono::milliseconds after;
+    std::string line;
+    std::string area;  // where the host has Mallory after it
+    double x;
+    double y;
+  } cases[] = {
+      {"a step", std::chrono::milliseconds(500), me_at("world", "12", "29"), "world", 12, 29},
+      {"a jump far along", std::chrono::milliseconds(500), me_at("world", "40000", "29"), "world", 16, 29},
+      {"a jump far up", std::chrono::milliseconds(250), me_at("world", "16", "-5000"), "world", 16, 22},
+      {"a number past the world's reach", std::chrono::milliseconds(500), me_at("world", "1e300", "22"), "world", 16, 22},
+      {"a number too large to be finite", std::chrono::milliseconds(500), me_at("world", "1e999", "22"), "world", 16, 22},
+      {"back to life at the spawn", std::chrono::milliseconds(250), me_at("world", number(spawn.first), number(spawn.second)),
+       "world", spawn.first, spawn.second},
+      {"a step from there", std::chrono::milliseconds(500), me_at("world", number(spawn.first + 3), number(spawn.second)),
+       "world", spawn.first + 3, spawn.second},
+      {"into a dungeon at its entrance", std::chrono::milliseconds(250),
+       me_at("dungeon0", number(entrance.first), number(entrance.second)), "dungeon0", entrance.first, entrance.second},
+      {"out of it where it went in", std::chrono::milliseconds(250),
+       me_at("world", number(spawn.first + 3), number(spawn.second)), "world", spawn.first + 3, spawn.second},
+      {"into a dungeon far from its entrance", std::chrono::milliseconds(250),
+       me_at("dungeon0", number(entrance.first + 500), number(entrance.second)), "dungeon0", entrance.first + 2,
+       entrance.second},
+  };
+  std::int64_t pid = 100;
+  for (const auto& c : cases) {
+    clock.advance(c.after);
+    // A pick-up after it, which the host passes on: once the other guest
+    // has it, the host has taken the case.
+    const std::string mark = R"("t":"took","pid":)" + std::to_string(++pid);
+    const std::size_t seen = relay.in(data_link).size();
+    relay.write(mallory, c.line + "\n{" + mark + "}\n");
+    ASSERT_TRUE(frames_until([&] { return relay.in(data_link).find(mark, seen) != std::string::npos; })) << c.what;
+    const RemotePlayer& p = *host.players.get("mal-3");
+    EXPECT_EQ(p.level, c.area) << c.what;
+    EXPECT_EQ(p.x, c.x) << c.what;
+    EXPECT_EQ(p.y, c.y) << c.what;
+  }
+  EXPECT_EQ(host.link->member_count(), 2U) << "Mallory stays";
 }
 
 // A 64 x 64 skin in one colour.

@@ -35,12 +35,6 @@ thread_local std::uint64_t t_reads = 0;
 
 void start_read(Ui& ui, std::function<void(Ui&)> changed);
 
-// The one writer: the page's file work, one job after another in the order asked.
-widgets::WorkerPool& writer() {
-  static widgets::WorkerPool pool("dori-theme-save", 1);
-  return pool;
-}
-
 template <class F, class G>
 void queue(Ui& ui, F work, G done) {
   widgets::pooled(ui, writer(), std::move(work), std::move(done));
@@ -87,6 +81,11 @@ void edit_shown(State& s, const Edit& edit) {
 }
 
 }  // namespace
+
+widgets::WorkerPool& writer() {
+  static widgets::WorkerPool pool("dori-theme-save", 1);
+  return pool;
+}
 
 const Shown& shown(Ui& ui) { return state(ui).shown; }
 

@@ -4,6 +4,7 @@
 // a pool instead of a thread each; the completion runs on the UI thread as
 // with `background`.
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -24,6 +25,10 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   void submit(std::function<void()> job);
+  // Waits until no job waits or runs, until `deadline` at the most (the
+  // exit's, for a writer's last files); whether none does. Any thread but
+  // the pool's.
+  bool flush_by(std::chrono::steady_clock::time_point deadline) const;
   // How many threads have been started.
   std::size_t threads() const;
   std::size_t max_threads() const { return max_threads_; }

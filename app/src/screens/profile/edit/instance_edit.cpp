@@ -13,10 +13,12 @@
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/profiles/loader_jars.hpp"
 #include "dori/launcher/profiles/new_profile.hpp"
+#include "dori/launcher/profiles/record_writer.hpp"
 #include "dori/launcher/screens/home/page.hpp"
 #include "dori/launcher/screens/profile/edit/version_tiles.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/icons.hpp"
+#include "dori/launcher/widgets/pooled.hpp"
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -219,11 +221,12 @@ void save_profile(Ui& ui, const Instance& held, const FormValues& values) {
     Instance updated;
     std::optional<std::string> failure;
   };
-  // The record as stored now, read and written on a worker: what changed
-  // meanwhile (the sandbox switch, memory) stays; only the three values of
-  // this dialog are replaced.
-  widgets::background(
-      ui,
+  // The record as stored now, read and written on the profile records'
+  // writer after the changes asked before it: what changed meanwhile (the
+  // sandbox switch, memory) stays; only the three values of this dialog are
+  // replaced.
+  widgets::pooled(
+      ui, profiles::record_writer(),
       [root = app::app()->env().data_dir, held, values] {
         Saved out{held.id ? app::find_profile(root, *held.id).value_or(held) : held, std::nullopt};
         out.updated.name = values.name.empty() ? held.name.value_or("") : values.name;
@@ -271,8 +274,9 @@ void apply_icon(Ui& ui, const Instance& profile, const FormValues& values) {
   const Icon& icon = values.icon;
   const bool acts = (icon.kind == "CUSTOM" && icon.value) || icon.kind == "BUILTIN";
   if (!acts) return;
-  widgets::background(
-      ui, [root = app::app()->env().data_dir, id = profile.id.value_or(""), icon] { return write_icon(root, id, icon); },
+  widgets::pooled(
+      ui, profiles::record_writer(),
+      [root = app::app()->env().data_dir, id = profile.id.value_or(""), icon] { return write_icon(root, id, icon); },
       icon_done);
 }
 

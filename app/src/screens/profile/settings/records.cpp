@@ -1,6 +1,6 @@
 // What the profile settings dialog reads of the profile's files, read on a
-// worker before the dialog is built, and its writes, kept in order on one
-// thread of their own.
+// worker before the dialog is built, and its writes, kept in order on the
+// profile records' writer.
 
 #include <utility>
 
@@ -11,6 +11,7 @@
 #include "dori/core/mods/performance_mods.hpp"
 #include "dori/core/mods/vulkan_mod.hpp"
 #include "dori/launcher/app/find_profile.hpp"
+#include "dori/launcher/profiles/record_writer.hpp"
 #include "dori/launcher/screens/profile/settings/parts.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 
@@ -48,8 +49,7 @@ Records read_records(const dori_core::Env& env, const Instance& given, const dor
 
 void save_in_order(dori_ui::ui::Ui& ui, std::function<dori::Status()> work,
                    std::function<void(dori_ui::ui::Ui&, dori::Status)> done) {
-  static widgets::WorkerPool writer("dori-profile-save", 1);
-  widgets::pooled(ui, writer, std::move(work), std::move(done));
+  widgets::pooled(ui, profiles::record_writer(), std::move(work), std::move(done));
 }
 
 }  // namespace dori_launcher::screens::instance_settings

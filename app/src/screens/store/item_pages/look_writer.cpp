@@ -2,9 +2,6 @@
 
 #include "dori/launcher/screens/store/item_pages/look_writer.hpp"
 
-#include <future>
-#include <memory>
-
 namespace dori_launcher::screens::store::item_pages::look_writer {
 
 widgets::WorkerPool& pool() {
@@ -12,11 +9,6 @@ widgets::WorkerPool& pool() {
   return writer;
 }
 
-bool flush_by(std::chrono::steady_clock::time_point deadline) {
-  auto written = std::make_shared<std::promise<void>>();
-  std::future<void> all = written->get_future();
-  pool().submit([written] { written->set_value(); });
-  return all.wait_until(deadline) == std::future_status::ready;
-}
+bool flush_by(std::chrono::steady_clock::time_point deadline) { return pool().flush_by(deadline); }
 
 }  // namespace dori_launcher::screens::store::item_pages::look_writer

@@ -3,11 +3,15 @@
 // stands and is drawn, its pose, hand, armour and skin.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "dori/world/gson.hpp"
 #include "dori/world/jmap.hpp"
 #include "dori/world/shared/shared.hpp"
+#include "dori/world/world_game/level.hpp"
 
 namespace dori_world::world_game {
 
@@ -19,11 +23,14 @@ struct Allowance {
 };
 
 // What a host has let one guest send: its messages, its hits and arrows
-// among them, and when it was last sent a welcome it asked for.
+// among them, when it was last sent a welcome it asked for, and where it
+// last took the guest's player to stand in the overworld (where the game
+// puts it back as it leaves a dungeon).
 struct GuestBudget {
   Allowance messages;
   Allowance attacks;
   std::int64_t welcomed_at = 0;  // process nanoseconds of the last welcome asked for; 0 none
+  std::optional<std::pair<double, double>> world_place;
 };
 
 struct RemotePlayer {
@@ -55,11 +62,16 @@ using Players = jmap::JavaHashMap<std::string, RemotePlayer>;
 // A new record, seen now.
 RemotePlayer new_remote_player();
 
+// Where a reported place (x, y) of the area is taken to be: the host's
+// bound on a guest's player.
+using PlaceBound = std::function<std::pair<double, double>(const Level& area, double x, double y)>;
+
 // Takes a state object's members ("l", "x", "y", "f", "w", "s", "h", "a",
-// "d", "fr"); a jump of more than 6 tiles is drawn at once. The first
-// failing member's message otherwise (a number out of its range, an "l"
-// that is not exactly an area's name among them), with nothing stored. A state with a "uuid" marks the skin as
-// asked for.
-gson::Checked<bool> apply_state(RemotePlayer& player, const gson::JsonObject& state);
+// "d", "fr"), the place through `bound` when there is one; a jump of more
+// than 6 tiles is drawn at once. The first failing member's message
+// otherwise (a number out of its range, an "l" that is not exactly an
+// area's name among them), with nothing stored. A state with a "uuid"
+// marks the skin as asked for.
+gson::Checked<bool> apply_state(RemotePlayer& player, const gson::JsonObject& state, const PlaceBound& bound = nullptr);
 
 }  // namespace dori_world::world_game

@@ -140,6 +140,9 @@ double respawn_height(const Area& area, double x, double surface);
 
 // The overworld cell of dungeon k's gate.
 std::pair<std::int32_t, std::int32_t> gate_cell(const world::Overworld& overworld, std::int32_t k);
+// Where the player comes out beside dungeon k's gate when its return spot
+// is none or taken.
+std::pair<double, double> gate_exit(const world::Overworld& overworld, std::int32_t k);
 
 struct WorldGame {
   explicit WorldGame(std::int64_t world_seed);
@@ -292,6 +295,9 @@ struct WorldGame {
   bool mob_collides(const Level& l, std::uint32_t kind, double x, double y) const;
   // One step of dt under gravity against the tiles of `l`.
   void mob_move(double dt, const Level& l, sim::Mob& mob) const;
+  // Where the player comes back to life in `l`: a dungeon's entrance (the
+  // dungeon generated first), the overworld's spawn.
+  std::pair<double, double> spawn_place(const Level& l);
   // To the current area's spawn point at full health.
   void respawn();
 

@@ -17,6 +17,10 @@ namespace dori_ui::ui {
 class Ui;
 }
 
+namespace dori_launcher::widgets {
+class WorkerPool;
+}
+
 namespace dori_launcher::screens::dori_color_picker::records {
 
 // The own themes and the glass darkness the page shows: what was read last,
@@ -48,5 +52,9 @@ void store_choice(dori_ui::ui::Ui& ui, const dori_core::theme::LauncherTheme& th
 // The glass darkness shown from now on; the caller stores it (the launcher
 // settings are written on the UI thread, by one writer).
 void note_glass(dori_ui::ui::Ui& ui, double darkness);
+
+// The one writer of the files, one job after another in the order asked;
+// the exit waits for it.
+widgets::WorkerPool& writer();
 
 }  // namespace dori_launcher::screens::dori_color_picker::records

@@ -73,13 +73,15 @@ void edit(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile);
 // The create step: the new profile (made on a worker) with its icon and
 // loader jars, made the Play target, then Home.
 void create_profile(dori_ui::ui::Ui& ui, const FormValues& values);
-// The save step: the stored record (read again by id, on a worker) with the
-// new name, version and icon; its icon and loader jars; then Home.
+// The save step: the stored record (read again by id, on the profile
+// records' writer) with the new name, version and icon; its icon and loader
+// jars; then Home.
 void save_profile(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& held, const FormValues& values);
 
 // Brings the profile's icon.png in line with the icon: a custom picture's
 // file copied in (a regular file of at most 8 MiB), a built-in icon's file
-// removed. On a background task; "Couldn't save icon" tells a failure.
+// removed. On the profile records' writer; "Couldn't save icon" tells a
+// failure.
 void apply_icon(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const FormValues& values);
 // The work of it; the failure text, if any. Blocking.
 std::optional<std::string> write_icon(const std::filesystem::path& data_root, const std::string& profile_id,
