@@ -18,6 +18,7 @@
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/net/core/context.hpp"
+#include "dori/net/social/party.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
@@ -59,14 +60,6 @@ bool holds(const Ui& ui, const FigureEntry& entry) {
 std::set<std::string>& waved() {
   thread_local std::set<std::string> set;
   return set;
-}
-
-std::string folded(std::string_view id) {
-  std::string out;
-  for (const char c : id) {
-    if (c != '-') out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  }
-  return out;
 }
 
 double presence_opacity(const LobbyMember& member) { return member.online ? 1.0 : kOfflineOpacity; }
@@ -316,10 +309,10 @@ std::optional<NodeId> cached_figure(const Ui& ui, std::string_view member_id) {
 }
 
 std::vector<NodeId> figures_of(const Ui& ui, std::string_view member_id) {
-  const std::string key = folded(member_id);
+  const std::string key = dori_net::social::party::folded_id(member_id);
   std::vector<NodeId> out;
   for (const auto& [id, entry] : figure_table()) {
-    if (folded(id) == key && holds(ui, entry)) out.push_back(entry.node);
+    if (dori_net::social::party::folded_id(id) == key && holds(ui, entry)) out.push_back(entry.node);
   }
   return out;
 }
