@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "dori/core/data/emotes/emotes.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/head.hpp"
@@ -359,6 +360,7 @@ std::optional<std::pair<std::string, std::string>> emote_of(std::string_view kin
   const auto from = payload.find("from");
   const auto name = payload.find("name");
   if (from == payload.end() || name == payload.end() || !from->is_string() || !name->is_string()) return std::nullopt;
+  if (name->get_ref<const std::string&>().size() > kLongestEmoteName) return std::nullopt;
   return std::pair{from->get<std::string>(), name->get<std::string>()};
 }
 
@@ -369,8 +371,12 @@ std::uint64_t listen_for_emotes(Ui& ui, NodeId lobby) {
   // Party emotes come with the party's events; this runs off the UI thread
   // and only posts. A lobby gone without leaving a window (never shown)
   // drops the listener at the next event.
-  social->add_party_listener(id, [id, lobby, wake = ui.waker()](const dori_net::social::PartyEvent& event) {
+  // A member's emote plays only when the catalogue knows it (looked up
+  // here: the catalogue may be read from its file).
+  social->add_party_listener(id, [id, lobby, wake = ui.waker(),
+                                  env = app::app()->env()](const dori_net::social::PartyEvent& event) {
     std::optional<std::pair<std::string, std::string>> texts = emote_of(event.kind, event.payload);
+    if (texts && !dori_core::data::emotes::find(env, texts->second)) texts.reset();
     wake.post([id, lobby, texts = std::move(texts)](Ui& u) {
       if (!u.live(lobby)) {
         if (const auto client = social_client()) client->remove_entry(id);
