@@ -110,9 +110,7 @@ void tell_party(const app::AppPtr& app, const Instance& profile, const std::opti
   const std::shared_ptr<dori_net::social::Social> social = app->net() ? app->net()->social : nullptr;
   if (!social) return;
   const auto party = dori_net::social::party::party_record(*social);
-  if (!party || !party->is_object()) return;
-  const auto members = party->find("members");
-  if (members == party->end() || !members->is_array() || members->size() <= 1) return;
+  if (!party || !dori_net::social::party::has_others(*party)) return;
   if (!dori_net::social::party::is_leader(*social)) return;
   if (!app::load_launcher_settings(app->env().data_dir).party_launch_together) return;
   dori_core::Json body = {{"server", server.value_or("")}, {"mcVersion", profile.mc_version.value_or("")}};

@@ -72,6 +72,10 @@ class PartyHost : public ::testing::Test {
   // the machine takes to end the work in flight (on a loaded one past the
   // second the test reads, or past the start).
   void launch_event(Json data) { dori_net::social::party::apply_event(w_.social(), "party_launch", std::move(data)); }
+  // Ann leads a party of two with Steve in it.
+  void in_anns_party() {
+    w_.serve(party_record(kAnn, {party_member(kAnn, "Ann", true, true), party_member(kSelf, "Steve")}));
+  }
   // The social client's "state" notification.
   void state_changed() {
     for (const auto& listener : w_.social().event_listeners()) (*listener)(dori_net::social::Event::make("state"));
@@ -156,10 +160,11 @@ TEST_F(PartyHost, JoiningAnswersAndDismissingSendsNothing) {
 
 TEST_F(PartyHost, WithoutFollowingALaunchOnlyRefreshesTheLaunchBar) {
   follow_launches(false);
+  in_anns_party();
   const auto bar = w_.shell.app->shell_handles().launch_bar;
   ASSERT_TRUE(bar);
   ui().set_text(bar->name, "stale");
-  party_event("party_launch", Json{{"leaderName", "Ann"}, {"server", "mc.example.net"}});
+  party_event("party_launch", Json{{"from", kAnn}, {"leaderName", "Ann"}, {"server", "mc.example.net"}});
   EXPECT_EQ(dialogs(), 0u);
   EXPECT_EQ(ui().text(bar->name), "Survival");
   EXPECT_TRUE(started_.empty());
@@ -168,7 +173,8 @@ TEST_F(PartyHost, WithoutFollowingALaunchOnlyRefreshesTheLaunchBar) {
 TEST_F(PartyHost, NotThisTimeStopsTheCountdown) {
   // The countdown runs on the pulses' clock: its first text is read as the
   // dialog comes, and the later one after pulses alone.
-  launch_event(Json{{"leaderName", "Ann"}, {"server", "  mc.example.net "}});
+  in_anns_party();
+  launch_event(Json{{"from", kAnn}, {"leaderName", "Ann"}, {"server", "  mc.example.net "}});
   ASSERT_TRUE(shows("Launching \"Survival\" in 8s..."));
   EXPECT_TRUE(w_.find("Ann is launching - joining mc.example.net"));
   ASSERT_TRUE(shows("Launching \"Survival\" in 5s..."));
@@ -182,9 +188,10 @@ TEST_F(PartyHost, NotThisTimeStopsTheCountdown) {
 
 TEST_F(PartyHost, TheCountdownReachingZeroStartsOnce) {
   w_.open("friends");
-  launch_event(Json{{"server", "bad address!"}});
+  in_anns_party();
+  launch_event(Json{{"from", kAnn}, {"server", "bad address!"}});
   ASSERT_TRUE(shows("Launching \"Survival\" in 8s..."));
-  EXPECT_TRUE(w_.find("The leader is launching")) << "no joining part for a server that cannot be played";
+  EXPECT_TRUE(w_.find("Ann is launching")) << "no joining part for a server that cannot be played";
   ASSERT_TRUE(shows("Launching \"Survival\" in 1s..."));
   ASSERT_TRUE(w_.shell.world.pulse_until([&] { return !started_.empty(); }));
   settle();
@@ -195,13 +202,57 @@ TEST_F(PartyHost, TheCountdownReachingZeroStartsOnce) {
 }
 
 TEST_F(PartyHost, LaunchNowJoinsTheLeadersServer) {
-  launch_event(Json{{"leaderName", "Ann"}, {"server", "mc.example.net:25570"}});
+  in_anns_party();
+  launch_event(Json{{"from", kAnn}, {"leaderName", "Ann"}, {"server", "mc.example.net:25570"}});
   ASSERT_TRUE(shows("Launch now"));
   w_.press("Launch now");
   settle();
   EXPECT_EQ(started_, (std::vector<Started>{{"Survival", "mc.example.net:25570"}}));
   w_.shell.world.pulses(9 * 63);
   EXPECT_EQ(started_.size(), 1u) << "the stopped countdown starts nothing more";
+}
+
+// Only the own party's leader starts the countdown, named as the party
+// record names them; any other launch event changes nothing.
+TEST_F(PartyHost, OnlyTheOwnPartysLeaderStartsTheCountdown) {
+  const std::string bob = player_id('p', 2);
+  const Json anns = party_record(kAnn, {party_member(kAnn, "Ann", true, true), party_member(kSelf, "Steve"),
+                                        party_member(bob, "Bob")});
+  struct Case {
+    const char* what;
+    std::optional<Json> party;
+    Json launch;
+    bool follows;
+  };
+  const std::vector<Case> cases = {
+      {"no party", std::nullopt, Json{{"from", kAnn}, {"leaderName", "Ann"}}, false},
+      {"alone in Ann's party", party_record(kAnn, {party_member(kAnn, "Ann", true, true)}), Json{{"from", kAnn}},
+       false},
+      {"the player leads", party_record(kSelf, {party_member(kSelf, "Steve", true, true), party_member(kAnn, "Ann")}),
+       Json{{"from", kSelf}, {"leaderName", "Steve"}}, false},
+      {"a member who does not lead", anns, Json{{"from", bob}, {"leaderName", "Ann"}}, false},
+      {"no sender", anns, Json{{"leaderName", "Ann"}}, false},
+      {"another party", anns, Json{{"from", kAnn}, {"party", "party-2"}, {"leaderName", "Ann"}}, false},
+      {"the leader", anns, Json{{"from", kAnn}, {"party", "party-1"}, {"leaderName", "Mallory"}, {"server", "mc.example.net"}},
+       true},
+  };
+  for (const Case& c : cases) {
+    w_.serve(c.party);
+    if (c.follows) {
+      // Not settled: a settle may run the countdown out (see launch_event).
+      launch_event(c.launch);
+      ASSERT_TRUE(shows("Launch now")) << c.what;
+    } else {
+      party_event("party_launch", c.launch);
+      EXPECT_EQ(dialogs(), 0u) << c.what;
+      EXPECT_TRUE(started_.empty()) << c.what;
+    }
+  }
+  EXPECT_TRUE(w_.find("Ann is launching - joining mc.example.net")) << "the record's name, not the event's";
+  EXPECT_FALSE(w_.find("Mallory is launching - joining mc.example.net"));
+  w_.press("Launch now");
+  settle();
+  EXPECT_EQ(started_, (std::vector<Started>{{"Survival", "mc.example.net"}}));
 }
 
 // ---- The leader's mods -----------------------------------------------------

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/data/catalog/catalog.hpp"
 #include "dori/launcher/screens/cosmetics/wardrobe.hpp"
 #include "dori/launcher/screens/home/player/cape_bundle.hpp"
 #include "dori/net/core/context.hpp"
@@ -157,6 +158,9 @@ TEST(PartyLobbyEmotes, OnlyPartyEmotesWithBothTexts) {
   EXPECT_FALSE(emote("party_emote", Json{{"name", "wave"}}));
   EXPECT_FALSE(emote("party_emote", Json{{"from", 1}, {"name", "wave"}}));
   EXPECT_FALSE(emote("party_emote", Json::array()));
+  EXPECT_TRUE(emote("party_emote", Json{{"from", "a"}, {"name", std::string(lobby::kLongestEmoteName, 'w')}}));
+  EXPECT_FALSE(emote("party_emote", Json{{"from", "a"}, {"name", std::string(lobby::kLongestEmoteName + 1, 'w')}}))
+      << "a name longer than any emote's";
 }
 
 TEST(PartyLobbyLookUp, SkinAskedAgainOnceAfterTwoSeconds) {
@@ -316,6 +320,14 @@ class PartyLobby : public ::testing::Test {
   }
 
   dori_ui::ui::Ui& ui() { return world_.ui; }
+  // The catalogue's emotes "dance" and "bow".
+  void know_emotes() {
+    const auto item = [](const char* id, const char* name) {
+      return Json{{"id", id}, {"type", "emote"}, {"name", name}, {"files", Json::object()}};
+    };
+    dori_core::data::catalog::install(app_->env(),
+                                      Json{{"items", {item("emote_dance", "Dance"), item("emote_bow", "Bow")}}});
+  }
   // A member id no other test uses: the figure and wave tables outlive a test.
   static std::string fresh(const std::string& name) {
     static int n = 0;
@@ -592,6 +604,7 @@ TEST_F(PartyLobby, EmotesReachTheFigureWhateverTheHyphensAndCase) {
   EXPECT_TRUE(lobby::figures_of(ui(), "someone-else").empty());
 
   // Through the social client's party events, as the poll delivers them.
+  know_emotes();
   const NodeId root = lobby::show(ui(), ui().stack_pane({}));
   ui().insert_child(stage_, dori_ui::ui::Ui::kEnd, root);
   dori_net::social::Social& social = *app_->net()->social;
@@ -600,6 +613,46 @@ TEST_F(PartyLobby, EmotesReachTheFigureWhateverTheHyphensAndCase) {
   dori_net::social::party::apply_event(social, "party_emote", Json{{"from", upper}, {"name", "bow"}});
   ASSERT_TRUE(world_.pulse_until([&] { return idle(figure)->emotes.size() == 2; }));
   EXPECT_EQ(idle(figure)->emotes, (std::vector<std::string>{"dance", "bow"}));
+  ui().destroy(root);
+}
+
+// A member sending emotes without end, most of them unknown or of any
+// length: only the catalogue's play, and the figure keeps the newest few.
+TEST_F(PartyLobby, AMembersEmotesAreTheCataloguesAndTheNewestAreKept) {
+  know_emotes();
+  const std::string id = fresh("flood");
+  const NodeId box = ui().stack_pane({});
+  ui().insert_child(stage_, 0, box);
+  const NodeId figure = *figure::maker().member_viewer(ui(), id, "Ann", std::nullopt);
+  lobby::place_figure(ui(), box, member(id), figure);
+  const NodeId root = lobby::show(ui(), ui().stack_pane({}));
+  ui().insert_child(stage_, dori_ui::ui::Ui::kEnd, root);
+  dori_net::social::Social& social = *app_->net()->social;
+  const auto send = [&](const std::string& name) {
+    dori_net::social::party::apply_event(social, "party_emote", Json{{"from", id}, {"name", name}});
+  };
+
+  send("moonwalk");
+  send("dance");
+  ASSERT_TRUE(world_.pulse_until([&] { return !idle(figure)->emotes.empty(); }));
+  EXPECT_EQ(idle(figure)->emotes, (std::vector<std::string>{"dance"})) << "an emote the catalogue lacks is refused";
+
+  const std::size_t sent = 4 * figure::kKeptEmotes;
+  for (std::size_t i = 0; i < sent; ++i) {
+    send(std::string(100'000, 'x'));
+    send("unknown-" + std::to_string(i));
+    send(i % 2 == 0 ? "bow" : "dance");
+  }
+  send("bow");
+  send("bow");
+  // The events reach the figure in order, and two bows in a row come only
+  // last: once they are in, every event before them was handled.
+  ASSERT_TRUE(world_.pulse_until([&] {
+    const auto& kept = idle(figure)->emotes;
+    return kept.size() >= 2 && kept.back() == "bow" && kept.at(kept.size() - 2) == "bow";
+  }));
+  EXPECT_EQ(idle(figure)->emotes.size(), figure::kKeptEmotes);
+  for (const std::string& kept : idle(figure)->emotes) EXPECT_TRUE(kept == "bow" || kept == "dance") << kept;
   ui().destroy(root);
 }
 

@@ -1,6 +1,7 @@
 #include "dori/net/social/party.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstddef>
 
@@ -131,6 +132,19 @@ bool is_leader(Social& social) {
   if (!own) return false;
   auto guard = social.lock_state();
   return guard->party && guard->party->is_object() && json::get_string(*guard->party, "leader") == *own;
+}
+
+bool has_others(const Json& party) {
+  const auto members = party.is_object() ? party.find("members") : party.end();
+  return members != party.end() && members->is_array() && members->size() > 1;
+}
+
+std::string folded_id(std::string_view id) {
+  std::string out;
+  for (const char c : id) {
+    if (c != '-') out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  }
+  return out;
 }
 
 std::vector<Json> invites(Social& social) {

@@ -267,7 +267,11 @@ void wave(Ui& ui, NodeId figure) {
 }
 
 void play_emote(Ui& ui, NodeId figure, std::string_view emote) {
-  if (auto state = idle_state(ui, figure)) state->emotes.emplace_back(emote);
+  const auto state = idle_state(ui, figure);
+  if (!state) return;
+  std::vector<std::string>& kept = state->emotes;
+  kept.emplace_back(emote);
+  if (kept.size() > kKeptEmotes) kept.erase(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(kKeptEmotes));
 }
 
 }  // namespace dori_launcher::screens::figure

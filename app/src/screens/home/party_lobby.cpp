@@ -13,11 +13,13 @@
 #include <string>
 #include <utility>
 
+#include "dori/core/data/emotes/emotes.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/launcher/widgets/skeleton.hpp"
 #include "dori/net/core/context.hpp"
+#include "dori/net/social/party.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/builders.hpp"
@@ -59,14 +61,6 @@ bool holds(const Ui& ui, const FigureEntry& entry) {
 std::set<std::string>& waved() {
   thread_local std::set<std::string> set;
   return set;
-}
-
-std::string folded(std::string_view id) {
-  std::string out;
-  for (const char c : id) {
-    if (c != '-') out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-  }
-  return out;
 }
 
 double presence_opacity(const LobbyMember& member) { return member.online ? 1.0 : kOfflineOpacity; }
@@ -316,10 +310,10 @@ std::optional<NodeId> cached_figure(const Ui& ui, std::string_view member_id) {
 }
 
 std::vector<NodeId> figures_of(const Ui& ui, std::string_view member_id) {
-  const std::string key = folded(member_id);
+  const std::string key = dori_net::social::party::folded_id(member_id);
   std::vector<NodeId> out;
   for (const auto& [id, entry] : figure_table()) {
-    if (folded(id) == key && holds(ui, entry)) out.push_back(entry.node);
+    if (dori_net::social::party::folded_id(id) == key && holds(ui, entry)) out.push_back(entry.node);
   }
   return out;
 }
@@ -366,6 +360,7 @@ std::optional<std::pair<std::string, std::string>> emote_of(std::string_view kin
   const auto from = payload.find("from");
   const auto name = payload.find("name");
   if (from == payload.end() || name == payload.end() || !from->is_string() || !name->is_string()) return std::nullopt;
+  if (name->get_ref<const std::string&>().size() > kLongestEmoteName) return std::nullopt;
   return std::pair{from->get<std::string>(), name->get<std::string>()};
 }
 
@@ -376,8 +371,12 @@ std::uint64_t listen_for_emotes(Ui& ui, NodeId lobby) {
   // Party emotes come with the party's events; this runs off the UI thread
   // and only posts. A lobby gone without leaving a window (never shown)
   // drops the listener at the next event.
-  social->add_party_listener(id, [id, lobby, wake = ui.waker()](const dori_net::social::PartyEvent& event) {
+  // A member's emote plays only when the catalogue knows it (looked up
+  // here: the catalogue may be read from its file).
+  social->add_party_listener(id, [id, lobby, wake = ui.waker(),
+                                  env = app::app()->env()](const dori_net::social::PartyEvent& event) {
     std::optional<std::pair<std::string, std::string>> texts = emote_of(event.kind, event.payload);
+    if (texts && !dori_core::data::emotes::find(env, texts->second)) texts.reset();
     wake.post([id, lobby, texts = std::move(texts)](Ui& u) {
       if (!u.live(lobby)) {
         if (const auto client = social_client()) client->remove_entry(id);

@@ -42,6 +42,11 @@ inline constexpr std::size_t kMostInvites = 50;
 std::optional<dori_core::Json> party_record(Social& social);
 // The party's "leader" (as text) is the user's own id.
 bool is_leader(Social& social);
+// The party object has a "members" array of two or more.
+bool has_others(const dori_core::Json& party);
+// A player id as ids are compared: without "-" and in ASCII lower case (the
+// service writes one player's id either way).
+std::string folded_id(std::string_view id);
 std::vector<dori_core::Json> invites(Social& social);
 // The members' ids in order, and the leader's id; nothing unless the party
 // has a "members" array and a "leader".

@@ -6,6 +6,7 @@
 // and a party member's figure shows the member's 96 px head until the
 // member's look comes.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,6 +44,10 @@ struct Look {
   double scale = 0;  // 0: the viewer's own
 };
 
+// The emotes an idle figure keeps on record: party members ask for them
+// without end.
+inline constexpr std::size_t kKeptEmotes = 8;
+
 // The state an idle figure's node carries (`Ui::data_of`): what tells it
 // from any other node, and the one-shot requests the figure's idle
 // animation takes up.
@@ -52,7 +57,7 @@ struct IdleFigure {
   Look look;
   bool wave_requested = false;
   std::uint32_t waves = 0;          // wave requests made, for the record
-  std::vector<std::string> emotes;  // emotes asked of it, oldest first
+  std::vector<std::string> emotes;  // the newest kKeptEmotes asked of it, oldest first
   // Asked of a holder before its viewer was built; the viewer takes them
   // as it comes.
   std::vector<Dressing> when_built;
@@ -102,7 +107,8 @@ std::shared_ptr<IdleFigure> idle_state(const dori_ui::ui::Ui& ui, NodeId figure)
 // One wave gesture of an idle figure, asked of its viewer's control; a gone
 // node or one without the figure's state is ignored.
 void wave(dori_ui::ui::Ui& ui, NodeId figure);
-// Asks an idle figure for the named emote; ignored like `wave`.
+// Asks an idle figure for the named emote (the oldest on record past
+// kKeptEmotes dropped); ignored like `wave`.
 void play_emote(dori_ui::ui::Ui& ui, NodeId figure, std::string_view emote);
 
 }  // namespace dori_launcher::screens::figure

@@ -116,8 +116,10 @@ void wave_once(dori_ui::ui::Ui& ui, std::string_view member_id, NodeId figure);
 std::vector<NodeId> figures_of(const dori_ui::ui::Ui& ui, std::string_view member_id);
 // Plays the emote on the sender's figures: the emote listener's UI step.
 void play_party_emote(dori_ui::ui::Ui& ui, std::string_view from, std::string_view emote);
-// The listener's own step: "party_emote" with text "from" and "name" gives
-// the two; anything else none.
+// The longest emote name a party emote may carry (bytes).
+inline constexpr std::size_t kLongestEmoteName = 64;
+// The listener's own step: "party_emote" with text "from" and a "name" of
+// at most kLongestEmoteName bytes gives the two; anything else none.
 std::optional<std::pair<std::string, std::string>> emote_of(std::string_view kind, const dori_core::Json& payload);
 // Registers the emote listener of the lobby; its id, for the removal.
 std::uint64_t listen_for_emotes(dori_ui::ui::Ui& ui, NodeId lobby);
