@@ -28,6 +28,11 @@ void end(const dori_ui::ui::Ui& ui, const Request& request) {
   if (const auto it = t_sent.find(request); it != t_sent.end() && it->second == ui.serial()) t_sent.erase(it);
 }
 
+bool sent(const dori_ui::ui::Ui& ui, const Request& request) {
+  const auto it = t_sent.find(request);
+  return it != t_sent.end() && it->second == ui.serial();
+}
+
 bool any(const dori_ui::ui::Ui& ui) {
   return std::any_of(t_sent.begin(), t_sent.end(), [&](const auto& sent) { return sent.second == ui.serial(); });
 }

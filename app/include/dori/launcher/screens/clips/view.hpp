@@ -47,7 +47,8 @@ using dori_ui::node::NodeId;
 namespace fs = std::filesystem;
 
 // What the dialog's Send holds: the chooser's names and the friends they
-// stand for (same order), the link, the chooser and the toast's anchor.
+// stand for (same order), the link, the chooser and the toast's anchor (the
+// Send button on the card).
 struct LinkSend {
   std::vector<std::string> names;
   std::vector<dori_net::social::Friend> friends;
@@ -58,7 +59,15 @@ struct LinkSend {
 
 // Sends the link to the chosen friend on a background task; an unknown
 // choice does nothing. The toast says "Sent to {}" or "Couldn't send: {}".
+// One message of the link to a friend is on its way at a time, whichever
+// click, key or card asks; the anchor stays disabled meanwhile.
 void send_link(dori_ui::ui::Ui& ui, const LinkSend& send);
+// The anchor enabled while a friend is chosen whose message of the link is
+// not on its way.
+void refresh_send(dori_ui::ui::Ui& ui, const LinkSend& send);
+// The card just built: a send's answer reaches its Send, and Send is held
+// while the chosen friend's message is on its way.
+void send_card_shown(dori_ui::ui::Ui& ui, const LinkSend& send);
 
 // ---- Items found on disk ---------------------------------------------------
 
