@@ -425,8 +425,13 @@ std::optional<dori_net::social::clips::Uploaded> share_clip(const ShareJob& job,
 
 // Starts the share on "dori-clip-share" with the button disabled: its
 // statuses go to the hint; a reply puts the link on the clipboard, "Link
-// copied: {}" in the hint and the link card up.
+// copied: {}" in the hint and the link card up. While a share of the clip is
+// on its way, nothing starts: the nodes take that one over (hold_share).
 void start_share(dori_ui::ui::Ui& ui, ShareJob job, NodeId button, NodeId hint, NodeId card);
+// While a share of the clip is on its way: the button disabled, its last
+// status in the hint, and its later statuses and answer go to these nodes
+// (a viewer opened again). False, with nothing changed, when none is.
+bool hold_share(dori_ui::ui::Ui& ui, const fs::path& clip, NodeId button, NodeId hint, NodeId card);
 // The friends a link can go to: online first, then by name in lower case.
 std::vector<dori_net::social::Friend> friends_to_send(std::vector<dori_net::social::Friend> friends);
 // "Online until {date} - ..." for a known deletion time, else the rule.
