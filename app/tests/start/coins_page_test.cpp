@@ -9,10 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "dori/core/json.hpp"
@@ -23,6 +26,7 @@
 #include "dori/launcher/screens/store/coins/load.hpp"
 #include "dori/launcher/screens/store/coins/owner.hpp"
 #include "dori/launcher/screens/store/coins/page.hpp"
+#include "dori/launcher/screens/store/rewards_strip.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/social/store.hpp"
@@ -32,6 +36,7 @@
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/wait.hpp"
+#include "dori/ui/event/key.hpp"
 #include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -916,6 +921,84 @@ TEST(CoinsFree, ASecondClickWhileTheServiceHoldsTheReplySendsNothing) {
     EXPECT_EQ(held->count(), 1) << path;
     EXPECT_EQ(w.ui().text(w.status()), "Try again later") << path;
     EXPECT_FALSE(w.ui().node(button)->disabled) << path;
+  }
+}
+
+// A claim on its way is one, whichever button, key or page asks: a second
+// press, Enter then a press, the page built again, or the Store's rewards
+// strip before or after the page send nothing more and show the claim held;
+// once its answer is in, a new claim goes.
+TEST(CoinsFree, OneClaimOnItsWayWhateverPageKeyOrButton) {
+  namespace strip = screens::store::rewards_strip;
+  for (const auto& [label, path, quest] :
+       {std::tuple{"Claim +25", "/v1/rewards/login", std::optional<std::string>()},
+        std::tuple{"Claim +10", "/v1/rewards/quest", std::optional<std::string>("")}}) {
+    free_card::Claims* at = nullptr;
+    NodeId holder;
+    const auto press = [&] { at->ui().fire_action(at->find(label)); };
+    const auto enter = [&] {
+      at->ui().focus(at->find(label));
+      dori_ui::event::handle_key_event(at->ui(), at->shell.handles.window, dori_ui::event::key::kEnter, true, {});
+      dori_ui::event::handle_key_event(at->ui(), at->shell.handles.window, dori_ui::event::key::kEnter, false, {});
+    };
+    const auto rebuilt = [&] {
+      const NodeId before = at->find(label);
+      coins::load(at->ui(), at->page());
+      ASSERT_TRUE(at->shell.world.pulse_until([&] {
+        const auto now = at->shell.find_text(at->page(), label);
+        return now && *now != before;
+      })) << "the page built again";
+      EXPECT_TRUE(at->ui().node(at->find(label))->disabled) << "held on the page built again";
+    };
+    const auto strip_button = [&] {
+      holder = at->ui().vbox({}, 0);
+      strip::strip(at->ui(), holder, nullptr, Json::parse(free_card::kRewards));
+      return *at->shell.find_text(holder, label);
+    };
+    const auto in_strip = [&] { strip::claim(at->ui(), strip_button(), quest, holder, nullptr); };
+    const struct {
+      const char* what;
+      std::function<void()> first;
+      std::function<void()> again;
+    } cases[] = {
+        {"press twice", press, press},
+        {"Enter, then press", enter, press},
+        {"the page built again, then press", press, [&] {
+           rebuilt();
+           press();
+         }},
+        {"the strip's claim, then the page opened and pressed", in_strip, [&] {
+           rebuilt();
+           press();
+         }},
+        {"the page's claim, then the strip's", press, [&] {
+           const NodeId button = strip_button();
+           EXPECT_TRUE(at->ui().node(button)->disabled) << "held on the strip";
+           strip::claim(at->ui(), button, quest, holder, nullptr);
+         }},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(path) + ": " + c.what);
+      free_card::Claims w;
+      at = &w;
+      auto held = std::make_shared<HeldReplies>();
+      held->body = R"({"balance":1525})";
+      w.server().route("POST", path, [held](const RecordedRequest&) { return held->answer(); });
+      const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+      c.first();
+      ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() == 1; }));
+      c.again();
+      w.shell.world.pulses(3);
+      EXPECT_EQ(held->count(), 1) << "one claim on its way";
+      held->release();
+      w.settle();
+      EXPECT_EQ(held->count(), 1);
+      const NodeId button = w.find(label);
+      EXPECT_FALSE(w.ui().node(button)->disabled) << "free again once the answer is in";
+      w.ui().fire_action(button);
+      ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() == 2; })) << "a new claim goes";
+      w.settle();
+    }
   }
 }
 

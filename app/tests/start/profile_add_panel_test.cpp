@@ -305,6 +305,22 @@ class AddPanelInstall : public AddPanel {
     return button_of(all.at(0));
   }
   std::vector<std::shared_ptr<Held>> held_;
+  // Sodium's Add pressed and its version confirmed, the jar's download held.
+  struct HeldInstall {
+    NodeId add;
+    std::shared_ptr<Held> held;
+  };
+  HeldInstall start_held_install() {
+    serve_version("sodium-0.6.0.jar");
+    HeldInstall started{{}, hold_jar()};
+    open();
+    started.add = add_button();
+    ui().fire_action(started.add);
+    confirm_install();
+    EXPECT_TRUE(w_.world.pulse_until([&] { return server().count("GET", "/files/sodium.jar") == 1; }))
+        << "the jar was never asked";
+    return started;
+  }
   // Presses Install on the install dialog once it has opened over the overlay.
   void confirm_install() {
     std::vector<NodeId> install;
@@ -336,13 +352,9 @@ TEST_F(AddPanelInstall, AddInstallsTheChoiceAndTheButtonReadsAdded) {
 // The install ending after its panel was left: the file is still installed,
 // the gone button takes no text and the gone list builds no row.
 TEST_F(AddPanelInstall, AnInstallEndingAfterThePanelIsGoneTouchesNoNode) {
-  serve_version("sodium-0.6.0.jar");
-  const auto held = hold_jar();
-  open();
-  const NodeId add = add_button();
-  ui().fire_action(add);
-  confirm_install();
-  ASSERT_TRUE(w_.world.pulse_until([&] { return server().count("GET", "/files/sodium.jar") == 1; }));
+  const HeldInstall started = start_held_install();
+  const NodeId add = started.add;
+  const auto& held = started.held;
   ui().detach(body_);
   ui().remove(body_);
   ASSERT_FALSE(ui().live(add));
@@ -358,13 +370,9 @@ TEST_F(AddPanelInstall, AnInstallEndingAfterThePanelIsGoneTouchesNoNode) {
 // An install on its way holds Add on the project's row, also on the row of
 // a list searched again: no second install dialog, one download.
 TEST_F(AddPanelInstall, AnInstallOnItsWayHoldsAddAlsoOnAListSearchedAgain) {
-  serve_version("sodium-0.6.0.jar");
-  const auto held = hold_jar();
-  open();
-  const NodeId add = add_button();
-  ui().fire_action(add);
-  confirm_install();
-  ASSERT_TRUE(w_.world.pulse_until([&] { return server().count("GET", "/files/sodium.jar") == 1; }));
+  const HeldInstall started = start_held_install();
+  const NodeId add = started.add;
+  const auto& held = started.held;
   type("sodium", 300);
   ASSERT_TRUE(w_.world.pulse_until([&] {
     const std::vector<NodeId> all = rows();

@@ -2,16 +2,20 @@
 // its body when sent at once, the reason chips, a failure and a second try,
 // a report sent at most once, Cancel during the send, and the dialog
 // described and pictured (DORI_UPDATE_GOLDEN=1 writes both anew); the clip
-// link's Send to a friend.
+// link's Send to a friend, one message on its way at a time.
 
 #include "dori/launcher/screens/social/report_dialog.hpp"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dori/launcher/screens/clips/view.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "icon_look.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -177,6 +181,57 @@ TEST_F(ReportDialog, TheClipLinkGoesToTheChosenFriend) {
   // The failure looks like one.
   EXPECT_EQ(dori_launcher::testing::toast_icon(ui(), root, "Couldn't send: You can't message Aspen"),
             dori_launcher::testing::toast_icon_of(ui(), "warning", "#FF7A7E"));
+}
+
+// While the message's answer is held, a second click, Enter and a click, or
+// Send on the card built again send nothing more, and Send shows held; once
+// the answer is in, Send sends again.
+TEST_F(ReportDialog, OneClipLinkMessageOnItsWayWhateverKeyOrCard) {
+  const NodeId card = ui().vbox({}, 0);
+  w_.shell.app->set_content(ui(), ui().vbox({card}, 0));
+  const std::vector<dori_net::social::Friend> friends{testing::make_friend(kAspen, "Aspen", true),
+                                                      testing::make_friend(kRowan, "Rowan", true)};
+  const auto build = [&] {
+    media::view::fill_link_card(ui(), card, "https://clips.example/c/42", std::nullopt, friends);
+    ui().select(ui().lookup_all(card, "ComboBox").at(0), 1);  // Rowan
+    ui().layout();
+  };
+  const auto send = [&] { return ui().children(ui().children(card).at(0)).back(); };
+  const auto click = [&] { w_.click(send()); };
+  const auto enter = [&] {
+    ui().focus(send());
+    dori_ui::event::handle_key_event(ui(), w_.shell.handles.window, dori_ui::event::key::kEnter, true, {});
+    dori_ui::event::handle_key_event(ui(), w_.shell.handles.window, dori_ui::event::key::kEnter, false, {});
+  };
+  const auto past_the_button = [&] { ui().fire_action(send()); };
+  const struct {
+    const char* what;
+    std::function<void()> first;
+    std::function<void()> again;
+  } cases[] = {
+      {"click twice", click, [&] { click(); past_the_button(); }},
+      {"Enter, then click", enter, [&] { click(); past_the_button(); }},
+      {"the card built again, then Send", click,
+       [&] {
+         build();
+         EXPECT_TRUE(disabled(send())) << "held on the card built again";
+         past_the_button();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    build();
+    ASSERT_FALSE(disabled(send()));
+    w_.expect_one_request("/v1/social/message", c.first, [&] {
+      EXPECT_TRUE(disabled(send()));
+      c.again();
+    });
+    EXPECT_FALSE(disabled(send())) << "free again once the answer is in";
+    click();
+    w_.settle();
+    EXPECT_EQ(w_.sent("/v1/social/message").size(), 2u) << "a new send goes";
+    EXPECT_FALSE(social::on_its_way::any(ui()));
+  }
 }
 
 }  // namespace

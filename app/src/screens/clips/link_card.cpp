@@ -68,11 +68,9 @@ void fill_link_card(Ui& ui, NodeId card, const std::string& link, std::optional<
   const NodeId send_button = ui.button("Send");
   ui.add_class(send_button, "glass-button");
   ui.set_graphic(send_button, ui.icon("send", dori_ui::color::Color::parse("#E4E4E8"), 14, 1.9));
-  ui.set_disable(send_button, true);
   send.anchor = send_button;
-  ui.on(send.chooser, dori_ui::event::kValueChanged, [send_button](Ui& u, NodeId self) {
-    u.set_disable(send_button, u.combo_value(self) == nullptr);
-  });
+  send_card_shown(ui, send);
+  ui.on(send.chooser, dori_ui::event::kValueChanged, [send](Ui& u, NodeId) { refresh_send(u, send); });
   widgets::on_action(ui, send_button, [send](Ui& u) { send_link(u, send); });
   const NodeId row = ui.hbox({ui.icon("link", dori_ui::color::Color::parse("#A9A9B3"), 16, 1.9), field, copy, send.chooser,
                               send_button},

@@ -6,8 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "dori/clock.hpp"
@@ -18,6 +22,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/clips/player_view.hpp"
 #include "dori/launcher/screens/clips/view.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
@@ -31,6 +36,7 @@
 
 namespace dori_launcher::screens::media::view {
 
+namespace on_its_way = social::on_its_way;
 using dori_ui::ui::Ui;
 using player_view::ClipPlayerView;
 using player_view::PlayerState;
@@ -63,6 +69,41 @@ std::optional<KnownLink> known_link(const std::optional<dori_core::Json>& meta, 
     if (expires.is_number()) link.expires = at;
   }
   return link;
+}
+
+// The viewer's nodes a share reports to.
+struct ShareNodes {
+  NodeId button;
+  NodeId hint;
+  NodeId card;
+};
+
+// A share on its way, by clip, in the UI of that serial: the viewer last
+// built for the clip, where its statuses and its answer go, and its last
+// status for a viewer opened meanwhile.
+struct Sharing {
+  std::uint64_t ui = 0;
+  ShareNodes shown;
+  std::string status;
+};
+thread_local std::map<fs::path, Sharing> t_sharing;
+
+on_its_way::Request share_of(const fs::path& clip) { return {"/v1/clips/upload", clip.string()}; }
+
+Sharing* sharing_of(const Ui& ui, const fs::path& clip) {
+  if (!on_its_way::pending(ui, share_of(clip))) return nullptr;
+  const auto it = t_sharing.find(clip);
+  return it != t_sharing.end() && it->second.ui == ui.serial() ? &it->second : nullptr;
+}
+
+// The share's answer is in: the clip may be shared again. The viewer to
+// show it in, when the share was this UI's.
+std::optional<ShareNodes> share_done(Ui& ui, const on_its_way::Request& request, const fs::path& clip) {
+  Sharing* sharing = sharing_of(ui, clip);
+  const std::optional<ShareNodes> shown = sharing ? std::optional(sharing->shown) : std::nullopt;
+  if (sharing) t_sharing.erase(clip);
+  on_its_way::end(ui, request);
+  return shown;
 }
 
 }  // namespace
@@ -129,26 +170,50 @@ void View::share_video(Ui& ui, const player_view::StatePtr& state, const ItemPtr
 }
 
 void start_share(Ui& ui, ShareJob job, NodeId button, NodeId hint, NodeId card) {
+  // One share of a clip at a time: a viewer opened again takes it over.
+  const fs::path clip = job.clip;
+  const on_its_way::Request request = share_of(clip);
+  if (!on_its_way::begin(ui, request)) {
+    hold_share(ui, clip, button, hint, card);
+    return;
+  }
+  t_sharing[clip] = Sharing{ui.serial(), {button, hint, card}, {}};
   ui.set_disable(button, true);
   const dori_ui::app::Wake wake = ui.waker();
   // Behind the UI thread, and so is the compression it starts on every core.
-  const dori::Status started = dori::thread::spawn_behind("dori-clip-share", [job = std::move(job), wake, button, hint, card] {
-    const auto status = [&wake, hint](std::string text) {
-      wake.post([hint, text = std::move(text)](Ui& u) {
-        if (u.live(hint)) u.set_text(hint, text);
+  const dori::Status started = dori::thread::spawn_behind("dori-clip-share", [job = std::move(job), wake, request] {
+    const auto status = [&wake, clip = job.clip](std::string text) {
+      wake.post([clip, text = std::move(text)](Ui& u) {
+        Sharing* sharing = sharing_of(u, clip);
+        if (!sharing) return;
+        sharing->status = text;
+        if (u.live(sharing->shown.hint)) u.set_text(sharing->shown.hint, text);
       });
     };
     std::optional<dori_net::social::clips::Uploaded> shared = share_clip(job, status);
-    wake.post([shared = std::move(shared), button, hint, card](Ui& u) {
-      if (!u.live(button)) return;
-      u.set_disable(button, false);
+    wake.post([shared = std::move(shared), request, clip = job.clip](Ui& u) {
+      const std::optional<ShareNodes> shown = share_done(u, request, clip);
+      if (!shown || !u.live(shown->button)) return;
+      u.set_disable(shown->button, false);
       if (!shared) return;
       dori_ui::clipboard::set_text(u.clipboard(), shared->url);
-      u.set_text(hint, "Link copied: " + shared->url);
-      show_link(u, card, shared->url, shared->expires_at);
+      u.set_text(shown->hint, "Link copied: " + shared->url);
+      show_link(u, shown->card, shared->url, shared->expires_at);
     });
   });
-  if (!started) ui.set_disable(button, false);
+  if (!started) {
+    (void)share_done(ui, request, clip);
+    ui.set_disable(button, false);
+  }
+}
+
+bool hold_share(Ui& ui, const fs::path& clip, NodeId button, NodeId hint, NodeId card) {
+  Sharing* sharing = sharing_of(ui, clip);
+  if (!sharing) return false;
+  sharing->shown = {button, hint, card};
+  ui.set_disable(button, true);
+  if (!sharing->status.empty()) ui.set_text(hint, sharing->status);
+  return true;
 }
 
 void View::open_video(Ui& ui, const ItemPtr& item) {
@@ -186,6 +251,7 @@ void View::open_video(Ui& ui, const ItemPtr& item) {
   ui.set_visible(card, false);
   const std::optional<KnownLink> link = known_link(item->meta, dori::clock::now_millis());
   if (link) show_link(ui, card, link->url, link->expires);
+  hold_share(ui, item->path, share, hint, card);
 
   auto tools = std::make_shared<player_view::FFmpegOnDemand>();
   if (app) {

@@ -48,7 +48,23 @@ NodeId claim_button(Ui& ui, const std::string& text, std::string_view cls, bool 
   return button;
 }
 
+// A claim's answer on the strip: a success reloads it, a failure shows a
+// short text on the button and gives it back.
+item_pages::sending::Landed claim_answered(NodeId button, NodeId holder, const app::UiAction& open_coins) {
+  return [button, holder, open_coins](Ui& u, const std::optional<std::string>& failure) {
+    if (!u.live(button)) return;
+    if (!failure) {
+      load(u, holder, open_coins);
+      return;
+    }
+    u.set_text(button, failure_text(*failure));
+    u.set_disable(button, false);
+  };
+}
+
 void on_claim(Ui& ui, NodeId button, std::optional<std::string> quest, NodeId holder, const app::UiAction& open_coins) {
+  // Held while a claim of it is on its way, from the coins page too.
+  if (!ui.node(button)->disabled) coins::hold_claim(ui, quest, button, claim_answered(button, holder, open_coins));
   widgets::on_action(ui, button, [button, quest = std::move(quest), holder, open_coins](Ui& u) {
     claim(u, button, quest, holder, open_coins);
   });
@@ -183,21 +199,7 @@ void load(Ui& ui, NodeId holder) {
 
 void claim(Ui& ui, NodeId button, const std::optional<std::string>& quest, NodeId holder,
            const app::UiAction& open_coins) {
-  ui.set_disable(button, true);
-  widgets::background(
-      ui,
-      [store = coins::store_of_app(), quest]() -> coins::StoreReply {
-        if (!store) return dori_net::social::api::StoreError{"", 0};
-        return coins::claim_reward(*store, quest);
-      },
-      [button, holder, open_coins](Ui& u, coins::StoreReply result) {
-        if (result) {
-          load(u, holder, open_coins);
-          return;
-        }
-        u.set_text(button, failure_text(result.error().message));
-        u.set_disable(button, false);
-      });
+  coins::start_claim(ui, quest, button, claim_answered(button, holder, open_coins), "");
 }
 
 }  // namespace dori_launcher::screens::store::rewards_strip

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "dori/launcher/screens/clips/view.hpp"
 #include "media/clip_fixture.hpp"
 #include "pump_tasks.hpp"
+#include "start/held_replies.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -27,6 +30,7 @@ namespace dori_launcher::screens::media::view {
 namespace {
 
 using dori::testsupport::FixtureServer;
+using dori_launcher::testing::HeldReplies;
 using dori::testsupport::Reply;
 using dori::testsupport::TempDir;
 using dori_core::Json;
@@ -158,6 +162,62 @@ TEST_F(ShareJobTest, TheShareAndItsCompressionRunBehindTheUiThread) {
       << "the share's end, its hint: " << ui.text(hint);
   const int ui_niceness = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
   EXPECT_EQ(std::stoi(dori::testsupport::read_file(niceness)), std::min(ui_niceness + 10, 19));
+}
+
+// While the upload's answer is held, Share again, on the same viewer or on
+// one opened again for the clip, compresses and uploads nothing more: the
+// viewer shows the share's status with Share held, and gets its answer.
+// Once it is in, the clip shares again.
+TEST_F(ShareJobTest, OneShareOfAClipOnItsWayWhateverViewerAsks) {
+  struct Viewer {
+    NodeId button, hint, card;
+  };
+  const auto viewer = [](dori_ui::ui::Ui& ui) {
+    return Viewer{ui.button("Share"), ui.label(dori_ui::node::kLabel, "Label", {}, "Space play/pause"),
+                  ui.vbox({}, 0)};
+  };
+  const auto share = [this](dori_ui::ui::Ui& ui, const Viewer& v) { start_share(ui, job(300), v.button, v.hint, v.card); };
+  const struct {
+    const char* what;
+    std::function<Viewer(dori_ui::ui::Ui&, const Viewer&)> again;
+  } cases[] = {
+      {"Share twice", [&](dori_ui::ui::Ui& ui, const Viewer& first) {
+         share(ui, first);
+         return first;
+       }},
+      {"the viewer opened again, then Share", [&](dori_ui::ui::Ui& ui, const Viewer&) {
+         const Viewer reopened = viewer(ui);
+         EXPECT_TRUE(hold_share(ui, clips / "race.mp4", reopened.button, reopened.hint, reopened.card));
+         EXPECT_TRUE(ui.node(reopened.button)->disabled) << "held on the viewer opened again";
+         EXPECT_EQ(ui.text(reopened.hint), "Uploading 0.0 MB...") << "the share's status";
+         share(ui, reopened);
+         return reopened;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(args);
+    const auto held = std::make_shared<HeldReplies>();
+    held->body = R"({"id":"c1","url":"https://clips.example/c1"})";
+    const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+    server.route("POST", "/v1/clips/upload", [held](const dori::testsupport::RecordedRequest&) { return held->answer(); });
+    dori_ui::ui::Ui ui;
+    const Viewer first = viewer(ui);
+    share(ui, first);
+    ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return held->count() == 1 && ui.text(first.hint) == "Uploading 0.0 MB..."; }));
+    const Viewer shown = c.again(ui, first);
+    EXPECT_TRUE(ui.node(shown.button)->disabled);
+
+    held->release();
+    ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return !ui.node(shown.button)->disabled; }));
+    EXPECT_EQ(ui.text(shown.hint), "Link copied: https://clips.example/c1");
+    EXPECT_EQ(held->count(), 1) << "one upload";
+    const std::vector<std::string> ran = recorded();
+    EXPECT_EQ(std::count(ran.begin(), ran.end(), "--"), 1) << "one compression";
+    share(ui, shown);
+    ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return held->count() == 2 && !ui.node(shown.button)->disabled; }))
+        << "the clip shares again";
+  }
 }
 
 TEST_F(ShareJobTest, APartIsCutFirstAndNotRemembered) {

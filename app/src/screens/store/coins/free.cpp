@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "dori/launcher/screens/store/coins/checkout.hpp"
@@ -36,29 +37,35 @@ using dori_ui::ui::Ui;
 constexpr const char* kUnreachable = "Couldn't reach the Dori server";
 constexpr double kAdWaitMs = 40000;
 
-// A claim of the button: a success says `done` and reloads, a failure shows
-// its text and leaves the page as it is. The button waits for the answer.
-template <class Work>
-void claim(Ui& ui, NodeId button, Work work, std::string done, NodeId status, const app::UiAction& reload) {
-  service_request(
-      ui, std::move(work), status,
-      [done = std::move(done), status, reload](Ui& u, const Json&) {
-        u.set_text(status, done);
-        if (reload) (*reload)(u);
-      },
-      kUnreachable, button);
+namespace sending = item_pages::sending;
+
+sending::Request claim_request(const std::optional<std::string>& quest) {
+  return quest ? sending::Request::QuestReward : sending::Request::LoginReward;
 }
 
-void claim_daily(Ui& ui, NodeId button, NodeId status, const app::UiAction& reload) {
-  claim(
-      ui, button, [](social_store::StoreState& store) { return claim_reward(store, std::nullopt); },
-      "Daily reward claimed!", status, reload);
+// A claim's answer on the card: a success says `done` and reloads, a failure
+// shows its text and gives the button back. A card built again meanwhile
+// answers with its own.
+sending::Landed claim_answered(NodeId button, std::string done, NodeId status, const app::UiAction& reload) {
+  return [button, done = std::move(done), status, reload](Ui& u, const std::optional<std::string>& failure) {
+    if (!u.live(button)) return;
+    if (failure) {
+      u.set_disable(button, false);
+      u.set_text(status, or_went_wrong(*failure));
+      return;
+    }
+    u.set_text(status, done);
+    if (reload) (*reload)(u);
+  };
 }
 
-void claim_quest(Ui& ui, NodeId button, std::string id, NodeId status, const app::UiAction& reload) {
-  claim(
-      ui, button, [id = std::move(id)](social_store::StoreState& store) { return claim_reward(store, id); },
-      "Quest reward claimed!", status, reload);
+// The claim button's action, and the button held while its claim is on its
+// way from elsewhere.
+void claim_on(Ui& ui, NodeId button, const std::optional<std::string>& quest, sending::Landed landed) {
+  if (!ui.node(button)->disabled) hold_claim(ui, quest, button, landed);
+  widgets::on_action(ui, button, [button, quest, landed = std::move(landed)](Ui& u) {
+    start_claim(u, quest, button, landed, kUnreachable);
+  });
 }
 
 // The ad's page opens only when it is a secure web page; the reload comes
@@ -137,7 +144,7 @@ NodeId daily_row(Ui& ui, const Json& rewards, NodeId status, const app::UiAction
                            : claimable ? "Claim +" + std::to_string(reply::integer(rewards, "loginCoins"))
                                        : std::string("Play 5 min");
   const NodeId button = small_button(ui, text, claimable, claimable ? "buy-button" : "ghost-button");
-  widgets::on_action(ui, button, [button, status, reload](Ui& u) { claim_daily(u, button, status, reload); });
+  claim_on(ui, button, std::nullopt, claim_answered(button, "Daily reward claimed!", status, reload));
   return reward_row(ui, left, button);
 }
 
@@ -180,9 +187,7 @@ NodeId quest_row(Ui& ui, const Json& quest, NodeId status, const app::UiAction& 
                            : claimable ? "Claim +" + std::to_string(coins)
                                        : "+" + std::to_string(coins);
   const NodeId button = small_button(ui, text, claimable, claimable ? "buy-button" : "ghost-button");
-  widgets::on_action(ui, button, [button, id = reply::text(quest, "id"), status, reload](Ui& u) {
-    claim_quest(u, button, id, status, reload);
-  });
+  claim_on(ui, button, reply::text(quest, "id"), claim_answered(button, "Quest reward claimed!", status, reload));
   return reward_row(ui, left, button);
 }
 
@@ -197,6 +202,28 @@ StoreReply claim_reward(social_store::StoreState& store, const std::optional<std
   auto reply = dori_net::social::api::post_json(store, "/v1/rewards/login", Json::object());
   if (!reply) return reply.error();
   return social_store::apply_balance(store, std::move(*reply));
+}
+
+void start_claim(Ui& ui, const std::optional<std::string>& quest, NodeId button, sending::Landed landed,
+                 const std::string& unreachable) {
+  const dori_ui::node::Node* pressed = ui.node(button);
+  if (!pressed || pressed->disabled) return;
+  const sending::Request request = claim_request(quest);
+  const std::string id = quest.value_or("");
+  const bool started = sending::start(
+      ui, request, id,
+      [store = store_of_app(), quest, unreachable]() -> std::optional<std::string> {
+        if (!store) return unreachable;
+        const StoreReply reply = claim_reward(*store, quest);
+        if (!reply) return reply.error().message;
+        return std::nullopt;
+      },
+      nullptr);
+  if (started) sending::hold(ui, request, id, button, std::move(landed));
+}
+
+bool hold_claim(Ui& ui, const std::optional<std::string>& quest, NodeId button, sending::Landed landed) {
+  return sending::hold(ui, claim_request(quest), quest.value_or(""), button, std::move(landed));
 }
 
 std::string short_amount(std::int64_t count) { return thousands_short(count).value_or(format_thousands(count)); }

@@ -47,7 +47,8 @@ using dori_ui::node::NodeId;
 namespace fs = std::filesystem;
 
 // What the dialog's Send holds: the chooser's names and the friends they
-// stand for (same order), the link, the chooser and the toast's anchor.
+// stand for (same order), the link, the chooser and the toast's anchor (the
+// Send button on the card).
 struct LinkSend {
   std::vector<std::string> names;
   std::vector<dori_net::social::Friend> friends;
@@ -58,7 +59,15 @@ struct LinkSend {
 
 // Sends the link to the chosen friend on a background task; an unknown
 // choice does nothing. The toast says "Sent to {}" or "Couldn't send: {}".
+// One message of the link to a friend is on its way at a time, whichever
+// click, key or card asks; the anchor stays disabled meanwhile.
 void send_link(dori_ui::ui::Ui& ui, const LinkSend& send);
+// The anchor enabled while a friend is chosen whose message of the link is
+// not on its way.
+void refresh_send(dori_ui::ui::Ui& ui, const LinkSend& send);
+// The card just built: a send's answer reaches its Send, and Send is held
+// while the chosen friend's message is on its way.
+void send_card_shown(dori_ui::ui::Ui& ui, const LinkSend& send);
 
 // ---- Items found on disk ---------------------------------------------------
 
@@ -416,8 +425,13 @@ std::optional<dori_net::social::clips::Uploaded> share_clip(const ShareJob& job,
 
 // Starts the share on "dori-clip-share" with the button disabled: its
 // statuses go to the hint; a reply puts the link on the clipboard, "Link
-// copied: {}" in the hint and the link card up.
+// copied: {}" in the hint and the link card up. While a share of the clip is
+// on its way, nothing starts: the nodes take that one over (hold_share).
 void start_share(dori_ui::ui::Ui& ui, ShareJob job, NodeId button, NodeId hint, NodeId card);
+// While a share of the clip is on its way: the button disabled, its last
+// status in the hint, and its later statuses and answer go to these nodes
+// (a viewer opened again). False, with nothing changed, when none is.
+bool hold_share(dori_ui::ui::Ui& ui, const fs::path& clip, NodeId button, NodeId hint, NodeId card);
 // The friends a link can go to: online first, then by name in lower case.
 std::vector<dori_net::social::Friend> friends_to_send(std::vector<dori_net::social::Friend> friends);
 // "Online until {date} - ..." for a known deletion time, else the rule.

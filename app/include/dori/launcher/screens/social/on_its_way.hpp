@@ -1,9 +1,9 @@
 #pragma once
-// Requests on their way (the friends' and party's actions, a modpack's
-// install): one at a time for each path and the player, party or project it
-// is about, whichever page, row, key or button asks, also from a page built
-// again meanwhile. They belong to the
-// UI that sent them: a later UI on the thread starts its own. UI thread.
+// Requests on their way (the friends', party's and clips' actions, content
+// installs): one at a time for each path and what it is about, whichever
+// page, row, key or button asks, also from a page built again meanwhile.
+// They belong to the UI that sent them: a later UI on the thread starts its
+// own. UI thread.
 
 #include <string>
 #include <utility>
@@ -14,8 +14,8 @@ class Ui;
 
 namespace dori_launcher::screens::social::on_its_way {
 
-// A request's path and the player or party it is about (empty for one's
-// own).
+// A request's path and the player, party or clip it is about (empty for
+// one's own).
 using Request = std::pair<std::string, std::string>;
 
 // Marks the request on its way; false, with nothing changed, when it is

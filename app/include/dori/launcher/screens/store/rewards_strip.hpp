@@ -26,8 +26,9 @@ void strip(dori_ui::ui::Ui& ui, app::NodeId holder, const app::UiAction& open_co
 app::NodeId row(dori_ui::ui::Ui& ui, const std::string& title, const std::string& subtitle, app::NodeId trailing,
                 double progress);
 
-// Disables the button and claims the login reward (no quest) or the quest;
-// a success reloads the strip, a failure shows a short text on the button.
+// Claims the login reward (no quest) or the quest with the button held,
+// unless a claim of it is on its way already (from the coins page too); a
+// success reloads the strip, a failure shows a short text on the button.
 void claim(dori_ui::ui::Ui& ui, app::NodeId button, const std::optional<std::string>& quest, app::NodeId holder,
            const app::UiAction& open_coins);
 

@@ -1,7 +1,8 @@
 #pragma once
-// The purchases and gifts of store items on their way: one of each per item
-// at a time, whichever card, page, key or button asks, and a page built
-// again meanwhile holds its button until the answer is in. UI thread.
+// The purchases and gifts of store items and the claims of free coins on
+// their way: one of each per item or quest at a time, whichever card, page,
+// key or button asks, and a page built again meanwhile holds its button
+// until the answer is in. UI thread.
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,8 @@ class Ui;
 
 namespace dori_launcher::screens::store::item_pages::sending {
 
-enum class Request : std::uint8_t { Purchase, Gift };
+// The login reward's claim has no id; a quest's has the quest's.
+enum class Request : std::uint8_t { Purchase, Gift, LoginReward, QuestReward };
 
 // Called with the answer: none on success, else the text to show.
 using Landed = std::function<void(dori_ui::ui::Ui& ui, const std::optional<std::string>& failure)>;
