@@ -426,21 +426,19 @@ void note_invite(Tracker& tracker, const Json& invite, std::vector<Action>& acti
   if (tracker.announced.insert(key).second) actions.emplace_back(std::in_place_type<Invite>, Invite{invite});
 }
 
-std::optional<std::string> launch_leader(social::Social& social, const Json& launch) {
+bool launch_to_follow(social::Social& social, const Json& launch) {
   const auto party = social::party::party_record(social);
-  if (!party || !social::party::has_others(*party)) return std::nullopt;
+  if (!party || !social::party::has_others(*party)) return false;
   const auto leader = json::get_string(*party, "leader");
   const auto own = social.self_id();
-  const auto from = json::get_string(launch, "from");
-  if (!leader || !own || !from) return std::nullopt;
+  if (!leader || !own) return false;
   const std::string folded_leader = social::party::folded_id(*leader);
-  if (folded_leader == social::party::folded_id(*own) || social::party::folded_id(*from) != folded_leader) {
-    return std::nullopt;
+  if (folded_leader == social::party::folded_id(*own)) return false;
+  if (launch.contains("from")) {
+    const auto from = json::get_string(launch, "from");
+    if (!from || social::party::folded_id(*from) != folded_leader) return false;
   }
-  if (launch.contains("party") && json::get_string(launch, "party") != json::get_string(*party, "id")) {
-    return std::nullopt;
-  }
-  return leader_name(*party);
+  return !launch.contains("party") || json::get_string(launch, "party") == json::get_string(*party, "id");
 }
 
 ProfileFacts read_profile_facts(const fs::path& data_dir, const std::optional<Instance>& selected) {

@@ -205,13 +205,14 @@ void on_party_event(Ui& ui, const std::string& type, const Json& data) {
   if (type == "party_invite") {
     mod_sync::note_invite(cell->borrow_mut()->tracker, data, actions);
   } else if (type == "party_launch") {
-    // Only the own party's leader starts the countdown; its name is the
-    // party record's, not the event's.
+    // Only a launch of the own party's leader starts the countdown.
     const std::shared_ptr<dori_net::social::Social> social = cell->borrow()->social;
-    const std::optional<std::string> leader = social ? mod_sync::launch_leader(*social, data) : std::nullopt;
-    if (selected && leader && app::load_launcher_settings(app::app()->env().data_dir).party_follow_launches) {
+    if (selected && social && mod_sync::launch_to_follow(*social, data) &&
+        app::load_launcher_settings(app::app()->env().data_dir).party_follow_launches) {
+      const std::optional<std::string> leader = pieces::string_value(data, "leaderName");
       actions.emplace_back(std::in_place_type<mod_sync::Launch>,
-                           mod_sync::Launch{*selected, friends::player_name(*leader), launch_server(data)});
+                           mod_sync::Launch{*selected, leader ? friends::player_name(*leader) : "The leader",
+                                            launch_server(data)});
     }
   }
   sync_and_run(ui, selected, std::move(actions), true);

@@ -110,11 +110,11 @@ void apply(Tracker& tracker, const std::optional<Instance>& selected, ProfileFac
 void apply(Tracker& tracker, const std::optional<Instance>& selected, std::vector<Action>& actions);
 // Invite, once per party and sender in this run.
 void note_invite(Tracker& tracker, const Json& invite, std::vector<Action>& actions);
-// The leader's name when a "party_launch" is one to follow: the player is in
-// a party of two or more led by someone else, the event's sender ("from") is
-// that leader and the party it names ("party"), if any, is this one. None
-// for any other event.
-std::optional<std::string> launch_leader(social::Social& social, const Json& launch);
+// Whether a "party_launch" is one to follow: the player is in a party of
+// two or more led by someone else, and the sender ("from") and the party
+// ("party") the event names, when it names them, are that leader and this
+// party.
+bool launch_to_follow(social::Social& social, const Json& launch);
 
 // Applies the shared list to the profile (restoring it first when it is
 // synced); blocks, takes the lock.
