@@ -27,7 +27,9 @@ void each_field(const Ui& ui, NodeId root,
     const dori_ui::node::Node* n = ui.node(id);
     if (!n) continue;
     if (const auto* input = n->kind.get<dori_ui::node::TextInputData>(); input && !n->internal && !input->masked) {
-      TypedText spot{std::string(n->type_name), input->prompt ? std::string(*input->prompt) : std::string()};
+      TypedText spot;
+      spot.type_name = std::string(n->type_name);
+      spot.prompt = input->prompt ? std::string(*input->prompt) : std::string();
       spot.nth = seen[{spot.type_name, spot.prompt}]++;
       visit(id, *input, std::move(spot));
     }

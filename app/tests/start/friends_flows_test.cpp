@@ -246,7 +246,7 @@ TEST_F(FriendsFlows, EachActionSendsOneRequestUntilItsAnswerIsIn) {
   };
   // Again on the page left and opened again while the first answer is held.
   const auto reopened = [&](const char* name, const char* text) {
-    return [this, name, text, again = tap(name, text)] {
+    return [this, name, again = tap(name, text)] {
       const NodeId before = host();
       w_.open_again_unsettled("friends", [&] { return host() != before && testing::find_text(ui(), host(), name); });
       again();

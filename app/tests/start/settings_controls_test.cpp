@@ -505,7 +505,6 @@ TEST(SettingsMenuKey, QuickChoicesLeaveTheUiThreadAndTheLastOneStays) {
 // though no frame runs after it.
 TEST(SettingsMenuKey, TheExitsFlushWaitsForTheLastChoice) {
   MenuKeyWorld k;
-  dori_ui::ui::Ui& ui = k.ui;
   const fs::path& file = k.file;
   namespace look_writer = screens::store::item_pages::look_writer;
   testing::HeldWriter held;
