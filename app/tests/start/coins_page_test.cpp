@@ -930,9 +930,16 @@ TEST(CoinsFree, ASecondClickWhileTheServiceHoldsTheReplySendsNothing) {
 // once its answer is in, a new claim goes.
 TEST(CoinsFree, OneClaimOnItsWayWhateverPageKeyOrButton) {
   namespace strip = screens::store::rewards_strip;
-  for (const auto& [label, path, quest] :
-       {std::tuple{"Claim +25", "/v1/rewards/login", std::optional<std::string>()},
-        std::tuple{"Claim +10", "/v1/rewards/quest", std::optional<std::string>("")}}) {
+  const struct {
+    const char* label;
+    const char* path;
+    std::optional<std::string> quest;
+  } claims[] = {{"Claim +25", "/v1/rewards/login", std::nullopt}, {"Claim +10", "/v1/rewards/quest", ""}};
+  for (const auto& claim : claims) {
+    // Named, not bound: the lambdas below take them.
+    const char* const label = claim.label;
+    const char* const path = claim.path;
+    const std::optional<std::string>& quest = claim.quest;
     free_card::Claims* at = nullptr;
     NodeId holder;
     const auto press = [&] { at->ui().fire_action(at->find(label)); };

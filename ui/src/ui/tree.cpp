@@ -320,9 +320,12 @@ std::vector<NodeId> Ui::lookup_all(NodeId root, std::string_view selector) const
 
 void Ui::notify_tree_change(NodeId id) {
   std::vector<NodeId> noted;
-  walk_below(id, [&](NodeId at, const node::Node& n) {
-    if (listens_to_scene(n)) noted.push_back(at);
-  });
+  walk_below(
+      id,
+      [&](NodeId at, const node::Node& n) {
+        if (listens_to_scene(n)) noted.push_back(at);
+      },
+      true);
   fire_scene_change(noted);
 }
 

@@ -125,7 +125,9 @@ NodeId create(Ui& ui, std::string text, StyleSource style, bool hover_only, doub
               FirstFrame first) {
   const NodeId node = ui.canvas(width, std::ceil(1.6 * font_size)).node;
   auto preview = std::make_shared<effects::Preview>(ui, std::move(text), std::move(style), node, width, font_size);
-  auto ticks = std::make_shared<Ticks>(Ticks{std::move(preview), 0, hover_only, false, std::nullopt});
+  auto ticks = std::make_shared<Ticks>();
+  ticks->preview = std::move(preview);
+  ticks->hover_only = hover_only;
   if (first == FirstFrame::now) draw_first(*ticks, ui);
   dori_ui::scene3d::view::while_shown_paced(
       ui, node, pace(), [ticks](Ui& u, std::uint64_t now_ns) { tick(*ticks, u, now_ns); }, "name_preview frame");

@@ -988,16 +988,21 @@ class Ui {
 
  private:
   // Calls visit(id, node) on the live node and each live node below it,
-  // a parent before its children, the first child first.
+  // a parent before its children, the first child first (the last first
+  // when asked).
   template <class F>
-  void walk_below(NodeId id, F&& visit) const {
+  void walk_below(NodeId id, F&& visit, bool last_child_first = false) const {
     std::vector<NodeId> stack{id};
     while (!stack.empty()) {
       const NodeId at = stack.back();
       stack.pop_back();
       const node::Node* n = node(at);
       if (!n) continue;
-      stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+      if (last_child_first) {
+        stack.insert(stack.end(), n->children.begin(), n->children.end());
+      } else {
+        stack.insert(stack.end(), n->children.rbegin(), n->children.rend());
+      }
       visit(at, *n);
     }
   }
