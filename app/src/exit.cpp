@@ -56,7 +56,7 @@ void shutdown_social(const std::shared_ptr<dori_net::social::Social>& social, co
 
 bool flush_writers(std::chrono::steady_clock::time_point deadline) {
   return screens::store::item_pages::look_writer::flush_by(deadline) &&
-         screens::locker::view::pet_writes().flush_by(deadline) && voice::file_writes().flush_by(deadline) &&
+         screens::locker::view::worn_writes().flush_by(deadline) && voice::file_writes().flush_by(deadline) &&
          screens::settings::interface_writes().flush_by(deadline) &&
          screens::dori_color_picker::records::writer().flush_by(deadline) &&
          profiles::record_writer().flush_by(deadline);

@@ -204,9 +204,11 @@ TEST(AuraPage, StorePriceEquipAndAnAuraWithoutAKind) {
   w.set_wallet(5000, {"aura_orbit"});
   w.show(w.aura("orbit"));
   w.ui().fire_action(w.main_button());
+  w.worn_written();
   EXPECT_EQ(data::auras::equipped(w.env().data_dir), std::optional<std::string>("orbit"));
   w.show(w.aura("orbit"));
   w.ui().fire_action(w.main_button());
+  w.worn_written();
   EXPECT_EQ(data::auras::equipped(w.env().data_dir), std::nullopt);
 
   w.sign_out();

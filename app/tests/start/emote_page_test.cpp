@@ -141,10 +141,12 @@ struct EmoteWorld : ItemWorld {
     const emotes::Wheel held = wheel();
     return {held.slots.begin(), held.slots.end()};
   }
-  // The card's main button pressed and the purchase it started, if any, done.
+  // The card's main button pressed and the purchase it started, if any, done
+  // and written.
   void press() {
     ui().fire_action(main_button());
     settle();
+    worn_written();
   }
 };
 

@@ -14,6 +14,7 @@
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/look_writer.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/fixture_server.hpp"
@@ -66,6 +67,8 @@ struct ItemWorld {
     item_pages::look_writer::write(ui(), [] { return true; }, [done](Ui&, bool) { *done = true; });
     return shell.world.pulse_until([done] { return *done; });
   }
+  // Waits until every pick queued for the equip files is written.
+  static void worn_written() { screens::locker::view::worn_writes().flush(); }
   dori::testsupport::FixtureServer& server() { return shell.world.server; }
   social_store::StoreState& store() { return *shell.app->net()->store; }
 

@@ -152,7 +152,7 @@ TEST(PetPage, EquipAndRemoveTheOwnedPet) {
   for (const auto& c : cases) {
     {
       HeldWriter held([&dir](std::function<void()> hold) {
-        screens::locker::view::pet_writes().queue(dir, [](std::optional<std::string>&) {}, std::move(hold));
+        screens::locker::view::worn_writes().queue(dir, [](screens::locker::view::WornFiles&) {}, std::move(hold));
       });
       {
         const dori::thread::RefuseAllowances strict;
@@ -165,7 +165,7 @@ TEST(PetPage, EquipAndRemoveTheOwnedPet) {
       w.settle();
       EXPECT_TRUE(w.find(c.shown)) << c.shown << ": once the page's read is in";
     }
-    screens::locker::view::pet_writes().flush();
+    screens::locker::view::worn_writes().flush();
     EXPECT_EQ(pets::equipped(dir), c.stored) << c.shown;
   }
 }

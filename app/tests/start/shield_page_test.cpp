@@ -286,11 +286,13 @@ TEST(ShieldPage, EquipAndTakeOffSetTheEquippedShield) {
   ASSERT_TRUE(equip);
   w.ui().fire_action(*equip);
   w.settle();
+  w.worn_written();
   EXPECT_EQ(data::shields::equipped(w.shell.app->env().data_dir), std::optional<std::string>("oak"));
   const auto off = w.find("Take it off");
   ASSERT_TRUE(off);
   w.ui().fire_action(*off);
   w.settle();
+  w.worn_written();
   EXPECT_EQ(data::shields::equipped(w.shell.app->env().data_dir), std::nullopt);
 }
 

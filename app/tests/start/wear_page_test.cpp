@@ -197,10 +197,12 @@ TEST(WearPage, EquipStoresTheSlotAndRemoveKeepsTheOthersInOrder) {
   ASSERT_TRUE(wear::equip(w.env().data_dir, "wrist", std::string("c")));
   w.show(item("top_hat", "head"));
   w.ui().fire_action(w.main_button());
+  w.worn_written();
   EXPECT_EQ(wear::slot_value(w.env().data_dir, "head"), std::optional<std::string>("top_hat"));
   w.show(item("top_hat", "head"));
   EXPECT_TRUE(w.find("Take it off"));
   w.ui().fire_action(w.main_button());
+  w.worn_written();
   const wear::WearSettings settings = wear::load_settings(w.env().data_dir);
   ASSERT_EQ(settings.slots.size(), 2u);
   EXPECT_EQ(settings.slots[0].first, "neck");

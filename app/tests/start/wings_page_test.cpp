@@ -229,9 +229,11 @@ TEST(WingsPage, TheStorePriceEquipAndTakeOff) {
   w.set_wallet(5000, {"wings_prism"});
   w.show(w.wing("prism"));
   w.ui().fire_action(w.main_button());
+  w.worn_written();
   EXPECT_EQ(data::wings::equipped(w.env().data_dir), std::optional<std::string>("prism"));
   w.show(w.wing("prism"));
   w.ui().fire_action(w.main_button());
+  w.worn_written();
   EXPECT_EQ(data::wings::equipped(w.env().data_dir), std::nullopt);
 }
 

@@ -12,6 +12,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/guards.hpp"
 #include "dori/utf8.hpp"
 
 namespace dori_core::data::auras {
@@ -139,6 +140,7 @@ std::optional<std::string> equipped(const fs::path& data_dir) {
 }
 
 dori::Status set_equipped(const Env& env, const std::optional<std::string>& aura_id) {
+  dori::thread::note_blocking("auras::set_equipped", env.data_dir.native());
   if (aura_id) settings::mark_locker_show(env.data_dir, "aura");
   auto saved = equip_file::update(
       env, kFileName, [&](Json& document) { document["auraId"] = aura_id ? Json(*aura_id) : Json(nullptr); },

@@ -12,6 +12,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/guards.hpp"
 
 namespace dori_core::data::kill_fx {
 
@@ -125,6 +126,7 @@ std::optional<std::string> equipped(const fs::path& data_dir) {
 }
 
 dori::Status set_equipped(const Env& env, const std::optional<std::string>& effect_id) {
+  dori::thread::note_blocking("kill_fx::set_equipped", env.data_dir.native());
   if (effect_id) settings::mark_locker_show(env.data_dir, "killfx");
   return update(env, [&](Json& document) { document["effectId"] = effect_id ? Json(*effect_id) : Json(nullptr); });
 }

@@ -7,6 +7,7 @@
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/core/env.hpp"
+#include "dori/guards.hpp"
 
 namespace dori_core::data::shields {
 
@@ -72,6 +73,7 @@ std::optional<std::string> equipped(const fs::path& data_dir) {
 }
 
 dori::Status set_equipped(const Env& env, const std::optional<std::string>& shield_id) {
+  dori::thread::note_blocking("shields::set_equipped", env.data_dir.native());
   if (shield_id) settings::mark_locker_show(env.data_dir, "shield");
   auto saved = equip_file::update(
       env, kFileName, [&](Json& document) { document["shieldId"] = shield_id ? Json(*shield_id) : Json(nullptr); },

@@ -14,6 +14,7 @@
 #include "dori/core/java_hash.hpp"
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/guards.hpp"
 
 namespace dori_core::data::wear {
 
@@ -236,6 +237,7 @@ dori::Status save_settings(const fs::path& data_dir, const WearSettings& setting
 }
 
 dori::Status equip(const fs::path& data_dir, std::string_view slot, const std::optional<std::string>& key) {
+  dori::thread::note_blocking("wear::equip", data_dir.native());
   files::PathLock lock(equip_file::path(data_dir, kFileName));
   WearSettings settings = load_settings(data_dir);
   if (!key) {

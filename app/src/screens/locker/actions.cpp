@@ -53,13 +53,21 @@ void forget_click() { state()->cell_clicked = false; }
 // What a write made here changes in the kept read of the equip files.
 using Note = std::function<void(WornFiles&)>;
 
-// Writes on a worker, in the line of the page's writes: the page shows the
-// note at once, and what the files say once the write is read back. A
-// failed write shows what was worn before it.
+// Writes in the line of the page's writes: the page shows the note at once,
+// and what the files say once the write is read back. A failed write shows
+// what was worn before it. The Store writes the same files on the equip
+// files' writer thread: the write goes there too, and the worker reads back
+// once it has run.
 template <class W, class D>
 void store_worn(Ui& ui, NodeId page, WornWrite what, W write, D done) {
   what.page = page;
-  write_then_read_worn(ui, std::move(what), std::move(write), std::move(done));
+  auto note = what.note;
+  write_then_read_worn(
+      ui, std::move(what),
+      [note = std::move(note), write = std::move(write)](const dori_core::Env& env) {
+        return write_worn_waiting(env.data_dir, note, [&write, &env] { return write(env); });
+      },
+      std::move(done));
 }
 template <class W>
 void store_worn(Ui& ui, NodeId page, WornWrite what, W write) {
@@ -107,9 +115,7 @@ Action look_equip(NodeId page, std::string id, bool take_off, std::string_view k
 void store_pet(Ui& ui, NodeId page, const std::optional<std::string>& stored) {
   store_worn(ui, page, {"pet", stored.value_or(""), stored_note(&WornFiles::pet, stored)},
              [stored](const dori_core::Env& env) {
-               // The file's writer is the Store's too; the read back waits for it.
-               write_pet(env.data_dir, stored);
-               pet_writes().flush();
+               data::pets::set_equipped(env.data_dir, stored);
                return true;
              });
 }

@@ -25,6 +25,7 @@
 #include "dori/launcher/screens/locker/loadouts.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/widgets/alert.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
@@ -223,7 +224,13 @@ void wear_look(Ui& ui, const Loadout& look, NodeId chip, NodeId page) {
       ui,
       [env = app->env(), look, wear, signed_in]() -> std::optional<std::pair<loadouts::WearOutcome, WornFiles>> {
         if (g_latest_wear != wear) return std::nullopt;
-        loadouts::WearOutcome outcome = loadouts::wear_into_stores(env, look);
+        // The Store writes the same files on the equip files' writer
+        // thread: the look's writes wait their turn there.
+        loadouts::WearOutcome outcome;
+        (void)write_worn_waiting(env.data_dir, nullptr, [&outcome, &env, &look] {
+          outcome = loadouts::wear_into_stores(env, look);
+          return !outcome.failure;
+        });
         // Set before any later sync captures the outfit.
         if (outcome.upload && signed_in) loadouts::set_skin_override(outcome.upload->id);
         // What the page shows as worn once it lands.

@@ -1,7 +1,11 @@
 // What the equip files say for the Locker's kind tabs, read on a worker:
 // each kind keeps its worn item in a small file of its own, and a frame
-// that reads a dozen of them stalls on a slow disk. The pet's file has a
-// writer thread of its own here too.
+// that reads a dozen of them stalls on a slow disk. The picks are written
+// by one writer thread of their own here too.
+
+#include <atomic>
+#include <exception>
+#include <memory>
 
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/badges.hpp"
@@ -23,8 +27,10 @@ namespace dori_launcher::screens::locker::view {
 
 namespace data = dori_core::data;
 
-WornFiles read_worn_files(const dori_core::Env& env) {
-  dori::thread::note_blocking("locker::read_worn_files", env.data_dir.native());
+namespace {
+
+// What the files hold, without the names that follow from the picks.
+WornFiles worn_stored(const dori_core::Env& env) {
   const auto& dir = env.data_dir;
   WornFiles files;
   files.cloak_stored = data::cape_library::equipped(dir);
@@ -45,18 +51,6 @@ WornFiles read_worn_files(const dori_core::Env& env) {
       files.aura_looks.emplace(aura.id, look);
     }
   }
-  if (const auto& id = files.wings_stored) {
-    if (const auto wing = data::wings::find(env, *id)) {
-      files.wings_id = wing->id;
-      files.wings_name = wing->name;
-    }
-  }
-  if (const auto& id = files.aura_stored) {
-    if (const auto aura = data::auras::find(env, *id)) {
-      files.aura_id = aura->id;
-      files.aura_name = aura->name;
-    }
-  }
   for (std::size_t slot = 0; slot < data::emotes::kWheelSlots; ++slot) {
     files.wheel_slots.push_back(data::emotes::slot(dir, slot));
     if (const auto& emote = files.wheel_slots.back()) files.wheel.push_back(*emote);
@@ -75,24 +69,62 @@ WornFiles read_worn_files(const dori_core::Env& env) {
     files.wear_items.emplace(slot, std::move(*item));
   }
   files.limb_effects = worn_limb_effects(env);
-  files.pet = pet_writes().read(dir, [&dir] { return data::pets::equipped(dir); });
-  files.pet_name = data::pets::display_name(files.pet);
+  files.pet = data::pets::equipped(dir);
   files.shield = data::shields::equipped(dir);
-  files.shield_name = data::shields::display_name(env, files.shield);
   files.own_badge = widgets::own_badge(dir);
   files.og_eligible = data::badges::og_eligible(dir);
   return files;
 }
 
-widgets::QueuedEdits<std::optional<std::string>>& pet_writes() {
-  static widgets::QueuedEdits<std::optional<std::string>> writes("dori-pet-save");
+}  // namespace
+
+WornFiles read_worn_files(const dori_core::Env& env) {
+  dori::thread::note_blocking("locker::read_worn_files", env.data_dir.native());
+  // The picks still waiting for the writer come before their names.
+  WornFiles files = worn_writes().read(env.data_dir, [&env] { return worn_stored(env); });
+  if (const auto& id = files.wings_stored) {
+    if (const auto wing = data::wings::find(env, *id)) {
+      files.wings_id = wing->id;
+      files.wings_name = wing->name;
+    }
+  }
+  if (const auto& id = files.aura_stored) {
+    if (const auto aura = data::auras::find(env, *id)) {
+      files.aura_id = aura->id;
+      files.aura_name = aura->name;
+    }
+  }
+  files.pet_name = data::pets::display_name(files.pet);
+  files.shield_name = data::shields::display_name(env, files.shield);
+  return files;
+}
+
+widgets::QueuedEdits<WornFiles>& worn_writes() {
+  static widgets::QueuedEdits<WornFiles> writes("dori-worn-save");
   return writes;
 }
 
-void write_pet(const std::filesystem::path& data_dir, const std::optional<std::string>& key) {
-  pet_writes().queue(
-      data_dir, [key](std::optional<std::string>& worn) { worn = key; },
-      [data_dir, key] { data::pets::set_equipped(data_dir, key); });
+void write_worn(const std::filesystem::path& data_dir, std::function<void(WornFiles&)> note,
+                std::function<bool()> write) {
+  if (!note) note = [](WornFiles&) {};
+  worn_writes().queue(data_dir, std::move(note), [write = std::move(write)] {
+    // The writer is a pool thread: a throw stays here.
+    try {
+      (void)write();
+    } catch (const std::exception&) {
+    }
+  });
+}
+
+bool write_worn_waiting(const std::filesystem::path& data_dir, std::function<void(WornFiles&)> note,
+                        std::function<bool()> write) {
+  const auto worked = std::make_shared<std::atomic<bool>>(false);
+  write_worn(data_dir, std::move(note), [worked, write = std::move(write)] {
+    worked->store(write());
+    return true;
+  });
+  worn_writes().flush();
+  return worked->load();
 }
 
 }  // namespace dori_launcher::screens::locker::view

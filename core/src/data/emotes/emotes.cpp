@@ -17,6 +17,7 @@
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/thread.hpp"
+#include "dori/guards.hpp"
 
 namespace dori_core::data::emotes {
 
@@ -153,6 +154,7 @@ Wheel owned_slots(const fs::path& data_dir) {
 }
 
 dori::Status set_slot(const Env& env, std::size_t slot, const std::optional<std::string>& emote_id) {
+  dori::thread::note_blocking("emotes::set_slot", env.data_dir.native());
   if (emote_id) settings::mark_locker_show(env.data_dir, "emotes");
   if (slot >= kWheelSlots) return dori::Error("no such slot");
   return equip_file::update(
@@ -183,6 +185,7 @@ dori::Status set_slot(const Env& env, std::size_t slot, const std::optional<std:
 }
 
 dori::Status add_to_wheel(const Env& env, std::string_view emote_id) {
+  dori::thread::note_blocking("emotes::add_to_wheel", env.data_dir.native());
   files::PathLock lock(equip_file::path(env.data_dir, kFileName));
   if (slot_of(env.data_dir, emote_id)) return dori::ok();
   for (std::size_t i = 0; i < kWheelSlots; ++i) {

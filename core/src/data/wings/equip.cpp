@@ -9,6 +9,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/core/settings/json_file.hpp"
+#include "dori/guards.hpp"
 
 namespace dori_core::data::wings {
 
@@ -63,6 +64,7 @@ std::optional<std::string> equipped(const fs::path& data_dir) {
 }
 
 dori::Status set_equipped(const Env& env, const std::optional<std::string>& wing_id) {
+  dori::thread::note_blocking("wings::set_equipped", env.data_dir.native());
   if (wing_id) settings::mark_locker_show(env.data_dir, "wings");
   auto saved = equip_file::update(
       env, kFileName, [&](Json& document) { document["wingsId"] = wing_id ? Json(*wing_id) : Json(nullptr); },

@@ -13,6 +13,7 @@
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/emote_page.hpp"
 #include "dori/launcher/screens/store/item_pages/emote_stage.hpp"
@@ -50,16 +51,24 @@ bool emote_is_owned(const std::string& id) { return emotes::is_owned(id); }
 
 bool emote_is_equipped(const std::string& id) { return kept_slot(id).has_value(); }
 
+// The wheel is written on the equip files' writer thread; the kept read
+// shows the change at once.
 void emote_equip(const std::string& id) {
   const std::optional<std::size_t> free = emote_is_equipped(id) ? std::nullopt : kept_slot(std::nullopt);
-  if (emotes::add_to_wheel(app_env(), id) && free) locker::view::note_written(locker::view::wheel_note(*free, id));
+  const auto note = free ? locker::view::wheel_note(*free, id) : nullptr;
+  locker::view::write_worn(app_env().data_dir, note,
+                           [env = app_env(), id] { return static_cast<bool>(emotes::add_to_wheel(env, id)); });
+  if (free) locker::view::note_written(note);
 }
 
 void emote_remove(const std::string& id) {
   const std::optional<std::size_t> slot = kept_slot(id);
-  if (slot && emotes::set_slot(app_env(), *slot, std::nullopt)) {
-    locker::view::note_written(locker::view::wheel_note(*slot, std::nullopt));
-  }
+  if (!slot) return;
+  const auto note = locker::view::wheel_note(*slot, std::nullopt);
+  locker::view::write_worn(app_env().data_dir, note, [env = app_env(), slot = *slot] {
+    return static_cast<bool>(emotes::set_slot(env, slot, std::nullopt));
+  });
+  locker::view::note_written(note);
 }
 
 bool emote_wheel_full(const std::string& id) {
@@ -73,7 +82,12 @@ std::function<PurchaseJob()> buy_emote(std::string full_id, std::string id) {
   return [buy = buy_item(std::move(full_id)), id = std::move(id)]() -> PurchaseJob {
     return [job = buy(), id, env = app_env()]() -> std::optional<std::string> {
       std::optional<std::string> failure = job();
-      if (!failure) (void)emotes::add_to_wheel(env, id);
+      // In line with the wheel's other writes.
+      if (!failure) {
+        (void)locker::view::write_worn_waiting(env.data_dir, nullptr, [&env, &id] {
+          return static_cast<bool>(emotes::add_to_wheel(env, id));
+        });
+      }
       return failure;
     };
   };

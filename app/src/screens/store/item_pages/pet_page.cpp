@@ -8,7 +8,6 @@
 #include "dori/core/data/pets.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
-#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/screens/store/art.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
@@ -28,9 +27,8 @@ constexpr double kPetStageWidth = 420;
 constexpr double kPetStageHeight = 480;
 constexpr double kPetPictureSize = 400;
 
-// Written on the pet's writer thread; the kept read shows it at once.
 dori::Status set_pet(const dori_core::Env& env, const std::optional<std::string>& key) {
-  locker::view::write_pet(env.data_dir, key);
+  pets::set_equipped(env.data_dir, key);
   return {};
 }
 

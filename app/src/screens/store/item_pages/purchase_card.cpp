@@ -11,6 +11,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/screens/store/format.hpp"
 #include "dori/launcher/screens/store/item_pages/sending.hpp"
 #include "dori/launcher/screens/store/price.hpp"
@@ -256,8 +257,12 @@ NodeId purchase_card(Ui& ui, const PurchaseSpec& spec) {
 
 namespace {
 
+// Written on the equip files' writer thread; the kept read shows it at once.
 void wear_setting(const EquipSetting& setting, const std::optional<std::string>& id) {
-  if (setting.set(app::app()->env(), id)) locker::view::note_written(locker::view::stored_note(setting.worn, id));
+  const auto& env = app::app()->env();
+  const auto note = locker::view::stored_note(setting.worn, id);
+  locker::view::write_worn(env.data_dir, note, [env, set = setting.set, id] { return static_cast<bool>(set(env, id)); });
+  locker::view::note_written(note);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/cosmetics/stage_figure.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
 #include "dori/launcher/screens/store/item_pages/look_panels.hpp"
@@ -71,14 +72,15 @@ std::string wear_second_feature(const wear::WearItem& item) {
   return "Modelled in full 3D";
 }
 
-// Puts the item into the slot (none: empties it), a failure dropped; the
-// kept read of the equip files shows it once written. An item not owned is
-// not put there.
+// Puts the item into the slot (none: empties it) on the equip files'
+// writer thread, a failure dropped; the kept read shows it at once. An item
+// not owned is not put there.
 void wear_in_slot(const std::string& slot, const std::optional<std::string>& key) {
   const bool put = !key || wear::is_owned(*key);
-  if (wear::equip(app::app()->env().data_dir, slot, key) && put) {
-    locker::view::note_written(locker::view::wear_note(slot, key));
-  }
+  const auto note = put ? locker::view::wear_note(slot, key) : nullptr;
+  const std::filesystem::path dir = app::app()->env().data_dir;
+  locker::view::write_worn(dir, note, [dir, slot, key] { return static_cast<bool>(wear::equip(dir, slot, key)); });
+  if (put) locker::view::note_written(note);
 }
 
 PurchaseSpec wear_purchase(const wear::WearItem& item, std::string full_id, std::int64_t price) {

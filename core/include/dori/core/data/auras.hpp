@@ -64,6 +64,7 @@ std::vector<Aura> in_store(const Env& env);
 bool is_owned(std::string_view aura_id);
 // The tour's DORI_TOUR_AURA while DORI_LAUNCHER_TOUR is set, else "auraId".
 std::optional<std::string> equipped(const std::filesystem::path& data_dir);
+// It waits for the disk: never on the UI thread.
 dori::Status set_equipped(const Env& env, const std::optional<std::string>& aura_id);
 // The saved look, held within its ranges.
 AuraLook look(const std::filesystem::path& data_dir, std::string_view aura_id);

@@ -52,6 +52,7 @@ std::string display_name(const Env& env, const std::optional<std::string>& effec
 // Free effects always; others when the backend says so.
 bool is_owned(std::string_view effect_id);
 std::optional<std::string> equipped(const std::filesystem::path& data_dir);
+// It waits for the disk: never on the UI thread.
 dori::Status set_equipped(const Env& env, const std::optional<std::string>& effect_id);
 // The stored colour choice of the effect as it is (callers normalise it).
 std::uint32_t colors(const std::filesystem::path& data_dir, std::string_view effect_id);

@@ -44,7 +44,8 @@ std::vector<Shield> in_store(const Env& env);
 std::string display_name(const Env& env, const std::optional<std::string>& shield_id);
 bool is_owned(std::string_view shield_id);
 std::optional<std::string> equipped(const std::filesystem::path& data_dir);
-// Fails with "Couldn't save the shield.".
+// Fails with "Couldn't save the shield.". It waits for the disk: never on
+// the UI thread.
 dori::Status set_equipped(const Env& env, const std::optional<std::string>& shield_id);
 // The file id under `key` in the shield's files.
 std::optional<std::string> file(const Shield& shield, std::string_view key);

@@ -92,6 +92,7 @@ std::string settings_text(const WearSettings& settings);
 dori::Status save_settings(const std::filesystem::path& data_dir, const WearSettings& settings);
 // Puts an owned item into the slot (none empties it) and saves, even when
 // nothing changed; an item the player doesn't own leaves the slot alone.
+// It waits for the disk: never on the UI thread.
 dori::Status equip(const std::filesystem::path& data_dir, std::string_view slot, const std::optional<std::string>& key);
 std::optional<std::string> slot_value(const std::filesystem::path& data_dir, std::string_view slot);
 std::int32_t color(const std::filesystem::path& data_dir, std::string_view key);

@@ -85,11 +85,17 @@ void write_then_read_worn(dori_ui::ui::Ui& ui, WornWrite what, W write, D done) 
       });
 }
 
-// The worn pet's file, by data folder: the Store's and the Locker's picks
-// are written by one writer thread in the order they were queued, and a
-// read of the equip files made before a pick is written shows it.
-widgets::QueuedEdits<std::optional<std::string>>& pet_writes();
-// Queues the pick of the folder's pet (none puts it away). Any thread.
-void write_pet(const std::filesystem::path& data_dir, const std::optional<std::string>& key);
+// The equip files' writer thread, by data folder: the Store's and the
+// Locker's picks are written one at a time in the order they were queued,
+// and a read of the files made before a pick is written shows it.
+widgets::QueuedEdits<WornFiles>& worn_writes();
+// Queues `write` of one of the folder's equip files; until it has run, a
+// read of the files is changed by `note` (none changes nothing). Any thread.
+void write_worn(const std::filesystem::path& data_dir, std::function<void(WornFiles&)> note,
+                std::function<bool()> write);
+// The same from a worker that reads the files back after: waits until the
+// write has run. Whether it worked (a throw did not).
+bool write_worn_waiting(const std::filesystem::path& data_dir, std::function<void(WornFiles&)> note,
+                        std::function<bool()> write);
 
 }  // namespace dori_launcher::screens::locker::view

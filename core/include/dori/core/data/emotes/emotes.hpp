@@ -61,7 +61,8 @@ std::optional<std::string> slot(const std::filesystem::path& data_dir, std::size
 Wheel owned_slots(const std::filesystem::path& data_dir);
 // Puts the emote into the slot (swapping with a slot that held it) or
 // empties the slot, and records the emote as known. Fails with "no such
-// slot" or "Couldn't save the emote wheel".
+// slot" or "Couldn't save the emote wheel". Both wait for the disk: never
+// on the UI thread.
 dori::Status set_slot(const Env& env, std::size_t slot, const std::optional<std::string>& emote_id);
 // Puts an emote that is not on the wheel into the first slot without an
 // owned emote; nothing when every slot holds one.

@@ -75,7 +75,8 @@ std::string preview_image(const Env& env, std::string_view wing_id);
 
 // "wingsId" of the active account's wings file, in text form.
 std::optional<std::string> equipped(const std::filesystem::path& data_dir);
-// Wears the pair (none takes the wings off).
+// Wears the pair (none takes the wings off). It waits for the disk: never
+// on the UI thread.
 dori::Status set_equipped(const Env& env, const std::optional<std::string>& wing_id);
 // The saved look of the pair, or the default look.
 WingLook look(const std::filesystem::path& data_dir, std::string_view wing_id);

@@ -66,8 +66,8 @@ struct EquipSetting {
 };
 // What describes such an item bought with `buy_item`: owned as the setting's
 // kind says, equipped when the kept read holds `id`; equip and remove set it
-// in the App's data and, once written, in the kept read (a failure is
-// dropped; the card shows the state as it is).
+// in the kept read at once and queue its write for the equip files' writer
+// thread (a failure is dropped; the next read shows the state as it is).
 PurchaseSpec equip_purchase(const std::string& id, std::string full_id, std::int64_t price, bool in_store,
                             std::string kind_key, EquipSetting setting);
 
