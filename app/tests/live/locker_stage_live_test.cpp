@@ -12,6 +12,7 @@
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/data/wings/wings.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/screens/locker/stage.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
@@ -86,7 +87,11 @@ TEST(LiveLockerStage, TheFullLookTurnsGlidesAndComesBackAtOnce) {
     ASSERT_TRUE(on_ui(wake, [&](Ui& u) {
       sign_in_steve();
       app::app()->net()->core->token->set("session-1");
-      ASSERT_TRUE(dori_core::data::wings::set_equipped(app::app()->env(), "neon"));
+      {
+        // The test's own setup, not the launcher's.
+        const dori::thread::AllowBlocking setup;
+        ASSERT_TRUE(dori_core::data::wings::set_equipped(app::app()->env(), "neon"));
+      }
       *locker::state() = locker::LockerState{};
       locker::state()->full_look = true;
       locker::state()->selected_kind = locker::kSkin;
