@@ -16,6 +16,7 @@
 #include "dori/clock.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/guards.hpp"
+#include "dori/immortal.hpp"
 #include "dori/regex.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/unique_fd.hpp"
@@ -42,9 +43,10 @@ struct Callbacks {
   std::vector<std::shared_ptr<const std::function<void()>>> list;
 };
 
+// Kept through the exit: the re-check thread may still run then.
 Callbacks& callbacks() {
-  static Callbacks c;
-  return c;
+  static dori::Immortal<Callbacks> c;
+  return *c;
 }
 
 struct Probe {
@@ -155,8 +157,8 @@ bool any_in_chain(const dori::Error& failure, Pred pred) {
 }
 
 const dori::regex::Pattern& host_pattern() {
-  static const dori::regex::Pattern pattern(R"(([a-z0-9-]+\.)+(com|net|org|io|gg))");
-  return pattern;
+  static dori::Immortal<dori::regex::Pattern> pattern(R"(([a-z0-9-]+\.)+(com|net|org|io|gg))");
+  return *pattern;
 }
 
 }  // namespace
