@@ -10,6 +10,7 @@
 #include "dori/launcher/perf/perf.hpp"
 #include "dori/launcher/profiles/record_writer.hpp"
 #include "dori/launcher/screens/home/arcade/card.hpp"
+#include "dori/launcher/screens/locker/loadouts.hpp"
 #include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/store/item_pages/look_writer.hpp"
@@ -59,7 +60,7 @@ bool flush_writers(std::chrono::steady_clock::time_point deadline) {
          screens::locker::view::worn_writes().flush_by(deadline) && voice::file_writes().flush_by(deadline) &&
          screens::settings::interface_writes().flush_by(deadline) &&
          screens::dori_color_picker::records::writer().flush_by(deadline) &&
-         profiles::record_writer().flush_by(deadline);
+         screens::locker::loadouts::looks_thread().flush_by(deadline) && profiles::record_writer().flush_by(deadline);
 }
 
 void on_exit(const std::filesystem::path& config_dir) {

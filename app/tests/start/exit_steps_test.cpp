@@ -18,6 +18,8 @@
 #include "dori/launcher/common/window_state.hpp"
 #include "dori/launcher/exit.hpp"
 #include "dori/launcher/profiles/record_writer.hpp"
+#include "dori/launcher/screens/locker/loadouts.hpp"
+#include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/profile/edit/instance_edit.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/screens/themes/editor.hpp"
@@ -99,10 +101,10 @@ TEST_F(ExitStepsTest, TheLastSettingsChangesAreInTheFileWhenTheExitEnds) {
   EXPECT_EQ(dori_core::Json::parse(dori::testsupport::read_file(file)).value("glassDarkness", 0.0), 0.6);
 }
 
-// The themes and the profile records have writers of their own: a change
-// made just before the exit is not reported written while its write is
-// held, and is in its file once the exit's wait for the writers ends.
-TEST(ExitWriters, TheLastThemeAndProfileChangesAreInTheirFilesWhenTheWaitEnds) {
+// The themes, the profile records and the saved looks have writers of their
+// own: a change made just before the exit is not reported written while its
+// write is held, and is in its file once the exit's wait for the writers ends.
+TEST(ExitWriters, TheLastThemeProfileAndLookChangesAreInTheirFilesWhenTheWaitEnds) {
   BuiltShell shell;
   shell.add_profile(survival_profile());
   dori_ui::ui::Ui& ui = shell.ui();
@@ -127,6 +129,15 @@ TEST(ExitWriters, TheLastThemeAndProfileChangesAreInTheirFilesWhenTheWaitEnds) {
                                               {"Renamed", "1.21.4", dori_core::instance::Icon::builtin("diamond")});
        },
        [&] { return app::find_profile(env.data_dir, "survival").value_or(survival_profile()).name == "Renamed"; }},
+      {"a look saved", screens::locker::loadouts::looks_thread(),
+       [&] {
+         const auto field = ui.text_field("Cosy", false, "text-field", "TextField");
+         screens::locker::view::save_look(ui, true, field, field);
+       },
+       [&] {
+         const auto looks = screens::locker::loadouts::load(env.data_dir);
+         return looks.size() == 1 && looks.front().name == "Cosy";
+       }},
   };
   for (const auto& c : cases) {
     HeldWriter held(c.writer);

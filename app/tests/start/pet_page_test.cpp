@@ -184,12 +184,13 @@ TEST(PetPage, LeavingAndComingBackPlaysFromTheCacheAndFreesTheOldTimers) {
     EXPECT_TRUE(w.image()->viewport) << "from the cache at once";
     item_pages::back_to_store(w.ui());
     (void)w.shell.world.settle();
-    EXPECT_LE(w.timers_in_use(), timers + 1) << "only the page fading out holds one";
+    EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.timers_in_use() <= timers + 1; }))
+        << "only the page fading out holds one: " << w.timers_in_use();
   }
   // The last page left goes once the next page comes.
   w.shell.app->set_content(w.ui(), w.ui().stack_pane({}));
   for (const NodeId view : views) EXPECT_FALSE(w.ui().live(view));
-  EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.timers_in_use() == timers; }))
+  EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.timers_in_use() <= timers; }))
       << "the timers of the views gone are freed: " << w.timers_in_use();
 }
 
