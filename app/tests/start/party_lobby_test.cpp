@@ -230,6 +230,9 @@ TEST(PartyLobbyLookUp, CosmeticsFailuresGiveNone) {
       {Reply::json(R"({"users":["c1"]})"), "not an object"},
       {Reply::json(R"({"users":{}})"), "users not a list"},
       {Reply::text("not json"), "not JSON"},
+      {Reply::json(R"({"users":[{"a":)" + std::string(300000, '[') + std::string(300000, ']') + "}]}"),
+       "nested deeper than any entry"},
+      {Reply::json(R"({"users":[{"capeId":")" + std::string(70 << 10, 'c') + R"("}]})"), "longer than any entry"},
   };
   for (const auto& [reply, failure] : cases) {
     service.server().route("GET", "/v1/cosmetics/of", reply);

@@ -4,6 +4,7 @@
 // them, store cape pictures loaded once per key.
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dori/clock.hpp"
+#include "dori/core/json.hpp"
 #include "dori/core/network/network.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/cosmetics/wardrobe.hpp"
@@ -34,6 +36,8 @@ using dori_ui::ui::Ui;
 
 constexpr auto kRetryWait = std::chrono::seconds(2);
 constexpr auto kCosmeticsLimit = std::chrono::seconds(15);
+// One member's entry: a few ids and colours, far under this.
+constexpr std::uint64_t kCosmeticsReplyLimit = 64 << 10;
 
 std::mutex g_sources_mutex;
 std::optional<MemberSources> g_sources;
@@ -111,12 +115,15 @@ std::optional<Json> cosmetics_of(const dori_net::http::Agent& agent, const std::
   body["includeOnline"] = true;
   request.body = body.dump();
   request.time_limit = kCosmeticsLimit;
+  request.body_limit = kCosmeticsReplyLimit;
   const auto response = dori_net::http::request(agent, std::move(request));
   if (!response || response->status != 200) return std::nullopt;
-  const Json reply = Json::parse(dori_net::http::read_body_string(*response), nullptr, false);
-  if (!reply.is_object()) return std::nullopt;
-  const auto users = reply.find("users");
-  if (users == reply.end() || !users->is_array() || users->empty() || !users->front().is_object()) return std::nullopt;
+  // The strict read: its nesting is bounded and its keys are looked up in
+  // linear time.
+  const dori::Result<Json> reply = dori_core::parse_json(dori_net::http::read_body_string(*response));
+  if (!reply || !reply->is_object()) return std::nullopt;
+  const auto users = reply->find("users");
+  if (users == reply->end() || !users->is_array() || users->empty() || !users->front().is_object()) return std::nullopt;
   return users->front();
 }
 
