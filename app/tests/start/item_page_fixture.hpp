@@ -86,13 +86,15 @@ struct ItemWorld {
     spec.full_id = full_id;
     spec.is_owned = [item = item] { return item->owned; };
     spec.is_equipped = [item = item] { return item->equipped; };
-    spec.equip = [item = item] {
+    spec.equip = [item = item](const item_pages::WriteLanded& landed) {
       item->equipped = true;
       ++item->equips;
+      landed(true);
     };
-    spec.remove = [item = item] {
+    spec.remove = [item = item](const item_pages::WriteLanded& landed) {
       item->equipped = false;
       ++item->removes;
+      landed(true);
     };
     spec.purchase = item_pages::buy_item(full_id);
     spec.kind_key = "wings";

@@ -408,7 +408,7 @@ TEST(LockerPage, TheKindTabsShowTheEquipFilesReadOffTheUiThread) {
   data::wear::WearSettings worn_items;
   worn_items.slots = {{"head", "tophat"}, {"wrist", "fx_flamegloves"}};
   ASSERT_TRUE(data::wear::save_settings(env.data_dir, worn_items));
-  data::pets::set_equipped(env.data_dir, "ember");
+  (void)data::pets::set_equipped(env.data_dir, "ember");
   ASSERT_TRUE(data::shields::set_equipped(env, "oak"));
   ASSERT_TRUE(data::name_style::save(env.data_dir, dori_core::shared::name_style::default_style(), true));
   ASSERT_TRUE(data::badges::save_og(env.data_dir, "eligible", true));
@@ -461,7 +461,7 @@ TEST(LockerPage, AnEquipShowsAtOnceAndStaysWhenTheReadLands) {
   LockerWorld w;
   const auto pets = dori_core::data::pets::builtins();
   ASSERT_GE(pets->size(), 2u);
-  dori_core::data::pets::set_equipped(w.shell.app->env().data_dir, (*pets)[0].key);
+  (void)dori_core::data::pets::set_equipped(w.shell.app->env().data_dir, (*pets)[0].key);
   locker::state()->selected_kind = 9;
   w.shell.app->navigate(w.ui(), "locker");
   ASSERT_TRUE(w.shell.settle_motion());
@@ -489,7 +489,7 @@ TEST(LockerPage, AnEquipShowsAtOnceAndStaysWhenTheReadLands) {
   // Worn outside the page: a build shows the last read (it reads no file),
   // and the read it asks for brings the change once it lands; the pick of
   // what was worn follows it.
-  dori_core::data::pets::set_equipped(w.shell.app->env().data_dir, (*pets)[1].key);
+  (void)dori_core::data::pets::set_equipped(w.shell.app->env().data_dir, (*pets)[1].key);
   {
     const auto on_ui = dori::thread::mark_ui_thread();
     locker::rebuild(w.ui(), w.page());

@@ -397,7 +397,7 @@ TEST(LockerEquip, QuickEquipsOfOneKindEndWithTheLastOnDiskAndOnScreen) {
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(w.shell.world.settle());
-    dori_core::data::pets::set_equipped(w.data_dir(), "shadow");
+    (void)dori_core::data::pets::set_equipped(w.data_dir(), "shadow");
     ASSERT_TRUE(w.shell.world.settle());
     const int before = writes.load();
     for (const std::string& pick : c.picks) act(w.ui(), locker::pet_equip(page, pick));
@@ -542,7 +542,7 @@ TEST(LockerPets, APrimaryClickOnAnOwnedPetWearsItOnce) {
 
 TEST(LockerPets, TheBarShowsNoneForAnEmptyPickWhileAPetIsWornAndPutsItAway) {
   WardrobeWorld w;
-  dori_core::data::pets::set_equipped(w.data_dir(), "ember");
+  (void)dori_core::data::pets::set_equipped(w.data_dir(), "ember");
   const NodeId page = w.open(locker::kPets);
   EXPECT_EQ(locker::pet_pick(), "ember") << "the first read takes the worn pet";
   std::vector<std::pair<std::string, bool>> menus;
@@ -575,7 +575,7 @@ TEST(LockerPicks, PetShieldAndKillEffectPicksOverTheFiles) {
   w.open(locker::kSkin);
   EXPECT_EQ(locker::pet_pick(), "");
   EXPECT_EQ(locker::state()->chosen_pet, "") << "nothing worn stores the empty text";
-  dori_core::data::pets::set_equipped(w.data_dir(), "ember");
+  (void)dori_core::data::pets::set_equipped(w.data_dir(), "ember");
   EXPECT_EQ(locker::pet_pick(), "") << "a later equip leaves the pick alone";
   EXPECT_EQ(locker::shield_pick(), "");
 

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/emotes/emotes.hpp"
+#include "dori/core/data/equip_file.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/shields.hpp"
 #include "dori/core/data/wear.hpp"
@@ -160,6 +162,39 @@ TEST(StoreEquip, EachKindIsWrittenOnTheEquipFilesWriter) {
       EXPECT_EQ(kind.stored(dir), step.stored) << what;
     }
     w.settle();
+  }
+}
+
+// A pick whose write fails is told on the card, and the card and the page
+// show again what the file holds.
+TEST(StoreEquip, APickWhoseWriteFailsIsToldAndTheFileShownAsItIs) {
+  const std::map<std::string, std::string> files = {
+      {"shield", "cosmetics-shield.json"}, {"aura", "cosmetics-aura.json"},
+      {"wings", "cosmetics-wings.json"},   {"kill effect", "cosmetics-killfx.json"},
+      {"headwear", "cosmetics-wear.json"}, {"bodywear", "cosmetics-wear.json"},
+      {"emote", "cosmetics-emotes.json"}};
+  for (const Kind& kind : kinds()) {
+    ItemWorld w;
+    w.set_wallet(5000, {kind.owned});
+    const Dir dir = w.shell.data_dir();
+    kind.show(w);
+    w.page = w.shell.shown_page();
+    EXPECT_TRUE(w.shell.settle_motion());
+    w.settle();
+    ASSERT_EQ(w.ui().text(w.main_button()), kind.equip_text) << kind.name;
+    // A folder in the file's place: its write cannot land.
+    const Dir file = data::equip_file::path(dir, files.at(kind.name));
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file);
+    w.ui().fire_action(w.main_button());
+    EXPECT_EQ(w.ui().text(w.main_button()), kind.off_text) << kind.name << ": at once";
+    EXPECT_TRUE(w.shell.world.pulse_until([&] { return w.ui().text(w.status()) == "Couldn't equip it - try again"; }))
+        << kind.name << ": " << w.ui().text(w.status());
+    EXPECT_TRUE(w.toasted("Couldn't equip it - try again")) << kind.name;
+    w.settle();
+    EXPECT_EQ(w.ui().text(w.main_button()), kind.equip_text) << kind.name << ": what the file holds";
+    EXPECT_EQ(kind.stored(dir), std::nullopt) << kind.name;
+    std::filesystem::remove(file);
   }
 }
 

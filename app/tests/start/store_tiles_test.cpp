@@ -243,7 +243,7 @@ TEST(StoreTiles, TilesAndTheirPagesReadNoEquipFileOnTheUiThread) {
        "Take it off", 0.5},
       {"shield", [&] { return view::tile(w.ui(), shield); }, [&] { (void)data::shields::set_equipped(env, "oak"); },
        [&] { item_pages::show_shield(w.shell.app, w.ui(), shield); }, "Equipped", "Take it off", {}},
-      {"pet", [&] { return view::tile(w.ui(), pet); }, [&] { data::pets::set_equipped(env.data_dir, pet.key); },
+      {"pet", [&] { return view::tile(w.ui(), pet); }, [&] { (void)data::pets::set_equipped(env.data_dir, pet.key); },
        [&] { item_pages::show_pet(w.shell.app, w.ui(), pet); }, "Equipped", "Take it off", {}},
       {"bodywear", [&] { return view::tile(w.ui(), pack); },
        [&] {

@@ -158,13 +158,14 @@ std::optional<std::string> equipped(const fs::path& data_dir) {
   return modinfo::value_to_text(*it);
 }
 
-void set_equipped(const fs::path& data_dir, const std::optional<std::string>& key) {
+dori::Status set_equipped(const fs::path& data_dir, const std::optional<std::string>& key) {
   dori::thread::note_blocking("pets::set_equipped", data_dir.native());
   if (key) settings::mark_locker_show(data_dir, "pets");
   Json document = Json::object();
   document["pet"] = key ? Json(*key) : Json(nullptr);
-  (void)files::write_atomic(equip_file::path(data_dir, kFileName), gson::to_json_string(document));
+  dori::Status written = files::write_atomic(equip_file::path(data_dir, kFileName), gson::to_json_string(document));
   changed().notify();
+  return written;
 }
 
 namespace detail {

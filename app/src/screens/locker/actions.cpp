@@ -115,8 +115,7 @@ Action look_equip(NodeId page, std::string id, bool take_off, std::string_view k
 void store_pet(Ui& ui, NodeId page, const std::optional<std::string>& stored) {
   store_worn(ui, page, {"pet", stored.value_or(""), stored_note(&WornFiles::pet, stored)},
              [stored](const dori_core::Env& env) {
-               data::pets::set_equipped(env.data_dir, stored);
-               return true;
+               return static_cast<bool>(data::pets::set_equipped(env.data_dir, stored));
              });
 }
 

@@ -460,7 +460,7 @@ WearOutcome wear_into_stores(const dori_core::Env& env, const Loadout& look) {
     step(data::kill_fx::set_equipped(env, none_if_empty(*look.kill_fx)));
   if (look.extras) {
     if (auto pet = look.extras->find("pet"); pet != look.extras->end() && allowed("pet_", pet->second))
-      data::pets::set_equipped(dir, none_if_empty(pet->second));
+      step(data::pets::set_equipped(dir, none_if_empty(pet->second)));
     if (auto shield = look.extras->find("shield"); shield != look.extras->end() && allowed("shield_", shield->second))
       step(data::shields::set_equipped(env, none_if_empty(shield->second)));
   }

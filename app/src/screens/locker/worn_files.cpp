@@ -105,15 +105,19 @@ widgets::QueuedEdits<WornFiles>& worn_writes() {
 }
 
 void write_worn(const std::filesystem::path& data_dir, std::function<void(WornFiles&)> note,
-                std::function<bool()> write) {
+                std::function<bool()> write, std::function<void(bool worked)> landed) {
   if (!note) note = [](WornFiles&) {};
-  worn_writes().queue(data_dir, std::move(note), [write = std::move(write)] {
-    // The writer is a pool thread: a throw stays here.
-    try {
-      (void)write();
-    } catch (const std::exception&) {
-    }
-  });
+  const auto worked = std::make_shared<std::atomic<bool>>(false);
+  worn_writes().queue(
+      data_dir, std::move(note),
+      [worked, write = std::move(write)] {
+        // The writer is a pool thread: a throw stays here.
+        try {
+          worked->store(write());
+        } catch (const std::exception&) {
+        }
+      },
+      landed ? std::function<void()>([worked, landed = std::move(landed)] { landed(worked->load()); }) : nullptr);
 }
 
 bool write_worn_waiting(const std::filesystem::path& data_dir, std::function<void(WornFiles&)> note,

@@ -31,15 +31,19 @@ class QueuedEdits {
   QueuedEdits& operator=(const QueuedEdits&) = delete;
 
   // Runs `write` on the writer after every write queued before it; until it
-  // has run (failed or thrown too), reads of `file` see `edit`.
-  void queue(std::filesystem::path file, Edit edit, std::function<void()> write) {
+  // has run (failed or thrown too), reads of `file` see `edit`. Then `after`
+  // runs there, when given: a read it starts no longer sees the edit.
+  void queue(std::filesystem::path file, Edit edit, std::function<void()> write, std::function<void()> after = {}) {
     {
       const std::lock_guard lock(state_->mutex);
       state_->waiting.push_back({std::move(file), std::move(edit)});
     }
-    writer_.submit([state = state_, write = std::move(write)] {
-      const Written written{*state};
-      write();
+    writer_.submit([state = state_, write = std::move(write), after = std::move(after)] {
+      {
+        const Written written{*state};
+        write();
+      }
+      if (after) after();
     });
   }
 

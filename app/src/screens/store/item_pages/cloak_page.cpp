@@ -82,22 +82,26 @@ class CloakChoice : public std::enable_shared_from_this<CloakChoice> {
     return chosen_;
   }
 
-  void wear(const dori_core::Env& env, std::optional<std::string> id) {
+  // Saves the newest choice behind; `landed` is told whether that worked.
+  void wear(const dori_core::Env& env, std::optional<std::string> id, const WriteLanded& landed) {
     const bool stamp = id.has_value();
     {
       const std::lock_guard lock(mutex_);
       chosen_ = std::move(id);
     }
-    (void)dori::thread::spawn_detached("dori-background", [self = shared_from_this(), env, stamp] {
-      if (stamp) dori_core::settings::mark_locker_show(env.data_dir, "cape");
-      const std::lock_guard saving(self->saving_);
-      std::optional<std::string> latest;
-      {
-        const std::lock_guard lock(self->mutex_);
-        latest = *self->chosen_;
-      }
-      (void)data::cape_library::set_equipped(env, latest);
-    });
+    const dori::Status started =
+        dori::thread::spawn_detached("dori-background", [self = shared_from_this(), env, stamp, landed] {
+          if (stamp) dori_core::settings::mark_locker_show(env.data_dir, "cape");
+          const std::lock_guard saving(self->saving_);
+          std::optional<std::string> latest;
+          {
+            const std::lock_guard lock(self->mutex_);
+            latest = *self->chosen_;
+          }
+          const bool worked = static_cast<bool>(data::cape_library::set_equipped(env, latest));
+          if (landed) landed(worked);
+        });
+    if (!started && landed) landed(false);
   }
 
  private:
@@ -209,11 +213,15 @@ void show_cape(const app::AppPtr& app, Ui& ui, const data::catalog::CapeOffer& c
   purchase.is_owned = [full_id] { return dori_core::network::backend()->is_owned(full_id); };
   const auto choice = std::make_shared<CloakChoice>();
   purchase.is_equipped = [name = cape.name, choice] { return cloak_worn(*choice, name); };
-  purchase.equip = [name = cape.name, choice] {
+  purchase.equip = [name = cape.name, choice](const WriteLanded& landed) {
     const dori_core::Env& env = app::app()->env();
-    if (const std::optional<std::string> id = wearable_cloak_id(env, name)) choice->wear(env, id);
+    if (const std::optional<std::string> id = wearable_cloak_id(env, name)) {
+      choice->wear(env, id, landed);
+    } else if (landed) {
+      landed(true);  // nothing to write
+    }
   };
-  purchase.remove = [choice] { choice->wear(app::app()->env(), std::nullopt); };
+  purchase.remove = [choice](const WriteLanded& landed) { choice->wear(app::app()->env(), std::nullopt, landed); };
   const NodeId frame = page_frame(ui, std::move(spec), purchase);
 
   // The frames and the skin are asked for once the page is built: either

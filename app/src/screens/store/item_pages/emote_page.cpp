@@ -53,21 +53,26 @@ bool emote_is_equipped(const std::string& id) { return kept_slot(id).has_value()
 
 // The wheel is written on the equip files' writer thread; the kept read
 // shows the change at once.
-void emote_equip(const std::string& id) {
+void emote_equip(const std::string& id, WriteLanded landed) {
   const std::optional<std::size_t> free = emote_is_equipped(id) ? std::nullopt : kept_slot(std::nullopt);
   const auto note = free ? locker::view::wheel_note(*free, id) : nullptr;
-  locker::view::write_worn(app_env().data_dir, note,
-                           [env = app_env(), id] { return static_cast<bool>(emotes::add_to_wheel(env, id)); });
+  locker::view::write_worn(
+      app_env().data_dir, note, [env = app_env(), id] { return static_cast<bool>(emotes::add_to_wheel(env, id)); },
+      std::move(landed));
   if (free) locker::view::note_written(note);
 }
 
-void emote_remove(const std::string& id) {
+void emote_remove(const std::string& id, WriteLanded landed) {
   const std::optional<std::size_t> slot = kept_slot(id);
-  if (!slot) return;
+  if (!slot) {
+    if (landed) landed(true);
+    return;
+  }
   const auto note = locker::view::wheel_note(*slot, std::nullopt);
-  locker::view::write_worn(app_env().data_dir, note, [env = app_env(), slot = *slot] {
-    return static_cast<bool>(emotes::set_slot(env, slot, std::nullopt));
-  });
+  locker::view::write_worn(
+      app_env().data_dir, note,
+      [env = app_env(), slot = *slot] { return static_cast<bool>(emotes::set_slot(env, slot, std::nullopt)); },
+      std::move(landed));
   locker::view::note_written(note);
 }
 
@@ -98,8 +103,8 @@ PurchaseSpec emote_purchase(const emotes::EmoteOffer& emote, std::int64_t price)
   spec.full_id = "emote_" + emote.id;
   spec.is_owned = [id = emote.id] { return emote_is_owned(id); };
   spec.is_equipped = [id = emote.id] { return emote_is_equipped(id); };
-  spec.equip = [id = emote.id] { emote_equip(id); };
-  spec.remove = [id = emote.id] { emote_remove(id); };
+  spec.equip = [id = emote.id](WriteLanded landed) { emote_equip(id, std::move(landed)); };
+  spec.remove = [id = emote.id](WriteLanded landed) { emote_remove(id, std::move(landed)); };
   spec.purchase = buy_emote(spec.full_id, emote.id);
   spec.status_after_purchase = [id = emote.id] {
     return emote_wheel_full(id) ? std::string(kWheelFullStatus) : std::string();

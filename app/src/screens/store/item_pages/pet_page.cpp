@@ -28,8 +28,7 @@ constexpr double kPetStageHeight = 480;
 constexpr double kPetPictureSize = 400;
 
 dori::Status set_pet(const dori_core::Env& env, const std::optional<std::string>& key) {
-  pets::set_equipped(env.data_dir, key);
-  return {};
+  return pets::set_equipped(env.data_dir, key);
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ namespace social_store = dori_net::social::store;
 namespace wishlist = dori_net::social::wishlist;
 
 constexpr const char* kGreen = "#3DDC97";
+constexpr const char* kAmber = "#E9C65A";
+constexpr const char* kNotEquipped = "Couldn't equip it - try again";
 constexpr const char* kIconGrey = "#E4E4E8";
 constexpr const char* kHeartRed = "#FF7A7E";
 
@@ -158,14 +160,32 @@ void hold_while_buying(Ui& ui, const Card& card) {
   if (held) ui.set_text(card->status, "Buying...");
 }
 
+// What an equip's or a take-off's write does as it lands: a failure is told
+// on the card and the equip files are read again, so the card and the page
+// show what the files hold. Nothing waits for a write that works.
+WriteLanded told_if_not_written(Ui& ui, const CardState& card, std::string failure) {
+  return [wake = ui.waker(), main = card.main, status = card.status, page = card.card, id = card.spec.full_id,
+          failure = std::move(failure)](bool written) {
+    if (written) return;
+    // Only plain values go to the UI thread.
+    (void)wake.post([main, status, page, id, failure](Ui& u) {
+      log_warn("[store] equip file not written", id);
+      worn_state::read_again(u, page);
+      if (!u.live(main)) return;
+      u.set_text(status, failure);
+      widgets::toast(u, main, "info", kAmber, failure);
+    });
+  };
+}
+
 void act(Ui& ui, const Card& card) {
   const PurchaseSpec& spec = card->spec;
   const std::int64_t balance = balance_now();
   if (ask(spec.is_equipped)) {
-    if (spec.remove) spec.remove();
+    if (spec.remove) spec.remove(told_if_not_written(ui, *card, "Couldn't take it off - try again"));
     ui.set_text(card->status, "Taken off.");
   } else if (ask(spec.is_owned)) {
-    if (spec.equip) spec.equip();
+    if (spec.equip) spec.equip(told_if_not_written(ui, *card, kNotEquipped));
     widgets::toast(ui, card->main, "check", kGreen,
                    capitalised(spec.kind_key) + " equipped - shows in your next game");
     ui.set_text(card->status, "");
@@ -173,8 +193,8 @@ void act(Ui& ui, const Card& card) {
     app::app()->navigate(ui, "coins");
     return;
   } else {
-    const auto equip_bought = [equip = spec.equip](Ui&, const std::optional<std::string>& failure) {
-      if (!failure && equip) equip();
+    const auto equip_bought = [card](Ui& u, const std::optional<std::string>& failure) {
+      if (!failure && card->spec.equip) card->spec.equip(told_if_not_written(u, *card, kNotEquipped));
     };
     if (sending::start(ui, sending::Request::Purchase, spec.full_id, spec.purchase ? spec.purchase() : PurchaseJob{},
                        equip_bought)) {
@@ -258,10 +278,12 @@ NodeId purchase_card(Ui& ui, const PurchaseSpec& spec) {
 namespace {
 
 // Written on the equip files' writer thread; the kept read shows it at once.
-void wear_setting(const EquipSetting& setting, const std::optional<std::string>& id) {
+void wear_setting(const EquipSetting& setting, const std::optional<std::string>& id, WriteLanded landed) {
   const auto& env = app::app()->env();
   const auto note = locker::view::stored_note(setting.worn, id);
-  locker::view::write_worn(env.data_dir, note, [env, set = setting.set, id] { return static_cast<bool>(set(env, id)); });
+  locker::view::write_worn(
+      env.data_dir, note, [env, set = setting.set, id] { return static_cast<bool>(set(env, id)); },
+      std::move(landed));
   locker::view::note_written(note);
 }
 
@@ -277,8 +299,8 @@ PurchaseSpec equip_purchase(const std::string& id, std::string full_id, std::int
   spec.kind_key = std::move(kind_key);
   spec.is_owned = [id, setting] { return setting.owned(id); };
   spec.is_equipped = [id, setting] { return (locker::view::worn_kept().*setting.worn) == id; };
-  spec.equip = [id, setting] { wear_setting(setting, id); };
-  spec.remove = [setting] { wear_setting(setting, std::nullopt); };
+  spec.equip = [id, setting](WriteLanded landed) { wear_setting(setting, id, std::move(landed)); };
+  spec.remove = [setting](WriteLanded landed) { wear_setting(setting, std::nullopt, std::move(landed)); };
   return spec;
 }
 

@@ -73,13 +73,14 @@ std::string wear_second_feature(const wear::WearItem& item) {
 }
 
 // Puts the item into the slot (none: empties it) on the equip files'
-// writer thread, a failure dropped; the kept read shows it at once. An item
-// not owned is not put there.
-void wear_in_slot(const std::string& slot, const std::optional<std::string>& key) {
+// writer thread, which tells `landed`; the kept read shows it at once. An
+// item not owned is not put there.
+void wear_in_slot(const std::string& slot, const std::optional<std::string>& key, WriteLanded landed) {
   const bool put = !key || wear::is_owned(*key);
   const auto note = put ? locker::view::wear_note(slot, key) : nullptr;
   const std::filesystem::path dir = app::app()->env().data_dir;
-  locker::view::write_worn(dir, note, [dir, slot, key] { return static_cast<bool>(wear::equip(dir, slot, key)); });
+  locker::view::write_worn(
+      dir, note, [dir, slot, key] { return static_cast<bool>(wear::equip(dir, slot, key)); }, std::move(landed));
   if (put) locker::view::note_written(note);
 }
 
@@ -94,9 +95,9 @@ PurchaseSpec wear_purchase(const wear::WearItem& item, std::string full_id, std:
   spec.is_equipped = [key = item.key, slot = item.slot] {
     return locker::view::worn_in_slot(locker::view::worn_kept(), slot) == key;
   };
-  spec.equip = [key = item.key, slot = item.slot] { wear_in_slot(slot, key); };
+  spec.equip = [key = item.key, slot = item.slot](WriteLanded landed) { wear_in_slot(slot, key, std::move(landed)); };
   // Emptying the slot keeps the other slots in their order.
-  spec.remove = [slot = item.slot] { wear_in_slot(slot, std::nullopt); };
+  spec.remove = [slot = item.slot](WriteLanded landed) { wear_in_slot(slot, std::nullopt, std::move(landed)); };
   return spec;
 }
 

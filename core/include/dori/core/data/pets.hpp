@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dori/core/data/change_signal.hpp"
+#include "dori/result.hpp"
 
 namespace dori_core {
 struct Env;
@@ -53,9 +54,9 @@ std::string display_name(const std::optional<std::string>& key);
 std::optional<Pet> find(const Env& env, std::string_view key);
 bool is_owned(std::string_view key);
 std::optional<std::string> equipped(const std::filesystem::path& data_dir);
-// Writes {"pet": key or null} and notifies `changed`; a failed write is
-// not reported. It waits for the disk: never on the UI thread.
-void set_equipped(const std::filesystem::path& data_dir, const std::optional<std::string>& key);
+// Writes {"pet": key or null} and notifies `changed`; whether it was
+// written. It waits for the disk: never on the UI thread.
+dori::Status set_equipped(const std::filesystem::path& data_dir, const std::optional<std::string>& key);
 
 namespace detail {
 // Forgets the list in use so that the next use builds it again from the

@@ -90,9 +90,11 @@ void write_then_read_worn(dori_ui::ui::Ui& ui, WornWrite what, W write, D done) 
 // and a read of the files made before a pick is written shows it.
 widgets::QueuedEdits<WornFiles>& worn_writes();
 // Queues `write` of one of the folder's equip files; until it has run, a
-// read of the files is changed by `note` (none changes nothing). Any thread.
+// read of the files is changed by `note` (none changes nothing). `landed`,
+// when given, is told on the writer whether it worked (a throw did not),
+// once a read no longer sees the note. Any thread.
 void write_worn(const std::filesystem::path& data_dir, std::function<void(WornFiles&)> note,
-                std::function<bool()> write);
+                std::function<bool()> write, std::function<void(bool worked)> landed = {});
 // The same from a worker that reads the files back after: waits until the
 // write has run. Whether it worked (a throw did not).
 bool write_worn_waiting(const std::filesystem::path& data_dir, std::function<void(WornFiles&)> note,

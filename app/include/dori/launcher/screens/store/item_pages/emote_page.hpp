@@ -23,10 +23,10 @@ bool emote_is_owned(const std::string& id);
 // Equipped: some wheel slot holds the id.
 bool emote_is_equipped(const std::string& id);
 // Puts the emote into the lowest slot without an owned emote, unless a slot
-// holds it already; a failure is dropped.
-void emote_equip(const std::string& id);
-// Empties the slot that holds the emote; a failure is dropped.
-void emote_remove(const std::string& id);
+// holds it already; the writer tells `landed` whether it worked.
+void emote_equip(const std::string& id, WriteLanded landed);
+// Empties the slot that holds the emote; `landed` is told the same.
+void emote_remove(const std::string& id, WriteLanded landed);
 // Every slot holds an owned emote other than this one.
 bool emote_wheel_full(const std::string& id);
 // The purchase of `full_id` that, once through, puts `id` on the wheel.

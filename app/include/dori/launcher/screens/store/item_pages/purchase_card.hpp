@@ -31,14 +31,18 @@ namespace dori_launcher::screens::store::item_pages {
 // text to show.
 using PurchaseJob = std::function<std::optional<std::string>()>;
 
+// Told on the equip files' writer whether an equip's or a take-off's write
+// worked, once a read of the files shows what it left there.
+using WriteLanded = std::function<void(bool worked)>;
+
 // How an item page describes its item to the card. Every handler of the
 // card keeps a copy; the operations are shared.
 struct PurchaseSpec {
   std::string full_id;  // the store key ("wings_x", a cloak's id ...)
   std::function<bool()> is_owned;
   std::function<bool()> is_equipped;
-  std::function<void()> equip;   // reports nothing
-  std::function<void()> remove;  // reports nothing
+  std::function<void(WriteLanded)> equip;
+  std::function<void(WriteLanded)> remove;
   std::function<PurchaseJob()> purchase;
   // The status line after a purchase went through and the item was
   // equipped; none leaves the line empty.
@@ -67,7 +71,7 @@ struct EquipSetting {
 // What describes such an item bought with `buy_item`: owned as the setting's
 // kind says, equipped when the kept read holds `id`; equip and remove set it
 // in the kept read at once and queue its write for the equip files' writer
-// thread (a failure is dropped; the next read shows the state as it is).
+// thread, which tells the landing.
 PurchaseSpec equip_purchase(const std::string& id, std::string full_id, std::int64_t price, bool in_store,
                             std::string kind_key, EquipSetting setting);
 
