@@ -1,5 +1,6 @@
 #include "dori/core/memory.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +12,6 @@
 
 #include "dori/clock.hpp"
 #include "dori/saturating.hpp"
-#include "dori/core/files/dir_entries.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
 #include "dori/core/folder_io.hpp"
@@ -33,6 +33,7 @@ constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kCrashWindowMs = 1'209'600'000;  // 14 days
 constexpr std::uintmax_t kCrashReportMaxBytes = 4'000'000;
 constexpr std::size_t kStatsMaxBytes = 1 << 20;
+constexpr const char* kStatsFile = "dori/memory-stats.json";
 
 // Outside files feed these sums, so they saturate instead of wrapping.
 int64_t add(int64_t a, int64_t b) { return dori::saturating_add(a, b); }
@@ -80,10 +81,27 @@ std::optional<int64_t> parse_whole(std::string_view s) {
 
 int64_t modified_ms(const struct stat& st) { return add(mul(st.st_mtim.tv_sec, 1000), st.st_mtim.tv_nsec / 1'000'000); }
 
-std::optional<int64_t> modified_ms(const fs::path& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return modified_ms(st);
+// The modification time of the regular file `relative` below the profile
+// folder; a link there is not followed and counts as no file.
+std::optional<int64_t> modified_ms(const fs::path& profile_folder, const fs::path& relative) {
+  auto dir = folder_io::open_folder_beneath(profile_folder, relative.parent_path(), false);
+  if (!dir) return std::nullopt;
+  const auto st = folder_io::stat_at(dir->get(), relative.filename().native(), false);
+  if (!st || !S_ISREG(st->st_mode)) return std::nullopt;
+  return modified_ms(*st);
+}
+
+// The names in the game's folder that are no link; a link in the folder's
+// own place gives none.
+std::vector<std::string> own_entries(const fs::path& folder) {
+  std::vector<std::string> out;
+  auto dir = folder_io::open_last_step(folder, false);
+  if (!dir) return out;
+  for (std::string& name : folder_io::names(dir->get())) {
+    const auto st = folder_io::stat_at(dir->get(), name, false);
+    if (st && !S_ISLNK(st->st_mode)) out.push_back(std::move(name));
+  }
+  return out;
 }
 
 bool flag_true(const instance::Instance* profile, const char* key) {
@@ -111,7 +129,7 @@ struct SessionStats {
 // The client mod's record of the last sessions in the profile folder, read
 // without following a link.
 std::optional<SessionStats> read_stats(const fs::path& profile_folder) {
-  auto bytes = folder_io::read_beneath(profile_folder, "dori/memory-stats.json", kStatsMaxBytes);
+  auto bytes = folder_io::read_beneath(profile_folder, kStatsFile, kStatsMaxBytes);
   Json v;
   if (!bytes || !gson::parse_strict(*bytes, v) || !v.is_object()) return std::nullopt;
   auto peak = stat_number(v, "peakLiveAfterGcMb");
@@ -244,7 +262,7 @@ int64_t automatic_heap(MemoryPlan& out, const std::optional<fs::path>& folder, i
 
   if (folder) {
     int64_t cutoff = add(dori::clock::now_millis(), -kCrashWindowMs);
-    if (auto stats_time = modified_ms(*folder / "dori" / "memory-stats.json")) cutoff = std::max(cutoff, *stats_time);
+    if (auto stats_time = modified_ms(*folder, kStatsFile)) cutoff = std::max(cutoff, *stats_time);
     int64_t crash_need = oom_crash_need(*folder, cutoff);
     if (crash_need > floor_mb) {
       reasons.push_back("The last start ran out of memory");
@@ -285,20 +303,12 @@ long online_processors() {
 ProcessorCountFn set_processor_count_source(ProcessorCountFn source) { return g_processor_count.exchange(source); }
 
 std::uint64_t count_jars(const fs::path& folder) {
-  std::uint64_t n = 0;
-  files::DirEntries entries(folder);
-  while (auto entry = entries.next()) {
-    if (entry->file_name.ends_with(".jar")) ++n;
-  }
-  return n;
+  const std::vector<std::string> names = own_entries(folder);
+  return static_cast<std::uint64_t>(
+      std::count_if(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".jar"); }));
 }
 
-std::uint64_t count_entries(const fs::path& folder) {
-  std::uint64_t n = 0;
-  files::DirEntries entries(folder);
-  while (entries.next()) ++n;
-  return n;
-}
+std::uint64_t count_entries(const fs::path& folder) { return own_entries(folder).size(); }
 
 std::int64_t render_distance(const fs::path& profile_folder) {
   constexpr std::int64_t kDefault = 12;
@@ -313,17 +323,23 @@ std::int64_t render_distance(const fs::path& profile_folder) {
 }
 
 std::uint64_t folder_size(const fs::path& folder) {
+  // The game's folder: each folder below it is opened beneath the first one
+  // without following a link, so a link put in any place is never walked.
+  auto top = folder_io::open_last_step(folder, false);
+  if (!top) return 0;
   std::uint64_t total = 0;
-  std::vector<fs::path> pending{folder};
+  std::vector<fs::path> pending{fs::path()};
   while (!pending.empty()) {
-    files::DirEntries entries(pending.back());
+    const fs::path relative = std::move(pending.back());
     pending.pop_back();
-    while (auto entry = entries.next()) {
-      struct stat st{};
-      fs::path path = entry->path();
-      if (::lstat(path.c_str(), &st) != 0) continue;
-      if (S_ISREG(st.st_mode)) total += static_cast<std::uint64_t>(st.st_size);
-      else if (S_ISDIR(st.st_mode)) pending.push_back(std::move(path));
+    auto dir = relative.empty() ? folder_io::open_below(top->get(), {}, false)
+                                : folder_io::open_beneath(top->get(), relative, O_RDONLY | O_DIRECTORY);
+    if (!dir) continue;
+    for (const std::string& name : folder_io::names(dir->get())) {
+      const auto st = folder_io::stat_at(dir->get(), name, false);
+      if (!st) continue;
+      if (S_ISREG(st->st_mode)) total += static_cast<std::uint64_t>(st->st_size);
+      else if (S_ISDIR(st->st_mode)) pending.push_back(relative / name);
     }
   }
   return total;

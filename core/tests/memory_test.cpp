@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "dori/core/instance/instance.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/testsupport/fake_clock.hpp"
@@ -297,6 +299,77 @@ TEST_F(MemoryPlanTest, WhatTheGameLeftInPlaceOfItsReportsIsNotRead) {
   const MemoryPlan p = plan(data.path(), &profile, settings, 16384, -1);
   EXPECT_EQ(p.reasons, std::vector<std::string>{kRoom16});
   EXPECT_EQ(p.heap_mb, 4096);
+}
+
+TEST_F(MemoryPlanTest, LinksTheGameLeftInItsFoldersCountNothing) {
+  // `outside` holds a big pack, 25 jars, a shader pack and a fresh stats
+  // file; the profile's links point into it.
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path& dir, const fs::path& outside)> build;
+    std::vector<std::string> reasons;
+    std::int64_t estimate = 1300;
+  };
+  const auto with_mods = [](const fs::path& dir, int count) {
+    for (int i = 0; i < count; ++i) write_file(dir / "mods" / ("mod" + std::to_string(i) + ".jar"), "");
+  };
+  // The profile's folder `name` is a link to `target` in `outside`.
+  const auto folder_linked = [](std::string target, std::string name) {
+    return [target, name](const fs::path& dir, const fs::path& outside) {
+      fs::create_directories(dir);
+      fs::create_directory_symlink(outside / target, dir / name);
+    };
+  };
+  const std::vector<Case> cases = {
+      {"resource packs folder linked", folder_linked("packs", "resourcepacks"), {kRoom16}},
+      {"mods folder linked", folder_linked("mods", "mods"), {kRoom16}},
+      {"shader packs folder linked", folder_linked("shaders", "shaderpacks"), {kRoom16}},
+      {"linked jar beside 21 mods",
+       [&](const fs::path& dir, const fs::path& outside) {
+         with_mods(dir, 21);
+         fs::create_symlink(outside / "mods/mod0.jar", dir / "mods/linked.jar");
+       },
+       {"21 mods installed", kRoom16},
+       1300 + 15 * 21},
+      {"linked shader pack only",
+       [](const fs::path& dir, const fs::path& outside) {
+         fs::create_directories(dir / "shaderpacks");
+         fs::create_symlink(outside / "shaders/s.zip", dir / "shaderpacks/s.zip");
+       },
+       {kRoom16}},
+      {"own packs beside a linked one",
+       [](const fs::path& dir, const fs::path& outside) {
+         sparse_file(dir / "resourcepacks/a.zip", 40 * kMiB);
+         sparse_file(dir / "resourcepacks/sub/b.zip", 20 * kMiB);
+         fs::create_symlink(outside / "packs/big.zip", dir / "resourcepacks/big.zip");
+         fs::create_directory_symlink(outside / "packs", dir / "resourcepacks/sub/more");
+       },
+       {"60 MB of resource packs", kRoom16}},
+      {"stats file linked to a fresh one",
+       [](const fs::path& dir, const fs::path& outside) {
+         fs::create_directories(dir / "dori");
+         fs::create_symlink(outside / "stats.json", dir / "dori/memory-stats.json");
+         write_file(dir / "crash-reports/crash.txt", kOomText + "-Xmx3G");
+         set_mtime(dir / "crash-reports/crash.txt", kNowMs - kDayMs);
+       },
+       {kRoom16, "The last start ran out of memory"}},
+  };
+  for (const Case& c : cases) {
+    TempDir data;
+    const fs::path outside = data / "outside";
+    sparse_file(outside / "packs/big.zip", 500 * kMiB);
+    with_mods(outside, 25);
+    write_file(outside / "shaders/s.zip", "x");
+    write_file(outside / "stats.json", "{}");
+    set_mtime(outside / "stats.json", kNowMs - kHourMs);
+    c.build(dori_core::instance::dir(data.path(), "p1"), outside);
+    Instance profile;
+    profile.id = "p1";
+    Settings settings;
+    settings.gc = GarbageCollector::G1;
+    EXPECT_EQ(plan(data.path(), &profile, settings, 16384, -1).reasons, c.reasons) << c.name;
+    EXPECT_EQ(profile_estimate(data.path(), &profile), c.estimate) << c.name;
+  }
 }
 
 TEST(MemoryMeasure, RenderDistanceTakesFirstQualifyingLine) {

@@ -53,28 +53,25 @@ class QuietListener final : public dori_core::launch::Listener {
 
 std::string or_null(const std::optional<std::string>& text) { return text.value_or("null"); }
 
-// Size and modification time with links followed; nothing when unreadable
-// or modified before the epoch.
-std::optional<std::pair<std::uint64_t, std::int64_t>> size_and_mtime(const fs::path& path, bool regular_only) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  if (regular_only && !S_ISREG(st.st_mode)) return std::nullopt;
-  if (st.st_mtim.tv_sec < 0) return std::nullopt;
-  const std::int64_t millis = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
-  return std::pair{static_cast<std::uint64_t>(st.st_size), millis};
+// Size and modification time of `name` in the opened folder, a link
+// itself never followed; nothing for a link, when unreadable or modified
+// before the epoch.
+std::optional<std::pair<std::uint64_t, std::int64_t>> size_and_mtime(int dir, const std::string& name,
+                                                                     bool regular_only) {
+  const auto st = dori_core::folder_io::stat_at(dir, name, false);
+  if (!st || S_ISLNK(st->st_mode)) return std::nullopt;
+  if (regular_only && !S_ISREG(st->st_mode)) return std::nullopt;
+  if (st->st_mtim.tv_sec < 0) return std::nullopt;
+  const std::int64_t millis = static_cast<std::int64_t>(st->st_mtim.tv_sec) * 1000 + st->st_mtim.tv_nsec / 1'000'000;
+  return std::pair{static_cast<std::uint64_t>(st->st_size), millis};
 }
 
-// The entries of a folder; an unreadable folder or entry is passed over.
-std::vector<fs::path> entries(const fs::path& dir) {
-  std::vector<fs::path> out;
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return out;
-  for (const fs::directory_iterator end; it != end; it.increment(ec)) {
-    if (ec) break;
-    out.push_back(it->path());
-  }
-  return out;
+// The profile's mods folder, the game's: a link in its place is not
+// followed and counts as no folder.
+std::optional<dori::UniqueFd> open_mods(const fs::path& data_dir, const std::string& id) {
+  auto opened = dori_core::folder_io::open_last_step(dori_core::instance::mods_dir(data_dir, id), false);
+  if (!opened) return std::nullopt;
+  return std::move(*opened);
 }
 
 // The VulkanMod jar an older launcher put into the profile, as recorded in
@@ -268,8 +265,8 @@ std::optional<std::string> InstantPlay::profile_blocker(const Instance& profile)
   }
   const std::string id = profile.id.value_or("");
   const auto recorded = recorded_vulkan_mod(env_.data_dir, id);
-  for (const fs::path& entry : entries(dori_core::instance::mods_dir(env_.data_dir, id))) {
-    const std::string name = entry.filename().string();
+  const auto mods = open_mods(env_.data_dir, id);
+  for (const std::string& name : mods ? dori_core::folder_io::names(mods->get()) : std::vector<std::string>{}) {
     const std::string lower = dori::ascii::lower(dori::utf8::lossy(name));
     if (lower.starts_with("vulkanmod") && lower.ends_with(".jar") && name != recorded) {
       return "it runs VulkanMod, whose window can't be hidden";
@@ -394,20 +391,23 @@ std::string InstantPlay::setup_fingerprint(const Instance& profile) const {
   std::string out = std::string(memory_mode_name(settings.memory_mode)) + ":" +
                     std::to_string(settings.fixed_memory_mb) + ":" + gc_name(settings.gc) + ":" +
                     (settings.driver_shader_cache ? "true" : "false") + ";";
-  auto mods = entries(dori_core::instance::mods_dir(env_.data_dir, profile.id.value_or("")));
-  std::sort(mods.begin(), mods.end());
-  for (const fs::path& entry : mods) {
-    const auto meta = size_and_mtime(entry, false);
+  const auto mods = open_mods(env_.data_dir, profile.id.value_or(""));
+  if (!mods) return out;
+  std::vector<std::string> names = dori_core::folder_io::names(mods->get());
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const auto meta = size_and_mtime(mods->get(), name, false);
     if (!meta) continue;
-    out += dori::utf8::lossy(entry.filename().string()) + ":" + std::to_string(meta->first) + ":" +
-           std::to_string(meta->second) + ";";
+    out += dori::utf8::lossy(name) + ":" + std::to_string(meta->first) + ":" + std::to_string(meta->second) + ";";
   }
   return out;
 }
 
 std::string InstantPlay::options_stamp(const fs::path& data_dir, const Instance& profile) {
-  const auto meta =
-      size_and_mtime(dori_core::instance::dir(data_dir, profile.id.value_or("")) / "options.txt", true);
+  // The profile folder is the launcher's, options.txt the game's.
+  const auto folder = dori_core::folder_io::open(dori_core::instance::dir(data_dir, profile.id.value_or("")));
+  if (!folder) return "none";
+  const auto meta = size_and_mtime(folder->get(), "options.txt", true);
   if (!meta) return "none";
   return std::to_string(meta->first) + ":" + std::to_string(meta->second);
 }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -260,6 +261,57 @@ TEST_F(InstantPlayTest, ProfileBlockers) {
     Instance profile = profile_;
     profile.mc_version = c.version;
     EXPECT_EQ(service_->profile_blocker(profile), c.reason) << c.version.value_or("null");
+  }
+}
+
+TEST_F(InstantPlayTest, LinksTheGameLeftInItsFolderAreNotFollowed) {
+  // `outside` holds jars and an options file; the profile's links point
+  // there. The fingerprint and the stamp see the profile's own files only.
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path& outside)> build;
+    std::vector<std::string> own_mods;
+    bool own_options = false;
+  };
+  const fs::path dir = dori_core::instance::dir(data_, "p1");
+  const fs::path options = dir / "options.txt";
+  const Case cases[] = {
+      {"mods folder linked", [&](const fs::path& outside) { fs::create_directory_symlink(outside, mods()); }, {}},
+      {"linked jar beside an own one",
+       [&](const fs::path& outside) {
+         write_file(mods() / "a.jar", "a");
+         fs::create_symlink(outside / "VulkanMod.jar", mods() / "b.jar");
+       },
+       {"a.jar"}},
+      {"options file linked", [&](const fs::path& outside) { fs::create_symlink(outside / "options.txt", options); },
+       {}},
+      {"own files",
+       [&](const fs::path&) {
+         write_file(mods() / "a.jar", "a");
+         fs::create_directories(mods() / "folder");
+         write_file(options, "fov:70\n");
+       },
+       {"a.jar", "folder"},
+       true},
+  };
+  // "size:mtime" of the file itself.
+  const auto stamp = [](const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec * 1000 + st.st_mtim.tv_nsec / 1'000'000);
+  };
+  const fs::path outside = home_.path() / "outside";
+  write_file(outside / "VulkanMod.jar", "a big jar");
+  write_file(outside / "options.txt", "fov:90\nrenderDistance:32\n");
+  for (const Case& c : cases) {
+    fs::remove_all(mods());
+    fs::remove(options);
+    c.build(outside);
+    std::string fingerprint = "AUTO:4096:AUTO:true;";
+    for (const std::string& mod : c.own_mods) fingerprint += mod + ":" + stamp(mods() / mod) + ";";
+    EXPECT_EQ(service_->setup_fingerprint(profile_), fingerprint) << c.name;
+    EXPECT_EQ(game::InstantPlay::options_stamp(data_, profile_), c.own_options ? stamp(options) : "none") << c.name;
+    EXPECT_EQ(service_->profile_blocker(profile_), std::nullopt) << c.name;
   }
 }
 

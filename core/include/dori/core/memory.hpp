@@ -56,13 +56,15 @@ bool is_memory_option(std::string_view token);
 // `decimals` 0 or 1.
 std::string format_number(double value, unsigned decimals);
 
+// These measure the game's folders: a link, in the folder's own place or in
+// it, is never followed and counts as nothing.
 // Entries whose name ends in ".jar"; 0 when the folder cannot be read.
 std::uint64_t count_jars(const std::filesystem::path& folder);
 // Entries of any kind; 0 when the folder cannot be read.
 std::uint64_t count_entries(const std::filesystem::path& folder);
 // The renderDistance of the profile folder's options.txt, 12 when none.
 std::int64_t render_distance(const std::filesystem::path& profile_folder);
-// Bytes of all regular files below the folder (links count 0).
+// Bytes of all regular files below the folder.
 std::uint64_t folder_size(const std::filesystem::path& folder);
 
 // The online processor count comes from sysconf unless a test replaces it;
