@@ -288,7 +288,8 @@ TEST(ReferralRedeem, BusyKeepsRedeemDisabledAndSuccessReloads) {
 }
 
 // Enter in the code field while a redeem is on its way sends no second
-// one, nor does the button.
+// one, nor does the button, nor a card built again meanwhile, which shows
+// the answer.
 TEST(ReferralRedeem, OneRedeemOnItsWayWhateverKeyOrButton) {
   ReferralWorld w;
   w.open();
@@ -304,10 +305,22 @@ TEST(ReferralRedeem, OneRedeemOnItsWayWhateverKeyOrButton) {
   w.ui().fire_action(w.field());
   w.ui().fire_action(w.redeem());
   w.shell.world.pulses(3);
+  const NodeId first_field = w.field();
+  const NodeId body = w.body();
+  w.ui().replace_children(body, referral::page(w.ui(), full_reply(), body));
+  w.ui().layout();
+  ASSERT_NE(w.field(), first_field) << "a card built again";
+  EXPECT_TRUE(w.disabled(w.redeem())) << "the redeem is still on its way";
+  w.ui().set_input_text(w.field(), "FRIEND2");
+  EXPECT_TRUE(w.disabled(w.redeem())) << "typing while on its way";
+  w.ui().fire_action(w.field());
+  w.ui().fire_action(w.redeem());
+  w.shell.world.pulses(3);
   held->release();
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.ui().text(w.error()) == "No player has that code"; }))
+      << "the card built again shows the answer";
   w.settle();
   EXPECT_EQ(held->count(), 1);
-  EXPECT_EQ(w.ui().text(w.error()), "No player has that code");
   EXPECT_FALSE(w.disabled(w.redeem()));
 }
 

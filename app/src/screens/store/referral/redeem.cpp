@@ -1,10 +1,12 @@
 // The redeem card: a new player enters a friend's code; the request runs in
 // the background and a success loads the page again.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/screens/store/coins/page.hpp"
 #include "dori/launcher/screens/store/coins/reply.hpp"
 #include "dori/launcher/screens/store/referral/code_field_watch.hpp"
@@ -39,6 +41,23 @@ struct Card {
   std::int64_t target = 0;
 };
 
+namespace on_its_way = social::on_its_way;
+
+// One redeem on its way, whether the button or Enter in the field asked,
+// also from a page built again meanwhile.
+const on_its_way::Request& redeem_request() {
+  static const on_its_way::Request request{"/v1/referral/redeem", ""};
+  return request;
+}
+
+// The card last built, in the UI of that serial: the answer goes to it,
+// also when the page was built again while the redeem was on its way.
+struct ShownCard {
+  std::uint64_t ui = 0;
+  Card card;
+};
+thread_local std::optional<ShownCard> t_shown;
+
 void finish(const Card& card, Ui& ui, const std::optional<std::string>& failure) {
   if (!failure) {
     widgets::toast(ui, card.button, "check", "#3DDC97",
@@ -51,9 +70,8 @@ void finish(const Card& card, Ui& ui, const std::optional<std::string>& failure)
   ui.set_text(card.error, failure->empty() ? std::string("Something went wrong") : *failure);
 }
 
-// One redeem on its way, whether the button or Enter in the field asked.
 void redeem_action(const Card& card, Ui& ui) {
-  if (*card.busy) return;
+  if (*card.busy || !on_its_way::begin(ui, redeem_request())) return;
   *card.busy = true;
   ui.set_disable(card.button, true);
   const app::AppPtr app = app::app();
@@ -63,8 +81,9 @@ void redeem_action(const Card& card, Ui& ui) {
       [store = std::move(store), code = std::string(dori::unicode_space::trim(ui.text(card.field)))]() {
         return redeem_work(store.get(), code);
       },
-      [card](Ui& u, std::optional<std::string> failure) {
-        if (u.live(card.button)) finish(card, u, failure);
+      [](Ui& u, std::optional<std::string> failure) {
+        on_its_way::end(u, redeem_request());
+        if (t_shown && t_shown->ui == u.serial() && u.live(t_shown->card.button)) finish(t_shown->card, u, failure);
       });
 }
 
@@ -110,6 +129,8 @@ NodeId redeem_card(Ui& ui, const Json& r, NodeId body) {
   ui.add_class(box, "referral-redeem");
   ui.set_padding(box, {18, 20, 18, 20});
 
+  *card.busy = on_its_way::pending(ui, redeem_request());
+  t_shown = ShownCard{ui.serial(), card};
   code_field_watch(ui, card.field, card.busy, card.button);
   widgets::on_action(ui, card.button, [card](Ui& u) { redeem_action(card, u); });
   widgets::on_action(ui, card.field, [card](Ui& u) {
