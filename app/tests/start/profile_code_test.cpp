@@ -244,8 +244,17 @@ TEST_F(ProfileCodes, FailuresShowInTheDialog) {
   }
 
   server().route("GET", "/v1/profiles/shared/NOMC01", Reply::json(R"({"name":"Odd"})"));
-  ui().fire_action(in(look_up("NOMC01"), "Add profile"));
+  const NodeId odd = look_up("NOMC01");
+  const NodeId add = in(odd, "Add profile");
+  ui().fire_action(add);
   EXPECT_TRUE(comes("Couldn't add it: The shared profile names no Minecraft version"));
+  EXPECT_FALSE(ui().node(add)->disabled) << "Add can be pressed again";
+  const auto fields = ui().lookup_all(odd, "TextField");
+  ASSERT_FALSE(fields.empty());
+  for (const NodeId field : fields) EXPECT_FALSE(ui().node(field)->disabled) << "the name can be changed again";
+  const auto bars = ui().lookup_all(odd, "ProgressBar");
+  ASSERT_FALSE(bars.empty());
+  for (const NodeId bar : bars) EXPECT_FALSE(ui().node(bar)->visible);
 }
 
 }  // namespace

@@ -122,7 +122,10 @@ void report_progress(const dori_ui::app::Wake& wake, NodeId status, NodeId progr
 void profile_added(Ui& ui, const AddNodes& nodes, dori::Result<dori_core::instance::Instance> added, Added on_added) {
   if (!added) {
     if (!ui.live(nodes.add)) return;
+    // The name can be changed for another try.
     ui.set_disable(nodes.add, false);
+    ui.set_disable(nodes.name, false);
+    ui.set_visible(nodes.progress, false);
     ui.set_text(nodes.status, "Couldn't add it: " + added.error().text());
     return;
   }
