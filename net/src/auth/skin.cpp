@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <vector>
 
 #include "dori/core/endpoints.hpp"
 #include "dori/core/files/files.hpp"
@@ -141,7 +143,7 @@ std::optional<PlayerSkin> profile_skin(SkinCache& cache, std::string_view uuid) 
   const std::string& key = *id;
   {
     std::lock_guard lock(cache.mutex);
-    if (auto it = cache.skins.find(key); it != cache.skins.end()) return it->second;
+    if (const PlayerSkin* kept = cache.skins.find(key)) return *kept;
   }
   auto texture = heads::ask_profile(cache.agent, key);
   if (!texture) return std::nullopt;
@@ -150,8 +152,10 @@ std::optional<PlayerSkin> profile_skin(SkinCache& cache, std::string_view uuid) 
   auto png = heads::download_texture(cache.agent, url);
   if (!png) return std::nullopt;
   PlayerSkin skin{std::make_shared<const std::string>(std::move(*png)), texture->slim};
+  const std::uint64_t bytes = skin.png->size();
+  std::vector<PlayerSkin> dropped;  // let go after the lock
   std::lock_guard lock(cache.mutex);
-  cache.skins[key] = skin;
+  dropped = cache.skins.insert(key, skin, bytes);
   return skin;
 }
 

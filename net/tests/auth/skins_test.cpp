@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "dori/core/data/skin_library.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/net/auth/skin.hpp"
 #include "dori/net/core/hooks.hpp"
@@ -145,6 +146,42 @@ TEST_F(SkinsTest, OtherPlayerTextureOverHttpIsFetchedOverHttps) {
   serve_profile();
   EXPECT_FALSE(skin::profile_skin(*cache, kId));  // the loopback server speaks no TLS
   EXPECT_EQ(server_.count("GET", "/skin.png"), 0u);
+}
+
+TEST_F(SkinsTest, OtherPlayerSkinsStayWithinTheBoundTheLeastRecentlyUsedGoingFirst) {
+  auto cache = skin::new_skin_cache();
+  cache->upgrade_http_textures = false;
+  // Skins of the largest size taken: one more than the bound holds.
+  const std::size_t skin_bytes = dori_core::data::skin_library::kMaxSkinBytes;
+  const std::size_t held = skin::kSkinCacheBytes / skin_bytes;
+  ASSERT_GE(held, 2u);
+  auto id_of = [](std::size_t i) {
+    std::string id = kId;
+    id.replace(id.size() - 2, 2, (i < 10 ? "0" : "") + std::to_string(i));  // 00..99: still hex
+    return id;
+  };
+  for (std::size_t i = 0; i <= held; ++i) {
+    const std::string texture = "/skin" + std::to_string(i) + ".png";
+    server_.route("GET", profile_path(id_of(i)), Reply::json(profile_with_skin(server_.url(texture))));
+    server_.route("GET", texture, Reply::text(std::string(skin_bytes, static_cast<char>('a' + i))));
+  }
+  auto fetches_of = [&](std::size_t i) { return server_.count("GET", profile_path(id_of(i))); };
+
+  for (std::size_t i = 0; i < held; ++i) ASSERT_TRUE(skin::profile_skin(*cache, id_of(i))) << i;
+  ASSERT_TRUE(skin::profile_skin(*cache, id_of(0)));  // the first seen, used again
+  EXPECT_EQ(fetches_of(0), 1u);
+  ASSERT_TRUE(skin::profile_skin(*cache, id_of(held)));  // past the bound
+  {
+    std::lock_guard lock(cache->mutex);
+    EXPECT_LE(cache->skins.bytes(), skin::kSkinCacheBytes);
+  }
+
+  const auto recent = skin::profile_skin(*cache, id_of(0));
+  ASSERT_TRUE(recent);
+  EXPECT_EQ(*recent->png, std::string(skin_bytes, 'a'));
+  EXPECT_EQ(fetches_of(0), 1u);  // kept
+  ASSERT_TRUE(skin::profile_skin(*cache, id_of(1)));
+  EXPECT_EQ(fetches_of(1), 2u);  // the least recently used went
 }
 
 // The head cache on disk.

@@ -2,14 +2,15 @@
 // Player skins: the signed-in player's own skin with its disk cache, and the
 // skins of other players by UUID, kept in memory.
 
+#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "dori/lru_bytes.hpp"
 #include "dori/net/auth/session_types.hpp"
 #include "dori/net/http.hpp"
 #include "dori/net/social/skin_heads.hpp"
@@ -45,10 +46,18 @@ struct PlayerSkin {
   bool slim = false;
 };
 
-// Skins of other players by UUID without hyphens; entries are only added.
+// What the kept skins of other players may weigh together. The party lobby
+// shows three other members (party_lobby::kShown); this holds four skins of
+// the largest size taken (2 MiB) and ordinary skins of a few KiB by the
+// hundred, so the party on screen stays cached while members seen long ago
+// make room.
+inline constexpr std::uint64_t kSkinCacheBytes = 8u << 20;
+
+// Skins of other players by UUID without hyphens, weighed by their PNG
+// bytes; the least recently used go first past kSkinCacheBytes.
 struct SkinCache {
   std::mutex mutex;
-  std::map<std::string, PlayerSkin> skins;
+  dori::LruBytes<std::string, PlayerSkin> skins{kSkinCacheBytes};
   dori_net::http::Agent agent;
   // Texture URLs are fetched over https; tests serving plain http turn it off.
   bool upgrade_http_textures = true;
