@@ -109,16 +109,16 @@ class PetsFile : public cosmetics_test::KindFile {
 };
 
 TEST_F(PetsFile, EquippingWritesCompactTextAndRecordsTheTime) {
-  pets::set_equipped(data(), std::nullopt);
+  EXPECT_TRUE(pets::set_equipped(data(), std::nullopt));
   EXPECT_EQ(read_file(file()), R"({"pet":null})");
   EXPECT_FALSE(fs::exists(seen()));
   EXPECT_EQ(pets::equipped(data()), std::nullopt);
-  pets::set_equipped(data(), "ember");
+  EXPECT_TRUE(pets::set_equipped(data(), "ember"));
   EXPECT_EQ(read_file(file()), R"({"pet":"ember"})");
   EXPECT_EQ(pets::equipped(data()), "ember");
   EXPECT_TRUE(dori_core::settings::read_json_file(seen()).contains("pets"));
   const std::string stamped = read_file(seen());
-  pets::set_equipped(data(), std::nullopt);
+  EXPECT_TRUE(pets::set_equipped(data(), std::nullopt));
   EXPECT_EQ(read_file(seen()), stamped) << "taking a pet off records nothing";
   EXPECT_EQ(*notified_, 3);
 
@@ -128,9 +128,9 @@ TEST_F(PetsFile, EquippingWritesCompactTextAndRecordsTheTime) {
   EXPECT_EQ(pets::equipped(data()), std::nullopt);
 }
 
-TEST_F(PetsFile, AFailedWriteStillNotifies) {
+TEST_F(PetsFile, AFailedWriteIsToldAndStillNotifies) {
   account_.break_folder(data());
-  pets::set_equipped(data(), "fox");
+  EXPECT_FALSE(pets::set_equipped(data(), "fox"));
   EXPECT_EQ(*notified_, 1);
   EXPECT_EQ(pets::equipped(data()), std::nullopt);
 }
