@@ -496,17 +496,20 @@ dori::Status remove_at(int dir, const std::string& name, bool strict) {
   return dori::ok();
 }
 
-void set_aside_if_unusable(int dir, const std::string& name, const std::string& label,
-                           const std::function<bool(const std::string&)>& usable, std::size_t limit) {
+dori::Status set_aside_if_unusable(int dir, const std::string& name, const std::string& label,
+                                   const std::function<bool(const std::string&)>& usable, std::size_t limit) {
   const auto st = stat_at(dir, name, false);
-  if (!st || !S_ISREG(st->st_mode)) return;
+  if (!st || !S_ISREG(st->st_mode)) return dori::ok();
   auto bytes = read_regular(dir, name, limit);
-  if (bytes && usable(*bytes)) return;
-  if (const dori::Result<std::string> aside = set_aside(dir, name)) {
-    log_line("WARN", "Moved the unreadable " + name + " aside to " + *aside + " before saving a new one");
-  } else {
+  if (bytes && usable(*bytes)) return dori::ok();
+  const dori::Result<std::string> aside = set_aside(dir, name);
+  if (!aside) {
     log_line("WARN", "Couldn't move the unreadable " + label + " aside: " + aside.error().message);
+    return aside.error().wrap(name + " doesn't read and couldn't be moved aside, so nothing was saved over it")
+        .at_path(label);
   }
+  log_line("WARN", "Moved the unreadable " + name + " aside to " + *aside + " before saving a new one");
+  return dori::ok();
 }
 
 dori::Result<std::string> set_aside(int dir, const std::string& name) {

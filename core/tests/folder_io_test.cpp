@@ -305,9 +305,11 @@ TEST_F(Beneath, CopiesAndSetAsideStayInTheFolder) {
   fs::remove(root / "a/fresh.jar");
 
   fs::create_symlink(secret, root / "a/record.json");
-  folder_io::set_aside_if_unusable(folder.get(), "record.json", "record.json", [](const std::string&) { return false; });
+  EXPECT_TRUE(
+      folder_io::set_aside_if_unusable(folder.get(), "record.json", "record.json", [](const std::string&) { return false; }));
   EXPECT_TRUE(fs::is_symlink(root / "a/record.json")) << "a link is no record to move aside";
-  folder_io::set_aside_if_unusable(folder.get(), "b.txt", "b.txt", [](const std::string& bytes) { return bytes == "ok"; });
+  EXPECT_TRUE(
+      folder_io::set_aside_if_unusable(folder.get(), "b.txt", "b.txt", [](const std::string& bytes) { return bytes == "ok"; }));
   EXPECT_FALSE(fs::exists(root / "a/b.txt"));
   std::vector<std::string> aside;
   for (const std::string& name : folder_io::names(folder.get()))

@@ -103,7 +103,7 @@ dori::Status write_config_file(const std::filesystem::path& path, const std::str
                                const std::function<bool(const std::string&)>& usable, std::size_t limit) {
   const dori::thread::AllowBlocking small_config_record;
   (void)dori_core::files::create_dirs(path.parent_path());
-  dori_core::files::set_aside_if_unusable(path, usable, limit);
+  if (auto kept = dori_core::files::set_aside_if_unusable(path, usable, limit); !kept) return kept;
   std::filesystem::path temp = path;
   temp.replace_extension("json." + std::to_string(::getpid()) + ".tmp");
   return dori_core::files::write_through_temp(path, temp, text);

@@ -168,8 +168,10 @@ Library load(const fs::path& data_dir) {
 // An index no load could read is kept aside, not replaced by this one.
 dori::Status save(const fs::path& data_dir, const Library& library) {
   const fs::path index = index_path(data_dir);
-  files::set_aside_if_unusable(
-      index, [](const std::string& bytes) { return parse_index(bytes).has_value(); }, kIndexLimit);
+  if (auto kept = files::set_aside_if_unusable(
+          index, [](const std::string& bytes) { return parse_index(bytes).has_value(); }, kIndexLimit);
+      !kept)
+    return kept;
   return files::write_atomic(index, gson::to_file_text(record_io::write_object(library, kLibraryFields)));
 }
 

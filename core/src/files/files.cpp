@@ -462,13 +462,14 @@ PathLock::~PathLock() {
   if (--slot->second.users == 0) table.entries.erase(table.entries.find(slot->first));
 }
 
-void set_aside_if_unusable(const fs::path& path, const std::function<bool(const std::string&)>& usable,
-                           std::size_t limit) {
+dori::Status set_aside_if_unusable(const fs::path& path, const std::function<bool(const std::string&)>& usable,
+                                   std::size_t limit) {
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
   auto dir = folder_io::open(folder);
-  if (!dir) return;
-  folder_io::set_aside_if_unusable(dir->get(), path.filename().string(), path.string(), usable, limit);
+  // No folder holds no file to keep.
+  if (!dir) return dir.error().code == std::errc::no_such_file_or_directory ? dori::ok() : dori::Status(dir.error());
+  return folder_io::set_aside_if_unusable(dir->get(), path.filename().string(), path.string(), usable, limit);
 }
 
 std::optional<std::uint64_t> available_space(fs::path path) {

@@ -45,9 +45,13 @@ dori::Status record_added_modpack(const std::filesystem::path& profile_dir, cons
   if (auto bytes = folder_io::read_regular(dir->get(), kAdded, kMaxBytes)) names = names_in(*bytes);
   if (std::find(names.begin(), names.end(), name) != names.end()) return dori::ok();
   names.push_back(name);
-  folder_io::set_aside_if_unusable(dir->get(), kAdded, (profile_dir / kAdded).string(), [](const std::string& bytes) {
+  const auto usable = [](const std::string& bytes) {
     return record_io::parse_record<std::vector<std::string>>(bytes, read_names).has_value();
-  }, kMaxBytes);
+  };
+  if (auto kept = folder_io::set_aside_if_unusable(dir->get(), kAdded, (profile_dir / kAdded).string(), usable,
+                                                   kMaxBytes);
+      !kept)
+    return kept;
   return folder_io::write_at(dir->get(), kAdded, Json(names).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 

@@ -190,10 +190,12 @@ void PerformanceMods::save(const fs::path& data_dir, const std::string& profile_
     auto folder = folder_io::open_last_step(file.parent_path(), true);
     if (!folder) return folder.error();
     // A file no reader could use is kept aside, not replaced by this one.
-    folder_io::set_aside_if_unusable(
-        folder->get(), kFileName, file.string(),
-        [](const std::string& bytes) { return dori::utf8::valid(bytes) && static_cast<bool>(parse_state(bytes)); },
-        kMaxStateBytes);
+    if (auto kept = folder_io::set_aside_if_unusable(
+            folder->get(), kFileName, file.string(),
+            [](const std::string& bytes) { return dori::utf8::valid(bytes) && static_cast<bool>(parse_state(bytes)); },
+            kMaxStateBytes);
+        !kept)
+      return kept;
     return folder_io::write_at(folder->get(), kFileName, state_text(state));
   }();
   if (!written) log_warn(std::string("Couldn't save ") + kFileName + ": " + written.error().full());

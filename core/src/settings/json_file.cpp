@@ -75,10 +75,11 @@ dori::Status write_json_file(const std::filesystem::path& path, std::string_view
   // As read_json_file: a small record of the config folder, read here to be
   // set aside when it does not read.
   const dori::thread::AllowBlocking small_config_record;
-  files::set_aside_if_unusable(path, [](const std::string& bytes) {
+  const auto usable = [](const std::string& bytes) {
     Json value;
     return gson::parse_strict(bytes, value) && value.is_object();
-  });
+  };
+  if (auto kept = files::set_aside_if_unusable(path, usable); !kept) return kept;
   return files::write_atomic(path, std::string(text));
 }
 

@@ -182,7 +182,9 @@ Json persisted_json(const Persisted& persisted) {
 template <class Read>
 dori::Status save_file(const fs::path& path, const Json& value, Read&& read) {
   files::PathLock lock(path);
-  files::set_aside_if_unusable(path, [&](const std::string& bytes) { return read(bytes).has_value(); });
+  if (auto kept = files::set_aside_if_unusable(path, [&](const std::string& bytes) { return read(bytes).has_value(); });
+      !kept)
+    return kept;
   return gson::write_json_file(path, value);
 }
 

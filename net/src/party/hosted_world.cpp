@@ -39,8 +39,10 @@ dori::Error missing_key(const std::string& key) { return dori::Error("the note h
 // still to be removed by hand.
 dori::Status write_list(const fs::path& data_dir, const std::vector<std::string>& ids) {
   if (auto made = dori_core::files::create_dirs(data_dir / "config"); !made) return made;
-  dori_core::files::set_aside_if_unusable(
-      list_path(data_dir), [](const std::string& bytes) { return dori_core::json_text_list(bytes).has_value(); });
+  if (auto kept = dori_core::files::set_aside_if_unusable(
+          list_path(data_dir), [](const std::string& bytes) { return dori_core::json_text_list(bytes).has_value(); });
+      !kept)
+    return kept;
   return dori_core::files::write_atomic(list_path(data_dir), dori_net::http::json_body(Json(ids)));
 }
 

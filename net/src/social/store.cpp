@@ -411,8 +411,10 @@ dori::Status save(store::StoreState& store, const Wishlist& list) {
   const std::filesystem::path path = wishlist_file(store);
   dori_core::Json ids = dori_core::Json::array();
   for (const std::string& id : file_order(list.items, list.capacity)) ids.push_back(id);
-  dori_core::files::set_aside_if_unusable(
-      path, [](const std::string& bytes) { return dori_core::json_text_list(bytes).has_value(); });
+  if (auto kept = dori_core::files::set_aside_if_unusable(
+          path, [](const std::string& bytes) { return dori_core::json_text_list(bytes).has_value(); });
+      !kept)
+    return kept;
   return dori_core::files::write_atomic(path, dori_net::http::json_body(ids));
 }
 

@@ -10,6 +10,7 @@
 #include "dori/core/log.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/net/social/api.hpp"
+#include "dori/testsupport/kept_file.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "social_fixture.hpp"
 
@@ -293,6 +294,9 @@ TEST_F(StoreTest, WishlistSaveKeepsAnUnreadableFileAside) {
     EXPECT_EQ(dori::testsupport::read_file(path), R"(["q","b"])");
     EXPECT_EQ(dori::testsupport::kept_aside(path), c.kept ? std::vector<std::string>{c.before} : std::vector<std::string>{});
   }
+  for (const auto& old : std::filesystem::directory_iterator(path.parent_path())) std::filesystem::remove(old.path());
+  dori::testsupport::expect_unusable_file_kept(
+      path, [&] { return wishlist::save(store(), list).ok(); }, "the wishlist");
 }
 
 TEST_F(StoreTest, WishlistChangeAndCoinGrantBodies) {

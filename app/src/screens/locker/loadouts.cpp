@@ -309,10 +309,10 @@ dori::Status save(const fs::path& data_dir, const std::vector<Loadout>& looks) {
   // Reading gave an empty list for a file that does not read; writing that
   // over it would lose every look it held, so it is kept beside, under a
   // name of its own each time.
-  dori_core::files::set_aside_if_unusable(
+  dori::Status written = dori_core::files::set_aside_if_unusable(
       file, [](const std::string& bytes) { return readable(bytes); }, kLooksFileLimit);
-  if (auto written = dori_core::gson::write_json_file(file, list_json(looks)); !written)
-    return written.error().wrap("Couldn't save your looks");
+  if (written) written = dori_core::gson::write_json_file(file, list_json(looks));
+  if (!written) return written.error().wrap("Couldn't save your looks");
   return dori::ok();
 }
 

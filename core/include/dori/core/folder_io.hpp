@@ -169,10 +169,11 @@ dori::Status remove_at(int dir, const std::string& name, bool strict = true);
 // Before a save replaces `name` in `dir` when a reader could not use it,
 // the old file is moved aside as "{name}.broken-{millis}" with one WARN line
 // (`label` names it there), so nothing the user had is lost silently. A
-// file of more than `limit` bytes is unusable without being read.
-void set_aside_if_unusable(int dir, const std::string& name, const std::string& label,
-                           const std::function<bool(const std::string& bytes)>& usable,
-                           std::size_t limit = static_cast<std::size_t>(-1));
+// file of more than `limit` bytes is unusable without being read. An error
+// when it could not be moved: the caller then writes nothing over it.
+dori::Status set_aside_if_unusable(int dir, const std::string& name, const std::string& label,
+                                   const std::function<bool(const std::string& bytes)>& usable,
+                                   std::size_t limit = static_cast<std::size_t>(-1));
 // Moves `name` in `dir` aside as "{name}.broken-{millis}" (with "-{n}"
 // after it when that is taken), never over another file; gives the new
 // name.

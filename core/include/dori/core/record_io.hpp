@@ -159,7 +159,10 @@ template <class T, class Read>
 dori::Status save_record(const std::filesystem::path& path, const Json& value, unsigned mode, Read&& read) {
   const dori::thread::AllowBlocking small_config_record;  // the file is read to be set aside
   files::PathLock lock(path);
-  files::set_aside_if_unusable(path, [&](const std::string& bytes) { return parse_record<T>(bytes, read).has_value(); });
+  if (auto kept = files::set_aside_if_unusable(
+          path, [&](const std::string& bytes) { return parse_record<T>(bytes, read).has_value(); });
+      !kept)
+    return kept;
   return gson::write_json_file(path, value, mode);
 }
 
@@ -174,9 +177,9 @@ dori::Status save_record_beneath(const std::filesystem::path& root, const std::f
   auto dir = folder_io::open_folder_beneath(root, relative.parent_path(), true);
   if (!dir) return dir.error();
   const std::string name = relative.filename().string();
-  folder_io::set_aside_if_unusable(dir->get(), name, (root / relative).string(), [&](const std::string& bytes) {
-    return parse_record<T>(bytes, read).has_value();
-  }, limit);
+  const auto usable = [&](const std::string& bytes) { return parse_record<T>(bytes, read).has_value(); };
+  if (auto kept = folder_io::set_aside_if_unusable(dir->get(), name, (root / relative).string(), usable, limit); !kept)
+    return kept;
   return folder_io::write_at(dir->get(), name, gson::to_file_text(value), mode);
 }
 

@@ -77,8 +77,10 @@ dori::Status write_through_temp(const fs::path& target, std::string_view temp_na
   }
   // A file the caps refused (or that is no JSON) read as the empty object:
   // kept aside rather than replaced by what was built from nothing.
-  dori_core::files::set_aside_if_unusable(
-      target, [](const std::string& text) { return parse_look_file(text).ok(); }, kLookFileLimit);
+  if (auto kept = dori_core::files::set_aside_if_unusable(
+          target, [](const std::string& text) { return parse_look_file(text).ok(); }, kLookFileLimit);
+      !kept)
+    return kept;
   return dori_core::files::write_through_temp(target, folder / temp_name, bytes);
 }
 

@@ -104,8 +104,9 @@ class PathLock {
 // moved aside as "{file}.broken-{millis}" with one WARN line, so nothing the
 // user had is lost silently. `usable` tells whether the bytes read fine; a
 // file of more than `limit` bytes is unusable unread. A missing file is left
-// alone.
-void set_aside_if_unusable(const fs::path& path, const std::function<bool(const std::string& bytes)>& usable,
-                           std::size_t limit = static_cast<std::size_t>(-1));
+// alone. An error when it could not be moved: the caller then writes
+// nothing over it.
+dori::Status set_aside_if_unusable(const fs::path& path, const std::function<bool(const std::string& bytes)>& usable,
+                                   std::size_t limit = static_cast<std::size_t>(-1));
 
 }  // namespace dori_core::files
