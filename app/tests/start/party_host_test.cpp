@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -329,6 +331,123 @@ TEST_F(PartyHost, RestoreMyOwnModsFromThePartySection) {
   EXPECT_FALSE(fs::exists(mods() / "a.jar"));
   EXPECT_FALSE(w_.find("Restore my own mods")) << "the column was rebuilt without it";
 }
+
+// A switch or a restore that fails tells the player in plain words; what
+// failed, with its paths, is only logged. Each case obstructs a real
+// profile folder.
+struct Failure {
+  const char* what;
+  bool restoring;
+  std::size_t listed;  // mods the leader shares
+  std::function<void(const fs::path& profile, const fs::path& mods)> obstruct;
+  std::string shown;
+};
+
+const std::string kSwitchFailed = "Couldn't switch to the party's mods - your own mods are kept safe.";
+const std::string kRestoreFailed = "Couldn't put your own mods back - try again";
+
+// A backup whose folder keeps a file beside its mods.
+void leftover_beside_the_backup(const fs::path& profile, const fs::path&) {
+  dori::testsupport::write_file(profile / "party-backup/mods/old.jar", "from before");
+  dori::testsupport::write_file(profile / "party-backup/stray.txt", "left over");
+}
+
+const Failure kFailures[] = {
+    {"a list too long to follow", false, dori_net::party::kMostListedMods + 1, [](const fs::path&, const fs::path&) {},
+     "The party's mod list is too long to follow."},
+    {"the backup's name taken", false, 1,
+     [](const fs::path& profile, const fs::path&) {
+       dori::testsupport::write_file(profile / "party-backup/mods/own.jar", "from before");
+     },
+     kSwitchFailed},
+    {"an earlier sync's backup not removable", false, 1,
+     [](const fs::path& profile, const fs::path& mods) {
+       dori::testsupport::write_file(profile / "party-sync.json", R"({"installed": []})");
+       leftover_beside_the_backup(profile, mods);
+     },
+     kSwitchFailed},
+    {"the backup not removable", true, 1, leftover_beside_the_backup, kRestoreFailed},
+    {"a name taken on the way back", true, 1,
+     [](const fs::path& profile, const fs::path& mods) {
+       dori::testsupport::write_file(profile / "party-backup/mods/notes.txt", "kept");
+       dori::testsupport::write_file(mods / "notes.txt", "written while synced");
+     },
+     kRestoreFailed},
+    {"the aside folder a link", true, 1,
+     [](const fs::path& profile, const fs::path& mods) {
+       dori::testsupport::write_file(mods / "new.jar", "added while synced");
+       fs::create_directory_symlink(profile / "logs", profile / "party-aside");
+     },
+     kRestoreFailed},
+};
+
+class PartyHostFailure : public PartyHost, public ::testing::WithParamInterface<Failure> {
+ protected:
+  // The texts of the open dialogs.
+  std::vector<std::string> dialog_texts() {
+    std::vector<std::string> out;
+    for (const auto layer : ui().windows()[w_.shell.handles.window].layers) {
+      const auto texts = w_.shell.texts_under(layer);
+      out.insert(out.end(), texts.begin(), texts.end());
+    }
+    return out;
+  }
+};
+
+TEST_P(PartyHostFailure, ShowsAPlainSentence) {
+  const Failure& failure = GetParam();
+  const fs::path profile = dori_core::instance::dir(w_.shell.data_dir(), "survival");
+  Json listed = Json::array();
+  for (std::size_t i = 0; i < failure.listed; ++i) listed.push_back(cached("a.jar", "jar a"));
+  share(listed);
+  state_changed();
+  ASSERT_EQ(dialogs(), 1u);
+
+  std::vector<std::string> shown;
+  if (failure.restoring) {
+    w_.press("Switch my mods");
+    ASSERT_TRUE(shows("Done - 1 mods installed."));
+    w_.press("Close");
+    settle();
+    failure.obstruct(profile, mods());
+    w_.open("party");
+    w_.press("Restore my own mods");
+    ASSERT_TRUE(w_.shell.world.pulse_until([&] {
+      const std::string status = w_.status_line();
+      return !status.empty() && status != "Restoring your mods";
+    }));
+    shown = {w_.status_line()};
+    const auto again = w_.find("Restore my own mods");
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(ui().node(*again)->disabled) << "another try takes a click";
+  } else {
+    failure.obstruct(profile, mods());
+    w_.press("Switch my mods");
+    ASSERT_TRUE(w_.shell.world.pulse_until([&] {
+      const auto keep = w_.find("Keep mine");
+      return w_.find("Close") || (keep && !ui().node(*keep)->disabled);
+    }));
+    shown = dialog_texts();
+  }
+  EXPECT_NE(std::find(shown.begin(), shown.end(), failure.shown), shown.end()) << ::testing::PrintToString(shown);
+  for (const std::string& text : shown) {
+    for (const std::string& raw : {w_.shell.data_dir().string(), std::string("couldn't"), std::string("File exists"),
+                                   std::string("Directory not empty"), std::string("symbolic"),
+                                   std::string("names more than"), std::string("party-backup"),
+                                   std::string("party-aside"), std::string("own.jar")}) {
+      EXPECT_EQ(text.find(raw), std::string::npos) << raw << " in " << text;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartyHostFailure, ::testing::ValuesIn(kFailures),
+                         [](const ::testing::TestParamInfo<Failure>& entry) {
+                           std::string name;
+                           for (const char* c = entry.param.what; *c; ++c) {
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           }
+                           return name;
+                         });
 
 // The settings card's records are read on a worker for every new card: the
 // first card's box takes no click until its read lands, and a new card

@@ -135,6 +135,24 @@ dori::Status require_id(const Instance& profile) {
   return {};
 }
 
+// The profile's record as stored now, found by its id.
+std::optional<Instance> stored_profile(const fs::path& data_dir, const Instance& profile) {
+  for (auto& stored : dori_core::instance::load_all(data_dir)) {
+    if (stored.id == profile.id) return std::move(stored);
+  }
+  return std::nullopt;
+}
+
+// Gives the stored record the version: the caller's copy may be older than
+// a change the player saved meanwhile, which stays. A record removed
+// meanwhile stays removed.
+dori::Status save_version(const fs::path& data_dir, const Instance& profile, const std::string& version) {
+  auto stored = stored_profile(data_dir, profile);
+  if (!stored || stored->mc_version == version) return {};
+  stored->mc_version = version;
+  return save_profile(data_dir, *stored);
+}
+
 void release_waiting_game(const Instance& profile) {
   if (auto service = dori_system::game::InstantPlay::current()) service->release_for(profile.id.value_or(""));
 }
@@ -297,11 +315,8 @@ dori::Status restore(Context& context, const Instance& profile, const Progress& 
 
   if (!record) return record.error();
   if (record->is_object()) {
-    auto original = json::get_string(*record, "originalMcVersion");
-    if (original && original != profile.mc_version) {
-      Instance changed = profile;
-      changed.mc_version = original;
-      if (auto saved = save_profile(data, changed); !saved) return saved;
+    if (auto original = json::get_string(*record, "originalMcVersion")) {
+      if (auto saved = save_version(data, profile, *original); !saved) return saved;
     }
   }
   if (auto removed = dori_core::trusted_files::remove(profile_dir(data, profile), kSyncFile); !removed)
@@ -322,9 +337,7 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
   Instance profile = given;
   if (is_synced(data, profile)) {
     if (auto restored = restore(context, profile, progress); !restored) return restored.error();
-    for (auto& stored : dori_core::instance::load_all(data)) {
-      if (stored.id == profile.id) profile = std::move(stored);
-    }
+    if (auto stored = stored_profile(data, profile)) profile = std::move(*stored);
   }
   release_waiting_game(profile);
 
@@ -406,9 +419,7 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
       report("The leader plays Minecraft " + *wanted + ", which this launcher doesn't support - keeping " +
              profile.mc_version.value_or("null"));
     } else {
-      Instance changed = profile;
-      changed.mc_version = *wanted;
-      if (auto saved = save_profile(data, changed); !saved) return saved.error();
+      if (auto saved = save_version(data, profile, *wanted); !saved) return saved.error();
     }
   }
 

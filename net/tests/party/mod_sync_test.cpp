@@ -45,10 +45,14 @@ class ModSyncTest : public social::testing::SocialTest {
   }
   fs::path mods() const { return dori_core::instance::mods_dir(world_.data_dir(), "p1"); }
   fs::path folder() const { return dori_core::instance::dir(world_.data_dir(), "p1"); }
+  std::optional<Instance> stored() {
+    for (auto& p : dori_core::instance::load_all(world_.data_dir()))
+      if (p.id == profile_.id) return std::move(p);
+    return std::nullopt;
+  }
   std::string stored_version() {
-    for (const auto& p : dori_core::instance::load_all(world_.data_dir()))
-      if (p.id == profile_.id) return p.mc_version.value_or("null");
-    return "missing";
+    const auto p = stored();
+    return p ? p->mc_version.value_or("null") : "missing";
   }
   // A list entry served by the file host.
   Json served(const std::string& file, const std::string& bytes) {
@@ -121,6 +125,45 @@ TEST_F(ModSyncTest, SyncKeepsTheMembersJarsAndRestoreBringsThemBack) {
   EXPECT_FALSE(is_synced(world_.data_dir(), profile_));
   EXPECT_EQ(stored_version(), "0.0.1");
   EXPECT_EQ(progress_, std::vector<std::string>{"Restoring your mods"});
+}
+
+// The caller's copy of the profile was read before the player saved a
+// change through the profile screens: a sync and a restore write only the
+// version, into the record as stored then, and a removed record stays gone.
+TEST_F(ModSyncTest, AChangeSavedMeanwhileStaysAndARemovedProfileStaysRemoved) {
+  const std::string newest = dori_core::launch::SupportedVersion::all().back().mc_version;
+  const Json list{{"mods", Json::array()}, {"mcVersion", newest}};
+  const struct {
+    const char* step;
+    std::int32_t ram_max_mb;
+    bool restoring;
+    std::string version;
+  } steps[] = {{"sync", 6144, false, newest}, {"restore", 8192, true, "0.0.1"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    Instance changed = stored().value();
+    changed.name = std::string("Renamed before the ") + step.step;
+    changed.ram_max_mb = step.ram_max_mb;
+    ASSERT_TRUE(Instance::save(world_.data_dir(), changed));
+    if (step.restoring) {
+      ASSERT_TRUE(restore_now());
+    } else {
+      ASSERT_TRUE(sync(list));
+    }
+    const auto now = stored();
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->name, changed.name);
+    EXPECT_EQ(now->ram_max_mb, step.ram_max_mb);
+    EXPECT_EQ(now->mc_version, step.version);
+  }
+
+  ASSERT_TRUE(sync(list));
+  const fs::path record = folder() / "instance.json";
+  ASSERT_TRUE(fs::remove(record));
+  ASSERT_TRUE(restore_now());
+  EXPECT_FALSE(fs::exists(record));
+  ASSERT_TRUE(sync(list));
+  EXPECT_FALSE(fs::exists(record));
 }
 
 TEST_F(ModSyncTest, BadDownloadsAreMissingAndLeaveNothing) {

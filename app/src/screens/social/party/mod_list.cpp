@@ -9,6 +9,7 @@
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/social/party/actions.hpp"
 #include "dori/launcher/screens/social/party/column.hpp"
 #include "dori/launcher/widgets/background.hpp"
@@ -116,15 +117,21 @@ void restore_mods(Ui& ui, const ViewPtr& view, NodeId button, dori_core::instanc
       ui,
       [context = app->net() ? app->net()->mod_sync : nullptr, profile = std::move(profile),
        sink = status_sink(ui, view->status_line)]() -> Outcome {
-        if (!context) return std::string(kNotConnected);
+        if (!context) return "Restore failed: " + std::string(kNotConnected);
         const std::lock_guard lock(context->lock);
         const dori::Status restored = dori_net::party::mod_sync::restore(*context, profile, sink);
-        if (!restored) return restored.error().text();
+        // The failure, with its paths, goes to the log; the party-sync record
+        // stays until a restore ends, so another try goes on from here.
+        if (!restored) {
+          log_warn("Restoring the own mods of " + profile.name.value_or("") + " failed", restored.error());
+          return std::string("Couldn't put your own mods back - try again");
+        }
         return std::nullopt;
       },
-      [view](Ui& u, Outcome outcome) {
+      [view, button](Ui& u, Outcome outcome) {
         if (outcome) {
-          set_status(u, view, "Restore failed: " + *outcome);
+          set_status(u, view, *outcome);
+          if (u.live(button)) u.set_disable(button, false);
           return;
         }
         set_status(u, view, "Your mods are back");

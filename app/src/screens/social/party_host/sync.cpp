@@ -47,11 +47,22 @@ struct Offer {
   std::optional<NodeId> keep_button;
 };
 
+// What the player reads of a failed switch; the failure itself, with its
+// paths, goes to the log. The sync only moves the player's jars, never over
+// a file, and its record stays for the restore: their own mods are safe.
+std::string switch_failure(const Offer& offer) {
+  if (!offer.sync) return std::string("Couldn't switch: ") + party::kNotConnected;
+  if (dori_net::party::too_many_mods(offer.list, "mods", "the shared list")) {
+    return "The party's mod list is too long to follow.";
+  }
+  return "Couldn't switch to the party's mods - your own mods are kept safe.";
+}
+
 void sync_done(Ui& ui, const Offer& offer, const dori::Result<mod_sync::Applied>& result) {
   if (ui.live(offer.progress)) ui.set_visible(offer.progress, false);
   if (!result) {
-    log_info("Party sync failed: " + result.error().text());
-    ui.set_text(offer.status, "Couldn't switch: " + result.error().text());
+    log_warn("Party sync failed", result.error());
+    ui.set_text(offer.status, switch_failure(offer));
     if (offer.keep_button) ui.set_disable(*offer.keep_button, false);
     return;
   }
