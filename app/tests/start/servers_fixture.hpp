@@ -18,6 +18,7 @@
 #include "dori/core/json.hpp"
 #include "dori/launcher/screens/servers/join.hpp"
 #include "dori/launcher/screens/servers/motd.hpp"
+#include "dori/launcher/screens/servers/page.hpp"
 #include "dori/testsupport/status_server.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/node.hpp"
@@ -52,7 +53,11 @@ inline std::uint16_t closed_port() {
 class ServersTest : public PageTest {
  protected:
   explicit ServersTest(bool scripted = false) : PageTest(scripted) {}
-  ~ServersTest() override { screens::servers::set_launcher_for_tests(nullptr); }
+  // The search typed in one test doesn't reach the next.
+  ~ServersTest() override {
+    screens::servers::set_launcher_for_tests(nullptr);
+    screens::servers::kept_search() = {};
+  }
 
   dori::testsupport::FixtureServer& service() { return server(); }
   std::filesystem::path servers_file() { return w_.data_dir() / "config" / "servers.json"; }

@@ -8,9 +8,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dori/launcher/screens/servers/page.hpp"
@@ -20,7 +23,9 @@
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/node/kind.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
+#include "dori/ui/textinput/editing.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/servers_fixture.hpp"
@@ -218,6 +223,100 @@ TEST_F(ServersPage, SearchHidesCardsThatDoNotMatch) {
   EXPECT_EQ(visible(), (std::vector<bool>{true, false}));
   ui().set_input_text(field, "  ");
   EXPECT_EQ(visible(), (std::vector<bool>{true, true}));
+}
+
+// The page built anew, after a server is edited, removed or added or when
+// it is shown again, keeps the search typed, its selection and its focus:
+// the new cards show as the search says.
+TEST_F(ServersPage, ARebuiltPageKeepsItsSearch) {
+  using dori_core::settings::SavedServer;
+  using screens::servers::FormValues;
+  const std::uint16_t gone = closed_port();
+  const auto entry = [&](const std::string& id, const std::string& name) {
+    return R"({"id":")" + id + R"(","name":")" + name + R"(","host":"127.0.0.1","port":)" + std::to_string(gone) + "}";
+  };
+  const std::string three =
+      "[" + entry("h", "Hypixel") + "," + entry("m", "Mineplex") + "," + entry("l", "Local") + "]";
+  const auto change = [&](screens::servers::ServerChange what) {
+    screens::servers::change_servers(ui(), std::move(what), "save the server", true);
+  };
+  const auto entered = [&](const std::string& name) { return FormValues{name, "127.0.0.1", gone, std::nullopt}; };
+  const struct {
+    const char* what;
+    std::function<void()> rebuild;
+    std::vector<std::string> names;
+    std::vector<std::string> visible;
+    bool focused;
+  } cases[] = {
+      {"an edit",
+       [&] {
+         const std::vector<SavedServer> saved = SavedServer::load_all(w_.data_dir());
+         ASSERT_EQ(saved.size(), 3u);
+         change([server = saved[1], values = entered("Mineplex Classic")](const std::filesystem::path& dir) {
+           return screens::servers::edit_server(dir, server, values);
+         });
+       },
+       {"Hypixel", "Mineplex Classic", "Local"},
+       {"Hypixel"},
+       false},
+      {"a remove",
+       [&] {
+         change([](const std::filesystem::path& dir) { return screens::servers::remove_server(dir, "l"); });
+       },
+       {"Hypixel", "Mineplex"},
+       {"Hypixel"},
+       false},
+      {"an add",
+       [&] {
+         change([values = entered("Hyperion")](const std::filesystem::path& dir) {
+           return screens::servers::add_server(dir, values);
+         });
+       },
+       {"Hypixel", "Mineplex", "Local", "Hyperion"},
+       {"Hypixel", "Hyperion"},
+       false},
+      {"the page shown again", [&] { w_.app->reload_page(ui()); }, {"Hypixel", "Mineplex", "Local"}, {"Hypixel"},
+       true},
+  };
+  const auto field = [&]() -> std::optional<NodeId> {
+    const auto found = ui().lookup_all(w_.handles.content_host, ".topbar-search-field");
+    return found.empty() ? std::nullopt : std::optional(found.front());
+  };
+  const auto selection = [&](NodeId f) {
+    const auto* input = ui().node(f)->kind.get<dori_ui::node::TextInputData>();
+    return std::pair{input->anchor, input->caret};
+  };
+  const auto visible = [&] {
+    std::vector<std::string> out;
+    for (const NodeId card : cards()) {
+      if (ui().node(card)->visible) out.push_back(texts_of(".server-name", card).front());
+    }
+    return out;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_servers(three);
+    w_.app->navigate(ui(), "home");
+    open();
+    ASSERT_EQ(cards().size(), 3u);
+    const NodeId before = field().value();
+    ui().set_input_text(before, "hyp");
+    dori_ui::textinput::set_selection(ui(), before, 1, 3);
+    if (c.focused) ui().focus(before);
+    ASSERT_EQ(visible(), (std::vector<std::string>{"Hypixel"}));
+
+    c.rebuild();
+    ASSERT_TRUE(w_.world.pulse_until([&] {
+      const std::optional<NodeId> now = field();
+      return now && *now != before && cards().size() == c.names.size();
+    }));
+    const NodeId after = field().value();
+    EXPECT_EQ(texts_of(".server-name"), c.names);
+    EXPECT_EQ(ui().text(after), "hyp");
+    EXPECT_EQ(selection(after), (std::pair<std::uint64_t, std::uint64_t>{1, 3}));
+    EXPECT_EQ(visible(), c.visible);
+    EXPECT_EQ(ui().focused_node(w_.handles.window) == after, c.focused);
+  }
 }
 
 // A long list's cards come over the frames after the first, in order; a

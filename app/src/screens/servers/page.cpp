@@ -109,6 +109,11 @@ void filter_cards(Ui& ui, const SearchIndex& index, std::string_view query) {
   }
 }
 
+KeptSearch& kept_search() {
+  thread_local KeptSearch kept;
+  return kept;
+}
+
 std::string count_text(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " saved server" : " saved servers") + " with live status";
 }
@@ -221,7 +226,14 @@ void build(const app::AppPtr& app, Ui& ui, std::optional<std::vector<SavedServer
   app->set_page_fn(&show);
   shell::nav_rail::set_active(app, ui, "servers");
 
-  const NodeId search = instance::search_field(ui, "Search your servers");
+  // Built over itself, the page takes the old field's text, selection and
+  // focus; a visit after the old field went takes the text typed last.
+  KeptSearch& kept = kept_search();
+  kept.draft.focused = false;
+  (void)widgets::keep_draft(ui, kept.field, kept.draft);
+  const NodeId search = widgets::draft_field(ui, kept.draft);
+  kept.field = search;
+  ui.set_input_prompt(search, "Search your servers");
   ui.add_class(search, "topbar-search-field");
   ui.set_pref_width(search, 220);
   const NodeId refresh = ui.button("");
@@ -255,8 +267,11 @@ void build(const app::AppPtr& app, Ui& ui, std::optional<std::vector<SavedServer
           if (a && u.window_of(slots.list)) fill_servers(a, u, slots, read);
         });
   }
-  ui.on(search, dori_ui::event::kTextChanged,
-        [index = slots.index](Ui& u, NodeId self) { filter_cards(u, *index, u.text(self)); });
+  ui.on(search, dori_ui::event::kTextChanged, [index = slots.index](Ui& u, NodeId self) {
+    (void)widgets::keep_draft(u, self, kept_search().draft);
+    filter_cards(u, *index, u.text(self));
+  });
+  if (kept.draft.focused) widgets::focus_when_shown(ui, search);
   widgets::on_action(ui, refresh, [refreshers = slots.refreshers](Ui& u) { refresh_all(u, refreshers); });
 
   const NodeId pane = instance::list_pane(ui, list);

@@ -18,6 +18,7 @@
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/screens/servers/card.hpp"
+#include "dori/launcher/widgets/field_draft.hpp"
 #include "dori/result.hpp"
 
 namespace dori_launcher::screens::servers {
@@ -35,6 +36,15 @@ using SearchIndex = std::vector<SearchEntry>;
 // Shows the cards whose search text holds the trimmed, lower-cased query
 // (every card for a blank one); hidden cards take no room.
 void filter_cards(dori_ui::ui::Ui& ui, const SearchIndex& index, std::string_view query);
+
+// The search as the player left it, and the field it was read from: a page
+// built over itself gives its new field the text, selection and focus; a
+// visit from another page starts with the text alone. UI thread.
+struct KeptSearch {
+  widgets::FieldDraft draft;
+  NodeId field;
+};
+KeptSearch& kept_search();
 
 // "{n} saved server(s) with live status".
 std::string count_text(std::size_t count);
