@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include "dori/guards.hpp"
 #include "dori/spawn.hpp"
 #include "dori/thread.hpp"
 #include "dori/utf8.hpp"
@@ -36,6 +37,7 @@ dori::Result<RunOutput> SystemRunner::run(const Command& command) const {
 }
 
 dori::Status open(const std::string& target) {
+  dori::thread::note_blocking("process::open", "xdg-open");
   auto pid = start_detached_streams({"xdg-open", target});
   if (!pid) return pid.error();
   const pid_t child = *pid;

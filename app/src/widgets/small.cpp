@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "dori/guards.hpp"
 #include "dori/launcher/common/log.hpp"
 #include "dori/launcher/common/res.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/system/process.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/mailbox.hpp"
@@ -219,6 +221,11 @@ std::string scheme_and_host(std::string_view address) {
   return dori::ascii::lower(address.substr(0, start)) + std::string(dori::guards::authority_host(authority));
 }
 
+void log_open_failure(const std::string& target, const dori::Status& failed) {
+  log_info("Couldn't open " + (web_address(target) ? scheme_and_host(target) : target) + ": " +
+           failed.error().message);
+}
+
 }  // namespace
 
 void open_or_log(const std::string& target) {
@@ -226,10 +233,12 @@ void open_or_log(const std::string& target) {
     log_info("Couldn't open a target that is not a web address or an absolute path");
     return;
   }
-  if (const dori::Status opened = dori_system::process::open(target); !opened) {
-    log_info("Couldn't open " + (web_address(target) ? scheme_and_host(target) : target) + ": " +
-             opened.error().message);
-  }
+  // Starting the opener waits on the system; a click never does.
+  const dori::Status started = dori::thread::spawn_behind(
+      "dori-open", [target, counted = std::make_shared<const completions::RunningJob>()] {
+        if (const dori::Status opened = dori_system::process::open(target); !opened) log_open_failure(target, opened);
+      });
+  if (!started) log_open_failure(target, started);
 }
 
 void raise_progress(dori_ui::ui::Ui& ui, NodeId progress, double value) {

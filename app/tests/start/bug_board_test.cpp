@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "dori/guards.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
@@ -249,8 +251,13 @@ TEST(BugBoard, TheDetailsOfOneReport) {
   EXPECT_EQ(report_file_name("r 1&2"), "dori-report-r 1&2.json");
   EXPECT_EQ(report_file_name(""), "dori-report-.json");
   EXPECT_EQ(report_file_name("../a\nb"), "dori-report-.._a_b.json") << "the id stays in the name";
-  w.ui().fire_action(*w.find("Export"));
-  w.shell.world.pulses(2);
+  {
+    // The click itself looks at no folder: the dialog's start is found on a worker.
+    const dori::thread::RefuseAllowances strict;
+    const auto ui_thread = dori::thread::mark_ui_thread();
+    w.ui().fire_action(*w.find("Export"));
+  }
+  ASSERT_TRUE(w.shell.world.settle());
   EXPECT_TRUE(w.find("Export")) << "headless: no dialog, nothing written";
 
   // Deleting asks first.

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "dori/guards.hpp"
 #include "dori/launcher/common/res.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -104,9 +106,14 @@ TEST(OpenOrLog, HandsOnlyOpenableTargetsToTheOpener) {
                                   "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + args.string() + "'; done");
   dori::testsupport::ScopedEnv path("PATH", dir.path().string() + ":/usr/bin:/bin");
 
-  for (const char* refused : {"--help", "-x", "relative"}) open_or_log(refused);
-  open_or_log("https://example.com/a");
-  open_or_log("/tmp");
+  {
+    // Clicks call it: the opener starts on a worker.
+    const dori::thread::RefuseAllowances strict;
+    const auto ui_thread = dori::thread::mark_ui_thread();
+    for (const char* refused : {"--help", "-x", "relative"}) open_or_log(refused);
+    open_or_log("https://example.com/a");
+    open_or_log("/tmp");
+  }
 
   ASSERT_TRUE(dori::testsupport::eventually(
       [&] { return std::filesystem::exists(args) && dori::testsupport::recorded_args(args).size() >= 2; }));

@@ -63,6 +63,10 @@ Json read_json_file(const std::filesystem::path& path) {
       reg.unreadable.erase(path);
       return value;
     }
+    // A frame never waits for a writer to finish: the UI thread takes the
+    // file as unreadable for now and leaves it unmarked, so that a worker
+    // still retries this version and reads it once it is whole.
+    if (dori::thread::on_ui_thread()) return Json::object();
     dori::clock::sleep(std::chrono::milliseconds(10 * attempt));
     if (attempt >= 6) break;
   }

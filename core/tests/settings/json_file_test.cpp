@@ -13,6 +13,7 @@
 #include "dori/core/data/equip_file.hpp"
 #include "dori/core/env.hpp"
 #include "dori/core/settings/file_state.hpp"
+#include "dori/guards.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
@@ -68,6 +69,24 @@ TEST_F(ReadJsonFile, DamagedFileIsRetriedSixTimesOncePerStamp) {
   EXPECT_EQ(value.dump(), R"({"b":1,"a":2})");
   EXPECT_EQ(clock_.sleeps_ms().size(), 6u);
   EXPECT_FALSE(marked_unreadable(path));
+}
+
+// A frame does not wait for a file being written: the UI thread reads it
+// once, and a worker reading the same version afterwards still retries it.
+TEST_F(ReadJsonFile, DamagedFileIsNotRetriedOnTheUiThread) {
+  const fs::path path = tmp_ / "og-badge.json";
+  write_file(path, R"({"use": tr)");
+  {
+    const auto ui_thread = dori::thread::mark_ui_thread();
+    EXPECT_EQ(read_json_file(path), Json::object());
+  }
+  EXPECT_TRUE(clock_.sleeps_ms().empty());
+  EXPECT_FALSE(marked_unreadable(path));
+
+  std::thread worker([&] { EXPECT_EQ(read_json_file(path), Json::object()); });
+  worker.join();
+  EXPECT_EQ(clock_.sleeps_ms(), kSixAttempts);
+  EXPECT_TRUE(marked_unreadable(path));
 }
 
 TEST_F(ReadJsonFile, MissingFileIsEmptyWithoutRetry) {

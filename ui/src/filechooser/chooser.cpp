@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "dori/guards.hpp"
 #include "dori/spawn.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/app/mailbox.hpp"
@@ -113,6 +114,7 @@ PanelRequest build_dialog(const ChooserSpec& spec, ChooserKind kind) {
   request.kind = kind;
   request.title = spec.title;
   if (spec.start_folder && !spec.start_folder->empty()) {
+    dori::thread::note_blocking("filechooser::build_dialog", *spec.start_folder);
     std::error_code ec;
     if (std::filesystem::is_directory(*spec.start_folder, ec)) {
       request.folder = std::filesystem::absolute(*spec.start_folder, ec).string();
@@ -213,8 +215,9 @@ void choose(ui::Ui& ui, const ChooserSpec& spec, ChooserKind kind, Done done) {
     post_result(wake, id, {});
     return;
   }
-  auto started = dori::thread::spawn_detached("", [request = build_dialog(spec, kind), wake, id] {
-    std::optional<Paths> chosen = run_panel(request);
+  // The request is built on the worker too: it looks at the start folder.
+  auto started = dori::thread::spawn_detached("", [spec, kind, wake, id] {
+    std::optional<Paths> chosen = run_panel(build_dialog(spec, kind));
     post_result(wake, id, chosen.value_or(Paths{}), !chosen);
   });
   // Without a worker the request answers as cancelled.

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <thread>
 
+#include "dori/guards.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -162,6 +164,26 @@ TEST(Choose, HeadlessAnswersAtOnceWithNoPaths) {
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(several, 1);
   EXPECT_FALSE(fs::exists(fake.args_file())) << "no program was started";
+}
+
+// A click asks for the panel: whether the start folder exists is looked up
+// on the panel's worker, and the panel still starts there.
+TEST(Choose, LooksAtTheStartFolderOffTheUiThread) {
+  FakePrograms fake;
+  fake.write("zenity", "/tmp/one.json\\n", 0);
+  ui::Ui ui;
+  std::vector<std::string> saved;
+  {
+    const dori::thread::RefuseAllowances strict;
+    const auto ui_thread = dori::thread::mark_ui_thread();
+    show_save_dialog(ui, ChooserSpec("Export reports").folder(fake.dir.path().string()).file_name("r.json"),
+                     [&](ui::Ui&, std::string p) { saved.push_back(std::move(p)); });
+  }
+  ASSERT_TRUE(run_next(ui));
+  EXPECT_EQ(saved, (std::vector<std::string>{"/tmp/one.json"}));
+  EXPECT_EQ(dori::testsupport::recorded_args(fake.args_file()),
+            (std::vector<std::string>{"--file-selection", "--title=Export reports", "--save",
+                                      "--filename=" + (fs::absolute(fake.dir.path()) / "r.json").string()}));
 }
 
 TEST(Choose, NoDialogProgramMeansNoPathsAfterTheMissingNotice) {

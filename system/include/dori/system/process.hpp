@@ -66,7 +66,8 @@ class SystemRunner final : public ProcessRunner {
 
 // Opens a URL, file or folder with "xdg-open" (the target its only argument,
 // standard streams on the null device) without waiting for it; the process
-// is reaped in the background. Fails when the command cannot start.
+// is reaped in the background. Fails when the command cannot start. Starting
+// it waits on the system: for worker threads.
 dori::Status open(const std::string& target);
 
 }  // namespace dori_system::process

@@ -82,7 +82,7 @@ bool web_address(std::string_view target);
 // True for a web address and for an absolute path: what may be handed to
 // the system opener. Text starting with "-" is never one.
 bool openable(std::string_view target);
-// Opens the target with the system; a failure is an INFO line "Couldn't
+// Opens the target with the system on a worker; a failure is an INFO line "Couldn't
 // open {target}: {reason}" that names a web address by its scheme and host
 // only (its path and query may hold a secret), and a refusal one that names
 // nothing of the target.

@@ -124,13 +124,8 @@ NodeId look_button(Ui& ui, const char* text, const char* cls) {
 }
 
 void export_report(Ui& ui, const std::string& pretty, const std::string& id, NodeId button) {
-  dori_ui::filechooser::ChooserSpec spec("Export reports");
-  spec.file_name(report_file_name(id));
-  spec.filter("JSON", {"*.json"});
-  if (const std::optional<std::string> folder = export_folder()) spec.folder(*folder);
-  dori_ui::filechooser::show_save_dialog(ui, spec, [pretty, button](Ui& u, std::string path) {
-    save_report(u, std::move(path), pretty, button);
-  });
+  ask_export_path(ui, report_file_name(id),
+                  [pretty, button](Ui& u, std::string path) { save_report(u, std::move(path), pretty, button); });
 }
 
 }  // namespace

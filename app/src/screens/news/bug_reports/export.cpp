@@ -12,11 +12,13 @@
 
 #include "dori/clock.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/news.hpp"
 #include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/news/bug_reports.hpp"
 #include "dori/launcher/screens/news/news_ui/reading.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/net/social/news.hpp"
 #include "dori/ui/filechooser/chooser.hpp"
 #include "dori/ui/ui/tooltip.hpp"
@@ -52,6 +54,7 @@ std::optional<std::string> export_folder() {
   const char* home = std::getenv("HOME");
   if (!home || !*home) return std::nullopt;
   const fs::path downloads = fs::path(home) / "Downloads";
+  dori::thread::note_blocking("bug_reports::export_folder", downloads.native());
   std::error_code ec;
   if (fs::is_directory(downloads, ec)) return downloads.string();
   return std::string(home);
@@ -79,13 +82,21 @@ void export_open_reports(Ui& ui, const BoardPtr& board, NodeId button) {
     ui.set_text(button, "Nothing open");
     return;
   }
-  dori_ui::filechooser::ChooserSpec spec("Export reports");
-  spec.file_name(open_reports_file_name(dori::clock::now_millis()));
-  spec.filter("JSON", {"*.json"});
-  if (const std::optional<std::string> folder = export_folder()) spec.folder(*folder);
-  dori_ui::filechooser::show_save_dialog(ui, spec, [ids = std::move(ids), button](Ui& u, std::string path) {
-    export_to(u, ids, std::move(path), button);
-  });
+  ask_export_path(ui, open_reports_file_name(dori::clock::now_millis()),
+                  [ids = std::move(ids), button](Ui& u, std::string path) { export_to(u, ids, std::move(path), button); });
+}
+
+void ask_export_path(Ui& ui, std::string file_name, dori_ui::filechooser::DonePath chosen) {
+  // Where to start is looked up on a worker: a click never waits on the disk.
+  widgets::background(
+      ui, [] { return export_folder(); },
+      [file_name = std::move(file_name), chosen = std::move(chosen)](Ui& u, const std::optional<std::string>& folder) {
+        dori_ui::filechooser::ChooserSpec spec("Export reports");
+        spec.file_name(file_name);
+        spec.filter("JSON", {"*.json"});
+        if (folder) spec.folder(*folder);
+        dori_ui::filechooser::show_save_dialog(u, spec, chosen);
+      });
 }
 
 void export_to(Ui& ui, std::vector<std::string> ids, std::string path, NodeId button) {

@@ -18,7 +18,6 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/system/game/game.hpp"
-#include "dori/system/process.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -59,9 +58,9 @@ NodeId card_button(Ui& ui, std::string_view icon, std::string_view tip) {
 }
 
 void open_folder(Ui& ui, const WorldsTabPtr& tab, const fs::path& folder) {
-  if (const dori::Status opened = dori_system::process::open(folder.string()); !opened) {
-    ui.set_text(tab->status_label, "Couldn't open the folder: " + opened.error().text());
-  }
+  widgets::open_folder_after(ui, folder, nullptr, [tab](Ui& u, const std::string& reason) {
+    if (u.live(tab->status_label)) u.set_text(tab->status_label, "Couldn't open the folder: " + reason);
+  });
 }
 
 NodeId card(Ui& ui, const WorldsTabPtr& tab, const WorldSummary& world) {

@@ -13,7 +13,8 @@
 namespace dori_core::settings {
 
 // The file's top-level object; an empty object on any failure. A damaged file
-// is retried six times (10..60 ms apart) once per change of its stamp.
+// is retried six times (10..60 ms apart) once per change of its stamp; on the
+// UI thread it is not retried and stays to be retried by the next worker.
 Json read_json_file(const std::filesystem::path& path);
 // Replaces the file with `text` as a whole; a file read_json_file could not
 // read is kept aside first, so a save never loses what was there.

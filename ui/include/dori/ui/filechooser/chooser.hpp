@@ -75,6 +75,7 @@ struct PanelRequest {
   std::vector<FileFilter> filters;
 };
 
+// Looks at the start folder on the disk: for worker threads.
 PanelRequest build_dialog(const ChooserSpec& spec, ChooserKind kind);
 
 // The argument vectors of the two dialog programs.

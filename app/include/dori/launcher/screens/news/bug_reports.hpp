@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dori/core/json.hpp"
+#include "dori/ui/filechooser/chooser.hpp"
 #include "dori/ui/node/node_id.hpp"
 
 namespace dori_ui::ui {
@@ -117,7 +118,11 @@ void export_open_reports(dori_ui::ui::Ui& ui, const BoardPtr& board, NodeId butt
 void export_to(dori_ui::ui::Ui& ui, std::vector<std::string> ids, std::string path, NodeId button);
 // "dori-open-reports-{local date}.json" at the epoch milliseconds.
 std::string open_reports_file_name(std::int64_t now_ms);
-// Where the export dialogs start: ~/Downloads when it is a folder.
+// Where the export dialogs start: ~/Downloads when it is a folder. Looks at
+// the disk: for worker threads.
 std::optional<std::string> export_folder();
+// The save dialog of an export proposing `file_name`, started where
+// export_folder says (found on a worker); `chosen` runs with the path picked.
+void ask_export_path(dori_ui::ui::Ui& ui, std::string file_name, dori_ui::filechooser::DonePath chosen);
 
 }  // namespace dori_launcher::screens::news::bug_reports
