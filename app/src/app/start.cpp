@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "dori/clock.hpp"
+#include "dori/core/settings/interface_prefs.hpp"
 #include "dori/launcher/app/action_log.hpp"
 #include "dori/launcher/app/activity.hpp"
 #include "dori/launcher/app/coins.hpp"
@@ -124,6 +125,17 @@ void guarded_start(const AppPtr& app, Ui& ui, const SplashCell& splash, Step&& s
   recover(app, ui, *splash ? &**splash : nullptr, message, panic);
 }
 
+// The player's sounds switch of config/interface.json, read beside the UI
+// thread; a change the player made meanwhile stays.
+void seed_interface_sounds(const AppPtr& app, Ui& ui) {
+  const std::uint64_t seen = dori_ui::ui_sounds::enabled_changes();
+  widgets::background(
+      ui, [data = app->env().data_dir] { return dori_core::settings::InterfacePrefs::load(data).sounds; },
+      [seen](Ui&, bool on) {
+        if (dori_ui::ui_sounds::enabled_changes() == seen) dori_ui::ui_sounds::set_enabled(on);
+      });
+}
+
 // Reads the cached news feed and counts it on a worker while the splash
 // plays; the flag is set once its completion has kept the feed (unless a
 // fresh one came first) or found none.
@@ -211,7 +223,7 @@ void begin(const AppPtr& app, Ui& ui, std::optional<std::pair<double, double>> f
         dori_ui::render_gate::idle_after_from(std::getenv("DORI_RENDER_GATE_IDLE_MS"));
     set_anniversary(is_anniversary(record_first_start(app->env().data_dir), dori::clock::now_millis()));
     pages::table().home.install_easter_eggs(ui, handles.window_root);
-    dori_ui::ui_sounds::set_data_folder(app->env().data_dir);
+    seed_interface_sounds(app, ui);
     dori_ui::ui_sounds::install(ui, handles.window_root);
     install_arcade_keys(app, ui);
     // Tests that bring an arcade of their own keep it.

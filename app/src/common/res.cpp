@@ -17,6 +17,7 @@
 #include "dori/canvas/font/look_up.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/folder_io.hpp"
+#include "dori/guards.hpp"
 #include "dori/launcher/common/log.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/thread.hpp"
@@ -159,6 +160,7 @@ std::string image_key(std::string_view name, double box_width, double box_height
 }
 
 std::string file_key(const std::filesystem::path& path, double box_width, double box_height) {
+  dori::thread::note_blocking("res::file_key", path.native());
   std::string time = "none";
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && st.st_mtim.tv_sec >= 0) {

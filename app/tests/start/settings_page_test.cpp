@@ -39,6 +39,7 @@
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_sounds/sounds.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/fake_opener.hpp"
 #include "start/describe_fixture.hpp"
@@ -494,9 +495,12 @@ TEST(SettingsSoundCard, QuickClicksAreWrittenBesideTheUiThreadTheLastOneKept) {
     const char* key;
     int clicks;
     bool last;
-  } cases[] = {{"Interface sounds", "sounds", 3, false},
-               {"Title screen music", "titleMusic", 2, true},
-               {"First-start guide", "guides", 1, false}};
+    bool sounds;  // what the interface sounds play by after the clicks
+  } cases[] = {{"Interface sounds", "sounds", 3, false, false},
+               {"Title screen music", "titleMusic", 2, true, false},
+               {"First-start guide", "guides", 1, false, false},
+               {"Interface sounds", "sounds", 1, true, true}};
+  dori_ui::ui_sounds::set_enabled(true);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     const std::string before = dori::testsupport::read_file(file);
@@ -508,6 +512,7 @@ TEST(SettingsSoundCard, QuickClicksAreWrittenBesideTheUiThreadTheLastOneKept) {
       const auto mark = dori::thread::mark_ui_thread();
       const dori::thread::RefuseAllowances every_file;
       for (int i = 0; i < c.clicks; ++i) w.flip(w.control(c.title));
+      EXPECT_EQ(dori_ui::ui_sounds::enabled(), c.sounds) << "told at once, with no file read";
     }
     EXPECT_EQ(widgets::is_selected(w.ui(), w.control(c.title)), c.last);
     EXPECT_EQ(dori::testsupport::read_file(file), before) << "written on the writer";

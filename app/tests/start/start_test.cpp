@@ -27,6 +27,7 @@
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/event/routing.hpp"
 #include "dori/ui/render_gate.hpp"
+#include "dori/ui/ui_sounds/sounds.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/start_fixture.hpp"
 #include "ui_fixture.hpp"
@@ -384,6 +385,34 @@ TEST(Start, TheCachedNewsIsReadOnAWorkerBeforeHomeIsBuilt) {
     const NodeId home = world.ui.children(app->shell()).at(0);
     EXPECT_EQ(world.ui.lookup_all(home, ".news-cover").size(), c.kept ? 1u : 0u) << c.name << ": the cover at once";
   }
+}
+
+// The interface sounds play by the switch of config/interface.json, read
+// once on a worker as the launcher starts; a change the player makes before
+// the read comes in stays.
+TEST(Start, TheSoundsSwitchIsReadOnceOnAWorker) {
+  const struct {
+    const char* name;
+    std::optional<std::string> file;
+    bool changed_meanwhile;
+    bool sounds;
+  } cases[] = {
+      {"switched off", R"({"sounds": false})", false, false},
+      {"switched on", R"({"sounds": true})", false, true},
+      {"no file", std::nullopt, false, true},
+      {"switched on again while it is read", R"({"sounds": false})", true, true},
+  };
+  for (const auto& c : cases) {
+    StartWorld world;
+    if (c.file) write_file(world.home.data_dir() / "config/interface.json", *c.file);
+    dori_ui::ui_sounds::set_enabled(!c.sounds);
+    const AppPtr app = world.start();
+    EXPECT_EQ(dori_ui::ui_sounds::enabled(), !c.sounds) << c.name << ": not read while the window starts";
+    if (c.changed_meanwhile) dori_ui::ui_sounds::set_enabled(c.sounds);
+    ASSERT_TRUE(world.settle()) << c.name;
+    EXPECT_EQ(dori_ui::ui_sounds::enabled(), c.sounds) << c.name;
+  }
+  dori_ui::ui_sounds::set_enabled(true);
 }
 
 TEST(Start, TheTimersOfANormalStartAndNoneOfAScriptedOne) {

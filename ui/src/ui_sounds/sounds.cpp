@@ -1,10 +1,9 @@
 #include "dori/ui/ui_sounds/sounds.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 
-#include "dori/core/settings/interface_prefs.hpp"
 #include "dori/thread.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -16,17 +15,10 @@ namespace dori_ui::ui_sounds {
 
 namespace {
 
-// The enabled switch as last read, UI thread only.
-struct EnabledCache {
-  std::optional<std::filesystem::path> folder;
-  std::optional<dori::clock::SteadyTime> read_at;
-  bool value = true;
-};
-
-EnabledCache& enabled_cache() {
-  thread_local EnabledCache cache;
-  return cache;
-}
+// The player's switch, kept here so a request never reads a file. On until
+// the launcher tells otherwise.
+std::atomic<bool> g_enabled{true};
+std::atomic<std::uint64_t> g_enabled_changes{0};
 
 void request(Message message) {
   if (connected() && enabled()) send(message);
@@ -34,20 +26,14 @@ void request(Message message) {
 
 }  // namespace
 
-void set_data_folder(const std::filesystem::path& folder) {
-  EnabledCache& cache = enabled_cache();
-  cache.folder = folder;
-  cache.read_at.reset();
+void set_enabled(bool on) {
+  g_enabled.store(on, std::memory_order_relaxed);
+  g_enabled_changes.fetch_add(1, std::memory_order_relaxed);
 }
 
-bool enabled() {
-  EnabledCache& cache = enabled_cache();
-  const dori::clock::SteadyTime now = dori::clock::steady_now();
-  if (cache.read_at && now - *cache.read_at < std::chrono::milliseconds(1000)) return cache.value;
-  cache.value = !cache.folder || dori_core::settings::InterfacePrefs::load(*cache.folder).sounds;
-  cache.read_at = now;
-  return cache.value;
-}
+std::uint64_t enabled_changes() { return g_enabled_changes.load(std::memory_order_relaxed); }
+
+bool enabled() { return g_enabled.load(std::memory_order_relaxed); }
 
 void play(std::string_view family) { request({Message::Kind::Play, family}); }
 

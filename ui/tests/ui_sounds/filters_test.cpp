@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
+#include "dori/guards.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
-#include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/pickers/combo_base.hpp"
@@ -31,7 +30,7 @@ class SoundFilters : public ::testing::Test {
  protected:
   SoundFilters() {
     connect(channel_);
-    set_data_folder(data_.path());
+    set_enabled(true);
     root_ = ui_.create({}, "Pane");
     testing::add_window(ui_, root_);
     install(ui_, root_);
@@ -54,10 +53,6 @@ class SoundFilters : public ::testing::Test {
   void clicked_handler(NodeId node) {
     ui_.set_event_handler(node, EventType::Clicked, [](ui::Ui&, event::InputEvent&) {});
   }
-  void write_sounds(bool on) {
-    std::filesystem::create_directories(data_.path() / "config");
-    std::ofstream(data_.path() / "config" / "interface.json") << (on ? R"({"sounds": true})" : R"({"sounds": false})");
-  }
   // What reached the channel since the last call.
   Sent sent() {
     Sent out;
@@ -72,7 +67,6 @@ class SoundFilters : public ::testing::Test {
   }
 
   dori::testsupport::FakeClock clock_;
-  dori::testsupport::TempDir data_;
   std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
   ui::Ui ui_;
   NodeId root_;
@@ -255,23 +249,35 @@ TEST_F(SoundFilters, MovesSendOneWarmUpPerOpening) {
   EXPECT_EQ(sent(), Sent{"warm-up"});
 }
 
-TEST_F(SoundFilters, TheSettingSilencesEverythingAndIsReadAgainAfterASecond) {
-  write_sounds(false);
-  clock_.advance(1s);
-  play("notify");
-  play_click();
-  play_launcher_start();
-  warm_up();
-  EXPECT_EQ(sent(), Sent{});
-  write_sounds(true);
-  clock_.advance(999ms);
-  play("notify");
-  EXPECT_EQ(sent(), Sent{});
-  clock_.advance(1ms);
-  play("notify");
-  play_launcher_start();
-  warm_up();
-  EXPECT_EQ(sent(), (Sent{"notify", "launcher start", "warm-up"}));
+// The switch is kept in memory: hovers and requests on the UI thread, with
+// every allowance refused, read no file (the guard fails the test at one),
+// however long the pointer moves, and follow each change at once.
+TEST_F(SoundFilters, TheSwitchSilencesEverythingAndNoRequestReadsAFile) {
+  const NodeId button = add(ui_.button("OK"));
+  const auto mark = dori::thread::mark_ui_thread();
+  const dori::thread::RefuseAllowances every_file;
+  const struct {
+    bool on;
+    Sent requests;
+  } cases[] = {{false, {}},
+               {true, {"notify", "click", "launcher start", "warm-up"}},
+               {false, {}},
+               {true, {"notify", "click", "launcher start"}}};  // one warm-up per opening
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.on);
+    set_enabled(c.on);
+    EXPECT_EQ(enabled(), c.on);
+    for (int i = 0; i < 30; ++i) {
+      clock_.advance(100ms);
+      hover(button);
+      EXPECT_EQ(sent(), c.on ? Sent{"hover"} : Sent{}) << i;
+    }
+    play("notify");
+    play_click();
+    play_launcher_start();
+    warm_up();
+    EXPECT_EQ(sent(), c.requests);
+  }
 }
 
 TEST(SoundRequests, WithoutTheSoundThreadNothingIsSentAndHeadlessStartsNone) {

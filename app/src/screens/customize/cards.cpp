@@ -138,6 +138,9 @@ void glass_cards(Ui& ui, const PagePtr& page) {
 
 void cards(Ui& ui, const PagePtr& page) {
   clear_children(ui, page->column);
+  // A background or a picture chosen: the screen's picture is looked for
+  // again, beside the UI thread.
+  look_again_for_pictures(*page);
   const std::string screen = selected_screen();
   std::string_view section = "title";
   if (screen == "loading") {

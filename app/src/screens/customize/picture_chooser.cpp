@@ -6,6 +6,7 @@
 #include "dori/core/folder_io.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/customize/file/pictures.hpp"
+#include "dori/launcher/screens/customize/preview.hpp"
 #include "dori/launcher/screens/kit/own_picture.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -52,23 +53,31 @@ std::optional<std::string> copy_screen_picture(const fs::path& folder, const std
 void picture_chosen(Ui& ui, const PagePtr& page, const std::string& screen, NodeId button,
                     const std::vector<std::string>& chosen) {
   if (chosen.empty()) return;
+  struct Copied {
+    std::optional<std::string> failure;
+    ScreenPicture found;  // the screen's picture once the copy is in
+  };
   widgets::background(
       ui,
-      [folder = customize_file::pictures_folder(page->data_dir), screen, first = fs::path(chosen.front())] {
-        return copy_screen_picture(folder, screen, first);
+      [data = page->data_dir, screen, first = fs::path(chosen.front())] {
+        Copied copied{copy_screen_picture(customize_file::pictures_folder(data), screen, first), {}};
+        if (!copied.failure) copied.found = find_screen_picture(data, screen);
+        return copied;
       },
-      [page, button](Ui& u, const std::optional<std::string>& failure) {
-        if (failure) {
-          tell_failure(u, button, *failure);
+      [page, screen, button](Ui& u, Copied copied) {
+        if (copied.failure) {
+          tell_failure(u, button, *copied.failure);
           return;
         }
+        picture_found(*page, screen, std::move(copied.found));
         // The page may have gone while the copy ran.
         if (u.live(page->column)) cards(u, page);
       });
 }
 
 RowControl picture_buttons(Ui& ui, const PagePtr& page, std::string_view screen) {
-  const bool found = customize_file::find_picture(page->data_dir, screen).has_value();
+  const std::optional<ScreenPicture> picture = screen_picture(ui, page, std::string(screen));
+  const bool found = picture && picture->path;
   const NodeId button = ui.button(found ? "Change" : "Choose...");
   ui.add_class(button, "primary-button");
   widgets::on_action(ui, button, [page, screen = std::string(screen), button](Ui& u) {

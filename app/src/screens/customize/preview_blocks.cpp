@@ -9,8 +9,10 @@
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/launcher/common/log.hpp"
 #include "dori/launcher/common/res.hpp"
+#include "dori/launcher/screens/customize/file/pictures.hpp"
 #include "dori/launcher/screens/customize/preview.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/image.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -230,8 +232,50 @@ PictureWithSize panorama(Ui& ui, const PagePtr& page) {
   return {};
 }
 
-void background_layer(Ui& ui, const PagePtr& page, const std::optional<std::filesystem::path>& picture,
-                      std::int32_t blur, std::string_view kind) {
+std::optional<ScreenPicture> screen_picture(Ui& ui, const PagePtr& page, const std::string& screen) {
+  const std::uint64_t round = page->pictures_round;
+  const auto asked = page->pictures_asked.find(screen);
+  if (asked == page->pictures_asked.end() || asked->second != round) {
+    page->pictures_asked.insert_or_assign(screen, round);
+    widgets::background(
+        ui, [data = page->data_dir, screen] { return find_screen_picture(data, screen); },
+        [weak = std::weak_ptr<PageState>(page), screen, round](Ui& u, ScreenPicture found) {
+          const PagePtr alive = weak.lock();
+          // A later round asks again: its answer counts.
+          if (!alive || alive->pictures_asked[screen] != round) return;
+          const auto [known, fresh] = alive->screen_pictures.try_emplace(screen, found);
+          if (!fresh && known->second == found) return;
+          known->second = std::move(found);
+          if (u.live(alive->column)) {
+            cards(u, alive);
+          } else {
+            content(u, alive);
+          }
+        });
+  }
+  const auto known = page->screen_pictures.find(screen);
+  return known == page->screen_pictures.end() ? std::nullopt : std::optional(known->second);
+}
+
+ScreenPicture find_screen_picture(const std::filesystem::path& data_dir, const std::string& screen) {
+  ScreenPicture found{customize_file::find_picture(data_dir, screen), {}};
+  if (found.path) found.key = res::file_key(*found.path, kFitWidth, kFitHeight);
+  return found;
+}
+
+void look_again_for_pictures(PageState& page) { ++page.pictures_round; }
+
+void picture_found(PageState& page, const std::string& screen, ScreenPicture found) {
+  page.pictures_asked.insert_or_assign(screen, ++page.pictures_round);
+  page.screen_pictures.insert_or_assign(screen, std::move(found));
+}
+
+bool shows_own_picture(std::string_view background, const std::optional<ScreenPicture>& picture) {
+  return background == "image" && (!picture || picture->path);
+}
+
+void background_layer(Ui& ui, const PagePtr& page, const std::optional<ScreenPicture>& picture, std::int32_t blur,
+                      std::string_view kind) {
   if (kind == "vanilla") {
     const NodeId sky = ui.rectangle(kPreviewWidth, kPreviewHeight);
     ui.set_fill(sky, dori_ui::css::Paint{std::make_shared<const dori_ui::css::LinearGradient>(
@@ -241,9 +285,14 @@ void background_layer(Ui& ui, const PagePtr& page, const std::optional<std::file
     ui.insert_child(page->preview, Ui::kEnd, sky);
     return;
   }
-  std::string key = picture ? res::file_key(*picture, kFitWidth, kFitHeight) : std::string(kPanoramaKey);
-  const PictureWithSize shown = picture ? user_picture(ui, page, *picture, key) : panorama(ui, page);
-  blurred_cover(ui, page, shown, key, blur > 0 ? std::min(blur / 100.0 * 24, 63.0) : 0);
+  const double radius = blur > 0 ? std::min(blur / 100.0 * 24, 63.0) : 0;
+  if (picture && picture->path) {
+    blurred_cover(ui, page, user_picture(ui, page, *picture->path, picture->key), picture->key, radius);
+  } else if (kind == "image" && !picture) {
+    blurred_cover(ui, page, {}, {}, radius);  // still looked for
+  } else {
+    blurred_cover(ui, page, panorama(ui, page), kPanoramaKey, radius);
+  }
 }
 
 }  // namespace dori_launcher::screens::customize

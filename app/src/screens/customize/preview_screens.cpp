@@ -7,7 +7,6 @@
 
 #include "dori/core/files/text.hpp"
 #include "dori/launcher/screens/customize/file/documents.hpp"
-#include "dori/launcher/screens/customize/file/pictures.hpp"
 #include "dori/launcher/screens/customize/preview.hpp"
 #include "dori/launcher/screens/customize/preview_sketch.hpp"
 #include "dori/launcher/screens/customize/rows.hpp"
@@ -49,11 +48,11 @@ void draw_loading(Ui& ui, const PagePtr& page) {
   Sketch s(ui, page->preview);
 
   const std::string background = look::get_text(section, "background", "dori");
-  const std::optional<std::filesystem::path> picture =
-      background == "image" ? look::find_picture(page->data_dir, "loading") : std::nullopt;
+  const std::optional<ScreenPicture> picture =
+      background == "image" ? screen_picture(ui, page, "loading") : std::nullopt;
   if (background == "color") {
     s.rect(0, 0, 480, 270, 0, section_color(section, "color", hex("#0B0B10")));
-  } else if (picture) {
+  } else if (shows_own_picture(background, picture)) {
     background_layer(ui, page, picture, look::get_int(section, "blur", 40), "image");
   } else {
     blurred_panorama(ui, page, 24);
@@ -91,12 +90,12 @@ void draw_lists(Ui& ui, const PagePtr& page) {
   Sketch s(ui, page->preview);
 
   const std::string background = look::get_text(section, "background", "dori");
-  const std::optional<std::filesystem::path> picture =
-      background == "image" ? look::find_picture(page->data_dir, "lists") : std::nullopt;
+  const std::optional<ScreenPicture> picture =
+      background == "image" ? screen_picture(ui, page, "lists") : std::nullopt;
   if (background == "game") {
     background_layer(ui, page, std::nullopt, 0, "vanilla");
     s.darken(0.35);
-  } else if (picture) {
+  } else if (shows_own_picture(background, picture)) {
     background_layer(ui, page, picture, look::get_int(section, "blur", 0), "image");
   } else {
     background_layer(ui, page, std::nullopt, 0, "dori");

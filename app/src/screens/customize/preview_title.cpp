@@ -9,7 +9,6 @@
 #include <string>
 
 #include "dori/launcher/screens/customize/file/documents.hpp"
-#include "dori/launcher/screens/customize/file/pictures.hpp"
 #include "dori/launcher/screens/customize/preview.hpp"
 #include "dori/launcher/screens/customize/preview_sketch.hpp"
 #include "dori/launcher/screens/customize/rows.hpp"
@@ -55,8 +54,8 @@ void draw_title(Ui& ui, const PagePtr& page) {
 
   const std::string background = look::get_text(section, "background", "dori");
   const bool vanilla = background == "vanilla";
-  std::optional<std::filesystem::path> picture;
-  if (background == "image") picture = look::find_picture(page->data_dir, "title");
+  std::optional<ScreenPicture> picture;
+  if (background == "image") picture = screen_picture(ui, page, "title");
   background_layer(ui, page, picture, vanilla ? 0 : look::get_int(section, "blur", 0), background);
   if (const std::int32_t dim = look::get_int(section, "dim", 0); dim > 0) s.darken(std::min(1.0, dim * 2.4 / 255));
 

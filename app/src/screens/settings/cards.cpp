@@ -21,6 +21,7 @@
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/ui/tooltip.hpp"
 #include "dori/ui/ui/ui.hpp"
+#include "dori/ui/ui_sounds/sounds.hpp"
 
 namespace dori_launcher::screens::settings {
 
@@ -57,12 +58,15 @@ widgets::QueuedEdits<InterfacePrefs>& interface_writes() {
   return writes;
 }
 
-NodeId pref_toggle(Ui& ui, bool on, std::function<void(InterfacePrefs&, bool)> set) {
+NodeId pref_toggle(Ui& ui, bool on, std::function<void(InterfacePrefs&, bool)> set,
+                   std::function<void(bool)> changed) {
   const NodeId box = ui.check_box("");
   ui.set_selected(box, on);
-  widgets::on_action(ui, box, [box, set = std::move(set)](Ui& u) {
+  widgets::on_action(ui, box, [box, set = std::move(set), changed = std::move(changed)](Ui& u) {
     const std::filesystem::path data = app::app()->env().data_dir;
-    const auto edit = [set, on = widgets::is_selected(u, box)](InterfacePrefs& prefs) { set(prefs, on); };
+    const bool now_on = widgets::is_selected(u, box);
+    if (changed) changed(now_on);
+    const auto edit = [set, now_on](InterfacePrefs& prefs) { set(prefs, now_on); };
     interface_writes().queue(data, edit, [data, edit] {
       InterfacePrefs prefs = InterfacePrefs::load(data);
       edit(prefs);
@@ -86,7 +90,8 @@ NodeId sound_card(Ui& ui, const app::AppPtr& app) {
   row(ui, box, "Interface sounds", "Soft clicks, switches and swells - here and in the game",
       "The launcher and the Dori menus in the game play their own quiet sounds. Off: the game uses Minecraft's click "
       "again.",
-      {pref_toggle(ui, prefs.sounds, [](InterfacePrefs& p, bool on) { p.sounds = on; })});
+      {pref_toggle(
+          ui, prefs.sounds, [](InterfacePrefs& p, bool on) { p.sounds = on; }, dori_ui::ui_sounds::set_enabled)});
   row(ui, box, "Title screen music", "A calm Dori track on the title screen instead of Minecraft's menu music",
       "Follows the game's Music volume slider and fades out when you join a world.",
       {pref_toggle(ui, prefs.title_music, [](InterfacePrefs& p, bool on) { p.title_music = on; })});

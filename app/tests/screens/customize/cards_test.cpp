@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dori/canvas/codec/codec.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/screens/customize/cards.hpp"
 #include "dori/launcher/screens/customize/file/documents.hpp"
@@ -21,6 +22,7 @@
 #include "dori/launcher/screens/customize/page.hpp"
 #include "dori/launcher/screens/customize/rows.hpp"
 #include "dori/launcher/widgets/selected.hpp"
+#include "dori/refuse_allowances.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/pickers/color_picker.hpp"
@@ -270,6 +272,47 @@ TEST(CustomizeCards, SlidersStoreWholeValuesAndOnlyRedrawThePreview) {
   EXPECT_TRUE(c.ui().node(slider)->kind.get<dori_ui::node::SliderData>()->dragging);
   EXPECT_EQ(c.section("title")["dim"], 60);
   EXPECT_EQ(c.value_of(slider), "60%");
+}
+
+// A drag over a screen showing its own picture: each tick draws the preview
+// again with the picture and key found once beside the UI thread, so no
+// file is looked at there (the guard fails the test at one, allowed or
+// not), and the picture stays shown.
+TEST(CustomizeCards, ADragOverAnOwnPictureLooksAtNoFile) {
+  for (const std::string screen : {"title", "loading", "lists"}) {
+    SCOPED_TRACE(screen);
+    Cards c;
+    const std::vector<std::uint32_t> pixels(64 * 36, 0xFF3366AA);
+    const std::vector<std::uint8_t> png = *dori_canvas::codec::encode_png(64, 36, pixels);
+    dori::testsupport::write_file(c.data() / "backgrounds" / (screen + ".png"), std::string(png.begin(), png.end()));
+    c.open_on(screen, (R"({")" + screen + R"(": {"background": "image"}})").c_str());
+    const auto shown = [&]() -> std::optional<dori_ui::image::Image> {
+      const auto layers = c.ui().children(c.pane());
+      if (layers.empty()) return std::nullopt;
+      const auto* view = c.ui().node(layers.front())->kind.get<dori_ui::node::ImageViewData>();
+      return view ? view->image : std::nullopt;
+    };
+    ASSERT_TRUE(launcher_test::pump_until(c.ui(), [&] { return shown().has_value(); })) << "the picture comes";
+    const std::vector<std::uint32_t> before = shown()->to_argb();
+    EXPECT_EQ(before.front(), 0xFF3366AAu);
+    c.button("Change");  // the button knows the picture too
+    const NodeId slider = c.slider_of(c.row("Darken"));
+    c.ui().node(slider)->kind.get<dori_ui::node::SliderData>()->dragging = true;
+    // A tick that looked at the folder again would now find no picture.
+    fs::rename(c.data() / "backgrounds", c.data() / "backgrounds-away");
+    {
+      const auto on_ui = dori::thread::mark_ui_thread();
+      const dori::thread::RefuseAllowances every_file;
+      for (const double v : {10.0, 22.2, 35.7, 60.0}) {
+        const NodeId mark = c.mark_in_preview();
+        c.ui().set_slider_value(slider, v);
+        EXPECT_TRUE(c.taken(mark)) << v << ": drawn again";
+        ASSERT_TRUE(shown()) << v;
+        EXPECT_EQ(shown()->to_argb(), before) << v;
+      }
+    }
+    c.ui().node(slider)->kind.get<dori_ui::node::SliderData>()->dragging = false;
+  }
 }
 
 TEST(CustomizeCards, FontsEntrancesCaptionAndLogo) {

@@ -291,7 +291,7 @@ TEST(PreviewBlocks, TheBackgroundLayerBlursByPercentAndVanillaIsTheSkyGradient) 
   }
   Preview p("title", 0, false);
   const fs::path file = p.picture("title.png", png(64, 36));
-  background_layer(p.ui, p.page, file, 100, "vanilla");
+  background_layer(p.ui, p.page, ScreenPicture{file, "file:title.png"}, 100, "vanilla");
   const Json d = describe_pane(p.ui, p.root);
   ASSERT_EQ(d.size(), 1u);
   EXPECT_EQ(d[0]["t"], "Rectangle");
@@ -487,6 +487,7 @@ TEST(PreviewBlocks, UserPicturesArriveFromThePictureThreadAndAreCachedPerVersion
   // A new picture over the file (a later time) is a new key; the old one goes.
   p.picture("title.png", png(100, 1000));
   fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+  look_again_for_pictures(*p.page);  // as the cards built again after a picture is chosen do
   p.draw();
   ASSERT_TRUE(launcher_test::pump_until(p.ui, [&] { return describe_pane(p.ui, p.root)[0]["image"] == "54x540"; }));
   EXPECT_EQ(p.page->pictures.size(), 1u);
@@ -711,6 +712,11 @@ TEST(Previews, StoredValuesChangeWhatIsDrawn) {
     SCOPED_TRACE(c.name);
     Preview p(c.screen);
     for (const Setting& s : c.settings) p.set(s.section, s.key, s.value);
+    // A screen's own picture is looked for beside the UI thread: drawn
+    // again once the answer is in.
+    const std::uint64_t first = widgets::completions::last_id();
+    p.draw();
+    ASSERT_TRUE(launcher_test::pump_until(p.ui, [&] { return widgets::completions::waiting_after(first) == 0; }));
     c.check(p.draw());
   }
 }

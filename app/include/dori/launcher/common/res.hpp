@@ -86,7 +86,8 @@ std::size_t decoded_here();
 
 // The cache keys: "res:{name}@{w}x{h}" and "file:{path}#{mtime}@{w}x{h}",
 // numbers in their shortest form (64, 64.5); the time is "none" when it
-// cannot be read or lies before 1970.
+// cannot be read or lies before 1970. file_key reads the file's time: for
+// a worker.
 std::string image_key(std::string_view name, double box_width, double box_height);
 std::string file_key(const std::filesystem::path& path, double box_width, double box_height);
 

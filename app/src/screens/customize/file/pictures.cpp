@@ -22,7 +22,7 @@ fs::path pictures_folder(const fs::path& data_dir) {
 
 std::optional<fs::path> find_picture(const fs::path& data_dir, std::string_view screen) {
   if (!dori_core::files::is_plain_name(screen)) return std::nullopt;
-  const dori::thread::AllowBlocking small_config_record;
+  dori::thread::note_blocking("customize_file::find_picture", screen);
   for (const char* extension : {"png", "jpg", "jpeg", "gif", "bmp"}) {
     const fs::path folder = pictures_folder(data_dir);
     if (folder.empty()) return std::nullopt;

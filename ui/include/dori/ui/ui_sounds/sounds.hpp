@@ -2,11 +2,10 @@
 // Interface sounds: short cues for clicks, hovers, toggles, navigation and
 // the application's notices. The UI thread only sends requests; the
 // "dori-ui-sounds" thread owns the audio output and plays them. Without an
-// audio output, or with sounds switched off in config/interface.json,
-// requests come to nothing. Nothing here blocks or fails.
+// audio output, or with sounds switched off (set_enabled), requests come to
+// nothing. Nothing here blocks or fails.
 
 #include <cstdint>
-#include <filesystem>
 #include <mutex>
 #include <string_view>
 
@@ -32,10 +31,14 @@ struct Message {
   std::string_view family;  // static text
 };
 
-// The data folder whose config/interface.json switches the sounds (UI
-// thread; until it is set, sounds are on). Forgets the cached answer.
-void set_data_folder(const std::filesystem::path& folder);
-// Whether interface sounds are on; the file is read at most once a second.
+// Switches interface sounds on or off: the launcher tells the player's
+// choice of config/interface.json here, read once at start and again as the
+// player changes it. Any thread; sounds are on until it is called.
+void set_enabled(bool on);
+// How many times set_enabled was called: a value read from the file before a
+// change the player made must not undo it.
+std::uint64_t enabled_changes();
+// Whether interface sounds are on; reads no file.
 bool enabled();
 
 // Requests a cue of the family ("click", "notify"...); `family` must be

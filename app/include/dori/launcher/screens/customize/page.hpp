@@ -4,6 +4,7 @@
 // column of setting cards. Everything here runs on the UI thread.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,6 +37,14 @@ struct KeptBackdrop {
   dori_ui::node::NodeId view{};
 };
 
+// A screen's own background picture as a worker found it: the file and its
+// cache key, so a redraw looks at no file.
+struct ScreenPicture {
+  std::optional<std::filesystem::path> path;  // none: the screen has no picture
+  std::string key;                            // the file's res::file_key
+  bool operator==(const ScreenPicture&) const = default;
+};
+
 // One per built page, shared by its handlers (UI thread only).
 struct PageState {
   std::filesystem::path data_dir;          // where the documents and pictures live
@@ -50,6 +59,12 @@ struct PageState {
   // window's picture of its blur is not made again.
   KeptBackdrop backdrop;
   KeptBackdrop drawn_backdrop;
+  // Each screen's own picture, looked for again on a worker once per
+  // building of the cards (a background or a picture chosen) and kept for
+  // the redraws in between; the round each screen was last asked in.
+  std::unordered_map<std::string, ScreenPicture> screen_pictures;
+  std::unordered_map<std::string, std::uint64_t> pictures_asked;
+  std::uint64_t pictures_round = 0;
 };
 using PagePtr = std::shared_ptr<PageState>;
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "dori/launcher/screens/customize/page.hpp"
@@ -40,12 +41,28 @@ void end_redraw(dori_ui::ui::Ui& ui, const PagePtr& page);
 dori_ui::node::NodeId blurred_cover(dori_ui::ui::Ui& ui, const PagePtr& page, const PictureWithSize& picture,
                                     std::string_view key, double radius);
 
+// The screen's own picture (customize_file::find_picture) with its key, as
+// the page knows it: none until a worker has looked, which it does once
+// each round. When the answer changes, the cards are built again (the
+// preview alone when the page has no column).
+std::optional<ScreenPicture> screen_picture(dori_ui::ui::Ui& ui, const PagePtr& page, const std::string& screen);
+// What a worker finds: the picture and its key. Looks at the files.
+ScreenPicture find_screen_picture(const std::filesystem::path& data_dir, const std::string& screen);
+// A new round: the next screen_picture of each screen looks again.
+void look_again_for_pictures(PageState& page);
+// A picture chosen for the screen: what the copy's worker found, known at
+// once; the answer of a look begun before it is dropped.
+void picture_found(PageState& page, const std::string& screen, ScreenPicture found);
+// Whether a screen whose background is `background` shows its own picture:
+// "image" with the picture found, or still looked for.
+bool shows_own_picture(std::string_view background, const std::optional<ScreenPicture>& picture);
+
 // Appends a screen preview's background to the preview pane: for kind
-// "vanilla" the sky-to-grass gradient (path and blur not read); else the
-// picture at the path (the panorama without one) covering the pane, blurred
-// with radius min(blur / 100 x 24, 63) when blur is above 0. A user picture
-// not yet decoded shows once the picture thread has it.
-void background_layer(dori_ui::ui::Ui& ui, const PagePtr& page, const std::optional<std::filesystem::path>& picture,
+// "vanilla" the sky-to-grass gradient (picture and blur not read); else the
+// picture found (the panorama without one) covering the pane, blurred with
+// radius min(blur / 100 x 24, 63) when blur is above 0. A user picture not
+// yet decoded, or for kind "image" still looked for, shows once it is there.
+void background_layer(dori_ui::ui::Ui& ui, const PagePtr& page, const std::optional<ScreenPicture>& picture,
                       std::int32_t blur, std::string_view kind);
 
 // An ImageView at 0, 0 showing the picture cropped evenly to 480 x 270,

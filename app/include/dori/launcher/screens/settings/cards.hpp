@@ -54,9 +54,11 @@ dori_ui::node::NodeId setting_box(dori_ui::ui::Ui& ui, const dori_core::settings
 widgets::QueuedEdits<dori_core::settings::InterfacePrefs>& interface_writes();
 // A check box at `on` bound to one switch of config/interface.json: each
 // action queues on interface_writes a write that reads the file anew, lets
-// `set` put the box's state in and writes it back.
+// `set` put the box's state in and writes it back. `changed`, when given, is
+// told the new state at once.
 dori_ui::node::NodeId pref_toggle(dori_ui::ui::Ui& ui, bool on,
-                                  std::function<void(dori_core::settings::InterfacePrefs&, bool)> set);
+                                  std::function<void(dori_core::settings::InterfacePrefs&, bool)> set,
+                                  std::function<void(bool)> changed = {});
 // "Open": the folder's path as its tooltip; the action makes the folder and
 // opens it.
 dori_ui::node::NodeId open_button(dori_ui::ui::Ui& ui, std::filesystem::path folder);

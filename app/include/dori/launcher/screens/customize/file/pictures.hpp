@@ -15,7 +15,8 @@ std::filesystem::path pictures_folder(const std::filesystem::path& data_dir);
 // the screen with "png", "jpg", "jpeg", "gif" or "bmp", in that order. Its
 // pixels are read only when the name itself is a regular file: the chooser
 // leaves a copy there, so a link is something else's (the folder may be a
-// profile's), and the preview shows none for it.
+// profile's), and the preview shows none for it. Looks at the folder: for
+// a worker.
 std::optional<std::filesystem::path> find_picture(const std::filesystem::path& data_dir, std::string_view screen);
 
 }  // namespace dori_launcher::screens::customize_file
