@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <exception>
+#include <future>
 #include <memory>
 
 #include "dori/core/data/auras.hpp"
@@ -122,13 +123,11 @@ void write_worn(const std::filesystem::path& data_dir, std::function<void(WornFi
 
 bool write_worn_waiting(const std::filesystem::path& data_dir, std::function<void(WornFiles&)> note,
                         std::function<bool()> write) {
-  const auto worked = std::make_shared<std::atomic<bool>>(false);
-  write_worn(data_dir, std::move(note), [worked, write = std::move(write)] {
-    worked->store(write());
-    return true;
-  });
-  worn_writes().flush();
-  return worked->load();
+  // Its own landing: the writes queued before it have run too.
+  const auto landed = std::make_shared<std::promise<bool>>();
+  std::future<bool> worked = landed->get_future();
+  write_worn(data_dir, std::move(note), std::move(write), [landed](bool w) { landed->set_value(w); });
+  return worked.get();
 }
 
 }  // namespace dori_launcher::screens::locker::view
