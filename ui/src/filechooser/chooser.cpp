@@ -209,9 +209,12 @@ std::optional<Paths> run_panel(const PanelRequest& request) {
 }
 
 void choose(ui::Ui& ui, const ChooserSpec& spec, ChooserKind kind, Done done) {
+  // One panel at a time: an ask while one is up (a second click on the
+  // button that opened it, say) is answered as cancelled.
+  const bool panel_up = ui.file_requests().pending() > 0;
   const std::uint64_t id = ui.file_requests().add(std::move(done));
   app::Wake wake = ui.waker();
-  if (headless()) {
+  if (panel_up || headless()) {
     post_result(wake, id, {});
     return;
   }

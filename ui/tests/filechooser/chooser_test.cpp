@@ -147,6 +147,40 @@ TEST(Choose, FallsBackToKdialogAndTreatsCancelAsNoPaths) {
   EXPECT_EQ(calls, 1);
 }
 
+// A second click on a button that opens a panel, while its panel is up,
+// opens no second panel: the second ask is answered as cancelled at once.
+TEST(Choose, AnAskWhileAPanelIsUpIsAnsweredAsCancelled) {
+  FakePrograms fake;
+  const fs::path release = fake.dir.path() / "release";
+  dori::testsupport::write_script(fake.dir.path(), "zenity",
+                                  "echo started >> '" + fake.args_file().string() + "'\nwhile [ -d '" + fake.dir.path().string() +
+                                      "' ] && [ ! -e '" + release.string() +
+                                      "' ]; do /bin/sleep 0.01; done\nprintf '/tmp/r.json\\n'\n");
+  ui::Ui ui;
+  std::vector<std::string> saved;
+  const auto save = [&](ui::Ui&, std::string p) { saved.push_back(std::move(p)); };
+  show_save_dialog(ui, ChooserSpec("Export reports"), save);
+  int second = 0;
+  choose(ui, ChooserSpec("Export reports"), ChooserKind::SaveFile, [&](ui::Ui&, Paths p) {
+    ++second;
+    EXPECT_TRUE(p.empty());
+  });
+  ASSERT_TRUE(run_next(ui)) << "the second ask was answered";
+  EXPECT_EQ(second, 1);
+  EXPECT_TRUE(saved.empty());
+
+  std::ofstream(release.string()) << "";
+  ASSERT_TRUE(run_next(ui)) << "the first panel answered";
+  EXPECT_EQ(saved, (std::vector<std::string>{"/tmp/r.json"}));
+  EXPECT_EQ(dori::testsupport::recorded_args(fake.args_file()), (std::vector<std::string>{"started"}))
+      << "one panel was started";
+
+  // Once it is down, the next ask opens a panel again.
+  show_save_dialog(ui, ChooserSpec("Export reports"), save);
+  ASSERT_TRUE(run_next(ui));
+  EXPECT_EQ(saved.size(), 2u);
+}
+
 TEST(Choose, HeadlessAnswersAtOnceWithNoPaths) {
   FakePrograms fake;
   fake.write("zenity", "/tmp/never\\n", 0);

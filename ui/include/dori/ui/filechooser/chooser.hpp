@@ -89,7 +89,7 @@ Paths read_paths(const std::string& output, ChooserKind kind);
 std::optional<Paths> run_panel(const PanelRequest& request);
 
 // Asks for paths; `done` runs exactly once on the UI thread, also with an
-// empty list.
+// empty list (at once when another ask's panel is still up).
 void choose(ui::Ui& ui, const ChooserSpec& spec, ChooserKind kind, Done done);
 // One path; `done` runs only when a path was chosen.
 void show_open_dialog(ui::Ui& ui, const ChooserSpec& spec, DonePath done);
