@@ -352,12 +352,23 @@ bool is_web_address(std::string_view url) {
          dori::ascii::starts_with_ignoring_case(url, "http://");
 }
 
-dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds) {
+namespace {
+
+// A body limit as the error says it: "64 MiB", "4 KiB", "5 bytes".
+std::string limit_words(std::size_t limit) {
+  if (limit >= (1u << 20) && limit % (1u << 20) == 0) return std::to_string(limit >> 20) + " MiB";
+  if (limit >= 1024 && limit % 1024 == 0) return std::to_string(limit >> 10) + " KiB";
+  return std::to_string(limit) + " bytes";
+}
+
+}  // namespace
+
+dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds, std::size_t limit) {
   std::string body;
   bool too_long = false;
   auto sink = [&](const http::Response& head, std::string_view block) {
     if (failed_status(head.status)) return true;
-    if (block.size() > kFetchLimit - body.size()) {
+    if (block.size() > limit - body.size()) {
       too_long = true;
       return false;
     }
@@ -365,7 +376,7 @@ dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds) {
     return true;
   };
   auto response = http::request_to(http_agent(seconds), http::Request::get(url), sink);
-  if (too_long) return dori::Error("response body over 64 MiB from " + url);
+  if (too_long) return dori::Error("response body over " + limit_words(limit) + " from " + url);
   if (!response) return response.error().to_error().wrap("fetching " + url);
   if (failed_status(response->status)) return status_error(response->status, "fetching", url);
   return body;

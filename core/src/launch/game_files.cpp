@@ -18,6 +18,8 @@ namespace dori_core::launch::detail {
 namespace {
 
 constexpr std::uint32_t kChecksumSeconds = 20;
+// A published checksum is forty hex digits, maybe a file name after them.
+constexpr std::size_t kChecksumBytes = 4u << 10;
 // Far above a checksum file's "{sha1}  {name}" line.
 constexpr std::size_t kSidecarLimit = 64 * 1024;
 
@@ -41,7 +43,7 @@ dori::Result<std::string> published_sha1(const std::string& url) {
   if (!is_https_or_loopback(url)) {
     return dori::Error("No checksum for " + url + ", and its published checksum is only fetched over https");
   }
-  auto text = download::fetch(url + ".sha1", kChecksumSeconds);
+  auto text = download::fetch(url + ".sha1", kChecksumSeconds, kChecksumBytes);
   if (!text) return text.error().wrap("Couldn't fetch the published checksum of " + url);
   auto sha1 = parse_published_sha1(*text);
   if (!sha1) return dori::Error("The published checksum of " + url + " is not a SHA-1");

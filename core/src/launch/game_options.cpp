@@ -24,8 +24,10 @@ bool any_starts_with(const std::vector<std::string>& lines, std::string_view key
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return starts_with(l, key); });
 }
 
-// Far above any real options file.
-constexpr std::size_t kMaxOptionsBytes = 16u << 20;
+// Far above any real options file (a few kilobytes, some hundred lines
+// with a mod pack's key bindings); every line read is kept as a string, so
+// a file of line feeds costs about 32 times its size.
+constexpr std::size_t kMaxOptionsBytes = 1u << 20;
 constexpr const char* kOptionsFile = "options.txt";
 
 void warn_first_run(const dori::Error& e) { log_warn("Couldn't write the starting video settings: " + e.full()); }

@@ -25,6 +25,8 @@ namespace dori_core::mods {
 namespace {
 
 constexpr std::uint32_t kMetadataSeconds = 10;
+// The repository's list of every build: some hundred kilobytes.
+constexpr std::size_t kMetadataBytes = 4u << 20;
 constexpr std::string_view kFabricApiPath = "net/fabricmc/fabric-api/fabric-api/";
 constexpr std::string_view kFabricApiPrefix = "fabric-api-";
 constexpr std::string_view kLegacyFabricApiPrefix = "legacy-fabric-api-";
@@ -162,7 +164,8 @@ std::string choose_fabric_api(const Env& env, const launch::SupportedVersion& ro
   const std::string& mc = row.mc_version;
   if (auto known = known_api_builds().find(mc)) return *known;
   std::string chosen = row.api_version;
-  if (auto metadata = download::fetch(fabric_api_repository() + "maven-metadata.xml", kMetadataSeconds)) {
+  if (auto metadata =
+          download::fetch(fabric_api_repository() + "maven-metadata.xml", kMetadataSeconds, kMetadataBytes)) {
     std::string_view rest = *metadata;
     constexpr std::string_view kOpen = "<version>";
     for (std::size_t at = rest.find(kOpen); at != std::string_view::npos; at = rest.find(kOpen)) {

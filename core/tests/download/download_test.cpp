@@ -475,6 +475,25 @@ TEST(Fetch, BodiesStatusesAndTheSizeLimit) {
   auto huge = download::fetch(server.url("/huge"), 20);
   ASSERT_FALSE(huge);
   EXPECT_EQ(huge.error().message, "response body over 64 MiB from " + server.url("/huge"));
+
+  // A caller bounds the body to what the file carries.
+  struct Case {
+    std::size_t limit;
+    const char* said;  // empty when the body fits
+  };
+  const Case cases[] = {{5, ""}, {4, "4 bytes"}, {4096, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    auto bounded = download::fetch(server.url("/small"), 10, c.limit);
+    ASSERT_EQ(bounded.ok(), *c.said == '\0');
+    if (!bounded) {
+      EXPECT_EQ(bounded.error().message, std::string("response body over ") + c.said + " from " + server.url("/small"));
+    }
+  }
+  server.route("GET", "/checksum.sha1", Reply::text(std::string((4u << 10) + 1, 'a')));
+  auto checksum = download::fetch(server.url("/checksum.sha1"), 10, 4u << 10);
+  ASSERT_FALSE(checksum);
+  EXPECT_EQ(checksum.error().message, "response body over 4 KiB from " + server.url("/checksum.sha1"));
 }
 
 TEST(Workers, CountIsCappedAtTwentyFour) {

@@ -62,6 +62,15 @@ TEST(GameOptions, ReadFailureOtherThanMissingIsAnError) {
   EXPECT_FALSE(read_lines(dir.path(), "latin1/options.txt"));
   EXPECT_FALSE(set_option_line(dir.path(), "latin1/options.txt", "a:", "a:1"));
   EXPECT_EQ(read_file(dir / "latin1" / "options.txt"), "lang:fran\xe7" "ais\n");
+
+  // The game writes the file: one larger than any options file is no list
+  // of lines (a file of line feeds would cost 32 times its size), and is
+  // left as it was.
+  const std::string line_feeds((1u << 20) + 1, '\n');
+  write_file(dir / "huge" / "options.txt", line_feeds);
+  EXPECT_FALSE(read_lines(dir.path(), "huge/options.txt"));
+  EXPECT_FALSE(set_option_line(dir.path(), "huge/options.txt", "a:", "a:1"));
+  EXPECT_EQ(read_file(dir / "huge" / "options.txt"), line_feeds);
 }
 
 TEST(GameOptions, WriteCreatesTheFolderAndReplacesTheFileThroughATemporary) {

@@ -12,6 +12,7 @@
 #include "dori/net/json.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/redact.hpp"
+#include "dori/utf8.hpp"
 #include "flow_detail.hpp"
 
 namespace dori_net::auth::flow {
@@ -206,7 +207,10 @@ AuthError oauth_failure(std::string_view code, std::string_view description) {
 }
 
 std::string status_text(int status, std::string_view url, std::string_view body) {
-  return dori_system::redact("HTTP " + std::to_string(status) + " from " + std::string(url) + ": " + std::string(body));
+  // Cut only after the redaction, so no part of a secret is left showing.
+  return dori::utf8::shorten(
+      dori_system::redact("HTTP " + std::to_string(status) + " from " + std::string(url) + ": " + std::string(body)),
+      kStatusTextChars);
 }
 
 std::string host_of(std::string_view url) {

@@ -27,7 +27,9 @@ AuthError unusable_answer(std::string detail);
 // An identity-platform error code and its description: oauth_error_text's
 // sentence, both kept as the detail.
 AuthError oauth_failure(std::string_view code, std::string_view description);
-// "HTTP {status} from {url}: {body}", secrets redacted.
+// "HTTP {status} from {url}: {body}", secrets redacted, then cut after
+// kStatusTextChars characters (an error page can be megabytes).
+inline constexpr std::size_t kStatusTextChars = 2000;
 std::string status_text(int status, std::string_view url, std::string_view body);
 
 // Form encoding: A-Z a-z 0-9 * - . _ kept, space as "+", other bytes "%XX".

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dori/core/data/skin_library.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
@@ -19,6 +20,9 @@ namespace heads = dori_net::social::skin_heads;
 using dori_core::Json;
 
 namespace {
+
+// The profile lists a player's skins and capes: a few kilobytes.
+constexpr std::uint64_t kMaxProfileBytes = 64u << 10;
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -70,6 +74,7 @@ std::optional<SkinData> download_own(const SkinContext& context, const std::stri
   if (!id) return std::nullopt;
   auto req = dori_net::http::Request::get(active.url);
   req.time_limit = std::chrono::seconds(15);
+  req.body_limit = dori_core::data::skin_library::kMaxSkinBytes;
   auto resp = dori_net::http::request(context.agent, std::move(req));
   if (!resp || resp->status >= 400) return std::nullopt;
   const fs::path dir = skins_dir(context.data_dir);
@@ -114,6 +119,7 @@ std::optional<SkinData> own_skin(const SkinContext& context, const session::Mine
   auto req = dori_net::http::Request::get(dori_core::endpoints::current().minecraft_services + "/minecraft/profile");
   req.header("Authorization", "Bearer " + account.minecraft_access_token.value_or(""));
   req.time_limit = std::chrono::seconds(15);
+  req.body_limit = kMaxProfileBytes;
   auto resp = dori_net::http::request(context.agent, std::move(req));
   if (resp && resp->status < 400) {
     ActiveSkin active = active_skin(dori_net::http::read_body_string(*resp));

@@ -94,6 +94,15 @@ TEST(SignInTokenRequest, ClientErrorsAreAnswersOnlyWithAnErrorKey) {
   EXPECT_EQ(plain.error().detail, "HTTP 400 from " + plain_url + ": bad request");
   EXPECT_EQ(services.server.count("POST", "/plain"), 1u);  // not retried
 
+  // An error page of any size gives a detail of a few lines, for the log.
+  const std::string page(100'000, 'x');
+  services.server.route("POST", "/page", Reply::text(page, 400));
+  const std::string page_url = services.server.url("/page");
+  auto paged = flow::post_form(client, page_url, "a=b");
+  ASSERT_FALSE(paged.ok());
+  const std::string head = "HTTP 400 from " + page_url + ": ";
+  EXPECT_EQ(paged.error().detail, head + page.substr(0, 2000 - head.size()) + "\u2026") << "2,000 characters kept";
+
   auto not_json = flow::post_form(client, services.server.url("/notjson"), "a=b");
   ASSERT_TRUE(not_json.ok());
   EXPECT_TRUE(not_json.value().is_object());

@@ -361,6 +361,33 @@ TEST_F(OwnSkinTest, UnusableAnswersFallBackToTheCache) {
   }
 }
 
+// A reply larger than what it carries is not read: the cached skin stays
+// what is shown and kept.
+TEST_F(OwnSkinTest, RepliesLargerThanTheyCarryFallBackToTheCache) {
+  struct Case {
+    const char* name;
+    std::string profile;
+    std::string png;
+  };
+  const std::string padded = R"({"padding": ")" + std::string(64u << 10, 'x') +
+                             R"(", "skins": [{"state": "ACTIVE", "url": ")" + server_.url("/own.png") + "\"}]}";
+  const Case cases[] = {
+      {"a profile over 64 KiB", padded, kPng},
+      {"a skin over 2 MiB", own_skins("classic"), std::string((2u << 20) + 1, 'p')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cache("cached png", "classic");
+    server_.route("GET", "/minecraft/profile", Reply::json(c.profile));
+    server_.route("GET", "/own.png", Reply::text(c.png));
+    auto got = skin::own_skin(context_, account_);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->png, "cached png");
+    EXPECT_EQ(read_file(dir_ / ("cache/skins/" + kUndashed + ".png")), "cached png");
+    EXPECT_FALSE(head_cache_->find(kId));
+  }
+}
+
 TEST_F(OwnSkinTest, NoActiveSkinRefreshesTheHead) {
   cache("cached png", std::nullopt);
   serve_own(R"({"skins": []})");

@@ -34,8 +34,9 @@ inline constexpr std::size_t kFetchLimit = 64ull * 1024 * 1024;
 // returned as responses.
 dori_net::http::Agent http_agent(std::uint32_t seconds);
 
-// GET with a new agent of that limit; the whole body, at most 64 MiB.
-dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds);
+// GET with a new agent of that limit; the whole body, at most `limit`
+// bytes (what the file carries: a checksum, a list).
+dori::Result<std::string> fetch(const std::string& url, std::uint32_t seconds, std::size_t limit = kFetchLimit);
 // Whether the address is http:// or https:// (any letter case): the only
 // addresses a file named by the catalogue or a pack is fetched from.
 bool is_web_address(std::string_view url);
