@@ -107,6 +107,21 @@ TEST_F(ReportDialog, TheLastChipPickedIsSentWithTheDescriptionAndTheBox) {
   EXPECT_EQ(reports()[0]["includeHistory"], false);
 }
 
+// Enter while describing what happened starts a new line: the report is
+// not sent with half a description.
+TEST_F(ReportDialog, EnterInTheDescriptionIsANewLineAndSendsNothing) {
+  open();
+  const NodeId area = w_.in_layers("TextArea").at(0);
+  ui().focus(area);
+  for (const bool down : {true, false}) {
+    dori_ui::event::handle_key_event(ui(), w_.shell.handles.window, dori_ui::event::key::kEnter, down, {});
+  }
+  w_.settle();
+  EXPECT_EQ(ui().text(area), "\n");
+  EXPECT_TRUE(reports().empty());
+  EXPECT_FALSE(disabled(shown("Send report")));
+}
+
 TEST_F(ReportDialog, AFailureShowsTheErrorAndAllowsAnotherTry) {
   w_.service.server().route("POST", "/v1/social/report", Reply::json(R"({"error":"Slow down"})", 429));
   open();

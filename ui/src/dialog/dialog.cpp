@@ -128,11 +128,20 @@ void add_drag_handlers(ui::Ui& ui, NodeId pane, const PopupCell& popup) {
       pane, EventType::Released, [offset](ui::Ui&, InputEvent&) { offset->reset(); }, true);
 }
 
+// An editable text area took Enter as a line feed (leaving the key for the
+// window's shortcuts): no button of its dialog or form is pressed behind it.
+bool line_feed_target(ui::Ui& ui, NodeId target) {
+  const node::Node* n = ui.node(target);
+  const auto* input = n ? n->kind.get<node::TextInputData>() : nullptr;
+  return input && input->multiline && input->editable;
+}
+
 void add_key_handler(ui::Ui& ui, NodeId pane, const DialogHandle& handle) {
   ui.add_event_handler(pane, EventType::KeyPressed, [handle](ui::Ui& u, InputEvent& e) {
     // A button that took the key may have closed the dialog already.
     if (!*handle.popup) return;
     if (e.key == event::key::kEnter) {
+      if (line_feed_target(u, e.target)) return;
       if (const std::optional<NodeId> button = handle.first_button(is_default_code)) {
         u.fire_action(*button);
         e.consumed = true;
@@ -231,6 +240,7 @@ void install_form_keys(ui::Ui& ui, NodeId root) {
     const node::Node* target = u.node(e.target);
     const auto* label = target ? target->kind.get<node::LabelData>() : nullptr;
     if (enter && label && label->flavour != node::kLabel) return;
+    if (enter && line_feed_target(u, e.target)) return;
     const auto flag = enter ? &node::LabelData::is_default : &node::LabelData::cancel;
     if (const std::optional<NodeId> button = first_flagged(u, root, flag)) {
       u.fire_action(*button);

@@ -157,6 +157,58 @@ TEST(Dialog, TheFirstTextFieldTakesTheFocus) {
   EXPECT_EQ(results, (std::vector<DialogResult>{DialogButton{"OK", 'O'}}));
 }
 
+// Enter in an editable text area is a line feed: neither the dialog's
+// default button nor a form's is pressed with half a text typed. A field of
+// one line, or an area that cannot be edited, still confirms.
+TEST(Dialog, EnterInATextAreaIsALineFeedAndConfirmsNothing) {
+  struct Case {
+    const char* name;
+    bool multiline;
+    bool editable;
+    bool confirms;
+  };
+  const Case cases[] = {{"an area", true, true, false},
+                        {"a read-only area", true, false, true},
+                        {"a field", false, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      dori::testsupport::FakeClock clock;
+      ui::Ui ui;
+      const NodeId root = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane");
+      const std::size_t window = ui.open_window({}, root);
+      const NodeId input = ui.text_field("", c.multiline, "text-area", "TextArea");
+      ui.node(input)->kind.get<node::TextInputData>()->editable = c.editable;
+      DialogSpec spec = confirm_spec();
+      spec.custom_content = ui.vbox({input}, 8);
+      DialogHandle handle = build(ui, spec);
+      std::vector<DialogResult> results;
+      *handle.on_result = [&](ui::Ui&, DialogResult r) { results.push_back(std::move(r)); };
+      show(ui, window, handle);
+      ui.layout();
+      ASSERT_EQ(ui.focused_node(window), input);
+      event::handle_key_event(ui, window, event::key::kEnter, true, {});
+      EXPECT_EQ(results.size(), c.confirms ? 1u : 0u) << "the dialog";
+    }
+    {
+      ui::Ui ui;
+      const NodeId input = ui.text_field("", c.multiline, "text-area", "TextArea");
+      ui.node(input)->kind.get<node::TextInputData>()->editable = c.editable;
+      const NodeId send = ui.button("Send");
+      mark_default(ui, send);
+      int sent = 0;
+      ui.add_event_handler(send, event::EventType::Action, [&](ui::Ui&, event::InputEvent&) { ++sent; });
+      const NodeId root = ui.vbox({input, send}, 8);
+      install_form_keys(ui, root);
+      const std::size_t window = ui.open_window({}, root);
+      ui.layout();
+      ui.focus(input);
+      event::handle_key_event(ui, window, event::key::kEnter, true, {});
+      EXPECT_EQ(sent, c.confirms ? 1 : 0) << "the form";
+    }
+  }
+}
+
 TEST(Dialog, ButtonOrderWithOneDefaultAndEveryCancel) {
   const struct {
     std::vector<DialogButton> buttons;
