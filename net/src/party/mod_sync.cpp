@@ -93,11 +93,27 @@ bool has_unsafe_part(std::string_view text) {
 }
 
 constexpr std::size_t kMaxNameBytes = 255;
+// A leader's profile name, version or own name is kept or shown only up to
+// this: far above any real one.
+constexpr std::size_t kMostTextBytes = 256;
+
+// A leader's text that may be saved or shown: at most `most` bytes of UTF-8
+// without control characters (each would be saved six times as long).
+bool short_text(std::string_view text, std::size_t most) {
+  const auto control = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; };
+  return text.size() <= most && dori::utf8::valid(text) && std::none_of(text.begin(), text.end(), control);
+}
+
+// The leader's string `key` of the list when it is a short text.
+std::optional<std::string> short_text_of(const Json& list, std::string_view key) {
+  auto text = list.is_object() ? json::get_string(list, key) : std::nullopt;
+  if (!text || !short_text(*text, kMostTextBytes)) return std::nullopt;
+  return text;
+}
 
 // A leader's file name that can only name a jar of the mods folder itself.
 bool plain_jar_name(std::string_view name) {
-  return !name.empty() && name.size() <= kMaxNameBytes && name != "." && name != ".." &&
-         name.find('\0') == std::string_view::npos && !has_unsafe_part(name) &&
+  return !name.empty() && short_text(name, kMaxNameBytes) && name != "." && name != ".." && !has_unsafe_part(name) &&
          dori::ascii::lower(name).ends_with(".jar");
 }
 
@@ -166,13 +182,35 @@ dori::Result<std::string> read_sync_file(const fs::path& data_dir, const Instanc
   return dori_core::trusted_files::read(profile_dir(data_dir, profile), kSyncFile, kMaxRecordBytes);
 }
 
+// The record's text when it parses as an object.
+std::optional<Json> record_of(const std::string& bytes) {
+  auto parsed = dori_core::parse_json(bytes);
+  if (!parsed || !parsed->is_object()) return std::nullopt;
+  return std::move(*parsed);
+}
+
 // party-sync.json of a profile, when it reads as an object.
 std::optional<Json> read_record(const fs::path& data_dir, const Instance& profile) {
   auto bytes = read_sync_file(data_dir, profile);
   if (!bytes) return std::nullopt;
-  auto parsed = dori_core::parse_json(*bytes);
-  if (!parsed || !parsed->is_object()) return std::nullopt;
-  return std::move(*parsed);
+  return record_of(*bytes);
+}
+
+// Saves the record, never larger than a restore reads.
+dori::Status write_record(const fs::path& folder, const Json& record) {
+  const std::string text = record.dump(2);
+  if (text.size() > kMaxRecordBytes) return dori::Error("the shared list makes a party-sync.json too large to read");
+  return dori_core::trusted_files::write(folder, kSyncFile, text);
+}
+
+// A record a restore cannot use is kept as "party-sync.json.broken-{millis}"
+// and removed (emptied while a sandbox holds it), so that the next restore
+// does not take the player's own jars for party ones.
+dori::Status drop_unusable_record(const fs::path& folder) {
+  const auto unusable = [](const std::string&) { return false; };
+  if (auto emptied = dori_core::trusted_files::write(folder, kSyncFile, "", unusable, kMaxRecordBytes); !emptied)
+    return emptied;
+  return dori_core::trusted_files::remove(folder, kSyncFile);
 }
 
 // The "setAt" of the profile's applied list; 0 when none or still pending.
@@ -276,11 +314,13 @@ dori::Status restore(Context& context, const Instance& profile, const Progress& 
   if (!mods) return mods.error();
 
   // The jars the sync installed are deleted; any other jar is kept aside.
+  // A record too large to read or not an object names no jar: every jar
+  // goes aside and the player's own come back all the same.
   auto bytes = read_sync_file(data, profile);
-  if (!bytes) return bytes.error();
-  auto record = dori_core::parse_json(*bytes);
+  if (!bytes && bytes.error().code != std::errc::file_too_large) return bytes.error();
+  const std::optional<Json> record = bytes ? record_of(*bytes) : std::nullopt;
   std::set<std::string> installed;
-  if (record && record->is_object() && record->contains("installed") && (*record)["installed"].is_array()) {
+  if (record && record->contains("installed") && (*record)["installed"].is_array()) {
     for (const auto& name : (*record)["installed"]) {
       if (auto text = json::as_string(name)) installed.insert(std::move(*text));
     }
@@ -313,11 +353,15 @@ dori::Status restore(Context& context, const Instance& profile, const Progress& 
     }
   }
 
-  if (!record) return record.error();
-  if (record->is_object()) {
-    if (auto original = json::get_string(*record, "originalMcVersion")) {
-      if (auto saved = save_version(data, profile, *original); !saved) return saved;
-    }
+  if (!record) {
+    log_warning("Party sync: party-sync.json of profile " + *profile.id +
+                " couldn't be read; its jars were set aside in party-aside and its version stays");
+    if (auto dropped = drop_unusable_record(profile_dir(data, profile)); !dropped)
+      return dropped.error().wrap("couldn't remove party-sync.json");
+    return {};
+  }
+  if (auto original = json::get_string(*record, "originalMcVersion")) {
+    if (auto saved = save_version(data, profile, *original); !saved) return saved;
   }
   if (auto removed = dori_core::trusted_files::remove(profile_dir(data, profile), kSyncFile); !removed)
     return removed.error().wrap("couldn't remove party-sync.json");
@@ -389,17 +433,15 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
   // synced, so an interruption is undone by a restore.
   Json record = Json::object();
   if (profile.mc_version) record["originalMcVersion"] = *profile.mc_version;
-  record["leader"] = leader;
-  if (list.is_object() && list.contains("profile")) record["profile"] = list["profile"];
+  if (short_text(leader, kMostTextBytes)) record["leader"] = leader;
+  if (auto name = short_text_of(list, "profile")) record["profile"] = std::move(*name);
   record["setAt"] = json::get_i64(list, "setAt").value_or(dori_net::time::now_millis());
   Json names = Json::array();
   for (const auto& pair : pairs) names.push_back(pair.second);
   Json pending = record;
   pending["pending"] = true;
   pending["installed"] = names;
-  if (auto written = dori_core::trusted_files::write(folder, kSyncFile, pending.dump(2)); !written) {
-    return written.error();
-  }
+  if (auto written = write_record(folder, pending); !written) return written.error();
 
   report("Backing up your mods");
   for (const std::string& jar : list_mod_jars(mods->get())) {
@@ -412,8 +454,7 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
     ++applied.installed;
   }
 
-  const std::optional<std::string> shared_version =
-      list.is_object() ? json::get_string(list, "mcVersion") : std::nullopt;
+  const std::optional<std::string> shared_version = short_text_of(list, "mcVersion");
   if (auto wanted = changed_version(shared_version, profile.mc_version)) {
     if (!dori_core::launch::SupportedVersion::lookup(*wanted)) {
       report("The leader plays Minecraft " + *wanted + ", which this launcher doesn't support - keeping " +
@@ -425,9 +466,7 @@ dori::Result<Applied> sync_profile(Context& context, const Instance& given, cons
 
   record["appliedAt"] = dori_net::time::now_millis();
   record["installed"] = std::move(names);
-  if (auto written = dori_core::trusted_files::write(folder, kSyncFile, record.dump(2)); !written) {
-    return written.error();
-  }
+  if (auto written = write_record(folder, record); !written) return written.error();
   return applied;
 }
 

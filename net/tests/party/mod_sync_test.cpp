@@ -366,6 +366,104 @@ TEST_F(ModSyncTest, TheLeadersListIsCheckedBeforeItIsUsed) {
   EXPECT_EQ(server().count("GET", "/data/A.JAR"), 1u);
 }
 
+// The leader's texts are another player's: only short ones without control
+// characters reach the saved record or the player's screen, so the record
+// always reads back and the restore brings the player's own jars back.
+TEST_F(ModSyncTest, HostileLeaderValuesNeverKeepThePlayersJarsAway) {
+  const std::string controls(800'000, '\x01');  // six bytes each once saved
+  Json many = Json::array();
+  for (int i = 0; i < 1000; ++i) many.push_back(std::string(1000, '\x02'));
+  const std::string jar_bytes = "party jar";
+  const std::string digest = sha1_hex(jar_bytes);
+  write_file(world_.data_dir() / "cache/party-mods" / (digest + ".jar"), jar_bytes);
+  const struct {
+    const char* what;
+    Json profile;
+    std::string leader;
+    std::string version;
+    std::string file;
+    std::optional<std::string> kept_profile;
+  } cases[] = {
+      {"a long profile", controls, "Leader", "", "a.jar", std::nullopt},
+      {"a profile of 257 letters", std::string(257, 'p'), "Leader", "", "a.jar", std::nullopt},
+      {"a large profile that is no string", many, "Leader", "", "a.jar", std::nullopt},
+      {"a profile that is a number", 7, "Leader", "", "a.jar", "7"},
+      {"a profile with a line break", "Pack\nname", "Leader", "", "a.jar", std::nullopt},
+      {"a long leader", "Pack", controls, "", "a.jar", "Pack"},
+      {"a long version", "Pack", "Leader", controls, "a.jar", "Pack"},
+      {"a jar name of control characters", "Pack", "Leader", "", std::string(250, '\x03') + ".jar", "Pack"},
+      {"a profile name of 256 bytes", std::string(256, 'p'), "Leader", "", "a.jar", std::string(256, 'p')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(mods() / "mine.jar", "own");
+    write_file(mods() / "off.jar.disabled", "own off");
+    Json list{{"mods", Json::array({Json{{"file", c.file}, {"sha1", digest}}})}, {"profile", c.profile}, {"setAt", 3}};
+    if (!c.version.empty()) list["mcVersion"] = c.version;
+    progress_.clear();
+    auto applied = sync_profile(context_, profile_, list, c.leader, [this](const std::string& text) {
+      progress_.push_back(text);
+    });
+    ASSERT_TRUE(applied) << applied.error().text();
+    EXPECT_EQ(applied->installed, c.file == "a.jar" ? 1u : 0u);
+    for (const std::string& text : progress_) EXPECT_LT(text.size(), 1000u);
+    const std::string saved = read_file(sync_file(world_.data_dir(), profile_));
+    EXPECT_LT(saved.size(), 1u << 20);
+    const Json record = Json::parse(saved);
+    EXPECT_EQ(record.contains("profile") ? std::optional<std::string>(record["profile"].get<std::string>())
+                                         : std::nullopt,
+              c.kept_profile);
+    EXPECT_EQ(record.value("leader", ""), c.leader == "Leader" ? "Leader" : "");
+
+    ASSERT_TRUE(restore_now());
+    EXPECT_EQ(files_in(mods()), (std::vector<std::string>{"mine.jar", "off.jar.disabled"}));
+    EXPECT_FALSE(fs::exists(folder() / "party-backup"));
+    EXPECT_FALSE(is_synced(world_.data_dir(), profile_));
+    EXPECT_EQ(stored_version(), "0.0.1");
+  }
+}
+
+// A record a restore cannot read (one left too large to read, one that is no
+// object) names no jar: everything in mods goes aside, the player's own jars
+// come back, and the record is kept beside as a broken copy.
+TEST_F(ModSyncTest, ARecordThatCannotBeReadStillBringsThePlayersJarsBack) {
+  const struct {
+    const char* what;
+    std::string record;
+  } cases[] = {
+      {"too large to read", "{\"installed\": [\"a.jar\"], \"pad\": \"" + std::string(5 << 20, 'x') + "\"}"},
+      {"not json", "{\"installed\": [\"a.jar\"]"},
+      {"not an object", "[\"a.jar\"]"},
+  };
+  const Json list{{"mods", Json::array({served("a.jar", "party a")})}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(mods() / "mine.jar", "own");
+    ASSERT_TRUE(sync(list));
+    EXPECT_EQ(files_in(mods()), std::vector<std::string>{"a.jar"});
+    write_file(sync_file(world_.data_dir(), profile_), c.record);
+
+    ASSERT_TRUE(restore_now());
+    EXPECT_EQ(files_in(mods()), std::vector<std::string>{"mine.jar"});
+    EXPECT_EQ(read_file(mods() / "mine.jar"), "own");
+    EXPECT_EQ(files_in(folder() / "party-aside"), std::vector<std::string>{"a.jar"});
+    EXPECT_FALSE(fs::exists(folder() / "party-backup"));
+    EXPECT_FALSE(is_synced(world_.data_dir(), profile_));
+    EXPECT_FALSE(fs::exists(sync_file(world_.data_dir(), profile_)));
+    std::vector<std::string> broken;
+    for (const auto& entry : fs::directory_iterator(folder())) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with("party-sync.json.broken-")) broken.push_back(name);
+    }
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_EQ(read_file(folder() / broken[0]), c.record);
+    ASSERT_TRUE(restore_now());  // nothing is synced any more: the jars stay
+    EXPECT_EQ(files_in(mods()), std::vector<std::string>{"mine.jar"});
+    fs::remove_all(folder() / "party-aside");
+    fs::remove(folder() / broken[0]);
+  }
+}
+
 // A leader's list is bounded before it makes a request: one over the most
 // mods a list may name is refused whole, and nothing is fetched or moved.
 TEST_F(ModSyncTest, AListOfTooManyModsIsRefusedBeforeAnyRequest) {

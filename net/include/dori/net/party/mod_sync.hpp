@@ -121,7 +121,10 @@ bool launch_to_follow(social::Social& social, const Json& launch);
 dori::Result<Applied> sync_profile(Context& context, const Instance& profile, const Json& list,
                                    const std::string& leader, const Progress& progress);
 // Gives the profile its own jars and version back; party jars it did not
-// install are moved to party-aside, not deleted. The caller holds the lock.
+// install are moved to party-aside, not deleted. A party-sync.json that
+// cannot be read names no installed jar and no version: every jar goes
+// aside, the own ones come back and the record is kept as a broken copy.
+// The caller holds the lock.
 dori::Status restore(Context& context, const Instance& profile, const Progress& progress);
 // GET of `url` into `destination` through a new temporary file beside it,
 // kept only when its SHA-1 matches (ASCII case ignored).
