@@ -244,6 +244,44 @@ TEST_F(ImportSource, ModsCountWhatCameAndWhatHasNoBuild) {
   EXPECT_EQ(body["hashes"].size(), 18u);
 }
 
+// A jar's id is its own text, of any length: the loader's modules among
+// them are counted as not imported, every other one comes in.
+TEST_F(ImportSource, ModIdsOfAnyLengthAreWeighed) {
+  const auto module = [](std::size_t size) { return "fabric-" + std::string(size - 10, 'a') + "-v1"; };
+  const struct {
+    std::string id;
+    bool loader_module;
+  } cases[] = {
+      {"fabric-api-base", true},
+      {"fabric-rendering-v12", true},
+      {"fabric-a-b-v1", true},
+      {"fabric-rendering-v", false},
+      {"fabric--v1", false},
+      {"fabric-Rendering-v1", false},
+      {"fabric-rendering-v1a", false},
+      {"fabric-rendering_v1", false},
+      {"fabric-base", false},
+      {module(64), true},
+      {module(65), true},
+      {module(200'000), true},
+      {module(200'000) + "-", false},
+      {std::string(200'000, 'a'), false},
+  };
+  std::size_t modules = 0;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    import_test::write_jar(game() / "mods" / ("mod" + std::to_string(i) + ".jar"), import_test::Loader::Fabric,
+                           R"({"id":")" + cases[i].id + R"(","depends":{"minecraft":">=1.21"}})");
+    modules += cases[i].loader_module ? 1 : 0;
+  }
+  EXPECT_EQ(run({.mods = true}), "Imported " + std::to_string(std::size(cases) - modules) + " mods (" +
+                                     std::to_string(modules) + " skipped - no Fabric build for 1.21.4).");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_NE(fs::exists(instance::mods_dir(env_.data_dir, "imported") / ("mod" + std::to_string(i) + ".jar")),
+              cases[i].loader_module)
+        << cases[i].id.substr(0, 80) << " of " << cases[i].id.size() << " characters";
+  }
+}
+
 // Jars whose names the profile holds already are not copied over its own
 // files, and the summary says so rather than blaming the game version.
 TEST_F(ImportSource, AClashOfNamesIsSaidInTheSummary) {

@@ -15,6 +15,7 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
+#include "dori/core/json.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/advent/json.hpp"
@@ -54,13 +55,12 @@ void read_preview(const fs::path& path, PlanLoad& load) {
   const std::optional<struct stat> st = folder_io::stat_at(AT_FDCWD, path.string(), false);
   if (!st || S_ISDIR(st->st_mode)) return;
   auto text = folder_io::read_regular(AT_FDCWD, path, kPreviewLimit);
-  Json value;
-  if (text) value = Json::parse(*text, nullptr, false);
-  if (!text || value.is_discarded() || !value.is_object()) {
+  auto value = text ? dori_core::parse_json(*text) : dori::Result<Json>(text.error());
+  if (!value || !value->is_object()) {
     load.preview_unreadable = true;
     return;
   }
-  load.preview = std::move(value);
+  load.preview = std::move(*value);
 }
 
 PlanLoad fetch_plan(const lists::ClientPtr& client, const fs::path& preview) {

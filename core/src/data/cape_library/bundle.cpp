@@ -16,6 +16,7 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/files/text.hpp"
 #include "dori/core/gson.hpp"
+#include "dori/core/json.hpp"
 #include "dori/core/modpack/modpack.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/core/strict_json.hpp"
@@ -245,8 +246,8 @@ fs::path unique_temporary(const fs::path& bundle) {
 
 // meta.json with its "name" set, every other key kept in its place.
 std::string renamed_meta(const std::string& bytes, std::string_view name) {
-  Json meta = Json::parse(dori::utf8::lossy(bytes), nullptr, false);
-  if (!meta.is_object()) meta = Json::object();
+  auto parsed = parse_json(dori::utf8::lossy(bytes));
+  Json meta = parsed && parsed->is_object() ? std::move(*parsed) : Json::object();
   meta["name"] = std::string(name);
   return gson::to_file_text(meta);
 }

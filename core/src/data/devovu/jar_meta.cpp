@@ -26,8 +26,19 @@ std::optional<Json> metadata(const std::filesystem::path& jar) {
   return value;
 }
 
+// The text with `what` erased until none is left, even where an erasure
+// joins one anew ("..xx" loses both ".x"), in one pass: each character is
+// kept, and a kept tail equal to `what` is dropped at once. `what` overlaps
+// no copy of itself, so any order of erasures leaves this same text.
 void erase_all(std::string& text, std::string_view what) {
-  for (std::size_t at; (at = text.find(what)) != std::string::npos;) text.erase(at, what.size());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text[kept++] = text[i];
+    if (kept >= what.size() && std::string_view(text).substr(kept - what.size(), what.size()) == what) {
+      kept -= what.size();
+    }
+  }
+  text.resize(kept);
 }
 
 bool token_admits(std::string_view token, std::string_view version) {

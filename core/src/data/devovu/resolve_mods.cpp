@@ -115,6 +115,25 @@ dori::Result<Bulk> bulk_lookup(const std::vector<std::string>& hashes, const std
   return out;
 }
 
+// Whether the id is one of the loader API's modules: "fabric-", a name of
+// [a-z0-9-], then "-v" and a number or "-base". Walked by hand: the id is
+// the jar's own text, of any length, and the library's regular expressions
+// recurse once per character.
+bool fabric_module(std::string_view id) {
+  constexpr std::string_view kStart = "fabric-";
+  if (!id.starts_with(kStart)) return false;
+  const std::string_view rest = id.substr(kStart.size());
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const auto name_char = [&](char c) { return (c >= 'a' && c <= 'z') || digit(c) || c == '-'; };
+  if (!std::all_of(rest.begin(), rest.end(), name_char)) return false;
+  // The ending holds no '-', so it follows the last one.
+  const std::size_t dash = rest.rfind('-');
+  if (dash == std::string_view::npos || dash == 0) return false;
+  const std::string_view ending = rest.substr(dash + 1);
+  if (ending == "base") return true;
+  return ending.size() > 1 && ending[0] == 'v' && std::all_of(ending.begin() + 1, ending.end(), digit);
+}
+
 bool dependency_library(const fs::path& jar, const std::string& lower_name) {
   static const std::regex pattern("^.*-[0-9a-f]{15,16}\\.jar$");
   return name_of(jar.parent_path()) == "dependencies" && std::regex_match(lower_name, pattern);
@@ -133,9 +152,8 @@ bool left_out_by_name(std::string_view n) {
 }
 
 bool loader_library(std::string_view id) {
-  static const std::regex fabric_module("^fabric-[a-z0-9-]+-(v[0-9]+|base)$");
   if (id == "mixinextras" || id == "fabric-api-lookup-api-v1") return true;
-  if (std::regex_match(std::string(id), fabric_module)) return true;
+  if (fabric_module(id)) return true;
   const std::string low = lower(std::string(id));
   for (const std::string_view start : {"oneconfig", "polyplus", "polydium", "oneclient"}) {
     if (low.starts_with(start)) return true;

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "data/cosmetics_fixture.hpp"
+#include "dori/core/json.hpp"
 #include "dori/testsupport/zip_fixture.hpp"
 
 namespace {
@@ -310,6 +311,37 @@ TEST_F(CapeBundle, RenamingRewritesOnlyTheNameKeepingKeyOrderAndEveryOtherEntry)
   for (const auto& f : fs::directory_iterator(capes())) files.push_back(f.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"broken.rozedodi", "hand.rozedodi"}));
+}
+
+// meta.json is the bundle's own text, up to a megabyte: one nested too deep
+// to be read becomes the name alone, and an object of very many keys is
+// renamed keeping them all in their places.
+TEST_F(CapeBundle, RenamingAVeryLargeOrDeepMetaFile) {
+  constexpr int kKeys = 120'000;
+  const std::string digits = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  const auto key = [&](int i) {
+    return std::string{digits[i % 62], digits[i / 62 % 62], digits[i / (62 * 62)]};
+  };
+  std::string many = R"({"name":"Old")";
+  for (int i = 0; i < kKeys; ++i) many += ",\"" + key(i) + "\":0";
+  many += "}";
+  const std::string deep = R"({"name":"Old","deep":)" + std::string(300'000, '[') + std::string(300'000, ']') + "}";
+  ASSERT_LE(many.size(), cape_library::kJsonEntryLimit);
+  ASSERT_LE(deep.size(), cape_library::kJsonEntryLimit);
+
+  const fs::path nested = hand_made({{"meta.json", deep}});
+  ASSERT_TRUE(cape_library::rename_bundle(nested, "Solo"));
+  EXPECT_EQ(*cape_library::validate_bundle(nested, "meta.json"), "{\n  \"name\": \"Solo\"\n}");
+
+  const fs::path path = hand_made({{"meta.json", many}});
+  ASSERT_TRUE(cape_library::rename_bundle(path, "New"));
+  const auto renamed = dori_core::parse_json(*cape_library::validate_bundle(path, "meta.json"));
+  ASSERT_TRUE(renamed);
+  ASSERT_EQ(renamed->size(), std::size_t{kKeys} + 1);
+  auto member = renamed->begin();
+  EXPECT_EQ(member.key(), "name");
+  EXPECT_EQ(*member, "New");
+  for (int i = 0; i < kKeys && ++member != renamed->end(); ++i) ASSERT_EQ(member.key(), key(i));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "data/import_fixture.hpp"
 
 namespace dori_core::data::devovu {
@@ -55,6 +57,7 @@ TEST(SupportsGameVersion, RequirementsReadTokenByToken) {
       {R"("~1.20.1")", "1.21", false},
       {R"("1.20.x")", "1.20.5", true},
       {R"("1.20.x")", "1.21", false},
+      {R"("1.20..xx")", "1.20.5", true},  // an erased ".x" joins another
       {R"(">=1.20.1, <1.21")", "1.21", true},  // each token on its own
       {R"("")", "1.20.1", false},
       {R"([])", "1.20.1", false},
@@ -65,6 +68,30 @@ TEST(SupportsGameVersion, RequirementsReadTokenByToken) {
     const auto jar = dir / ("mod" + std::to_string(n++) + ".jar");
     write_jar(jar, Loader::Fabric, std::string(R"({"id":"m","depends":{"minecraft":)") + c.depends + "}}");
     EXPECT_EQ(supports_game_version(jar, c.version), c.admits) << c.depends << " with " << c.version;
+  }
+}
+
+// The requirement is the jar's own text, up to megabytes, and is read in
+// one pass. Each ".x" used to be erased by a search from the start: these
+// took minutes. Read in a fraction of a second now; the bound is generous.
+TEST(SupportsGameVersion, AMegabyteRequirementIsReadInOnePass) {
+  TempDir dir;
+  const std::string requirements[] = {
+      [] {
+        std::string pairs = "1.21";
+        for (int i = 0; i < 1'000'000; ++i) pairs += ".x";
+        return pairs;
+      }(),
+      "1.21" + std::string(500'000, '.') + std::string(500'000, 'x'),
+  };
+  int n = 0;
+  for (const std::string& requirement : requirements) {
+    const auto jar = dir / ("mod" + std::to_string(n++) + ".jar");
+    write_jar(jar, Loader::Fabric, R"({"id":"m","depends":{"minecraft":")" + requirement + R"("}})");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(supports_game_version(jar, "1.21.4")) << n;
+    EXPECT_FALSE(supports_game_version(jar, "1.20.1")) << n;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << n;
   }
 }
 

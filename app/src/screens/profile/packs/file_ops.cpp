@@ -113,10 +113,10 @@ void forget_shader_choice(const fs::path& path) {
   dori_core::files::PathLock lock(profile / kShaderChoice);
   auto bytes = dori_core::folder_io::read_beneath(profile, kShaderChoice, kChoiceLimit);
   if (!bytes) return;
-  const auto choice = dori_core::Json::parse(*bytes, nullptr, false);
-  if (!choice.is_object()) return;
-  const auto pack = choice.find("pack");
-  if (pack == choice.end() || !pack->is_string()) return;
+  const auto choice = dori_core::parse_json(*bytes);
+  if (!choice || !choice->is_object()) return;
+  const auto pack = choice->find("pack");
+  if (pack == choice->end() || !pack->is_string()) return;
   const std::string name = shown_name(path);
   const std::string chosen = pack->get<std::string>();
   if (chosen != name && chosen != dori_core::mods::switched_name(name, true)) return;
