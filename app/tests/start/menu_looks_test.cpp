@@ -18,6 +18,8 @@
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/anim/animation.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "held_look_writer.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
@@ -198,6 +200,32 @@ const char* const kMinecraftMenus =
 // The look files are the look writer's: with the writer held, quick clicks
 // on the UI thread write nothing and the cards follow each at once; let go,
 // the file holds the last pick, and so does the card.
+// Opened, a look dialog's "Done" beside its chooser has the focus: Enter
+// takes the look shown, as Escape does, and the dialog goes.
+TEST(MenuLooks, TheDialogsTakeTheirKeys) {
+  const struct {
+    const char* name;
+    void (*open)(Ui&);
+    const char* heading;
+  } dialogs[] = {{"the menu theme dialog", menu_theme_dialog, "Pick your menu look"},
+                 {"the start-up prompt", offer_menu_look, "New: Dori menus everywhere"}};
+  for (const auto& d : dialogs) {
+    for (const auto key : {dori_ui::event::key::kEnter, dori_ui::event::key::kEscape}) {
+      SCOPED_TRACE(std::string(d.name) + (key == dori_ui::event::key::kEnter ? ", Enter" : ", Escape"));
+      LookShell w;
+      d.open(w.ui());
+      w.settle();
+      ASSERT_TRUE(w.find(d.heading));
+      EXPECT_EQ(w.ui().focused_node(w.shell.handles.window), w.find("Done"));
+      for (const bool down : {true, false}) {
+        dori_ui::event::handle_key_event(w.ui(), w.shell.handles.window, key, down, {});
+      }
+      w.settle();
+      EXPECT_FALSE(w.find(d.heading));
+    }
+  }
+}
+
 TEST(MenuLooks, PicksLeaveTheUiThreadAndTheLastOneStays) {
   const struct {
     const char* name;

@@ -172,6 +172,15 @@ TEST_F(ProfileCodes, AddingBuildsTheProfileAndEndsInTheToast) {
          }
        },
        "\"Ann's World\" added"},
+      // The preview takes the focus from the code: Enter adds, it does not
+      // look the code up again.
+      {"Enter once the preview shows",
+       [&](NodeId, NodeId) {
+         for (const bool down : {true, false}) {
+           dori_ui::event::handle_key_event(ui(), w_.handles.window, dori_ui::event::key::kEnter, down, {});
+         }
+       },
+       "\"Ann's\" added"},
   };
   for (const auto& p : presses) {
     SCOPED_TRACE(p.name);
@@ -182,9 +191,12 @@ TEST_F(ProfileCodes, AddingBuildsTheProfileAndEndsInTheToast) {
                                                added.push_back(profile.id.value_or(""));
                                              }));
     const NodeId add = in(box, "Add profile");
+    const std::size_t looked_up = server().count("GET", "/v1/profiles/shared/ADD001");
     p.press(add, ui().children(*ui().node(add)->parent).front());
+    ASSERT_TRUE(ui().live(add)) << "the preview stays";
     EXPECT_TRUE(ui().node(add)->disabled);
     EXPECT_TRUE(comes(p.toast));
+    EXPECT_EQ(server().count("GET", "/v1/profiles/shared/ADD001"), looked_up) << "not looked up again";
     ASSERT_EQ(added.size(), 1u);
     const fs::path mods = dori_core::instance::mods_dir(w_.data_dir(), added[0]);
     EXPECT_EQ(dori::testsupport::read_file(mods / "sodium.jar"), jar);

@@ -180,11 +180,13 @@ std::optional<NodeId> first_flagged(const ui::Ui& ui, NodeId at, bool node::Labe
 }
 
 // The first text field takes what the player types; without one the
-// default button, so the space or Enter does what the dialog offers, never
-// Cancel.
+// default button (the bar's, else one the content marked), so the space or
+// Enter does what the dialog offers, never Cancel.
 void focus_first(ui::Ui& ui, const DialogHandle& handle) {
   ui.node(handle.pane)->focus_traversable = true;
-  ui.focus(first_text_field(ui, handle.pane).value_or(handle.first_button(is_default_code).value_or(handle.pane)));
+  ui.focus(first_text_field(ui, handle.pane)
+               .value_or(handle.first_button(is_default_code)
+                             .value_or(first_flagged(ui, handle.pane, &node::LabelData::is_default).value_or(handle.pane))));
 }
 
 // Once the dialog closes with the focus still in it (or gone), the node that

@@ -93,6 +93,8 @@ void show_preview(Ui& ui, const JoinNodes& nodes, dori::Result<Json> found, Adde
   const AddNodes add_nodes{add, field, progress, nodes.status, std::move(dialog)};
   widgets::on_action(ui, add, [add_nodes, record, on_added](Ui& u) { add_profile(u, add_nodes, record, on_added); });
   enter_presses(ui, field, add);
+  // What comes next is the name: Enter adds the profile, not a look-up again.
+  ui.focus(field);
 }
 
 void add_profile(Ui& ui, const AddNodes& nodes, const Json& record, Added on_added) {
