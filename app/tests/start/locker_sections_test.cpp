@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,9 @@
 #include "dori/canvas/font/look_up.hpp"
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/guards.hpp"
+#include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
+#include "dori/core/data/equip_file.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/wear.hpp"
 #include "dori/core/data/wings/wings.hpp"
@@ -24,14 +29,17 @@
 #include "dori/core/network/backend.hpp"
 #include "dori/core/settings/json_file.hpp"
 #include "dori/launcher/screens/locker/actions.hpp"
+#include "dori/launcher/screens/locker/cloaks.hpp"
 #include "dori/launcher/screens/locker/look_editing.hpp"
 #include "dori/launcher/screens/locker/name_preview.hpp"
 #include "dori/launcher/screens/locker/name_style_editor.hpp"
 #include "dori/launcher/screens/locker/sections.hpp"
 #include "dori/launcher/screens/locker/view.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/refuse_allowances.hpp"
+#include "dori/testsupport/wait.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/ui/ui.hpp"
@@ -320,6 +328,95 @@ TEST(LockerWings, TheLookIsWrittenBesideTheUiThreadAndTheCardShowsItAtOnce) {
     EXPECT_EQ(data::wings::look(w.shell.app->env().data_dir, "angel"), c.stored) << c.name << ": written";
     on_ui_thread([&] { w.rebuild(); });
     EXPECT_EQ(w.texts_of(".t-mono"), c.shown) << c.name << ": once read back";
+  }
+}
+
+// The Locker's own writes of the equip files (a cloak, a wings look, the
+// free kill effects' colour) wait on the equip files' writer for the writes
+// queued there before them (a look worn from the loadouts, a Store pick),
+// even one that has read its file already: none lands over the other.
+TEST(LockerWrites, AWriteWaitsForTheEquipFilesWritesQueuedBeforeIt) {
+  SectionsWorld w;
+  w.open(2);
+  ASSERT_TRUE(w.settle());
+  const dori_core::Env env = w.shell.app->env();
+  const fs::path dir = w.data_dir();
+  const auto cloak = [&](const char* name) {
+    const auto made = data::cape_library::create_animated(env, name, "GIF89a", {}, std::nullopt);
+    return made ? made->id : std::string();
+  };
+  const std::string older_cloak = cloak("Older"), later_cloak = cloak("Later");
+  data::wings::WingLook older_look, later_look;
+  older_look.spread = 20.0f;
+  later_look.spread = 12.0f;
+  constexpr std::uint32_t kGreen = 0x30ff30;
+  const auto green = static_cast<std::int32_t>(0xff000000u | kGreen);
+  // What a read through the writer sees, the writes waiting there laid over.
+  const auto waiting = [&dir] { return locker::worn_writes().read(dir, [] { return locker::WornFiles{}; }); };
+  const struct {
+    const char* name;
+    // The write queued first; `pause` waits until the later change is in
+    // the file or waits behind it.
+    std::function<void(const std::function<void()>& pause)> older;
+    std::function<void()> later;  // the player's later change
+    std::function<bool()> later_seen;
+    std::function<bool()> both_kept;
+  } cases[] = {
+      {"cloak",
+       [&](const auto& pause) {
+         pause();
+         (void)data::cape_library::set_equipped(env, older_cloak);
+       },
+       [&] { run_action(w.ui(), locker::wear_or_take_off(w.page(), later_cloak, false)); },
+       [&] { return data::cape_library::equipped(dir) == later_cloak || waiting().cloak_stored == later_cloak; },
+       [&] { return data::cape_library::equipped(dir) == later_cloak; }},
+      {"wings look",
+       [&](const auto& pause) {
+         pause();
+         (void)data::wings::set_look(env, "angel", older_look);
+       },
+       [&] { locker::save_look(w.ui(), "angel", later_look); },
+       [&] {
+         const auto looks = waiting().wing_looks;
+         return data::wings::look(dir, "angel") == later_look ||
+                (looks.contains("angel") && looks.at("angel") == later_look);
+       },
+       [&] { return data::wings::look(dir, "angel") == later_look; }},
+      {"free colour beside a kill effect's equip",
+       [&](const auto& pause) {
+         // As the equip does it, its read made before the colour's.
+         (void)data::equip_file::update(
+             env, "cosmetics-killfx.json",
+             [&](Json& document) {
+               pause();
+               document["effectId"] = "phoenix";
+             },
+             "Couldn't save");
+       },
+       [&] { run_action(w.ui(), locker::free_colour(kGreen, nullptr)); },
+       [&] { return data::kill_fx::free_color(dir) == green || waiting().kill_free_colour == green; },
+       [&] {
+         return data::kill_fx::free_color(dir) == green &&
+                data::kill_fx::equipped(dir) == std::optional<std::string>("phoenix");
+       }},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.later_seen()) << c.name;
+    std::atomic<bool> started{false};
+    const auto pause = [&] {
+      started = true;
+      EXPECT_TRUE(dori::testsupport::eventually(c.later_seen)) << c.name;
+    };
+    locker::write_worn(dir, nullptr, [&c, &pause] {
+      c.older(pause);
+      return true;
+    });
+    ASSERT_TRUE(dori::testsupport::eventually([&] { return started.load(); })) << c.name;
+    c.later();
+    ASSERT_TRUE(w.settle()) << c.name;
+    locker::worn_writes().flush();
+    ASSERT_TRUE(w.settle()) << c.name;
+    EXPECT_TRUE(c.both_kept()) << c.name;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dori/core/data/auras.hpp"
+#include "dori/core/data/cape_library/library.hpp"
 #include "dori/core/data/catalog/catalog.hpp"
 #include "dori/core/data/emotes/emotes.hpp"
 #include "dori/core/data/equip_file.hpp"
@@ -24,6 +25,7 @@
 #include "dori/guards.hpp"
 #include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
+#include "dori/launcher/screens/store/item_pages/cloak_page.hpp"
 #include "dori/refuse_allowances.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "held_look_writer.hpp"
@@ -123,17 +125,54 @@ std::vector<Kind> kinds() {
   };
 }
 
+// The library cloak the Store's "Dusk" stands for, made once a folder.
+std::optional<std::string>& dusk_id() {
+  static std::optional<std::string> id;
+  return id;
+}
+
+// The cloak is left out of kinds(): its page looks for the cloak in the
+// library as the card is clicked.
+Kind cloak_kind() {
+  return {"cloak", "cape_dusk",
+          [](ItemWorld& w) {
+            const dori_core::Env& env = env_of(w);
+            if (!item_pages::wearable_cloak_id(env, "Dusk")) {
+              const auto made = data::cape_library::create_animated(env, "Dusk", "GIF89a", {}, std::nullopt);
+              dusk_id() = found(made ? std::optional(made->id) : std::nullopt, "Dusk");
+            }
+            data::catalog::install(env, dori_core::Json{{"items",
+                                                         {{{"id", "cape_dusk"},
+                                                           {"type", "cape"},
+                                                           {"name", "Dusk"},
+                                                           {"price", 700},
+                                                           {"inStore", true}}}}});
+            data::catalog::CapeOffer dusk;
+            for (const auto& offer : data::catalog::load(env)) {
+              if (offer.id == "cape_dusk") dusk = offer;
+            }
+            item_pages::show_cape(w.shell.app, w.ui(), dusk);
+          },
+          [](const Dir& d) -> std::optional<std::string> {
+            const std::optional<std::string> id = data::cape_library::equipped(d);
+            return id && id == dusk_id() ? std::optional<std::string>("dusk") : id;
+          },
+          "dusk", "Equip cape", "Take it off"};
+}
+
+void show_kind(ItemWorld& w, const Kind& kind) {
+  kind.show(w);
+  w.page = w.shell.shown_page();
+  EXPECT_TRUE(w.shell.settle_motion());
+  w.ui().layout();
+}
+
 TEST(StoreEquip, EachKindIsWrittenOnTheEquipFilesWriter) {
   for (const Kind& kind : kinds()) {
     ItemWorld w;
     w.set_wallet(5000, {kind.owned});
     const Dir dir = w.shell.data_dir();
-    const auto show = [&] {
-      kind.show(w);
-      w.page = w.shell.shown_page();
-      EXPECT_TRUE(w.shell.settle_motion());
-      w.ui().layout();
-    };
+    const auto show = [&] { show_kind(w, kind); };
     show();
     w.settle();  // the page's first read of the equip files
     ASSERT_EQ(w.ui().text(w.main_button()), kind.equip_text) << kind.name;
@@ -172,14 +211,14 @@ TEST(StoreEquip, APickWhoseWriteFailsIsToldAndTheFileShownAsItIs) {
       {"shield", "cosmetics-shield.json"}, {"aura", "cosmetics-aura.json"},
       {"wings", "cosmetics-wings.json"},   {"kill effect", "cosmetics-killfx.json"},
       {"headwear", "cosmetics-wear.json"}, {"bodywear", "cosmetics-wear.json"},
-      {"emote", "cosmetics-emotes.json"}};
-  for (const Kind& kind : kinds()) {
+      {"emote", "cosmetics-emotes.json"},  {"cloak", "cosmetics-cape.json"}};
+  std::vector<Kind> all = kinds();
+  all.push_back(cloak_kind());
+  for (const Kind& kind : all) {
     ItemWorld w;
     w.set_wallet(5000, {kind.owned});
     const Dir dir = w.shell.data_dir();
-    kind.show(w);
-    w.page = w.shell.shown_page();
-    EXPECT_TRUE(w.shell.settle_motion());
+    show_kind(w, kind);
     w.settle();
     ASSERT_EQ(w.ui().text(w.main_button()), kind.equip_text) << kind.name;
     // A folder in the file's place: its write cannot land.
@@ -196,6 +235,39 @@ TEST(StoreEquip, APickWhoseWriteFailsIsToldAndTheFileShownAsItIs) {
     EXPECT_EQ(kind.stored(dir), std::nullopt) << kind.name;
     std::filesystem::remove(file);
   }
+}
+
+// A cloak picked in the Store lands after the cloak a write queued before
+// it wears (a look worn in the Locker): that older cloak never comes back
+// over the pick.
+TEST(StoreEquip, ACloakPickedLandsAfterTheWritesQueuedBeforeIt) {
+  namespace view = screens::locker::view;
+  const Kind cloak = cloak_kind();
+  ItemWorld w;
+  w.set_wallet(5000, {cloak.owned});
+  const Dir dir = w.shell.data_dir();
+  show_kind(w, cloak);
+  w.settle();
+  const auto older = data::cape_library::create_animated(env_of(w), "Older", "GIF89a", {}, std::nullopt);
+  ASSERT_TRUE(older);
+  {
+    HeldWriter held([&dir](std::function<void()> hold) {
+      view::worn_writes().queue(dir, [](view::WornFiles&) {}, std::move(hold));
+    });
+    view::write_worn(dir, view::stored_note(&view::WornFiles::cloak_stored, older->id),
+                     [env = env_of(w), id = older->id] { return static_cast<bool>(data::cape_library::set_equipped(env, id)); });
+    w.ui().fire_action(w.main_button());
+    // The pick is in the file already or waits for the writer.
+    const auto picked = [&] {
+      return data::cape_library::equipped(dir) == dusk_id() ||
+             view::worn_writes().read(dir, [] { return view::WornFiles{}; }).cloak_stored == dusk_id();
+    };
+    ASSERT_TRUE(dori::testsupport::eventually(picked));
+  }
+  view::worn_writes().flush();
+  EXPECT_EQ(cloak.stored(dir), cloak.worn) << "the last pick stays";
+  w.settle();
+  EXPECT_EQ(w.ui().text(w.main_button()), cloak.off_text);
 }
 
 }  // namespace

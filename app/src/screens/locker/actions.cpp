@@ -61,13 +61,7 @@ using Note = std::function<void(WornFiles&)>;
 template <class W, class D>
 void store_worn(Ui& ui, NodeId page, WornWrite what, W write, D done) {
   what.page = page;
-  auto note = what.note;
-  write_then_read_worn(
-      ui, std::move(what),
-      [note = std::move(note), write = std::move(write)](const dori_core::Env& env) {
-        return write_worn_waiting(env.data_dir, note, [&write, &env] { return write(env); });
-      },
-      std::move(done));
+  write_worn_then_read(ui, std::move(what), std::move(write), std::move(done));
 }
 template <class W>
 void store_worn(Ui& ui, NodeId page, WornWrite what, W write) {
@@ -342,7 +336,7 @@ std::int64_t free_color_value(std::uint32_t colour) {
 Action free_colour(std::uint32_t colour, Swatches swatches) {
   return make([colour, swatches = std::move(swatches)](Ui& ui) {
     const std::int64_t value = free_color_value(colour);
-    write_then_read_worn(
+    write_worn_then_read(
         ui,
         {"free colour", std::to_string(value),
          [value](WornFiles& files) { files.kill_free_colour = static_cast<std::int32_t>(value); }},

@@ -139,7 +139,7 @@ void write_look(Ui& ui, const std::string& wing_id, const std::optional<WingLook
                    if (shown.is_default()) files.wing_looks.erase(wing_id);
                    else files.wing_looks.insert_or_assign(wing_id, shown);
                  }};
-  write_then_read_worn(
+  write_worn_then_read(
       ui, std::move(what),
       [wing_id, look](const dori_core::Env& env) { return static_cast<bool>(data::wings::set_look(env, wing_id, look)); },
       [done = std::move(done)](Ui& u, bool) {

@@ -29,6 +29,7 @@ namespace data = dori_core::data;
 namespace uploads = dori_core::data::cloak_uploads;
 
 constexpr const char* kCloakGreen = "#3DDC97";
+constexpr const char* kCloakAmber = "#E9C65A";
 constexpr dori_ui::dialog::AlertKind kCloakError = 4;
 
 template <class F>
@@ -73,6 +74,19 @@ dori::Result<std::string> bundle_from(const dori_core::Env& env, const Community
   if (!decoded) return dori::Error("Not a readable cloak: " + decoded.error().message);
   return id_of(data::cape_library::create_from_texture(env, cloak.name, rgba_of(*decoded), community_preset(),
                                                        cloak.cape_id));
+}
+
+// Runs `write` of the worn cloak on the equip files' writer thread, after
+// every write queued there before it; until it ran, reads see `note`. From
+// a worker.
+dori::Status on_worn_writer(const dori_core::Env& env, std::function<void(WornFiles&)> note,
+                            const std::function<dori::Status()>& write) {
+  std::optional<dori::Status> done;
+  (void)write_worn_waiting(env.data_dir, std::move(note), [&done, &write] {
+    done = write();
+    return static_cast<bool>(*done);
+  });
+  return done ? *done : dori::Status(dori::Error("The cloak could not be saved."));
 }
 
 void empty_uploads_and_rebuild(Ui& ui, NodeId page) {
@@ -124,7 +138,9 @@ dori::Result<std::string> wear_community_work(const dori_core::Env& env, const C
     id = std::move(*made);
   }
   dori_core::settings::mark_locker_show(env.data_dir, std::string("cape"));
-  if (const dori::Status worn = data::cape_library::set_equipped(env, id); !worn) return worn.error();
+  const dori::Status worn = on_worn_writer(env, stored_note(&WornFiles::cloak_stored, id),
+                                           [&env, &id] { return data::cape_library::set_equipped(env, id); });
+  if (!worn) return worn.error();
   return std::move(*id);
 }
 
@@ -164,10 +180,15 @@ void wear_library_cloak(Ui& ui, NodeId page, std::optional<std::string> id) {
       ui, {.field = "cloak", .value = id.value_or("")},
       [id](const dori_core::Env& env) {
         if (id) dori_core::settings::mark_locker_show(env.data_dir, std::string("cape"));
-        return static_cast<bool>(data::cape_library::set_equipped(env, id));
+        return static_cast<bool>(on_worn_writer(env, stored_note(&WornFiles::cloak_stored, id),
+                                                [&env, &id] { return data::cape_library::set_equipped(env, id); }));
       },
       [page, wearing = id.has_value()](Ui& u, bool written) {
-        if (wearing && written) cloak_toast(u, page, "Cloak equipped");
+        if (!written) {
+          widgets::toast(u, page, "info", kCloakAmber, "Couldn't save the cloak - try again");
+        } else if (wearing) {
+          cloak_toast(u, page, "Cloak equipped");
+        }
         rebuild(u, page);
       });
 }
@@ -189,10 +210,14 @@ Action delete_cloak(NodeId page, LibraryCape cape, std::optional<Upload> upload)
           u, {},
           [cape](const dori_core::Env& env) -> dori::Status {
             if (dori::Status removed = dori_core::files::remove_any(cape.path); !removed) return removed;
-            if (data::cape_library::equipped(env.data_dir) == cape.id) {
+            // Worn or not is asked there too: a pick of it queued before goes.
+            const auto worn = [id = cape.id](WornFiles& files) {
+              if (files.cloak_stored == id) files.cloak_stored.reset();
+            };
+            return on_worn_writer(env, worn, [&env, &cape]() -> dori::Status {
+              if (data::cape_library::equipped(env.data_dir) != cape.id) return dori::ok();
               return data::cape_library::set_equipped(env, std::nullopt);
-            }
-            return dori::ok();
+            });
           },
           [page, upload](Ui& v, dori::Status removed) {
             if (!removed) {

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,11 +19,11 @@
 #include "dori/launcher/screens/locker/view.hpp"
 #include "dori/launcher/screens/store/item_pages.hpp"
 #include "dori/launcher/screens/store/item_pages/frame.hpp"
+#include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
 #include "dori/launcher/screens/store/pictures.hpp"
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/badges.hpp"
 #include "dori/launcher/widgets/small.hpp"
-#include "dori/thread.hpp"
 #include "dori/ui/ui/ui.hpp"
 
 namespace dori_launcher::screens::store::item_pages {
@@ -71,44 +70,18 @@ void show_card(Ui& ui, CloakStage& state) {
   state.picture = picture;
 }
 
-// The cloak the page's card last chose, shown at once and saved on a
-// worker: saves run one at a time and each writes the latest choice, so the
-// last one to run leaves it.
-class CloakChoice : public std::enable_shared_from_this<CloakChoice> {
- public:
-  // The cloak last chosen here, if any (none inside: taken off).
-  std::optional<std::optional<std::string>> chosen() {
-    const std::lock_guard lock(mutex_);
-    return chosen_;
-  }
+// The cloak worn (none: taken off), the Locker's "cape" stamped when one
+// goes on.
+dori::Status wear_cape(const dori_core::Env& env, const std::optional<std::string>& id) {
+  if (id) dori_core::settings::mark_locker_show(env.data_dir, "cape");
+  return data::cape_library::set_equipped(env, id);
+}
 
-  // Saves the newest choice behind; `landed` is told whether that worked.
-  void wear(const dori_core::Env& env, std::optional<std::string> id, const WriteLanded& landed) {
-    const bool stamp = id.has_value();
-    {
-      const std::lock_guard lock(mutex_);
-      chosen_ = std::move(id);
-    }
-    const dori::Status started =
-        dori::thread::spawn_detached("dori-background", [self = shared_from_this(), env, stamp, landed] {
-          if (stamp) dori_core::settings::mark_locker_show(env.data_dir, "cape");
-          const std::lock_guard saving(self->saving_);
-          std::optional<std::string> latest;
-          {
-            const std::lock_guard lock(self->mutex_);
-            latest = *self->chosen_;
-          }
-          const bool worked = static_cast<bool>(data::cape_library::set_equipped(env, latest));
-          if (landed) landed(worked);
-        });
-    if (!started && landed) landed(false);
-  }
-
- private:
-  std::mutex mutex_;   // guards `chosen_`
-  std::mutex saving_;  // held by the save that runs
-  std::optional<std::optional<std::string>> chosen_;
-};
+// Equips or takes off (none) the cloak as the other kinds are: the kept
+// read at once, the file on the equip files' writer thread.
+void wear(const std::optional<std::string>& id, WriteLanded landed) {
+  write_equip(&locker::view::WornFiles::cloak_stored, &wear_cape, id, std::move(landed));
+}
 
 // The id of the last animated cloak named exactly `name` of the list, each
 // entry's cloak as `cape_of` gives it.
@@ -122,14 +95,12 @@ std::optional<std::string> last_named(const List& list, std::string_view name, c
   return id;
 }
 
-// Worn: the cloak the page chose (it only chooses its own), else, in the
-// kept read of the equip files, the worn cloak is the one of that name.
-bool cloak_worn(CloakChoice& choice, std::string_view name) {
-  if (const std::optional<std::optional<std::string>> chosen = choice.chosen()) return chosen->has_value();
+// Worn: in the kept read of the equip files, the worn cloak is the one the
+// page chose (it only chooses its own), else the one of that name.
+bool cloak_worn(const std::optional<std::string>& chosen, std::string_view name) {
   const locker::view::WornFiles& kept = locker::view::worn_kept();
-  const std::optional<std::string> id = last_named(kept.wearable, name, [](const auto& entry) -> const auto& {
-    return entry.first;
-  });
+  const std::optional<std::string> id =
+      chosen ? chosen : last_named(kept.wearable, name, [](const auto& entry) -> const auto& { return entry.first; });
   return id && id == kept.cloak_stored;
 }
 
@@ -211,17 +182,18 @@ void show_cape(const app::AppPtr& app, Ui& ui, const data::catalog::CapeOffer& c
   purchase.kind_key = "cape";
   purchase.purchase = buy_cloak(cape, app->env());
   purchase.is_owned = [full_id] { return dori_core::network::backend()->is_owned(full_id); };
-  const auto choice = std::make_shared<CloakChoice>();
-  purchase.is_equipped = [name = cape.name, choice] { return cloak_worn(*choice, name); };
-  purchase.equip = [name = cape.name, choice](const WriteLanded& landed) {
-    const dori_core::Env& env = app::app()->env();
-    if (const std::optional<std::string> id = wearable_cloak_id(env, name)) {
-      choice->wear(env, id, landed);
+  // The wearable cloak the page last chose, once it did.
+  const auto chosen = std::make_shared<std::optional<std::string>>();
+  purchase.is_equipped = [name = cape.name, chosen] { return cloak_worn(*chosen, name); };
+  purchase.equip = [name = cape.name, chosen](WriteLanded landed) {
+    if (const std::optional<std::string> id = wearable_cloak_id(app::app()->env(), name)) {
+      *chosen = id;
+      wear(id, std::move(landed));
     } else if (landed) {
       landed(true);  // nothing to write
     }
   };
-  purchase.remove = [choice](const WriteLanded& landed) { choice->wear(app::app()->env(), std::nullopt, landed); };
+  purchase.remove = [](WriteLanded landed) { wear(std::nullopt, std::move(landed)); };
   const NodeId frame = page_frame(ui, std::move(spec), purchase);
 
   // The frames and the skin are asked for once the page is built: either

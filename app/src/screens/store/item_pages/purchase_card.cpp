@@ -275,19 +275,14 @@ NodeId purchase_card(Ui& ui, const PurchaseSpec& spec) {
   return card->card;
 }
 
-namespace {
-
-// Written on the equip files' writer thread; the kept read shows it at once.
-void wear_setting(const EquipSetting& setting, const std::optional<std::string>& id, WriteLanded landed) {
+void write_equip(std::optional<std::string> locker::view::WornFiles::*worn, EquipStore set,
+                 const std::optional<std::string>& id, WriteLanded landed) {
   const auto& env = app::app()->env();
-  const auto note = locker::view::stored_note(setting.worn, id);
+  const auto note = locker::view::stored_note(worn, id);
   locker::view::write_worn(
-      env.data_dir, note, [env, set = setting.set, id] { return static_cast<bool>(set(env, id)); },
-      std::move(landed));
+      env.data_dir, note, [env, set, id] { return static_cast<bool>(set(env, id)); }, std::move(landed));
   locker::view::note_written(note);
 }
-
-}  // namespace
 
 PurchaseSpec equip_purchase(const std::string& id, std::string full_id, std::int64_t price, bool in_store,
                             std::string kind_key, EquipSetting setting) {
@@ -299,8 +294,10 @@ PurchaseSpec equip_purchase(const std::string& id, std::string full_id, std::int
   spec.kind_key = std::move(kind_key);
   spec.is_owned = [id, setting] { return setting.owned(id); };
   spec.is_equipped = [id, setting] { return (locker::view::worn_kept().*setting.worn) == id; };
-  spec.equip = [id, setting](WriteLanded landed) { wear_setting(setting, id, std::move(landed)); };
-  spec.remove = [setting](WriteLanded landed) { wear_setting(setting, std::nullopt, std::move(landed)); };
+  spec.equip = [id, setting](WriteLanded landed) { write_equip(setting.worn, setting.set, id, std::move(landed)); };
+  spec.remove = [setting](WriteLanded landed) {
+    write_equip(setting.worn, setting.set, std::nullopt, std::move(landed));
+  };
   return spec;
 }
 

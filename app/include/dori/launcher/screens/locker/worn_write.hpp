@@ -85,6 +85,13 @@ void write_then_read_worn(dori_ui::ui::Ui& ui, WornWrite what, W write, D done) 
       });
 }
 
+// The same with `write(env)`, which gives whether it worked, run from the
+// worker on the equip files' writer thread: after every write queued there
+// before it, the Store's too, with `what.note` laid over reads meanwhile.
+// Only writes of the equip files belong there.
+template <class W, class D>
+void write_worn_then_read(dori_ui::ui::Ui& ui, WornWrite what, W write, D done);
+
 // The equip files' writer thread, by data folder: the Store's and the
 // Locker's picks are written one at a time in the order they were queued,
 // and a read of the files made before a pick is written shows it.
@@ -99,5 +106,16 @@ void write_worn(const std::filesystem::path& data_dir, std::function<void(WornFi
 // write has run. Whether it worked (a throw did not).
 bool write_worn_waiting(const std::filesystem::path& data_dir, std::function<void(WornFiles&)> note,
                         std::function<bool()> write);
+
+template <class W, class D>
+void write_worn_then_read(dori_ui::ui::Ui& ui, WornWrite what, W write, D done) {
+  auto note = what.note;
+  write_then_read_worn(
+      ui, std::move(what),
+      [note = std::move(note), write = std::move(write)](const dori_core::Env& env) {
+        return write_worn_waiting(env.data_dir, note, [&write, &env] { return write(env); });
+      },
+      std::move(done));
+}
 
 }  // namespace dori_launcher::screens::locker::view

@@ -63,10 +63,11 @@ std::function<PurchaseJob()> buy_item(std::string full_id);
 // The equipped setting of a kind that wears one item at a time (an aura, a
 // kill effect), as its cosmetics data keeps it: the kind's field of the kept
 // read of the equip files, and its store.
+using EquipStore = dori::Status (*)(const dori_core::Env& env, const std::optional<std::string>& id);
 struct EquipSetting {
   bool (*owned)(std::string_view id);
   std::optional<std::string> locker::view::WornFiles::*worn;
-  dori::Status (*set)(const dori_core::Env& env, const std::optional<std::string>& id);
+  EquipStore set;
 };
 // What describes such an item bought with `buy_item`: owned as the setting's
 // kind says, equipped when the kept read holds `id`; equip and remove set it
@@ -74,6 +75,11 @@ struct EquipSetting {
 // thread, which tells the landing.
 PurchaseSpec equip_purchase(const std::string& id, std::string full_id, std::int64_t price, bool in_store,
                             std::string kind_key, EquipSetting setting);
+// Such an equip, or a take-off (none): the kind's field of the kept read set
+// at once, `set` run on the equip files' writer thread after every write
+// queued before it, and `landed` told there. UI thread.
+void write_equip(std::optional<std::string> locker::view::WornFiles::*worn, EquipStore set,
+                 const std::optional<std::string>& id, WriteLanded landed);
 
 // The main button's text for this state: "Take them off", "Equip wings",
 // "Claim free - welcome gift", "Get 300 more coins", "Buy for 1,500". A
