@@ -206,6 +206,10 @@ TEST(SplashExit, DissolvesIntoTheShellAndFreesTheSplash) {
   EXPECT_EQ(res::cache_use().entries, 2u);
   play_splash_entrance(s.ui, splash, nullptr);
   s.run_for(400);
+  // The entrance drawn once: the splash's own letters make the text masks
+  // its exit gives back (whatever ran before this test).
+  (void)s.paint();
+  ASSERT_GT(dori_canvas::font::glyph_mask_bytes(), 0u);
 
   (void)dori_ui::app::take_give_back_request();
   (void)dori_ui::app::take_still_parts_request();
