@@ -143,6 +143,24 @@ std::int32_t free_color(const fs::path& data_dir) {
   return value ? static_cast<std::int32_t>(*value) : kDefaultFreeColor;
 }
 
+dori::Status set_color(const Env& env, std::string_view effect_id, std::uint32_t code) {
+  dori::thread::note_blocking("kill_fx::set_color", env.data_dir.native());
+  return update(env, [&](Json& document) {
+    Json colors = document.contains("colors") && document["colors"].is_object() ? document["colors"] : Json::object();
+    if (code == 0) {
+      colors.erase(std::string(effect_id));
+    } else {
+      colors[std::string(effect_id)] = code;
+    }
+    document["colors"] = std::move(colors);
+  });
+}
+
+dori::Status set_free_color(const Env& env, std::int32_t argb) {
+  dori::thread::note_blocking("kill_fx::set_free_color", env.data_dir.native());
+  return update(env, [&](Json& document) { document["freeColor"] = argb; });
+}
+
 float volume(const fs::path& data_dir) {
   const auto value = catalog::number(equip_file::read(data_dir, kFileName), "volume");
   return value ? held_volume(static_cast<float>(*value)) : 1.0f;

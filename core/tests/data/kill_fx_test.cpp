@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "data/cosmetics_fixture.hpp"
 
 namespace {
@@ -122,6 +125,23 @@ TEST_F(KillFxFile, StoredValuesAsRead) {
     EXPECT_EQ(kill_fx::free_color(data()), c.free_color) << c.content;
     EXPECT_EQ(kill_fx::colors(data(), "meteor"), c.meteor) << c.content;
   }
+}
+
+// A colour is stored into the file as it is then (read and written under
+// the file's lock, as an equip is): every other member stays.
+TEST_F(KillFxFile, AColourChangesOnlyItsOwnMember) {
+  write_file(file(), R"({"colors": {"meteor": 3}, "volume": 0.5, "effectId": "phoenix"})");
+  ASSERT_TRUE(kill_fx::set_color(folders_.env, "shatter", 7));
+  ASSERT_TRUE(kill_fx::set_free_color(folders_.env, -16711936));
+  EXPECT_EQ(kill_fx::equipped(data()), std::optional<std::string>("phoenix"));
+  EXPECT_EQ(kill_fx::colors(data(), "shatter"), 7u);
+  EXPECT_EQ(kill_fx::colors(data(), "meteor"), 3u);
+  EXPECT_EQ(kill_fx::free_color(data()), -16711936);
+  EXPECT_FLOAT_EQ(kill_fx::volume(data()), 0.5f);
+  ASSERT_TRUE(kill_fx::set_color(folders_.env, "meteor", 0));
+  EXPECT_EQ(kill_fx::colors(data(), "meteor"), 0u) << "0 removes the choice";
+  EXPECT_EQ(kill_fx::colors(data(), "shatter"), 7u);
+  EXPECT_EQ(*notified_, 3);
 }
 
 TEST_F(KillFxFile, SavingTheWholeFileNotifiesOnlyWhenItWorked) {

@@ -11,7 +11,6 @@
 #include "dori/core/data/auras.hpp"
 #include "dori/core/data/badges.hpp"
 #include "dori/core/data/emotes/emotes.hpp"
-#include "dori/core/data/equip_file.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/data/pets.hpp"
 #include "dori/core/data/shields.hpp"
@@ -341,10 +340,7 @@ Action free_colour(std::uint32_t colour, Swatches swatches) {
         {"free colour", std::to_string(value),
          [value](WornFiles& files) { files.kill_free_colour = static_cast<std::int32_t>(value); }},
         [value](const dori_core::Env& env) {
-          // A file that is missing, broken or not an object reads as an empty one.
-          dori_core::Json document = data::equip_file::read(env.data_dir, "cosmetics-killfx.json");
-          document["freeColor"] = value;
-          return static_cast<bool>(data::kill_fx::save(env, document));
+          return static_cast<bool>(data::kill_fx::set_free_color(env, static_cast<std::int32_t>(value)));
         },
         [](Ui&, bool) {});
     if (!swatches) return;

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "dori/core/data/equip_file.hpp"
 #include "dori/core/data/kill_fx.hpp"
 #include "dori/core/env.hpp"
 #include "dori/launcher/app/app.hpp"
@@ -364,17 +363,7 @@ NodeId kill_fx_color_panel(Ui& ui, std::string_view effect_id, AuraLookChanged c
     look_writer::write(
         ui,
         [env = env(), id, code] {
-          dori_core::Json document = data::equip_file::read(env.data_dir, "cosmetics-killfx.json");
-          dori_core::Json colors = document.contains("colors") && document["colors"].is_object()
-                                       ? document["colors"]
-                                       : dori_core::Json::object();
-          if (code == 0) {
-            colors.erase(id);
-          } else {
-            colors[id] = code;
-          }
-          document["colors"] = std::move(colors);
-          (void)data::kill_fx::save(env, document);
+          (void)data::kill_fx::set_color(env, id, code);
           return data::kill_fx::colors(env.data_dir, id);
         },
         [id, changed](Ui&, std::uint32_t stored) {

@@ -58,6 +58,11 @@ dori::Status set_equipped(const Env& env, const std::optional<std::string>& effe
 std::uint32_t colors(const std::filesystem::path& data_dir, std::string_view effect_id);
 // The free effects' ARGB colour.
 std::int32_t free_color(const std::filesystem::path& data_dir);
+// Stores the effect's colour choice (0 removes it) / the free effects'
+// colour, changing nothing else of the file: read and written under the
+// file's lock, so an equip written meanwhile stays. Never on the UI thread.
+dori::Status set_color(const Env& env, std::string_view effect_id, std::uint32_t code);
+dori::Status set_free_color(const Env& env, std::int32_t argb);
 // 0 to 1.5; 1.0 when none is saved.
 float volume(const std::filesystem::path& data_dir);
 dori::Status set_volume(const Env& env, float volume);
