@@ -36,6 +36,7 @@
 #include "dori/net/http.hpp"
 #include "dori/sandbox/helper.hpp"
 #include "dori/system/app_update/boot.hpp"
+#include "dori/system/log.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/system/signals.hpp"
 #include "dori/system/single_instance.hpp"
@@ -103,8 +104,9 @@ dori_core::Env make_env(const dori_system::app_update::InstallInfo& install, boo
 
 // Ends the process once its output is out. Detached threads (the fonts read
 // ahead, the service's workers) may still run: no static destructor runs
-// under them.
+// under them, so the log writer's queue is written first.
 [[noreturn]] void end_process(int code) {
+  dori_system::log::flush();
   std::fflush(stdout);
   std::fflush(stderr);
   ::_exit(code);

@@ -40,6 +40,7 @@ TEST(LauncherLog, LinesGoThroughTheSystemWriter) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     c.write();
+    dori_system::log::flush();
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(c.on_stderr ? err : out, std::string(c.line) + "\n");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dori/core/log_file.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 
 namespace dori_launcher {
@@ -31,6 +32,7 @@ TEST(ServiceOptions, TheAdminTokenComesOnlyFromTheEnvironment) {
     ScopedEnv env("DORI_ADMIN_TOKEN", c.env);
     ::testing::internal::CaptureStderr();
     const ServiceOptions options = service_options(c.args);
+    dori_core::flush_log();  // the console copies are written
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(options.admin_token, c.token) << c.name;
     EXPECT_EQ(said.find("[WARN] Ignored the launcher property dori.adminToken") != std::string::npos, c.warned)

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "dori/core/log_file.hpp"
 
@@ -9,17 +10,17 @@ namespace dori_core {
 namespace {
 
 LogSink& sink() {
-  static LogSink s;
-  return s;
+  // Never destroyed: a line logged during static destruction still finds it.
+  static auto* const s = new LogSink;
+  return *s;
 }
 
 }  // namespace
 
 void log_line(std::string_view level, std::string_view message) {
   std::string line = "[" + std::string(level) + "] " + std::string(message) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
-  sink().append([&] { return line; });
+  std::string console = line;
+  sink().append(stderr, std::move(console), [&] { return std::move(line); });
 }
 
 void set_log_path(const std::filesystem::path& path) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "dori/core/log_file.hpp"
 #include "dori/guards.hpp"
 #include "dori/testsupport/loopback_endpoints.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -98,6 +99,7 @@ TEST(Endpoints, BadFileGivesDefaultsWithOneWarning) {
     write_file(dir / "config/endpoints.json", text);
     testing::internal::CaptureStderr();
     Endpoints e = load(dir.path());
+    dori_core::flush_log();  // the console copies are written
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(e.libraries, Endpoints{}.libraries) << text;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dori/core/log.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace dori::testsupport {
@@ -18,6 +19,7 @@ class LogCapture {
   LogCapture& operator=(const LogCapture&) = delete;
 
   std::vector<std::string> lines() const {
+    dori_core::flush_log();
     std::vector<std::string> out;
     if (!std::filesystem::exists(dir_ / "launcher.log")) return out;
     std::string text = read_file(dir_ / "launcher.log");

@@ -1,15 +1,11 @@
 #include "dori/system/log.hpp"
 
 #include <execinfo.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -20,8 +16,9 @@ namespace dori_system::log {
 namespace {
 
 dori_core::LogSink& sink() {
-  static dori_core::LogSink s;
-  return s;
+  // Never destroyed: a line logged during static destruction still finds it.
+  static auto* const s = new dori_core::LogSink;
+  return *s;
 }
 
 // The local wall-clock time as HH:MM:SS.mmm.
@@ -36,34 +33,19 @@ std::string time_text() {
   return buf;
 }
 
-// Holds SIGPIPE back on this thread while it lives, so that a console that
-// went away (a closed pipe) cannot end the process before the file line is
-// written; a SIGPIPE raised meanwhile is taken and dropped.
-class PipeSignalHeld {
- public:
-  PipeSignalHeld() {
-    sigemptyset(&pipe_);
-    sigaddset(&pipe_, SIGPIPE);
-    sigset_t pending;
-    was_pending_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+// The console copy and the file copy of `line`, handed to the writer thread
+// or, with `now`, written before returning.
+void put_line(std::string_view line, bool to_stderr, bool now) {
+  std::string console(line);
+  console += '\n';
+  std::FILE* stream = to_stderr ? stderr : stdout;
+  const auto file_line = [&] { return "[" + time_text() + "] " + console; };
+  if (now) {
+    sink().append_now(stream, console, file_line);
+  } else {
+    sink().append(stream, console, file_line);
   }
-  ~PipeSignalHeld() {
-    sigset_t pending;
-    if (!was_pending_ && sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1) {
-      const timespec none{};
-      sigtimedwait(&pipe_, nullptr, &none);
-    }
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  PipeSignalHeld(const PipeSignalHeld&) = delete;
-  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
-
- private:
-  sigset_t pipe_{};
-  sigset_t old_{};
-  bool was_pending_ = false;
-};
+}
 
 }  // namespace
 
@@ -85,20 +67,9 @@ std::string stack_trace() {
   return out;
 }
 
-void write_line(std::string_view line, bool to_stderr) {
-  std::string console(line);
-  console += '\n';
-  std::FILE* stream = to_stderr ? stderr : stdout;
-  {
-    PipeSignalHeld held;
-    ::flockfile(stream);
-    std::fwrite(console.data(), 1, console.size(), stream);
-    std::fflush(stream);
-    ::funlockfile(stream);
-  }
+void write_line(std::string_view line, bool to_stderr) { put_line(line, to_stderr, false); }
 
-  sink().append([&] { return "[" + time_text() + "] " + console; });
-}
+void write_line_now(std::string_view line, bool to_stderr) { put_line(line, to_stderr, true); }
 
 void info(std::string_view message) {
   std::string line = "[INFO] ";
@@ -120,6 +91,8 @@ void set_log_path(const std::filesystem::path& path) {
   sink().set_path(path);
 }
 
+void flush() { dori_core::flush_log(); }
+
 bool has_log_file() {
   const auto path = sink().path();
   return path && !path->empty();
@@ -128,9 +101,10 @@ bool has_log_file() {
 dori::thread::PanicHandler install_panic_hook(dori::thread::PanicHandler previous) {
   dori::thread::PanicHandler hook = [previous = std::move(previous)](const std::string& thread_name,
                                                                      const std::string& what) {
-    write_line("Uncaught exception on thread " + thread_name + ":", true);
+    // Written before the hook returns: the failure may end the process next.
+    write_line_now("Uncaught exception on thread " + thread_name + ":", true);
     // C++ exceptions carry no source location.
-    write_line("panicked at <unknown location>:\n" + what + "\n" + stack_trace(), true);
+    write_line_now("panicked at <unknown location>:\n" + what + "\n" + stack_trace(), true);
     if (previous) previous(thread_name, what);
   };
   dori::thread::set_panic_handler(hook);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dori/core/endpoints.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/system/unique_fd.hpp"
 #include "dori/testsupport/fake_clock.hpp"
@@ -108,6 +109,7 @@ TEST_F(Connectivity, TwoChangesToOfflineLogOnceStartOneReCheckAndRunTheCallbacks
   // Let the re-check go round a few times.
   EXPECT_TRUE(wait_until([&] { return clock_.sleeps_ms().size() >= 3; }));
   EXPECT_EQ(recheck_threads(), 1);
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[INFO] Connectivity: offline\n");
   EXPECT_EQ(changes() - before, 1);
   EXPECT_TRUE(connectivity::is_offline());
@@ -142,6 +144,7 @@ TEST_F(Connectivity, AReCheckThatConnectsBringsTheLauncherBackAndEndsAndALaterOf
     use_probes({unreachable(), accepting()});
     EXPECT_TRUE(wait_until(settled_online));
   }
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "[INFO] Connectivity: offline\n[INFO] Connectivity: back online\n"
             "[INFO] Connectivity: offline\n[INFO] Connectivity: back online\n");
@@ -243,6 +246,7 @@ TEST_F(ConnectivityPause, OneCheckPerPauseUntilAnEndpointAnswersThenTheLoopEnds)
   gate_.end_one();
   EXPECT_TRUE(wait_until([] { return !connectivity::is_offline() && recheck_threads() == 0; }));
   EXPECT_EQ(gate_.sleeps_ms(), (std::vector<long long>{15000, 15000, 15000, 15000}));
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "[INFO] Connectivity: offline\n[INFO] Connectivity: back online\n");
 }
@@ -279,6 +283,7 @@ TEST_F(ConnectivityPause, ChangesDuringAPauseStartNoSecondLoopAndSkipNoCheck) {
   EXPECT_TRUE(wait_until([&] { return server_.accepted() > accepted && recheck_threads() == 0; }));
   EXPECT_FALSE(connectivity::is_offline());
   EXPECT_EQ(gate_.sleeps_ms().size(), 2u);
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "[INFO] Connectivity: offline\n[INFO] Connectivity: back online\n"
             "[INFO] Connectivity: offline\n[INFO] Connectivity: back online\n"

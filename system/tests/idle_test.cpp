@@ -7,6 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "dori/core/log_file.hpp"
+
+
+
 namespace {
 
 namespace idle = dori_system::idle;
@@ -67,6 +71,7 @@ TEST_F(IdleTest, ExpiredDeadlineReleasesOnceAndLogs) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(call(milliseconds(2999)), idle::kNothing);
   EXPECT_EQ(call(seconds(3)), idle::kReleaseNow);  // at the deadline counts
+  dori_core::flush_log();  // the console copies are written
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, kIdleLine);
   EXPECT_TRUE(rec_.released);
@@ -82,6 +87,7 @@ TEST_F(IdleTest, DeadlineWhileReleasedOnlyClearsItAndGoesOn) {
   // A second deadline expires without a rebuild in between.
   rec_.deadline = at(seconds(2));
   EXPECT_EQ(call(seconds(7)), idle::kNothing);
+  dori_core::flush_log();  // the console copies are written
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(count_of(out, "Launcher idle"), 1);
   EXPECT_FALSE(rec_.deadline.has_value());

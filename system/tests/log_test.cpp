@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/core/log.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "scoped_env.hpp"
@@ -38,6 +39,7 @@ class SystemLogTest : public ::testing::Test {
   void SetUp() override { dori_system::log::set_log_path(log_path()); }
   std::filesystem::path log_path() const { return dir_ / "launcher.log"; }
   std::string file() const {
+    dori_system::log::flush();
     return std::filesystem::exists(log_path()) ? dori::testsupport::read_file(log_path()) : std::string();
   }
 
@@ -74,6 +76,7 @@ TEST_F(SystemLogTest, ConsoleCopyHasNoTimeAndFileLineHasOne) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
     c.write();
+    dori_system::log::flush();
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(c.on_stderr ? err : out, c.console);
@@ -92,6 +95,7 @@ TEST_F(SystemLogTest, TimeIsLocalWithZeroFilledMilliseconds) {
   clock.set_wall(dori::clock::WallTime(std::chrono::milliseconds(1797321903042LL)));
   ::testing::internal::CaptureStdout();
   dori_system::log::info("x");
+  dori_system::log::flush();
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(file(), "[09:05:03.042] [INFO] x\n");
 }
@@ -99,6 +103,7 @@ TEST_F(SystemLogTest, TimeIsLocalWithZeroFilledMilliseconds) {
 TEST_F(SystemLogTest, EmbeddedLineEndGivesTwoFileLinesOnlyFirstStamped) {
   ::testing::internal::CaptureStdout();
   dori_system::log::info("first\nsecond");
+  dori_system::log::flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[INFO] first\nsecond\n");
   const auto lines = log_lines_of(file());
   ASSERT_EQ(lines.size(), 2u);
@@ -109,8 +114,10 @@ TEST_F(SystemLogTest, EmbeddedLineEndGivesTwoFileLinesOnlyFirstStamped) {
 TEST_F(SystemLogTest, FileDeletedWhileRunningIsCreatedAgain) {
   ::testing::internal::CaptureStdout();
   dori_system::log::info("one");
+  dori_system::log::flush();
   std::filesystem::remove(log_path());
   dori_system::log::info("two");
+  dori_system::log::flush();
   ::testing::internal::GetCapturedStdout();
   const auto lines = log_lines_of(file());
   ASSERT_EQ(lines.size(), 1u);
@@ -121,34 +128,49 @@ TEST_F(SystemLogTest, UnwritableFileLeavesConsoleCopy) {
   dori_system::log::set_log_path(dir_ / "missing-folder" / "launcher.log");
   ::testing::internal::CaptureStderr();
   dori_system::log::warn("ctx", "still printed");
+  dori_system::log::flush();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[WARN] ctx: still printed\n");
   EXPECT_FALSE(std::filesystem::exists(dir_ / "missing-folder"));
 }
 
-TEST_F(SystemLogTest, LinesOfConcurrentWritersNeverInterleave) {
+// Both writers share the file and the writer thread, as at run time.
+TEST_F(SystemLogTest, LinesOfConcurrentWritersAllLandInOrderAndNeverInterleave) {
   constexpr int kThreads = 8;
   constexpr int kLines = 150;
   const std::string payload(300, 'x');
+  dori_core::set_log_path(log_path());
   ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([t, &payload] {
-      for (int i = 0; i < kLines; ++i)
-        dori_system::log::info("w" + std::to_string(t) + " " + std::to_string(i) + " " + payload + " end");
+      for (int i = 0; i < kLines; ++i) {
+        const std::string line = "w" + std::to_string(t) + " " + std::to_string(i) + " " + payload + " end";
+        if (t % 2 == 0) {
+          dori_system::log::info(line);
+        } else {
+          dori_core::log_info(line);
+        }
+      }
     });
   }
   for (auto& th : threads) th.join();
+  const auto lines = log_lines_of(file());
+  dori_core::set_log_path({});
+  ::testing::internal::GetCapturedStderr();
   ::testing::internal::GetCapturedStdout();
 
-  const auto lines = log_lines_of(file());
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads * kLines));
-  const std::regex shape(kStamp + R"(\[INFO\] w(\d) (\d+) x{300} end)");
+  const std::regex shape("(" + kStamp + R"()?\[INFO\] w(\d) (\d+) x{300} end)");
   std::vector<int> next(kThreads, 0);
   for (const std::string& line : lines) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(line, m, shape)) << line;
-    // Each writer's own lines stay in the order it wrote them.
-    EXPECT_EQ(std::stoi(m[2]), next[std::stoi(m[1])]++);
+    const int writer = std::stoi(m[2]);
+    // The system writer stamps its lines, the core writer does not.
+    EXPECT_EQ(m[1].matched, writer % 2 == 0) << line;
+    // Each thread's own lines stay in the order it wrote them.
+    EXPECT_EQ(std::stoi(m[3]), next[writer]++);
   }
 }
 
@@ -161,6 +183,7 @@ TEST_F(SystemLogTest, ClosedConsolePipeStillGetsTheFileLine) {
   if (pid == 0) {
     ::dup2(fds[1], STDOUT_FILENO);
     dori_system::log::info("console gone");
+    dori_system::log::flush();  // _exit runs no static destructor
     ::_exit(0);
   }
   ::close(fds[1]);
@@ -181,6 +204,7 @@ TEST(SystemLogBeforeStartUp, PrintsToTheConsoleAndCreatesNoFile) {
         ::dup2(STDERR_FILENO, STDOUT_FILENO);
         dori_system::log::info("before start-up");
         dori_system::log::warn("Couldn't write ai-launch.json", "disk full");
+        dori_system::log::flush();
         std::_Exit(std::filesystem::is_empty(dir.path()) ? 0 : 1);
       },
       ::testing::ExitedWithCode(0),

@@ -21,6 +21,7 @@
 #include "dori/launcher/shell/popover.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/system/idle.hpp"
+#include "dori/system/log.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/anim/pulse.hpp"
@@ -313,6 +314,7 @@ void smoke(const app::AppPtr& app, Ui& ui) {
     std::fflush(stderr);
     gate_a::wait_for_files(ui);
     // Threads of the launcher still run: no static destructor under them.
+    dori_system::log::flush();
     ::_exit(1);
   }
 }

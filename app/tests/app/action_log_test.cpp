@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/app/start.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/css/sheets.hpp"
@@ -112,6 +113,7 @@ TEST(ActionLog, LogsClicksNotableKeysAndTextFocus) {
   w.key(key::kEnter);
   w.key(key::kB);
   pointer.click_at(399, 299, ev::MouseButton::Secondary);
+  dori_core::flush_log();  // the console copies are written
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(out,
             "[INFO] [ui] window opened: Stage\n"
@@ -131,6 +133,7 @@ TEST(ActionLog, TitledWindowIsNamed) {
   Window w("Dado Divovu");
   ::testing::internal::CaptureStdout();
   log_window_actions(w.ui, w.window);
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[INFO] [ui] window opened: window 'Dado Divovu'\n");
 }
 
@@ -146,6 +149,7 @@ TEST(ActionLog, FlagOffRegistersNothing) {
     dori_ui::testing::Pointer{w.ui, w.window}.click(w.play);
     w.ui.focus(w.play);
     w.key(F5);
+    dori_core::flush_log();  // the console copies are written
     out = ::testing::internal::GetCapturedStdout();
     handlers = w.ui.windows()[w.window].handlers.size() - before;
   }).join();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dori/canvas/gfx/surface.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/screens/cosmetics/emote_wheel.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/fake_clock.hpp"
@@ -147,6 +148,7 @@ TEST(IdleTimer, OnlyTheLatestArmedTimerActs) {
   d.fire({armed[0]});
   EXPECT_EQ(d.pages(), 1u) << "the earlier timer does nothing";
   d.fire({armed[1]});
+  dori_core::flush_log();  // the console copies are written
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, kIdleLine);
   EXPECT_EQ(d.pages(), 0u);
@@ -255,6 +257,7 @@ TEST(WindowActivity, MinimisingReleasesThePageAfterFourSecondsAndRestoringBrings
   d.window_event(ev::kWindowMinimizedChanged, false, true);
   ::testing::internal::CaptureStdout();
   d.wait(seconds(4));
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), kIdleLine);
   EXPECT_EQ(d.pages(), 0u);
   EXPECT_TRUE(d.tracker().released);
@@ -280,6 +283,7 @@ TEST(WindowActivity, MinimisingAfterTheFocusWentStartsTheFourSecondDeadline) {
   EXPECT_EQ(*d.tracker().deadline - dori::clock::steady_now(), seconds(4));
   ::testing::internal::CaptureStdout();
   d.wait(seconds(4));
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), kIdleLine);
   EXPECT_EQ(d.pages(), 0u);
 }

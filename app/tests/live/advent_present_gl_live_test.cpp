@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/screens/advent/present.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/app/purge.hpp"
@@ -84,6 +85,7 @@ TEST(LiveAdventPresent, OnOpenGlItLooksAsTheProcessorDrewIt) {
   });
   ::testing::internal::CaptureStderr();
   const dori::Status st = dori_ui::app::run(ui);
+  dori_core::flush_log();  // the console copies are written
   const std::string printed = ::testing::internal::GetCapturedStderr();
   x_side.join();
   dori_ui::scene3d::view::reset_render_in_place_for_tests();

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/app/borrow_cell.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/system/game/instant_play.hpp"
@@ -156,6 +157,7 @@ TEST(Setup, AReadOnlyDataFolderStillGivesTheApp) {
   write_file(world.home.data_dir(), "a file where the folder belongs");
   ::testing::internal::CaptureStdout();
   const AppPtr made = world.set_up();
+  dori_core::flush_log();  // the console copies are written
   const std::string said = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(made);
   EXPECT_NE(said.find("[INFO] Failed to create the Dori Client folders: "), std::string::npos) << said;

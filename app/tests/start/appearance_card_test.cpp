@@ -21,6 +21,7 @@
 
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/files/detail.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/core/theme/theme.hpp"
 #include "dori/launcher/app/setup.hpp"
@@ -71,7 +72,10 @@ struct AppearanceWorld : PageReads<AppearanceWorld> {
   fs::path data_dir() { return shell.data_dir(); }
   void store(const std::function<void(Settings&)>& change) { ASSERT_TRUE(Settings::modify(data_dir(), change)); }
   Settings stored() { return Settings::load(data_dir()); }
-  std::string log() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
+  std::string log() {
+    dori_core::flush_log();  // lines still on their way are written
+    return dori::testsupport::read_or_empty(logs.path() / "launcher.log");
+  }
   const std::shared_ptr<dori_ui::glass::backdrop::Backdrop>& backdrop() { return shell.handles.backdrop; }
   // The scene animations are on; under the Settings page's plain surface
   // none of them runs either way.

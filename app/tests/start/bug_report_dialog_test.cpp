@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/app/activity.hpp"
 #include "dori/launcher/screens/tester/bug_report.hpp"
 #include "dori/launcher/screens/tester/report_questions.hpp"
@@ -117,7 +118,10 @@ struct ReportShell {
     ui().layout();
     dori_ui::testing::Pointer{ui(), window()}.click(node);
   }
-  std::string log_text() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
+  std::string log_text() {
+    dori_core::flush_log();  // lines still on their way are written
+    return dori::testsupport::read_or_empty(logs.path() / "launcher.log");
+  }
   void close_dialog() {
     ui().fire_action(in_dialog("Close"));
     ASSERT_TRUE(shell.world.pulse_until([&] { return !pane(); }));

@@ -22,6 +22,7 @@
 #include "app/key_press.hpp"
 #include "dori/canvas/codec/codec.hpp"
 #include "dori/core/instance/paths.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/screens/clips/view.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/scroll_hold.hpp"
@@ -563,6 +564,7 @@ TEST_F(ClipsPage, SaveACopy) {
   settle();
   ASSERT_TRUE(w_.world.pulse_until([&] { return fs::exists(out / "copy.jpg"); }));
   settle();
+  dori_core::flush_log();  // the console copies are written
   const std::string logged = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(dori::testsupport::read_file(out / "copy.jpg"), dori::testsupport::read_file(source));
   EXPECT_EQ(logged.find("Export failed"), std::string::npos) << logged;
@@ -638,6 +640,7 @@ TEST_F(ClipsDelete, AFolderThatKeepsItsFilesIsLogged) {
   press("Delete");
   answer("OK");
   shows_cards(1);
+  dori_core::flush_log();  // the console copies are written
   const std::string logged = ::testing::internal::GetCapturedStderr();
   fs::permissions(shots, fs::perms::owner_all);
   EXPECT_NE(logged.find("Couldn't delete " + (shots / "kept.png").string() + ": "), std::string::npos) << logged;
@@ -661,6 +664,7 @@ TEST_F(ClipsDelete, AFolderInAFilesPlaceIsLogged) {
   press("Delete");
   answer("OK");
   shows_cards(1);
+  dori_core::flush_log();  // the console copies are written
   const std::string logged = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(logged.find("Couldn't delete " + (clips / "race.avi").string() + ": "), std::string::npos) << logged;
   EXPECT_TRUE(fs::exists(clips / "race.jpg"));

@@ -20,6 +20,7 @@
 
 #include "dori/core/json.hpp"
 #include "dori/core/log.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/screens/store/coins/checkout.hpp"
 #include "dori/launcher/screens/store/coins/code.hpp"
 #include "dori/launcher/screens/store/coins/free.hpp"
@@ -1246,6 +1247,7 @@ TEST(CoinsOwner, NamesAndNotesStayOutOfTheLog) {
   EXPECT_EQ(w.ui().text(w.result()), "Not an owner");
   w.act(w.find("Look up"));
   w.act(w.find("Remove item"));
+  dori_core::flush_log();  // lines still on their way are written
   const auto file = logs.path() / "launcher.log";
   const std::string log = std::filesystem::exists(file) ? dori::testsupport::read_file(file) : std::string();
   EXPECT_EQ(log.find("SecretPlayer"), std::string::npos);

@@ -9,6 +9,7 @@
 
 #include "dori/core/files/files.hpp"
 #include "dori/core/instance/instance.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/system/app_update/install.hpp"
 #include "dori/system/update_service/update_service.hpp"
@@ -34,6 +35,7 @@ class FirstStart : public ::testing::Test {
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
     run_startup_work(std::move(sender), StartupWork{world_.env(), updates, world_.ui.waker()});
+    dori_core::flush_log();  // the console copies are written
     said_ = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
     bool value = false;
     if (channel->poll(value) != StartupReport::Poll::Value) return std::nullopt;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dori/core/json.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "held_look_writer.hpp"
@@ -59,6 +60,7 @@ struct GateShell {
 inline std::string stderr_of(const std::function<void()>& call) {
   ::testing::internal::CaptureStderr();
   call();
+  dori_core::flush_log();  // the console copies are written
   return ::testing::internal::GetCapturedStderr();
 }
 

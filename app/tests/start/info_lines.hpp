@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/log_file.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace dori_launcher::testing {
 
 inline std::vector<std::string> info_lines(const std::filesystem::path& file) {
+  dori_core::flush_log();  // lines still on their way are written
   std::vector<std::string> out;
   if (!std::filesystem::exists(file)) return out;
   const std::string all = dori::testsupport::read_file(file);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/core/log_file.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/screens/customize/look_choosers.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
@@ -131,6 +132,7 @@ TEST(MenuLooks, AFailedSaveKeepsThePreviousCardSelected) {
   w.click(w.card(chooser, "Classic"));
   EXPECT_TRUE(selected(w.ui(), w.card(chooser, "Classic"))) << "until the write is done";
   w.settle();
+  dori_core::flush_log();  // the console copies are written
   const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(selected(w.ui(), w.card(chooser, "Glass")));
   EXPECT_NE(out.find("[INFO] Couldn't save the menu look: "), std::string::npos) << out;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/home/page.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -138,6 +139,7 @@ TEST_F(Pages, ASharedShellNodeInTheOutgoingPageIsGivenBackBeforeItGoes) {
 TEST_F(Pages, UnknownKeysShowHomeWithALine) {
   ::testing::internal::CaptureStdout();
   app_->navigate(ui(), "nowhere");
+  dori_core::flush_log();  // the console copies are written
   const std::string said = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(said.find("[INFO] navigate: no page called \"nowhere\" - showing Home"), std::string::npos) << said;
   ASSERT_EQ(shown().size(), 1u);

@@ -12,6 +12,7 @@
 
 #include "dori/core/data/server_profiles.hpp"
 #include "dori/core/instance/paths.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/doctor/context.hpp"
 #include "dori/doctor/history/history.hpp"
@@ -329,6 +330,7 @@ TEST(ScriptedDialogs, TheyAnswerLikeTheRealOnesWithoutAStart) {
 
   ::testing::internal::CaptureStderr();
   doctor_panel::open_scripted_dialog(c.ui(), "Doctor");
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "gate script: no dialog Doctor\n");
   EXPECT_FALSE(c.pane());
 }

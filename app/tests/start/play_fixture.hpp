@@ -12,6 +12,7 @@
 
 #include "dori/clock.hpp"
 #include "dori/core/instance/paths.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/launch/launch.hpp"
 #include "dori/launcher/launch/mod_rules.hpp"
 #include "dori/launcher/launch/start_game.hpp"
@@ -98,6 +99,7 @@ struct PlayShell {
   // The launcher log's lines ending with the text (its time stamp left
   // out), or holding it anywhere.
   std::size_t logged(const std::string& text, bool anywhere = false) const {
+    dori_core::flush_log();  // lines still on their way are written
     const auto file = logs.path() / "launcher.log";
     if (!std::filesystem::exists(file)) return 0;
     const std::string all = dori::testsupport::read_file(file);

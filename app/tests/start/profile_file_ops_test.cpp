@@ -1,6 +1,7 @@
 // A content row's file operations on a real profile folder: on and off,
 // remove, the shader pack choice and the failure dialog.
 #include "dori/launcher/screens/profile/packs/add_files.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/screens/profile/packs/file_ops.hpp"
 
 #include <gtest/gtest.h>
@@ -101,6 +102,7 @@ TEST(ProfileFileOps, GoneCheckBoxReadsAsOffAndAFailedRenameExplainsItself) {
   ::testing::internal::CaptureStderr();
   set_file_enabled(p.ui(), p.profile, mods / "b.jar", box, p.refresh);
   ASSERT_TRUE(p.shell.world.settle());
+  dori_core::flush_log();  // the console copies are written
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[WARN] Couldn't turn off " + (mods / "b.jar").string() + ": No such file or directory"),
             std::string::npos)
@@ -160,6 +162,7 @@ TEST(ProfileFileOps, RefusedRemoveKeepsFileAndChoiceAndExplains) {
   bool after_ran = false;
   remove_file(p.ui(), p.profile, packs / "Pack.zip", p.refresh, [&after_ran] { after_ran = true; });
   ASSERT_TRUE(p.shell.world.settle());
+  dori_core::flush_log();  // the console copies are written
   const std::string err = ::testing::internal::GetCapturedStderr();
   fs::permissions(packs, fs::perms::owner_all);
   EXPECT_FALSE(after_ran) << "the record stays with a file that stays";

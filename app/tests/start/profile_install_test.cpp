@@ -2,6 +2,7 @@
 // the chosen file, records, backups, retries, refused folders and names, and
 // the required dependencies.
 #include "dori/launcher/screens/profile/install/install.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/screens/profile/packs/file_ops.hpp"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,7 @@ TEST(ProfileInstall, AnOrdinaryFailureIsRetriedOnceAfterAWait) {
     cat.world.server.sequence("GET", "/files/a.jar", replies);
     ::testing::internal::CaptureStderr();
     const auto done = cat.install(cat.version({f}));
+    dori_core::flush_log();  // the console copies are written
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(bool(done), c.installed);
     EXPECT_EQ(cat.world.server.count("GET", "/files/a.jar"), c.requests);
@@ -255,6 +257,7 @@ TEST(ProfileInstall, ARefusedFolderEndsAtOnceWithoutAccess) {
   fs::permissions(cat.mods, fs::perms::owner_read | fs::perms::owner_exec);
   ::testing::internal::CaptureStderr();
   const auto done = cat.install(cat.version({cat.file("a.jar")}));
+  dori_core::flush_log();  // the console copies are written
   const std::string err = ::testing::internal::GetCapturedStderr();
   fs::permissions(cat.mods, fs::perms::owner_all);
   ASSERT_FALSE(done);

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/screens/update/dialog.hpp"
 #include "dori/system/log.hpp"
 #include "dori/system/update_service/log.hpp"
@@ -50,6 +51,7 @@ TEST(RepairActions, AFailedRepairShowsWhyAndEveryButtonWorksAgain) {
   EXPECT_EQ(d.disabled(), (std::vector<bool>{false, false, false}));
   EXPECT_FALSE(d.ui().node(d.nodes.progress_bar)->visible);
   EXPECT_TRUE(d.ui().node(d.nodes.log_button)->visible);
+  dori_core::flush_log();  // lines still on their way are written
   EXPECT_NE(dori::testsupport::read_file(d.logs.path() / "launcher.log").find("[INFO] Repair failed: no connection"),
             std::string::npos);
 }

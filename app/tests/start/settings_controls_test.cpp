@@ -16,6 +16,7 @@
 
 #include "dori/core/endpoints.hpp"
 #include "dori/core/json.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/guards.hpp"
@@ -108,6 +109,7 @@ TEST(SettingsToggle, AFailedSaveIsLogged) {
   const NodeId box = w.toggle(false);
   screens::settings::setting_toggle(w.shell.ui(), box, &Settings::auto_update);
   Settings::flush_changes();
+  dori_core::flush_log();  // lines still on their way are written
   const std::string log = dori::testsupport::read_or_empty(w.logs.path() / "launcher.log");
   EXPECT_NE(log.find("INFO"), std::string::npos) << log;
   EXPECT_NE(log.find("Couldn't save the launcher settings: "), std::string::npos) << log;
@@ -586,6 +588,7 @@ TEST(SettingsAiPrompt, CopiesWithTheStoredOrANewToken) {
   screens::settings::ai_access_card(ui, button, 25620);
   EXPECT_EQ(copied(), "before");
   EXPECT_EQ(ui.text(button), "Copy prompt");
+  dori_core::flush_log();  // lines still on their way are written
   const std::string log = dori::testsupport::read_or_empty(w.logs.path() / "launcher.log");
   EXPECT_NE(log.find("Couldn't make the AI token: "), std::string::npos) << log;
 }

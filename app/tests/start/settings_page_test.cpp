@@ -22,6 +22,7 @@
 #include "dori/core/files/detail.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/launch/game_command.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/core/settings/interface_prefs.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/guards.hpp"
@@ -90,7 +91,10 @@ struct SettingsWorld : PageReads<SettingsWorld> {
     dori_core::settings::Settings::flush_changes();
     return dori_core::Json::parse(dori::testsupport::read_file(settings_file()));
   }
-  std::string log() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
+  std::string log() {
+    dori_core::flush_log();  // lines still on their way are written
+    return dori::testsupport::read_or_empty(logs.path() / "launcher.log");
+  }
 
   NodeId open() { return open_page("settings"); }
   std::vector<NodeId> cards() { return ui().lookup_all(page(), ".settings-card"); }

@@ -11,6 +11,7 @@
 #include <string>
 #include <variant>
 
+#include "dori/core/log_file.hpp"
 #include "dori/unique_fd.hpp"
 
 #include "dori/core/endpoints.hpp"
@@ -408,6 +409,7 @@ TEST(SignInBrowser, WithoutALoopbackListenerTheCodeFormOpens) {
   ASSERT_EQ(windows.size(), 1u);
   EXPECT_NE(w.ui().windows()[windows[0]].root, browser_root);
   EXPECT_TRUE(w.first(windows[0], "signin-code")) << "the device-code form";
+  dori_core::flush_log();  // lines still on their way are written
   const std::string log = dori::testsupport::read_file(w.logs / "launcher.log");
   EXPECT_NE(log.find("[WARN] Browser sign-in unavailable, using a code: Couldn't start the browser sign-in on this "
                      "PC: Address already in use"),

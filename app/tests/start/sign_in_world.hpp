@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dori/core/log.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/net/auth/session.hpp"
@@ -68,6 +69,7 @@ struct SignInWorld {
   }
   ~SignInWorld() {
     end_sign_ins();
+    dori_core::flush_log();  // the console copies are written
     const std::string out = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
     // The failures were printed into the capture.
     if (::testing::Test::HasFailure()) std::fputs(out.c_str(), stdout);

@@ -14,6 +14,7 @@
 #include "dori/canvas/gfx/surface.hpp"
 #include "dori/core/endpoints.hpp"
 #include "dori/core/instance/instance.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/common/res.hpp"
@@ -447,6 +448,7 @@ TEST(Start, AFailureWhileFinishingLeavesTheShellShown) {
     auto held = app->state().borrow_mut();
     ASSERT_TRUE(world.pulse_until([&] { return !world.ui.live(splash); }));
   }
+  dori_core::flush_log();  // the console copies are written
   const std::string said = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(said.find("[INFO] The launcher couldn't finish starting: already borrowed"), std::string::npos) << said;
   EXPECT_EQ(world.ui.node(shell.root)->opacity, 1);
@@ -464,6 +466,7 @@ TEST(Start, AFailureOnceTheShellExistsLeavesItShown) {
     auto held = app->state().borrow_mut();
     begin(app, world.ui, std::nullopt);
   }
+  dori_core::flush_log();  // the console copies are written
   const std::string said = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(said.find("[INFO] The launcher couldn't finish starting: already"), std::string::npos) << said;
   ASSERT_TRUE(app->has_shell());

@@ -8,6 +8,7 @@
 #include <thread>
 #include <variant>
 
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/app/setup.hpp"
 #include "dori/launcher/shell/build.hpp"
 #include "dori/net/auth/session.hpp"
@@ -91,6 +92,7 @@ TEST_F(Refresher, AFailureIsOneLineAndNoAnswer) {
   ::testing::internal::CaptureStderr();
   ::testing::internal::CaptureStdout();
   const auto answer = refresh_on_a_thread(refresher, account("u1", "old-1"));
+  dori_core::flush_log();  // the console copies are written
   const std::string said = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(answer);
   EXPECT_NE(said.find("[INFO] Dori social: token refresh failed: Refresh token rejected: invalid_grant"),
@@ -118,6 +120,7 @@ TEST(InstanceNotifiers, RequestsReachTheUiThreadOnceInstalled) {
   ::testing::internal::CaptureStdout();
   install_instance_notifiers(app, world.ui);
   const bool read = world.settle();
+  dori_core::flush_log();  // the console copies are written
   const std::string said = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(read) << "the profiles are read on a worker";
   EXPECT_NE(said.find("[INFO] --launch Mine: no profile with that id or name"), std::string::npos)

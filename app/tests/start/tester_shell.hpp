@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/fixture_server.hpp"
@@ -44,7 +45,10 @@ struct TesterShell {
     ASSERT_TRUE(shell.world.settle());
     ui().layout();
   }
-  std::string log_text() { return dori::testsupport::read_or_empty(logs.path() / "launcher.log"); }
+  std::string log_text() {
+    dori_core::flush_log();  // lines still on their way are written
+    return dori::testsupport::read_or_empty(logs.path() / "launcher.log");
+  }
   std::size_t me_requests() { return requests_to("/v1/tester/me").size(); }
   // The labels of the navigation entries a tester sees.
   std::vector<std::string> entries() {

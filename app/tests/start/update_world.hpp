@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dori/core/files/files.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/launcher/app/updates.hpp"
 #include "dori/launcher/screens/update/popup.hpp"
@@ -122,7 +123,10 @@ struct LoggedUpdates : Updates {
   LoggedUpdates(const LoggedUpdates&) = delete;
   LoggedUpdates& operator=(const LoggedUpdates&) = delete;
 
-  std::string launcher_log() { return dori::testsupport::read_file(logs.path() / "launcher.log"); }
+  std::string launcher_log() {
+    dori_core::flush_log();  // lines still on their way are written
+    return dori::testsupport::read_file(logs.path() / "launcher.log");
+  }
   std::string update_log() {
     return dori::testsupport::read_file(dori_system::update_service::update_log_path(shell.app->env()));
   }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dori/core/json.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/guards.hpp"
 #include "dori/launcher/voice/change.hpp"
 #include "dori/launcher/screens/settings/mic_test.hpp"
@@ -255,6 +256,7 @@ TEST(VoiceSettings, AFailedSaveIsLogged) {
   vs::save("limiter", false);
   EXPECT_FALSE(w.live().limiter) << "the live state still changes";
   voice::file_writes().flush();
+  dori_core::flush_log();  // lines still on their way are written
   const std::string log = dori::testsupport::read_or_empty(w.logs.path() / "launcher.log");
   EXPECT_NE(log.find("[voice] couldn't save voice.json"), std::string::npos) << log;
   EXPECT_NE(log.find("[voice] couldn't save the voice settings"), std::string::npos) << log;
@@ -506,6 +508,7 @@ TEST(MicrophoneTest, ALostMicrophoneIsToldAndTheTestGoesOn) {
   w.ui().fire_action(button);
   // The thread closes the stream after its line: all of it is printed then.
   EXPECT_TRUE(w.shell.world.pulse_until([&] { return has_event(*w.audio, "close in Desk Mic"); }));
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[voice] microphone test: The requested device is no longer available. For example, it has been "
             "unplugged.\n");

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/voice/voice.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/wait.hpp"
@@ -137,6 +138,7 @@ TEST_F(AudioThread, NoMicrophoneAndNoSpeakersAreToldApart) {
     start();
     ASSERT_TRUE(eventually([&] { return shared_->no_microphone == c.no_microphone; })) << c.name;
     finish();
+    dori_core::flush_log();  // the console copies are written
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed) << c.name;
     EXPECT_EQ(audio_->streams().size(), c.streams) << c.name;
   }
@@ -150,6 +152,7 @@ TEST_F(AudioThread, NoMicrophoneAndNoSpeakersAreToldApart) {
     ASSERT_TRUE(eventually([&] { return shared_->no_microphone.load(); }));
     finish();
   }
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[voice] no output device\n[voice] no output device\n");
 }
 
@@ -167,6 +170,7 @@ TEST_F(AudioThread, AnUnpluggedDeviceIsReportedOnceAndStaysStopped) {
   streams[1]->lost = true;
   ASSERT_TRUE(eventually([&] { return streams[1]->loss_seen.load(); }));
   finish();
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[voice] microphone: The requested device is no longer available. For example, it has been unplugged.\n"
             "[voice] speakers: The requested device is no longer available. For example, it has been unplugged.\n");
@@ -224,6 +228,7 @@ TEST(SdlAudio, WithoutADriverThereIsNoDeviceAndNoStream) {
   ASSERT_TRUE(eventually([&] { return shared->no_microphone.load(); }));
   shared->generation = 2;
   thread.join();
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[voice] no output device\n");
 }
 

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "dori/core/files/text.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/voice/capture.hpp"
 #include "dori/net/voice/crypto.hpp"
 #include "dori/system/game/game.hpp"
@@ -140,6 +141,7 @@ TEST_F(VoiceSession, NoSecretReachesTheLogOrTheStatusLine) {
   ASSERT_TRUE(stack_.status_is("Removed from voice chat"));
   stack_.wait_loop();
   statuses.push_back(stack_.status());
+  dori_core::flush_log();  // the console copies are written
   const std::string printed = ::testing::internal::GetCapturedStderr();
 
   std::vector<std::string> secrets = {"token-a", dori_core::files::encode_base64(relay_.public_key())};

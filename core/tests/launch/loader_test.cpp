@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "dori/core/log_file.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace {
@@ -97,6 +98,7 @@ TEST(LoaderPin, MissingFileGivesTheDefaultSilently) {
   TempDir data;
   testing::internal::CaptureStderr();
   EXPECT_EQ(pinned_fabric_loader(data.path(), kId, kDefault), kDefault);
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 

@@ -19,6 +19,7 @@
 #include "dori/core/env.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/log.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "game_files_fixture.hpp"
@@ -394,7 +395,11 @@ class HeldNativesTest : public testing::Test {
   // folders become removable during sleep number `release_at` (0: never).
   Outcome run(std::size_t release_at) {
     const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(child(release_at));
+    if (pid == 0) {
+      const int code = child(release_at);
+      dori_core::flush_log();  // _exit runs no static destructor
+      ::_exit(code);
+    }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return {};
     Outcome outcome{WEXITSTATUS(status), "", ""};

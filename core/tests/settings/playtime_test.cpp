@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "dori/core/log_file.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
@@ -106,6 +107,7 @@ TEST(PlayTime, UnusableFileIsSetAsideBeforeItIsReplaced) {
   write_file(playtime_file(data), damaged);
   testing::internal::CaptureStderr();
   ASSERT_TRUE(PlayTime::record_session(data.path(), "p1", 1'000));
+  dori_core::flush_log();  // the console copies are written
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[WARN]"), std::string::npos) << err;
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "dori/core/endpoints.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "record_test_support.hpp"
@@ -155,6 +156,7 @@ TEST_F(ServersFiles, EntropyFailureEndsTheSeedWithoutWriting) {
   auto id = dori_core::settings::random_uuid();
   testing::internal::CaptureStderr();
   auto list = SavedServer::load_all(dir.path());
+  dori_core::flush_log();  // the console copies are written
   std::string err = testing::internal::GetCapturedStderr();
   dori_core::settings::detail::set_entropy_for_tests(previous);
 
@@ -234,6 +236,7 @@ TEST_F(QuickLaunchFile, FailedSaveIsLoggedAndTheStartGoesOn) {
   write_file(dir / "config", "a file where the folder belongs");
   testing::internal::CaptureStderr();
   record_at(5, "p");
+  dori_core::flush_log();  // the console copies are written
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.rfind("[INFO] Couldn't save quick launch: ", 0), 0u) << err;
 }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "dori/core/files/detail.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -186,6 +187,7 @@ TEST_F(AccountStoreTest, MissingFileIsEmptySilentAndSavesWithoutBackup) {
   write_file(bak(), R"({"accounts": [{"uuid": "from-backup"}]})");
   testing::internal::CaptureStderr();
   AccountsFile loaded = load_accounts(store_);
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_TRUE(loaded.accounts.empty());
   EXPECT_TRUE(clock_.sleeps_ms().empty());
@@ -203,6 +205,7 @@ TEST_F(AccountStoreTest, UnreadableFileFallsBackToItsBackup) {
   write_file(bak(), R"({"accounts": [{"uuid": "good"}], "activeUuid": "good"})");
   testing::internal::CaptureStderr();
   AccountsFile loaded = load_accounts(store_);
+  dori_core::flush_log();  // the console copies are written
   std::string err = testing::internal::GetCapturedStderr();
   ASSERT_EQ(loaded.accounts.size(), 1u);
   EXPECT_EQ(loaded.accounts[0].uuid, "good");
@@ -221,6 +224,7 @@ TEST_F(AccountStoreTest, UnreadableFileWithoutBackupIsSetAsideOnce) {
   write_file(file(), "{broken");
   testing::internal::CaptureStderr();
   EXPECT_TRUE(load_accounts(store_).accounts.empty());
+  dori_core::flush_log();  // the console copies are written
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("account.json couldn't be read and has no good copy - it is kept aside on the next save"),
             std::string::npos);
@@ -339,6 +343,7 @@ TEST_F(AccountStoreTest, AFailedSaveLeavesNoTemporaryCopyOfTheTokens) {
     FailingRenames renames(1000);
     testing::internal::CaptureStderr();
     save_accounts(store_, AccountsFile{{account("u1", "Steve")}, "u1"});
+    dori_core::flush_log();  // the console copies are written
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("Failed to save account session"), std::string::npos) << err;
   }
@@ -351,6 +356,7 @@ TEST_F(AccountStoreTest, FailedSaveLogsOneLineWithoutTokens) {
   write_file(dir_ / "config", "a file where the folder should be");
   testing::internal::CaptureStderr();
   save_accounts(store_, AccountsFile{{account("u1", "Steve")}, "u1"});
+  dori_core::flush_log();  // the console copies are written
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[WARN] Failed to save account session: "), std::string::npos) << err;
   EXPECT_EQ(err.find("mc-token"), std::string::npos);

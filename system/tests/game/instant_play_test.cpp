@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "dori/core/instance/paths.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/core/settings/servers.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/system/game/start.hpp"
@@ -137,6 +138,7 @@ class InstantPlayTest : public ::testing::Test {
   std::string logged(F&& work) {
     ::testing::internal::CaptureStdout();
     work();
+    dori_core::flush_log();  // the console copies are written
     return ::testing::internal::GetCapturedStdout();
   }
 
@@ -499,6 +501,7 @@ TEST_F(InstantPlayTest, PlayPressedDuringTheHiddenStartClosesTheNewGame) {
   });
   go_on.set_value();
   EXPECT_TRUE(hidden.get());
+  dori_core::flush_log();  // the console copies are written
   const std::string lines = ::testing::internal::GetCapturedStdout();
   EXPECT_TRUE(ordinary);
   EXPECT_NE(lines.find("[INFO] [instant-play] Play was pressed meanwhile - closing the waiting game\n"),
@@ -513,6 +516,7 @@ TEST_F(InstantPlayTest, AGameThatEndsByItselfEmptiesTheSlotAndPausesStartsFor10M
   auto waiting = start_waiting();
   EXPECT_TRUE(wait_until([&] { return !service_->waiting().has_value(); }));
   EXPECT_TRUE(own_threads_done());
+  dori_core::flush_log();  // the console copies are written
   const std::string lines = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(lines.find("[INFO] [instant-play] the waiting game ended by itself (exit 3) - not retrying for 10 minutes\n"),
             std::string::npos)
@@ -685,6 +689,7 @@ TEST_F(InstantPlayTest, AFailedUpkeepStartIsWarnedAndTriedAgain) {
   for (int round = 0; round < 2; ++round) {
     ::testing::internal::CaptureStderr();
     service_->upkeep_round(session());
+    dori_core::flush_log();  // the console copies are written
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[WARN] [instant-play] upkeep failed: no room for the game\n");
     clock.advance(10s);
   }

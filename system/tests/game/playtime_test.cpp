@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "dori/core/env.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/core/settings/playtime.hpp"
 #include "dori/system/game/playtime.hpp"
 #include "dori/testsupport/executables.hpp"
@@ -98,6 +99,7 @@ TEST_F(PlayTimeRecord, AFailedSaveIsLoggedAndTheSessionIsSavedWithTheNextOne) {
   write_file(env_.data_dir / "config", "a file where the folder goes");
   ::testing::internal::CaptureStderr();
   session("p", 20'000);
+  dori_core::flush_log();  // the console copies are written
   const std::string log = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("[WARN] [play] Couldn't save the play time (kept for the next save): "), std::string::npos) << log;
   EXPECT_EQ(service_->count, 1);

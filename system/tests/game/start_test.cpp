@@ -18,6 +18,7 @@
 #include "dori/core/gson.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/launch/listener.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/core/sandbox/sandbox.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/system/ai_api.hpp"
@@ -286,6 +287,7 @@ TEST_F(GameStart, StepTimerLogsEachStepWithItsDuration) {
     timer.phase("Starting Minecraft...");
     clock.advance(5s);
   }
+  dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "[INFO] [launch] start took 1500 ms\n[INFO] [launch] Resolving version info... took 20 ms\n");
   EXPECT_EQ(inner.phases, (std::vector<std::string>{"Resolving version info...", "Starting Minecraft..."}));
@@ -326,6 +328,7 @@ TEST_F(GameStart, AnAiLaunchFileThatCannotBeReplacedLeavesNoTemporaryFile) {
   game::ai_launches().put("p1", {0, false});
   ::testing::internal::CaptureStderr();
   auto launched = start();
+  dori_core::flush_log();  // the console copies are written
   const std::string err = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(launched) << launched.error().full();
   EXPECT_NE(err.find("Couldn't write ai-launch.json"), std::string::npos) << err;
@@ -490,6 +493,7 @@ TEST(GameEnvironment, PreparedVariablesFillGapsAndMemoryOptionsAreTakenOut) {
     SCOPED_TRACE(c.own);
     ::testing::internal::CaptureStderr();
     auto env = game::game_environment({"HOME=/home/me", c.own, "KEEP=mine"}, {{"KEEP", "prepared"}, {"NEW", "1"}});
+    dori_core::flush_log();  // the console copies are written
     const std::string log = ::testing::internal::GetCapturedStderr();
     std::vector<std::string> expected = {"HOME=/home/me"};
     if (c.expected) expected.push_back(*c.expected);

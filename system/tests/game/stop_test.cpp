@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/core/log_file.hpp"
 #include "dori/system/game/game.hpp"
 #include "dori/system/game/instant_play.hpp"
 #include "dori/system/proc_table.hpp"
@@ -278,6 +279,7 @@ TEST_F(GameStop, ReleaseForEndsTheWaitingGameOnlyForItsProfile) {
 
     ::testing::internal::CaptureStdout();
     instant->release_for("p1");
+    dori_core::flush_log();  // the console copies are written
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.logged);
     ASSERT_TRUE(wait_until([&] { return !process->is_running(); }));
     EXPECT_EQ(process->exit_status(), 128 + SIGTERM);

@@ -79,7 +79,10 @@ class JarWorld : public ::testing::Test {
     return std::filesystem::exists(path) ? dori::testsupport::read_file(path) : std::string();
   }
   std::string update_log() const { return text_of(dori_core::files::data_dir(env_) / "updates" / "update.log"); }
-  std::string launcher_log() const { return text_of(log_dir_ / "launcher.log"); }
+  std::string launcher_log() const {
+    dori_system::log::flush();  // lines still on their way are written
+    return text_of(log_dir_ / "launcher.log");
+  }
 
   dori::testsupport::TempHome home_;
   dori::testsupport::TempDir resources_;

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "dori/core/log_file.hpp"
 #include "dori/world/arcade/arcade.hpp"
 #include "dori/world/arcade/save_file.hpp"
 
@@ -73,6 +74,7 @@ TEST_F(Save, WhatTheSaveApplies) {
     fresh.loaded = true;
     ::testing::internal::CaptureStderr();
     fresh.load_save(c.json);
+    dori_core::flush_log();  // the console copies are written
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(fresh.shared.audio.music_volume(), c.music) << c.json;
     EXPECT_EQ(fresh.shared.audio.sound_volume(), c.sounds) << c.json;
@@ -151,6 +153,7 @@ TEST_F(Save, AFolderThatCannotBeMadeLogsOnce) {
   ::testing::internal::CaptureStderr();
   below.save();
   below.flush_saves();
+  dori_core::flush_log();  // the console copies are written
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("[INFO] Arcade save failed: "), std::string::npos) << err;
   EXPECT_EQ(err.find("Arcade save failed: "), err.rfind("Arcade save failed: ")) << err;
@@ -166,6 +169,7 @@ TEST_F(Save, AnUnwritableFolderLogsOnceAndKeepsTheOldFile) {
   ::testing::internal::CaptureStderr();
   a.save();
   a.flush_saves();
+  dori_core::flush_log();  // the console copies are written
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err.find("Arcade save failed: "), err.rfind("Arcade save failed: ")) << err;
   EXPECT_NE(err.find("[INFO] Arcade save failed: "), std::string::npos) << err;
@@ -262,6 +266,7 @@ TEST(SaveKept, AFileThatCannotBeUsedIsKeptAsideAndNeverWrittenOver) {
     LoadedSave loaded = read();
     EXPECT_EQ(loaded.file, LoadedSave::File::SetAside) << c.what;
     a.take_save(std::move(loaded));
+    dori_core::flush_log();  // the console copies are written
     const std::string err = ::testing::internal::GetCapturedStderr();
     const std::vector<std::string> aside = named(folder.path, "arcade.json.broken-");
     ASSERT_EQ(aside.size(), 1U) << c.what;
@@ -353,6 +358,7 @@ TEST(SaveKept, ASaveThatWouldPassTheCapLeavesOutTheFarthestEdits) {
   const std::size_t cap = whole.size() - 2000;
   ::testing::internal::CaptureStderr();
   const std::string text = save_text_of(copy, cap);
+  dori_core::flush_log();  // the console copies are written
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_LE(text.size(), cap);
   EXPECT_EQ(times(err, "left out to keep the save within"), 1U) << err;

@@ -14,6 +14,7 @@
 
 #include "../../held_look_writer.hpp"
 #include "../../installed_app.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/launcher/common/fault.hpp"
 #include "dori/launcher/screens/customize/file/documents.hpp"
 #include "dori/launcher/screens/customize/file/look_files.hpp"
@@ -64,6 +65,7 @@ Logged logged(F&& f) {
   f();
   EXPECT_TRUE(testing::looks_written());
   Logged l;
+  dori_core::flush_log();  // the console copies are written
   l.out = ::testing::internal::GetCapturedStdout();
   l.err = ::testing::internal::GetCapturedStderr();
   return l;

@@ -11,10 +11,17 @@
 
 namespace dori_system::log {
 
-// Writes `line` and a line end to standard error (`to_stderr`) or standard
-// output, then appends "[HH:MM:SS.mmm] line" to the log file when its path is
-// set. Never fails towards the caller.
+// Hands `line` and a line end for standard error (`to_stderr`) or standard
+// output, then "[HH:MM:SS.mmm] line" for the log file when its path is set,
+// to the log writer thread; the time is the time of the call. Never waits on
+// the console or the file and never fails towards the caller.
 void write_line(std::string_view line, bool to_stderr);
+// The same, written on the calling thread before returning (after what is
+// queued): for the lines a crash or a fatal error writes just before the
+// process may end.
+void write_line_now(std::string_view line, bool to_stderr);
+// Waits until every line handed over before the call is written.
+void flush();
 
 // "[INFO] {message}", console copy on standard output.
 void info(std::string_view message);
