@@ -7,6 +7,8 @@
 #include "dori/core/files/files.hpp"
 #include "dori/core/folder_io.hpp"
 #include "dori/core/instance/paths.hpp"
+#include "dori/core/log.hpp"
+#include "dori/core/network/network.hpp"
 #include "dori/core/modrinth/request.hpp"
 #include "dori/core/strict_json.hpp"
 
@@ -175,7 +177,11 @@ dori::Result<std::vector<Shared>> read_shared_list(std::string_view json_text) {
   return read_member_list<Shared>(json_text, "items", false);
 }
 
-dori::Result<http::Response> get(const std::string& url, std::size_t body_limit) {
+namespace {
+
+// `missing` is what a 404 tells the player; the status and the address go to
+// the log.
+dori::Result<http::Response> fetch(const std::string& url, std::size_t body_limit, std::string_view missing) {
   bool too_long = false;
   auto response = send_get(url, body_limit, too_long);
   if (too_long) return dori::Error("The reply from Dori is larger than " + mib(body_limit) + ".");
@@ -184,16 +190,25 @@ dori::Result<http::Response> get(const std::string& url, std::size_t body_limit)
     return dori::Error(transport.kind, "Couldn't reach Dori").with_cause(transport);
   }
   if (response->status >= 400) {
-    return dori::Error(dori::ErrorKind::HttpStatus, "HTTP " + std::to_string(response->status) + " from Dori");
+    log_info("Dori answered " + std::to_string(response->status) + " for " + url);
+    const bool gone = response->status == 404 && !missing.empty();
+    return dori::Error(dori::ErrorKind::HttpStatus,
+                       gone ? std::string(missing) : network::status_sentence(response->status));
   }
   return std::move(*response);
 }
 
+}  // namespace
+
+dori::Result<http::Response> get(const std::string& url, std::size_t body_limit) { return fetch(url, body_limit, {}); }
+
 std::optional<std::string> preview(const std::string& base, const std::string& id) {
   auto segment = encoded_id(id);
   if (!segment) return std::nullopt;
-  auto response = get(base + "/v1/schematics/" + *segment + "/preview", kPreviewLimit);
-  if (!response) return std::nullopt;
+  // A record without a picture answers 404: no line in the log for that.
+  bool too_long = false;
+  auto response = send_get(base + "/v1/schematics/" + *segment + "/preview", kPreviewLimit, too_long);
+  if (too_long || !response || response->status >= 400) return std::nullopt;
   return std::move(response->body);
 }
 
@@ -201,7 +216,8 @@ dori::Status download(const std::string& base, const Shared& schematic, const st
                       std::string_view extension) {
   auto segment = encoded_id(schematic.id);
   if (!segment) return segment.error();
-  auto response = get(base + "/v1/schematics/" + *segment + "/file", kFileLimit);
+  auto response = fetch(base + "/v1/schematics/" + *segment + "/file", kFileLimit,
+                        "That schematic isn't available any more");
   if (!response) return response.error();
   const std::string name = file_name(schematic, usable_header(response->header("X-Dori-File-Name")), extension);
   // A profile's schematics folder belongs to its game: the folder is not

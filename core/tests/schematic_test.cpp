@@ -10,6 +10,7 @@
 #include "dori/core/modrinth/request.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "log_capture.hpp"
 #include "zip_fixture.hpp"  // files_under
 
 namespace {
@@ -259,11 +260,12 @@ TEST_F(SchematicServiceTest, FailedDownloadsWriteNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {500, "server error", "HTTP 500 from Dori"},
-      {404, "", "HTTP 404 from Dori"},
+      {500, "server error", "The Dori server is unavailable right now"},
+      {404, "", "That schematic isn't available any more"},
       {200, std::string(kFileLimit + 1, 'a'), "The reply from Dori is larger than 32 MiB."},
   };
   for (const Case& c : cases) {
+    const dori::testsupport::LogCapture log;
     Reply r = file_reply(c.body, "Castle.litematic");
     r.status = c.status;
     server.route("GET", "/v1/schematics/k9/file", r);
@@ -271,6 +273,9 @@ TEST_F(SchematicServiceTest, FailedDownloadsWriteNothing) {
     ASSERT_FALSE(st) << c.message;
     EXPECT_EQ(st.error().message, c.message);
     EXPECT_FALSE(fs::exists(temp / "s")) << c.message;
+    const std::string answered =
+        "[INFO] Dori answered " + std::to_string(c.status) + " for " + base() + "/v1/schematics/k9/file";
+    EXPECT_EQ(log.has(answered), c.status != 200) << "the status is in the log";
   }
 }
 
@@ -329,7 +334,7 @@ TEST_F(SchematicServiceTest, GetFailures) {
   server.route("GET", "/v1/schematics", Reply::json("{}", 429));
   auto status = get(server.url("/v1/schematics"));
   ASSERT_FALSE(status);
-  EXPECT_EQ(status.error().message, "HTTP 429 from Dori");
+  EXPECT_EQ(status.error().message, "The Dori server is busy - try again in a minute");
   EXPECT_EQ(status.error().kind, dori::ErrorKind::HttpStatus);
   EXPECT_EQ(server.count("GET", "/v1/schematics"), 1u);  // no retry
 

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "dori/core/files/text.hpp"
+#include "dori/launcher/common/log.hpp"
 #include "dori/launcher/voice/audio.hpp"
 #include "dori/launcher/voice/capture.hpp"
 #include "dori/launcher/voice/voice.hpp"
@@ -43,6 +44,15 @@ struct JoinFailure {
   std::string text;
   std::uint16_t status = 0;  // the HTTP status of a refused join
 };
+
+constexpr std::string_view kUnavailable = "Voice chat isn't available right now.";
+
+// A join that can't become a session here: the player reads that voice chat
+// isn't available, the reason goes to the log.
+JoinFailure unavailable(std::string_view reason) {
+  log_warn("[voice] couldn't join", reason);
+  return JoinFailure{std::string(kUnavailable)};
+}
 
 struct Joined {
   std::shared_ptr<VoiceConnection> connection;
@@ -112,7 +122,7 @@ connection::PlaybackHooks playback_hooks(const std::shared_ptr<VoiceShared>& sha
 // One join attempt, up to the first state packet.
 dori::Expected<Joined, JoinFailure> join(const std::shared_ptr<VoiceShared>& shared) {
   auto private_key = crypto::PrivateKey::generate();
-  if (!private_key) return JoinFailure{"No X25519 here"};
+  if (!private_key) return unavailable("no X25519 key could be made");
   const crypto::Key public_key = private_key->public_key();
   const Json body{{"key", dori_core::files::encode_base64(public_key)}, {"kind", "launcher"}, {"flags", status(*shared)}};
 
@@ -123,25 +133,25 @@ dori::Expected<Joined, JoinFailure> join(const std::shared_ptr<VoiceShared>& sha
   auto answer = dori_net::social::api::authorize(social, "/v1/voice/join", body, token);
   if (!answer) {
     const auto& error = answer.error();
-    return JoinFailure{dori_net::social::error_text(error, "Voice chat isn't available right now."),
+    return JoinFailure{dori_net::social::error_text(error, kUnavailable),
                        error.kind == dori_net::social::ServiceError::Kind::Status ? error.status : std::uint16_t{0}};
   }
   const std::optional<JoinReply> reply = read_reply(*answer);
-  if (!reply) return JoinFailure{"Bad voice handshake"};
+  if (!reply) return unavailable("the join reply is no handshake");
 
   const std::optional<crypto::VoiceKeys> keys = crypto::agree(std::move(*private_key), reply->key, reply->session);
-  if (!keys) return JoinFailure{"Bad voice key"};
+  if (!keys) return unavailable("the relay's key gives no session keys");
   auto sealer = crypto::SendCipher::create(keys->client_to_server, reply->session);
   auto opener = crypto::RecvCipher::create(keys->server_to_client);
-  if (!sealer || !opener) return JoinFailure{"Bad voice key"};
+  if (!sealer || !opener) return unavailable("the session keys make no cipher");
 
   auto socket = connection::connect_udp(reply->host, reply->port, shared->receive_timeout);
-  if (!socket) return JoinFailure{socket.error().text()};
+  if (!socket) return unavailable(socket.error().text());
   auto copy = connection::duplicate(*socket);
-  if (!copy) return JoinFailure{copy.error().text()};
+  if (!copy) return unavailable(copy.error().text());
   connection::LinkCells cells;
   auto thread = connection::start_recv_thread(std::move(*copy), std::move(*opener), cells, playback_hooks(shared));
-  if (!thread) return JoinFailure{thread.error().text()};
+  if (!thread) return unavailable(thread.error().text());
 
   auto joined = std::make_shared<VoiceConnection>(std::move(*sealer), reply->keepalive_ms, cells, std::move(*socket));
   joined->net_thread = std::move(*thread);
@@ -222,8 +232,8 @@ void run(const std::shared_ptr<VoiceShared>& shared) {
         // the ended session's way with the relay's reason on the line.
         if (heard < 1) {
           if (now - connected_at > kUnheardLimit &&
-              set_status_while(*shared, "Can't reach the voice server (UDP " + std::to_string(relay_port) + " blocked?)",
-                               *cells.alive)) {
+              set_status_while(*shared, "Voice chat couldn't connect - your network may block it", *cells.alive)) {
+            log_warn("[voice] nothing heard from the voice server", "UDP port " + std::to_string(relay_port));
             leave(shared, true);
             retry_at = now + kAfterUnreachable;
           }

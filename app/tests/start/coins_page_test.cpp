@@ -183,7 +183,7 @@ TEST(CoinsLoad, WalletAndSessionDecideTheRest) {
   w.server().route("GET", "/v1/rewards", Reply::json(R"({"error":"down"})", 500));
   result = coins::load_work(w.store(), env);
   ASSERT_TRUE(std::holds_alternative<std::string>(result));
-  EXPECT_EQ(std::get<std::string>(result), "Request failed (HTTP 500)")
+  EXPECT_EQ(std::get<std::string>(result), "The Dori server is unavailable right now")
       << "a failing rewards request fails the whole load, and its code word is no sentence";
   EXPECT_EQ(social_store::balance(w.store()), 40) << "the wallet applied before it stays";
 

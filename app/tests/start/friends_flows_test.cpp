@@ -308,9 +308,9 @@ TEST_F(FriendsFlows, AnErrorCodeFromTheServiceReadsAsASentence) {
          ui().set_input_text(add_field(), "Zed");
          press(add_field());
        },
-       "/v1/social/request", "not_found", 404, "Request failed (HTTP 404)"},
+       "/v1/social/request", "not_found", 404, "The Dori server turned that down"},
       {"accept", [&] { press(in(row_named("Maple"), "Accept")); }, "/v1/social/respond", "forbidden", 403,
-       "Request failed (HTTP 403)"},
+       "The Dori server turned that down"},
       {"invite",
        [&] {
          w_.hover(row_named("Rowan"));

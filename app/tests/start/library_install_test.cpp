@@ -247,7 +247,7 @@ TEST_F(LibraryInstallFlow, NothingSuitableOrNoCatalogue) {
   EXPECT_TRUE(comes("Not available"));
   EXPECT_TRUE(made().empty()) << "no profile made";
 
-  EXPECT_EQ(std::get<std::string>(choose_modpack_version("missing")), "Modrinth couldn't find it (HTTP 404).");
+  EXPECT_EQ(std::get<std::string>(choose_modpack_version("missing")), "Modrinth couldn't find it.");
 }
 
 }  // namespace

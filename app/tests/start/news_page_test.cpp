@@ -162,7 +162,8 @@ TEST(NewsPage, AFailureShowsOnlyOnAnEmptyPage) {
     w.server().route("GET", "/v1/news", Reply::json("{}", 503));
     w.open();
     ASSERT_TRUE(w.settle());
-    EXPECT_EQ(w.texts_of(".empty-state", w.root), (std::vector<std::string>{"Request failed (HTTP 503)"}));
+    EXPECT_EQ(w.texts_of(".empty-state", w.root),
+              (std::vector<std::string>{"The Dori server is unavailable right now"}));
     EXPECT_FALSE(w.shell.app->news_feed()) << "nothing kept";
   }
 }
@@ -413,7 +414,7 @@ TEST(PostPage, StaffDeleteAsksSendsTheIdAndShowsAFailureInTheHeader) {
   EXPECT_EQ(w.ui().text(w.ui().children(header).back()), "Not allowed") << "the page stays, the failure at the end";
   EXPECT_TRUE(w.ui().has_class(w.ui().children(header).back(), "news-card-date"));
   confirm_delete();
-  EXPECT_EQ(w.ui().text(w.ui().children(header).back()), "Request failed (HTTP 500)");
+  EXPECT_EQ(w.ui().text(w.ui().children(header).back()), "The Dori server is unavailable right now");
   EXPECT_EQ(w.ui().children(header).size(), 5u) << "one label";
   confirm_delete();
   EXPECT_EQ(w.sent("/v1/admin/news/post/delete").size(), 3u);

@@ -463,9 +463,9 @@ TEST(OwnerReports, AFailedLoadReadsAsASentence) {
     const char* body;
     std::uint16_t status;
     const char* shown;
-  } cases[] = {{R"({"error":"not_found"})", 404, "Request failed (HTTP 404)"},
+  } cases[] = {{R"({"error":"not_found"})", 404, "The Dori server turned that down"},
                {R"({"error":"Staff only"})", 403, "Staff only"},
-               {"{}", 500, "Request failed (HTTP 500)"}};
+               {"{}", 500, "The Dori server is unavailable right now"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
     ReportsWorld w("{}");

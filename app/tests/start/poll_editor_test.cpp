@@ -151,7 +151,7 @@ TEST(PollEditor, AnswerRowsComeAndGoWithinTheirLimits) {
     EXPECT_TRUE(w.sent("/v1/admin/news/poll").empty()) << "adding saves nothing";
     w.enter_in(w.form()->answers[0]);
     EXPECT_EQ(w.form()->answers.size(), 4u) << "one that never was adds nothing";
-    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.status() == "Request failed (HTTP 404)"; }))
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.status() == "The Dori server turned that down"; }))
         << "Enter there saves, as in the question";
     EXPECT_EQ(w.sent("/v1/admin/news/poll").size(), 1u);
     w.press("Cancel");

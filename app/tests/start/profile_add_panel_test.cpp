@@ -413,7 +413,7 @@ TEST_F(AddPanelInstall, VersionsThatFailOrDontExistGiveAnAlertAndAddWorksAgain) 
     const char* title;
     const char* text;  // a part of the alert's text
   } cases[] = {
-      {500, R"({"error":"boom"})", "Couldn't load versions", "500"},
+      {500, R"({"error":"boom"})", "Couldn't load versions", "Modrinth isn't answering right now."},
       {200, "[]", "No compatible version", "Sodium has no version published for Minecraft 1.21.4 on Fabric."},
   };
   for (const auto& c : cases) {

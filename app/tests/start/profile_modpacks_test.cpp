@@ -171,7 +171,7 @@ TEST_F(ProfileModpacks, TypingSearchesOncePastThePause) {
 TEST_F(ProfileModpacks, AFailedSearchSaysSo) {
   server().route("GET", "/v2/search", Reply::json(R"({"error":"down"})", 500));
   open();
-  EXPECT_TRUE(w_.find_text(w_.handles.content_host, "Search failed: Modrinth isn't answering right now (HTTP 500)."));
+  EXPECT_TRUE(w_.find_text(w_.handles.content_host, "Search failed: Modrinth isn't answering right now."));
   for (const std::string& t : texts_of(".label")) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
   EXPECT_TRUE(texts_of(".mod-card-title").empty());
   EXPECT_FALSE(visible(find("Load more")));

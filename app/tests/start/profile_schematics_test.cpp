@@ -22,6 +22,7 @@
 #include "dori/launcher/screens/profile/schematics_tab/schematics_tab.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/player_text.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/ui/event/event.hpp"
@@ -368,6 +369,32 @@ TEST_F(ProfileSchematics, CommunityListAndAdd) {
   EXPECT_TRUE(ui().node(adds[0])->disabled);
   EXPECT_EQ(dori::testsupport::read_file(worldedit() / "Oak Tree.schem"), "sponge bytes")
       << "a WorldEdit record is saved where the WorldEdit list sees it";
+}
+
+// A record taken down after the list came, or the service down: the alert
+// says so in a sentence, and Add can be pressed again.
+TEST_F(ProfileSchematics, AFailedAddReadsAsASentence) {
+  server().route("GET", "/v1/schematics",
+                 Reply::json(R"({"items":[{"id":"s1","title":"Oak tree","format":"schem"}]})"));
+  const struct {
+    std::uint16_t status;
+    const char* shown;
+  } cases[] = {{404, "That schematic isn't available any more"}, {503, "The Dori server is unavailable right now"}};
+  open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    server().route("GET", "/v1/schematics/s1/file", Reply::text("", c.status));
+    const NodeId add = ui().lookup_all(w_.handles.content_host, ".button-sm").at(0);
+    ui().fire_action(add);
+    ASSERT_TRUE(w_.world.pulse_until([&] { return !ui().node(add)->disabled; }));
+    settle();
+    EXPECT_TRUE(shown(c.shown));
+    for (const std::string& t : w_.texts()) EXPECT_FALSE(dori::testsupport::internal_word(t)) << t;
+    ASSERT_TRUE(layer_text("OK"));
+    ui().fire_action(*layer_text("OK"));
+    settle();
+  }
+  EXPECT_FALSE(fs::exists(worldedit() / "Oak tree.schem")) << "nothing saved";
 }
 
 TEST_F(ProfileSchematics, ACommunityPageAndBackToTheList) {

@@ -49,13 +49,13 @@ TEST(StoreFailures, ACodeWordFromTheServiceReadsAsASentence) {
          w.settle();
          type_and_press(w, w.card(), "Steve", "Send gift");
        },
-       "Request failed (HTTP 404)"},
+       "The Dori server turned that down"},
       {"redeem", "POST", "/v1/referral/redeem",
        [](ItemWorld& w) {
          const NodeId page = open_named(w, "referrals");
          type_and_press(w, w.ui().lookup_all(page, ".referral-redeem").at(0), "FRIEND1", "Redeem");
        },
-       "Request failed (HTTP 404)"},
+       "No player has that code"},
       {"partner code", "GET", "/v1/store/code",
        [](ItemWorld& w) { type_and_press(w, open_named(w, "coins"), "ALPHA", "Apply"); }, "That code doesn't exist"},
       {"checkout", "POST", "/v1/store/checkout",
@@ -64,7 +64,7 @@ TEST(StoreFailures, ACodeWordFromTheServiceReadsAsASentence) {
          w.ui().fire_action(w.ui().children(w.ui().lookup_all(page, ".coins-pack").at(0)).back());
          w.settle();
        },
-       "Request failed (HTTP 404)"},
+       "The Dori server turned that down"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

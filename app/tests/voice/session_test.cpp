@@ -12,8 +12,10 @@
 #include "dori/launcher/voice/capture.hpp"
 #include "dori/net/voice/crypto.hpp"
 #include "dori/system/game/game.hpp"
+#include "dori/system/log.hpp"
 #include "dori/testsupport/player_text.hpp"
 #include "dori/testsupport/service_world.hpp"
+#include "dori/testsupport/temp_home.hpp"
 #include "dori/testsupport/voice_relay.hpp"
 #include "voice/fake_audio.hpp"
 #include "voice/voice_stack.hpp"
@@ -30,6 +32,22 @@ using testing::device;
 using testing::FakeAudio;
 using testing::VoiceStack;
 namespace crypto = dori_net::voice::crypto;
+
+// The launcher log in a temporary file while it lives.
+class LogFile {
+ public:
+  LogFile() { dori_system::log::set_log_path(dir_ / "launcher.log"); }
+  ~LogFile() { dori_system::log::set_log_path({}); }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
+  bool has(const std::string& text) const {
+    const std::filesystem::path file = dir_ / "launcher.log";
+    return std::filesystem::exists(file) && dori::testsupport::read_file(file).find(text) != std::string::npos;
+  }
+
+ private:
+  dori::testsupport::TempDir dir_;
+};
 
 // The loop's turns take 1 ms of real time, and a keepalive of a minute
 // gives a liveness window of 900 turns: a loaded machine's late timing
@@ -169,13 +187,16 @@ TEST_F(VoiceSession, TheStatusAndTheStateByteTellMutedDeafenedAndNoMicrophone) {
   ASSERT_TRUE(dori::testsupport::eventually([&] { return state_flags().back() == 7; }));
 }
 
-TEST_F(VoiceSession, AnUnreachableRelayNamesItsPortAndIsTriedAgain30SecondsLater) {
+// The player reads that the network may block it; the port is in the log.
+TEST_F(VoiceSession, AnUnreachableRelaySaysTheNetworkMayBlockItAndIsTriedAgain30SecondsLater) {
+  const LogFile log;
   relay_.set_silent(true);
   answer_joins(2);
   start();
-  const std::string unreachable = "Can't reach the voice server (UDP " + std::to_string(relay_.udp_port()) + " blocked?)";
-  ASSERT_TRUE(stack_.status_is(unreachable));
+  ASSERT_TRUE(stack_.status_is("Voice chat couldn't connect - your network may block it"));
   stack_.wait_loop();
+  EXPECT_TRUE(log.has("[WARN] [voice] nothing heard from the voice server: UDP port " +
+                      std::to_string(relay_.udp_port())));
   EXPECT_EQ(leave_posts(), 1u);
   EXPECT_EQ(packets(crypto::kLeave), 1u);
   // 8.2 s unheard (the first turn past 8 s), then 30 s.
@@ -265,29 +286,32 @@ TEST_F(VoiceSession, ALinkThatGoesQuietIsLostAndJoinedAgainAfterTheBackOff) {
   EXPECT_EQ(relay_.joins().size(), 2u);
 }
 
-TEST_F(VoiceSession, RepliesThatAreNoHandshakeOrNoKeyAreNamed) {
+// The player reads a sentence; what was wrong with the reply is in the log.
+TEST_F(VoiceSession, RepliesThatAreNoHandshakeOrNoKeyReadAsASentence) {
   const std::string key31 = dori_core::files::encode_base64(std::vector<std::uint8_t>(31, 9));
   const std::string key33 = dori_core::files::encode_base64(std::vector<std::uint8_t>(33, 9));
   struct Case {
     const char* name;
     std::function<void(Json&)> change;
-    const char* status;
+    const char* logged;
   };
   const Case cases[] = {
-      {"port 70000", [](Json& r) { r["port"] = 70000; }, "Bad voice handshake"},
-      {"negative port", [](Json& r) { r["port"] = -1; }, "Bad voice handshake"},
-      {"port as text", [](Json& r) { r["port"] = "25600"; }, "Bad voice handshake"},
-      {"session fg", [](Json& r) { r["session"] = "fg"; }, "Bad voice handshake"},
-      {"session with a prefix", [](Json& r) { r["session"] = "0x10"; }, "Bad voice handshake"},
-      {"session with a minus", [](Json& r) { r["session"] = "-10"; }, "Bad voice handshake"},
-      {"session past 64 bits", [](Json& r) { r["session"] = "1" + std::string(16, '0'); }, "Bad voice handshake"},
-      {"session as a number", [](Json& r) { r["session"] = 12; }, "Bad voice handshake"},
-      {"no host", [](Json& r) { r.erase("host"); }, "Bad voice handshake"},
-      {"key not Base64", [](Json& r) { r["key"] = "not base64!"; }, "Bad voice handshake"},
-      {"key of 31 bytes", [key31](Json& r) { r["key"] = key31; }, "Bad voice key"},
-      {"key of 33 bytes", [key33](Json& r) { r["key"] = key33; }, "Bad voice key"},
+      {"port 70000", [](Json& r) { r["port"] = 70000; }, "the join reply is no handshake"},
+      {"negative port", [](Json& r) { r["port"] = -1; }, "the join reply is no handshake"},
+      {"port as text", [](Json& r) { r["port"] = "25600"; }, "the join reply is no handshake"},
+      {"session fg", [](Json& r) { r["session"] = "fg"; }, "the join reply is no handshake"},
+      {"session with a prefix", [](Json& r) { r["session"] = "0x10"; }, "the join reply is no handshake"},
+      {"session with a minus", [](Json& r) { r["session"] = "-10"; }, "the join reply is no handshake"},
+      {"session past 64 bits", [](Json& r) { r["session"] = "1" + std::string(16, '0'); },
+       "the join reply is no handshake"},
+      {"session as a number", [](Json& r) { r["session"] = 12; }, "the join reply is no handshake"},
+      {"no host", [](Json& r) { r.erase("host"); }, "the join reply is no handshake"},
+      {"key not Base64", [](Json& r) { r["key"] = "not base64!"; }, "the join reply is no handshake"},
+      {"key of 31 bytes", [key31](Json& r) { r["key"] = key31; }, "the relay's key gives no session keys"},
+      {"key of 33 bytes", [key33](Json& r) { r["key"] = key33; }, "the relay's key gives no session keys"},
   };
   for (const Case& c : cases) {
+    const LogFile log;
     VoiceStack stack(world_.data_dir(), "token-b", audio_);
     server().route("POST", "/v1/voice/join", [&](const RecordedRequest& request) {
       stack.voice->stop = true;
@@ -295,7 +319,8 @@ TEST_F(VoiceSession, RepliesThatAreNoHandshakeOrNoKeyAreNamed) {
     });
     stack.start(&clock_);
     stack.wait_loop();
-    EXPECT_EQ(stack.status(), c.status) << c.name;
+    EXPECT_EQ(stack.status(), "Voice chat isn't available right now.") << c.name;
+    EXPECT_TRUE(log.has(std::string("[WARN] [voice] couldn't join: ") + c.logged)) << c.name;
     EXPECT_FALSE(stack.connected()) << c.name;
   }
   server().route("POST", "/v1/voice/join", [this](const RecordedRequest& request) { return relay_.join(request); });

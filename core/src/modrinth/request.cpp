@@ -44,13 +44,12 @@ std::optional<std::int64_t> wait_value(std::string_view value, WaitValue rule) {
   return v;
 }
 
-// What a failure status means to a player.
+// What a failure status means to a player; the status itself is logged.
 std::string status_sentence(std::uint16_t status) {
-  const std::string code = " (HTTP " + std::to_string(status) + ").";
-  if (status == 404) return "Modrinth couldn't find it" + code;
-  if (status == 429) return "Modrinth is busy, try again in a minute" + code;
-  if (status >= 500) return "Modrinth isn't answering right now" + code;
-  return "Modrinth turned the request down" + code;
+  if (status == 404) return "Modrinth couldn't find it.";
+  if (status == 429) return "Modrinth is busy, try again in a minute.";
+  if (status >= 500) return "Modrinth isn't answering right now.";
+  return "Modrinth turned the request down.";
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ bool code_word(std::string_view text) {
 
 std::string status_sentence(std::uint16_t status) {
   if (status >= 500) return "The Dori server is unavailable right now";
-  return "Request failed (HTTP " + std::to_string(status) + ")";
+  if (status == 429) return "The Dori server is busy - try again in a minute";
+  return "The Dori server turned that down";
 }
 
 }  // namespace dori_core::network

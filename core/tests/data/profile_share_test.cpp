@@ -228,9 +228,9 @@ TEST_F(ProfileShare, SharingNeedsTheServiceAndASession) {
   server_.route("POST", "/v1/profiles/share", Reply::json(R"({"error":"Slow down"})", 429));
   EXPECT_EQ(share::share(env_, profile_, false).error().text(), "Slow down");
   server_.route("POST", "/v1/profiles/share", Reply::json(R"({"error":"slow_down"})", 429));
-  EXPECT_EQ(share::share(env_, profile_, false).error().text(), "Request failed (HTTP 429)");
+  EXPECT_EQ(share::share(env_, profile_, false).error().text(), "The Dori server is busy - try again in a minute");
   server_.route("POST", "/v1/profiles/share", Reply::json(R"({"error":"not_found"})", 404));
-  EXPECT_EQ(share::share(env_, profile_, false).error().text(), "Request failed (HTTP 404)")
+  EXPECT_EQ(share::share(env_, profile_, false).error().text(), "The Dori server turned that down")
       << "only a look-up reads a 404 as a missing code";
   server_.route("POST", "/v1/profiles/share", Reply::text("oops", 500));
   EXPECT_EQ(share::share(env_, profile_, false).error().text(), "The Dori server is unavailable right now");

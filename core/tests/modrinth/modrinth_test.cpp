@@ -45,7 +45,7 @@ TEST_F(ModrinthClient, ProjectMembersInReplyOrder) {
 
   server.route("GET", "/v2/project/a%2Fb/members", Reply::json(R"({"error":"not a list"})"));
   EXPECT_FALSE(project_members("a/b"));
-  EXPECT_THAT(project_members("gone").error().text(), HasSubstr("HTTP 404"));
+  EXPECT_EQ(project_members("gone").error().text(), "Modrinth couldn't find it.");
 }
 
 TEST_F(ModrinthClient, VersionByHashAsksWithSha1AndUnknownFilesGiveNothing) {
@@ -69,7 +69,7 @@ TEST_F(ModrinthClient, FetchVersionPassesTheErrorOn) {
 
   auto missing = fetch_version(api("/version/b"));
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().text(), "Modrinth couldn't find it (HTTP 404).");
+  EXPECT_EQ(missing.error().text(), "Modrinth couldn't find it.");
 }
 
 TEST_F(ModrinthClient, ProjectVersionsNarrowByTypeGameVersionAndLoader) {

@@ -116,7 +116,7 @@ TEST_F(ModrinthRequest, FourRateLimitAnswersGiveThreeWaitsThenTheStatusFailure) 
   const std::string url = api("/search?query=a&limit=1");
   auto body = request(url);
   ASSERT_FALSE(body);
-  EXPECT_EQ(body.error().text(), "Modrinth is busy, try again in a minute (HTTP 429).");
+  EXPECT_EQ(body.error().text(), "Modrinth is busy, try again in a minute.");
   EXPECT_EQ(body.error().kind, dori::ErrorKind::HttpStatus);
   EXPECT_THAT(clock.sleeps_ms(), ElementsAre(1000, 1000, 1000));
   EXPECT_EQ(server.count("GET", "/v2/search"), 4u);
@@ -124,10 +124,10 @@ TEST_F(ModrinthRequest, FourRateLimitAnswersGiveThreeWaitsThenTheStatusFailure) 
 
 // The player reads what the status means; the address is in the log.
 TEST_F(ModrinthRequest, OtherFailureStatusesFailAtOnce) {
-  const std::pair<std::uint16_t, std::string> cases[] = {{400, "Modrinth turned the request down (HTTP 400)."},
-                                                          {404, "Modrinth couldn't find it (HTTP 404)."},
-                                                          {500, "Modrinth isn't answering right now (HTTP 500)."},
-                                                          {503, "Modrinth isn't answering right now (HTTP 503)."}};
+  const std::pair<std::uint16_t, std::string> cases[] = {{400, "Modrinth turned the request down."},
+                                                          {404, "Modrinth couldn't find it."},
+                                                          {500, "Modrinth isn't answering right now."},
+                                                          {503, "Modrinth isn't answering right now."}};
   for (const auto& [status, sentence] : cases) {
     dori::testsupport::LogCapture log;
     server.clear_log();

@@ -142,7 +142,7 @@ TEST_F(ModrinthSearch, ProjectsAreAskedAHundredAtATime) {
                   {Reply::json("[" + kProjectJson + "]"), Reply::json("{}", 500), Reply::json("[]")});
   auto failed = get_projects(ids);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().text(), "Modrinth isn't answering right now (HTTP 500).");
+  EXPECT_EQ(failed.error().text(), "Modrinth isn't answering right now.");
   EXPECT_EQ(server.requests().size(), 2u);
 }
 

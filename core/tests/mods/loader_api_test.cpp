@@ -373,7 +373,7 @@ TEST_F(LoaderApi, LegacyProfilesWithoutTheCatalogue) {
   // And with nothing cached, the catalogue's failure.
   auto st = ensure(row("1.9.4", "", true));
   ASSERT_FALSE(st.ok());
-  EXPECT_NE(st.error().full().find("HTTP 404"), std::string::npos) << st.error().full();
+  EXPECT_NE(st.error().full().find("Modrinth couldn't find it."), std::string::npos) << st.error().full();
 }
 
 TEST_F(LoaderApi, LegacyCatalogueFailures) {

@@ -64,7 +64,11 @@ StoreResult<Json> read_store_reply(const http::HttpResult<http::Response>& reply
     return std::move(*object);
   }
   std::optional<std::string> message = reply_sentence(object);
-  if (!message) message = "Request failed (HTTP " + std::to_string(status) + ")";
+  if (!message) {
+    const std::optional<std::string> word = object ? json::get_string(*object, "error") : std::nullopt;
+    log_info("The Dori server answered " + std::to_string(status) + (word ? " " + *word : std::string()));
+    message = dori_core::network::status_sentence(status);
+  }
   if (sign_in_401 && status == 401) message = "Sign in to use Dori Coins";
   return api::StoreError{std::move(*message), status};
 }
@@ -116,6 +120,11 @@ http::Request with_json_body(http::Request request, const Json& value) {
 
 StoreResult<Json> send(const store::StoreState& store, http::Request request) {
   return read_store_reply(http::request(store.agent(), std::move(request)), true);
+}
+
+std::string text_or_missing(const StoreError& error, std::string_view missing) {
+  const bool said_nothing = error.status == 404 && error.message == dori_core::network::status_sentence(404);
+  return said_nothing ? std::string(missing) : error.message;
 }
 
 StoreResult<Json> post_json(const store::StoreState& store, std::string_view path, const Json& body) {

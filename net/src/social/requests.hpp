@@ -38,7 +38,7 @@ StoreResult<dori_net::http::Request> store_style_request(const core::SharedCore&
                                                          std::string_view path);
 
 // The store and news paths' reply rules: a 2xx JSON object, else the reply's
-// "error" sentence or "Request failed (HTTP {})"; "Couldn't reach the Dori
+// "error" sentence or the status's sentence; "Couldn't reach the Dori
 // server" without an answer or a readable object. With `sign_in_401` a 401
 // reads "Sign in to use Dori Coins".
 StoreResult<dori_core::Json> read_store_reply(const dori_net::http::HttpResult<dori_net::http::Response>& reply,

@@ -60,7 +60,7 @@ TEST_F(CatalogueLookup, VersionsForFailsWithOneText) {
       {"empty object", Reply::json("{}"), "not a list"},
       {"bad element", Reply::json(R"([{"id":"a"},{"files":null},"x"])"), "invalid type: null, expected a sequence"},
       {"not JSON", Reply::json("[{\"id\":\n"), "EOF while parsing a value at line 2 column 0"},
-      {"server error", Reply::json("{}", 503), "Modrinth isn't answering right now (HTTP 503)."},
+      {"server error", Reply::json("{}", 503), "Modrinth isn't answering right now."},
   };
   for (const auto& c : cases) {
     server.route("GET", "/v2/project/x/version", c.reply);
@@ -84,7 +84,7 @@ TEST_F(CatalogueLookup, RateLimitsAreWaitedOutWithTheSignedRule) {
   server.route("GET", "/v2/project/y/version", too_many(""));
   auto exhausted = client.versions_for("y", "1.20.1");
   ASSERT_FALSE(exhausted);
-  EXPECT_EQ(exhausted.error().text(), "Modrinth is busy, try again in a minute (HTTP 429).");
+  EXPECT_EQ(exhausted.error().text(), "Modrinth is busy, try again in a minute.");
   EXPECT_EQ(server.count("GET", "/v2/project/y/version"), 4u);
   EXPECT_THAT(clock.sleeps_ms(), ElementsAre(1000, 20000, 2000, 5000, 5000, 5000));
 }

@@ -39,9 +39,9 @@ TEST_F(RequestPathTest, StoreReplyRules) {
   };
   const Case cases[] = {
       {"401 with an error text", Reply::json(R"({"error":"nope"})", 401), "Sign in to use Dori Coins", 401},
-      {"500 with html", Reply::text("<html>", 500), "Request failed (HTTP 500)", 500},
-      {"error as a number", Reply::json(R"({"error":5})", 409), "Request failed (HTTP 409)", 409},
-      {"a code word", Reply::json(R"({"error":"not_found"})", 404), "Request failed (HTTP 404)", 404},
+      {"500 with html", Reply::text("<html>", 500), "The Dori server is unavailable right now", 500},
+      {"error as a number", Reply::json(R"({"error":5})", 409), "The Dori server turned that down", 409},
+      {"a code word", Reply::json(R"({"error":"not_found"})", 404), "The Dori server turned that down", 404},
       {"a sentence", Reply::json(R"({"error":"Not enough coins"})", 402), "Not enough coins", 402},
       {"200 with a list", Reply::json("[]"), "Couldn't reach the Dori server", 0},
   };
@@ -137,11 +137,11 @@ TEST_F(RequestPathTest, RequestInThePlayersNameGivesOneSentence) {
   const Case cases[] = {
       {Reply::json(R"({"ok":true})"), std::nullopt},
       {Reply::json(R"({"error":"Already friends"})", 404), "Already friends"},
-      {Reply::text("", 404), "Request failed (HTTP 404)"},
+      {Reply::text("", 404), "The Dori server turned that down"},
       {Reply::text("", 503), "The Dori server is unavailable right now"},
       {Reply::json(R"({"error":"Try later"})", 503), "Try later"},
-      {Reply::json(R"({"error":5})", 400), "Request failed (HTTP 400)"},
-      {Reply::json(R"({"error":"not_found"})", 404), "Request failed (HTTP 404)"},
+      {Reply::json(R"({"error":5})", 400), "The Dori server turned that down"},
+      {Reply::json(R"({"error":"not_found"})", 404), "The Dori server turned that down"},
       {Reply::json(R"({"error":"internal_error"})", 500), "The Dori server is unavailable right now"},
       {Reply::json("[1]"), "Couldn't reach the Dori server"},
   };

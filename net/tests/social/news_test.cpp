@@ -84,8 +84,8 @@ TEST_F(NewsTest, ReplyRulesWithoutTheStoresSignInText) {
   };
   const Case cases[] = {
       {Reply::text("not json"), "Couldn't reach the Dori server", 0},
-      {Reply::json(R"({"error":"gone"})", 404), "Request failed (HTTP 404)", 404},
-      {Reply::text("<html>", 500), "Request failed (HTTP 500)", 500},
+      {Reply::json(R"({"error":"gone"})", 404), "The Dori server turned that down", 404},
+      {Reply::text("<html>", 500), "The Dori server is unavailable right now", 500},
       {Reply::json(R"({"error":"Sign in"})", 401), "Sign in", 401},
   };
   for (const auto& c : cases) {

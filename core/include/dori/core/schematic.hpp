@@ -44,8 +44,9 @@ inline constexpr std::size_t kListLimit = 64ull * 1024 * 1024;
 
 // GET with the catalogue's fixed User-Agent and a 20 s agent. The body is
 // kept up to `body_limit` bytes; a longer one fails the call. Fails with
-// "Couldn't reach Dori" (the transport failure as its cause) or
-// "HTTP {} from Dori" for a status of 400 or more, whose body is not read.
+// "Couldn't reach Dori" (the transport failure as its cause) or the status's
+// sentence for a status of 400 or more, whose body is not read; the status
+// goes to the log.
 dori::Result<dori_net::http::Response> get(const std::string& url, std::size_t body_limit = kListLimit);
 
 // The preview picture's bytes (at most 4 MiB); nothing on any failure.
@@ -54,7 +55,8 @@ std::optional<std::string> preview(const std::string& base, const std::string& i
 // Saves the schematic's file (at most 32 MiB) in `folder`, creating it, as a
 // cleaned name that stays inside the folder followed by `extension` (the
 // extension of the folder's kind of file, so the folder's listing finds it);
-// the file replaces one of the same name in one step.
+// the file replaces one of the same name in one step. A 404 fails with
+// "That schematic isn't available any more".
 dori::Status download(const std::string& base, const Shared& schematic, const std::filesystem::path& folder,
                       std::string_view extension);
 

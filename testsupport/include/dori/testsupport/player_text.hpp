@@ -8,9 +8,9 @@
 namespace dori::testsupport {
 
 // The first internal word the shown text holds ("_", "://", "unresolved",
-// "config/"); none for a player's sentence.
+// "config/", "HTTP "); none for a player's sentence.
 inline std::optional<std::string_view> internal_word(std::string_view shown) {
-  for (const std::string_view word : {"_", "://", "unresolved", "config/"}) {
+  for (const std::string_view word : {"_", "://", "unresolved", "config/", "HTTP "}) {
     if (shown.find(word) != std::string_view::npos) return word;
   }
   return std::nullopt;

@@ -132,7 +132,7 @@ std::string or_went_wrong(std::string text) { return text.empty() ? std::string(
 
 std::string failure_sentence(const dori_net::social::api::StoreError& error) {
   if (!dori_core::network::code_word(error.message)) return or_went_wrong(error.message);
-  return error.status != 0 ? "Request failed (HTTP " + std::to_string(error.status) + ")" : std::string(kWentWrong);
+  return error.status != 0 ? dori_core::network::status_sentence(error.status) : std::string(kWentWrong);
 }
 
 Json checkout_body(const std::string& pack_id, const std::optional<std::string>& code) {

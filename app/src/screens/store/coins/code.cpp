@@ -75,7 +75,8 @@ void remove_code(Ui& ui, const Row& row) {
 void checked(Ui& ui, const Row& row, const dori_net::social::StoreResult<Json>& result) {
   ui.set_disable(row.button, false);
   if (!result) {
-    ui.set_text(row.hint, code_failure_text(result.error().message));
+    ui.set_text(row.hint,
+                code_failure_text(dori_net::social::api::text_or_missing(result.error(), "That code doesn't exist")));
     ui.set_style(row.hint, "-fx-text-fill: #ff6b73;");
     return;
   }

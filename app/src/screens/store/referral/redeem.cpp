@@ -16,6 +16,7 @@
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/net/core/context.hpp"
+#include "dori/net/social/api.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/ui/color.hpp"
 #include "dori/ui/css/values.hpp"
@@ -92,7 +93,7 @@ void redeem_action(const Card& card, Ui& ui) {
 std::optional<std::string> redeem_work(dori_net::social::store::StoreState* store, const std::string& code) {
   if (!store) return std::string("Couldn't reach the Dori server");
   auto redeemed = dori_net::social::store::redeem_referral(*store, code);
-  if (!redeemed) return redeemed.error().message;
+  if (!redeemed) return dori_net::social::api::text_or_missing(redeemed.error(), "No player has that code");
   return std::nullopt;
 }
 

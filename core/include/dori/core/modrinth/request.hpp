@@ -49,11 +49,11 @@ using SendOnce = std::function<dori_net::http::HttpResult<dori_net::http::Respon
 dori_net::http::HttpResult<dori_net::http::Response> send_waiting_out_429(const SendOnce& send, WaitValue rule);
 
 // The failure of an answer with a failure status, of kind HttpStatus: what
-// the status means as a player reads it ("Modrinth couldn't find it (HTTP
-// 404).", "Modrinth is busy, try again in a minute (HTTP 429).", "Modrinth
-// isn't answering right now (HTTP 503)." from 500 on, else "Modrinth turned
-// the request down (HTTP {}).") The address goes into the log only, as the
-// WARN line "HTTP {} from Modrinth: {}".
+// the status means as a player reads it ("Modrinth couldn't find it." for
+// 404, "Modrinth is busy, try again in a minute." for 429, "Modrinth isn't
+// answering right now." from 500 on, else "Modrinth turned the request
+// down."). The status and the address go into the log only, as the WARN line
+// "HTTP {} from Modrinth: {}".
 dori::Error status_error(std::uint16_t status, const std::string& url);
 
 }  // namespace dori_core::modrinth

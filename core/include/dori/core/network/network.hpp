@@ -39,8 +39,9 @@ std::optional<std::string> service_address(const std::filesystem::path& data_dir
 bool code_word(std::string_view text);
 
 // A failure status of the service as a sentence, for a reply without one of
-// its own: "The Dori server is unavailable right now" from 500 on, else
-// "Request failed (HTTP {})".
+// its own: "The Dori server is unavailable right now" from 500 on, a busy
+// server for 429, else "The Dori server turned that down". The status
+// itself is for the log.
 std::string status_sentence(std::uint16_t status);
 
 }  // namespace dori_core::network

@@ -45,6 +45,9 @@ StoreResult<dori_net::http::Request> build_request(const store::StoreState& stor
 // The value as the body, "Content-Type: application/json", method POST.
 dori_net::http::Request with_json_body(dori_net::http::Request request, const Json& value);
 StoreResult<Json> send(const store::StoreState& store, dori_net::http::Request request);
+// The failure's sentence, or `missing` for a 404 the service said nothing
+// of its own about (what was asked for isn't there).
+std::string text_or_missing(const StoreError& error, std::string_view missing);
 
 // The base address joined with the path, or Message when the service is
 // turned off.
