@@ -451,6 +451,25 @@ TEST_F(VersionChangePlan, EveryItemLandsWhereTheCatalogueSays) {
   EXPECT_EQ(*std::max_element(reported.begin(), reported.end()), 1.0);
 }
 
+// The game owns its folders: a link it left among the mods or packs, to a
+// file or a folder outside, is no item of the plan (the copy refuses a
+// link, and a plan that listed one ended the run half way).
+TEST_F(VersionChangePlan, LinksAmongTheContentAreNoItems) {
+  const fs::path outside = env.data_dir / "outside";
+  write_file(outside / "secret.jar", "not the profile's");
+  write_file(outside / "pack" / "pack.mcmeta", "{}");
+  fs::create_symlink(outside / "secret.jar", dir / "mods" / "linked.jar");
+  fs::create_directory_symlink(outside / "pack", dir / "resourcepacks" / "linked");
+  std::vector<double> reported;
+  const auto plan = check(reported);
+  ASSERT_TRUE(plan);
+  std::vector<std::string> names;
+  for (const PlanItem& item : plan->items) names.push_back(item.file.filename().string());
+  EXPECT_EQ(std::count(names.begin(), names.end(), "linked.jar") + std::count(names.begin(), names.end(), "linked"), 0)
+      << "links listed";
+  EXPECT_EQ(names.size(), 8u);
+}
+
 TEST(VersionChangeDowngrades, OnlyARankedMoveDownwardsOrToAnUnlistedVersion) {
   const struct {
     const char* from;

@@ -55,7 +55,8 @@ void collect(const fs::path& data, const std::string& id, int kind, std::vector<
   std::vector<std::string> names = dori_core::folder_io::names(opened->get());
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
-    const auto st = dori_core::folder_io::stat_at(opened->get(), name, true);
+    // The game's folder: a link in it is never followed, nor an item.
+    const auto st = dori_core::folder_io::stat_at(opened->get(), name, false);
     if (!st) continue;
     const bool wanted = S_ISREG(st->st_mode) || (kind != 0 && S_ISDIR(st->st_mode));
     if (!wanted) continue;
