@@ -339,11 +339,12 @@ TEST(LockerCloaks, TheCommunityLoadSendsTheTrimmedQueryAndReportsFailures) {
   EXPECT_EQ(queries, (std::vector<std::string>{"limit=96&sort=new&q=a+b", "limit=96&sort=popular"}));
 
   w.server().route("GET", "/v1/cloaks/community", Reply::json(R"({"error":"down"})", 500));
-  EXPECT_EQ(locker::community_request(w.env(), "new", "").error().message, "down");
+  EXPECT_EQ(locker::community_request(w.env(), "new", "").error().message, "The Dori server is unavailable right now")
+      << "a code word reads as what the status means";
   Reply html = Reply::text("<html>bad gateway</html>", 502);
   html.content_type = "text/html";
   w.server().route("GET", "/v1/cloaks/community", html);
-  EXPECT_EQ(locker::community_request(w.env(), "new", "").error().message, "Request failed (HTTP 502)");
+  EXPECT_EQ(locker::community_request(w.env(), "new", "").error().message, "The Dori server is unavailable right now");
 }
 
 // A still of 16384 x 4096 in a few kilobytes, well within the reply cap:
@@ -444,7 +445,7 @@ TEST(LockerCloaks, WearingACommunityCloakDownloadsItOnceAndVerifiesIt) {
             "That cloak isn't available any more");
   w.server().route("GET", "/v1/cape/" + gone, Reply::text("", 500));
   EXPECT_EQ(locker::wear_community_work(w.env(), community("X", gone, "custom:x")).error().message,
-            "Download failed (HTTP 500)");
+            "The Dori server is unavailable right now");
 
   const std::string png = png_of(0xFF3366CCu, 64, 32);
   const std::string hash = dori_core::download::sha256_hex(png);

@@ -9,6 +9,7 @@
 #include "dori/core/download/download.hpp"
 #include "dori/core/files/files.hpp"
 #include "dori/core/gson.hpp"
+#include "dori/core/log.hpp"
 #include "dori/core/modinfo/modinfo.hpp"
 #include "dori/core/modrinth/request.hpp"
 #include "dori/core/network/backend.hpp"
@@ -103,6 +104,13 @@ dori::Status post_for(const fs::path& data_dir, std::string_view path, std::stri
   return dori::ok();
 }
 
+// A status the service gave no sentence for (or only a code word): what it
+// means, the number in the log.
+dori::Error status_failure(std::string_view what, int status) {
+  log_info(std::string(what) + " failed: HTTP " + std::to_string(status));
+  return dori::Error(network::status_sentence(static_cast<std::uint16_t>(status)));
+}
+
 }  // namespace
 
 bool is_hash(std::string_view hash) { return dori::ascii::is_hex(hash, 64); }
@@ -122,9 +130,9 @@ dori::Result<Json> read_reply(const http::Response& response) {
   }
   if (is_success(response.status)) return value;
   if (value.is_object()) {
-    if (auto error = text_of(value, "error")) return dori::Error(*error);
+    if (auto error = text_of(value, "error"); error && !network::code_word(*error)) return dori::Error(*error);
   }
-  return dori::Error("Request failed (HTTP " + std::to_string(response.status) + ")");
+  return status_failure("The cloak request", response.status);
 }
 
 dori::Result<Json> post_json(const fs::path& data_dir, std::string_view path, const Json& body) {
@@ -220,7 +228,7 @@ dori::Result<std::string> download(const fs::path& data_dir, std::string_view ha
   if (!response) return transport(response.error());
   if (response->status == 404) return dori::Error(kGone);
   if (!is_success(response->status)) {
-    return dori::Error("Download failed (HTTP " + std::to_string(response->status) + ")");
+    return status_failure("The cloak download", response->status);
   }
   // A picture that is not the one the hash names is not that cloak.
   if (download::sha256_hex(response->body) != dori::ascii::lower(hash)) return dori::Error(kGone);

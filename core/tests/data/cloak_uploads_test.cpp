@@ -62,9 +62,11 @@ TEST(CloakReplies, StatusAndErrorText) {
     return cloak_uploads::read_reply(r);
   };
   EXPECT_EQ(reply(500, R"({"error": "Cloak storage is full"})").error().message, "Cloak storage is full");
-  EXPECT_EQ(reply(500, "").error().message, "Request failed (HTTP 500)");
-  EXPECT_EQ(reply(403, R"({"error": null})").error().message, "Request failed (HTTP 403)");
-  EXPECT_EQ(reply(404, "<html>").error().message, "Request failed (HTTP 404)");
+  // A status without a sentence, or with a code word, reads as what it means.
+  EXPECT_EQ(reply(500, "").error().message, "The Dori server is unavailable right now");
+  EXPECT_EQ(reply(403, R"({"error": null})").error().message, "The Dori server turned that down");
+  EXPECT_EQ(reply(404, "<html>").error().message, "The Dori server turned that down");
+  EXPECT_EQ(reply(404, R"({"error": "not_found"})").error().message, "The Dori server turned that down");
   EXPECT_EQ(*reply(200, " \n"), Json::object());
   EXPECT_EQ(*reply(204, "not json"), Json::object());
   EXPECT_EQ(*reply(200, "[1]"), Json::parse("[1]"));
@@ -129,7 +131,7 @@ TEST_F(CloakService, ChangesPostTheirObjectsInOrder) {
     EXPECT_EQ(r.header("Content-Type"), "application/json") << r.path;
   }
   server_.route("POST", "/v1/cloaks/share", Reply::text("", 500));
-  EXPECT_EQ(cloak_uploads::set_shared(data(), "h3", true).error().message, "Request failed (HTTP 500)");
+  EXPECT_EQ(cloak_uploads::set_shared(data(), "h3", true).error().message, "The Dori server is unavailable right now");
 }
 
 TEST_F(CloakService, TheGalleryWithoutTheToken) {
@@ -188,7 +190,7 @@ TEST_F(CloakService, ADownloadMustBeTheCloakItsHashNames) {
   server_.route("GET", "/v1/cape/" + gone, Reply::text("", 404));
   EXPECT_EQ(cloak_uploads::download(data(), gone).error().message, "That cloak isn't available any more");
   server_.route("GET", "/v1/cape/" + gone, Reply::text("", 503));
-  EXPECT_EQ(cloak_uploads::download(data(), gone).error().message, "Download failed (HTTP 503)");
+  EXPECT_EQ(cloak_uploads::download(data(), gone).error().message, "The Dori server is unavailable right now");
   server_.clear_log();
   EXPECT_EQ(cloak_uploads::download(data(), "thumb/" + gone.substr(6)).error().message, "bad hash");
   EXPECT_TRUE(log().empty());

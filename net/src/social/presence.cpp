@@ -257,12 +257,13 @@ class Loop {
     std::string status;
     if (error.kind == ServiceError::Kind::Status) {
       if (error.status == 401) set_session_token(social_->context(), std::nullopt);
-      const std::string code = std::to_string(error.status);
+      // The status is the log's; the player reads what it means.
+      log_info("Dori social: HTTP " + std::to_string(error.status));
       if (error.status < 500) {
-        status = "Dori server error (HTTP " + code + ")";
+        status = "The Dori server turned that down - retrying";
         pause = 5'000ms;
       } else {
-        status = "The Dori server is down (HTTP " + code + ") - retrying";
+        status = "The Dori server is down - retrying";
       }
     } else {
       if (error.kind == ServiceError::Kind::Http && dori_system::connectivity::looks_offline(error.http->to_error())) {

@@ -173,7 +173,7 @@ TEST_F(PresenceTest, ManyCodeEventsInOneReplyAskOnOneThread) {
 TEST_F(PresenceTest, ServerDownWaitsFifteenSecondsAndRetries) {
   server().route("POST", "/v1/session/challenge", Reply::text("down", 502));
   start();
-  ASSERT_TRUE(status_becomes("The Dori server is down (HTTP 502) - retrying"));
+  ASSERT_TRUE(status_becomes("The Dori server is down - retrying"));
   EXPECT_EQ(server().count("POST", "/v1/session/challenge"), 1u);
   clock_.advance(14'900ms);
   // The loop reads the clock once per turn of its wait, and nothing else
@@ -190,7 +190,7 @@ TEST_F(PresenceTest, A401ClearsTheTokenAndWaitsFiveSeconds) {
   sign_in_token("old");
   server().route("POST", "/v1/heartbeat", Reply::text("", 401));
   start();
-  ASSERT_TRUE(status_becomes("Dori server error (HTTP 401)"));
+  ASSERT_TRUE(status_becomes("The Dori server turned that down - retrying"));
   EXPECT_FALSE(core_->token->get());
   EXPECT_EQ(server().count("POST", "/v1/session/challenge"), 0u);
   server().route("POST", "/v1/heartbeat", Reply::json("{}"));
