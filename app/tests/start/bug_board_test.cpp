@@ -272,13 +272,45 @@ TEST(BugBoard, TheDetailsOfOneReport) {
   w.ui().fire_action(*w.in_dialog("Cancel"));
   ASSERT_TRUE(w.shell.world.settle());
   EXPECT_TRUE(w.sent("/v1/admin/reports/delete").empty());
-  w.ui().fire_action(*w.find("Delete"));
-  w.shell.world.pulses(2);
-  w.ui().fire_action(*w.in_dialog("OK"));
-  ASSERT_TRUE(w.shell.world.settle());
-  ASSERT_EQ(w.sent("/v1/admin/reports/delete").size(), 1u);
-  EXPECT_EQ(w.sent("/v1/admin/reports/delete")[0].body, R"({"id":"r 1&2"})");
-  EXPECT_EQ(w.server().count("GET", "/v1/admin/reports"), 3u) << "and a reload";
+  // Delete is held while the delete is on its way (Delete and OK again send
+  // no second one) and once it is done; a failure lets it go and says why.
+  const NodeId remove = *w.find("Delete");
+  const struct {
+    int code;
+    const char* reply;
+    const char* told;
+    bool held_after;
+  } deletes[] = {
+      {403, R"({"error":"Staff only"})", "Couldn't delete the report: Staff only", false},
+      {200, "{}", nullptr, true},
+  };
+  for (const auto& d : deletes) {
+    SCOPED_TRACE(d.code);
+    const auto held_delete = std::make_shared<testing::HeldReplies>();
+    held_delete->status = d.code;
+    held_delete->body = d.reply;
+    const testing::ReleasedAtEnd release_delete{*held_delete};
+    w.server().route("POST", "/v1/admin/reports/delete",
+                     [held_delete](const RecordedRequest&) { return held_delete->answer(); });
+    w.ui().fire_action(remove);
+    w.shell.world.pulses(2);
+    w.ui().fire_action(*w.in_dialog("OK"));
+    ASSERT_TRUE(testing::StartWorld::wait_for([&] { return held_delete->count() == 1; }));
+    EXPECT_TRUE(w.ui().node(remove)->disabled);
+    w.ui().fire_action(remove);
+    w.shell.world.pulses(2);
+    if (w.in_dialog("Delete this report?")) w.ui().fire_action(*w.in_dialog("OK"));
+    held_delete->release();
+    ASSERT_TRUE(w.shell.world.settle());
+    EXPECT_EQ(held_delete->count(), 1) << "one delete";
+    EXPECT_EQ(w.ui().node(remove)->disabled, d.held_after);
+    if (d.told) {
+      EXPECT_TRUE(w.find(d.told));
+    }
+  }
+  ASSERT_EQ(w.sent("/v1/admin/reports/delete").size(), 2u);
+  EXPECT_EQ(w.sent("/v1/admin/reports/delete")[1].body, R"({"id":"r 1&2"})");
+  EXPECT_EQ(w.server().count("GET", "/v1/admin/reports"), 3u) << "and a reload after the one that was done";
   EXPECT_TRUE(w.find("  Boom  ")) << "the pane keeps the deleted report";
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -56,12 +57,12 @@ auto status_request(std::string id, std::string status) {
   };
 }
 
-// The status box of the report shown and its exchange with the service:
-// one change on its way at a time (the box held meanwhile), a pick made
-// while the "seen" of a new report is on its way sent once it landed (the
-// last to land would win), and a failed change puts back the status shown
-// before and says so.
-struct StatusBox {
+// The header of the report shown, with the one note for its failures, and
+// its status box's exchange with the service: one change on its way at a
+// time (the box held meanwhile), a pick made while the "seen" of a new
+// report is on its way sent once it landed (the last to land would win),
+// and a failed change puts back the status shown before and says so.
+struct ReportHeader {
   BoardPtr board;
   std::string id;
   NodeId box;
@@ -72,9 +73,15 @@ struct StatusBox {
   std::optional<std::string> waiting;
   bool putting_back = false;
 };
-using StatusPtr = std::shared_ptr<StatusBox>;
+using HeaderPtr = std::shared_ptr<ReportHeader>;
 
-void change_status(Ui& ui, const StatusPtr& status, std::string value) {
+// Says in the header what failed and why.
+void tell(Ui& ui, const HeaderPtr& header, std::string_view what, const std::string& failure) {
+  view::show_failure(ui, header->header, header->note,
+                     std::string(what) + ": " + (failure.empty() ? "Something went wrong" : failure));
+}
+
+void change_status(Ui& ui, const HeaderPtr& status, std::string value) {
   kit::run(
       ui, status_request(status->id, value),
       [status, value](Ui& u, bool) {
@@ -88,12 +95,11 @@ void change_status(Ui& ui, const StatusPtr& status, std::string value) {
         u.set_combo_value(status->box, status->shown);
         status->putting_back = false;
         widgets::let_go(u, status->box);
-        view::show_failure(u, status->header, status->note,
-                           "Couldn't change the status: " + (failure.empty() ? "Something went wrong" : failure));
+        tell(u, status, "Couldn't change the status", failure);
       });
 }
 
-void status_picked(Ui& ui, const StatusPtr& status) {
+void status_picked(Ui& ui, const HeaderPtr& status) {
   if (status->putting_back) return;
   const dori_ui::node::SharedText value = ui.combo_value(status->box);
   if (!value || !widgets::hold_until_reply(ui, status->box)) return;
@@ -107,7 +113,7 @@ void status_picked(Ui& ui, const StatusPtr& status) {
 
 // Marks a new report seen under the id that was asked for; a status picked
 // meanwhile goes after it.
-void mark_seen(Ui& ui, const StatusPtr& status, std::string listed_id) {
+void mark_seen(Ui& ui, const HeaderPtr& status, std::string listed_id) {
   status->seen_on_its_way = true;
   const auto landed = [status](Ui& u) {
     status->seen_on_its_way = false;
@@ -206,17 +212,24 @@ void save_report(Ui& ui, std::string path, std::string pretty, NodeId button) {
 
 namespace {
 
-void confirm_delete(Ui& ui, const BoardPtr& board, const std::string& id) {
-  app::confirm(ui, "Delete this report?", "Delete this report?", "It can't be restored.", [board, id](Ui& u) {
+// Delete stays held while the delete is on its way and once it is done (the
+// report is gone); a failure lets it go and says why.
+void confirm_delete(Ui& ui, const HeaderPtr& header, NodeId remove) {
+  app::confirm(ui, "Delete this report?", "Delete this report?", "It can't be restored.", [header, remove](Ui& u) {
+    if (!widgets::hold_until_reply(u, remove)) return;
     kit::run(
         u,
-        [client = client(), id]() -> kit::Outcome<Json> {
+        [client = client(), id = header->id]() -> kit::Outcome<Json> {
           if (!client) return std::string(view::kUnreachable);
           auto reply = dori_net::social::news_api::post_json(*client, "/v1/admin/reports/delete", Json{{"id", id}});
           if (!reply) return std::move(reply.error().message);
           return std::move(*reply);
         },
-        [board](Ui& v, const Json&) { load(v, board); }, [](Ui&, const std::string&) {});
+        [header](Ui& v, const Json&) { load(v, header->board); },
+        [header, remove](Ui& v, const std::string& failure) {
+          widgets::let_go(v, remove);
+          tell(v, header, "Couldn't delete the report", failure);
+        });
   });
 }
 
@@ -277,7 +290,7 @@ void details(Ui& ui, const BoardPtr& board, const Json& record, const std::strin
                            news_ui::text_key(record, "source").value_or("null") + "  \u00b7  " +
                            detail_date(news_ui::integer_key(record, "createdAt")) + "  \u00b7  #" + id;
 
-  const auto status = std::make_shared<StatusBox>();
+  const auto status = std::make_shared<ReportHeader>();
   status->board = board;
   status->id = id;
   status->box = ui.combo_box(std::vector<std::string>(std::begin(kStatuses), std::end(kStatuses)));
@@ -290,7 +303,7 @@ void details(Ui& ui, const BoardPtr& board, const Json& record, const std::strin
   const NodeId exported = look_button(ui, "Export", "glass-button");
   widgets::on_action(ui, exported, [pretty, id, exported](Ui& u) { export_report(u, pretty, id, exported); });
   const NodeId remove = look_button(ui, "Delete", "danger-ghost-button");
-  widgets::on_action(ui, remove, [board, id](Ui& u) { confirm_delete(u, board, id); });
+  widgets::on_action(ui, remove, [status, remove](Ui& u) { confirm_delete(u, status, remove); });
   const NodeId gap = ui.region();
   ui.set_hgrow(gap, dori_ui::layout::kGrowAlways);
   const NodeId header =
