@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -269,14 +272,126 @@ TEST(BugBoard, TheDetailsOfOneReport) {
   w.ui().fire_action(*w.in_dialog("Cancel"));
   ASSERT_TRUE(w.shell.world.settle());
   EXPECT_TRUE(w.sent("/v1/admin/reports/delete").empty());
-  w.ui().fire_action(*w.find("Delete"));
-  w.shell.world.pulses(2);
-  w.ui().fire_action(*w.in_dialog("OK"));
-  ASSERT_TRUE(w.shell.world.settle());
-  ASSERT_EQ(w.sent("/v1/admin/reports/delete").size(), 1u);
-  EXPECT_EQ(w.sent("/v1/admin/reports/delete")[0].body, R"({"id":"r 1&2"})");
-  EXPECT_EQ(w.server().count("GET", "/v1/admin/reports"), 3u) << "and a reload";
+  // Delete is held while the delete is on its way (Delete and OK again send
+  // no second one) and once it is done; a failure lets it go and says why.
+  const NodeId remove = *w.find("Delete");
+  const struct {
+    int code;
+    const char* reply;
+    const char* told;
+    bool held_after;
+  } deletes[] = {
+      {403, R"({"error":"Staff only"})", "Couldn't delete the report: Staff only", false},
+      {200, "{}", nullptr, true},
+  };
+  for (const auto& d : deletes) {
+    SCOPED_TRACE(d.code);
+    const auto held_delete = std::make_shared<testing::HeldReplies>();
+    held_delete->status = d.code;
+    held_delete->body = d.reply;
+    const testing::ReleasedAtEnd release_delete{*held_delete};
+    w.server().route("POST", "/v1/admin/reports/delete",
+                     [held_delete](const RecordedRequest&) { return held_delete->answer(); });
+    w.ui().fire_action(remove);
+    w.shell.world.pulses(2);
+    w.ui().fire_action(*w.in_dialog("OK"));
+    ASSERT_TRUE(testing::StartWorld::wait_for([&] { return held_delete->count() == 1; }));
+    EXPECT_TRUE(w.ui().node(remove)->disabled);
+    w.ui().fire_action(remove);
+    w.shell.world.pulses(2);
+    if (w.in_dialog("Delete this report?")) w.ui().fire_action(*w.in_dialog("OK"));
+    held_delete->release();
+    ASSERT_TRUE(w.shell.world.settle());
+    EXPECT_EQ(held_delete->count(), 1) << "one delete";
+    EXPECT_EQ(w.ui().node(remove)->disabled, d.held_after);
+    if (d.told) {
+      EXPECT_TRUE(w.find(d.told));
+    }
+  }
+  ASSERT_EQ(w.sent("/v1/admin/reports/delete").size(), 2u);
+  EXPECT_EQ(w.sent("/v1/admin/reports/delete")[1].body, R"({"id":"r 1&2"})");
+  EXPECT_EQ(w.server().count("GET", "/v1/admin/reports"), 3u) << "and a reload after the one that was done";
   EXPECT_TRUE(w.find("  Boom  ")) << "the pane keeps the deleted report";
+}
+
+// A status picked is sent once, with the box held until its answer; one
+// picked while the "seen" of a new report is on its way goes after that
+// landed (the last to land would win); a failed change puts the status
+// shown before back and says why.
+TEST(BugBoard, AStatusChangeIsHeldWaitsForTheSeenAndAFailureIsTold) {
+  struct Case {
+    const char* listed;  // the report's status
+    const char* pick;
+    int code;
+    const char* reply;
+    const char* shown_after;
+    const char* told;  // the sentence shown, none on a success
+  };
+  const Case cases[] = {
+      {"seen", "fixed", 200, "{}", "fixed", nullptr},
+      {"seen", "wontfix", 400, "{}", "seen", "Couldn't change the status: Request failed (HTTP 400)"},
+      {"fixed", "new", 500, R"({"error":""})", "fixed", "Couldn't change the status: Something went wrong"},
+      {"new", "fixed", 200, "{}", "fixed", nullptr},
+      {"new", "wontfix", 403, R"({"error":"Staff only"})", "new", "Couldn't change the status: Staff only"},
+  };
+  BoardWorld w;
+  std::vector<Json> listed;
+  for (std::size_t i = 0; i < std::size(cases); ++i) listed.push_back(record("s" + std::to_string(i), cases[i].listed, "bug"));
+  w.server().route("GET", "/v1/admin/reports/get", [&](const RecordedRequest& r) {
+    for (const Json& one : listed) {
+      if ("id=" + one["id"].get<std::string>() == r.query) return Reply::json(one.dump());
+    }
+    return Reply::json("{}", 404);
+  });
+  w.open(listed);
+  w.choose("All");
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const std::string id = "s" + std::to_string(i);
+    SCOPED_TRACE(id);
+    const bool fresh = std::string(c.listed) == "new";
+    const auto seen = std::make_shared<testing::HeldReplies>();
+    seen->body = "{}";
+    const testing::ReleasedAtEnd release{*seen};
+    const auto while_seen_held = std::make_shared<std::atomic<int>>(0);
+    w.server().route("POST", "/v1/admin/reports/status", [seen, while_seen_held, c](const RecordedRequest& r) {
+      if (Json::parse(r.body)["status"] == "seen") return seen->answer();
+      {
+        const std::lock_guard lock(seen->mutex);
+        if (seen->waiting > 0) ++*while_seen_held;
+      }
+      return Reply::json(c.reply, c.code);
+    });
+    const std::size_t statuses = w.sent("/v1/admin/reports/status").size();
+    const std::size_t loads = w.server().count("GET", "/v1/admin/reports");
+    w.click(w.rows().at(i));
+    if (fresh) {
+      ASSERT_TRUE(w.shell.world.pulse_until([&] { return seen->count() == 1; }));
+    } else {
+      ASSERT_TRUE(w.shell.world.settle());
+    }
+    const NodeId box = w.ui().lookup_all(w.board->detail, ".combo-box").at(0);
+    EXPECT_EQ(std::string(*w.ui().combo_value(box)), c.listed);
+    EXPECT_FALSE(w.ui().node(box)->disabled);
+    w.ui().set_combo_value(box, c.pick);
+    EXPECT_TRUE(w.ui().node(box)->disabled) << "held while the change is on its way";
+    seen->release();
+    ASSERT_TRUE(w.shell.world.settle());
+    EXPECT_EQ(*while_seen_held, 0) << "sent after the seen landed";
+    std::vector<std::string> bodies;
+    for (const auto& r : w.sent("/v1/admin/reports/status")) bodies.push_back(r.body);
+    bodies.erase(bodies.begin(), bodies.begin() + static_cast<std::ptrdiff_t>(statuses));
+    std::vector<std::string> expected;
+    if (fresh) expected.push_back(R"({"id":")" + id + R"(","status":"seen"})");
+    expected.push_back(R"({"id":")" + id + R"(","status":")" + c.pick + "\"}");
+    EXPECT_EQ(bodies, expected) << "each once, in this order";
+    EXPECT_EQ(std::string(*w.ui().combo_value(box)), c.shown_after);
+    EXPECT_FALSE(w.ui().node(box)->disabled);
+    EXPECT_EQ(w.server().count("GET", "/v1/admin/reports"), loads + (c.told ? 0 : 1)) << "a reload after a success";
+    if (c.told) {
+      EXPECT_TRUE(w.shell.find_text(w.board->detail, c.told));
+    }
+  }
 }
 
 TEST(BugBoard, DetailsFallBackAndNothingIsMarkedWithoutNew) {

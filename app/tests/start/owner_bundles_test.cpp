@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,21 @@ TEST(OwnerPartners, LoadingAddingMovingAndSaving) {
   EXPECT_EQ(w.bodies("/v1/admin/partners").back(),
             R"({"partners":[{"name":"Beta","address":"","description":"","versions":"5"},)"
             R"({"name":"Gamma","address":"","description":"","versions":""}]})");
+  EXPECT_EQ(w.ui().text(w.status()), "Saved - 2 partner servers in Discover");
+
+  // Save is held while the list is on its way: a second press sends nothing.
+  const auto saving = std::make_shared<HeldReplies>();
+  saving->body = "{}";
+  w.server().route("POST", "/v1/admin/partners", [saving](const RecordedRequest&) { return saving->answer(); });
+  const NodeId save = w.find("Save");
+  w.ui().fire_action(save);
+  EXPECT_EQ(w.ui().text(w.status()), "Saving...");
+  EXPECT_TRUE(w.disabled(save));
+  w.ui().fire_action(save);
+  saving->release();
+  w.settle();
+  EXPECT_EQ(saving->count(), 1);
+  EXPECT_FALSE(w.disabled(save));
   EXPECT_EQ(w.ui().text(w.status()), "Saved - 2 partner servers in Discover");
 
   w.server().route("GET", "/v1/admin/partners", Reply::json(R"({"error":"Not an owner"})", 403));

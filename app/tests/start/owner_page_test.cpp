@@ -372,6 +372,7 @@ TEST(OwnerSaving, ARefusingServiceShowsItsSentenceAndNothingElse) {
   const std::size_t toasts = w.shell.toasts().size();
   w.act_now(w.save(row));
   EXPECT_EQ(w.ui().text(w.message(row)), "Not an owner");
+  EXPECT_FALSE(w.ui().node(w.save(row))->disabled) << "free again after the failure";
   EXPECT_TRUE(w.shell.find_text(row, "Released")) << "the badge stays";
   w.act_now(w.find("Feature"));
   const NodeId featured = w.ui().node(w.find("Feature"))->parent.value();
@@ -386,11 +387,15 @@ TEST(OwnerSaving, ASaveWhoseRowWasRebuiltChangesNothing) {
   HeldReplies held;
   held.body = R"({"id":"wings_ember","status":"hidden"})";
   w.server().route("POST", "/v1/admin/cosmetics/item", [&](const RecordedRequest&) { return held.answer(); });
-  w.ui().fire_action(w.save(w.row_of("wings_ember")));
+  const NodeId save = w.save(w.row_of("wings_ember"));
+  w.ui().fire_action(save);
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return held.count() == 1; }));
+  EXPECT_TRUE(w.ui().node(save)->disabled) << "held while it is on its way";
+  w.ui().fire_action(save);
   w.ui().fire_action(w.nav_row("Cosmetics"));
   held.release();
   w.settle();
+  EXPECT_EQ(held.count(), 1) << "one save";
   EXPECT_TRUE(w.shell.toasts().empty());
   EXPECT_TRUE(w.shell.find_text(w.row_of("wings_ember"), "Released"));
 }

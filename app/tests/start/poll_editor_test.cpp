@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -358,8 +359,6 @@ TEST(PollEditor, APictureUploadsShowsFromTheCacheAndCanBeRemoved) {
 
 TEST(PollEditor, DeletingAsksFirstAndSendsTheId) {
   EditorWorld w;
-  w.server().sequence("POST", "/v1/admin/news/poll/delete",
-                      {Reply::json(R"({"error":"Gone already"})", 404), Reply::json(R"({"ok":true})")});
   Json poll = existing_poll();
   poll.erase("id");
   w.open(poll);
@@ -372,16 +371,35 @@ TEST(PollEditor, DeletingAsksFirstAndSendsTheId) {
   EXPECT_TRUE(w.sent("/v1/admin/news/poll/delete").empty()) << "Cancel sends nothing";
   EXPECT_TRUE(w.dialog_open()) << "the editor stays";
 
-  const auto confirm = [&] {
-    w.press("Delete poll");
+  // While the delete is on its way Delete and Save are held: Delete and
+  // its confirmation again send no second delete, Save sends nothing.
+  const auto confirm = [&](int code, const char* reply) {
+    const auto held = std::make_shared<testing::HeldReplies>();
+    held->status = code;
+    held->body = reply;
+    const testing::ReleasedAtEnd release{*held};
+    w.server().route("POST", "/v1/admin/news/poll/delete", [held](const RecordedRequest&) { return held->answer(); });
+    const NodeId remove = w.press("Delete poll");
+    const NodeId save = *w.shown("Save");
     w.shell.world.pulses(2);
     w.press("OK");
+    ASSERT_TRUE(testing::StartWorld::wait_for([&] { return held->count() == 1; }));
+    EXPECT_TRUE(w.disabled(remove));
+    EXPECT_TRUE(w.disabled(save));
+    w.ui().fire_action(remove);
+    w.shell.world.pulses(2);
+    if (w.shown("Delete this poll?")) w.press("OK");
+    w.ui().fire_action(save);
+    held->release();
     ASSERT_TRUE(w.shell.world.settle());
+    EXPECT_EQ(held->count(), 1) << "one delete";
+    EXPECT_TRUE(w.sent("/v1/admin/news/poll").empty()) << "no save against a poll being deleted";
   };
-  confirm();
+  confirm(404, R"({"error":"Gone already"})");
   EXPECT_EQ(w.status(), "Gone already");
   EXPECT_TRUE(w.dialog_open());
-  confirm();
+  for (const char* button : {"Delete poll", "Save"}) EXPECT_FALSE(w.disabled(*w.shown(button))) << button;
+  confirm(200, R"({"ok":true})");
   const auto sent = w.sent("/v1/admin/news/poll/delete");
   ASSERT_EQ(sent.size(), 2u);
   EXPECT_EQ(sent[1].body, R"({"id":""})");

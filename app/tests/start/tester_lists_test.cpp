@@ -19,6 +19,7 @@
 
 #include "dori/core/endpoints.hpp"
 #include "dori/launcher/screens/advent/json.hpp"
+#include "dori/launcher/screens/kit/kit.hpp"
 #include "dori/launcher/screens/tester/lists.hpp"
 #include "dori/launcher/screens/tester/window.hpp"
 #include "dori/testsupport/executables.hpp"
@@ -283,7 +284,7 @@ TEST(TesterKnownIssues, ARowShowsItsChipsAndAnEmptyListSaysSo) {
        "tw-type-stra-e"},
   };
   for (const Case& c : cases) {
-    const NodeId row = lists::known_row(p.ui(), parse(c.issue));
+    const NodeId row = lists::known_row(p.ui(), parse(c.issue), std::make_shared<lists::MeToos>());
     EXPECT_EQ(p.texts_of(row), c.texts) << c.issue;
     const NodeId chips = p.ui().children(p.ui().children(row).at(0)).at(1);
     EXPECT_TRUE(p.ui().has_class(p.ui().children(chips).at(0), c.type_class)) << c.issue;
@@ -356,20 +357,48 @@ TEST(TesterKnownIssues, IHaveThisTooSendsOnceAndOnlyItsOwnRowHearsTheAnswer) {
   EXPECT_EQ(p.ui().text(second), "Couldn't send");
   EXPECT_FALSE(p.disabled(second));
 
-  // An answer that lands after a re-render finds its button gone.
+  // Rows built again (a keystroke, a filter) while a send is on its way and
+  // after it is noted show it as it stands: never a fresh button that
+  // counts the issue twice. The answer lands on the row shown then.
   auto late = std::make_shared<HeldReplies>();
   late->body = "{}";
   p.shell.world.server.route("POST", "/v1/tester/issue/metoo",
                              [late](const RecordedRequest&) { return late->answer(); });
   p.ui().fire_action(p.button_of(2));
   ASSERT_TRUE(StartWorld::wait_for([&] { return late->count() == 1; }));
+  struct AsShown {
+    const char* text;
+    bool disabled;
+  };
+  // Every row built, the send still on its way (a settle would wait for it).
+  const auto expect_rows = [&](const std::vector<AsShown>& rows, const char* when) {
+    ASSERT_TRUE(p.shell.world.pulse_until([&] { return screens::kit::rows_waiting(p.ui()) == 0; }));
+    const std::vector<NodeId> built = p.ui().children(p.list());
+    ASSERT_EQ(built.size(), rows.size()) << when;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const NodeId row_button = p.ui().children(built[i]).at(1);
+      EXPECT_EQ(p.ui().text(row_button), rows[i].text) << when << " row " << i;
+      EXPECT_EQ(p.disabled(row_button), rows[i].disabled) << when << " row " << i;
+    }
+  };
+  const AsShown fresh{"I have this too", false};
+  const AsShown noted{"Thanks - noted", true};
   p.ui().set_text(p.search(), "d");
+  expect_rows({noted, fresh, {"Sending...", true}, fresh, fresh, fresh, fresh}, "typed while sending");
+  p.ui().fire_action(p.filter("Bugs"));
+  p.ui().fire_action(p.filter("All"));
+  expect_rows({noted, fresh, {"Sending...", true}, fresh, fresh, fresh, fresh}, "filtered while sending");
+  for (const std::size_t row : {0u, 2u}) p.ui().fire_action(p.ui().children(p.ui().children(p.list()).at(row)).at(1));
   late->release();
   ASSERT_TRUE(p.shell.world.settle());
-  for (std::size_t i = 0; i < p.rows().size(); ++i) {
-    EXPECT_EQ(p.ui().text(p.button_of(i)), "I have this too") << i;
-    EXPECT_FALSE(p.disabled(p.button_of(i)));
-  }
+  expect_rows({noted, fresh, noted, fresh, fresh, fresh, fresh}, "landed");
+  p.ui().set_text(p.search(), "");
+  p.ui().fire_action(p.filter("Bugs"));
+  p.ui().fire_action(p.filter("All"));
+  expect_rows({noted, fresh, noted, fresh, fresh, fresh, fresh}, "filtered after");
+  EXPECT_EQ(held->count(), 1);
+  EXPECT_EQ(late->count(), 1);
+  EXPECT_EQ(p.sent("/v1/tester/issue/metoo").size(), 3u);  // D-1, the failed D-2, D-3
 }
 
 TEST(TesterKnownIssues, APageThatFailsToLoadSaysWhy) {

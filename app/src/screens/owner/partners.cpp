@@ -111,7 +111,8 @@ std::string saved_text(std::size_t count) {
   return "Saved - " + std::to_string(count) + " partner server" + (count == 1 ? "" : "s") + " in Discover";
 }
 
-void save(Ui& ui, const PartnerList& list, NodeId status) {
+void save(Ui& ui, const PartnerList& list, NodeId status, NodeId button) {
+  if (!widgets::hold_until_reply(ui, button)) return;
   Json partners = Json::array();
   for (const PartnerRow& row : *list) {
     Json entry = Json::object();
@@ -132,7 +133,8 @@ void save(Ui& ui, const PartnerList& list, NodeId status) {
         const auto reply = dori_net::social::api::post_json(*store, "/v1/admin/partners", body);
         return reply ? saved_text(count) : store::coins::or_went_wrong(reply.error().message);
       },
-      [status](Ui& u, const std::string& text) {
+      [status, button](Ui& u, const std::string& text) {
+        widgets::let_go(u, button);
         if (u.live(status)) u.set_text(status, text);
       });
 }

@@ -56,12 +56,14 @@ std::optional<Json> item_body(Ui& ui, const ItemRow& row) {
   return Json({{"item", std::move(item)}, {"clearWindow", !dated}});
 }
 
+// The row's Save is held until the answer, so a double press saves once.
 void save_item(Ui& ui, const ItemRow& row) {
   std::optional<Json> body = item_body(ui, row);
-  if (!body) return;
+  if (!body || !widgets::hold_until_reply(ui, row.save)) return;
   post(
       ui, "/v1/admin/cosmetics/item", std::move(*body),
       [row](Ui& u, const Json& reply) {
+        widgets::let_go(u, row.save);
         if (!u.live(row.message)) return;
         u.set_text(row.message, "");
         const NodeId fresh = status_badge(u, widgets::json_string_or(reply, "status", "testing"));
@@ -71,7 +73,10 @@ void save_item(Ui& ui, const ItemRow& row) {
         for (std::size_t i = 1; i < parts.size(); ++i) u.destroy(parts[i]);
         widgets::toast(u, row.save, "check", kSavedColour, "Saved " + row.name);
       },
-      [message = row.message](Ui& u, const std::string& text) { u.set_text(message, text); });
+      [message = row.message, save = row.save](Ui& u, const std::string& text) {
+        widgets::let_go(u, save);
+        u.set_text(message, text);
+      });
 }
 
 void feature(Ui& ui, NodeId combo, NodeId button, NodeId label) {

@@ -175,7 +175,7 @@ NodeId partners_section(Ui& ui) {
   const NodeId add = classed_button(ui, "Add partner server", {"ghost-button"});
   widgets::on_action(ui, add, [list, slot](Ui& u) { partners::add_row(u, list, slot); });
   const NodeId save = classed_button(ui, "Save", {"primary-button"});
-  widgets::on_action(ui, save, [list, status](Ui& u) { partners::save(u, list, status); });
+  widgets::on_action(ui, save, [list, status, save](Ui& u) { partners::save(u, list, status, save); });
   partners::load(ui, list, slot, status);
   const NodeId card = ui.vbox({text_label(ui, "settings-card-title", "Partner servers"),
                                text_label(ui, "settings-row-hint",

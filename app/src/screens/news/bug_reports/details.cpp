@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,17 +47,83 @@ constexpr std::uint32_t kTextRows = 18;
 
 std::optional<dori_net::social::news::Client> client() { return app::news_client(*app::app()); }
 
-// A fire-and-forget status change; `done` runs after a success.
-void send_status(Ui& ui, std::string id, std::string status, std::function<void(Ui&)> done) {
+// Sets the report's status on the service.
+auto status_request(std::string id, std::string status) {
+  return [client = client(), id = std::move(id), status = std::move(status)]() -> kit::Outcome<bool> {
+    if (!client) return std::string(view::kUnreachable);
+    auto sent = dori_net::social::reports::set_status(*client, id, status);
+    if (!sent) return std::move(sent.error().message);
+    return true;
+  };
+}
+
+// The header of the report shown, with the one note for its failures, and
+// its status box's exchange with the service: one change on its way at a
+// time (the box held meanwhile), a pick made while the "seen" of a new
+// report is on its way sent once it landed (the last to land would win),
+// and a failed change puts back the status shown before and says so.
+struct ReportHeader {
+  BoardPtr board;
+  std::string id;
+  NodeId box;
+  NodeId header;
+  view::FailureNote note = std::make_shared<std::optional<NodeId>>();
+  std::string shown;
+  bool seen_on_its_way = false;
+  std::optional<std::string> waiting;
+  bool putting_back = false;
+};
+using HeaderPtr = std::shared_ptr<ReportHeader>;
+
+// Says in the header what failed and why.
+void tell(Ui& ui, const HeaderPtr& header, std::string_view what, const std::string& failure) {
+  view::show_failure(ui, header->header, header->note,
+                     std::string(what) + ": " + (failure.empty() ? "Something went wrong" : failure));
+}
+
+void change_status(Ui& ui, const HeaderPtr& status, std::string value) {
   kit::run(
-      ui,
-      [client = client(), id = std::move(id), status = std::move(status)]() -> kit::Outcome<bool> {
-        if (!client) return std::string(view::kUnreachable);
-        auto sent = dori_net::social::reports::set_status(*client, id, status);
-        if (!sent) return std::move(sent.error().message);
-        return true;
+      ui, status_request(status->id, value),
+      [status, value](Ui& u, bool) {
+        status->shown = value;
+        widgets::let_go(u, status->box);
+        load(u, status->board);
       },
-      [done = std::move(done)](Ui& u, bool) { done(u); }, [](Ui&, const std::string&) {});
+      [status](Ui& u, const std::string& failure) {
+        if (!u.live(status->box)) return;
+        status->putting_back = true;
+        u.set_combo_value(status->box, status->shown);
+        status->putting_back = false;
+        widgets::let_go(u, status->box);
+        tell(u, status, "Couldn't change the status", failure);
+      });
+}
+
+void status_picked(Ui& ui, const HeaderPtr& status) {
+  if (status->putting_back) return;
+  const dori_ui::node::SharedText value = ui.combo_value(status->box);
+  if (!value || !widgets::hold_until_reply(ui, status->box)) return;
+  if (*status->note && ui.live(**status->note)) ui.set_text(**status->note, "");
+  if (status->seen_on_its_way) {
+    status->waiting = *value;
+    return;
+  }
+  change_status(ui, status, *value);
+}
+
+// Marks a new report seen under the id that was asked for; a status picked
+// meanwhile goes after it.
+void mark_seen(Ui& ui, const HeaderPtr& status, std::string listed_id) {
+  status->seen_on_its_way = true;
+  const auto landed = [status](Ui& u) {
+    status->seen_on_its_way = false;
+    if (std::optional<std::string> waiting = std::exchange(status->waiting, std::nullopt)) {
+      change_status(u, status, std::move(*waiting));
+    }
+  };
+  kit::run(
+      ui, status_request(std::move(listed_id), "seen"), [landed](Ui& u, bool) { landed(u); },
+      [landed](Ui& u, const std::string&) { landed(u); });
 }
 
 NodeId section_label(Ui& ui, std::string_view text) {
@@ -143,17 +212,24 @@ void save_report(Ui& ui, std::string path, std::string pretty, NodeId button) {
 
 namespace {
 
-void confirm_delete(Ui& ui, const BoardPtr& board, const std::string& id) {
-  app::confirm(ui, "Delete this report?", "Delete this report?", "It can't be restored.", [board, id](Ui& u) {
+// Delete stays held while the delete is on its way and once it is done (the
+// report is gone); a failure lets it go and says why.
+void confirm_delete(Ui& ui, const HeaderPtr& header, NodeId remove) {
+  app::confirm(ui, "Delete this report?", "Delete this report?", "It can't be restored.", [header, remove](Ui& u) {
+    if (!widgets::hold_until_reply(u, remove)) return;
     kit::run(
         u,
-        [client = client(), id]() -> kit::Outcome<Json> {
+        [client = client(), id = header->id]() -> kit::Outcome<Json> {
           if (!client) return std::string(view::kUnreachable);
           auto reply = dori_net::social::news_api::post_json(*client, "/v1/admin/reports/delete", Json{{"id", id}});
           if (!reply) return std::move(reply.error().message);
           return std::move(*reply);
         },
-        [board](Ui& v, const Json&) { load(v, board); }, [](Ui&, const std::string&) {});
+        [header](Ui& v, const Json&) { load(v, header->board); },
+        [header, remove](Ui& v, const std::string& failure) {
+          widgets::let_go(v, remove);
+          tell(v, header, "Couldn't delete the report", failure);
+        });
   });
 }
 
@@ -199,17 +275,13 @@ void open_report(Ui& ui, const BoardPtr& board, const Json& record) {
         if (!reply) return std::move(reply.error().message);
         return std::move(*reply);
       },
-      [board, id](Ui& u, const Json& fetched) {
-        details(u, board, fetched);
-        // Marked seen under the id that was asked for.
-        if (news_ui::text_key(fetched, "status") == "new") send_status(u, id, "seen", [](Ui&) {});
-      },
+      [board, id](Ui& u, const Json& fetched) { details(u, board, fetched, id); },
       [board](Ui& u, const std::string& failure) {
         show_detail_message(u, board, failure.empty() ? "Something went wrong" : failure);
       });
 }
 
-void details(Ui& ui, const BoardPtr& board, const Json& record) {
+void details(Ui& ui, const BoardPtr& board, const Json& record, const std::string& listed_id) {
   const bool crash = news_ui::text_key(record, "kind") == "crash";
   const std::string id = news_ui::text_key(record, "id").value_or("");
   const NodeId title = widgets::text_label(
@@ -218,24 +290,26 @@ void details(Ui& ui, const BoardPtr& board, const Json& record) {
                            news_ui::text_key(record, "source").value_or("null") + "  \u00b7  " +
                            detail_date(news_ui::integer_key(record, "createdAt")) + "  \u00b7  #" + id;
 
-  const NodeId status = ui.combo_box(std::vector<std::string>(std::begin(kStatuses), std::end(kStatuses)));
-  ui.set_combo_value(status, news_ui::text_key(record, "status").value_or("new"));
-  ui.on(status, dori_ui::event::kValueChanged, [board, id](Ui& u, NodeId box) {
-    const dori_ui::node::SharedText value = u.combo_value(box);
-    if (value) send_status(u, id, std::string(*value), [board](Ui& v) { load(v, board); });
-  });
+  const auto status = std::make_shared<ReportHeader>();
+  status->board = board;
+  status->id = id;
+  status->box = ui.combo_box(std::vector<std::string>(std::begin(kStatuses), std::end(kStatuses)));
+  ui.set_combo_value(status->box, news_ui::text_key(record, "status").value_or("new"));
+  if (const dori_ui::node::SharedText shown = ui.combo_value(status->box)) status->shown = *shown;
+  ui.on(status->box, dori_ui::event::kValueChanged, [status](Ui& u, NodeId) { status_picked(u, status); });
   const std::string pretty = pretty_json(record);
   const NodeId copy = look_button(ui, "Copy all", "glass-button");
   widgets::on_action(ui, copy, [pretty, copy](Ui& u) { widgets::copy_with_feedback(u, pretty, copy); });
   const NodeId exported = look_button(ui, "Export", "glass-button");
   widgets::on_action(ui, exported, [pretty, id, exported](Ui& u) { export_report(u, pretty, id, exported); });
   const NodeId remove = look_button(ui, "Delete", "danger-ghost-button");
-  widgets::on_action(ui, remove, [board, id](Ui& u) { confirm_delete(u, board, id); });
+  widgets::on_action(ui, remove, [status, remove](Ui& u) { confirm_delete(u, status, remove); });
   const NodeId gap = ui.region();
   ui.set_hgrow(gap, dori_ui::layout::kGrowAlways);
   const NodeId header =
-      ui.hbox({kind_tag(ui, record), gap, widgets::text_label(ui, "label", "Status"), status, copy, exported, remove}, 8);
+      ui.hbox({kind_tag(ui, record), gap, widgets::text_label(ui, "label", "Status"), status->box, copy, exported, remove}, 8);
   ui.set_alignment(header, dori_ui::css::Pos::CenterLeft);
+  status->header = header;
 
   const NodeId root = ui.vbox({header, title, widgets::text_label(ui, "news-card-date", meta)}, 14);
   const std::string message =
@@ -256,6 +330,7 @@ void details(Ui& ui, const BoardPtr& board, const Json& record) {
   ui.set_fit_to_width(scroll);
   ui.add_class(scroll, "scroll-pane");
   ui.replace_children(board->detail, {scroll});
+  if (news_ui::text_key(record, "status") == "new") mark_seen(ui, status, listed_id);
 }
 
 }  // namespace dori_launcher::screens::news::bug_reports

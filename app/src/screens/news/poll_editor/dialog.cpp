@@ -98,12 +98,30 @@ double viewport_height(const Ui& ui) {
   return std::min(kViewportShare * ui.windows()[window].height, kViewportHeight);
 }
 
-std::optional<NodeId> save_button(const Editor& editor) {
-  const char* text = editor.poll ? kSave : kCreate;
+// The dialog's Save (or Create) and Delete poll.
+std::vector<NodeId> sending_buttons(const Editor& editor) {
+  const char* save = editor.poll ? kSave : kCreate;
+  std::vector<NodeId> out;
   for (const dialog::BarButton& b : *editor.buttons) {
-    if (b.code == 'O' && b.label == text) return b.node;
+    if ((b.code == 'O' && b.label == save) || (b.code == 'L' && b.label == kDelete)) out.push_back(b.node);
   }
-  return std::nullopt;
+  return out;
+}
+
+// Holds Save and Delete while one of them is on its way, so the poll never
+// gets a second delete nor a save while it is being deleted; false when one
+// is on its way already.
+bool hold_sends(Ui& ui, const Editor& editor) {
+  const std::vector<NodeId> buttons = sending_buttons(editor);
+  if (std::any_of(buttons.begin(), buttons.end(), [&ui](NodeId b) { return !ui.live(b) || ui.node(b)->disabled; })) {
+    return false;
+  }
+  for (const NodeId b : buttons) ui.set_disable(b, true);
+  return true;
+}
+
+void let_sends_go(Ui& ui, const Editor& editor) {
+  for (const NodeId b : sending_buttons(editor)) widgets::let_go(ui, b);
 }
 
 void close_and_show_news(Ui& ui, const Editor& editor) {
@@ -111,8 +129,9 @@ void close_and_show_news(Ui& ui, const Editor& editor) {
   show(app::app(), ui);
 }
 
-// Sends the body to the path; a success closes the editor and reopens News.
-void send(Ui& ui, const Editor& editor, const char* path, Json body, std::function<void(Ui&)> on_failure) {
+// Sends the body to the path, Save and Delete held meanwhile; a success
+// closes the editor and reopens News.
+void send(Ui& ui, const Editor& editor, const char* path, Json body) {
   kit::run(
       ui,
       [client = app::news_client(*app::app()), path, body = std::move(body)]() -> kit::Outcome<Json> {
@@ -122,20 +141,16 @@ void send(Ui& ui, const Editor& editor, const char* path, Json body, std::functi
         return std::move(*reply);
       },
       [editor](Ui& u, const Json&) { close_and_show_news(u, editor); },
-      [editor, on_failure = std::move(on_failure)](Ui& u, const std::string& failure) {
-        on_failure(u);
+      [editor](Ui& u, const std::string& failure) {
+        let_sends_go(u, editor);
         show_failure(u, editor.form, failure);
       });
 }
 
 void save(Ui& ui, const Editor& editor) {
-  Json body = save_body(ui, editor, dori::clock::now_millis());
-  const std::optional<NodeId> button = save_button(editor);
-  if (button) ui.set_disable(*button, true);
+  if (!hold_sends(ui, editor)) return;
   ui.set_text(editor.form->status, "Saving...");
-  send(ui, editor, "/v1/admin/news/poll", std::move(body), [button](Ui& u) {
-    if (button) u.set_disable(*button, false);
-  });
+  send(ui, editor, "/v1/admin/news/poll", save_body(ui, editor, dori::clock::now_millis()));
 }
 
 void confirm_delete(Ui& ui, const Editor& editor) {
@@ -277,9 +292,10 @@ bool on_button(Ui& ui, const Editor& editor, const dialog::DialogButton& pressed
 }
 
 void delete_poll(Ui& ui, const Editor& editor) {
+  if (!hold_sends(ui, editor)) return;
   Json body = Json::object();
   body["id"] = editor.poll ? news_ui::text_key(*editor.poll, "id").value_or("") : "";
-  send(ui, editor, "/v1/admin/news/poll/delete", std::move(body), [](Ui&) {});
+  send(ui, editor, "/v1/admin/news/poll/delete", std::move(body));
 }
 
 }  // namespace dori_launcher::screens::news::poll_editor

@@ -24,23 +24,9 @@ namespace {
 
 using dori_ui::ui::Ui;
 
-
-// Shows the failure at the end of the header row, in the one label kept
-// there for it.
-void show_failure(Ui& ui, NodeId row, const std::shared_ptr<std::optional<NodeId>>& status, const std::string& text) {
-  if (!ui.live(row)) return;
-  const std::string shown = text.empty() ? "Something went wrong" : text;
-  if (*status && ui.live(**status)) {
-    ui.set_text(**status, shown);
-    return;
-  }
-  *status = widgets::text_label(ui, "news-card-date", shown);
-  ui.insert_child(row, Ui::kEnd, **status);
-}
-
 // Deletes the post on the service; one request at a time for the page.
 void delete_post(Ui& ui, const std::string& id, NodeId row, const std::shared_ptr<bool>& deleting,
-                 const std::shared_ptr<std::optional<NodeId>>& status) {
+                 const FailureNote& status) {
   if (*deleting) return;
   *deleting = true;
   widgets::background(
@@ -62,6 +48,17 @@ void delete_post(Ui& ui, const std::string& id, NodeId row, const std::shared_pt
 }
 
 }  // namespace
+
+void show_failure(Ui& ui, NodeId row, const FailureNote& note, const std::string& text) {
+  if (!ui.live(row)) return;
+  const std::string shown = text.empty() ? "Something went wrong" : text;
+  if (*note && ui.live(**note)) {
+    ui.set_text(**note, shown);
+    return;
+  }
+  *note = widgets::text_label(ui, "news-card-date", shown);
+  ui.insert_child(row, Ui::kEnd, **note);
+}
 
 NodeId post_page(Ui& ui, const Json& post, bool staff) {
   const NodeId back = widgets::back_button(

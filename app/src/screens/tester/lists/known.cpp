@@ -46,6 +46,8 @@ struct KnownPage {
   NodeId list;
   // Held while the latest rendering's rows are being built.
   std::shared_ptr<const int> rendering;
+  // Kept across renderings: a row built again shows its issue's send.
+  MeToosPtr sends = std::make_shared<MeToos>();
 };
 
 bool passes_filter(const std::string& filter, const Issue& issue) {
@@ -74,9 +76,9 @@ void render_known(Ui& ui, KnownPage& page) {
     if (!query.empty() && issue.haystack.find(query) == std::string::npos) continue;
     ++count;
     if (count > kKnownRows) continue;
-    rows.push_back([rendering, record = issue.record](Ui& u) -> std::optional<NodeId> {
+    rows.push_back([rendering, record = issue.record, sends = page.sends](Ui& u) -> std::optional<NodeId> {
       if (rendering.expired()) return std::nullopt;
-      return known_row(u, record);
+      return known_row(u, record, sends);
     });
   }
   ui.set_text(page.count, std::to_string(count) + " shown");
@@ -88,17 +90,37 @@ void render_known(Ui& ui, KnownPage& page) {
   kit::fill(ui, page.list, std::move(rows), kit::Entrance::none, kit::FirstRows::shown);
 }
 
-void me_too(Ui& ui, NodeId button, const std::string& id) {
+// The issue's buttons still shown, those gone dropped.
+std::vector<NodeId>& live_buttons(Ui& ui, MeToos& sends, const std::string& id) {
+  std::vector<NodeId>& buttons = sends.buttons[id];
+  std::erase_if(buttons, [&ui](NodeId b) { return !ui.live(b); });
+  return buttons;
+}
+
+// A button as its issue's send stands; untouched while none was made.
+void show_send(Ui& ui, NodeId button, const MeToos& sends, const std::string& id) {
+  const bool noted = sends.noted.contains(id);
+  if (!noted && !sends.sending.contains(id)) return;
+  ui.set_text(button, noted ? "Thanks - noted" : "Sending...");
   ui.set_disable(button, true);
-  ui.set_text(button, "Sending...");
+}
+
+// One send per issue: a second press on another row built for it meanwhile
+// finds it on its way or noted.
+void me_too(Ui& ui, const MeToosPtr& sends, const std::string& id) {
+  if (sends->noted.contains(id) || !sends->sending.insert(id).second) return;
+  for (const NodeId b : live_buttons(ui, *sends, id)) show_send(ui, b, *sends, id);
   widgets::background(
       ui, [client = client_of_app(), id, version = app::app()->env().launcher_version] {
         return send_me_too(client, id, version);
       },
-      [button](Ui& u, bool sent) {
-        if (!u.live(button)) return;
-        u.set_text(button, sent ? "Thanks - noted" : "Couldn't send");
-        if (!sent) u.set_disable(button, false);
+      [sends, id](Ui& u, bool sent) {
+        sends->sending.erase(id);
+        if (sent) sends->noted.insert(id);
+        for (const NodeId b : live_buttons(u, *sends, id)) {
+          u.set_text(b, sent ? "Thanks - noted" : "Couldn't send");
+          if (!sent) u.set_disable(b, false);
+        }
       });
 }
 
@@ -108,7 +130,7 @@ NodeId chip(Ui& ui, std::string_view text, std::vector<std::string> classes) {
 
 }  // namespace
 
-NodeId known_row(Ui& ui, const Json& issue) {
+NodeId known_row(Ui& ui, const Json& issue, const MeToosPtr& sends) {
   const NodeId id = chip(ui, json_str(issue, "id"), {"label", "tw-known-id"});
   const NodeId summary = widgets::classed_label(ui, {"label", "tw-known-title"}, json_str(issue, "summary"), true);
   const NodeId head = ui.hbox({id, summary}, 10);
@@ -133,7 +155,10 @@ NodeId known_row(Ui& ui, const Json& issue) {
 
   const NodeId button = classed_button(ui, "I have this too", {"button", "tw-answer", "tw-answer-skip"});
   ui.set_min_width(button, dori_ui::layout::kUsePref);
-  widgets::on_action(ui, button, [button, key = json_str(issue, "id")](Ui& u) { me_too(u, button, key); });
+  const std::string key = json_str(issue, "id");
+  live_buttons(ui, *sends, key).push_back(button);
+  show_send(ui, button, *sends, key);
+  widgets::on_action(ui, button, [sends, key](Ui& u) { me_too(u, sends, key); });
 
   const NodeId row = ui.hbox({text, button}, 14);
   ui.set_alignment(row, Pos::CenterLeft);

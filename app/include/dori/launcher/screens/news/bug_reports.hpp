@@ -71,7 +71,7 @@ std::string meta_text(const Json& record);
 void open_report(dori_ui::ui::Ui& ui, const BoardPtr& board, const Json& record);
 // The detail view of the fetched record; a new report is then marked seen
 // under the listed id.
-void details(dori_ui::ui::Ui& ui, const BoardPtr& board, const Json& record);
+void details(dori_ui::ui::Ui& ui, const BoardPtr& board, const Json& record, const std::string& listed_id);
 void show_detail_message(dori_ui::ui::Ui& ui, const BoardPtr& board, const std::string& text);
 // The local time of the epoch milliseconds as "7 Mar 2025, 09:05"; empty
 // beyond the dates the calendar can show.

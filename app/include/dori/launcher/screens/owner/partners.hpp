@@ -48,8 +48,8 @@ void row_action(dori_ui::ui::Ui& ui, const PartnerList& list, const RenderSlot& 
                 RowAction action);
 // "Add partner server".
 void add_row(dori_ui::ui::Ui& ui, const PartnerList& list, const RenderSlot& slot);
-// "Save": the whole list.
-void save(dori_ui::ui::Ui& ui, const PartnerList& list, NodeId status);
+// "Save": the whole list, the button held until its answer.
+void save(dori_ui::ui::Ui& ui, const PartnerList& list, NodeId status, NodeId button);
 // "Saved - 3 partner servers in Discover".
 std::string saved_text(std::size_t count);
 // Loads the service's list after the rows there are.

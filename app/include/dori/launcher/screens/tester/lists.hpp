@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,8 +81,20 @@ bool set_report_status(const ClientPtr& client, const std::string& id, const std
 // The load's completion: the page in `container`, or the failure under its
 // title. A container that is gone takes nothing.
 void known_page(dori_ui::ui::Ui& ui, NodeId container, const Listed& result);
-// One issue's row with its "I have this too" button.
-NodeId known_row(dori_ui::ui::Ui& ui, const Json& issue);
+// The page's "I have this too" sends by issue id: those on their way and
+// those noted. A row built again (a keystroke, a filter) shows its issue's
+// send as it stands, so one issue is never counted twice.
+struct MeToos {
+  std::set<std::string> sending;
+  std::set<std::string> noted;
+  // The buttons built for each issue (those gone dropped as the issue's
+  // are met); a send's answer lands on those still shown.
+  std::map<std::string, std::vector<NodeId>> buttons;
+};
+using MeToosPtr = std::shared_ptr<MeToos>;
+
+// One issue's row with its "I have this too" button, as `sends` has it.
+NodeId known_row(dori_ui::ui::Ui& ui, const Json& issue, const MeToosPtr& sends);
 // At most this many rows are built per render; the count covers every match.
 inline constexpr std::size_t kKnownRows = 300;
 
