@@ -402,6 +402,7 @@ TEST_F(PartySection, EachActionSendsOneRequestUntilItsAnswerIsIn) {
     };
   };
   const auto has_chip = [this] { return !chips().empty(); };
+  const auto has_leave = [this] { return w_.find("Leave party").has_value(); };
   const struct {
     const char* what;
     std::optional<Json> party;
@@ -416,6 +417,12 @@ TEST_F(PartySection, EachActionSendsOneRequestUntilItsAnswerIsIn) {
        "/v1/party/invite"},
       {"invite on Home, then on Home built again", std::nullopt, Json::array(), on_home("mini-invite"),
        on_home_again("mini-invite"), "/v1/party/invite"},
+      {"leave on Home, then on the page", led, Json::array(), on_home("party-chat-leave"),
+       on_page(has_leave, tap("Leave party")), "/v1/party/leave"},
+      {"leave on the page, then on Home", led, Json::array(), tap("Leave party"), on_home_again("party-chat-leave"),
+       "/v1/party/leave"},
+      {"leave on Home, then on Home built again", led, Json::array(), on_home("party-chat-leave"),
+       on_home_again("party-chat-leave"), "/v1/party/leave"},
       {"invite chip", std::nullopt, Json::array(), chip, chip, "/v1/party/invite"},
       {"start", std::nullopt, Json::array(), tap("Start a party"), tap("Start a party"), "/v1/party/create"},
       {"start, the page opened again", std::nullopt, Json::array(), tap("Start a party"), reopened("Start a party"),
