@@ -114,11 +114,15 @@ struct FriendsWorld {
   // The page left for Home and opened again while answers are held (so
   // without settling): until `ready` holds on the new page.
   void open_again_unsettled(const char* page, const std::function<bool()>& ready) {
-    const auto switched = [&] { return !shell.app->state().borrow()->leaving_page; };
-    shell.app->navigate(ui(), "home");
-    ASSERT_TRUE(shell.world.pulse_until(switched)) << "Home shown";
+    show_unsettled("home", [] { return true; });
+    show_unsettled(page, ready);
+  }
+  // The page shown while answers are held (so without settling): until
+  // `ready` holds on it.
+  void show_unsettled(const char* page, const std::function<bool()>& ready) {
     shell.app->navigate(ui(), page);
-    ASSERT_TRUE(shell.world.pulse_until([&] { return switched() && ready(); })) << page << " opened again";
+    ASSERT_TRUE(shell.world.pulse_until([&] { return !shell.app->state().borrow()->leaving_page && ready(); }))
+        << page << " shown";
   }
   // The page switch over, every task and background completion run, every
   // row of the lists in and every animation of the window ended; laid out.

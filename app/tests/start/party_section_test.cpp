@@ -28,6 +28,7 @@
 #include "dori/net/social/party.hpp"
 #include "dori/net/social/presence.hpp"
 #include "dori/testsupport/voice_relay.hpp"
+#include "dori/ui/event/routing.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/textinput/editing.hpp"
@@ -343,8 +344,9 @@ TEST_F(PartySection, MemberRowsRingsCrownsAndTheLeadersTools) {
             (std::vector<Json>{Json{{"uuid", kBob}}, Json{{"uuid", player_id('q', 1)}}}));
 }
 
-// A second press, a double click on a chip or the card's other answer while
-// a party action's request is on its way sends nothing: one request each.
+// A second press, a double click on a chip, the card's other answer or the
+// same action on Home (its card's invite, its chat's Leave) while a party
+// action's request is on its way sends nothing: one request each.
 TEST_F(PartySection, EachActionSendsOneRequestUntilItsAnswerIsIn) {
   const Json leading = party_record(kSelf, {party_member(kSelf, "Steve", true, true), party_member(kAnn, "Ann")});
   const Json led = party_record(kAnn, {party_member(kAnn, "Ann", true, true), party_member(kSelf, "Steve")});
@@ -371,6 +373,36 @@ TEST_F(PartySection, EachActionSendsOneRequestUntilItsAnswerIsIn) {
       press();
     };
   };
+  // Home's button of the class: on Home opened and settled, or on Home
+  // built anew while the first answer is held.
+  const auto home_button = [this](const char* cls) { return w_.first(w_.shell.handles.content_host, cls); };
+  const auto on_home = [&](const char* cls) {
+    return [this, cls, home_button] {
+      w_.open("home");
+      ASSERT_TRUE(w_.shell.world.pulse_until([&] {
+        const std::optional<NodeId> button = home_button(cls);
+        return button && !dori_ui::event::disabled_in_chain(ui(), *button);
+      })) << cls << " usable on Home";
+      ui().fire_action(*home_button(cls));
+    };
+  };
+  const auto on_home_again = [&](const char* cls) {
+    return [this, cls, home_button] {
+      const std::optional<NodeId> before = home_button(cls);
+      if (before) w_.show_unsettled("party", [this] { return w_.section() != NodeId{}; });
+      w_.show_unsettled("home", [&] { return home_button(cls) && home_button(cls) != before; });
+      ui().fire_action(*home_button(cls));
+    };
+  };
+  // The page's own press, the page shown again while the answer is held.
+  const auto on_page = [&](const std::function<bool()>& ready, std::function<void()> press) {
+    return [this, ready, press = std::move(press)] {
+      w_.show_unsettled("party", [&] { return w_.section() != NodeId{} && ready(); });
+      press();
+    };
+  };
+  const auto has_chip = [this] { return !chips().empty(); };
+  const auto has_leave = [this] { return w_.find("Leave party").has_value(); };
   const struct {
     const char* what;
     std::optional<Json> party;
@@ -379,6 +411,18 @@ TEST_F(PartySection, EachActionSendsOneRequestUntilItsAnswerIsIn) {
     std::function<void()> again;
     const char* path;
   } cases[] = {
+      {"invite on Home, then a chip", std::nullopt, Json::array(), on_home("mini-invite"), on_page(has_chip, chip),
+       "/v1/party/invite"},
+      {"a chip, then invite on Home", std::nullopt, Json::array(), chip, on_home_again("mini-invite"),
+       "/v1/party/invite"},
+      {"invite on Home, then on Home built again", std::nullopt, Json::array(), on_home("mini-invite"),
+       on_home_again("mini-invite"), "/v1/party/invite"},
+      {"leave on Home, then on the page", led, Json::array(), on_home("party-chat-leave"),
+       on_page(has_leave, tap("Leave party")), "/v1/party/leave"},
+      {"leave on the page, then on Home", led, Json::array(), tap("Leave party"), on_home_again("party-chat-leave"),
+       "/v1/party/leave"},
+      {"leave on Home, then on Home built again", led, Json::array(), on_home("party-chat-leave"),
+       on_home_again("party-chat-leave"), "/v1/party/leave"},
       {"invite chip", std::nullopt, Json::array(), chip, chip, "/v1/party/invite"},
       {"start", std::nullopt, Json::array(), tap("Start a party"), tap("Start a party"), "/v1/party/create"},
       {"start, the page opened again", std::nullopt, Json::array(), tap("Start a party"), reopened("Start a party"),

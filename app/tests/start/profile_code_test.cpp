@@ -23,6 +23,7 @@
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/ui/event/keyboard.hpp"
 #include "paint/paint_fixture.hpp"
+#include "start/held_replies.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::screens::profile_code {
@@ -100,6 +101,41 @@ TEST_F(ProfileCodes, MakingACodeNotesTheFilesLeftOut) {
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].header("Authorization"), "Bearer tok-9");
   EXPECT_EQ(Json::parse(sent[0].body)["skipped"], 3);
+}
+
+// Share chosen again while the profile's code is being made, the first
+// dialog closed or still under the new one: Make code is held in the new
+// dialog, the service makes one code and the new dialog shows it.
+TEST_F(ProfileCodes, ACodeOnItsWayIsMadeOnceWhicheverDialogAsks) {
+  dori_core::network::install(std::make_shared<SignedInBackend>());
+  for (const bool close_first : {true, false}) {
+    SCOPED_TRACE(close_first ? "first dialog closed" : "first dialog open");
+    const auto held = std::make_shared<testing::HeldReplies>();
+    held->body = R"({"code":"7XK2Q9"})";
+    const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+    server().route("POST", "/v1/profiles/share", [held](const dori::testsupport::RecordedRequest&) { return held->answer(); });
+    server().clear_log();
+    show_share(ui(), testing::survival_profile());
+    const NodeId first = dialog();
+    ui().fire_action(in(first, "Make code"));
+    ASSERT_TRUE(w_.world.pulse_until([&] { return held->count() >= 1; })) << "the first request";
+    if (close_first) ui().destroy(first);
+    show_share(ui(), testing::survival_profile());
+    const NodeId again = dialog();
+    ASSERT_NE(again, first);
+    const NodeId make = ui().lookup_all(again, ".primary-button").at(0);
+    EXPECT_EQ(ui().text(make), "Making...");
+    EXPECT_TRUE(ui().node(make)->disabled);
+    ui().fire_action(make);
+    w_.world.pulses(3);
+    EXPECT_EQ(held->count(), 1) << "one request on its way";
+    held->release();
+    ASSERT_TRUE(w_.world.pulse_until([&] { return w_.find_text(again, "7XK2Q9").has_value(); }));
+    const auto sent = server().requests();
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const auto& r) { return r.path == "/v1/profiles/share"; }), 1);
+    ui().destroy(again);
+    if (!close_first) ui().destroy(first);
+  }
 }
 
 TEST_F(ProfileCodes, TheCodePopsInOnlyWhenMotionIsNotReduced) {

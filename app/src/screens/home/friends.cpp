@@ -7,6 +7,7 @@
 #include "dori/core/unicode_space.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/home/panels.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -27,6 +28,7 @@ namespace {
 using dori_net::social::Activity;
 using dori_net::social::Friend;
 using dori_ui::ui::Ui;
+namespace on_its_way = social::on_its_way;
 
 constexpr std::size_t kShown = 4;
 using dori_ui::layout::kUsePref;
@@ -39,12 +41,20 @@ NodeId text_label(Ui& ui, std::string_view text, std::string_view cls) {
 
 NodeId invite_icon(Ui& ui) { return ui.icon("user-plus", dori_ui::color::Color::parse("#ffffff"), 14, 2.2); }
 
+// The Social page's invite of the same friend is this one: one on its way.
+on_its_way::Request invite_of(const std::string& friend_id) { return {"/v1/party/invite", friend_id}; }
+
+void show_invited(Ui& ui, NodeId button) {
+  ui.set_disable(button, true);
+  ui.set_graphic(button, ui.icon("check", dori_ui::color::Color::parse("#8de8ac"), 14, 2.4));
+}
+
 // Disables the button behind a check mark and posts the invitation; a
 // failure makes the friend invitable again with the error as the tooltip.
 void invite(Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, const std::string& friend_id,
             NodeId button) {
-  ui.set_disable(button, true);
-  ui.set_graphic(button, ui.icon("check", dori_ui::color::Color::parse("#8de8ac"), 14, 2.4));
+  if (!on_its_way::begin(ui, invite_of(friend_id))) return;
+  show_invited(ui, button);
   widgets::background(
       ui,
       [social, friend_id]() -> std::optional<std::string> {
@@ -52,7 +62,8 @@ void invite(Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, con
         return dori_net::social::party::act_and_refresh(*social, "/v1/party/invite",
                                                         dori_core::Json{{"target", friend_id}});
       },
-      [button](Ui& u, std::optional<std::string> error) {
+      [button, friend_id](Ui& u, std::optional<std::string> error) {
+        on_its_way::end(u, invite_of(friend_id));
         if (!error || !u.live(button)) return;
         u.set_disable(button, false);
         u.set_graphic(button, invite_icon(u));
@@ -83,6 +94,7 @@ NodeId friend_row(Ui& ui, const Friend& f, const std::optional<dori_core::Json>&
     ui.add_class(button, "mini-invite");
     ui.set_min_width(button, kUsePref);
     ui.set_tooltip(button, dori_ui::ui::Tooltip::make("Invite " + f.username + " to your party"));
+    if (on_its_way::pending(ui, invite_of(f.uuid))) show_invited(ui, button);
     ui.set_event_handler(button, dori_ui::event::EventType::Action,
                          [social, id = f.uuid, button](Ui& u, dori_ui::event::InputEvent&) {
                            invite(u, social, id, button);

@@ -8,6 +8,7 @@
 
 #include "dori/core/unicode_space.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/launcher/widgets/toast.hpp"
@@ -149,7 +150,11 @@ void send(Ui& ui, NodeId field) {
       });
 }
 
+// The Social page's Leave party is this one: one on its way.
+const social::on_its_way::Request kLeaving{"/v1/party/leave", ""};
+
 void leave(Ui& ui, NodeId button) {
+  if (!social::on_its_way::begin(ui, kLeaving)) return;
   ui.set_disable(button, true);
   widgets::background(
       ui,
@@ -158,6 +163,7 @@ void leave(Ui& ui, NodeId button) {
         return dori_net::social::party::act_and_refresh(*social, "/v1/party/leave", Json::object());
       },
       [button](Ui& u, std::optional<std::string> failure) {
+        social::on_its_way::end(u, kLeaving);
         if (!u.live(button)) return;
         u.set_disable(button, false);
         if (failure) widgets::toast(u, button, "warning", "#FF6B6F", *failure);
@@ -220,6 +226,7 @@ std::pair<NodeId, NodeId> create(Ui& ui, NodeId column, const widgets::FieldDraf
   ui.add_class(leave_button, "party-chat-leave");
   ui.set_graphic(leave_button, ui.icon("logout", dori_ui::color::Color::parse("#FF8A8F"), 12, 2.2));
   ui.set_min_width(leave_button, kUsePref);
+  ui.set_disable(leave_button, social::on_its_way::pending(ui, kLeaving));
   ui.set_event_handler(leave_button, EventType::Action,
                        [leave_button](Ui& u, InputEvent&) { leave(u, leave_button); });
   const NodeId gap = ui.region();

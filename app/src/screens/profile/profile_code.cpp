@@ -1,10 +1,13 @@
 #include "dori/launcher/screens/profile/profile_code.hpp"
 
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/dialogs.hpp"
 #include "dori/launcher/app/splash.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -17,6 +20,7 @@
 namespace dori_launcher::screens::profile_code {
 
 using dori_ui::ui::Ui;
+namespace on_its_way = social::on_its_way;
 
 namespace {
 
@@ -51,6 +55,28 @@ bool disabled_here(const Ui& ui, NodeId node) {
 void body_frame(Ui& ui, NodeId body, double width) {
   ui.set_padding(body, {6, 6, 6, 6});
   ui.set_pref_width(body, width);
+}
+
+// One code at a time for each profile, whichever of its share dialogs
+// asked; the answer goes to the dialog opened last for the profile.
+on_its_way::Request share_of(const dori_core::instance::Instance& profile) {
+  return {"/v1/profiles/share", profile.id.value_or("")};
+}
+thread_local std::map<on_its_way::Request, ShareNodes> t_making;
+
+void show_making(Ui& ui, const on_its_way::Request& request, const ShareNodes& nodes) {
+  t_making.insert_or_assign(request, nodes);
+  ui.set_disable(nodes.make, true);
+  ui.set_text(nodes.make, "Making...");
+}
+
+// The code's answer is in: the profile may be shared again. The dialog to
+// show it in, when the share was this UI's.
+std::optional<ShareNodes> making_done(Ui& ui, const on_its_way::Request& request) {
+  if (!on_its_way::pending(ui, request)) return std::nullopt;
+  on_its_way::end(ui, request);
+  auto shown = t_making.extract(request);
+  return shown ? std::optional(shown.mapped()) : std::nullopt;
 }
 
 void show_dialog(Ui& ui, std::string_view title, NodeId body) {
@@ -114,15 +140,19 @@ void show_share(Ui& ui, dori_core::instance::Instance profile) {
   const NodeId body = ui.vbox({title, hint, include, make, code_row, status}, 12);
   body_frame(ui, body, 460);
   const ShareNodes nodes{make, include, code, copy, status};
-  on_press(ui, make, [nodes, profile = std::move(profile)](Ui& u) {
-    u.set_disable(nodes.make, true);
-    u.set_text(nodes.make, "Making...");
+  const on_its_way::Request request = share_of(profile);
+  if (on_its_way::pending(ui, request)) show_making(ui, request, nodes);
+  on_press(ui, make, [nodes, request, profile = std::move(profile)](Ui& u) {
+    if (!on_its_way::begin(u, request)) return;
+    show_making(u, request, nodes);
     const app::AppPtr owner = app::app();
     const bool include_settings = u.node(nodes.include) && (u.node(nodes.include)->state & dori_ui::node::kSelected);
     widgets::background(
         u, [env = owner->env(), profile, include_settings] { return share(env, profile, include_settings); },
-        [nodes, animate = !widgets::reduced_motion()](Ui& v, dori::Result<SharedCode> shared) {
-          share_done(v, nodes, std::move(shared), animate);
+        [request, animate = !widgets::reduced_motion()](Ui& v, dori::Result<SharedCode> shared) {
+          if (const std::optional<ShareNodes> shown = making_done(v, request)) {
+            share_done(v, *shown, std::move(shared), animate);
+          }
         });
   });
   show_dialog(ui, "Share profile", body);
