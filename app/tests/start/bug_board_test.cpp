@@ -329,7 +329,7 @@ TEST(BugBoard, AStatusChangeIsHeldWaitsForTheSeenAndAFailureIsTold) {
   };
   const Case cases[] = {
       {"seen", "fixed", 200, "{}", "fixed", nullptr},
-      {"seen", "wontfix", 400, "{}", "seen", "Couldn't change the status: Request failed (HTTP 400)"},
+      {"seen", "wontfix", 400, "{}", "seen", "Couldn't change the status: The Dori server turned that down"},
       {"fixed", "new", 500, R"({"error":""})", "fixed", "Couldn't change the status: Something went wrong"},
       {"new", "fixed", 200, "{}", "fixed", nullptr},
       {"new", "wontfix", 403, R"({"error":"Staff only"})", "new", "Couldn't change the status: Staff only"},

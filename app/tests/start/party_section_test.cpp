@@ -384,6 +384,7 @@ TEST_F(PartySection, EachActionSendsOneRequestUntilItsAnswerIsIn) {
         return button && !dori_ui::event::disabled_in_chain(ui(), *button);
       })) << cls << " usable on Home";
       ui().fire_action(*home_button(cls));
+      EXPECT_TRUE(social::on_its_way::any(ui())) << cls << ": the press set nothing on its way";
     };
   };
   const auto on_home_again = [&](const char* cls) {

@@ -41,6 +41,7 @@ class LogFile {
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
   bool has(const std::string& text) const {
+    dori_system::log::flush();
     const std::filesystem::path file = dir_ / "launcher.log";
     return std::filesystem::exists(file) && dori::testsupport::read_file(file).find(text) != std::string::npos;
   }
