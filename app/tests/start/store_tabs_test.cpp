@@ -407,8 +407,9 @@ TEST(StoreBundlePage, OnePurchaseOnItsWayOnThePageOpenedAgain) {
     // The wallet refresh of the page built as the sale lands reads its wallet.
     if (c.status == 200) w.server().route("GET", "/v1/store/wallet", Reply::json(c.reply));
     held->release();
-    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.note() != "Buying..."; }));
-    EXPECT_EQ(w.toasts(), c.toasts);
+    // The note and the toast come with the answer, not always in one pulse.
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.note() != "Buying..." && w.toasts() == c.toasts; }))
+        << w.note();
     w.settle();
     ASSERT_TRUE(w.buy());
     EXPECT_EQ(w.ui().text(*w.buy()), c.button);
