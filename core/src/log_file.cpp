@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -106,6 +107,11 @@ class LogQueue {
     std::unique_lock lock(mutex_);
     const std::uint64_t target = queued_;
     written_cv_.wait(lock, [&] { return written_ >= target; });
+  }
+  bool flush_within(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t target = queued_;
+    return written_cv_.wait_for(lock, limit, [&] { return written_ >= target; });
   }
 
   // The writer thread's loop: writes until stopped and nothing is left.
@@ -233,6 +239,8 @@ void queue_log_line(LogLine line, bool now) {
 }
 
 void flush_log() { queue().flush(); }
+
+bool flush_log_within(std::chrono::milliseconds limit) { return queue().flush_within(limit); }
 
 void LogSink::set_path(const std::filesystem::path& path) {
   std::lock_guard lock(mutex_);

@@ -138,6 +138,19 @@ TEST_F(BlockedLogFile, FullQueueDropsLinesAndSaysHowManyOnceThereIsRoom) {
   EXPECT_EQ(lines.back(), "after\n");
 }
 
+TEST_F(BlockedLogFile, ABoundedFlushGivesUpOnAStuckWriterAndTheLineIsStillWritten) {
+  // The writer is stuck on the file, so a flush without a bound never ends;
+  // the close watchdog's flush ends and says that lines are still queued.
+  bool flushed = true;
+  EXPECT_TRUE(returns_while_blocked([&] {
+    sink_.append(nullptr, {}, [] { return std::string("queued before the watchdog\n"); });
+    flushed = dori_core::flush_log_within(std::chrono::milliseconds(50));
+  }));
+  EXPECT_FALSE(flushed);
+  EXPECT_EQ(read_until("\n"), "queued before the watchdog\n");
+  EXPECT_TRUE(dori_core::flush_log_within(std::chrono::seconds(60)));
+}
+
 // Runs in a fresh process: the line logged by an exit handler that runs
 // after the writer thread ended is written directly.
 TEST(LogWriterAtExit, WritesWhatIsQueuedAndWhatComesAfterIt) {

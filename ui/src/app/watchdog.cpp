@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "dori/clock.hpp"
+#include "dori/core/log_file.hpp"
 #include "dori/thread.hpp"
 
 namespace dori_ui::app {
@@ -14,6 +15,9 @@ namespace dori_ui::app {
 void close_watchdog() {
   dori::clock::sleep(std::chrono::seconds(10));
   std::fputs("[ui] closing took over 10 s, ending the process\n", stderr);
+  // What was logged before is written out first, unless the writer is what
+  // is stuck.
+  (void)dori_core::flush_log_within(std::chrono::seconds(2));
   std::fflush(stderr);
   std::fflush(stdout);
   // exit() would run static destructors under threads still using them.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +24,9 @@ inline constexpr std::size_t kLogQueueLimit = std::size_t{1} << 20;
 // Waits until every line handed to the log writer before the call is
 // written (for tests and for the end of the process).
 void flush_log();
+// The same for at most `limit` (a writer stuck on its file cannot hold the
+// caller); false when lines were still on their way at the end.
+bool flush_log_within(std::chrono::milliseconds limit);
 
 // A line for the log writer: its console copy and its file copy.
 struct LogLine {
