@@ -22,7 +22,7 @@ dori::Status save(const fs::path& data_dir, const NameStyle& style, bool enabled
   Json document = Json::object();
   document["enabled"] = enabled;
   document["style"] = model::to_text(style);
-  return files::write_atomic(equip_file::path(data_dir, kFileName), gson::to_json_string(document));
+  return settings::write_json_file(equip_file::path(data_dir, kFileName), gson::to_json_string(document));
 }
 
 std::optional<Json> read_file(const fs::path& data_dir) {

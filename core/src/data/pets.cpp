@@ -163,7 +163,8 @@ dori::Status set_equipped(const fs::path& data_dir, const std::optional<std::str
   if (key) settings::mark_locker_show(data_dir, "pets");
   Json document = Json::object();
   document["pet"] = key ? Json(*key) : Json(nullptr);
-  dori::Status written = files::write_atomic(equip_file::path(data_dir, kFileName), gson::to_json_string(document));
+  dori::Status written =
+      settings::write_json_file(equip_file::path(data_dir, kFileName), gson::to_json_string(document));
   changed().notify();
   return written;
 }

@@ -40,7 +40,7 @@ dori::Status set_equipped(const Env& env, const std::optional<std::string>& cape
   Json state = Json::object();
   if (cape_id) state["equippedCapeId"] = *cape_id;
   const fs::path path = settings::account_config_path(env.data_dir, kFileName);
-  if (auto written = files::write_atomic(path, gson::to_file_text(state)); !written) {
+  if (auto written = settings::write_json_file(path, gson::to_file_text(state)); !written) {
     return written.error().wrap("Failed to save cloak equip state");
   }
   changed().notify();
