@@ -255,12 +255,9 @@ dori::Status make_executable(const fs::path& path) {
 
 dori::Status write_current(const us_ns::UpdateService& us, const std::string& version) {
   const fs::path dir = native_dir(us.env);
-  auto st = retried(us, [&] {
-    if (auto written = dori_core::files::write_creating_dirs(dir / "current.txt.tmp", version); !written) return written;
-    std::error_code ec;
-    fs::rename(dir / "current.txt.tmp", dir / "current.txt", ec);
-    return io_status(ec);
-  });
+  // Synced before the rename: a power cut leaves the old name or the new one,
+  // never an empty file that would read as no update.
+  auto st = retried(us, [&] { return dori_core::files::write_atomic(dir / "current.txt", version); });
   if (!st) us_ns::log(us.env, "[app] couldn't write current.txt: " + st.error().full());
   return st;
 }
