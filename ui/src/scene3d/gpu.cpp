@@ -368,8 +368,9 @@ Shading shading_of(const PreparedFrame& frame) {
   return shading;
 }
 
-// The buffers of meshes no frame can draw again.
-void drop_gone_meshes(const GlTable& gl, Renderer& r) {
+// The buffers of meshes and the textures of pictures no frame can draw
+// again (a picture changed makes a new one each time).
+void drop_gone(const GlTable& gl, Renderer& r) {
   for (auto it = r.meshes.begin(); it != r.meshes.end();) {
     if (!it->second.mesh.expired()) {
       ++it;
@@ -378,6 +379,11 @@ void drop_gone_meshes(const GlTable& gl, Renderer& r) {
     delete_mesh(gl, it->second);
     it = r.meshes.erase(it);
   }
+  std::erase_if(r.textures, [&](const auto& entry) {
+    if (!entry.second.texture.expired()) return false;
+    gl.DeleteTextures(1, &entry.second.name);
+    return true;
+  });
 }
 
 // Draws a frame into a picture with the program, its geometry drawn by
@@ -494,8 +500,10 @@ dori::Result<Drawn> draw_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, c
 
 // A frame prepared on the processor.
 dori::Result<Drawn> draw_prepared_frame(GpuState& g, Renderer& r, CanvasBuffer& buffer, const PreparedFrame& frame) {
-  return draw_frame(g, r, buffer, frame, r.screen, reach_of(frame),
-                    [&](const Maps& maps) { draw_prepared(g.gl, r, frame, maps); });
+  dori::Result<Drawn> drawn = draw_frame(g, r, buffer, frame, r.screen, reach_of(frame),
+                                         [&](const Maps& maps) { draw_prepared(g.gl, r, frame, maps); });
+  drop_gone(g.gl, r);
+  return drawn;
 }
 
 // The frame of a source whose meshes are posed by OpenGL: the picture
@@ -510,7 +518,7 @@ dori::Result<Drawn> draw_posed_frame(GpuState& g, Renderer& r, CanvasBuffer& buf
   dori::Result<Drawn> drawn =
       draw_frame(g, r, buffer, settings, **posed, source.items.empty() ? PixelBox{} : whole,
                  [&](const Maps& maps) { draw_posed(g.gl, r, **posed, source, settings, maps); });
-  drop_gone_meshes(g.gl, r);
+  drop_gone(g.gl, r);
   return drawn;
 }
 

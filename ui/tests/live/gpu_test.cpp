@@ -346,9 +346,11 @@ TEST(LiveGpu, FramebuffersOnlyGrowAndTheCachesGoThreeSecondsAfterTheLastGpuFrame
   EXPECT_EQ(printed.find("3D on the CPU"), std::string::npos) << printed;
   using Size = std::pair<std::uint64_t, std::uint64_t>;
   EXPECT_EQ(sizes, (std::vector<Size>{{200, 200}, {300, 250}, {300, 250}}));
-  // Each frame's scene has a texture of its own; the freed ones keep their
-  // entries until the caches go, then the next frame uploads its own again.
-  EXPECT_EQ(textures, (std::vector<std::size_t>{1, 2, 3, 1}));
+  // Each frame's scene has a texture of its own: a freed scene's goes with
+  // the next frame (the posed cube's scene is still held at the third), and
+  // the caches going take the rest, so pictures changed again and again do
+  // not pile up in the context.
+  EXPECT_EQ(textures, (std::vector<std::size_t>{1, 1, 2, 1}));
   // The posed cube's mesh stays uploaded while its scene holds it; the
   // caches going take it too.
   EXPECT_EQ(meshes, (std::vector<std::size_t>{0, 1, 1}));
