@@ -79,7 +79,8 @@ dori::Status write_cache_properties(const update_service::UpdateService& us, con
     joined += a;
   }
   props.set("assets", std::move(joined));
-  return dori_core::files::write_creating_dirs(file, props.write(kCacheComment));
+  // Replaced whole: a write cut short would read as every jar out of date.
+  return dori_core::files::write_atomic(file, props.write(kCacheComment));
 }
 
 dori::Status fetch_asset(const update_service::UpdateService& us, const update_service::Asset& asset,
