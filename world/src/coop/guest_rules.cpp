@@ -6,6 +6,7 @@
 
 #include "dori/world/items/table.hpp"
 #include "dori/world/shared/shared.hpp"
+#include "dori/world/world_game/actions.hpp"
 #include "dori/world/world_game/save.hpp"
 
 namespace dori_world::coop {
@@ -30,6 +31,15 @@ Place toward(Place from, Place to, double seconds) {
   const double across = kGuestAcross * seconds;
   const double up_down = kGuestUpDown * seconds;
   return {std::clamp(to.x, from.x - across, from.x + across), std::clamp(to.y, from.y - up_down, from.y + up_down)};
+}
+
+bool reaches_cell(Place from, std::int32_t x, std::int32_t y, double seconds) {
+  // The feet of a player whose chest lies within the reach of the cell.
+  const double reach = world_game::kReach;
+  const double feet = world_game::kChestHeight;
+  const Place nearest{std::clamp(from.x, x - reach, x + 1 + reach),
+                      std::clamp(from.y, y + feet - reach, y + 1 + feet + reach)};
+  return reaches(from, nearest, seconds);
 }
 
 bool within_reach(const world_game::RemotePlayer& player, std::string_view level_text, double x, double y) {

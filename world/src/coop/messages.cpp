@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,6 +16,7 @@
 #include "dori/world/coop/readers.hpp"
 #include "dori/world/items/table.hpp"
 #include "dori/world/sim/step.hpp"
+#include "dori/world/world_game/draw.hpp"
 #include "dori/world/world_game/party.hpp"
 #include "dori/world/world_game/save.hpp"
 #include "dori/world/world_game/world_game.hpp"
@@ -63,31 +65,63 @@ Result apply_state(WorldGame& w, const std::string& key, const gson::JsonObject&
   return applied;
 }
 
-// Where the game puts a player in area `l` without its walking there: back
-// to life (a dungeon's entrance, the overworld's spawn) and, in the
-// overworld, out of a dungeon (where the guest last stood in it, else
-// beside a gate).
-std::vector<Place> arrivals(WorldGame& w, const RemotePlayer& p, const Level& l) {
-  const auto place = [](std::pair<double, double> at) { return Place{at.first, at.second}; };
-  std::vector<Place> out{place(w.spawn_place(l))};
-  if (l.dungeon) return out;
-  if (p.budget.world_place) out.push_back(place(*p.budget.world_place));
-  for (std::int32_t k = 0; k < 3; ++k) out.push_back(place(world_game::gate_exit(w.overworld, k)));
+Place place_of(std::pair<double, double> at) { return {at.first, at.second}; }
+
+// A gate a guest's player may go through into another area: the cell it
+// is used at and where the game puts a player that went through it.
+struct Passage {
+  dungeon::Cell gate;
+  std::vector<Place> arrivals;
+};
+
+// The gates of the area the guest's player stood in that lead into area
+// `l`: from the overworld dungeon k's gate, into its entrance; from a
+// dungeon the gate beside its entrance and the one its beaten boss left,
+// back where the guest went in, else beside the dungeon's overworld gate.
+// No gate leads from a dungeon into another.
+std::vector<Passage> passages(WorldGame& w, const RemotePlayer& p, const Level& l) {
+  const std::optional<Level> from = world_game::parse_dungeon_key(p.level);
+  if (!from || *from == l || (from->dungeon && l.dungeon)) return {};
+  if (l.dungeon) {
+    const auto [gx, gy] = world_game::gate_cell(w.overworld, *l.dungeon);
+    return {{{gx, gy}, {place_of(w.spawn_place(l))}}};
+  }
+  const std::uint8_t k = *from->dungeon;
+  std::vector<Place> out_at;
+  if (p.budget.world_place) out_at.push_back(place_of(*p.budget.world_place));
+  out_at.push_back(place_of(world_game::gate_exit(w.overworld, k)));
+  const dungeon::Dungeon& d = w.ensure_dungeon(k);
+  std::vector<Passage> out;
+  for (const dungeon::Cell gate : {d.entrance_gate(), d.boss_gate()}) {
+    if (d.get(gate.x, gate.y) == world_game::draw::kGate) out.push_back({gate, out_at});
+  }
   return out;
 }
 
 // Where the host takes the guest's player to be when it reports `claim` in
 // area `l`, `seconds` after its last report: there when the player could
-// be by then, from where it stood or from where the game puts a player in
-// that area; else as far toward it as the player could go from where it
-// stood, or, new to the area, from the nearest of those places. Its first
-// report is where it joined.
-Place guest_place(WorldGame& w, const RemotePlayer& p, const Level& l, Place claim, double seconds) {
+// be by then, from where it stood or where the game puts a player without
+// its walking there (back to life at the area's spawn; new to the area,
+// out of a gate of its area it could reach from where it stood); else as
+// far toward it as the player could go from where it stood or, new to the
+// area, from the nearest of those places. None when it could reach no
+// gate into `l`: it stays in its area. Its first report is where it
+// joined.
+std::optional<Place> guest_place(WorldGame& w, const RemotePlayer& p, const Level& l, Place claim, double seconds) {
   if (!p.reported) return claim;
   const Place stood{p.x, p.y};
   const bool stays = p.level == world_game::level_name(l);
   if (stays && reaches(stood, claim, seconds)) return claim;
-  const std::vector<Place> starts = arrivals(w, p, l);
+  std::vector<Place> starts;
+  if (stays) {
+    starts.push_back(place_of(w.spawn_place(l)));
+  } else {
+    for (const Passage& through : passages(w, p, l)) {
+      if (!reaches_cell(stood, through.gate.x, through.gate.y, seconds)) continue;
+      starts.insert(starts.end(), through.arrivals.begin(), through.arrivals.end());
+    }
+    if (starts.empty()) return std::nullopt;
+  }
   if (std::any_of(starts.begin(), starts.end(), [&](Place from) { return reaches(from, claim, seconds); })) return claim;
   if (stays) return toward(stood, claim, seconds);
   const auto short_of_claim = [&](Place from) {
@@ -497,8 +531,8 @@ Result from_guest(WorldGame& w, shared::Shared& shared, gson::JsonObject& m, con
     m.add_string("uuid", sender);
     const double seconds = static_cast<double>(std::max<std::int64_t>(now - p->last_seen, 0)) / 1e9;
     const Result applied = apply_state(w, sender, m, [&](const Level& l, double x, double y) {
-      const Place at = guest_place(w, *p, l, {x, y}, seconds);
-      return std::pair{at.x, at.y};
+      const std::optional<Place> at = guest_place(w, *p, l, {x, y}, seconds);
+      return at ? std::optional{std::pair{at->x, at->y}} : std::nullopt;
     });
     if (applied && p->level == world_game::level_name(Level::world())) p->budget.world_place = std::pair{p->x, p->y};
     return applied;

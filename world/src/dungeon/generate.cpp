@@ -403,9 +403,9 @@ void Builder::run() {
   maze(r0);
   carve();
   boss_arena();
-  set(3, 12 * r0 + 10, kGate);
   d_.entrance_x = 7;
   d_.entrance_y = 12 * r0 + 11;
+  set(d_.entrance_gate().x, d_.entrance_gate().y, kGate);
 
   std::vector<Room> rooms;
   for (std::int32_t c = 0; c < kCols; ++c) {

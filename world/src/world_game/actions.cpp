@@ -38,7 +38,6 @@ constexpr std::uint32_t kTablet = 48;
 constexpr std::uint32_t kWater = 52;
 constexpr std::uint32_t kStick = 64;
 constexpr std::uint32_t kArrow = 73;
-constexpr double kReach = 4.6;
 
 void sound(shared::Shared& shared, std::string_view name, float volume = 1, double pitch = 1) {
   audio::play_sound(shared.audio, name, volume, pitch);
@@ -605,7 +604,7 @@ void WorldGame::act(shared::Shared& shared, double dt) {
   c.y = (mouse_y - view_h / 2) / tile_px + cam_y;
   c.cx = cell(c.x);
   c.cy = cell(c.y);
-  c.reach = fdlibm::hypot(c.x - px, c.y - (py - 1.2));
+  c.reach = fdlibm::hypot(c.x - px, c.y - (py - kChestHeight));
   if (!mouse_left && !mouse_right) {
     mining_progress = 0;
     return;

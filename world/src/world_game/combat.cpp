@@ -139,7 +139,7 @@ void WorldGame::boss_killed(shared::Shared& shared, const Level& l, double x, do
   if (!l.dungeon || *l.dungeon > 2) return;
   const std::uint8_t k = *l.dungeon;
   const dungeon::Dungeon& d = ensure_dungeon(k);
-  set_block(l, cell(d.boss_x), cell(d.boss_y) - 1, draw::kGate);
+  set_block(l, d.boss_gate().x, d.boss_gate().y, draw::kGate);
   if (hosting(*this)) {
     gson::JsonObject m;
     m.add_str("t", "boss_dead");

@@ -6,6 +6,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -262,9 +263,12 @@ gson::Checked<bool> apply_state(RemotePlayer& p, const gson::JsonObject& state, 
   if (!dead) return dead.error();
   const auto pose = coop::number_member(state, "fr", coop::kWorldReach);
   if (!pose) return pose.error();
-  std::tie(p.x, p.y) = bound ? bound(*area, *x, *y) : std::pair{*x, *y};
+  const std::optional<std::pair<double, double>> at = bound ? bound(*area, *x, *y) : std::pair{*x, *y};
   p.last_seen = process_nanos();
-  p.level = level_name(*area);
+  if (at) {
+    std::tie(p.x, p.y) = *at;
+    p.level = level_name(*area);
+  }
   if (std::abs(p.x - p.shown_x) > 6 || std::abs(p.y - p.shown_y) > 6) {
     p.shown_x = p.x;
     p.shown_y = p.y;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "coop/fake_relay.hpp"
@@ -16,6 +17,7 @@
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/world/coop/host.hpp"
+#include "dori/world/world_game/draw.hpp"
 #include "dori/world/world_game/party.hpp"
 #include "sim/sim_support.hpp"
 
@@ -338,7 +340,22 @@ struct Hostile : RelayParty {
       return p != nullptr && p->reported;
     }));
   }
+  // Writes Mallory's `line` and runs frames until the host took it: a
+  // pick-up after it, which the host passes on, reached the other guest.
+  std::int64_t marks = 100;
+  bool host_takes(const std::string& line) {
+    const std::string mark = R"("t":"took","pid":)" + std::to_string(++marks);
+    const std::size_t seen = relay.in(data_link).size();
+    relay.write(mallory, line + "\n{" + mark + "}\n");
+    return frames_until([&] { return relay.in(data_link).find(mark, seen) != std::string::npos; });
+  }
 };
+
+// A still player's state at (x, y) of `area`, each as the line writes it.
+std::string me_at(const std::string& area, const std::string& x, const std::string& y) {
+  return R"({"t":"me","l":")" + area + R"(","x":)" + x + R"(,"y":)" + y + R"(,"f":1,"w":0,"s":1,"h":0,"a":0,"d":0,"fr":0})";
+}
+std::string number(double v) { return gson::format_double(v); }
 
 std::size_t longest_line(std::string_view text) {
   std::size_t longest = 0;
@@ -403,17 +420,13 @@ TEST_F(Hostile, AGuestsOversizedAreasAndPaddingNeverReachTheOtherGuest) {
 // (10, 30), each some time after the last: the host moves its player no
 // farther than the game's player gets in that time, sideways at 8 tiles a
 // second and up or down at 28, from where it stood or from where the game
-// puts a player (its spawn, a dungeon's entrance, back where it went in).
+// puts it back to life (its spawn); into another area only through a gate
+// (the next test's table).
 TEST_F(Hostile, AGuestsPlayerMovesNoFasterThanThePlayerOfTheGame) {
   ASSERT_NO_FATAL_FAILURE(join());
   ASSERT_NO_FATAL_FAILURE(join_mallory());
   const auto spawn = host.spawn_place(Level::world());
   const auto entrance = host.spawn_place(Level::in_dungeon(0));
-  const auto me_at = [](const std::string& area, const std::string& x, const std::string& y) {
-    return R"({"t":"me","l":")" + area + R"(","x":)" + x + R"(,"y":)" + y +
-           R"(,"f":1,"w":0,"s":1,"h":0,"a":0,"d":0,"fr":0})";
-  };
-  const auto number = [](double v) { return gson::format_double(v); };
   const struct {
     const char* what;
     std::chrono::milliseconds after;
@@ -431,27 +444,93 @@ TEST_F(Hostile, AGuestsPlayerMovesNoFasterThanThePlayerOfTheGame) {
        "world", spawn.first, spawn.second},
       {"a step from there", std::chrono::milliseconds(500), me_at("world", number(spawn.first + 3), number(spawn.second)),
        "world", spawn.first + 3, spawn.second},
-      {"into a dungeon at its entrance", std::chrono::milliseconds(250),
-       me_at("dungeon0", number(entrance.first), number(entrance.second)), "dungeon0", entrance.first, entrance.second},
-      {"out of it where it went in", std::chrono::milliseconds(250),
-       me_at("world", number(spawn.first + 3), number(spawn.second)), "world", spawn.first + 3, spawn.second},
-      {"into a dungeon far from its entrance", std::chrono::milliseconds(250),
-       me_at("dungeon0", number(entrance.first + 500), number(entrance.second)), "dungeon0", entrance.first + 2,
-       entrance.second},
+      {"into a dungeon far from its gate", std::chrono::milliseconds(250),
+       me_at("dungeon0", number(entrance.first), number(entrance.second)), "world", spawn.first + 3, spawn.second},
   };
-  std::int64_t pid = 100;
   for (const auto& c : cases) {
     clock.advance(c.after);
-    // A pick-up after it, which the host passes on: once the other guest
-    // has it, the host has taken the case.
-    const std::string mark = R"("t":"took","pid":)" + std::to_string(++pid);
-    const std::size_t seen = relay.in(data_link).size();
-    relay.write(mallory, c.line + "\n{" + mark + "}\n");
-    ASSERT_TRUE(frames_until([&] { return relay.in(data_link).find(mark, seen) != std::string::npos; })) << c.what;
+    ASSERT_TRUE(host_takes(c.line)) << c.what;
     const RemotePlayer& p = *host.players.get("mal-3");
     EXPECT_EQ(p.level, c.area) << c.what;
     EXPECT_EQ(p.x, c.x) << c.what;
     EXPECT_EQ(p.y, c.y) << c.what;
+  }
+  EXPECT_EQ(host.link->member_count(), 2U) << "Mallory stays";
+}
+
+// Mallory's first report in another area a quarter second after the host
+// had it at a place: the host takes it into that area only through a gate
+// of the area it stood in that leads there and that it could reach from
+// where it stood (the game's reach of the gate, and 2 tiles sideways and 7
+// up or down of walking), and then no farther from where that gate puts a
+// player than it gets in that time; else it stays where it stood.
+TEST_F(Hostile, AGuestChangesAreaOnlyThroughAGateOfTheAreaItStoodIn) {
+  ASSERT_NO_FATAL_FAILURE(join());
+  ASSERT_NO_FATAL_FAILURE(join_mallory());
+  struct Spot {
+    std::string area;
+    double x;
+    double y;
+  };
+  const auto at = [](std::string area, std::pair<double, double> place) {
+    return Spot{std::move(area), place.first, place.second};
+  };
+  const auto moved = [](Spot spot, double x) {
+    spot.x += x;
+    return spot;
+  };
+  // As far toward `to` as a quarter second takes the player from `from`.
+  const auto short_of = [](Spot from, Spot to) {
+    return Spot{to.area, std::clamp(to.x, from.x - 2, from.x + 2), std::clamp(to.y, from.y - 7, from.y + 7)};
+  };
+  const Spot beside_gate0 = at("world", gate_exit(host.overworld, 0));
+  const Spot beside_gate1 = at("world", gate_exit(host.overworld, 1));
+  const Spot beside_gate2 = at("world", gate_exit(host.overworld, 2));
+  const Spot spawn = at("world", host.spawn_place(Level::world()));
+  const Spot entrance0 = at("dungeon0", host.spawn_place(Level::in_dungeon(0)));
+  const Spot entrance1 = at("dungeon1", host.spawn_place(Level::in_dungeon(1)));
+  const dungeon::Dungeon& d0 = host.ensure_dungeon(0);
+  const dungeon::Dungeon& d1 = host.ensure_dungeon(1);
+  const Spot boss_room0{"dungeon0", d0.boss_x, d0.boss_y};
+  const Spot boss_room1{"dungeon1", d1.boss_x, d1.boss_y};
+  // Dungeon 1's boss is beaten: its gate stands where the boss stood.
+  host.level_area_mut(Level::in_dungeon(1)).set_block(d1.boss_gate().x, d1.boss_gate().y, draw::kGate);
+  const struct {
+    const char* what;
+    Spot from;
+    std::optional<std::pair<double, double>> went_in;  // where the host last had it in the overworld
+    Spot claim;
+    Spot taken;  // where the host has Mallory after it
+  } cases[] = {
+      {"into dungeon 0 through its gate, at its entrance", beside_gate0, {}, entrance0, entrance0},
+      {"out of dungeon 0 through the gate at its entrance, where it went in", entrance0,
+       std::pair{beside_gate0.x - 1, beside_gate0.y}, moved(beside_gate0, -1), moved(beside_gate0, -1)},
+      {"out of dungeon 0 beside its gate", moved(entrance0, -2), {}, beside_gate0, beside_gate0},
+      {"out of dungeon 1 through the gate its beaten boss left", boss_room1, {}, beside_gate1, beside_gate1},
+      {"from dungeon 0 into dungeon 1: no gate leads there", entrance0, {}, entrance1, entrance0},
+      {"out of dungeon 0's boss room before its boss is beaten: no gate there", boss_room0, {}, beside_gate0, boss_room0},
+      {"into dungeon 0 from far from its gate", moved(beside_gate0, 40), {}, entrance0, moved(beside_gate0, 40)},
+      {"into dungeon 1 from beside dungeon 0's gate", beside_gate0, {}, entrance1, beside_gate0},
+      {"out of dungeon 0 from far from its gates", moved(entrance0, 30), {}, beside_gate0, moved(entrance0, 30)},
+      {"into dungeon 0 through its gate, far from its entrance", beside_gate0, {}, moved(entrance0, 500),
+       moved(entrance0, 2)},
+      {"out of dungeon 0 through its gate, at the overworld's spawn", entrance0, {}, spawn, short_of(beside_gate0, spawn)},
+      {"out of dungeon 0 through its gate, beside dungeon 2's gate", entrance0, {}, beside_gate2,
+       short_of(beside_gate0, beside_gate2)},
+  };
+  for (const auto& c : cases) {
+    RemotePlayer& before = *host.players.get("mal-3");
+    before.level = c.from.area;
+    before.x = c.from.x;
+    before.y = c.from.y;
+    before.budget.world_place = c.went_in;
+    before.last_seen = process_nanos();
+    clock.advance(std::chrono::milliseconds(250));
+    ASSERT_TRUE(host_takes(me_at(c.claim.area, number(c.claim.x), number(c.claim.y)))) << c.what;
+    const RemotePlayer& p = *host.players.get("mal-3");
+    EXPECT_EQ(p.level, c.taken.area) << c.what;
+    EXPECT_EQ(p.x, c.taken.x) << c.what;
+    EXPECT_EQ(p.y, c.taken.y) << c.what;
   }
   EXPECT_EQ(host.link->member_count(), 2U) << "Mallory stays";
 }

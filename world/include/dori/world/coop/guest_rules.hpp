@@ -2,6 +2,7 @@
 // What the host lets one guest do to its world: messages at a steady rate
 // with a burst, its player moved no faster than the game's player moves,
 // hits (on mobs or players) and arrows no faster than a player attacks,
+// into another area only through a gate of its own area to that one,
 // changes only where a player standing at the guest's last reported place
 // could make them, hits no harder than the strongest weapon strengthened,
 // and a welcome asked for at most once a second.
@@ -57,6 +58,10 @@ bool reaches(Place from, Place to, double seconds);
 // The place nearest `to` that a guest's player at `from` reaches in
 // `seconds`.
 Place toward(Place from, Place to, double seconds);
+// Whether a guest's player at `from` can, `seconds` later, stand where
+// the game's player uses the tile at cell (x, y): the cell within its
+// reach across and up or down of its chest.
+bool reaches_cell(Place from, std::int32_t x, std::int32_t y, double seconds);
 
 // Whether (x, y) of the area `level_text` lies within kGuestReach of the
 // player's last reported place, in the same area.

@@ -93,6 +93,11 @@ class Dungeon final : public world_game::Area {
   const jmap::EditMap& edits() const override { return edits_map; }
   jmap::EditMap& edits_mut() override { return edits_map; }
 
+  // The cells of the gates out: the one beside the entrance, and the one a
+  // beaten boss leaves above where it stood.
+  Cell entrance_gate() const { return {3, entrance_y - 1}; }
+  Cell boss_gate() const { return {world_game::cell(boss_x), world_game::cell(boss_y) - 1}; }
+
   // How many puzzle cells are satisfied, by the puzzle kind's test.
   std::int32_t puzzle_progress() const;
   // Writes every edit into the tiles (after the edits were read into a

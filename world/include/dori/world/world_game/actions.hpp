@@ -1,6 +1,6 @@
 #pragma once
-// What the player's actions do besides the record's own operations: the
-// traders' offers, a chest's loot and the gate a cell belongs to.
+// What the player's actions do besides the record's own operations: its
+// reach, the traders' offers, a chest's loot and the gate a cell belongs to.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +11,11 @@
 #include "dori/world/world_game/world_game.hpp"
 
 namespace dori_world::world_game {
+
+// How far the player reaches: the point of a cell it mines, places on or
+// uses lies within kReach tiles of its chest, kChestHeight above its feet.
+inline constexpr double kReach = 4.6;
+inline constexpr double kChestHeight = 1.2;
 
 // Six offers of the Map Trader; the later maps wait for the bosses before.
 std::vector<TradeOffer> map_trader_offers(bool warden_defeated, bool golem_defeated);

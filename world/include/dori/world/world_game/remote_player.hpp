@@ -63,14 +63,15 @@ using Players = jmap::JavaHashMap<std::string, RemotePlayer>;
 RemotePlayer new_remote_player();
 
 // Where a reported place (x, y) of the area is taken to be: the host's
-// bound on a guest's player.
-using PlaceBound = std::function<std::pair<double, double>(const Level& area, double x, double y)>;
+// bound on a guest's player; none when the player cannot be in that area,
+// and it stays where and in the area it stood.
+using PlaceBound = std::function<std::optional<std::pair<double, double>>(const Level& area, double x, double y)>;
 
 // Takes a state object's members ("l", "x", "y", "f", "w", "s", "h", "a",
-// "d", "fr"), the place through `bound` when there is one; a jump of more
-// than 6 tiles is drawn at once. The first failing member's message
-// otherwise (a number out of its range, an "l" that is not exactly an
-// area's name among them), with nothing stored. A state with a "uuid"
+// "d", "fr"), the area and place through `bound` when there is one; a
+// jump of more than 6 tiles is drawn at once. The first failing member's
+// message otherwise (a number out of its range, an "l" that is not
+// exactly an area's name among them), with nothing stored. A state with a "uuid"
 // marks the skin as asked for.
 gson::Checked<bool> apply_state(RemotePlayer& player, const gson::JsonObject& state, const PlaceBound& bound = nullptr);
 
