@@ -43,6 +43,9 @@ constexpr double kLongestFlight = 8;
 // kMostMobRows mobs shoot at most once every 1.6 s, each shot flying 4 s
 // (about 1,300 at once), besides its traps' and boss's few.
 constexpr std::size_t kMostProjectiles = 2048;
+// Drops lie for 300 s: a game leaves a few hundred about; a peer's drops
+// past this are refused.
+constexpr std::size_t kMostDrops = 4096;
 // The longest "say" in characters: a line of the game's chat; the host's
 // own messages are far shorter.
 constexpr std::size_t kLongestSay = 256;
@@ -411,6 +414,7 @@ Result drop(WorldGame& w, const gson::JsonObject& m, const FromGuest* guest) {
   d.delay = 0.4;
   d.item = static_cast<std::uint32_t>(*id);
   d.count = static_cast<std::uint32_t>(std::max<std::int64_t>(*count, 0));
+  if (item != nullptr && w.drops.size() >= kMostDrops) return std::string("too many drops");
   // The other guests get the drop made anew from what was read.
   if (guest) w.link->forward(guest->sender, world_game::party::drop_message(d));
   if (item != nullptr) w.push_dropped(std::move(d));

@@ -15,6 +15,7 @@
 #include "dori/world/audio/audio.hpp"
 #include "dori/world/coop/host.hpp"
 #include "dori/world/coop/readers.hpp"
+#include "dori/world/items/table.hpp"
 #include "dori/world/jmap.hpp"
 #include "dori/world/world_game/save.hpp"
 #include "dori/world/world_game/world_game.hpp"
@@ -233,6 +234,13 @@ gson::Checked<bool> WorldGame::apply_world_state(shared::Shared& shared, const g
   return true;
 }
 
+namespace {
+// A peer's item id when the game has that item, else 0 (nothing).
+std::int32_t known_item(std::int64_t id) {
+  return id > 0 && items::item_checked(static_cast<std::uint32_t>(id)) != nullptr ? static_cast<std::int32_t>(id) : 0;
+}
+}  // namespace
+
 RemotePlayer new_remote_player() {
   RemotePlayer p;
   p.last_seen = process_nanos();
@@ -273,11 +281,13 @@ gson::Checked<bool> apply_state(RemotePlayer& p, const gson::JsonObject& state, 
     p.shown_x = p.x;
     p.shown_y = p.y;
   }
-  p.facing = static_cast<std::int32_t>(*facing);
+  // A player faces one way or the other; what it holds and wears is an item
+  // of the game or nothing (each distinct id would make an icon of its own).
+  p.facing = *facing < 0 ? -1 : 1;
   p.walk = *walk;
   p.hand_anim = std::min(p.hand_anim, *swing);
-  p.held = static_cast<std::int32_t>(*held);
-  p.armor = static_cast<std::int32_t>(*armour);
+  p.held = known_item(*held);
+  p.armor = known_item(*armour);
   p.down = *dead == 1;
   p.pose_blend = *pose;
   p.reported = true;

@@ -419,13 +419,13 @@ void touch_effects(WorldGame& w, shared::Shared& shared, double dt) {
 
 void update_drops(WorldGame& w, shared::Shared& shared, double dt) {
   const bool alive = w.dead_timer <= 0;
-  for (std::size_t i = 0; i < w.drops.size();) {
+  // The drops that stay move down over the gone ones: one pass, however
+  // many go in one step.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < w.drops.size(); ++i) {
     Drop& d = w.drops[i];
     d.age += dt;
-    if (d.age > 300) {
-      w.drops.erase(w.drops.begin() + static_cast<std::ptrdiff_t>(i));
-      continue;
-    }
+    if (d.age > 300) continue;
     const Level level = parse_dungeon_key(d.level).value_or(Level::world());
     const bool here = level == w.level;
     d.delay -= dt;
@@ -457,13 +457,14 @@ void update_drops(WorldGame& w, shared::Shared& shared, double dt) {
     const bool near = fdlibm::hypot(w.px - d.x, w.py - 0.8 - d.y) < 0.9;
     if (here && alive && d.delay <= 0 && near && room_for(w, d.item) >= d.count) {
       const Drop taken = std::move(d);
-      w.drops.erase(w.drops.begin() + static_cast<std::ptrdiff_t>(i));
       w.pick_up(shared, taken.item, static_cast<std::int32_t>(taken.count));
       if (w.link && (w.in_party_world || w.link->is_host())) w.link->send(party::took_message(taken.party_id));
       continue;
     }
-    ++i;
+    if (kept != i) w.drops[kept] = std::move(w.drops[i]);
+    ++kept;
   }
+  w.drops.erase(w.drops.begin() + static_cast<std::ptrdiff_t>(kept), w.drops.end());
 }
 
 void sky_tint(WorldGame& w, shared::Shared& shared, double dt) {

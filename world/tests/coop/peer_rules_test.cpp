@@ -494,6 +494,43 @@ TEST(PeerBounds, AHostsProjectilesStopAtWhatAnAreaOfAnHonestHostHolds) {
   EXPECT_EQ(late.error(), "too many projectiles");
 }
 
+TEST(PeerBounds, APeersDropsStopAtWhatAnAreaOfAnHonestGameHolds) {
+  Side guest(false);
+  const auto drop = [](int pid, int item) {
+    return R"({"t":"drop","_from":"host","pid":)" + std::to_string(pid) + R"(,"l":"world","id":)" +
+           std::to_string(item) + R"(,"n":1,"x":10,"y":29,"vx":0,"vy":0})";
+  };
+  std::size_t refused = 0;
+  for (int i = 0; i < 5'000; ++i) refused += !guest.take(drop(i, 3));
+  EXPECT_EQ(guest.w.drops.size(), 4096U);
+  EXPECT_EQ(refused, 5'000U - 4096U);
+  const auto late = guest.take(drop(9'999, 3));
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error(), "too many drops");
+}
+
+TEST_F(Guest, ItsPlayerHoldsAndWearsOnlyItemsOfTheGameAndFacesOneWay) {
+  const struct {
+    const char* what;
+    std::string state;  // the members after the place
+    std::int32_t held, armour, facing;
+  } cases[] = {
+      {"a sword and a helmet, to the left", R"("f":-1,"w":0,"s":1,"h":3,"a":120,"d":0,"fr":0)", 3, 120, -1},
+      {"ids no item has", R"("f":1,"w":0,"s":1,"h":2000000000,"a":-7,"d":0,"fr":0)", 0, 0, 1},
+      {"an id past the table, facing far left", R"("f":-2147483648,"w":0,"s":1,"h":256,"a":300,"d":0,"fr":0)", 0, 0,
+       -1},
+      {"facing far right", R"("f":2147483647,"w":0,"s":1,"h":0,"a":0,"d":0,"fr":0)", 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    clock.advance(std::chrono::milliseconds(250));
+    ASSERT_TRUE(host.take(R"({"t":"me","l":"world","x":10,"y":30,)" + c.state + R"(,"_from":"g1"})")) << c.what;
+    const world_game::RemotePlayer& p = *host.w.players.get("g1");
+    EXPECT_EQ(p.held, c.held) << c.what;
+    EXPECT_EQ(p.armor, c.armour) << c.what;
+    EXPECT_EQ(p.facing, c.facing) << c.what;
+  }
+}
+
 TEST(PeerInbox, TheInboxIsBoundedInBytesAndKeepsItsMembershipEvents) {
   Inbox inbox;
   gson::JsonObject join;
