@@ -1,9 +1,11 @@
 #include "dori/core/instance/installed_assets.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include "dori/core/env.hpp"
 #include "dori/core/files/files.hpp"
+#include "dori/core/folder_io.hpp"
 #include "dori/core/gson.hpp"
 #include "dori/core/trusted_files.hpp"
 #include "dori/core/record_io.hpp"
@@ -37,12 +39,15 @@ bool read_assets(Json& v, std::vector<InstalledAsset>& out) {
   return record_io::read_array_dropping_nulls(v, out, kAssetFields);
 }
 
-bool entry_exists(const std::filesystem::path& folder, const std::string& name) {
-  std::error_code ec;
-  return is_valid_id(name) && std::filesystem::exists(std::filesystem::symlink_status(folder / name, ec));
+// The game's folder: a file or a folder (a pack may be one) counts, a link
+// in its place is never followed.
+bool entry_exists(int folder, const std::string& name) {
+  if (!is_valid_id(name)) return false;
+  const std::optional<struct stat> st = folder_io::stat_at(folder, name, false);
+  return st && (S_ISREG(st->st_mode) || S_ISDIR(st->st_mode));
 }
 
-bool file_present(const std::filesystem::path& folder, const std::optional<std::string>& filename) {
+bool file_present(int folder, const std::optional<std::string>& filename) {
   if (!filename) return false;
   static constexpr std::string_view kDisabled = ".disabled";
   if (entry_exists(folder, *filename) || entry_exists(folder, *filename + std::string(kDisabled))) return true;
@@ -75,7 +80,10 @@ std::filesystem::path installed_assets_file(const std::filesystem::path& data_di
 
 std::vector<InstalledAsset> keep_present_assets(std::vector<InstalledAsset> assets,
                                                 const std::filesystem::path& content_folder) {
-  std::erase_if(assets, [&](const InstalledAsset& a) { return !file_present(content_folder, a.filename); });
+  // A link in the folder's place counts as no folder: nothing outside it is looked at.
+  auto folder = folder_io::open_last_step(content_folder, false);
+  if (!folder) return {};
+  std::erase_if(assets, [&](const InstalledAsset& a) { return !file_present(folder->get(), a.filename); });
   return assets;
 }
 

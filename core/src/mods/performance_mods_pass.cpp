@@ -28,6 +28,18 @@ std::optional<fs::path> installed_jar(const State& state, const fs::path& mods_d
   return detail::mod_path(mods_dir, *file);
 }
 
+// The recorded jar of a managed slug as the folder's read found it: opened
+// beneath the folder, a link never followed, so what is judged is the file
+// itself and never read again by its path.
+const modinfo::ModInfo* scanned_jar(const std::vector<modinfo::ModInfoPtr>& folder, const State& state,
+                                    std::string_view slug) {
+  const std::string* file = state.installed.find(slug);
+  if (file == nullptr) return nullptr;
+  const auto it = std::find_if(folder.begin(), folder.end(),
+                               [&](const modinfo::ModInfoPtr& mod) { return mod->path.filename() == *file; });
+  return it == folder.end() ? nullptr : it->get();
+}
+
 dori::Status delete_jar(const fs::path& mods_dir, const fs::path& path) {
   if (auto st = remove_from_mods(mods_dir, path.filename()); !st) return st.error().wrap("Couldn't delete " + path.string());
   return dori::ok();
@@ -65,17 +77,15 @@ dori::Status tidy_managed_mods(const Env& env, const fs::path& mods_dir, const l
   const std::span<const ManagedMod> table =
       row.legacy ? std::span<const ManagedMod>(LEGACY_PERFORMANCE_MODS) : std::span<const ManagedMod>(PERFORMANCE_MODS);
 
-  // One read of the folder serves every managed jar's check; a jar deleted
-  // here has it read again.
+  // One read of the folder serves every managed jar's check and gives its
+  // version; a jar deleted here has it read again.
   std::vector<modinfo::ModInfoPtr> folder = scan_regular_mods(mods_dir);
   for (const ManagedMod& mod : table) {
-    const auto jar = installed_jar(state, mods_dir, mod.slug);
-    if (!jar) continue;
-    const auto version = detail::jar_version(*jar);
-    if (!version || version_suits(folder, mod.id, *version)) continue;
+    const modinfo::ModInfo* jar = scanned_jar(folder, state, mod.slug);
+    if (jar == nullptr || !jar->version || version_suits(folder, mod.id, *jar->version)) continue;
     const std::string slug(mod.slug);
-    log_info("Another mod needs a different " + slug + " than " + *version + " - picking one that fits");
-    if (auto st = delete_jar(mods_dir, *jar); !st) return st;
+    log_info("Another mod needs a different " + slug + " than " + *jar->version + " - picking one that fits");
+    if (auto st = delete_jar(mods_dir, jar->path); !st) return st;
     state.installed.erase(slug);
     state.seen.erase(slug);
     folder = scan_regular_mods(mods_dir);

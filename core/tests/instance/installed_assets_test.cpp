@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <thread>
 
 #include "dori/core/env.hpp"
@@ -171,6 +172,37 @@ TEST_F(InstalledContent, RecordOfADeletedFileIsHiddenAndDroppedByTheNextWrite) {
   EXPECT_EQ(read_file(mods_file()), text) << "reading never changes the list";
   ASSERT_TRUE(record_installed_asset(dir.path(), "p", ContentKind::Mod, asset("c.jar")).ok());
   EXPECT_EQ(read_file(mods_file()).find("gone.jar"), std::string::npos);
+}
+
+// The game may put links in the content folder or in its place: a record
+// whose file or pack folder is only reached through one is not present.
+TEST_F(InstalledContent, ALinkToAFileOutsideTheProfileCountsForNoFile) {
+  const fs::path outside = dir / "outside";
+  write_file(outside / "a.jar", "jar");
+  write_file(outside / "b.jar.disabled", "jar");
+  const fs::path mods = dori_core::instance::content_dir(ContentKind::Mod, dir.path(), "p");
+  struct Case {
+    const char* name;
+    std::function<void()> place;
+  } cases[] = {
+      {"a link in the file's place", [&] { fs::create_symlink(outside / "a.jar", mods / "a.jar"); }},
+      {"a link in the switched-off file's place",
+       [&] { fs::create_symlink(outside / "b.jar.disabled", mods / "b.jar.disabled"); }},
+      {"a link to a folder in the file's place", [&] { fs::create_directory_symlink(outside, mods / "a.jar"); }},
+      {"a link in the folder's place",
+       [&] {
+         fs::remove(mods);
+         fs::create_directory_symlink(outside, mods);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(mods);
+    fs::create_directories(mods);
+    c.place();
+    write_file(mods_file(), R"([{"filename": "a.jar"}, {"filename": "b.jar"}])");
+    EXPECT_TRUE(read_installed_assets(dir.path(), "p", ContentKind::Mod).empty());
+  }
 }
 
 TEST_F(InstalledContent, OnlyARegularListFileOfSaneSizeIsRead) {

@@ -143,6 +143,26 @@ TEST_F(PerformanceModPass, AModThatDependsOnAnotherVersionOfAManagedJarGetsOneTh
   EXPECT_EQ(*s.installed.find("sodium"), file_name("sodium", 1));
 }
 
+// A link the game put in a managed jar's place is never read: the version
+// of the file outside the profile it points at judges nothing.
+TEST_F(PerformanceModPass, ALinkInAManagedJarsPlaceIsNeverReadForItsVersion) {
+  State earlier;
+  earlier.game_version = row.mc_version;
+  earlier.installed.put("sodium", "sodium-old.jar");
+  store(earlier);
+  const fs::path outside = root / "outside" / "sodium.jar";
+  fs::create_directories(outside.parent_path());
+  dori::testsupport::write_zip(outside, {{"fabric.mod.json", fabric_json("sodium", "0.6.0").dump()}});
+  put_jar("needs.jar", "needs-old-sodium", "1.0.0", {{"depends", {{"sodium", "<0.6.0"}}}});
+  fs::create_symlink(outside, mods / "sodium-old.jar");
+  publish("sodium", "sodium", {{.version = "0.5.0"}});
+
+  run();
+  EXPECT_FALSE(log.has("[INFO] Another mod needs a different sodium than 0.6.0 - picking one that fits"));
+  EXPECT_EQ(downloads("sodium", 0), 0u);
+  EXPECT_EQ(mods_files(), (Files{"needs.jar", "sodium-old.jar"}));
+}
+
 // The pass reads the folder once for all its managed jars' checks: a jar it
 // deletes on the way is no longer there for the checks after it.
 TEST_F(PerformanceModPass, AManagedJarDeletedInThePassNoLongerJudgesTheOnesAfterIt) {

@@ -38,8 +38,9 @@ std::filesystem::path installed_assets_file(const std::filesystem::path& data_di
 
 // The records whose file is in `content_folder`: as named, with ".disabled"
 // appended, or without a ".disabled" the name ends with. Only plain file
-// names are looked up and links are not followed, so a record never probes
-// outside the folder.
+// names are looked up, a file or a folder of that name counts, and a link,
+// in its place or in the folder's, is never followed, so a record never
+// probes outside the folder.
 std::vector<InstalledAsset> keep_present_assets(std::vector<InstalledAsset> assets,
                                                 const std::filesystem::path& content_folder);
 
