@@ -326,6 +326,10 @@ TEST(BugBoard, AStatusChangeIsHeldWaitsForTheSeenAndAFailureIsTold) {
     const char* reply;
     const char* shown_after;
     const char* told;  // the sentence shown, none on a success
+    // The answer to the "seen" of a new report, and the sentence its failure shows.
+    int seen_code = 200;
+    const char* seen_reply = "{}";
+    const char* seen_told = nullptr;
   };
   const Case cases[] = {
       {"seen", "fixed", 200, "{}", "fixed", nullptr},
@@ -333,6 +337,10 @@ TEST(BugBoard, AStatusChangeIsHeldWaitsForTheSeenAndAFailureIsTold) {
       {"fixed", "new", 500, R"({"error":""})", "fixed", "Couldn't change the status: Something went wrong"},
       {"new", "fixed", 200, "{}", "fixed", nullptr},
       {"new", "wontfix", 403, R"({"error":"Staff only"})", "new", "Couldn't change the status: Staff only"},
+      {"new", "fixed", 200, "{}", "fixed", nullptr, 500, R"({"error":"not_found"})",
+       "Couldn't mark the report seen: The Dori server is unavailable right now"},
+      {"new", "wontfix", 200, "{}", "wontfix", nullptr, 404, R"({"error":"Gone already"})",
+       "Couldn't mark the report seen: Gone already"},
   };
   BoardWorld w;
   std::vector<Json> listed;
@@ -351,7 +359,8 @@ TEST(BugBoard, AStatusChangeIsHeldWaitsForTheSeenAndAFailureIsTold) {
     SCOPED_TRACE(id);
     const bool fresh = std::string(c.listed) == "new";
     const auto seen = std::make_shared<testing::HeldReplies>();
-    seen->body = "{}";
+    seen->body = c.seen_reply;
+    seen->status = c.seen_code;
     const testing::ReleasedAtEnd release{*seen};
     const auto while_seen_held = std::make_shared<std::atomic<int>>(0);
     w.server().route("POST", "/v1/admin/reports/status", [seen, while_seen_held, c](const RecordedRequest& r) {
@@ -388,8 +397,14 @@ TEST(BugBoard, AStatusChangeIsHeldWaitsForTheSeenAndAFailureIsTold) {
     EXPECT_EQ(std::string(*w.ui().combo_value(box)), c.shown_after);
     EXPECT_FALSE(w.ui().node(box)->disabled);
     EXPECT_EQ(w.server().count("GET", "/v1/admin/reports"), loads + (c.told ? 0 : 1)) << "a reload after a success";
-    if (c.told) {
-      EXPECT_TRUE(w.shell.find_text(w.board->detail, c.told));
+    for (const char* told : {c.told, c.seen_told}) {
+      if (told) {
+        EXPECT_TRUE(w.shell.find_text(w.board->detail, told)) << told;
+      }
+    }
+    for (const std::string& shown : w.shell.texts_under(w.board->detail)) {
+      EXPECT_EQ(shown.find("HTTP"), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("not_found"), std::string::npos) << shown;
     }
   }
 }

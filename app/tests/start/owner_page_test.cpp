@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -381,23 +382,69 @@ TEST(OwnerSaving, ARefusingServiceShowsItsSentenceAndNothingElse) {
   EXPECT_EQ(w.loads(), 1u) << "nothing reloaded";
 }
 
-TEST(OwnerSaving, ASaveWhoseRowWasRebuiltChangesNothing) {
-  OwnerWorld w;
-  w.open();
-  HeldReplies held;
-  held.body = R"({"id":"wings_ember","status":"hidden"})";
-  w.server().route("POST", "/v1/admin/cosmetics/item", [&](const RecordedRequest&) { return held.answer(); });
-  const NodeId save = w.save(w.row_of("wings_ember"));
-  w.ui().fire_action(save);
-  ASSERT_TRUE(w.shell.world.pulse_until([&] { return held.count() == 1; }));
-  EXPECT_TRUE(w.ui().node(save)->disabled) << "held while it is on its way";
-  w.ui().fire_action(save);
-  w.ui().fire_action(w.nav_row("Cosmetics"));
-  held.release();
-  w.settle();
-  EXPECT_EQ(held.count(), 1) << "one save";
-  EXPECT_TRUE(w.shell.toasts().empty());
-  EXPECT_TRUE(w.shell.find_text(w.row_of("wings_ember"), "Released"));
+// A row built again while its save is on its way (by the section's row, a
+// status chip, the page opened again) holds its Save, whatever presses it,
+// and shows the answer: the new badge and the toast, or the failure's
+// sentence with the badge as it was; the Save free again after it.
+TEST(OwnerSaving, ARowBuiltAgainWhileItsSaveIsOnItsWayIsHeldAndShowsTheAnswer) {
+  const auto reopened = [](OwnerWorld& w) {
+    for (const char* page : {"home", "owner"}) {
+      w.shell.app->navigate(w.ui(), page);
+      ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.shell.app->state().borrow()->leaving_page; })) << page;
+    }
+  };
+  const struct {
+    const char* what;
+    std::function<void(OwnerWorld&)> rebuild;
+    int code;
+    const char* reply;
+    const char* badge;
+    const char* message;
+    bool saved;
+  } cases[] = {
+      {"the section's row", [](OwnerWorld& w) { w.ui().fire_action(w.nav_row("Cosmetics")); }, 200,
+       R"({"id":"wings_ember","status":"hidden"})", "Hidden", "", true},
+      {"a status chip", [](OwnerWorld& w) { w.ui().fire_action(w.find("Released  1")); }, 403,
+       R"({"error":"Not an owner"})", "Released", "Not an owner", false},
+      {"the page opened again", reopened, 500, R"({"error":"internal"})", "Released",
+       "The Dori server is unavailable right now", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OwnerWorld w;
+    w.open();
+    HeldReplies held;
+    const ReleasedAtEnd release{held};
+    held.body = c.reply;
+    held.status = c.code;
+    w.server().route("POST", "/v1/admin/cosmetics/item", [&](const RecordedRequest&) { return held.answer(); });
+    const NodeId first = w.row_of("wings_ember");
+    const NodeId save = w.save(first);
+    w.ui().fire_action(save);
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return held.count() == 1; }));
+    EXPECT_TRUE(w.ui().node(save)->disabled) << "held while it is on its way";
+    w.ui().fire_action(save);
+    c.rebuild(w);
+    // The item's row built anew, its editors in.
+    std::optional<NodeId> again;
+    ASSERT_TRUE(w.shell.world.pulse_until([&] {
+      w.ui().layout();
+      for (const NodeId r : w.rows()) {
+        if (r != first && w.shell.find_text(r, "wings_ember")) again = r;
+      }
+      return again.has_value();
+    }));
+    EXPECT_TRUE(w.ui().node(w.save(*again))->disabled) << "the new row's Save held too";
+    w.ui().fire_action(w.save(*again));
+    held.release();
+    ASSERT_TRUE(w.shell.world.settle());
+    EXPECT_EQ(held.count(), 1) << "one save";
+    EXPECT_TRUE(w.shell.find_text(*again, c.badge));
+    EXPECT_EQ(w.ui().text(w.message(*again)), c.message);
+    EXPECT_FALSE(w.ui().node(w.save(*again))->disabled) << "free again after the answer";
+    const std::vector<std::string> toasts = w.shell.toasts();
+    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), "Saved Ember Wings"), c.saved ? 1 : 0);
+  }
 }
 
 // ---- Preview pictures -------------------------------------------------------

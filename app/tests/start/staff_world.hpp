@@ -46,11 +46,4 @@ struct StaffWorld {
   }
 };
 
-// Lets held replies go when the test ends, however it ends: the server's
-// threads never wait on a test that is gone.
-struct ReleasedAtEnd {
-  HeldReplies& held;
-  ~ReleasedAtEnd() { held.release(); }
-};
-
 }  // namespace dori_launcher::testing

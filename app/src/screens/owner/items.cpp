@@ -142,6 +142,7 @@ void fill_item_row(Ui& ui, NodeId card, const Json& item, const std::vector<std:
   ui.set_min_width(row.save, dori_ui::layout::kUsePref);
   row.message = classed_label(ui, {"label", "t-muted"}, "", true);
   widgets::on_action(ui, row.save, [row](Ui& u) { save_item(u, row); });
+  hold_while_saving(ui, row);
 
   const NodeId editors = ui.flow_pane({field_column(ui, "STATUS", row.status), field_column(ui, "PRICE", row.price),
                                        field_column(ui, "LAST DAY", last_day), field_column(ui, "COLLECTION", row.collection),

@@ -2,9 +2,12 @@
 // collection; and the admin POST the page's other writes share.
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "dori/launcher/screens/owner/view.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
 #include "dori/net/social/api.hpp"
@@ -16,8 +19,23 @@ namespace dori_launcher::screens::owner::view {
 namespace {
 
 using dori_ui::ui::Ui;
+namespace on_its_way = social::on_its_way;
 
 constexpr const char* kSavedColour = "#3DDC97";
+
+// The rows showing a save on its way, by the item's id.
+thread_local on_its_way::Receivers<ItemRow> t_saving;
+
+on_its_way::Request save_of(const std::string& id) { return {"/v1/admin/cosmetics/item", id}; }
+
+// The save's answer is in: the item may be saved again. The row to show it
+// in, its Save let go, when it is still on the page.
+std::optional<ItemRow> saved_row(Ui& ui, const on_its_way::Request& request) {
+  std::optional<ItemRow> row = t_saving.done(ui, request);
+  if (!row || !ui.live(row->message)) return std::nullopt;
+  widgets::let_go(ui, row->save);
+  return row;
+}
 
 std::string combo_text(const Ui& ui, NodeId combo) {
   const auto value = ui.combo_value(combo);
@@ -56,26 +74,34 @@ std::optional<Json> item_body(Ui& ui, const ItemRow& row) {
   return Json({{"item", std::move(item)}, {"clearWindow", !dated}});
 }
 
-// The row's Save is held until the answer, so a double press saves once.
+void hold_while_saving(Ui& ui, const ItemRow& row) {
+  const on_its_way::Request request = save_of(row.id);
+  if (!on_its_way::pending(ui, request)) return;
+  t_saving.hear(request, row);
+  ui.set_disable(row.save, true);
+}
+
 void save_item(Ui& ui, const ItemRow& row) {
+  const on_its_way::Request request = save_of(row.id);
+  if (on_its_way::pending(ui, request)) return;
   std::optional<Json> body = item_body(ui, row);
-  if (!body || !widgets::hold_until_reply(ui, row.save)) return;
+  if (!body || !on_its_way::begin(ui, request)) return;
+  hold_while_saving(ui, row);
   post(
-      ui, "/v1/admin/cosmetics/item", std::move(*body),
-      [row](Ui& u, const Json& reply) {
-        widgets::let_go(u, row.save);
-        if (!u.live(row.message)) return;
-        u.set_text(row.message, "");
+      ui, request.first, std::move(*body),
+      [request](Ui& u, const Json& reply) {
+        const std::optional<ItemRow> shown = saved_row(u, request);
+        if (!shown) return;
+        u.set_text(shown->message, "");
         const NodeId fresh = status_badge(u, widgets::json_string_or(reply, "status", "testing"));
-        const std::vector<NodeId> parts = u.children(row.name_line);
+        const std::vector<NodeId> parts = u.children(shown->name_line);
         if (parts.empty()) return;
-        u.set_children(row.name_line, {parts.front(), fresh});
+        u.set_children(shown->name_line, {parts.front(), fresh});
         for (std::size_t i = 1; i < parts.size(); ++i) u.destroy(parts[i]);
-        widgets::toast(u, row.save, "check", kSavedColour, "Saved " + row.name);
+        widgets::toast(u, shown->save, "check", kSavedColour, "Saved " + shown->name);
       },
-      [message = row.message, save = row.save](Ui& u, const std::string& text) {
-        widgets::let_go(u, save);
-        u.set_text(message, text);
+      [request](Ui& u, const std::string& text) {
+        if (const std::optional<ItemRow> shown = saved_row(u, request)) u.set_text(shown->message, text);
       });
 }
 

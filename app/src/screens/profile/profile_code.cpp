@@ -1,6 +1,5 @@
 #include "dori/launcher/screens/profile/profile_code.hpp"
 
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -62,21 +61,12 @@ void body_frame(Ui& ui, NodeId body, double width) {
 on_its_way::Request share_of(const dori_core::instance::Instance& profile) {
   return {"/v1/profiles/share", profile.id.value_or("")};
 }
-thread_local std::map<on_its_way::Request, ShareNodes> t_making;
+thread_local on_its_way::Receivers<ShareNodes> t_making;
 
 void show_making(Ui& ui, const on_its_way::Request& request, const ShareNodes& nodes) {
-  t_making.insert_or_assign(request, nodes);
+  t_making.hear(request, nodes);
   ui.set_disable(nodes.make, true);
   ui.set_text(nodes.make, "Making...");
-}
-
-// The code's answer is in: the profile may be shared again. The dialog to
-// show it in, when the share was this UI's.
-std::optional<ShareNodes> making_done(Ui& ui, const on_its_way::Request& request) {
-  if (!on_its_way::pending(ui, request)) return std::nullopt;
-  on_its_way::end(ui, request);
-  auto shown = t_making.extract(request);
-  return shown ? std::optional(shown.mapped()) : std::nullopt;
 }
 
 void show_dialog(Ui& ui, std::string_view title, NodeId body) {
@@ -150,7 +140,7 @@ void show_share(Ui& ui, dori_core::instance::Instance profile) {
     widgets::background(
         u, [env = owner->env(), profile, include_settings] { return share(env, profile, include_settings); },
         [request, animate = !widgets::reduced_motion()](Ui& v, dori::Result<SharedCode> shared) {
-          if (const std::optional<ShareNodes> shown = making_done(v, request)) {
+          if (const std::optional<ShareNodes> shown = t_making.done(v, request)) {
             share_done(v, *shown, std::move(shared), animate);
           }
         });

@@ -112,7 +112,8 @@ void status_picked(Ui& ui, const HeaderPtr& status) {
 }
 
 // Marks a new report seen under the id that was asked for; a status picked
-// meanwhile goes after it.
+// meanwhile goes after it. The box showed "new" all along, so a failure
+// has nothing to put back: it says why.
 void mark_seen(Ui& ui, const HeaderPtr& status, std::string listed_id) {
   status->seen_on_its_way = true;
   const auto landed = [status](Ui& u) {
@@ -123,7 +124,10 @@ void mark_seen(Ui& ui, const HeaderPtr& status, std::string listed_id) {
   };
   kit::run(
       ui, status_request(std::move(listed_id), "seen"), [landed](Ui& u, bool) { landed(u); },
-      [landed](Ui& u, const std::string&) { landed(u); });
+      [status, landed](Ui& u, const std::string& failure) {
+        tell(u, status, "Couldn't mark the report seen", failure);
+        landed(u);
+      });
 }
 
 NodeId section_label(Ui& ui, std::string_view text) {

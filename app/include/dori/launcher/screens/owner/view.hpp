@@ -176,7 +176,13 @@ struct ItemRow {
 // The item save's body; none (and "Price: a whole number" in the row) for a
 // price that is no whole number.
 std::optional<Json> item_body(dori_ui::ui::Ui& ui, const ItemRow& row);
+// One save of an item on its way at a time, whichever of its rows asked: a
+// row built again meanwhile holds its Save, and the answer goes to the row
+// built last.
 void save_item(dori_ui::ui::Ui& ui, const ItemRow& row);
+// A row just built: its Save held, and the answer shown in it, while its
+// item's save is on its way.
+void hold_while_saving(dori_ui::ui::Ui& ui, const ItemRow& row);
 // Posts the featured combo box's value; a failure goes into `label`.
 void feature(dori_ui::ui::Ui& ui, NodeId combo, NodeId button, NodeId label);
 
