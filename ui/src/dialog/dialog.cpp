@@ -128,11 +128,16 @@ void add_drag_handlers(ui::Ui& ui, NodeId pane, const PopupCell& popup) {
       pane, EventType::Released, [offset](ui::Ui&, InputEvent&) { offset->reset(); }, true);
 }
 
-// An editable text area took Enter as a line feed (leaving the key for the
-// window's shortcuts): no button of its dialog or form is pressed behind it.
-bool line_feed_target(ui::Ui& ui, NodeId target) {
+// The focused control answered Enter itself (leaving the key for the
+// window's shortcuts): a button or check box pressed, a choice list opened,
+// an editable text area's line feed. No button of its dialog or form is
+// pressed behind it.
+bool answered_enter_itself(ui::Ui& ui, NodeId target) {
   const node::Node* n = ui.node(target);
-  const auto* input = n ? n->kind.get<node::TextInputData>() : nullptr;
+  if (n == nullptr) return false;
+  if (const auto* label = n->kind.get<node::LabelData>()) return label->flavour != node::kLabel;
+  if (n->kind.get<node::ComboBoxData>() != nullptr) return true;
+  const auto* input = n->kind.get<node::TextInputData>();
   return input && input->multiline && input->editable;
 }
 
@@ -141,7 +146,7 @@ void add_key_handler(ui::Ui& ui, NodeId pane, const DialogHandle& handle) {
     // A button that took the key may have closed the dialog already.
     if (!*handle.popup) return;
     if (e.key == event::key::kEnter) {
-      if (line_feed_target(u, e.target)) return;
+      if (answered_enter_itself(u, e.target)) return;
       if (const std::optional<NodeId> button = handle.first_button(is_default_code)) {
         u.fire_action(*button);
         e.consumed = true;
@@ -238,11 +243,7 @@ void install_form_keys(ui::Ui& ui, NodeId root) {
     }
     const bool enter = e.key == event::key::kEnter;
     if (!enter && e.key != event::key::kEscape) return;
-    // A focused button answered Enter itself.
-    const node::Node* target = u.node(e.target);
-    const auto* label = target ? target->kind.get<node::LabelData>() : nullptr;
-    if (enter && label && label->flavour != node::kLabel) return;
-    if (enter && line_feed_target(u, e.target)) return;
+    if (enter && answered_enter_itself(u, e.target)) return;
     const auto flag = enter ? &node::LabelData::is_default : &node::LabelData::cancel;
     if (const std::optional<NodeId> button = first_flagged(u, root, flag)) {
       u.fire_action(*button);

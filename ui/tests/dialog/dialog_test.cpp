@@ -160,6 +160,60 @@ TEST(Dialog, TheFirstTextFieldTakesTheFocus) {
 // Enter in an editable text area is a line feed: neither the dialog's
 // default button nor a form's is pressed with half a text typed. A field of
 // one line, or an area that cannot be edited, still confirms.
+// Enter on a focused button, check box or choice list inside a dialog
+// presses (or opens) that control alone, never the dialog's default button
+// behind it; in a form as well.
+TEST(Dialog, EnterOnAFocusedControlPressesItAndNotTheDefaultBehindIt) {
+  struct Case {
+    const char* name;
+    std::function<NodeId(ui::Ui&)> make;
+    int pressed;  // the control's own actions
+  };
+  const Case cases[] = {
+      {"a button", [](ui::Ui& ui) { return ui.button("Open the log"); }, 1},
+      {"a check box", [](ui::Ui& ui) { return ui.check_box("Attach the log"); }, 1},
+      {"a choice list", [](ui::Ui& ui) { return ui.combo_box({"One", "Two"}); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      dori::testsupport::FakeClock clock;
+      ui::Ui ui;
+      const NodeId root = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane");
+      const std::size_t window = ui.open_window({}, root);
+      const NodeId control = c.make(ui);
+      int pressed = 0;
+      ui.add_event_handler(control, event::EventType::Action, [&](ui::Ui&, event::InputEvent&) { ++pressed; });
+      DialogSpec spec = confirm_spec();
+      spec.custom_content = ui.vbox({control}, 8);
+      DialogHandle handle = build(ui, spec);
+      std::vector<DialogResult> results;
+      *handle.on_result = [&](ui::Ui&, DialogResult r) { results.push_back(std::move(r)); };
+      show(ui, window, handle);
+      ui.layout();
+      ui.focus(control);
+      event::handle_key_event(ui, window, event::key::kEnter, true, {});
+      EXPECT_EQ(pressed, c.pressed) << "the dialog's control";
+      EXPECT_TRUE(results.empty()) << "the dialog confirmed too";
+    }
+    {
+      ui::Ui ui;
+      const NodeId control = c.make(ui);
+      const NodeId send = ui.button("Send");
+      mark_default(ui, send);
+      int sent = 0;
+      ui.add_event_handler(send, event::EventType::Action, [&](ui::Ui&, event::InputEvent&) { ++sent; });
+      const NodeId root = ui.vbox({control, send}, 8);
+      install_form_keys(ui, root);
+      const std::size_t window = ui.open_window({}, root);
+      ui.layout();
+      ui.focus(control);
+      event::handle_key_event(ui, window, event::key::kEnter, true, {});
+      EXPECT_EQ(sent, 0) << "the form";
+    }
+  }
+}
+
 TEST(Dialog, EnterInATextAreaIsALineFeedAndConfirmsNothing) {
   struct Case {
     const char* name;
