@@ -11,6 +11,15 @@ std::string deep_member(const std::string& key, std::size_t levels) {
   return "{\"" + key + "\":" + nested_arrays(levels) + ",\"after\":0}";
 }
 
+std::string many_members(std::size_t count) {
+  std::string out;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) out += ',';
+    out += "\"k" + std::to_string(i) + "\":" + std::to_string(i);
+  }
+  return out;
+}
+
 void run_on_worker(const std::function<void()>& work) {
   constexpr std::size_t kStackBytes = 8u << 20;
   pthread_attr_t attr;

@@ -62,15 +62,10 @@ std::string to_json(const Start& start) {
 dori::Result<Start> parse_start(std::string_view text) {
   // A document keeps only the last of repeated keys, so the top level's keys
   // are watched while it is built.
-  std::vector<std::string> seen;
+  JsonKeysSeen seen;
   std::optional<std::string> duplicate;
   const Json::parser_callback_t watch = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    if (depth == 1 && event == Json::parse_event_t::key && !duplicate) {
-      const auto& key = parsed.get_ref<const std::string&>();
-      for (const auto& s : seen)
-        if (s == key) duplicate = key;
-      seen.push_back(key);
-    }
+    if (seen.again(event, parsed) && depth == 1 && !duplicate) duplicate = parsed.get<std::string>();
     return true;
   };
   auto parsed = parse_json(text, watch);

@@ -89,7 +89,9 @@ bool read_theme(const Json& v, LauncherTheme& out) {
       if (!read_f32(value, out.*f.member)) return false;
       own = true;
     }
-    if (!own) out.extra[key] = value;
+    // The reader refuses a theme holding a key twice, so each other key is
+    // new here: appended rather than looked up along the keys before it.
+    if (!own) out.extra.get_ref<Json::object_t&>().emplace_back(key, value);
   }
   return true;
 }
@@ -110,23 +112,16 @@ Json theme_json(const LauncherTheme& theme) {
 // never holds a key twice.
 bool parse_themes_text(std::string_view text, Json& out) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") return false;
-  std::vector<std::vector<std::string>> keys;
+  JsonKeysSeen keys;
   std::string top_key;
   bool repeated = false;
   Json::parser_callback_t check = [&](int depth, Json::parse_event_t event, Json& parsed) {
-    switch (event) {
-      case Json::parse_event_t::object_start: keys.emplace_back(); break;
-      case Json::parse_event_t::object_end: keys.pop_back(); break;
-      case Json::parse_event_t::key: {
-        const auto& key = parsed.get_ref<const std::string&>();
-        auto& seen = keys.back();
-        bool checked = (depth == 1 && key == "themes") || (depth == 3 && top_key == "themes");
-        if (checked && std::find(seen.begin(), seen.end(), key) != seen.end()) repeated = true;
-        seen.push_back(key);
-        if (depth == 1) top_key = key;
-        break;
-      }
-      default: break;
+    const bool again = keys.again(event, parsed);
+    if (event == Json::parse_event_t::key) {
+      const auto& key = parsed.get_ref<const std::string&>();
+      const bool checked = (depth == 1 && key == "themes") || (depth == 3 && top_key == "themes");
+      if (checked && again) repeated = true;
+      if (depth == 1) top_key = key;
     }
     return true;
   };

@@ -28,19 +28,10 @@ constexpr unsigned kOwnerOnly = 0600;
 // Strict JSON in which no object holds a key twice.
 std::optional<Json> parse_without_repeated_keys(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") return std::nullopt;
-  std::vector<std::vector<std::string>> keys;
+  dori_core::JsonKeysSeen keys;
   bool repeated = false;
   Json::parser_callback_t check = [&](int, Json::parse_event_t event, Json& parsed) {
-    if (event == Json::parse_event_t::object_start) {
-      keys.emplace_back();
-    } else if (event == Json::parse_event_t::object_end) {
-      keys.pop_back();
-    } else if (event == Json::parse_event_t::key) {
-      const auto& key = parsed.get_ref<const std::string&>();
-      auto& seen = keys.back();
-      if (std::find(seen.begin(), seen.end(), key) != seen.end()) repeated = true;
-      seen.push_back(key);
-    }
+    if (keys.again(event, parsed)) repeated = true;
     return true;
   };
   auto parsed = dori_core::parse_json(text, check);

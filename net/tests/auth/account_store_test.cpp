@@ -8,10 +8,12 @@
 #include <thread>
 
 #include "dori/core/files/detail.hpp"
+#include "dori/core/json.hpp"
 #include "dori/core/log_file.hpp"
 #include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/thread_time.hpp"
 
 namespace {
 
@@ -181,6 +183,31 @@ TEST(AccountFileReading, DeepNestingIsUnreadable) {
   dori::testsupport::run_on_worker([] {
     EXPECT_FALSE(parse_accounts(dori::testsupport::deep_member("accounts", dori::testsupport::kDeepLevels)));
   });
+}
+
+// A huge account, or a long list of them, is read in time that keeps pace
+// with the plain parse of the same text; a key given twice is still refused.
+TEST(AccountFileReading, HugeFilesKeepPaceWithThePlainParse) {
+  const std::string account = R"({"accounts":[{"uuid":"a",)" + dori::testsupport::many_members(20'000);
+  std::string accounts = R"({"accounts":[{"uuid":"a"})";
+  for (int i = 1; i < 20'000; ++i) accounts += R"(,{"uuid":"a"})";
+  const struct {
+    const char* name;
+    std::string text;
+    bool readable;
+  } cases[] = {
+      {"a huge account", account + "}]}", true},
+      {"a huge account holding a key twice", account + R"(,"k7":1}]})", false},
+      {"many accounts", accounts + "]}", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool read = false;
+    const double ratio = dori::testsupport::time_ratio([&] { read = parse_accounts(c.text).has_value(); },
+                                                       [&] { EXPECT_TRUE(dori_core::parse_json(c.text)); });
+    EXPECT_EQ(read, c.readable);
+    EXPECT_LT(ratio, 20.0);
+  }
 }
 
 TEST_F(AccountStoreTest, MissingFileIsEmptySilentAndSavesWithoutBackup) {

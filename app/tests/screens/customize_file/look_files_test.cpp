@@ -22,7 +22,9 @@
 #include "dori/launcher/screens/customize/look_files.hpp"
 #include "dori/system/properties.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/thread_time.hpp"
 
 namespace dori_launcher::screens::customize_file {
 namespace {
@@ -122,6 +124,31 @@ TEST(LookFiles, BrokenOrHostileFilesReadAsTheEmptyObjectWithoutAWord) {
   for (std::size_t i = 1; i < kLookFileMembers; ++i) full += ",\"m" + std::to_string(i) + "\":0";
   write_file(f.config("menu-theme.json"), full + "}");
   EXPECT_TRUE(customize::menu_theme_is_classic());
+}
+
+// A long list of objects in a look file is read in time that keeps pace
+// with the plain parse of the same text, and an object of more members than
+// a look file has is still refused.
+TEST(LookFiles, LargeFilesKeepPaceWithThePlainParse) {
+  std::string objects = R"({"a":[{})";
+  for (int i = 1; i < 20'000; ++i) objects += ",{}";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string error;  // "" when the file is read
+  } cases[] = {
+      {"a long list of objects", objects + "]}", ""},
+      {"a huge object", "{" + dori::testsupport::many_members(20'000) + "}",
+       "an object of more than " + std::to_string(kLookFileMembers) + " members"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dori::Result<Json> read = Json();
+    const double ratio = dori::testsupport::time_ratio([&] { read = parse_look_file(c.text); },
+                                                       [&] { EXPECT_TRUE(dori_core::parse_json(c.text)); });
+    EXPECT_EQ(read ? "" : read.error().full(), c.error);
+    EXPECT_LT(ratio, 20.0);
+  }
 }
 
 TEST(LookFiles, TheMenuLookReadersTakeOnlyTheirOwnValues) {

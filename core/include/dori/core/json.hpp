@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "dori/result.hpp"
@@ -25,6 +26,18 @@ inline constexpr int kMaxJsonNesting = 128;
 // given, sees the parser's events as a library callback would and may
 // discard values. A syntax error gives the library's message.
 dori::Result<Json> parse_json(std::string_view text, const Json::parser_callback_t& watch = nullptr);
+
+// What a watch keeps to tell a key given twice in one object: the keys of
+// each open object in a set, so a huge object costs time linear in its keys.
+class JsonKeysSeen {
+ public:
+  // Takes in one event the watch saw; true when it is a key the object
+  // holding it already had.
+  bool again(Json::parse_event_t event, const Json& parsed);
+
+ private:
+  std::vector<std::unordered_set<std::string>> open_;
+};
 
 // The text elements of the JSON array the text holds (other elements passed
 // over); none when it holds no array.

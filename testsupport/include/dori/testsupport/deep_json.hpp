@@ -1,6 +1,6 @@
 #pragma once
-// Deeply nested JSON for the readers' nesting tests, and a worker thread with
-// the stack a Linux thread gets by default to read it on.
+// Deeply nested and very wide JSON for the readers' limit tests, and a worker
+// thread with the stack a Linux thread gets by default to read it on.
 
 #include <cstddef>
 #include <functional>
@@ -19,6 +19,10 @@ std::string nested_arrays(std::size_t levels);
 // ({"key":[[...]],"after":0}): adding the second member makes the JSON
 // library copy the first one, level by level.
 std::string deep_member(const std::string& key, std::size_t levels);
+
+// `count` object members "k0":0,"k1":1,... separated by commas, without the
+// braces around them.
+std::string many_members(std::size_t count);
 
 // Runs `work` on a new thread with an 8 MiB stack and waits for it. Fails the
 // current test when the thread cannot be started.
