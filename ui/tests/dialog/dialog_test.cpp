@@ -160,6 +160,51 @@ TEST(Dialog, TheFirstTextFieldTakesTheFocus) {
 // Enter in an editable text area is a line feed: neither the dialog's
 // default button nor a form's is pressed with half a text typed. A field of
 // one line, or an area that cannot be edited, still confirms.
+// A confirm dialog holding the control `make` builds: whether it had the
+// focus when the dialog opened, and what Enter on it gave.
+struct EnterInDialog {
+  bool focused_at_open = false;
+  std::size_t results = 0;  // the dialog's
+  int pressed = 0;          // the control's own actions
+};
+EnterInDialog enter_in_dialog(const std::function<NodeId(ui::Ui&)>& make) {
+  dori::testsupport::FakeClock clock;
+  ui::Ui ui;
+  const NodeId root = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane");
+  const std::size_t window = ui.open_window({}, root);
+  const NodeId control = make(ui);
+  EnterInDialog out;
+  ui.add_event_handler(control, event::EventType::Action, [&](ui::Ui&, event::InputEvent&) { ++out.pressed; });
+  DialogSpec spec = confirm_spec();
+  spec.custom_content = ui.vbox({control}, 8);
+  DialogHandle handle = build(ui, spec);
+  *handle.on_result = [&](ui::Ui&, DialogResult) { ++out.results; };
+  show(ui, window, handle);
+  ui.layout();
+  out.focused_at_open = ui.focused_node(window) == control;
+  ui.focus(control);
+  event::handle_key_event(ui, window, event::key::kEnter, true, {});
+  return out;
+}
+
+// A form of the control `make` builds and a default "Send" below it: how
+// often Enter on the focused control presses Send.
+int form_sends_on_enter(const std::function<NodeId(ui::Ui&)>& make) {
+  ui::Ui ui;
+  const NodeId control = make(ui);
+  const NodeId send = ui.button("Send");
+  mark_default(ui, send);
+  int sent = 0;
+  ui.add_event_handler(send, event::EventType::Action, [&](ui::Ui&, event::InputEvent&) { ++sent; });
+  const NodeId root = ui.vbox({control, send}, 8);
+  install_form_keys(ui, root);
+  const std::size_t window = ui.open_window({}, root);
+  ui.layout();
+  ui.focus(control);
+  event::handle_key_event(ui, window, event::key::kEnter, true, {});
+  return sent;
+}
+
 // Enter on a focused button, check box or choice list inside a dialog
 // presses (or opens) that control alone, never the dialog's default button
 // behind it; in a form as well.
@@ -176,41 +221,10 @@ TEST(Dialog, EnterOnAFocusedControlPressesItAndNotTheDefaultBehindIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    {
-      dori::testsupport::FakeClock clock;
-      ui::Ui ui;
-      const NodeId root = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane");
-      const std::size_t window = ui.open_window({}, root);
-      const NodeId control = c.make(ui);
-      int pressed = 0;
-      ui.add_event_handler(control, event::EventType::Action, [&](ui::Ui&, event::InputEvent&) { ++pressed; });
-      DialogSpec spec = confirm_spec();
-      spec.custom_content = ui.vbox({control}, 8);
-      DialogHandle handle = build(ui, spec);
-      std::vector<DialogResult> results;
-      *handle.on_result = [&](ui::Ui&, DialogResult r) { results.push_back(std::move(r)); };
-      show(ui, window, handle);
-      ui.layout();
-      ui.focus(control);
-      event::handle_key_event(ui, window, event::key::kEnter, true, {});
-      EXPECT_EQ(pressed, c.pressed) << "the dialog's control";
-      EXPECT_TRUE(results.empty()) << "the dialog confirmed too";
-    }
-    {
-      ui::Ui ui;
-      const NodeId control = c.make(ui);
-      const NodeId send = ui.button("Send");
-      mark_default(ui, send);
-      int sent = 0;
-      ui.add_event_handler(send, event::EventType::Action, [&](ui::Ui&, event::InputEvent&) { ++sent; });
-      const NodeId root = ui.vbox({control, send}, 8);
-      install_form_keys(ui, root);
-      const std::size_t window = ui.open_window({}, root);
-      ui.layout();
-      ui.focus(control);
-      event::handle_key_event(ui, window, event::key::kEnter, true, {});
-      EXPECT_EQ(sent, 0) << "the form";
-    }
+    const EnterInDialog entered = enter_in_dialog(c.make);
+    EXPECT_EQ(entered.pressed, c.pressed) << "the dialog's control";
+    EXPECT_EQ(entered.results, 0u) << "the dialog confirmed too";
+    EXPECT_EQ(form_sends_on_enter(c.make), 0) << "the form";
   }
 }
 
@@ -226,40 +240,15 @@ TEST(Dialog, EnterInATextAreaIsALineFeedAndConfirmsNothing) {
                         {"a field", false, true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    {
-      dori::testsupport::FakeClock clock;
-      ui::Ui ui;
-      const NodeId root = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane");
-      const std::size_t window = ui.open_window({}, root);
+    const auto area = [&c](ui::Ui& ui) {
       const NodeId input = ui.text_field("", c.multiline, "text-area", "TextArea");
       ui.node(input)->kind.get<node::TextInputData>()->editable = c.editable;
-      DialogSpec spec = confirm_spec();
-      spec.custom_content = ui.vbox({input}, 8);
-      DialogHandle handle = build(ui, spec);
-      std::vector<DialogResult> results;
-      *handle.on_result = [&](ui::Ui&, DialogResult r) { results.push_back(std::move(r)); };
-      show(ui, window, handle);
-      ui.layout();
-      ASSERT_EQ(ui.focused_node(window), input);
-      event::handle_key_event(ui, window, event::key::kEnter, true, {});
-      EXPECT_EQ(results.size(), c.confirms ? 1u : 0u) << "the dialog";
-    }
-    {
-      ui::Ui ui;
-      const NodeId input = ui.text_field("", c.multiline, "text-area", "TextArea");
-      ui.node(input)->kind.get<node::TextInputData>()->editable = c.editable;
-      const NodeId send = ui.button("Send");
-      mark_default(ui, send);
-      int sent = 0;
-      ui.add_event_handler(send, event::EventType::Action, [&](ui::Ui&, event::InputEvent&) { ++sent; });
-      const NodeId root = ui.vbox({input, send}, 8);
-      install_form_keys(ui, root);
-      const std::size_t window = ui.open_window({}, root);
-      ui.layout();
-      ui.focus(input);
-      event::handle_key_event(ui, window, event::key::kEnter, true, {});
-      EXPECT_EQ(sent, c.confirms ? 1 : 0) << "the form";
-    }
+      return input;
+    };
+    const EnterInDialog entered = enter_in_dialog(area);
+    ASSERT_TRUE(entered.focused_at_open);
+    EXPECT_EQ(entered.results, c.confirms ? 1u : 0u) << "the dialog";
+    EXPECT_EQ(form_sends_on_enter(area), c.confirms ? 1 : 0) << "the form";
   }
 }
 
