@@ -17,6 +17,8 @@
 #include "dori/launcher/screens/tester/window.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "paint/paint_fixture.hpp"
@@ -238,16 +240,26 @@ TEST(TesterPlanAnswers, BrokenOpensAReportWindowAndCountsOnlyOnceItIsSent) {
   EXPECT_TRUE(p.shell.find_text(root, "What's broken?"));
   EXPECT_TRUE(p.shell.find_text(root, "Skins"));
 
-  // Closed unsent: nothing changes.
-  p.ui().close_window(report);
+  // Its first field has the focus; Escape closes it unsent, and so does
+  // closing the window: nothing changes.
+  const std::optional<NodeId> focused = p.ui().focused_node(report);
+  ASSERT_TRUE(focused);
+  EXPECT_TRUE(p.ui().node(*focused)->kind.get<dori_ui::node::TextInputData>()) << "a field has the focus";
+  dori_ui::event::handle_key_event(p.ui(), report, dori_ui::event::key::kEscape, true, {});
+  EXPECT_FALSE(p.ui().windows()[report].open) << "Escape closes it";
+  EXPECT_EQ(p.summary(), (std::vector<std::string>{"Skins NEXT UP (open)", "t1 (closed)"}));
+  p.ui().fire_action(p.button(0, "Broken"));
+  p.ui().close_window(p.ui().windows().size() - 1);
   EXPECT_EQ(p.summary(), (std::vector<std::string>{"Skins NEXT UP (open)", "t1 (closed)"}));
 
   p.ui().fire_action(p.button(0, "Broken"));
   const std::size_t second = p.ui().windows().size() - 1;
   const NodeId form = p.ui().windows()[second].root;
   p.ui().set_text(p.ui().lookup_all(form, ".text-area").at(0), "Steve is grey");
-  p.ui().fire_action(*p.shell.find_text(form, "Send report"));
+  // Enter in the focused field sends it.
+  dori_ui::event::handle_key_event(p.ui(), second, dori_ui::event::key::kEnter, true, {});
   ASSERT_TRUE(p.shell.world.settle());
+  EXPECT_EQ(p.requests_to("/v1/tester/report").size(), 1u);
   EXPECT_FALSE(p.ui().windows()[second].open);
   EXPECT_EQ(p.summary(), (std::vector<std::string>{"Skins BROKEN", "t1 NEXT UP (open)"}));
   EXPECT_EQ(p.counts(), "0 work  ·  1 broken  ·  0 skipped");

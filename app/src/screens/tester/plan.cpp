@@ -25,8 +25,10 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/system/log.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/event/event_kind.hpp"
+#include "dori/ui/event/key.hpp"
 #include "dori/ui/layout/area.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
@@ -154,6 +156,15 @@ void report_broken(Ui& ui, const PlanPtr& plan, std::size_t index) {
   spec.height = 600;
   *slot = ui.open_window(std::move(spec), root);
   ui.apply_css(root);
+  // Enter in a field sends, Escape closes the window unsent, the first field
+  // takes the focus.
+  dori_ui::dialog::install_form_keys(ui, root);
+  ui.add_event_handler(root, dori_ui::event::EventType::KeyPressed, [slot](Ui& u, dori_ui::event::InputEvent& e) {
+    if (e.consumed || e.key != dori_ui::event::key::kEscape) return;
+    if (*slot && *slot < u.windows().size() && u.windows()[**slot].open) u.close_window(**slot);
+    e.consumed = true;
+  });
+  dori_ui::dialog::focus_first(ui, root);
 }
 
 NodeId group_header(Ui& ui, const PlanState& plan, const std::string& group, bool first) {

@@ -7,6 +7,7 @@
 
 #include "dori/launcher/screens/tester/report.hpp"
 #include "dori/launcher/widgets/small.hpp"
+#include "dori/ui/dialog/dialog.hpp"
 #include "dori/ui/event/event.hpp"
 #include "dori/ui/filechooser/chooser.hpp"
 #include "dori/ui/layout/area.hpp"
@@ -126,6 +127,7 @@ NodeId build(Ui& ui, const FormPtr& form) {
   ui.set_hgrow(form->status, static_cast<std::uint8_t>(dori_ui::css::Priority::Sometimes));
   form->send = lists::classed_button(ui, "Send report", {"button", "primary-button"});
   widgets::on_action(ui, form->send, [form](Ui& u) { send(u, form); });
+  dori_ui::dialog::mark_default(ui, form->send);
   const NodeId bottom = ui.hbox({form->status, lists::spacer(ui), form->send}, 10);
   ui.set_alignment(bottom, Pos::CenterLeft);
   add(bottom);
