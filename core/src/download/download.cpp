@@ -228,9 +228,8 @@ bool failed_status(std::uint16_t status) { return status >= 300; }
 
 // One download attempt into a new file beside `name` in `dir`, moved over
 // it once it checks out.
-// A known `expected_size` ends the transfer as soon as more arrives.
 dori::Status attempt(const std::string& url, int dir, const std::string& name, const std::optional<Checksum>& expected,
-                     std::int64_t expected_size, const Progress& progress) {
+                     const Progress& progress) {
   auto out = folder_io::NewFile::create(dir, name);
   if (!out) return out.error();
   DigestContext digest(nullptr, &EVP_MD_CTX_free);
@@ -240,15 +239,8 @@ dori::Status attempt(const std::string& url, int dir, const std::string& name, c
   }
 
   std::optional<dori::Error> write_failure;
-  std::uint64_t written = 0;
   auto sink = [&](const http::Response& head, std::string_view block) {
     if (failed_status(head.status)) return true;  // an error page never reaches the file
-    written += block.size();
-    if (expected_size >= 0 && written > static_cast<std::uint64_t>(expected_size)) {
-      write_failure = dori::Error("Size mismatch downloading " + url + " (expected " + std::to_string(expected_size) +
-                                  " bytes)");
-      return false;
-    }
     while (!block.empty()) {
       const std::size_t n = std::min(block.size(), kWriteBlock);
       if (auto st = dori::write_all(out->fd(), block.data(), n); !st) {
@@ -297,7 +289,7 @@ dori::Status download_at(const Env& env, const std::string& url, int dir, const 
   }
   dori::Status result;
   for (int i = 0; i < 2; ++i) {
-    result = attempt(url, dir, name, expected, expected_size, progress);
+    result = attempt(url, dir, name, expected, progress);
     if (result) break;
   }
   if (result && expected && path) record_verified(env, *path, expected->hex);

@@ -296,25 +296,6 @@ TEST_F(DownloadTest, WrongChecksumIsRetriedAndLeavesNoFile) {
   EXPECT_TRUE(leftovers().empty());
 }
 
-TEST_F(DownloadTest, MoreBytesThanTheKnownSizeEndTheTransfer) {
-  // A file listed at three bytes that keeps coming is cut off, not written
-  // to the disk to its end and only then refused by its checksum.
-  server_.route("GET", "/obj", Reply::text(std::string(std::size_t{8} << 20, 'x')));
-  const std::string url = server_.url("/obj");
-  for (const std::optional<std::string>& sha1 : {std::optional<std::string>(kAbcSha1), std::optional<std::string>()}) {
-    SCOPED_TRACE(sha1 ? "with a checksum" : "without one");
-    server_.clear_log();
-    ProgressLog log;
-    auto st = get(url, sha1, 3, &log);
-    ASSERT_FALSE(st);
-    EXPECT_EQ(st.error().message, "Size mismatch downloading " + url + " (expected 3 bytes)");
-    EXPECT_EQ(server_.count("GET", "/obj"), 2u);
-    EXPECT_EQ(log.bytes, 0u) << "no byte past the size reaches the file";
-    EXPECT_FALSE(fs::exists(target()));
-    EXPECT_TRUE(leftovers().empty());
-  }
-}
-
 TEST_F(DownloadTest, WrongChecksumKeepsTheOldFileUntouched) {
   server_.route("GET", "/obj", Reply::text("wrong"));
   write_file(target(), "old");
