@@ -142,6 +142,8 @@ void App::restore_released_page(Ui& ui) {
 
 bool App::restoring_page() const { return state_.borrow()->restoring != nullptr; }
 
+bool App::reloading_page() const { return state_.borrow()->reloading; }
+
 void App::set_content(Ui& ui, NodeId page) {
   const NodeId host = shell();
   const bool in_steps = take_free_in_steps();
@@ -297,7 +299,7 @@ void App::set_page_action(UiAction action) {
 void App::reload_page(Ui& ui) {
   const UiAction action = state_.borrow()->page_action;
   if (action) {
-    (*action)(ui);
+    rebuild_with(ui, *action);
   } else {
     pages::table().home.show(shared_from_this(), ui);
   }
@@ -305,7 +307,13 @@ void App::reload_page(Ui& ui) {
 
 void App::reload_page_if(Ui& ui, const UiAction& action) {
   const UiAction current = state_.borrow()->page_action;
-  if (current && current == action) (*current)(ui);
+  if (current && current == action) rebuild_with(ui, *current);
+}
+
+void App::rebuild_with(Ui& ui, const std::function<void(Ui&)>& action) {
+  const bool outer = std::exchange(state_.borrow_mut()->reloading, true);
+  action(ui);
+  state_.borrow_mut()->reloading = outer;
 }
 
 void App::park_kept_nodes(Ui& ui, NodeId page) {

@@ -3,7 +3,8 @@
 // three presses), the add-friend field across failures, the coalesced
 // rebuilds, the chat refreshed in place, loading, reading and sending
 // messages, the listener leaving with the page, the focus kept across a
-// rebuild and the Party column rule.
+// rebuild, the texts typed kept for the same player only, and the Party
+// column rule.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dori/launcher/app/account.hpp"
 #include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/screens/social/friends/actions.hpp"
 #include "dori/launcher/screens/social/friends/chat.hpp"
@@ -33,6 +35,7 @@
 #include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/render_gate.hpp"
+#include "start/field_drafts.hpp"
 #include "start/friends_world.hpp"
 #include "start/home_cards_fixture.hpp"
 
@@ -1194,6 +1197,61 @@ TEST_F(FriendsFlows, ARebuildKeepsTheAddFieldsFocusOnlyWhileItHasIt) {
   queue_rebuild(ui(), host());
   settle();
   EXPECT_NE(ui().focused_node(w_.shell.handles.window), std::optional<NodeId>(add_field()));
+}
+
+// The page built again for the same player, by the offline banner's Retry
+// or another reload of the page shown, keeps what the player left: the
+// name typed to add, the open chat with its draft, and the focus in either.
+TEST_F(FriendsFlows, ARebuildForTheSamePlayerKeepsTheTypedTextsAndTheFocus) {
+  w_.shell.app->state().borrow_mut()->account->access_token_expires_at_epoch_millis = std::int64_t{1} << 50;
+  open();
+  open_chat();
+  const auto retry = [&] { w_.shell.app->retry_online(ui()); };
+  const auto reload = [&] { w_.shell.app->reload_page(ui()); };
+  const struct {
+    testing::RebuildCase rebuild;
+    bool chat;  // typed into the chat, else into the add-friend field
+  } cases[] = {
+      {{"the connection back, a name typed", true, retry, true}, false},
+      {{"the page shown again, the name field left", false, reload, false}, false},
+      {{"the connection back, a message typed", true, retry, true}, true},
+      {{"the page shown again, a message typed", true, reload, true}, true},
+  };
+  for (const auto& c : cases) {
+    const std::string text = c.chat ? "see you at spawn" : "Notch";
+    const testing::TypedDraft draft{text, text.size(), text.size()};
+    const NodeId old_host = host();
+    const NodeId typed = c.chat ? chat_input() : add_field();
+    testing::leave_draft(ui(), typed, draft, c.rebuild, shown("Hide me"));
+    c.rebuild.rebuild();
+    ASSERT_TRUE(w_.shell.world.pulse_until([&] { return host() != old_host; })) << c.rebuild.name;
+    settle();
+    ASSERT_EQ(ui().lookup_all(host(), ".chat-drawer").size(), 1u) << c.rebuild.name << ": the chat stays open";
+    testing::expect_draft(ui(), w_.shell.handles.window, typed, c.chat ? chat_input() : add_field(), draft,
+                          c.rebuild);
+  }
+}
+
+// A page built for another player shows nothing the one before left on it.
+TEST_F(FriendsFlows, APageBuiltForAnotherPlayerStartsEmpty) {
+  open();
+  open_chat();
+  ui().set_input_text(chat_input(), "see you at spawn");
+  ui().set_input_text(add_field(), "Notch");
+  ui().focus(add_field());
+  // The social client keeps the state shown: only the page changes.
+  w_.social().lock_state()->hold = true;
+  dori_net::auth::session::MinecraftSession other = *w_.shell.app->account();
+  other.uuid = player_id('a', 9);
+  other.username = "Alex";
+  w_.shell.app->set_account(ui(), other);
+  app::refresh_for_account(w_.shell.app, ui(), true);
+  settle();
+  EXPECT_EQ(ui().text(add_field()), "");
+  EXPECT_NE(ui().focused_node(w_.shell.handles.window), std::optional<NodeId>(add_field()));
+  EXPECT_TRUE(ui().lookup_all(host(), ".chat-drawer").empty());
+  EXPECT_EQ(view()->borrow()->chat_draft, "");
+  EXPECT_FALSE(view()->borrow()->selected);
 }
 
 TEST_F(FriendsFlows, ThePartyColumnShowsForPartyAndOnWideRows) {

@@ -28,6 +28,8 @@
 #include "dori/ui/clipboard.hpp"
 #include "dori/ui/controls/labelled.hpp"
 #include "dori/ui/event/event.hpp"
+#include "dori/ui/event/key.hpp"
+#include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/textinput/dispatch.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
@@ -35,6 +37,7 @@
 #include "start/page_reads.hpp"
 #include "start/primary_click.hpp"
 #include "start/shell_fixture.hpp"
+#include "ui_fixture.hpp"
 
 namespace dori_launcher::testing {
 namespace {
@@ -367,6 +370,48 @@ TEST(ThemeEditor, NamesNewThemesAndDeleting) {
   w.reshown();
   EXPECT_EQ(w.current().name, "Emerald");
   EXPECT_TRUE(w.ui().has_class(w.row_of("Emerald"), "popover-row-active"));
+}
+
+// The name being edited is saved when a press takes the focus from it; a
+// swatch pressed meanwhile gets its click and its colour. Enter renames and
+// leaves the focus in the name field.
+TEST(ThemeEditor, ANameEditedIsSavedByASwatchPressAndEnterKeepsTheFocus) {
+  ThemesWorld w;
+  LauncherTheme mine = builtin("Nord");
+  mine.name = "Mine";
+  w.set_current_own(mine);
+  w.open();
+  const std::size_t window = w.shell.handles.window;
+  w.shell.window_state(true, false, dori_ui::event::kWindowFocusChanged);
+  const dori_ui::testing::Pointer pointer{w.ui(), window};
+
+  w.ui().focus(w.first(".text-field"));
+  w.ui().set_input_text(w.first(".text-field"), "Sea");
+  w.ui().layout();
+  const dori_ui::ui::Bounds swatch = w.ui().bounds_in_window(w.ui().lookup_all(w.page(), ".motion-card")[1]);
+  pointer.press(swatch.x + swatch.width / 2, swatch.y + swatch.height / 2);
+  w.shell.world.pulses(3);  // the frames a player holds the button
+  pointer.release();
+  w.reshown();
+  EXPECT_EQ(w.current().name, "Sea");
+  EXPECT_EQ(static_cast<std::uint32_t>(w.current().accent_start), 0xFFFF7A3Du) << "the swatch's colour";
+  ASSERT_EQ(w.stored_own().size(), 1u);
+  EXPECT_EQ(w.stored_own().front().name, "Sea");
+  EXPECT_EQ(static_cast<std::uint32_t>(w.stored_own().front().accent_start), 0xFFFF7A3Du);
+  EXPECT_TRUE(w.ui().has_class(w.row_of("Sea"), "popover-row-active"));
+  EXPECT_EQ(w.ui().text(w.first(".text-field")), "Sea");
+
+  w.ui().focus(w.first(".text-field"));
+  w.ui().set_input_text(w.first(".text-field"), "Deep sea");
+  dori_ui::event::handle_key_event(w.ui(), window, dori_ui::event::key::kEnter, true, {});
+  dori_ui::event::handle_key_event(w.ui(), window, dori_ui::event::key::kEnter, false, {});
+  w.reshown();
+  EXPECT_EQ(w.current().name, "Deep sea");
+  EXPECT_EQ(w.own_names(), std::vector<std::string>{"Deep sea"});
+  EXPECT_TRUE(w.shows("Deep sea"));
+  const NodeId field = w.first(".text-field");
+  EXPECT_EQ(w.ui().text(field), "Deep sea");
+  EXPECT_EQ(w.ui().focused_node(window), std::optional(field)) << "the name field keeps the focus";
 }
 
 TEST(ThemePreview, DerivedColours) {

@@ -75,17 +75,17 @@ void save_glass_darkness(Ui& ui, NodeId slider) {
   rebuild(ui);
 }
 
-void rename_theme(Ui& ui, NodeId field) {
+bool rename_theme(Ui& ui, NodeId field) {
   const app::AppPtr a = app::app();
   const theme::LauncherTheme current = a->theme();
   const std::string name(dori::unicode_space::trim(ui.text(field)));
   if (name.empty() || name == current.name || is_builtin_name(name) || own_name_taken(ui, name)) {
     ui.set_text(field, current.name);
-    return;
+    return false;
   }
   records::edit_own(ui, removing(current.name), "Couldn't rename the theme: ", false);
   if (auto renamed = add_own_theme(ui, name, current)) choose_theme(ui, std::move(*renamed));
-  rebuild(ui);
+  return true;
 }
 
 void new_theme(Ui& ui) {

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "dori/launcher/screens/themes/codes.hpp"
@@ -12,6 +15,7 @@
 #include "dori/launcher/screens/themes/records.hpp"
 #include "dori/launcher/screens/themes/themes.hpp"
 #include "dori/launcher/widgets/color_field.hpp"
+#include "dori/launcher/widgets/field_draft.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event.hpp"
@@ -124,19 +128,59 @@ NodeId list_column(Ui& ui) {
   return glass_column(ui, list, 250);
 }
 
+// Set by a rename on Enter: the name field of the build after it takes the
+// focus, as the old one had it.
+thread_local bool t_focus_name = false;
+
+// Runs `then` in a task once the press under way has ended, after its
+// release and click: the node pressed lives to take them. Without a press,
+// in a task after the current event.
+void after_press(Ui& ui, std::function<void(Ui&)> then) {
+  constexpr const char* kTask = "dori_launcher::screens::dori_color_picker::after_press::{{closure}}";
+  const dori_ui::ui::PointerState& pointer = ui.pointer();
+  std::optional<NodeId> top = pointer.press_held ? pointer.pressed : std::nullopt;
+  while (top && ui.node(*top) && ui.node(*top)->parent) top = ui.node(*top)->parent;
+  if (!top || !ui.live(*top)) {
+    ui.post_task(std::move(then), kTask);
+    return;
+  }
+  // A filter of the pressed node's topmost ancestor: the release reaches it
+  // before any other handler could stop it.
+  auto id = std::make_shared<std::uint64_t>(0);
+  *id = ui.add_event_handler(
+      *top, EventType::Released,
+      [id, top = *top, then = std::move(then)](Ui& u, InputEvent&) {
+        u.remove_event_handler(top, *id);
+        u.post_task(then, kTask);
+      },
+      true);
+}
+
 NodeId header(Ui& ui, const theme::LauncherTheme& current) {
+  const bool focus = std::exchange(t_focus_name, false);
   if (is_builtin_name(current.name)) {
     return ui.vbox({label(ui, "t-title-sm", current.name),
                     label(ui, "t-muted", "Built-in. Change anything to get your own copy.")},
                    4);
   }
   const NodeId field = ui.text_field(current.name, false, "text-field", "TextField");
-  ui.set_event_handler(field, EventType::Action, [field](Ui& u, InputEvent&) { rename_theme(u, field); });
+  ui.set_event_handler(field, EventType::Action, [field](Ui& u, InputEvent&) {
+    if (!rename_theme(u, field)) return;
+    t_focus_name = true;
+    rebuild(u);
+  });
   ui.on(field, dori_ui::event::kFocusChanged, [](Ui& u, NodeId f) {
     const dori_ui::node::Node* n = u.node(f);
     if (!n || (n->state & dori_ui::node::kFocused) != 0 || !u.window_of(f)) return;
-    rename_theme(u, f);
+    if (!rename_theme(u, f)) return;
+    // A press took the focus: a rebuild now would take away the node
+    // pressed, and its click with it. The page shows the new name after
+    // the click, unless the click built it again already.
+    after_press(u, [page = app::app()->state().borrow()->last_page](Ui& later) {
+      if (app::app()->state().borrow()->last_page == page) rebuild(later);
+    });
   });
+  if (focus) widgets::focus_when_shown(ui, field);
   return section(ui, "NAME", field, std::nullopt);
 }
 

@@ -157,6 +157,8 @@ struct AppState {
   // handed to that build while it runs.
   std::shared_ptr<const ReleasedPage> released;
   std::shared_ptr<const ReleasedPage> restoring;
+  // While a reload builds the current page again (the restore's too).
+  bool reloading = false;
   std::optional<std::pair<NodeId, NodeId>> download_view;
   std::optional<HomeParts> home_parts;
   std::optional<HomeHandles> home;
@@ -255,6 +257,9 @@ class App : public std::enable_shared_from_this<App> {
   // Whether the page being built is the released one built again: a page
   // takes back its own view record as it would over itself.
   bool restoring_page() const;
+  // Whether the page being built is the current one built again by a
+  // reload, not one opened by a navigation.
+  bool reloading_page() const;
   // Moves Home's kept nodes inside `node` back into the keep holder.
   void park_kept_nodes(dori_ui::ui::Ui& ui, NodeId node);
   // Re-checks the connection on a background task; once online, shows the
@@ -313,6 +318,10 @@ class App : public std::enable_shared_from_this<App> {
   void relaunch_running(dori_ui::ui::Ui& ui, const std::shared_ptr<dori_system::game::RunningGame>& game);
 
  private:
+  // Runs the current page's action as a reload: reloading_page() holds
+  // while it builds.
+  void rebuild_with(dori_ui::ui::Ui& ui, const std::function<void(dori_ui::ui::Ui&)>& action);
+
   dori_core::Env env_;
   std::shared_ptr<const dori_net::core::ServiceContext> net_;
   std::shared_ptr<const Services> services_;

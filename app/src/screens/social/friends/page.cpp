@@ -90,11 +90,14 @@ NodeId party_column(Ui& ui) {
   return column;
 }
 
-// The newest page's view record, with the serial of its UI: it outlives the
-// page's nodes, so the page the restore after an idle release builds comes
-// back as the player left it.
+// The newest page's view record, with the serial of its UI, the page row
+// showing it and the player it was built for: it outlives the page's nodes,
+// so a page built over it (the page shown built again, or the released one
+// by the restore after an idle release) comes back as the player left it.
 struct Newest {
   std::uint64_t ui = 0;
+  std::optional<NodeId> page;
+  std::optional<std::string> player;
   std::shared_ptr<ViewCell> view;
 };
 thread_local Newest t_newest;
@@ -127,6 +130,21 @@ void note_field_focus(const Ui& ui, View& view) {
 }
 
 void only_child(Ui& ui, NodeId host, NodeId child) { ui.replace_children(host, {child}); }
+
+std::optional<std::string> player_of(const app::App& app) {
+  const std::optional<dori_net::auth::session::MinecraftSession> account = app.account();
+  return account ? std::optional(account->uuid) : std::nullopt;
+}
+
+// The view record a page built now carries over: the newest page's, when
+// a reload builds this one over it (or the restore over the released one)
+// in the same UI for the same player. Another player's draft never shows,
+// and a page opened anew starts empty.
+std::shared_ptr<ViewCell> replaced_view(const app::App& app, const Ui& ui, const std::optional<std::string>& player) {
+  if (t_newest.ui != ui.serial() || !t_newest.view || t_newest.player != player) return nullptr;
+  const bool shown = t_newest.page && app.state().borrow()->last_page == t_newest.page;
+  return (shown && app.reloading_page()) || app.restoring_page() ? t_newest.view : nullptr;
+}
 
 // Sets the view's pending flag; false when there is no view or a task of
 // that kind is pending already.
@@ -220,10 +238,12 @@ void build(const app::AppPtr& app, Ui& ui) {
   app->set_page_fn(&build);
   const NodeId root = ui.stack_pane({});
   const std::shared_ptr<ViewCell> view = attach_view(ui, root);
-  if (app->restoring_page() && t_newest.ui == ui.serial() && t_newest.view) {
-    carry_over(*t_newest.view->borrow(), *view->borrow_mut());
+  const std::optional<std::string> player = player_of(*app);
+  if (const std::shared_ptr<ViewCell> from = replaced_view(*app, ui, player)) {
+    note_field_focus(ui, *from->borrow_mut());
+    carry_over(*from->borrow(), *view->borrow_mut());
   }
-  t_newest = Newest{ui.serial(), view};
+  t_newest = Newest{ui.serial(), std::nullopt, player, view};
   const std::uint64_t id = dori_net::social::next_listener_id();
   if (app->net() && app->net()->social) {
     listen(app->net()->social, std::make_shared<ChangeListener>(ui.waker(), root, id));
@@ -234,6 +254,7 @@ void build(const app::AppPtr& app, Ui& ui) {
   const NodeId column = party_column(ui);
   ui.set_hgrow(root, kAlways);
   const NodeId row = ui.hbox({root, column}, 24);
+  t_newest.page = row;
   ui.add_class(row, "page");
   const bool as_party = std::exchange(party_requested(), false);
   ui.on(row, dori_ui::event::kWidthChanged, [column, as_party](Ui& u, NodeId self) {

@@ -1,7 +1,7 @@
 #pragma once
 // What the Themes page's editor controls do: value labels, the glass
 // darkness setting and the name, new-theme and delete actions. Each action
-// stores at once and rebuilds the page.
+// stores at once and rebuilds the page; the page rebuilds after a rename.
 
 #include <cstdint>
 #include <string>
@@ -39,9 +39,9 @@ void apply_glass_darkness(dori_ui::ui::Ui& ui, double darkness);
 // Glass slider released: stores the darkness, shades the backdrop, applies
 // the theme and rebuilds.
 void save_glass_darkness(dori_ui::ui::Ui& ui, dori_ui::node::NodeId slider);
-// The name input committed: a free new name renames the current own theme,
-// anything else puts the current name back.
-void rename_theme(dori_ui::ui::Ui& ui, dori_ui::node::NodeId field);
+// The name input committed: a free new name renames the current own theme
+// (true), anything else puts the current name back.
+bool rename_theme(dori_ui::ui::Ui& ui, dori_ui::node::NodeId field);
 // "New theme": a copy of the current theme under a free "My theme" name.
 void new_theme(dori_ui::ui::Ui& ui);
 // A row's delete button: removes the own theme; the current one gives way to
