@@ -254,9 +254,10 @@ NodeId running_card(const app::AppPtr& app, Ui& ui, const std::optional<app::Pla
   return card;
 }
 
-NodeId friends_card(Ui& ui) {
+NodeId friends_card(Ui& ui, const panels::FriendsShown& shown) {
   return panels::friends(
-      ui, [](Ui& u, const std::string& address) { app::app()->play_selected_into(u, address); },
+      ui, panels::app_social(), shown,
+      [](Ui& u, const std::string& address) { app::app()->play_selected_into(u, address); },
       [](Ui& u) { app::app()->navigate(u, "friends"); });
 }
 
@@ -266,19 +267,15 @@ NodeId chips_for(const app::AppPtr& app, Ui& ui, const std::optional<app::PlayTa
   return target ? server_chips(app, ui, *target) : switch_row(ui);
 }
 
-bool has_social_state(const app::App& app) {
-  const auto& net = app.net();
-  return net && net->social && net->social->snapshot().has_value();
-}
-
-// The parts of a Home built before the App's first Play data or the first
-// social state, rebuilt once those come (kept on the page root).
+// The parts of a Home built before the App's first Play data, rebuilt once
+// those come, and the Friends card, built again whenever what it shows
+// changes (kept on the page root).
 struct LateParts {
   NodeId chips_column;
   NodeId running;
   NodeId friends;
-  bool play_data = false;  // built with the App's Play data
-  bool social = false;     // built with a social state
+  bool play_data = false;              // built with the App's Play data
+  panels::FriendsShown friends_shown;  // what the Friends card shows
 };
 
 // Puts `fresh` where `old` stands among its parent's children and destroys
@@ -301,6 +298,7 @@ struct RightColumn {
   NodeId column;
   NodeId running;
   NodeId friends;
+  panels::FriendsShown friends_shown;
 };
 
 RightColumn fill_right_column(const app::AppPtr& app, Ui& ui, const std::optional<app::PlayTarget>& target,
@@ -318,10 +316,11 @@ RightColumn fill_right_column(const app::AppPtr& app, Ui& ui, const std::optiona
     }
   }
   const NodeId running = running_card(app, ui, target, bar);
-  const NodeId friends = friends_card(ui);
+  panels::FriendsShown shown = panels::friends_shown(panels::app_social());
+  const NodeId friends = friends_card(ui, shown);
   ui.insert_child(right, Ui::kEnd, running);
   ui.insert_child(right, Ui::kEnd, friends);
-  return {right, running, friends};
+  return {right, running, friends, std::move(shown)};
 }
 
 bool chat_wanted(bool signed_in) { return signed_in || tour_party(); }
@@ -529,7 +528,7 @@ void show(const app::AppPtr& app, Ui& ui) {
   const NodeId right = right_column.column;
   ui.set_data(root, std::make_shared<LateParts>(LateParts{card.chips_column, right_column.running, right_column.friends,
                                                           app->state().borrow()->play_data != nullptr,
-                                                          has_social_state(*app)}));
+                                                          right_column.friends_shown}));
   std::optional<std::pair<NodeId, NodeId>> chat;
   if (chat_wanted(signed_in)) chat = party_chat::create(ui, right, chat_draft(*app, ui));
 
@@ -577,9 +576,12 @@ void fill_late_parts(const app::AppPtr& app, Ui& ui) {
     ui.replace_children(parts->chips_column, {chips_for(app, ui, target)});
     parts->running = swap_in(ui, parts->running, running_card(app, ui, target, *app->shell_handles().launch_bar));
   }
-  if (!parts->social && has_social_state(*app)) {
-    parts->social = true;
-    parts->friends = swap_in(ui, parts->friends, friends_card(ui));
+  // A friend coming online or leaving, a party invite: a new card, and
+  // only then.
+  panels::FriendsShown shown = panels::friends_shown(panels::app_social());
+  if (shown != parts->friends_shown) {
+    parts->friends = swap_in(ui, parts->friends, friends_card(ui, shown));
+    parts->friends_shown = std::move(shown);
   }
 }
 
