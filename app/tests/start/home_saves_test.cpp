@@ -201,6 +201,11 @@ TEST(HomeAfterASave, ShowsWhatTheSaveWrote) {
        },
        [](HomeAfterSave& h) { return h.card_texts("Friends"); }, "Friends | Sign in to see your friends.",
        "Friends | M | Maple | Playing on play.maple.localhost | Join", true},
+      {"the version changed", "1.21.4", [](HomeAfterSave& h) { h.change_version(false); },
+       [](HomeAfterSave& h) { return h.ui().text(h.bar().sub); }, "1.21.4 \u00b7 Fabric", "1.21.10 \u00b7 Fabric",
+       true},
+      {"a copy on another version", "1.21.4", [](HomeAfterSave& h) { h.change_version(true); },
+       [](HomeAfterSave& h) { return h.switcher_profiles(); }, "Survival", "Survival (1.21.10) | Survival", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
