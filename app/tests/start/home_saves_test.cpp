@@ -206,6 +206,9 @@ TEST(HomeAfterASave, ShowsWhatTheSaveWrote) {
        true},
       {"a copy on another version", "1.21.4", [](HomeAfterSave& h) { h.change_version(true); },
        [](HomeAfterSave& h) { return h.switcher_profiles(); }, "Survival", "Survival (1.21.10) | Survival", true},
+      {"the graphics API switched", "26.2", [](HomeAfterSave& h) { h.switch_renderer(); },
+       [](HomeAfterSave& h) { return h.ui().text(h.bar().sub); }, "26.2 \u00b7 Fabric \u00b7 OpenGL",
+       "26.2 \u00b7 Fabric \u00b7 Vulkan", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
