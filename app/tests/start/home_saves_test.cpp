@@ -209,6 +209,8 @@ TEST(HomeAfterASave, ShowsWhatTheSaveWrote) {
       {"the graphics API switched", "26.2", [](HomeAfterSave& h) { h.switch_renderer(); },
        [](HomeAfterSave& h) { return h.ui().text(h.bar().sub); }, "26.2 \u00b7 Fabric \u00b7 OpenGL",
        "26.2 \u00b7 Fabric \u00b7 Vulkan", true},
+      {"a mod removed", "1.21.4", [](HomeAfterSave& h) { h.remove_mod(); },
+       [](HomeAfterSave& h) { return h.ui().text(h.bar().mods); }, "2 mods", "1 mod", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
