@@ -211,6 +211,13 @@ TEST(HomeAfterASave, ShowsWhatTheSaveWrote) {
        "26.2 \u00b7 Fabric \u00b7 Vulkan", true},
       {"a mod removed", "1.21.4", [](HomeAfterSave& h) { h.remove_mod(); },
        [](HomeAfterSave& h) { return h.ui().text(h.bar().mods); }, "2 mods", "1 mod", false},
+      {"a server joined", "1.21.4",
+       [](HomeAfterSave& h) {
+         launch::play_selected(h.shell().app, h.ui(), h.play.profile, std::string("play.dori.localhost"));
+         ASSERT_TRUE(h.play.wait_started());
+         ASSERT_TRUE(h.play.wait_exited(1));
+       },
+       [](HomeAfterSave& h) { return h.chip_keys(); }, "", "play.dori.localhost", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -267,14 +267,21 @@ NodeId chips_for(const app::AppPtr& app, Ui& ui, const std::optional<app::PlayTa
   return target ? server_chips(app, ui, *target) : switch_row(ui);
 }
 
-// The parts of a Home built before the App's first Play data, rebuilt once
-// those come, and the Friends card, built again whenever what it shows
-// changes (kept on the page root).
+// What `chips_for` shows: the chips, none for the switch row.
+std::optional<ChipList> chips_shown(app::App& app, const std::optional<app::PlayTarget>& target) {
+  return target ? std::optional(shown_chips(app, *target)) : std::nullopt;
+}
+
+// The parts of a Home that follow late data (kept on the page root): the
+// Running card built before the App's first Play data, rebuilt once those
+// come; the chips and the Friends card, built again whenever what they show
+// changes.
 struct LateParts {
   NodeId chips_column;
   NodeId running;
   NodeId friends;
   bool play_data = false;              // built with the App's Play data
+  std::optional<ChipList> chips;       // what the chips column shows
   panels::FriendsShown friends_shown;  // what the Friends card shows
 };
 
@@ -528,7 +535,7 @@ void show(const app::AppPtr& app, Ui& ui) {
   const NodeId right = right_column.column;
   ui.set_data(root, std::make_shared<LateParts>(LateParts{card.chips_column, right_column.running, right_column.friends,
                                                           app->state().borrow()->play_data != nullptr,
-                                                          right_column.friends_shown}));
+                                                          chips_shown(*app, target), right_column.friends_shown}));
   std::optional<std::pair<NodeId, NodeId>> chat;
   if (chat_wanted(signed_in)) chat = party_chat::create(ui, right, chat_draft(*app, ui));
 
@@ -570,11 +577,18 @@ void fill_late_parts(const app::AppPtr& app, Ui& ui) {
   }
   const std::shared_ptr<LateParts> parts = handles ? ui.data_of<LateParts>(handles->root) : nullptr;
   if (!parts || !app->has_shell()) return;
-  if (!parts->play_data && play_data) {
-    parts->play_data = true;
+  if (play_data) {
     const std::optional<app::PlayTarget> target = app->sync_play_target();
-    ui.replace_children(parts->chips_column, {chips_for(app, ui, target)});
-    parts->running = swap_in(ui, parts->running, running_card(app, ui, target, *app->shell_handles().launch_bar));
+    // A start recorded, a server saved: the chips follow the Play data.
+    std::optional<ChipList> chips = chips_shown(*app, target);
+    if (chips != parts->chips) {
+      ui.replace_children(parts->chips_column, {chips_for(app, ui, target)});
+      parts->chips = std::move(chips);
+    }
+    if (!parts->play_data) {
+      parts->play_data = true;
+      parts->running = swap_in(ui, parts->running, running_card(app, ui, target, *app->shell_handles().launch_bar));
+    }
   }
   // A friend coming online or leaving, a party invite: a new card, and
   // only then.
