@@ -218,6 +218,8 @@ TEST(HomeAfterASave, ShowsWhatTheSaveWrote) {
          ASSERT_TRUE(h.play.wait_exited(1));
        },
        [](HomeAfterSave& h) { return h.chip_keys(); }, "", "play.dori.localhost", true},
+      {"a custom icon", "1.21.4", [](HomeAfterSave& h) { h.save_custom_icon(); },
+       [](HomeAfterSave& h) { return h.switcher_icon(); }, "a built-in icon", "its picture", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
