@@ -28,6 +28,9 @@ void on_game_started(dori_ui::ui::Ui& ui, const std::string& profile_id, const s
   const app::AppPtr app = app::app();
   free_bar(app, ui, profile_id, bar);
   shell::launch_bar::update(*app, ui);
+  // The start went into the quick-launch history: Home's chips and the
+  // switcher's order follow it once read again.
+  app->refresh_play_data(ui);
   minimize_when_game_window_opens(ui, log_path, process);
 }
 

@@ -132,12 +132,12 @@ TEST(PlayPipeline, ThePartysLeaderTellsThePartyWhatItPlays) {
   const auto launches = [&] { return service.server().count("POST", "/v1/party/launch"); };
 
   lead("me-1");
-  play_selected(w.app(), w.ui(), w.profile, std::string("play.dori.net"));
+  play_selected(w.app(), w.ui(), w.profile, std::string("play.dori.localhost"));
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return launches() == 1; }));
   for (const auto& r : service.server().requests()) {
     if (r.path == "/v1/party/launch") {
       EXPECT_EQ(nlohmann::json::parse(r.body, nullptr, false),
-                (nlohmann::json{{"server", "play.dori.net"}, {"mcVersion", "1.21.4"}}));
+                (nlohmann::json{{"server", "play.dori.localhost"}, {"mcVersion", "1.21.4"}}));
     }
   }
   ASSERT_TRUE(w.wait_started());
@@ -158,7 +158,7 @@ TEST(PlayPipeline, ThePartysLeaderTellsThePartyWhatItPlays) {
 // profile as it is stored now.
 TEST(PlayPipeline, AProfilesPlayTakesItsLastServerAndItsStoredRecord) {
   PlayShell w;
-  play_selected(w.app(), w.ui(), w.profile, std::string("play.dori.net"));
+  play_selected(w.app(), w.ui(), w.profile, std::string("play.dori.localhost"));
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.starts() == 1; }));
   ASSERT_TRUE(w.wait_started());
   dori_core::instance::Instance renamed = w.profile;
@@ -166,7 +166,7 @@ TEST(PlayPipeline, AProfilesPlayTakesItsLastServerAndItsStoredRecord) {
   ASSERT_TRUE(dori_core::instance::Instance::write(w.shell.data_dir(), renamed));
   play_profile(w.ui(), w.profile);
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.starts() == 2; }));
-  EXPECT_EQ(w.last_seen().server, "play.dori.net");
+  EXPECT_EQ(w.last_seen().server, "play.dori.localhost");
   // The record is read again by id before the start: the start has the new name.
   EXPECT_EQ(w.last_seen().profile.name, "Survival II");
   EXPECT_EQ(w.logged("[INFO] [play] Survival II: checks done"), 1u);
@@ -191,7 +191,7 @@ struct RuledServer {
     server.forbid = {{"file", "XRAY", "xray"}, {"file", "freecam", "Freecam"}};
     server.recommend = {{"file", "sodium", "Sodium"}, {"file", "iris", "Iris"}};
     mod_rule_source().load = [server](const dori_core::Env&, std::string_view address) {
-      return address == "play.dori.net" ? std::optional(server) : std::nullopt;
+      return address == "play.dori.localhost" ? std::optional(server) : std::nullopt;
     };
     mod_rule_source().evaluate = [](const sp::ModRule& rule, const std::filesystem::path& file, const auto&,
                                     const auto&) { return file.filename().string().starts_with(rule.value); };
@@ -203,7 +203,7 @@ struct RuledServer {
     dori::testsupport::write_zip(mods / file, {{"fabric.mod.json", meta.dump()}});
   }
   void play() {
-    play_selected(w.app(), ui(), w.profile, std::string("play.dori.net"));
+    play_selected(w.app(), ui(), w.profile, std::string("play.dori.localhost"));
     ASSERT_TRUE(w.shell.world.pulse_until([&] { return dialog_button("Play anyway").has_value(); }));
   }
   std::optional<NodeId> dialog_button(const std::string& text) {
@@ -251,7 +251,7 @@ TEST(ModRules, TheDialogListsForbiddenAndMissingModsWithTheNote) {
   EXPECT_FALSE(std::filesystem::exists(r.mods / "XRAY.jar"));
   EXPECT_TRUE(std::filesystem::exists(r.mods / "sodium-0.6.jar"));
   ASSERT_TRUE(r.w.wait_started());
-  EXPECT_EQ(r.w.last_seen().server, "play.dori.net");
+  EXPECT_EQ(r.w.last_seen().server, "play.dori.localhost");
 }
 
 TEST(ModRules, TurningOffNeverReplacesAFileOfTheSameName) {
@@ -278,7 +278,7 @@ TEST(ModRules, CancelWithTheBoxTickedDismissesTheServerAndFreesTheProfile) {
   EXPECT_TRUE(sp::hidden_warnings(r.w.shell.data_dir(), "dori-smp"));
   EXPECT_EQ(r.w.logged("checks done"), 0u);
   // The next Play into it asks nothing.
-  play_selected(r.w.app(), r.ui(), r.w.profile, std::string("play.dori.net"));
+  play_selected(r.w.app(), r.ui(), r.w.profile, std::string("play.dori.localhost"));
   ASSERT_TRUE(r.w.wait_logged("[INFO] [play] Survival: checks done"));
   ASSERT_TRUE(r.w.wait_started());
 }

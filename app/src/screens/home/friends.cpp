@@ -71,24 +71,24 @@ void invite(Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, con
       });
 }
 
-NodeId friend_row(Ui& ui, const Friend& f, const std::optional<dori_core::Json>& party,
-                  const std::shared_ptr<dori_net::social::Social>& social, const JoinAction& join) {
+NodeId friend_row(Ui& ui, const FriendRow& f, const std::shared_ptr<dori_net::social::Social>& social,
+                  const JoinAction& join) {
   const NodeId column =
-      ui.vbox({text_label(ui, f.username, "run-name"), text_label(ui, presence_text(f.activity), "friend-mini-sub")}, 1);
+      ui.vbox({text_label(ui, f.username, "run-name"), text_label(ui, f.presence, "friend-mini-sub")}, 1);
   ui.set_min_width(column, 0);
   ui.set_hgrow(column, static_cast<std::uint8_t>(dori_ui::css::Priority::Always));
   std::vector<NodeId> parts{widgets::head(ui, f.uuid, f.username, 28), column};
-  if (const std::optional<std::string> address = join_address(f.activity)) {
+  if (f.join) {
     const NodeId button = ui.button("Join");
     ui.add_class(button, "mini-join");
     ui.set_min_width(button, kUsePref);
     ui.set_event_handler(button, dori_ui::event::EventType::Action,
-                         [join, address = *address](Ui& u, dori_ui::event::InputEvent&) {
+                         [join, address = *f.join](Ui& u, dori_ui::event::InputEvent&) {
                            if (join) join(u, address);
                          });
     parts.push_back(button);
   }
-  if (invitable(party, f.uuid)) {
+  if (f.invite) {
     const NodeId button = ui.button("");
     ui.set_graphic(button, invite_icon(ui));
     ui.add_class(button, "mini-invite");
@@ -152,18 +152,31 @@ bool invitable(const std::optional<dori_core::Json>& party, std::string_view fri
   return !listed(*party, "members", friend_id) && !listed(*party, "invited", friend_id);
 }
 
-NodeId friends(Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, JoinAction join, OpenAction open) {
+FriendsShown friends_shown(const std::shared_ptr<dori_net::social::Social>& social) {
+  FriendsShown shown;
+  const std::optional<dori_net::social::State> state = social ? social->snapshot() : std::nullopt;
+  if (!state) return shown;
+  shown.has_state = true;
+  const std::vector<Friend> online = online_friends(*state);
+  if (online.empty()) return shown;
+  const std::optional<dori_core::Json> party = dori_net::social::party::party_record(*social);
+  for (const Friend& f : online) {
+    shown.rows.push_back(
+        {f.uuid, f.username, presence_text(f.activity), join_address(f.activity), invitable(party, f.uuid)});
+  }
+  return shown;
+}
+
+NodeId friends(Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, const FriendsShown& shown,
+               JoinAction join, OpenAction open) {
   const NodeId note = ui.label(dori_ui::node::kLabel, "Label", {"label"}, "");
   const NodeId box = card(ui, "Friends", note);
-  const std::optional<dori_net::social::State> state = social ? social->snapshot() : std::nullopt;
-  std::vector<Friend> shown;
-  if (state) shown = online_friends(*state);
-  if (!shown.empty()) {
-    const std::optional<dori_core::Json> party = dori_net::social::party::party_record(*social);
-    for (const Friend& f : shown) ui.insert_child(box, Ui::kEnd, friend_row(ui, f, party, social, join));
+  if (!shown.rows.empty()) {
+    for (const FriendRow& f : shown.rows) ui.insert_child(box, Ui::kEnd, friend_row(ui, f, social, join));
   } else {
-    ui.insert_child(box, Ui::kEnd, text_label(ui, state ? "No friends online right now." : "Sign in to see your friends.",
-                                    "home-card-empty"));
+    ui.insert_child(box, Ui::kEnd,
+                    text_label(ui, shown.has_state ? "No friends online right now." : "Sign in to see your friends.",
+                               "home-card-empty"));
   }
   ui.set_event_handler(box, dori_ui::event::EventType::Clicked,
                        [open = std::move(open), box](Ui& u, dori_ui::event::InputEvent& e) {
@@ -174,9 +187,17 @@ NodeId friends(Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, 
   return box;
 }
 
-NodeId friends(Ui& ui, JoinAction join, OpenAction open) {
+NodeId friends(Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, JoinAction join, OpenAction open) {
+  return friends(ui, social, friends_shown(social), std::move(join), std::move(open));
+}
+
+std::shared_ptr<dori_net::social::Social> app_social() {
   const auto& net = app::app()->net();
-  return friends(ui, net ? net->social : nullptr, std::move(join), std::move(open));
+  return net ? net->social : nullptr;
+}
+
+NodeId friends(Ui& ui, JoinAction join, OpenAction open) {
+  return friends(ui, app_social(), std::move(join), std::move(open));
 }
 
 }  // namespace dori_launcher::screens::home::panels

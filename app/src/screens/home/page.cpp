@@ -254,9 +254,10 @@ NodeId running_card(const app::AppPtr& app, Ui& ui, const std::optional<app::Pla
   return card;
 }
 
-NodeId friends_card(Ui& ui) {
+NodeId friends_card(Ui& ui, const panels::FriendsShown& shown) {
   return panels::friends(
-      ui, [](Ui& u, const std::string& address) { app::app()->play_selected_into(u, address); },
+      ui, panels::app_social(), shown,
+      [](Ui& u, const std::string& address) { app::app()->play_selected_into(u, address); },
       [](Ui& u) { app::app()->navigate(u, "friends"); });
 }
 
@@ -266,19 +267,22 @@ NodeId chips_for(const app::AppPtr& app, Ui& ui, const std::optional<app::PlayTa
   return target ? server_chips(app, ui, *target) : switch_row(ui);
 }
 
-bool has_social_state(const app::App& app) {
-  const auto& net = app.net();
-  return net && net->social && net->social->snapshot().has_value();
+// What `chips_for` shows: the chips, none for the switch row.
+std::optional<ChipList> chips_shown(app::App& app, const std::optional<app::PlayTarget>& target) {
+  return target ? std::optional(shown_chips(app, *target)) : std::nullopt;
 }
 
-// The parts of a Home built before the App's first Play data or the first
-// social state, rebuilt once those come (kept on the page root).
+// The parts of a Home that follow late data (kept on the page root): the
+// Running card built before the App's first Play data, rebuilt once those
+// come; the chips and the Friends card, built again whenever what they show
+// changes.
 struct LateParts {
   NodeId chips_column;
   NodeId running;
   NodeId friends;
-  bool play_data = false;  // built with the App's Play data
-  bool social = false;     // built with a social state
+  bool play_data = false;              // built with the App's Play data
+  std::optional<ChipList> chips;       // what the chips column shows
+  panels::FriendsShown friends_shown;  // what the Friends card shows
 };
 
 // Puts `fresh` where `old` stands among its parent's children and destroys
@@ -301,6 +305,7 @@ struct RightColumn {
   NodeId column;
   NodeId running;
   NodeId friends;
+  panels::FriendsShown friends_shown;
 };
 
 RightColumn fill_right_column(const app::AppPtr& app, Ui& ui, const std::optional<app::PlayTarget>& target,
@@ -318,10 +323,11 @@ RightColumn fill_right_column(const app::AppPtr& app, Ui& ui, const std::optiona
     }
   }
   const NodeId running = running_card(app, ui, target, bar);
-  const NodeId friends = friends_card(ui);
+  panels::FriendsShown shown = panels::friends_shown(panels::app_social());
+  const NodeId friends = friends_card(ui, shown);
   ui.insert_child(right, Ui::kEnd, running);
   ui.insert_child(right, Ui::kEnd, friends);
-  return {right, running, friends};
+  return {right, running, friends, std::move(shown)};
 }
 
 bool chat_wanted(bool signed_in) { return signed_in || tour_party(); }
@@ -529,7 +535,7 @@ void show(const app::AppPtr& app, Ui& ui) {
   const NodeId right = right_column.column;
   ui.set_data(root, std::make_shared<LateParts>(LateParts{card.chips_column, right_column.running, right_column.friends,
                                                           app->state().borrow()->play_data != nullptr,
-                                                          has_social_state(*app)}));
+                                                          chips_shown(*app, target), right_column.friends_shown}));
   std::optional<std::pair<NodeId, NodeId>> chat;
   if (chat_wanted(signed_in)) chat = party_chat::create(ui, right, chat_draft(*app, ui));
 
@@ -571,15 +577,25 @@ void fill_late_parts(const app::AppPtr& app, Ui& ui) {
   }
   const std::shared_ptr<LateParts> parts = handles ? ui.data_of<LateParts>(handles->root) : nullptr;
   if (!parts || !app->has_shell()) return;
-  if (!parts->play_data && play_data) {
-    parts->play_data = true;
+  if (play_data) {
     const std::optional<app::PlayTarget> target = app->sync_play_target();
-    ui.replace_children(parts->chips_column, {chips_for(app, ui, target)});
-    parts->running = swap_in(ui, parts->running, running_card(app, ui, target, *app->shell_handles().launch_bar));
+    // A start recorded, a server saved: the chips follow the Play data.
+    std::optional<ChipList> chips = chips_shown(*app, target);
+    if (chips != parts->chips) {
+      ui.replace_children(parts->chips_column, {chips_for(app, ui, target)});
+      parts->chips = std::move(chips);
+    }
+    if (!parts->play_data) {
+      parts->play_data = true;
+      parts->running = swap_in(ui, parts->running, running_card(app, ui, target, *app->shell_handles().launch_bar));
+    }
   }
-  if (!parts->social && has_social_state(*app)) {
-    parts->social = true;
-    parts->friends = swap_in(ui, parts->friends, friends_card(ui));
+  // A friend coming online or leaving, a party invite: a new card, and
+  // only then.
+  panels::FriendsShown shown = panels::friends_shown(panels::app_social());
+  if (shown != parts->friends_shown) {
+    parts->friends = swap_in(ui, parts->friends, friends_card(ui, shown));
+    parts->friends_shown = std::move(shown);
   }
 }
 

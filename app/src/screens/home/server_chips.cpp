@@ -150,10 +150,14 @@ std::string chosen_key(app::App& app, const app::PlayTarget& target) {
   return target.server.value_or("");
 }
 
+ChipList shown_chips(app::App& app, const app::PlayTarget& target) {
+  const std::shared_ptr<const app::PlayData> data = app.play_data();
+  return chip_list(data->servers, data->history, chosen_key(app, target));
+}
+
 NodeId server_chips(const app::AppPtr& app, Ui& ui, const app::PlayTarget& target) {
   const std::string chosen = chosen_key(*app, target);
-  const std::shared_ptr<const app::PlayData> data = app->play_data();
-  ChipList list = chip_list(data->servers, data->history, chosen);
+  ChipList list = shown_chips(*app, target);
 
   const NodeId row = ui.create(dori_ui::node::Kind::hbox(true), "HBox");
   ui.set_spacing(row, 6);

@@ -77,10 +77,6 @@ Icon chosen_icon(const Ui& ui, const std::vector<IconTile>& tiles, const CustomI
   return icon;
 }
 
-void icon_done(Ui& ui, std::optional<std::string> failure) {
-  if (failure) app::app()->show_message(ui, "Couldn't save icon", *failure);
-}
-
 // The Play data are the profiles' files: read on a worker, Home shows the
 // new profile chosen once they are.
 void show_created(Ui& ui, const std::optional<std::string>& id) {
@@ -211,8 +207,7 @@ void create_profile(Ui& ui, const FormValues& values) {
   profiles::make_new(ui, {name, values.mc_version, values.icon}, "Couldn't create the profile",
                      [values](Ui& u, std::optional<Instance> made) {
                        if (!made) return;
-                       apply_icon(u, *made, values);
-                       show_created(u, made->id);
+                       apply_icon(u, *made, values, [id = made->id](Ui& v) { show_created(v, id); });
                      });
 }
 
@@ -238,10 +233,10 @@ void save_profile(Ui& ui, const Instance& held, const FormValues& values) {
       [values](Ui& u, const Saved& saved) {
         const app::AppPtr owner = app::app();
         if (saved.failure) owner->show_message(u, "Couldn't save the profile", *saved.failure);
-        apply_icon(u, saved.updated, values);
+        // The launch bar shows the saved version and icon once the Play data
+        // are read again.
+        apply_icon(u, saved.updated, values, [](Ui& v) { app::app()->refresh_play_data(v); });
         profiles::install_mod_loader_jars(owner, u, saved.updated);
-        // The launch bar shows the saved version once the Play data are read again.
-        owner->refresh_play_data(u);
         owner->navigate(u, "home");
       });
 }
@@ -270,14 +265,20 @@ std::optional<std::string> write_icon(const fs::path& data_root, const std::stri
   return std::nullopt;
 }
 
-void apply_icon(Ui& ui, const Instance& profile, const FormValues& values) {
+void apply_icon(Ui& ui, const Instance& profile, const FormValues& values, std::function<void(Ui&)> then) {
   const Icon& icon = values.icon;
   const bool acts = (icon.kind == "CUSTOM" && icon.value) || icon.kind == "BUILTIN";
-  if (!acts) return;
+  if (!acts) {
+    then(ui);
+    return;
+  }
   widgets::pooled(
       ui, profiles::record_writer(),
       [root = app::app()->env().data_dir, id = profile.id.value_or(""), icon] { return write_icon(root, id, icon); },
-      icon_done);
+      [then = std::move(then)](Ui& u, std::optional<std::string> failure) {
+        if (failure) app::app()->show_message(u, "Couldn't save icon", *failure);
+        then(u);
+      });
 }
 
 void choose_custom_icon(Ui& ui, const CustomIconCell& cell, NodeId custom_tile) {

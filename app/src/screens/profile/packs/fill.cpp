@@ -26,6 +26,7 @@
 #include "dori/core/mods/file_switch.hpp"
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/app/play_target.hpp"
 #include "dori/launcher/screens/profile/fit_tiles.hpp"
 #include "dori/launcher/screens/profile/folder_watch.hpp"
 #include "dori/launcher/screens/profile/packs/identify.hpp"
@@ -157,6 +158,17 @@ void hand_to_identification(Ui& ui, const PackTabPtr& tab, const std::vector<fs:
     if (tab->identifying->insert(f.name).second) paths.push_back(path);
   }
   if (!paths.empty()) auto_identify(ui, tab, std::move(paths), data_dir);
+}
+
+// Home and the launch bar show the App's count of the profile's mods: a
+// listing that counts another (a mod added, deleted or put in another's
+// place) has the App read its Play data again.
+void follow_mod_count(Ui& ui, const std::string& profile_id, std::size_t counted) {
+  const app::AppPtr app = app::app();
+  const std::shared_ptr<const app::PlayData> data = app->play_data();
+  const auto facts = data->facts.find(profile_id);
+  if (facts != data->facts.end() && facts->second.mods == counted) return;
+  app->refresh_play_data(ui);
 }
 
 }  // namespace
@@ -322,6 +334,7 @@ void build_rows(Ui& ui, const PackTabPtr& tab, NodeId list, const ListRefresh& r
                              }))
                            : files.size();
   ui.set_text(count_label, std::to_string(counted) + " " + selection::noun(kind, counted));
+  if (tab->kind == dori_core::instance::ContentKind::Mod) follow_mod_count(ui, tab->profile.id.value_or(""), counted);
   folder_stamps()[folder].stamp = listing.stamp;
   if (const auto counter = folder_counters().find(folder); counter != folder_counters().end()) {
     if (const UiAction recount = counter->second) (*recount)(ui);

@@ -77,6 +77,8 @@ void choose_renderer(const std::shared_ptr<const Switch>& s, Ui& ui, bool opengl
         return dori_core::launch::set_renderer(data, id, opengl ? "opengl" : "vulkan");
       },
       [s, opengl](Ui& u, const dori::Status& set) {
+        // Home names the graphics API: it is read again, the card closed or not.
+        if (set) app::app()->refresh_play_data(u);
         if (!u.live(s->knob)) return;
         if (!set) {
           slide_to(s, u, !opengl);

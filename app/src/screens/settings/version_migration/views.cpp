@@ -169,6 +169,9 @@ void show_plan(Ui& ui, const StatePtr& state, NodeId title, NodeId status, dori:
 void show_result(Ui& ui, const StatePtr& state, const Plan& plan, NodeId title, NodeId status, bool copy,
                  dori::Result<dori_core::instance::Instance> moved) {
   state->busy = false;
+  // The run wrote the profile or its copy, maybe part of it before failing:
+  // Home's version and the switcher's profiles are read again.
+  app::app()->refresh_play_data(ui);
   if (!ui.live(state->card)) return;
   if (!moved) {
     ui.set_text(status, "Something went wrong: " + moved.error().text() +

@@ -57,10 +57,35 @@ std::vector<dori_net::social::Friend> online_friends(const dori_net::social::Sta
 // without a party.
 bool invitable(const std::optional<dori_core::Json>& party, std::string_view friend_id);
 
-// The "Friends" card from the social client's snapshot and party record:
-// Join calls `join` with the friend's server address, Invite posts the
-// invitation on a background task, a click elsewhere on the card runs
-// `open`. Without a client the card reads as signed out.
+// One row of the Friends card: an online friend, what they do, their
+// server when Join is offered, and whether Invite is.
+struct FriendRow {
+  std::string uuid;
+  std::string username;
+  std::string presence;
+  std::optional<std::string> join;
+  bool invite = false;
+  bool operator==(const FriendRow&) const = default;
+};
+// What the Friends card shows: whether there is a social state, and its rows.
+struct FriendsShown {
+  bool has_state = false;
+  std::vector<FriendRow> rows;
+  bool operator==(const FriendsShown&) const = default;
+};
+// The card's contents from the client's snapshot and party record; none
+// without a client.
+FriendsShown friends_shown(const std::shared_ptr<dori_net::social::Social>& social);
+// The App's social client; none without one.
+std::shared_ptr<dori_net::social::Social> app_social();
+
+// The "Friends" card showing `shown`: Join calls `join` with the friend's
+// server address, Invite posts the invitation on a background task, a click
+// elsewhere on the card runs `open`. Without a state the card reads as
+// signed out.
+NodeId friends(dori_ui::ui::Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, const FriendsShown& shown,
+               JoinAction join, OpenAction open);
+// The same from the client's snapshot and party record now.
 NodeId friends(dori_ui::ui::Ui& ui, const std::shared_ptr<dori_net::social::Social>& social, JoinAction join,
                OpenAction open);
 // The same with the App's social client.

@@ -32,6 +32,7 @@ struct ChipList {
   std::vector<ServerChip> chips;
   std::vector<std::string> shown;
   std::size_t hidden = 0;
+  bool operator==(const ChipList&) const = default;
 };
 
 // The history's servers newest first, then the saved servers in file order;
@@ -42,6 +43,9 @@ ChipList chip_list(const std::vector<dori_core::settings::SavedServer>& servers,
 // The App's chosen server once one was chosen (even the title screen),
 // else the target's server, else the title screen ("").
 std::string chosen_key(app::App& app, const app::PlayTarget& target);
+
+// The chips for the target from the App's Play data and chosen server.
+ChipList shown_chips(app::App& app, const app::PlayTarget& target);
 
 // The chips row's node, shared by the choose callbacks of its chips.
 struct ChipsRow {

@@ -81,8 +81,10 @@ void save_profile(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& held
 // Brings the profile's icon.png in line with the icon: a custom picture's
 // file copied in (a regular file of at most 8 MiB), a built-in icon's file
 // removed. On the profile records' writer; "Couldn't save icon" tells a
-// failure.
-void apply_icon(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const FormValues& values);
+// failure. `then` runs on the UI thread after the write (at once without
+// one): what reads the Play data again reads the new icon.
+void apply_icon(dori_ui::ui::Ui& ui, const dori_core::instance::Instance& profile, const FormValues& values,
+                std::function<void(dori_ui::ui::Ui&)> then);
 // The work of it; the failure text, if any. Blocking.
 std::optional<std::string> write_icon(const std::filesystem::path& data_root, const std::string& profile_id,
                                       const dori_core::instance::Icon& icon);
