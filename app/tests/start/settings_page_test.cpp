@@ -26,6 +26,8 @@
 #include "dori/core/settings/interface_prefs.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/guards.hpp"
+#include "dori/core/theme/theme.hpp"
+#include "dori/launcher/screens/settings/backdrop_picker/card.hpp"
 #include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/settings/launcher_tour.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
@@ -35,6 +37,7 @@
 #include "dori/refuse_allowances.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/guarded_tree.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -699,6 +702,47 @@ TEST(SettingsPage, AThemeChosenRebuildsThePageWithTheSearchKept) {
   w.settle();
   w.open();
   EXPECT_EQ(w.ui().text(w.search()), "") << "opened anew, the search starts empty";
+}
+
+// The Appearance card's theme tiles come from the own themes read on a
+// worker: built with the small-record allowances refused, the card reads no
+// file on the UI thread (the guard fails the test at one), shows the
+// built-in themes at once and the own ones once they are in, and a card
+// built again meanwhile shows them at once.
+TEST(SettingsPage, TheThemeTilesReadTheOwnThemesBesideTheUiThread) {
+  DORI_SKIP_WITHOUT_GUARDS();
+  SettingsWorld w;
+  dori_core::theme::LauncherTheme mine = dori_core::theme::builtin_themes().front();
+  mine.name = "Mine";
+  ASSERT_TRUE(dori_core::theme::save_custom_themes(w.shell.app->env(), {mine}));
+  const auto names = [&](NodeId card) {
+    std::vector<std::string> out;
+    for (const NodeId tile : w.ui().lookup_all(card, ".theme-tile")) {
+      out.push_back(w.ui().text(w.ui().lookup_all(tile, ".t-strong").front()));
+    }
+    return out;
+  };
+  std::vector<std::string> builtin;
+  for (const auto& t : dori_core::theme::builtin_themes()) builtin.push_back(t.name);
+  std::vector<std::string> all = builtin;
+  all.push_back("Mine");
+  const struct {
+    const char* what;
+    std::vector<std::string> at_once;
+  } cases[] = {{"the first card", builtin}, {"a card built again", all}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NodeId card;
+    {
+      const auto mark = dori::thread::mark_ui_thread();
+      const dori::thread::RefuseAllowances every_file;
+      card = screens::backdrop_picker::card(w.shell.app, w.ui(), Settings{});
+      EXPECT_EQ(names(card), c.at_once);
+      EXPECT_TRUE(w.shell.world.settle());
+    }
+    EXPECT_EQ(names(card), all);
+    w.ui().destroy(card);
+  }
 }
 
 TEST(SettingsPage, TreeAndPicture) {
