@@ -707,11 +707,10 @@ TEST(SettingsPage, AThemeChosenRebuildsThePageWithTheSearchKept) {
   EXPECT_EQ(w.ui().text(w.search()), "") << "opened anew, the search starts empty";
 }
 
-// The Appearance card's theme tiles come from the own themes read on a
-// worker: built with the small-record allowances refused, the card reads no
-// file on the UI thread (the guard fails the test at one), shows the
-// built-in themes at once and the own ones once they are in, and a card
-// built again meanwhile shows them at once.
+// The Appearance card's theme tiles come from the own themes in memory: a
+// card reads no file on the UI thread (the guard fails the test at one,
+// the small-record allowances refused) and starts no task. The page has
+// them read on a worker and is built again once they are in.
 TEST(SettingsPage, TheThemeTilesReadTheOwnThemesBesideTheUiThread) {
   DORI_SKIP_WITHOUT_GUARDS();
   SettingsWorld w;
@@ -731,19 +730,21 @@ TEST(SettingsPage, TheThemeTilesReadTheOwnThemesBesideTheUiThread) {
   all.push_back("Mine");
   const struct {
     const char* what;
-    std::vector<std::string> at_once;
-  } cases[] = {{"the first card", builtin}, {"a card built again", all}};
+    bool page_opened;  // before the card is built
+    std::vector<std::string> shown;
+  } cases[] = {{"a card before any read", false, builtin}, {"a card once the page read them", true, all}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    NodeId card;
-    {
-      const auto mark = dori::thread::mark_ui_thread();
-      const dori::thread::RefuseAllowances every_file;
-      card = screens::backdrop_picker::card(w.shell.app, w.ui(), Settings{});
-      EXPECT_EQ(names(card), c.at_once);
-      EXPECT_TRUE(w.shell.world.settle());
+    const auto mark = dori::thread::mark_ui_thread();
+    const dori::thread::RefuseAllowances every_file;
+    if (c.page_opened) {
+      w.open();
+      EXPECT_EQ(names(w.card("Appearance")), all) << "the page built again with them";
     }
-    EXPECT_EQ(names(card), all);
+    const std::uint64_t job = widgets::completions::last_id();
+    const NodeId card = screens::backdrop_picker::card(w.shell.app, w.ui(), Settings{});
+    EXPECT_EQ(widgets::completions::last_id(), job) << "the card starts no task";
+    EXPECT_EQ(names(card), c.shown);
     w.ui().destroy(card);
   }
 }

@@ -14,6 +14,7 @@
 #include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/screens/settings/voice_card.hpp"
+#include "dori/launcher/screens/themes/records.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
@@ -144,6 +145,12 @@ void show(const app::AppPtr& app, Ui& ui) {
                   });
       });
   app->set_content(ui, page);
+  // The own themes of the Appearance card are read again on a worker; when
+  // they differ from the ones in memory the page is built again with them.
+  dori_color_picker::records::refresh(ui, [page](Ui& u) {
+    const app::AppPtr now = app::app();
+    if (u.live(page) && u.window_of(page) && now->state().borrow()->page == "settings") show(now, u);
+  });
   if (kept && kept->focused) ui.focus(search);
   shell::nav_rail::set_active(app, ui, "settings");
 }

@@ -73,12 +73,12 @@ NodeId theme_tile(Ui& ui, const theme::LauncherTheme& t, bool active) {
 }
 
 // The tiles of the built-in themes and the own ones the Themes page's
-// records hold in memory.
+// records hold in memory (the Settings page has them read).
 NodeId theme_tiles(const app::AppPtr& app, Ui& ui) {
   const NodeId tiles = ui.flow_pane({}, 12, 12);
   ui.set_padding(tiles, {10, 0, 4, 0});
   const std::string current = app->theme().name;
-  for (const theme::LauncherTheme& t : theme_list(dori_color_picker::records::shown(ui).own)) {
+  for (const theme::LauncherTheme& t : theme_list(dori_color_picker::records::in_memory().own)) {
     ui.insert_child(tiles, Ui::kEnd, theme_tile(ui, t, t.name == current));
   }
   const NodeId create = ui.vbox({icon(ui, "palette", "#C9C9D1", 20, 1.9), widgets::classed_label(ui, {"label"}, "Create a theme")}, 8);
@@ -171,13 +171,7 @@ std::vector<theme::LauncherTheme> theme_list(std::vector<theme::LauncherTheme> o
 NodeId card(const app::AppPtr& app, Ui& ui, const Settings& settings) {
   const NodeId box = ui.vbox({label(ui, "settings-card-title", "Appearance")}, 2);
   ui.add_class(box, "settings-card");
-  const NodeId tiles = theme_tiles(app, ui);
-  ui.insert_child(box, Ui::kEnd, tiles);
-  // The own themes are read again on a worker; tiles of another list take
-  // the place of these once it is in.
-  dori_color_picker::records::refresh(ui, [app, tiles](Ui& u) {
-    if (u.live(tiles)) widgets::put_in_place(u, tiles, theme_tiles(app, u));
-  });
+  ui.insert_child(box, Ui::kEnd, theme_tiles(app, ui));
 
   const NodeId editor = ui.button("Theme editor");
   ui.set_graphic(editor, icon(ui, "palette", "#E4E4E8", 15, 1.9));
