@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,10 @@
 #include "dori/core/settings/playtime.hpp"
 #include "dori/launcher/app/free_in_steps.hpp"
 #include "dori/launcher/screens/account/profile.hpp"
+#include "dori/launcher/widgets/selected.hpp"
+#include "dori/refuse_allowances.hpp"
+#include "dori/guards.hpp"
+#include "dori/testsupport/guarded_tree.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/net/core/context.hpp"
 #include "dori/testsupport/scoped_env.hpp"
@@ -149,21 +155,76 @@ TEST(AccountPage, ThePlayerTheirFiguresAndConnections) {
       dori_ui::testing::paint_surface(w.ui(), w.shell.handles.window)->snapshot(), "account_page_x1"));
 }
 
+// The page's records are read and the badge choice written beside the UI
+// thread: with the small-record allowances refused the guard fails the test
+// at any file touched there, while the page is opened, each click acts and
+// its answer lands. The page's layout shows at once, the values once read;
+// a click shows at once and a save that fails is put back, said so.
 TEST(AccountPage, TheOgBadgeAndCopyingTheUuid) {
+  DORI_SKIP_WITHOUT_GUARDS();
   AccountWorld w;
   w.sign_in({player("0123456789abcdef0123456789abcdef", "Steve")});
-  w.open();
-  const NodeId box = w.find("Show OG badge");
-  const NodeId badge = w.ui().children(*w.ui().node(box)->parent).front();
-  EXPECT_EQ(w.ui().node(badge)->opacity, 0.45);
-  w.ui().activate(box);
-  EXPECT_TRUE(dori_core::data::badges::og_in_use(w.shell.data_dir()));
-  EXPECT_EQ(w.ui().node(badge)->opacity, 1.0);
-  EXPECT_TRUE(w.shows("OG badge on - others see it within a minute"));
-  w.ui().activate(box);
-  EXPECT_FALSE(dori_core::data::badges::og_in_use(w.shell.data_dir()));
-  EXPECT_EQ(w.ui().node(badge)->opacity, 0.45);
-  EXPECT_TRUE(w.shows("Normal badge again"));
+  const auto box = [&] { return w.find("Show OG badge"); };
+  const auto badge = [&] { return w.ui().children(*w.ui().node(box())->parent).front(); };
+  const auto in_use = [&] { return dori_core::data::badges::og_in_use(w.shell.data_dir()); };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    std::function<void()> at_once;  // before the worker's answer lands
+    std::function<void()> after;
+  } steps[] = {
+      {"the page opened", [&] { w.shell.app->navigate(w.ui(), "account"); },
+       [&] {
+         EXPECT_TRUE(w.shows("Time played"));
+         EXPECT_FALSE(w.shows("Show OG badge")) << "the badge file is not read yet";
+       },
+       [&] {
+         for (const char* text : {"Show OG badge", "Online  \u00b7  Dori player since March 2024", "15h 5m", "47",
+                                  "4h 20m", "Survival", "12h 5m", "Creative", "3h 0m"}) {
+           EXPECT_TRUE(w.shows(text)) << text;
+         }
+         EXPECT_EQ(w.ui().node(badge())->opacity, 0.45);
+         EXPECT_FALSE(widgets::is_selected(w.ui(), box()));
+       }},
+      {"the badge shown", [&] { w.ui().activate(box()); },
+       [&] { EXPECT_EQ(w.ui().node(badge())->opacity, 1.0); },
+       [&] {
+         EXPECT_TRUE(in_use());
+         EXPECT_TRUE(widgets::is_selected(w.ui(), box()));
+         EXPECT_TRUE(w.shows("OG badge on - others see it within a minute"));
+       }},
+      {"the badge hidden", [&] { w.ui().activate(box()); },
+       [&] { EXPECT_EQ(w.ui().node(badge())->opacity, 0.45); },
+       [&] {
+         EXPECT_FALSE(in_use());
+         EXPECT_TRUE(w.shows("Normal badge again"));
+       }},
+      {"a save that fails",
+       [&] {
+         const std::filesystem::path file = w.shell.data_dir() / "config/og-badge.json";
+         std::filesystem::remove(file);
+         std::filesystem::create_directories(file / "in-the-way");
+         w.ui().activate(box());
+       },
+       [&] { EXPECT_EQ(w.ui().node(badge())->opacity, 1.0); },
+       [&] {
+         EXPECT_FALSE(widgets::is_selected(w.ui(), box())) << "put back";
+         EXPECT_EQ(w.ui().node(badge())->opacity, 0.45);
+         EXPECT_TRUE(w.shows("Your badge choice couldn't be saved. Please try again."));
+       }},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    {
+      const auto mark = dori::thread::mark_ui_thread();
+      const dori::thread::RefuseAllowances every_file;
+      step.act();
+      step.at_once();
+      EXPECT_TRUE(w.shell.world.pulse_until([&] { return !w.shell.app->state().borrow()->leaving_page; }));
+      EXPECT_TRUE(w.shell.world.settle());
+    }
+    step.after();  // the test reads the file itself
+  }
 
   w.ui().fire_action(w.find("Copy UUID"));
   EXPECT_EQ(dori_ui::clipboard::get_text(w.ui().clipboard()), "0123456789abcdef0123456789abcdef");

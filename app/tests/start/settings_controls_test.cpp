@@ -22,6 +22,7 @@
 #include "dori/guards.hpp"
 #include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/net/auth/session.hpp"
 #include "dori/refuse_allowances.hpp"
 #include "dori/system/game/instant_play.hpp"
@@ -556,7 +557,11 @@ TEST(SettingsAiPrompt, NineLinesWithTheBasePort) {
             "{\"hideNames\": true}; moving, chat and building only work in singleplayer or as an operator.");
 }
 
+// The token is read, and made when there is none, beside the UI thread
+// (the guard fails the test at any file it touches there, the small-record
+// allowances refused); a press while one is on its way asks nothing more.
 TEST(SettingsAiPrompt, CopiesWithTheStoredOrANewToken) {
+  DORI_SKIP_WITHOUT_GUARDS();
   ControlsWorld w;
   dori_ui::ui::Ui& ui = w.shell.ui();
   const NodeId button = ui.button("Copy prompt");
@@ -564,19 +569,35 @@ TEST(SettingsAiPrompt, CopiesWithTheStoredOrANewToken) {
   const auto store_token = [&](const std::string& token) {
     ASSERT_TRUE(Settings::modify(w.shell.data_dir(), [&](Settings& s) { s.ai_token = token; }));
   };
+  // Presses the button `presses` times on the UI thread and waits for the
+  // answers: how many requests they started.
+  const auto press = [&](int presses) {
+    const std::uint64_t job = widgets::completions::last_id();
+    {
+      const auto mark = dori::thread::mark_ui_thread();
+      const dori::thread::RefuseAllowances every_file;
+      for (int i = 0; i < presses; ++i) screens::settings::ai_access_card(ui, button, 25620);
+      EXPECT_EQ(ui.text(button), "Copy prompt") << "nothing shown before the token is in";
+    }
+    const std::uint64_t started = widgets::completions::last_id() - job;
+    EXPECT_TRUE(w.shell.world.pulse_until([&] { return widgets::completions::waiting_after(job) == 0; }));
+    return started;
+  };
   const std::string kept(32, 'k');
   store_token(kept);
-  screens::settings::ai_access_card(ui, button, 25620);
+  EXPECT_EQ(press(1), 1u);
   EXPECT_EQ(copied(), screens::settings::ai_prompt(kept, 25620)) << "32 characters are kept";
   EXPECT_EQ(ui.text(button), "Copied");
 
   store_token(std::string(31, 's'));
-  screens::settings::ai_access_card(ui, button, 25620);
+  ui.set_text(button, "Copy prompt");
+  EXPECT_EQ(press(3), 1u) << "presses while the token is on its way ask nothing more";
   const std::string made = Settings::load(w.shell.data_dir()).ai_token;
   EXPECT_EQ(made.size(), 48u);
   EXPECT_EQ(made.find_first_not_of("0123456789abcdef"), std::string::npos) << made;
   EXPECT_EQ(copied(), screens::settings::ai_prompt(made, 25620));
-  screens::settings::ai_access_card(ui, button, 25620);
+  ui.set_text(button, "Copy prompt");
+  EXPECT_EQ(press(1), 1u) << "once it is in, a press asks again";
   EXPECT_EQ(Settings::load(w.shell.data_dir()).ai_token, made) << "a second click copies the same token";
 
   // No token can be stored: nothing is copied and the token stays out of the log.
@@ -585,7 +606,7 @@ TEST(SettingsAiPrompt, CopiesWithTheStoredOrANewToken) {
   ui.set_text(button, "Copy prompt");
   fs::remove(w.file());
   fs::create_directories(w.file() / "in-the-way");
-  screens::settings::ai_access_card(ui, button, 25620);
+  press(1);
   EXPECT_EQ(copied(), "before");
   EXPECT_EQ(ui.text(button), "Copy prompt");
   dori_core::flush_log();  // lines still on their way are written

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -26,6 +27,8 @@
 #include "dori/core/settings/interface_prefs.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/guards.hpp"
+#include "dori/core/theme/theme.hpp"
+#include "dori/launcher/screens/settings/backdrop_picker/card.hpp"
 #include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/settings/launcher_tour.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
@@ -35,14 +38,17 @@
 #include "dori/refuse_allowances.hpp"
 #include "dori/system/log.hpp"
 #include "dori/testsupport/executables.hpp"
+#include "dori/testsupport/guarded_tree.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/ui/clipboard.hpp"
 #include "dori/ui/node/kind.hpp"
 #include "dori/ui/node/node.hpp"
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/ui_sounds/sounds.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/fake_opener.hpp"
+#include "start/primary_click.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/page_reads.hpp"
 #include "start/shell_fixture.hpp"
@@ -699,6 +705,103 @@ TEST(SettingsPage, AThemeChosenRebuildsThePageWithTheSearchKept) {
   w.settle();
   w.open();
   EXPECT_EQ(w.ui().text(w.search()), "") << "opened anew, the search starts empty";
+}
+
+// The Appearance card's theme tiles come from the own themes in memory: a
+// card reads no file on the UI thread (the guard fails the test at one,
+// the small-record allowances refused) and starts no task. The page has
+// them read on a worker and is built again once they are in.
+TEST(SettingsPage, TheThemeTilesReadTheOwnThemesBesideTheUiThread) {
+  DORI_SKIP_WITHOUT_GUARDS();
+  SettingsWorld w;
+  dori_core::theme::LauncherTheme mine = dori_core::theme::builtin_themes().front();
+  mine.name = "Mine";
+  ASSERT_TRUE(dori_core::theme::save_custom_themes(w.shell.app->env(), {mine}));
+  const auto names = [&](NodeId card) {
+    std::vector<std::string> out;
+    for (const NodeId tile : w.ui().lookup_all(card, ".theme-tile")) {
+      out.push_back(w.ui().text(w.ui().lookup_all(tile, ".t-strong").front()));
+    }
+    return out;
+  };
+  std::vector<std::string> builtin;
+  for (const auto& t : dori_core::theme::builtin_themes()) builtin.push_back(t.name);
+  std::vector<std::string> all = builtin;
+  all.push_back("Mine");
+  const struct {
+    const char* what;
+    bool page_opened;  // before the card is built
+    std::vector<std::string> shown;
+  } cases[] = {{"a card before any read", false, builtin}, {"a card once the page read them", true, all}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto mark = dori::thread::mark_ui_thread();
+    const dori::thread::RefuseAllowances every_file;
+    if (c.page_opened) {
+      w.open();
+      EXPECT_EQ(names(w.card("Appearance")), all) << "the page built again with them";
+    }
+    const std::uint64_t job = widgets::completions::last_id();
+    const NodeId card = screens::backdrop_picker::card(w.shell.app, w.ui(), Settings{});
+    EXPECT_EQ(widgets::completions::last_id(), job) << "the card starts no task";
+    EXPECT_EQ(names(card), c.shown);
+    w.ui().destroy(card);
+  }
+}
+
+// What the Settings page reads it reads beside the UI thread: with the
+// small-record allowances refused the guard fails the test at any file
+// touched there while the page opens, a theme tile rebuilds it and the AI
+// prompt is copied, each waited for until its answers are in; the values
+// shown after are the files'.
+TEST(SettingsPage, ItsEntriesReadNoFileOnTheUiThread) {
+  DORI_SKIP_WITHOUT_GUARDS();
+  SettingsWorld w;
+  dori::testsupport::write_file(w.data() / "config/interface.json", R"({"sounds": false, "guides": true})");
+  dori::testsupport::write_file(w.data() / "config/voice.json", R"({"inputVolume": 1.5, "limiter": false})");
+  dori_core::theme::LauncherTheme mine = dori_core::theme::builtin_themes().front();
+  mine.name = "Mine";
+  ASSERT_TRUE(dori_core::theme::save_custom_themes(w.shell.app->env(), {mine}));
+  ASSERT_TRUE(Settings::modify(w.data(), [](Settings& s) { s.ai_token = std::string(32, 't'); }));
+  const auto values_shown = [&] {
+    EXPECT_FALSE(widgets::is_selected(w.ui(), w.control("Interface sounds")));
+    EXPECT_TRUE(widgets::is_selected(w.ui(), w.control("First-start guide")));
+    EXPECT_EQ(w.ui().text(w.control("Input volume", 1)), "150%");
+    EXPECT_FALSE(widgets::is_selected(w.ui(), w.control("Loudness limiter")));
+    EXPECT_TRUE(w.shows("Mine"));
+  };
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    std::function<void()> after;
+  } entries[] = {
+      {"the page opened", [&] { w.shell.app->navigate(w.ui(), "settings"); }, values_shown},
+      {"a theme tile",
+       [&] {
+         for (const NodeId tile : w.ui().lookup_all(w.page(), ".theme-tile")) {
+           if (w.shell.find_text(tile, "Mine")) primary_click(w.ui(), tile);
+         }
+       },
+       values_shown},
+      {"Copy prompt", [&] { w.ui().fire_action(w.control("Prompt for your AI")); },
+       [&] {
+         EXPECT_EQ(w.ui().text(w.control("Prompt for your AI")), "Copied");
+         EXPECT_EQ(dori_ui::clipboard::get_text(w.ui().clipboard()).value_or(""),
+                   screens::settings::ai_prompt(std::string(32, 't'), 25620));
+       }},
+  };
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.what);
+    {
+      const auto mark = dori::thread::mark_ui_thread();
+      const dori::thread::RefuseAllowances every_file;
+      entry.act();
+      EXPECT_TRUE(w.shell.world.pulse_until([&] { return !w.shell.app->state().borrow()->leaving_page; }));
+      EXPECT_TRUE(w.shell.world.settle());
+    }
+    w.ui().layout();
+    entry.after();
+  }
 }
 
 TEST(SettingsPage, TreeAndPicture) {

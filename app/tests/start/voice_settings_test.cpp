@@ -89,7 +89,7 @@ struct VoiceWorld {
 
   // The card built from the files, its device lists in.
   NodeId card() {
-    const NodeId built = vs::voice_card(ui(), page);
+    const NodeId built = vs::voice_card(ui(), page, vs::effective_config(shell.data_dir() / "config"));
     EXPECT_TRUE(shell.world.settle());
     return built;
   }
@@ -445,11 +445,17 @@ TEST(MicrophoneTest, OpensShowsAndReleasesTheMicrophone) {
   const NodeId button = w.control(card, "Microphone test", 1);
   EXPECT_EQ(w.ui().text(button), "Test microphone");
 
-  w.ui().fire_action(button);
+  {
+    // The voice files are read on the test's own thread: the guard fails
+    // the test at a file read here, the small-record allowances refused.
+    const auto mark = dori::thread::mark_ui_thread();
+    const dori::thread::RefuseAllowances every_file;
+    w.ui().fire_action(button);
+  }
   EXPECT_EQ(w.ui().text(button), "Stop test");
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.audio->open_stream(voice::Direction::Input) != nullptr; }));
   const auto stream = w.audio->open_stream(voice::Direction::Input);
-  EXPECT_EQ(stream->device.name, "Desk Mic");
+  EXPECT_EQ(stream->device.name, "Desk Mic") << "the saved device, read on that thread";
   EXPECT_EQ(stream->config, s16);
   std::vector<std::int16_t> loud = {-32768, -32768, -32768, -32768};
   stream->data(reinterpret_cast<std::uint8_t*>(loud.data()), loud.size() * sizeof(std::int16_t));

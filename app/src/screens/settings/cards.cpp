@@ -83,9 +83,11 @@ NodeId open_button(Ui& ui, std::filesystem::path folder) {
   return button;
 }
 
-NodeId sound_card(Ui& ui, const app::AppPtr& app) {
-  const std::filesystem::path& data = app->env().data_dir;
-  const InterfacePrefs prefs = interface_writes().read(data, [&data] { return InterfacePrefs::load(data); });
+InterfacePrefs read_interface_prefs(const std::filesystem::path& data) {
+  return interface_writes().read(data, [&data] { return InterfacePrefs::load(data); });
+}
+
+NodeId sound_card(Ui& ui, const InterfacePrefs& prefs) {
   const NodeId box = card(ui, "Sound & guides");
   row(ui, box, "Interface sounds", "Soft clicks, switches and swells - here and in the game",
       "The launcher and the Dori menus in the game play their own quiet sounds. Off: the game uses Minecraft's click "

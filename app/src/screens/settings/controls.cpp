@@ -9,12 +9,12 @@
 #include "dori/core/json.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/core/unicode_case.hpp"
-#include "dori/guards.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/start.hpp"
 #include "dori/launcher/common/log.hpp"
 #include "dori/launcher/screens/account/sign_in.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/screens/store/coins/checkout.hpp"
 #include "dori/launcher/screens/store/item_pages/look_writer.hpp"
 #include "dori/launcher/widgets/open_folder.hpp"
@@ -242,17 +242,21 @@ std::string ai_prompt(const std::string& token, std::uint16_t port) {
 }
 
 void ai_access_card(dori_ui::ui::Ui& ui, dori_ui::node::NodeId button, std::uint16_t port) {
-  dori::Result<std::string> token = dori::Error("");
-  {
-    const dori::thread::AllowBlocking small_config_record;
-    token = dori_system::ai_api::access_token(app::app()->env());
-  }
-  if (!token) {
-    log_info("Couldn't make the AI token: " + token.error().text());
-    return;
-  }
-  dori_ui::clipboard::set_text(ui.clipboard(), ai_prompt(*token, port));
-  ui.set_text(button, "Copied");
+  // Making the token reads and may write the settings file: on a worker,
+  // one at a time however often the button is pressed meanwhile.
+  const social::on_its_way::Request request{"ai-token", ""};
+  if (!social::on_its_way::begin(ui, request)) return;
+  widgets::background(
+      ui, [env = app::app()->env()] { return dori_system::ai_api::access_token(env); },
+      [button, port, request](dori_ui::ui::Ui& u, const dori::Result<std::string>& token) {
+        social::on_its_way::end(u, request);
+        if (!token) {
+          log_info("Couldn't make the AI token: " + token.error().text());
+          return;
+        }
+        dori_ui::clipboard::set_text(u.clipboard(), ai_prompt(*token, port));
+        if (u.live(button)) u.set_text(button, "Copied");
+      });
 }
 
 }  // namespace dori_launcher::screens::settings

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dori/core/json.hpp"
+#include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/settings/voice_card.hpp"
 #include "dori/launcher/voice/config.hpp"
 #include "dori/launcher/voice/voice.hpp"
@@ -127,18 +128,18 @@ void toggle_test(Ui& ui, const std::shared_ptr<MicRow>& row) {
     stop_test(ui, *row);
     return;
   }
-  const dori_core::Json values = effective_config();
-  const auto at = [&values](const char* key) { return values.contains(key) ? values[key] : dori_core::Json(); };
-  const std::optional<std::string> wanted = saved_device(at("inputDevice"));
-  const dori_core::Json volume = at("inputVolume");
-  const float gain = volume.is_number() ? volume.get<float>() : 1.0F;
   auto cells = std::make_shared<MicCells>();
   const std::shared_ptr<voice::VoiceShared> shared = voice::current();
   std::shared_ptr<voice::AudioBackend> audio = shared && shared->audio ? shared->audio : voice::sdl_audio();
-  // A thread that cannot start leaves the bar at 0 until the test is stopped.
-  (void)dori::thread::spawn_detached("dori-voice-test", [audio = std::move(audio), wanted, gain, cells] {
-    mic_test_thread(audio, wanted, gain, cells);
-  });
+  // The voice files are read on the test's own thread. One that cannot
+  // start leaves the bar at 0 until the test is stopped.
+  (void)dori::thread::spawn_detached(
+      "dori-voice-test", [audio = std::move(audio), config = app::app()->env().data_dir / "config", cells] {
+        const dori_core::Json values = effective_config(config);
+        const auto at = [&values](const char* key) { return values.contains(key) ? values[key] : dori_core::Json(); };
+        const dori_core::Json volume = at("inputVolume");
+        mic_test_thread(audio, saved_device(at("inputDevice")), volume.is_number() ? volume.get<float>() : 1.0F, cells);
+      });
   dori_ui::anim::FrameTimer ticker;
   ticker.name = "dori_launcher::screens::voice_settings::mic_test";
   ticker.handler = std::make_shared<const std::function<void(Ui&, std::uint64_t)>>(

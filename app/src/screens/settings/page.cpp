@@ -1,6 +1,7 @@
 #include "dori/launcher/screens/settings/page.hpp"
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,9 @@
 #include "dori/launcher/screens/settings/cards.hpp"
 #include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/screens/settings/voice_card.hpp"
+#include "dori/launcher/screens/themes/records.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/ui/css/values.hpp"
 #include "dori/ui/event/event_kind.hpp"
@@ -57,6 +60,12 @@ std::optional<KeptSearch> kept_search(const app::AppPtr& app, const Ui& ui) {
   return std::nullopt;
 }
 
+// What the Sound and Voice cards show, read together beside the UI thread.
+struct CardRecords {
+  dori_core::settings::InterfacePrefs prefs;
+  dori_core::Json voice;
+};
+
 }  // namespace
 
 double card_weight(Ui& ui, NodeId card) { return ui.live(card) ? ui.compute_size(card, 1, 1, -1) : 0.0; }
@@ -81,19 +90,6 @@ void show(const app::AppPtr& app, Ui& ui) {
   // placed.
   const auto columns = std::make_shared<Columns>(Columns{column(ui), column(ui)});
   const NodeId left = columns->left;
-  using Card = std::optional<NodeId>;
-  std::vector<kit::RowBuilder> cards = {
-      [app, settings](Ui& u) -> Card { return updates_card(u, app, *settings); },
-      [app, settings](Ui& u) -> Card { return backdrop_picker::card(app, u, *settings); },
-      [app](Ui& u) -> Card { return sound_card(u, app); },
-      [left](Ui& u) -> Card { return voice_settings::voice_card(u, left); },
-      [settings](Ui& u) -> Card { return memory_card(u, *settings); },
-      [app](Ui& u) -> Card { return controls_card(app, u); },
-      [settings](Ui& u) -> Card { return ai_card(u, *settings); },
-      [app](Ui& u) -> Card { return account_card(u, app); },
-      [app](Ui& u) -> Card { return files_card(u, app); },
-      [app](Ui& u) -> Card { return about_card(u, app); },
-  };
 
   const NodeId search = ui.text_field(kept ? kept->text : "", false, "text-field", "TextField");
   ui.set_input_prompt(search, "Search settings");
@@ -117,17 +113,44 @@ void show(const app::AppPtr& app, Ui& ui) {
   const NodeId page = ui.vbox({header, scroll}, 18);
   ui.add_class(page, "page");
   ui.add_class(page, "settings-page");
-  // Each card goes into the lighter column as it comes. Built anew over
-  // itself (a theme chosen on the Appearance card), the page keeps what the
-  // player typed into the search, and its focus: typed text narrows each
-  // card as it comes.
-  kit::fill(ui, row, std::move(cards), kit::Entrance::none, kit::FirstRows::budget,
-            [columns, placed, search](Ui& u, NodeId card) {
-              placed->push_back(card);
-              place_card(u, card, *columns);
-              if (u.live(search) && !u.text(search).empty()) filter(u, search, {card});
-            });
+  // The interface preferences and the voice files are read on a worker
+  // once; the cards come when they are in. Each card goes into the lighter
+  // column as it comes. Built anew over itself (a theme chosen on the
+  // Appearance card), the page keeps what the player typed into the search,
+  // and its focus: typed text narrows each card as it comes.
+  const std::filesystem::path data = app->env().data_dir;
+  widgets::background(
+      ui, [data] { return CardRecords{read_interface_prefs(data), voice_settings::effective_config(data / "config")}; },
+      [app, settings, columns, left, placed, search, row](Ui& u, CardRecords read) {
+        if (!u.live(row)) return;  // the page is gone
+        const auto records = std::make_shared<const CardRecords>(std::move(read));
+        using Card = std::optional<NodeId>;
+        std::vector<kit::RowBuilder> cards = {
+            [app, settings](Ui& v) -> Card { return updates_card(v, app, *settings); },
+            [app, settings](Ui& v) -> Card { return backdrop_picker::card(app, v, *settings); },
+            [records](Ui& v) -> Card { return sound_card(v, records->prefs); },
+            [left, records](Ui& v) -> Card { return voice_settings::voice_card(v, left, records->voice); },
+            [settings](Ui& v) -> Card { return memory_card(v, *settings); },
+            [app](Ui& v) -> Card { return controls_card(app, v); },
+            [settings](Ui& v) -> Card { return ai_card(v, *settings); },
+            [app](Ui& v) -> Card { return account_card(v, app); },
+            [app](Ui& v) -> Card { return files_card(v, app); },
+            [app](Ui& v) -> Card { return about_card(v, app); },
+        };
+        kit::fill(u, row, std::move(cards), kit::Entrance::none, kit::FirstRows::budget,
+                  [columns, placed, search](Ui& v, NodeId card) {
+                    placed->push_back(card);
+                    place_card(v, card, *columns);
+                    if (v.live(search) && !v.text(search).empty()) filter(v, search, {card});
+                  });
+      });
   app->set_content(ui, page);
+  // The own themes of the Appearance card are read again on a worker; when
+  // they differ from the ones in memory the page is built again with them.
+  dori_color_picker::records::refresh(ui, [page](Ui& u) {
+    const app::AppPtr now = app::app();
+    if (u.live(page) && u.window_of(page) && now->state().borrow()->page == "settings") show(now, u);
+  });
   if (kept && kept->focused) ui.focus(search);
   shell::nav_rail::set_active(app, ui, "settings");
 }

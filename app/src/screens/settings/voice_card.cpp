@@ -103,14 +103,18 @@ std::optional<std::string> saved_device(const Json& value) {
   return std::nullopt;
 }
 
-Json read_config_json(std::string_view name) {
-  const std::filesystem::path path = config_dir() / std::string(name);
+Json read_config_json(std::string_view name) { return read_config_json(config_dir(), name); }
+
+Json read_config_json(const std::filesystem::path& config, std::string_view name) {
+  const std::filesystem::path path = config / std::string(name);
   return voice::file_writes().read(path, [&path] { return object_in(path); });
 }
 
-Json effective_config() {
-  Json values = read_config_json("launcher-voice.json");
-  const Json over = read_config_json("voice.json");
+Json effective_config() { return effective_config(config_dir()); }
+
+Json effective_config(const std::filesystem::path& config) {
+  Json values = read_config_json(config, "launcher-voice.json");
+  const Json over = read_config_json(config, "voice.json");
   for (const auto& [key, value] : over.items()) values[key] = value;
   return values;
 }
@@ -195,8 +199,7 @@ void talk_mode_changed(Ui& ui, NodeId combo) {
   save("pushToTalk", Json(value && *value == kPushToTalk));
 }
 
-NodeId voice_card(Ui& ui, NodeId page) {
-  const Json values = effective_config();
+NodeId voice_card(Ui& ui, NodeId page, const Json& values) {
   const auto value = [&values](const char* key) { return values.contains(key) ? values[key] : Json(); };
   const auto on = [&value](const char* key) { return flag(value(key), true); };
   const auto amount = [&value](const char* key, double fallback) {

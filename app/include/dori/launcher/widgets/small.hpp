@@ -73,6 +73,10 @@ NodeId coin_picture(dori_ui::ui::Ui& ui, double size);
 // Puts the text on the clipboard and reads it back, up to three tries;
 // whether it worked (a failure is logged).
 bool copy_to_clipboard(dori_ui::ui::Ui& ui, std::string_view text);
+
+// Puts `fresh` where `old` is among its parent's children; `old` leaves.
+// Nothing happens when `old` has no parent.
+void put_in_place(dori_ui::ui::Ui& ui, NodeId old, NodeId fresh);
 // Copies the text and sets the label to "Copied", or "Copy failed".
 void copy_with_feedback(dori_ui::ui::Ui& ui, std::string_view text, NodeId label);
 

@@ -18,7 +18,9 @@
 #include "dori/launcher/screens/account/profile.hpp"
 #include "dori/launcher/screens/cosmetics/cosmetic_ui.hpp"
 #include "dori/launcher/screens/home/page.hpp"
+#include "dori/launcher/screens/locker/worn_write.hpp"
 #include "dori/launcher/shell/nav_rail.hpp"
+#include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/head.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/launcher/widgets/toast.hpp"
@@ -41,6 +43,7 @@ using dori_ui::layout::kGrowAlways;
 using dori_ui::layout::kUnbounded;
 using dori_ui::layout::kUsePref;
 constexpr const char* kToastGreen = "#3DDC97";
+constexpr const char* kWarning = "#ff9a9a";
 
 using widgets::text_label;
 
@@ -50,21 +53,45 @@ NodeId icon_button(Ui& ui, std::string_view label, std::string_view icon, std::s
   return button;
 }
 
-// The OG badge with its check box; the box shows or hides the badge.
-NodeId og_group(Ui& ui, const fs::path& data_dir) {
+// The OG badge flags and the play time the page shows, read together on a
+// worker.
+struct Records {
+  dori_core::settings::PlayTime playtime;
+  bool og_eligible = false;
+  bool og_in_use = false;
+};
+
+// The OG badge with its check box; the box shows or hides the badge. The
+// choice shows at once and is written on the equip files' writer; one that
+// could not be saved is put back.
+NodeId og_group(Ui& ui, const fs::path& data_dir, bool in_use) {
   const NodeId badge = ui.image_view(res::image("badge_og.png", 52, 26));
   ui.set_tooltip(badge, dori_ui::ui::Tooltip::make("OG - one of the first players of Dori"));
   const NodeId box = ui.check_box("Show OG badge");
-  const bool in_use = dori_core::data::badges::og_in_use(data_dir);
   ui.set_selected(box, in_use);
   ui.set_opacity(badge, in_use ? 1.0 : 0.45);
   widgets::on_action(ui, box, [box, badge, data_dir](Ui& u) {
     const dori_ui::node::Node* n = u.node(box);
     const auto* data = n ? n->kind.get<dori_ui::node::LabelData>() : nullptr;
     const bool on = data && data->selected;
-    (void)dori_core::data::badges::save_og(data_dir, "use", on);
     u.set_opacity(badge, on ? 1.0 : 0.45);
-    widgets::toast(u, box, "check", kToastGreen, on ? "OG badge on - others see it within a minute" : "Normal badge again");
+    widgets::background(
+        u,
+        [data_dir, on] {
+          return locker::view::write_worn_waiting(
+              data_dir, nullptr, [data_dir, on] { return static_cast<bool>(dori_core::data::badges::save_og(data_dir, "use", on)); });
+        },
+        [box, badge, on](Ui& v, bool saved) {
+          if (!v.live(box)) return;
+          if (saved) {
+            widgets::toast(v, box, "check", kToastGreen,
+                           on ? "OG badge on - others see it within a minute" : "Normal badge again");
+            return;
+          }
+          v.set_selected(box, !on);
+          v.set_opacity(badge, on ? 0.45 : 1.0);
+          widgets::toast(v, box, "warning", kWarning, "Your badge choice couldn't be saved. Please try again.");
+        });
   });
   const NodeId group = ui.hbox({badge, box}, 6);
   ui.set_alignment(group, dori_ui::css::Pos::CenterLeft);
@@ -77,9 +104,14 @@ NodeId grey_badge(Ui& ui, std::string_view value) {
   return badge;
 }
 
-// "Online" or "Offline" with its dot and `since` after it, as the launcher
-// is; it follows each change while the page lives.
-NodeId status_line(Ui& ui, std::string since) {
+// "Online" or "Offline" with its dot and since when the player plays Dori
+// after it (none before the play time is read), as the launcher is; it
+// follows each change while the page lives.
+NodeId status_line(Ui& ui, const dori_core::settings::PlayTime* playtime) {
+  std::string since;
+  if (playtime && playtime->first_recorded_epoch_millis > 0) {
+    since = "  \u00b7  Dori player since " + local_date(playtime->first_recorded_epoch_millis, "%B %Y");
+  }
   const NodeId status = text_label(ui, "t-body", "");
   const NodeId dot = ui.region();
   ui.add_class(dot, "status-dot");
@@ -94,8 +126,15 @@ NodeId status_line(Ui& ui, std::string since) {
   return status;
 }
 
-NodeId hero(Ui& ui, const MinecraftSession& account, const fs::path& data_dir,
-            const dori_core::settings::PlayTime& playtime) {
+// The parts of the page the records fill in once they are read.
+struct Filled {
+  NodeId badges;
+  NodeId status;
+  NodeId summary;
+  NodeId played;
+};
+
+NodeId hero(Ui& ui, const MinecraftSession& account, Filled& filled) {
   const NodeId holder = ui.stack_pane({widgets::spinner(ui, 30)});
   ui.set_pref_size(holder, 260, 300);
   ui.set_max_size(holder, 260, 300);
@@ -120,18 +159,11 @@ NodeId hero(Ui& ui, const MinecraftSession& account, const fs::path& data_dir,
 
   const NodeId name = text_label(ui, "t-display", account.username);
   ui.set_style(name, "-fx-font-size: 38px;");
-  std::vector<NodeId> badges;
-  if (dori_core::data::badges::og_eligible(data_dir)) badges.push_back(og_group(ui, data_dir));
-  badges.push_back(grey_badge(ui, "Java Edition"));
-  badges.push_back(grey_badge(ui, "Microsoft account"));
-  const NodeId badge_row = ui.hbox(badges, 8);
+  const NodeId badge_row = ui.hbox({grey_badge(ui, "Java Edition"), grey_badge(ui, "Microsoft account")}, 8);
   ui.set_alignment(badge_row, dori_ui::css::Pos::CenterLeft);
-
-  std::string since;
-  if (playtime.first_recorded_epoch_millis > 0) {
-    since = "  \u00b7  Dori player since " + local_date(playtime.first_recorded_epoch_millis, "%B %Y");
-  }
-  const NodeId status = status_line(ui, std::move(since));
+  filled.badges = badge_row;
+  const NodeId status = status_line(ui, nullptr);
+  filled.status = status;
 
   const NodeId locker = icon_button(ui, "Open Locker", "locker", "#E4E4E8");
   widgets::on_action(ui, locker, [](Ui& u) { app::app()->navigate(u, "skins"); });
@@ -205,6 +237,23 @@ NodeId world_tiles(Ui& ui, const std::vector<dori_core::instance::Instance>& pro
   return pane;
 }
 
+void fill_records(Ui& ui, const Filled& filled, std::vector<dori_core::instance::Instance> profiles,
+                  std::int32_t balance, const fs::path& data_dir) {
+  widgets::background(
+      ui,
+      [data_dir] {
+        return Records{dori_core::settings::PlayTime::load(data_dir), dori_core::data::badges::og_eligible(data_dir),
+                       dori_core::data::badges::og_in_use(data_dir)};
+      },
+      [filled, profiles = std::move(profiles), balance, data_dir](Ui& u, const Records& read) {
+        if (!u.live(filled.summary)) return;  // the page is gone
+        widgets::put_in_place(u, filled.status, status_line(u, &read.playtime));
+        widgets::put_in_place(u, filled.summary, summary_row(u, read.playtime, balance));
+        widgets::put_in_place(u, filled.played, most_played_card(u, profiles, read.playtime));
+        if (read.og_eligible) u.insert_child(filled.badges, 0, og_group(u, data_dir, read.og_in_use));
+      });
+}
+
 }  // namespace
 
 void show(const app::AppPtr& app, Ui& ui) {
@@ -225,16 +274,19 @@ void show(const app::AppPtr& app, Ui& ui) {
 NodeId build(Ui& ui, const MinecraftSession& account) {
   const app::AppPtr app = app::app();
   const fs::path data_dir = app->env().data_dir;
-  const dori_core::settings::PlayTime playtime = dori_core::settings::PlayTime::load(data_dir);
   // The profiles as the App's Play data holds them (read off the UI thread).
   const std::shared_ptr<const app::PlayData> play = app->play_data();
   const std::vector<dori_core::instance::Instance> profiles = play ? play->profiles : std::vector<dori_core::instance::Instance>{};
   const auto& store = app->net() ? app->net()->store : nullptr;
   const std::int32_t balance = store ? dori_net::social::store::balance(*store) : -1;
 
-  const NodeId top = hero(ui, account, data_dir, playtime);
-  const NodeId summary = summary_row(ui, playtime, balance);
-  const NodeId played = most_played_card(ui, profiles, playtime);
+  // The layout at once; the play time and the OG badge once a worker read
+  // them.
+  Filled filled;
+  const NodeId top = hero(ui, account, filled);
+  filled.summary = summary_row(ui, {}, balance);
+  filled.played = most_played_card(ui, profiles, {});
+  fill_records(ui, filled, profiles, balance, data_dir);
   const NodeId wearing = showcase(ui, app->env());
   const NodeId linked = connections_card(ui, account);
   const NodeId totals = world_tiles(ui, profiles, data_dir);
@@ -242,7 +294,7 @@ NodeId build(Ui& ui, const MinecraftSession& account) {
       ui.hbox({text_label(ui, "t-title-sm", "Singleplayer"), text_label(ui, "t-muted", "From your worlds' Minecraft statistics")}, 12);
   ui.set_alignment(heading, dori_ui::css::Pos::BaselineLeft);
 
-  const NodeId page = ui.vbox({top, summary, ui.hbox({played, wearing, linked}, 14), heading, totals}, 20);
+  const NodeId page = ui.vbox({top, filled.summary, ui.hbox({filled.played, wearing, linked}, 14), heading, totals}, 20);
   ui.set_padding(page, {0, 4, 24, 0});
   const NodeId scroll = ui.scroll_pane(page);
   ui.add_class(scroll, "scroll-pane");

@@ -12,6 +12,7 @@
 #include "dori/launcher/screens/settings/backdrop_picker/thumbs.hpp"
 #include "dori/launcher/screens/settings/page.hpp"
 #include "dori/launcher/screens/themes/editor.hpp"
+#include "dori/launcher/screens/themes/records.hpp"
 #include "dori/launcher/screens/themes/themes.hpp"
 #include "dori/launcher/shell/backdrop.hpp"
 #include "dori/launcher/widgets/icons.hpp"
@@ -71,16 +72,15 @@ NodeId theme_tile(Ui& ui, const theme::LauncherTheme& t, bool active) {
   return tile;
 }
 
+// The tiles of the built-in themes and the own ones the Themes page's
+// records hold in memory (the Settings page has them read).
 NodeId theme_tiles(const app::AppPtr& app, Ui& ui) {
   const NodeId tiles = ui.flow_pane({}, 12, 12);
   ui.set_padding(tiles, {10, 0, 4, 0});
   const std::string current = app->theme().name;
-  std::vector<theme::LauncherTheme> themes;
-  {
-    const dori::thread::AllowBlocking small_config_record;
-    themes = theme_list(app->env());
+  for (const theme::LauncherTheme& t : theme_list(dori_color_picker::records::in_memory().own)) {
+    ui.insert_child(tiles, Ui::kEnd, theme_tile(ui, t, t.name == current));
   }
-  for (const theme::LauncherTheme& t : themes) ui.insert_child(tiles, Ui::kEnd, theme_tile(ui, t, t.name == current));
   const NodeId create = ui.vbox({icon(ui, "palette", "#C9C9D1", 20, 1.9), widgets::classed_label(ui, {"label"}, "Create a theme")}, 8);
   ui.add_class(create, "dashed-tile");
   ui.set_alignment(create, Pos::Center);
@@ -154,9 +154,9 @@ std::string chosen_scene(const Settings& settings) {
   return settings.backdrop_picked && !settings.backdrop.empty() ? settings.backdrop : kDefaultScene;
 }
 
-std::vector<theme::LauncherTheme> theme_list(const dori_core::Env& env) {
+std::vector<theme::LauncherTheme> theme_list(std::vector<theme::LauncherTheme> own_themes) {
   std::vector<theme::LauncherTheme> list = theme::builtin_themes();
-  for (theme::LauncherTheme& own : theme::load_custom_themes(env)) {
+  for (theme::LauncherTheme& own : own_themes) {
     const auto same = std::find_if(list.begin(), list.end(),
                                    [&](const theme::LauncherTheme& t) { return t.name == own.name; });
     if (same != list.end()) {

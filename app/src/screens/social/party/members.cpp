@@ -8,6 +8,7 @@
 #include "dori/launcher/screens/social/friends/texts.hpp"
 #include "dori/launcher/screens/social/party/actions.hpp"
 #include "dori/launcher/widgets/head.hpp"
+#include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/party.hpp"
 #include "dori/net/social/social.hpp"
 #include "dori/ui/css/values.hpp"
@@ -250,14 +251,10 @@ NodeId invite_picker(Ui& ui, const ViewPtr& view, const Json* party) {
 void refresh_invite_picker(Ui& ui, const ViewPtr& view) {
   const dori_ui::node::Node* n = view ? ui.node(view->invite_picker) : nullptr;
   if (!n || !n->parent) return;
-  const NodeId parent = *n->parent;
   const NodeId old = view->invite_picker;
   const std::shared_ptr<dori_net::social::Social> social = social_client();
   const std::optional<Json> party = social ? dori_net::social::party::party_record(*social) : std::nullopt;
-  const NodeId fresh = invite_picker(ui, view, party ? &*party : nullptr);
-  std::vector<NodeId> children = ui.children(parent);
-  std::replace(children.begin(), children.end(), old, fresh);
-  ui.replace_children(parent, children);
+  widgets::put_in_place(ui, old, invite_picker(ui, view, party ? &*party : nullptr));
 }
 
 std::vector<LobbyMember> lobby_members(const Json& members, std::string_view self_id, std::string_view leader_id) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dori/core/settings/interface_prefs.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/screens/settings/controls.hpp"
 #include "dori/launcher/widgets/queued_edits.hpp"
@@ -30,7 +31,10 @@ dori_ui::node::NodeId card(dori_ui::ui::Ui& ui, std::string_view title);
 dori_ui::node::NodeId updates_card(dori_ui::ui::Ui& ui, const app::AppPtr& app,
                                    const dori_core::settings::Settings& settings);
 // "Sound & guides": the three interface preferences and the launcher tour.
-dori_ui::node::NodeId sound_card(dori_ui::ui::Ui& ui, const app::AppPtr& app);
+dori_ui::node::NodeId sound_card(dori_ui::ui::Ui& ui, const dori_core::settings::InterfacePrefs& prefs);
+// The interface preferences the card shows: the file with the clicks still
+// on their way laid over. Any thread.
+dori_core::settings::InterfacePrefs read_interface_prefs(const std::filesystem::path& data_dir);
 // "Memory & performance": the mode, the amount for every profile and the
 // garbage collector, for this PC's memory.
 dori_ui::node::NodeId memory_card(dori_ui::ui::Ui& ui, const dori_core::settings::Settings& settings);

@@ -105,7 +105,8 @@ std::string ai_prompt(const std::string& token, std::uint16_t port);
 // "Copy prompt": makes the AI token when there is none yet, copies the
 // prompt for the base port to the clipboard and names the button "Copied".
 // A token that cannot be made is logged ("Couldn't make the AI token: {}")
-// and nothing is copied.
+// and nothing is copied. The token is read and made on a worker; a press
+// while one is on its way does nothing.
 void ai_access_card(dori_ui::ui::Ui& ui, dori_ui::node::NodeId button, std::uint16_t port);
 
 }  // namespace dori_launcher::screens::settings

@@ -18,7 +18,8 @@ struct Settings;
 namespace dori_launcher::screens::settings {
 
 // Registers itself as the page to rebuild (the Back target), reads the
-// launcher settings once and shows the page; its cards come in over frames,
+// launcher settings once and shows the page; once a worker has read the
+// interface preferences and the voice files, its cards come in over frames,
 // in order (the search narrows each as it comes).
 void show(const app::AppPtr& app, dori_ui::ui::Ui& ui);
 

@@ -3,6 +3,7 @@
 // filters, each stored in both voice files and handed to a running voice
 // session at once. UI thread.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,18 +18,22 @@ class Ui;
 
 namespace dori_launcher::screens::voice_settings {
 
-// Appends the card ("Voice chat" and its rows) to `page`; reads both voice
-// files once.
-dori_ui::node::NodeId voice_card(dori_ui::ui::Ui& ui, dori_ui::node::NodeId page);
+// Appends the card ("Voice chat" and its rows) to `page`, showing `values`
+// (effective_config(), read beside the UI thread).
+dori_ui::node::NodeId voice_card(dori_ui::ui::Ui& ui, dori_ui::node::NodeId page, const dori_core::Json& values);
 
 // The JSON object of {data folder}/config/{name}; an empty object for a
 // missing, unreadable or broken file or another JSON type; the keys still
 // on their way to the file laid over. Blocks briefly.
 dori_core::Json read_config_json(std::string_view name);
+// The same in the folder `config`; any thread.
+dori_core::Json read_config_json(const std::filesystem::path& config, std::string_view name);
 
 // The effective voice values: launcher-voice.json with voice.json's keys
 // laid over it.
 dori_core::Json effective_config();
+// The same of the voice files in the folder `config`; any thread.
+dori_core::Json effective_config(const std::filesystem::path& config);
 
 // A stored device key's device: a non-empty string names one; anything
 // else is the system's default.

@@ -57,7 +57,7 @@ struct PickerContext {
 std::string chosen_scene(const dori_core::settings::Settings& settings);
 // The card's themes: the built-in ones in order, an own theme of a taken
 // name in that entry's place, the other own themes after them in file order.
-std::vector<dori_core::theme::LauncherTheme> theme_list(const dori_core::Env& env);
+std::vector<dori_core::theme::LauncherTheme> theme_list(std::vector<dori_core::theme::LauncherTheme> own);
 
 // Builds the card from the settings the page read.
 dori_ui::node::NodeId card(const app::AppPtr& app, dori_ui::ui::Ui& ui, const dori_core::settings::Settings& settings);
