@@ -148,8 +148,9 @@ void show(const app::AppPtr& app, Ui& ui) {
   // The own themes of the Appearance card are read again on a worker; when
   // they differ from the ones in memory the page is built again with them.
   dori_color_picker::records::refresh(ui, [page](Ui& u) {
+    if (!u.live(page) || !u.window_of(page)) return;  // the page is gone
     const app::AppPtr now = app::app();
-    if (u.live(page) && u.window_of(page) && now->state().borrow()->page == "settings") show(now, u);
+    if (now->state().borrow()->page == "settings") show(now, u);
   });
   if (kept && kept->focused) ui.focus(search);
   shell::nav_rail::set_active(app, ui, "settings");

@@ -104,32 +104,42 @@ NodeId grey_badge(Ui& ui, std::string_view value) {
   return badge;
 }
 
-// "Online" or "Offline" with its dot and since when the player plays Dori
-// after it (none before the play time is read), as the launcher is; it
-// follows each change while the page lives.
-NodeId status_line(Ui& ui, const dori_core::settings::PlayTime* playtime) {
-  std::string since;
-  if (playtime && playtime->first_recorded_epoch_millis > 0) {
-    since = "  \u00b7  Dori player since " + local_date(playtime->first_recorded_epoch_millis, "%B %Y");
-  }
+// Since when the player plays Dori, after the status; none before the play
+// time is read.
+std::string player_since(const dori_core::settings::PlayTime& playtime) {
+  if (playtime.first_recorded_epoch_millis <= 0) return {};
+  return "  \u00b7  Dori player since " + local_date(playtime.first_recorded_epoch_millis, "%B %Y");
+}
+
+// "Online" or "Offline" with its dot, and what `since` holds after it, as the
+// launcher is; it follows each change while the page lives. `show` puts it
+// up again (once `since` changed).
+struct StatusLine {
+  NodeId node{};
+  std::shared_ptr<std::string> since;
+  std::shared_ptr<const std::function<void(Ui&)>> show;
+};
+StatusLine status_line(Ui& ui) {
   const NodeId status = text_label(ui, "t-body", "");
   const NodeId dot = ui.region();
   ui.add_class(dot, "status-dot");
   ui.set_graphic(status, dot);
-  const auto show = std::make_shared<const std::function<void(Ui&)>>([status, dot, since = std::move(since)](Ui& u) {
+  auto since = std::make_shared<std::string>();
+  const auto show = std::make_shared<const std::function<void(Ui&)>>([status, dot, since](Ui& u) {
+    if (!u.live(status)) return;
     const bool offline = dori_system::connectivity::is_offline();
-    u.set_text(status, (offline ? "Offline" : "Online") + since);
+    u.set_text(status, (offline ? "Offline" : "Online") + *since);
     u.toggle_class(dot, "status-dot-off", offline);
   });
   (*show)(ui);
   app::add_listener(ui, app::app()->state().borrow_mut()->connectivity_listeners, status, show);
-  return status;
+  return {status, std::move(since), show};
 }
 
 // The parts of the page the records fill in once they are read.
 struct Filled {
   NodeId badges;
-  NodeId status;
+  StatusLine status;
   NodeId summary;
   NodeId played;
 };
@@ -162,8 +172,8 @@ NodeId hero(Ui& ui, const MinecraftSession& account, Filled& filled) {
   const NodeId badge_row = ui.hbox({grey_badge(ui, "Java Edition"), grey_badge(ui, "Microsoft account")}, 8);
   ui.set_alignment(badge_row, dori_ui::css::Pos::CenterLeft);
   filled.badges = badge_row;
-  const NodeId status = status_line(ui, nullptr);
-  filled.status = status;
+  filled.status = status_line(ui);
+  const NodeId status = filled.status.node;
 
   const NodeId locker = icon_button(ui, "Open Locker", "locker", "#E4E4E8");
   widgets::on_action(ui, locker, [](Ui& u) { app::app()->navigate(u, "skins"); });
@@ -247,7 +257,8 @@ void fill_records(Ui& ui, const Filled& filled, std::vector<dori_core::instance:
       },
       [filled, profiles = std::move(profiles), balance, data_dir](Ui& u, const Records& read) {
         if (!u.live(filled.summary)) return;  // the page is gone
-        widgets::put_in_place(u, filled.status, status_line(u, &read.playtime));
+        *filled.status.since = player_since(read.playtime);
+        (*filled.status.show)(u);
         widgets::put_in_place(u, filled.summary, summary_row(u, read.playtime, balance));
         widgets::put_in_place(u, filled.played, most_played_card(u, profiles, read.playtime));
         if (read.og_eligible) u.insert_child(filled.badges, 0, og_group(u, data_dir, read.og_in_use));
