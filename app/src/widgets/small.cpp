@@ -42,13 +42,17 @@ constexpr double kResyncDelayMs = 800;
 
 }  // namespace
 
-void put_in_place(dori_ui::ui::Ui& ui, NodeId old, NodeId fresh) {
+NodeId put_in_place(dori_ui::ui::Ui& ui, NodeId old, NodeId fresh) {
   const dori_ui::node::Node* n = ui.node(old);
-  if (!n || !n->parent) return;
+  if (!n || !n->parent) {
+    ui.destroy(fresh);
+    return old;
+  }
   const NodeId parent = *n->parent;
   std::vector<NodeId> children = ui.children(parent);
   std::replace(children.begin(), children.end(), old, fresh);
   ui.replace_children(parent, children);
+  return fresh;
 }
 
 bool copy_to_clipboard(dori_ui::ui::Ui& ui, std::string_view text) {

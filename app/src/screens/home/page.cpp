@@ -285,22 +285,6 @@ struct LateParts {
   panels::FriendsShown friends_shown;  // what the Friends card shows
 };
 
-// Puts `fresh` where `old` stands among its parent's children and destroys
-// `old`; `fresh` is returned.
-NodeId swap_in(Ui& ui, NodeId old, NodeId fresh) {
-  const node::Node* n = ui.node(old);
-  if (!n || !n->parent) {
-    ui.destroy(fresh);
-    return old;
-  }
-  const NodeId parent = *n->parent;
-  const std::vector<NodeId> siblings = ui.children(parent);
-  const auto at = static_cast<std::uint64_t>(std::find(siblings.begin(), siblings.end(), old) - siblings.begin());
-  ui.destroy(old);
-  ui.insert_child(parent, at, fresh);
-  return fresh;
-}
-
 struct RightColumn {
   NodeId column;
   NodeId running;
@@ -587,14 +571,15 @@ void fill_late_parts(const app::AppPtr& app, Ui& ui) {
     }
     if (!parts->play_data) {
       parts->play_data = true;
-      parts->running = swap_in(ui, parts->running, running_card(app, ui, target, *app->shell_handles().launch_bar));
+      parts->running =
+          widgets::put_in_place(ui, parts->running, running_card(app, ui, target, *app->shell_handles().launch_bar));
     }
   }
   // A friend coming online or leaving, a party invite: a new card, and
   // only then.
   panels::FriendsShown shown = panels::friends_shown(panels::app_social());
   if (shown != parts->friends_shown) {
-    parts->friends = swap_in(ui, parts->friends, friends_card(ui, shown));
+    parts->friends = widgets::put_in_place(ui, parts->friends, friends_card(ui, shown));
     parts->friends_shown = std::move(shown);
   }
 }

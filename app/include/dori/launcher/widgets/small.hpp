@@ -74,9 +74,10 @@ NodeId coin_picture(dori_ui::ui::Ui& ui, double size);
 // whether it worked (a failure is logged).
 bool copy_to_clipboard(dori_ui::ui::Ui& ui, std::string_view text);
 
-// Puts `fresh` where `old` is among its parent's children; `old` leaves.
-// Nothing happens when `old` has no parent.
-void put_in_place(dori_ui::ui::Ui& ui, NodeId old, NodeId fresh);
+// Puts `fresh` where `old` is among its parent's children and destroys
+// `old`; gives what stands there now. When `old` has no parent, `fresh` is
+// destroyed and `old` given.
+NodeId put_in_place(dori_ui::ui::Ui& ui, NodeId old, NodeId fresh);
 // Copies the text and sets the label to "Copied", or "Copy failed".
 void copy_with_feedback(dori_ui::ui::Ui& ui, std::string_view text, NodeId label);
 
