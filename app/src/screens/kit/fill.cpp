@@ -298,7 +298,8 @@ void fill(Ui& ui, NodeId list, std::vector<RowBuilder> rows, Entrance entrance, 
 std::size_t rows_waiting(const Ui& ui) {
   if (state().ui != ui.serial()) return 0;
   std::size_t rows = 0;
-  for (const Job& job : *pending().borrow()) rows += ui.live(job.list) ? job.builders.size() : 0;
+  const auto jobs = pending().borrow();
+  for (const Job& job : *jobs) rows += ui.live(job.list) ? job.builders.size() : 0;
   return rows;
 }
 

@@ -49,7 +49,8 @@ std::string resolve_pick(std::optional<std::string>& pick, const std::optional<s
 std::vector<std::string> owned_wing_ids(const dori_core::Env& environment) {
   const auto backend = dori_core::network::backend();
   std::vector<std::string> ids;
-  for (const data::wings::Wing& wing : *data::wings::list(environment)) {
+  const auto wings = data::wings::list(environment);  // held: the catalogue may be read again meanwhile
+  for (const data::wings::Wing& wing : *wings) {
     if (backend->is_owned("wings_" + wing.id)) ids.push_back(wing.id);
   }
   return ids;

@@ -137,7 +137,8 @@ NodeId look_section(Ui& ui, NodeId page, const LookTexts& texts, std::vector<Rec
 NodeId wings_section(Ui& ui, NodeId page) {
   const std::vector<std::string> ids = owned_wing_ids(cosmetics());
   std::vector<data::wings::Wing> owned;
-  for (const data::wings::Wing& wing : *data::wings::list(cosmetics())) {
+  const auto wings = data::wings::list(cosmetics());  // held: the catalogue may be read again meanwhile
+  for (const data::wings::Wing& wing : *wings) {
     if (std::find(ids.begin(), ids.end(), wing.id) != ids.end()) owned.push_back(wing);
   }
   const auto cell = [page](Ui& u, const data::wings::Wing& wing, bool worn) {

@@ -42,7 +42,8 @@ WornFiles worn_stored(const dori_core::Env& env) {
   }
   files.wings_stored = data::wings::equipped(dir);
   files.aura_stored = data::auras::equipped(dir);
-  for (const data::wings::Wing& wing : *data::wings::list(env)) {
+  const auto wings = data::wings::list(env);  // held: the catalogue may be read again meanwhile
+  for (const data::wings::Wing& wing : *wings) {
     if (data::wings::WingLook look = data::wings::look(dir, wing.id); !look.is_default()) {
       files.wing_looks.emplace(wing.id, look);
     }

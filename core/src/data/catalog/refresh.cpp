@@ -40,7 +40,8 @@ bool same_value(const Json& a, const Json& b) {
 }
 
 void prefetch(const Env& env) {
-  for (const wings::Wing& wing : *wings::list(env)) {
+  const auto listed = wings::list(env);  // held: the catalogue may be read again meanwhile
+  for (const wings::Wing& wing : *listed) {
     if (wing.shipped) continue;
     for (const auto& [name, file_id] : wing.files) (void)fetch_file(env.data_dir, file_id, false);
   }

@@ -176,7 +176,8 @@ std::optional<catalog::Collection> collection(const Env& env, std::string_view c
 
 std::vector<Wing> in_store(const Env& env) {
   std::vector<Wing> out;
-  for (const Wing& w : *list(env)) {
+  const auto wings = list(env);  // held: the catalogue may be read again meanwhile
+  for (const Wing& w : *wings) {
     if (w.in_store) out.push_back(w);
   }
   return out;

@@ -151,7 +151,8 @@ TEST(WingsCollections, TheCataloguesListReplacesTheShippedOneUnlessEmpty) {
     if (!c.collections.is_null()) document["collections"] = c.collections;
     folders.write_catalog(document);
     std::vector<std::string> got;
-    for (const auto& col : *wings::all(folders.env).collections) got.push_back(col.id);
+    const wings::Lists lists = wings::all(folders.env);
+    for (const auto& col : *lists.collections) got.push_back(col.id);
     EXPECT_EQ(got, c.expected) << c.name;
   }
 }
