@@ -352,8 +352,11 @@ struct SignalCase {
 class SignalShutdown : public ::testing::TestWithParam<SignalCase> {};
 
 // The launcher child's set-up; gives the waiting game's process id (0 when
-// there is none).
+// there is none). The child's clock stands still, so the game's grace after
+// SIGTERM never runs out: the launcher ends only once the game has.
 pid_t set_up_launcher(const fs::path& dir, bool waiting_game) {
+  static dori::testsupport::FakeClock standing;
+  standing.drive_from_this_thread();
   pid_t game_pid = 0;
   if (waiting_game) {
     game_pid = spawn_script(dir / "game.sh");
@@ -383,18 +386,14 @@ TEST_P(SignalShutdown, TheWaitingGameIsReleasedThenTheSignalEndsTheLauncher) {
   }
   const pid_t game_pid = *forked.ready;
 
-  const auto t0 = std::chrono::steady_clock::now();
   ::kill(launcher, c.signal);
   int status = 0;
-  const bool ended = wait_until([&] { return ::waitpid(launcher, &status, WNOHANG) == launcher; });
-  const auto took = std::chrono::steady_clock::now() - t0;
-  if (!ended) {
+  if (!wait_until([&] { return ::waitpid(launcher, &status, WNOHANG) == launcher; })) {
     dori_system::testing::end_child(launcher);
-    FAIL() << "the launcher did not end";
+    FAIL() << "the launcher did not end (a release that waits out the grace never ends here)";
   }
   ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
   EXPECT_EQ(WTERMSIG(status), c.signal);
-  EXPECT_LT(took, 2900ms) << "the game's 3-s grace was waited out";
   if (c.waiting_game) {
     EXPECT_EQ(slurp(dir / "term"), "term\n");
     EXPECT_TRUE(gone(game_pid));
