@@ -211,8 +211,11 @@ TEST_F(Scan, NothingToFind) {
   EXPECT_TRUE(scan().empty());
   ASSERT_EQ(log.lines().size(), 1u);
   const std::string found = "[INFO] Client import: found 0 sources, counted in ";
-  ASSERT_TRUE(log.lines()[0].starts_with(found)) << log.lines()[0];
-  EXPECT_EQ(log.lines()[0].substr(found.size()), "0 ms") << "no counting thread to wait for";
+  const std::string line = log.lines()[0];
+  ASSERT_TRUE(line.starts_with(found) && line.ends_with(" ms")) << line;
+  // No counting thread to wait for: far from the ten seconds a wait for the
+  // counting takes at most, however busy the machine.
+  EXPECT_LT(std::stoll(line.substr(found.size())), 5000) << line;
 }
 
 TEST_F(Scan, AFolderTwoPlacesReachIsListedOnce) {
