@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "dori/testsupport/threads.hpp"
 #include "dori/testsupport/wait.hpp"
 
 extern char** environ;
@@ -34,20 +35,8 @@ bool wait_until(Pred pred, std::chrono::milliseconds limit = dori::testsupport::
 // Threads of this process, all of them or those whose system name (cut to
 // 15 bytes) is `name`.
 inline int thread_count(const std::string& name = {}) {
-  int n = 0;
-  std::error_code ec;
-  for (std::filesystem::directory_iterator it("/proc/self/task", ec); !ec && it != std::filesystem::directory_iterator();
-       it.increment(ec)) {
-    if (name.empty()) {
-      ++n;
-      continue;
-    }
-    std::ifstream in(it->path() / "comm");
-    std::string comm;
-    std::getline(in, comm);
-    if (comm == name.substr(0, 15)) ++n;
-  }
-  return n;
+  return static_cast<int>(name.empty() ? dori::testsupport::thread_ids().size()
+                                       : dori::testsupport::threads_named(name));
 }
 
 // True when the process no longer runs (missing, or a zombie nobody reaped).

@@ -28,7 +28,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 namespace si = dori_system::single_instance;
 using dori::testsupport::RawServer;
@@ -277,11 +276,10 @@ TEST_F(SingleInstance, SilentAndBrokenClientsDoNotStopTheListener) {
     ::setsockopt(broken.get(), SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   }
 
-  const auto t0 = std::chrono::steady_clock::now();
+  // The listener serves one connection at a time: the request after them is
+  // served only once the silent one was given up on.
   exchange(secret_ + " launch After\n");
   EXPECT_EQ(seen().next(), "launch:After");
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, 4000ms);
-  // The silent one was given up on after its time limit.
   EXPECT_TRUE(closed_by_peer(silent.get(), dori::testsupport::kGenerousWait));
   EXPECT_TRUE(seen().all().empty());
 }

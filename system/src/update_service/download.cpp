@@ -148,7 +148,7 @@ class Downloader {
     auto request = http::Request::get(url);
     request.header("User-Agent", user_agent(us_.env));
     if (offset >= 1) request.header("Range", "bytes=" + std::to_string(offset) + "-");
-    auto stream = detail::BodyStream::open(std::move(request), us_.stall_limit);
+    auto stream = detail::BodyStream::open(std::move(request), us_.answer_limit, us_.stall_limit);
     if (!stream) return failed(stream.error());
     const std::uint16_t status = stream->status();
     if (status != 200 && status != 206) {

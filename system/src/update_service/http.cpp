@@ -158,7 +158,8 @@ BodyStream::~BodyStream() {
   state_->changed.notify_all();
 }
 
-dori::Result<BodyStream> BodyStream::open(http::Request request, std::chrono::milliseconds stall_limit) {
+dori::Result<BodyStream> BodyStream::open(http::Request request, std::chrono::milliseconds answer_limit,
+                                          std::chrono::milliseconds stall_limit) {
   auto state = std::make_shared<State>();
   auto transfer = [state, request = std::move(request)]() mutable {
     auto sink = [&state](const http::Response& head, std::string_view block) {
@@ -193,8 +194,9 @@ dori::Result<BodyStream> BodyStream::open(http::Request request, std::chrono::mi
   }
   BodyStream stream(state, stall_limit);
   std::unique_lock lock(state->mutex);
-  if (!state->changed.wait_for(lock, stall_limit, [&] { return state->answered || state->done; })) {
-    return dori::Error(dori::ErrorKind::HttpTimeout, "no answer within " + std::to_string(stall_limit.count()) + " ms");
+  if (!state->changed.wait_for(lock, answer_limit, [&] { return state->answered || state->done; })) {
+    return dori::Error(dori::ErrorKind::HttpTimeout,
+                       "no answer within " + std::to_string(answer_limit.count()) + " ms");
   }
   if (!state->answered) return *state->failure;
   return stream;

@@ -31,12 +31,13 @@ dori::Result<TextResponse> secure_get_text(dori_net::http::Request request, std:
                                            std::size_t limit);
 
 // A secure GET whose body is read block by block as it arrives; a wait for
-// the answer or for the next block longer than the stall limit fails with
-// ErrorKind::HttpTimeout. The transfer runs on a thread of its own, which an
-// abandoned stream stops at its next block.
+// the answer longer than the answer limit, or for the next block longer than
+// the stall limit, fails with ErrorKind::HttpTimeout. The transfer runs on a
+// thread of its own, which an abandoned stream stops at its next block.
 class BodyStream {
  public:
-  static dori::Result<BodyStream> open(dori_net::http::Request request, std::chrono::milliseconds stall_limit);
+  static dori::Result<BodyStream> open(dori_net::http::Request request, std::chrono::milliseconds answer_limit,
+                                       std::chrono::milliseconds stall_limit);
   BodyStream(BodyStream&&) noexcept;
   BodyStream& operator=(BodyStream&&) noexcept;
   ~BodyStream();

@@ -19,6 +19,7 @@
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/threads.hpp"
 #include "dori/thread.hpp"
 #include "process_probe.hpp"
 
@@ -29,6 +30,9 @@ namespace fs = std::filesystem;
 namespace game = dori_system::game;
 namespace proc_table = dori_system::proc_table;
 using dori::testsupport::TempDir;
+using dori::testsupport::thread_ids;
+using dori::testsupport::thread_runs;
+using dori::testsupport::threads_added;
 using dori::testsupport::write_file;
 using dori::testsupport::write_script;
 using dori_system::testing::answers_marker;
@@ -113,7 +117,9 @@ class GameStop : public ::testing::Test {
 TEST_F(GameStop, StopTwiceWritesOneCloseRequestAndKeepsOneWatchdogThatSendsSigtermAfter15s) {
   dori::testsupport::FakeClock clock;
   auto running = start(kRunsUntilSignalled);
-  const int before = thread_count();
+  // Only the threads started from here on count: one of an earlier test may
+  // end meanwhile.
+  const std::vector<pid_t> before = thread_ids();
 
   running->stop();
   EXPECT_TRUE(running->close_requested);
@@ -129,7 +135,8 @@ TEST_F(GameStop, StopTwiceWritesOneCloseRequestAndKeepsOneWatchdogThatSendsSigte
   const std::size_t reads = clock.steady_reads();
   // Read again after it saw the 14 s: it went on waiting.
   ASSERT_TRUE(wait_until([&] { return clock.steady_reads() >= reads + 2; }));
-  EXPECT_EQ(thread_count(), before + 1);
+  const std::vector<pid_t> watchdogs = threads_added(before, thread_ids());
+  ASSERT_EQ(watchdogs.size(), 1u);
   EXPECT_TRUE(running->is_running());
   EXPECT_EQ(slurp(state_file()), kStateBefore);
 
@@ -138,7 +145,7 @@ TEST_F(GameStop, StopTwiceWritesOneCloseRequestAndKeepsOneWatchdogThatSendsSigte
   EXPECT_EQ(running->process->exit_status(), 128 + SIGTERM);
   EXPECT_EQ(slurp(state_file()), kStateIdle);
   // The watchdog must be gone before the fake clock is.
-  EXPECT_TRUE(wait_until([&] { return thread_count() <= before - 1; }));
+  EXPECT_TRUE(wait_until([&] { return !thread_runs(watchdogs[0]); }));
 }
 
 TEST_F(GameStop, StopOnAGameThatClosesItselfSendsNoSignal) {
@@ -165,11 +172,11 @@ TEST_F(GameStop, StopThatCannotWriteTheCloseRequestSendsSigtermAtOnceWithoutWatc
     write_file(state_file(), kStateBefore);
     plant();
     auto running = start(kRecordsSigterm);
-    const int before = thread_count();
+    const std::vector<pid_t> before = thread_ids();
 
     running->stop();
     EXPECT_TRUE(wait_until([&] { return fs::exists(dir_ / "term"); }));
-    EXPECT_EQ(thread_count(), before);
+    EXPECT_TRUE(threads_added(before, thread_ids()).empty()) << "a watchdog was started";
     EXPECT_TRUE(running->is_running());
     EXPECT_EQ(slurp(state_file()), kStateIdle);
     EXPECT_TRUE(fs::is_empty(outside));
@@ -345,8 +352,11 @@ struct SignalCase {
 class SignalShutdown : public ::testing::TestWithParam<SignalCase> {};
 
 // The launcher child's set-up; gives the waiting game's process id (0 when
-// there is none).
+// there is none). The child's clock stands still, so the game's grace after
+// SIGTERM never runs out: the launcher ends only once the game has.
 pid_t set_up_launcher(const fs::path& dir, bool waiting_game) {
+  static dori::testsupport::FakeClock standing;
+  standing.drive_from_this_thread();
   pid_t game_pid = 0;
   if (waiting_game) {
     game_pid = spawn_script(dir / "game.sh");
@@ -376,18 +386,14 @@ TEST_P(SignalShutdown, TheWaitingGameIsReleasedThenTheSignalEndsTheLauncher) {
   }
   const pid_t game_pid = *forked.ready;
 
-  const auto t0 = std::chrono::steady_clock::now();
   ::kill(launcher, c.signal);
   int status = 0;
-  const bool ended = wait_until([&] { return ::waitpid(launcher, &status, WNOHANG) == launcher; });
-  const auto took = std::chrono::steady_clock::now() - t0;
-  if (!ended) {
+  if (!wait_until([&] { return ::waitpid(launcher, &status, WNOHANG) == launcher; })) {
     dori_system::testing::end_child(launcher);
-    FAIL() << "the launcher did not end";
+    FAIL() << "the launcher did not end (a release that waits out the grace never ends here)";
   }
   ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
   EXPECT_EQ(WTERMSIG(status), c.signal);
-  EXPECT_LT(took, 2900ms) << "the game's 3-s grace was waited out";
   if (c.waiting_game) {
     EXPECT_EQ(slurp(dir / "term"), "term\n");
     EXPECT_TRUE(gone(game_pid));

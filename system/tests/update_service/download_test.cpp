@@ -85,12 +85,12 @@ class Download : public UpdateWorld {
   dori::Status fetch(const us::UpdateService& service, const us::Asset& asset) {
     return us::download(service, asset, target(), [&](const us::Progress& p) { progress_.push_back(p); });
   }
-  // A record whose two download hosts are `peer`.
+  // A record whose two download hosts are `peer`, with the product's limits:
+  // a loaded machine may take long to answer.
   std::shared_ptr<us::UpdateService> on(const Peer& peer) const {
     auto service = record();
     service->service_download_base = peer.url("/dl/");
     service->github_download_prefix = peer.url("/gh/");
-    service->stall_limit = std::chrono::milliseconds(300);
     return service;
   }
   std::vector<us::Progress> progress_;
@@ -246,7 +246,11 @@ TEST_F(Download, AStalledConnectionIsGivenUp) {
   });
   auto asset = listed(kName, bytes);
   asset.browser_download_url = peer.url("/elsewhere/" + kName);
-  ASSERT_TRUE(fetch(*on(peer), asset).ok());
+  // Only the silence after the first bytes is timed; each answer has the
+  // product's time to come.
+  auto service = on(peer);
+  service->stall_limit = std::chrono::milliseconds(300);
+  ASSERT_TRUE(fetch(*service, asset).ok());
   EXPECT_EQ(read_file(target()), bytes);
   EXPECT_NE(update_log().find("Attempt 1/5 for " + kName + " failed: no data for 300 ms (at 10 bytes)"),
             std::string::npos)

@@ -10,13 +10,13 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
 #include "dori/core/log.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/threads.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/world/coop/relay_client.hpp"
 
@@ -194,15 +194,7 @@ struct UiSide {
 };
 
 // The members' writer threads running in this process.
-std::size_t writers_running() {
-  std::size_t n = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");  // gone when the thread ended meanwhile
-    std::string name;
-    n += std::getline(comm, name) && name == "dori-arcade-sen";
-  }
-  return n;
-}
+std::size_t writers_running() { return dori::testsupport::threads_named("dori-arcade-sen"); }
 
 TEST(Sending, APeerThatNeverReadsCostsTheSenderNothingAndIsLetGoPastTheBound) {
   const std::size_t writers = writers_running();

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/threads.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "fake_relay.hpp"
 
@@ -37,21 +37,7 @@ std::vector<std::string> drained_texts(Link& link, std::size_t count) {
   return out;
 }
 
-// The system names of this process's threads.
-std::vector<std::string> thread_names() {
-  std::vector<std::string> out;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::string name = dori::testsupport::read_file(task.path() / "comm");
-    while (!name.empty() && name.back() == '\n') name.pop_back();
-    out.push_back(name);
-  }
-  return out;
-}
-
-bool has_thread(const std::string& name) {
-  const std::vector<std::string> names = thread_names();
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
+bool has_thread(const std::string& name) { return dori::testsupport::threads_named(name) > 0; }
 
 struct HandshakeCase {
   std::string relay_says;
@@ -225,23 +211,17 @@ TEST(RelayHost, CloseShutsEverythingDown) {
 namespace dori_world::coop {
 namespace {
 
-std::size_t thread_count() {
-  std::size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
-  return n;
-}
-
 // Run by hand: round trips of a line from a guest's data link through the
 // host and back, and the threads of a host with three guests.
 TEST(RelayPerformance, DISABLED_RoundTripAndThreadsAtRest) {
   FakeRelay relay("OK\n");
-  const std::size_t before = thread_count();
+  const std::size_t before = dori::testsupport::thread_ids().size();
   Outcome<std::shared_ptr<Link>> opened = relay_client(relay.address(), true, "code");
   ASSERT_TRUE(opened);
   Link& link = **opened;
   relay.write(0, "OPEN 1 a\nOPEN 2 b\nOPEN 3 c\n");
   ASSERT_EQ(drained_texts(link, 3).size(), 3u);
-  std::printf("threads of the host with three guests: %zu\n", thread_count() - before);
+  std::printf("threads of the host with three guests: %zu\n", dori::testsupport::thread_ids().size() - before);
   const std::size_t guest = relay.conn(1)->first.ends_with(" 1") ? 1 : (relay.conn(2)->first.ends_with(" 1") ? 2 : 3);
   std::vector<double> micros;
   gson::JsonObject pong;

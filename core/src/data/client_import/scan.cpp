@@ -13,6 +13,7 @@
 
 #include "data/foreign_files.hpp"
 #include "dori/ascii.hpp"
+#include "dori/clock.hpp"
 #include "dori/core/data/client_import/add_source.hpp"
 #include "dori/core/data/client_import/counts.hpp"
 #include "dori/core/data/devovu/install.hpp"
@@ -125,15 +126,17 @@ void count_all(const std::vector<Source>& sources, const fs::path& data_dir) {
            std::to_string(millis_since(start)) + " ms");
 }
 
+// Timed on the process clock, which a test moves to make a step slow.
 void run_step(const Step& step, Accumulator& acc, const StepPlace& place) {
-  const auto start = Clock::now();
+  const auto start = dori::clock::steady_now();
   try {
     step.run(acc, place);
   } catch (...) {
     log_warn("Client import: looking for " + step.name + " failed - skipped");
   }
-  if (Clock::now() - start > kSlowStep) {
-    log_info("Client import: " + step.name + " took " + std::to_string(millis_since(start)) + " ms");
+  if (const auto took = dori::clock::steady_now() - start; took > kSlowStep) {
+    log_info("Client import: " + step.name + " took " +
+             std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms");
   }
 }
 

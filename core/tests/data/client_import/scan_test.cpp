@@ -9,12 +9,12 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
-#include <thread>
 
 #include "data/devovu/devovu_fixture.hpp"
 #include "dori/core/data/client_import/add_source.hpp"
 #include "dori/core/data/client_import/counts.hpp"
 #include "dori/unique_fd.hpp"
+#include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "log_capture.hpp"
 
@@ -211,8 +211,11 @@ TEST_F(Scan, NothingToFind) {
   EXPECT_TRUE(scan().empty());
   ASSERT_EQ(log.lines().size(), 1u);
   const std::string found = "[INFO] Client import: found 0 sources, counted in ";
-  ASSERT_TRUE(log.lines()[0].starts_with(found)) << log.lines()[0];
-  EXPECT_EQ(log.lines()[0].substr(found.size()), "0 ms") << "no counting thread to wait for";
+  const std::string line = log.lines()[0];
+  ASSERT_TRUE(line.starts_with(found) && line.ends_with(" ms")) << line;
+  // No counting thread to wait for: far from the ten seconds a wait for the
+  // counting takes at most, however busy the machine.
+  EXPECT_LT(std::stoll(line.substr(found.size())), 5000) << line;
 }
 
 TEST_F(Scan, AFolderTwoPlacesReachIsListedOnce) {
@@ -254,13 +257,17 @@ TEST_F(Scan, AStepThatFailsIsSkippedWithOneLine) {
   write_jar(home(".technic/modpacks/tekkit/mods/a.jar"));
   write_jar(home_.data() / "ATLauncher/instances/Atl/mods/a.jar");
   write_jar(home(".ftba/instances/Ftb/mods/a.jar"));
+  // Only the FTB App step moves the clock: it alone is slow, however long
+  // the others take on a busy machine.
+  dori::testsupport::FakeClock clock;
+  clock.drive_from_this_thread();
   std::vector<Step> steps = launcher_steps();
   for (Step& step : steps) {
     if (step.name != "FTB App") continue;
-    step.run = [](Accumulator& acc, const StepPlace& place) {
+    step.run = [&clock](Accumulator& acc, const StepPlace& place) {
       add_source(acc, "FTB App", "Before the fault", place.root->home / ".ftba/instances/Ftb",
                  place.root->home / ".ftba/instances/Ftb/mods", std::nullopt, std::nullopt, std::nullopt, std::nullopt);
-      std::this_thread::sleep_for(std::chrono::milliseconds(510));
+      clock.advance(std::chrono::milliseconds(510));
       throw std::runtime_error("a fault");
     };
   }
@@ -271,6 +278,7 @@ TEST_F(Scan, AStepThatFailsIsSkippedWithOneLine) {
             (Texts{"ATLauncher | Atl", "FTB App | Before the fault", "Technic | tekkit"}));
   EXPECT_EQ(log.count("[WARN]"), 1u);
   EXPECT_TRUE(log.has("[WARN] Client import: looking for FTB App failed - skipped"));
+  EXPECT_TRUE(log.has("[INFO] Client import: FTB App took 510 ms"));
   EXPECT_EQ(log.count("[INFO] Client import: FTB App took "), 1u);
   EXPECT_EQ(log.count("[INFO] Client import: Technic took "), 0u);
 }

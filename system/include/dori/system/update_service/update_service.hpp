@@ -92,6 +92,8 @@ class UpdateService {
   double delay_scale = 1.0;
   // A download or list request that gets no data for this long fails.
   std::chrono::milliseconds stall_limit{30'000};
+  // A download whose server has not answered after this long fails.
+  std::chrono::milliseconds answer_limit{30'000};
   // Bytes one unpacked build may hold: each file, and all of them together.
   std::uint64_t unpack_entry_limit = 1ull << 30;
   std::uint64_t unpack_total_limit = 4ull << 30;
