@@ -1010,11 +1010,11 @@ TEST(CoinsFree, OneClaimOnItsWayWhateverPageKeyOrButton) {
   }
 }
 
-// A checkout on its way is one, whatever builds the page again (a
+// A checkout or an ad on its way is one, whatever builds the page again (a
 // claim's answer reloading it, a load, the page left and opened again): the
 // button of the page built again is held, a press on it sends nothing, and
 // the answer shows on that page and lets the button go.
-TEST(CoinsCheckout, OneCheckoutOnItsWayWhateverBuildsThePageAgain) {
+TEST(CoinsCheckout, OneCheckoutOrAdOnItsWayWhateverBuildsThePageAgain) {
   const struct {
     const char* path;
     std::function<std::optional<NodeId>(free_card::Claims&)> button;
@@ -1024,6 +1024,7 @@ TEST(CoinsCheckout, OneCheckoutOnItsWayWhateverBuildsThePageAgain) {
          const std::vector<NodeId> buys = w.buy_buttons();
          return buys.empty() ? std::nullopt : std::optional<NodeId>(buys.front());
        }},
+      {"/v1/rewards/ad", [](free_card::Claims& w) { return w.shell.find_text(w.page(), "Watch"); }},
   };
   const struct {
     const char* what;
