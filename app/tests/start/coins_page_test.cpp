@@ -1010,6 +1010,69 @@ TEST(CoinsFree, OneClaimOnItsWayWhateverPageKeyOrButton) {
   }
 }
 
+// A checkout or an ad on its way is one, whatever builds the page again (a
+// claim's answer reloading it, a load, the page left and opened again): the
+// button of the page built again is held, a press on it sends nothing, and
+// the answer shows on that page and lets the button go.
+TEST(CoinsCheckout, OneCheckoutOrAdOnItsWayWhateverBuildsThePageAgain) {
+  const struct {
+    const char* path;
+    std::function<std::optional<NodeId>(free_card::Claims&)> button;
+  } asks[] = {
+      {"/v1/store/checkout",
+       [](free_card::Claims& w) {
+         const std::vector<NodeId> buys = w.buy_buttons();
+         return buys.empty() ? std::nullopt : std::optional<NodeId>(buys.front());
+       }},
+      {"/v1/rewards/ad", [](free_card::Claims& w) { return w.shell.find_text(w.page(), "Watch"); }},
+  };
+  const struct {
+    const char* what;
+    std::function<void(free_card::Claims&)> rebuild;
+  } rebuilds[] = {
+      {"a claim's answer", [](free_card::Claims& w) { w.ui().fire_action(w.find("Claim +25")); }},
+      {"a load", [](free_card::Claims& w) { coins::load(w.ui(), w.page()); }},
+      {"the page left and opened again",
+       [](free_card::Claims& w) {
+         for (const char* page : {"home", "coins"}) {
+           w.shell.app->navigate(w.ui(), page);
+           ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.shell.app->state().borrow()->leaving_page; }));
+         }
+       }},
+  };
+  for (const auto& ask : asks) {
+    for (const auto& r : rebuilds) {
+      SCOPED_TRACE(std::string(ask.path) + " then " + r.what);
+      free_card::Claims w;
+      w.server().route("POST", "/v1/rewards/login", Reply::json(R"({"balance":1525})"));
+      auto held = std::make_shared<HeldReplies>();
+      held->body = R"({"error":"Try again later"})";
+      held->status = 503;
+      w.server().route("POST", ask.path, [held](const RecordedRequest&) { return held->answer(); });
+      const std::shared_ptr<void> let_go(nullptr, [&](void*) { held->release(); });
+      const NodeId first = *ask.button(w);
+      w.ui().fire_action(first);
+      ASSERT_TRUE(w.shell.world.pulse_until([&] { return held->count() == 1; }));
+      r.rebuild(w);
+      std::optional<NodeId> again;
+      ASSERT_TRUE(w.shell.world.pulse_until([&] {
+        w.ui().layout();
+        again = ask.button(w);
+        return again && *again != first;
+      })) << "the page built again";
+      EXPECT_TRUE(w.ui().node(*again)->disabled) << "held on the page built again";
+      w.ui().fire_action(*again);
+      w.shell.world.pulses(3);
+      EXPECT_EQ(held->count(), 1) << "one on its way";
+      held->release();
+      w.settle();
+      EXPECT_EQ(held->count(), 1);
+      EXPECT_EQ(w.ui().text(w.status()), "Try again later") << "the answer on the page shown";
+      EXPECT_FALSE(w.ui().node(*again)->disabled) << "free again once the answer is in";
+    }
+  }
+}
+
 TEST(CoinsFree, AnAdOpensOnlyASecurePageAndReloadsFortySecondsLater) {
   for (const char* url : {"5", "null", R"("file:///x")", R"("http://ads.example.test/1")"}) {
     free_card::Claims w;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -33,6 +34,7 @@
 #include "dori/ui/ui/ui.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
+#include "start/held_replies.hpp"
 #include "start/locker_open.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
@@ -101,6 +103,15 @@ struct LooksWorld {
   }
   bool click(NodeId chip) {
     return landed([&] { ui().fire_action(chip); });
+  }
+  // Signs Alex in with a Minecraft token good for a day.
+  void sign_in() {
+    dori_net::auth::session::MinecraftSession account;
+    account.uuid = "aaaa";
+    account.username = "Alex";
+    account.minecraft_access_token = "mc-token";
+    account.access_token_expires_at_epoch_millis = dori::clock::now_millis() + 24LL * 3600 * 1000;
+    shell.app->set_account(shell.ui(), account);
   }
 };
 
@@ -351,12 +362,7 @@ TEST(LockerLooks, ANameStyleSavedInTheEditorSyncsTheWornLook) {
 TEST(LockerLooks, ALooksSkinIsUploadedAndTheUploadsNoticeSyncsTheLook) {
   LooksWorld w;
   w.shell.world.server.route("POST", "/minecraft/profile/skins", dori::testsupport::Reply::json("{}"));
-  dori_net::auth::session::MinecraftSession account;
-  account.uuid = "aaaa";
-  account.username = "Alex";
-  account.minecraft_access_token = "mc-token";
-  account.access_token_expires_at_epoch_millis = dori::clock::now_millis() + 24LL * 3600 * 1000;
-  w.shell.app->set_account(w.shell.ui(), account);
+  w.sign_in();
   const auto skin = dori_core::data::skin_library::add(w.dir(), "Mine", skin_png(), false);
   ASSERT_TRUE(skin);
   Loadout cosy = named("Cosy");
@@ -385,6 +391,46 @@ TEST(LockerLooks, ALooksSkinIsUploadedAndTheUploadsNoticeSyncsTheLook) {
   loadouts::set_skin_override("elsewhere");
   std::thread([] { dori_core::data::skin_library::changed().notify(); }).join();
   EXPECT_TRUE(w.shell.world.pulse_until([&] { return loadouts::equipped_skin(w.dir()) == skin->id; }));
+}
+
+// A look worn while a skin upload is on its way starts no second upload (two
+// would end in either order): its skin stays off, the player is told, and
+// the upload on its way ends as asked.
+TEST(LockerLooks, ALooksSkinWaitsForTheUploadOnItsWay) {
+  LooksWorld w;
+  HeldReplies held;
+  held.body = "{}";
+  const ReleasedAtEnd release{held};
+  w.shell.world.server.route("POST", "/minecraft/profile/skins",
+                             [&](const dori::testsupport::RecordedRequest&) { return held.answer(); });
+  w.sign_in();
+  const auto first = dori_core::data::skin_library::add(w.dir(), "First", skin_png(), false);
+  const auto second = dori_core::data::skin_library::add(w.dir(), "Second", skin_png(), true);
+  ASSERT_TRUE(first && second);
+  Loadout one = named("One");
+  one.skin = first->id;
+  Loadout two = named("Two");
+  two.skin = second->id;
+  ASSERT_TRUE(loadouts::save(w.dir(), {one, two}));
+  w.open();
+  w.ui().fire_action(w.chips()[0]);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] { return held.count() == 1; }));
+  w.ui().fire_action(w.chips()[1]);
+  ASSERT_TRUE(w.shell.world.pulse_until([&] {
+    const std::vector<std::string> toasts = w.toasts();
+    return std::count(toasts.begin(), toasts.end(), "\"Two\" equipped") == 1;
+  }));
+  w.shell.world.pulses(3);
+  EXPECT_EQ(held.count(), 1) << "one upload on its way";
+  const std::vector<std::string> toasts = w.toasts();
+  EXPECT_EQ(std::count(toasts.begin(), toasts.end(),
+                       "Another skin is still uploading - wear the look again once it's done."),
+            1);
+  held.release();
+  EXPECT_TRUE(w.shell.world.pulse_until(
+      [&] { return dori_core::data::skin_library::equipped_id(w.dir()) == first->id; }));
+  EXPECT_EQ(loadouts::equipped_skin(w.dir()), first->id) << "the skin the account has";
+  EXPECT_EQ(held.count(), 1);
 }
 
 }  // namespace

@@ -605,6 +605,49 @@ TEST(PollVote, AMultiChoiceWaitsForVoteAndShowsTheServicesFailure) {
   ASSERT_TRUE(w.settle());
 }
 
+// A poll filled again while its vote is on its way (into a new card, as a
+// feed drawn again or News opened again does, or into its own) says the
+// vote is on its way, and a click on it sends nothing; the answer fills the
+// card shown.
+TEST(PollVote, OneVoteOnItsWayWhateverCardIsFilledAgain) {
+  const struct {
+    const char* what;
+    std::function<void(VoteWorld&, const Json&)> fill;
+  } cases[] = {
+      {"a new card", [](VoteWorld& w, const Json& p) { w.fill(p); }},
+      {"its own card",
+       [](VoteWorld& w, const Json& p) {
+         view::fill_poll(w.shell.app, w.ui(), w.card, p, false, false);
+         w.ui().layout();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VoteWorld w;
+    w.sign_in();
+    testing::HeldReplies held;
+    held.body = poll("p1", false, Json::array({2}), true).dump();
+    const testing::ReleasedAtEnd release{held};
+    w.server().route("POST", "/v1/news/vote", [&held](const RecordedRequest&) { return held.answer(); });
+    const Json open = poll("p1", false, Json::array(), false);
+    w.fill(open);
+    w.ui().fire_action(w.ui().children(w.answers()).at(2));
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return held.count() == 1; }));
+    c.fill(w, open);
+    EXPECT_EQ(w.message(), "Sending your vote...");
+    w.ui().fire_action(w.ui().children(w.answers()).at(1));
+    w.shell.world.pulses(3);
+    EXPECT_EQ(held.count(), 1) << "one vote on its way";
+    held.release();
+    ASSERT_TRUE(w.shell.world.pulse_until(
+        [&] { return w.ui().has_class(w.ui().children(w.answers()).at(0), "poll-bar"); }))
+        << "the answer fills the card shown";
+    EXPECT_EQ(w.message(), "Thanks for voting! Click an answer to change your vote.");
+    EXPECT_EQ(held.count(), 1);
+    ASSERT_TRUE(w.settle());
+  }
+}
+
 TEST(NewsPage, TheFeedDescribedAndPictured) {
   // Scripted: the cards stand where they end, however the entrance's last
   // frame fell on this machine.

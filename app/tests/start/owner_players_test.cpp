@@ -456,6 +456,66 @@ TEST(OwnerReports, OneResolveACardAtATime) {
   EXPECT_EQ(w.bodies("/v1/staff/reports/resolve"), (std::vector<std::string>{R"({"id":"r1","status":"dismissed"})"}));
 }
 
+// A card built again while its report's resolve is on its way (another
+// report's answer loading the list again, the page opened again) holds its
+// buttons, and a press on one sends nothing; the answer shows on the card
+// shown and frees its buttons.
+TEST(OwnerReports, ACardBuiltAgainWhileItsResolveIsOnItsWayIsHeld) {
+  const struct {
+    const char* what;
+    std::function<void(ReportsWorld&)> rebuild;
+  } cases[] = {
+      {"another report's answer",
+       [](ReportsWorld& w) { w.ui().fire_action(*w.shell.find_text(w.cards()[1], "Dismiss")); }},
+      {"the page opened again",
+       [](ReportsWorld& w) {
+         for (const char* page : {"home", "owner"}) {
+           w.shell.app->navigate(w.ui(), page);
+           ASSERT_TRUE(w.shell.world.pulse_until([&] { return !w.shell.app->state().borrow()->leaving_page; }));
+         }
+       }},
+  };
+  const char* const texts[] = {"Dismiss", "Ban 7 days", "Ban for good"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReportsWorld w(kTwoReports);
+    HeldReplies held;
+    held.body = R"({"error":"Already settled"})";
+    held.status = 409;
+    const ReleasedAtEnd release{held};
+    // The first report's resolve waits; the second's answers at once.
+    w.server().route("POST", "/v1/staff/reports/resolve", [&](const RecordedRequest& r) {
+      return r.body.find(R"("id":"r1")") != std::string::npos ? held.answer() : Reply::json(R"({"ok":true})");
+    });
+    w.open();
+    const NodeId first = *w.shell.find_text(w.cards()[0], "Dismiss");
+    w.ui().fire_action(first);
+    ASSERT_TRUE(w.shell.world.pulse_until([&] { return held.count() == 1; }));
+    c.rebuild(w);
+    std::optional<NodeId> card;
+    ASSERT_TRUE(w.shell.world.pulse_until([&] {
+      w.ui().layout();
+      const std::vector<NodeId> cards = w.cards();
+      if (cards.size() != 2) return false;
+      const std::optional<NodeId> dismiss = w.shell.find_text(cards[0], "Dismiss");
+      if (dismiss && *dismiss != first) card = cards[0];
+      return card.has_value();
+    })) << "the card built again";
+    for (const char* text : texts) {
+      const NodeId button = *w.shell.find_text(*card, text);
+      EXPECT_TRUE(w.ui().node(button)->disabled) << text;
+      w.ui().fire_action(button);
+    }
+    w.shell.world.pulses(3);
+    EXPECT_EQ(held.count(), 1) << "one resolve on its way";
+    held.release();
+    w.settle();
+    EXPECT_EQ(held.count(), 1);
+    EXPECT_TRUE(w.shell.find_text(*card, "Already settled")) << "the answer on the card shown";
+    for (const char* text : texts) EXPECT_FALSE(w.ui().node(*w.shell.find_text(*card, text))->disabled) << text;
+  }
+}
+
 // The service's code word never stands in front of the staff member; its
 // own sentence does.
 TEST(OwnerReports, AFailedLoadReadsAsASentence) {

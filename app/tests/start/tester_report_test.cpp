@@ -331,22 +331,52 @@ TEST(TesterReportSend, EachFileIsUploadedInTurnAndEveryFailureIsSaid) {
   EXPECT_TRUE(p.chips().empty());
   EXPECT_FALSE(p.ui().node(p.form->send)->disabled);
 
-  // A file gone since it was added: the report exists, the send fails.
-  p.form->files = {p.file("e.png")};
-  fs::remove(p.form->files[0]);
-  p.ui().set_text(p.form->text, "again");
-  p.press();
-  ASSERT_TRUE(p.shell.world.settle());
-  EXPECT_EQ(p.status(), "Couldn't send it: File not found: " + (p.files.path() / "e.png").string());
-  EXPECT_EQ(p.sent_to("/v1/tester/report").size(), 2u);
-  EXPECT_EQ(p.ui().text(p.form->text), "again") << "what the tester wrote stays";
-  EXPECT_NE(p.log_text().find("[WARN] [tester] report failed: File not found: "), std::string::npos);
-
   p.serve_report(R"({"ok":true})");
+  p.ui().set_text(p.form->text, "again");
   p.press();
   ASSERT_TRUE(p.shell.world.settle());
   EXPECT_EQ(p.status(), "Couldn't send it: Couldn't reach the Dori server");
   EXPECT_FALSE(p.ui().node(p.form->send)->disabled);
+
+  // A file gone since it was added: the report exists, the send fails.
+  p.serve_report(R"({"id":"r9"})");
+  p.form->files = {p.file("e.png")};
+  fs::remove(p.form->files[0]);
+  p.press();
+  ASSERT_TRUE(p.shell.world.settle());
+  EXPECT_EQ(p.status(), "Couldn't send it: File not found: " + (p.files.path() / "e.png").string());
+  EXPECT_EQ(p.sent_to("/v1/tester/report").size(), 3u);
+  EXPECT_EQ(p.ui().text(p.form->text), "again") << "what the tester wrote stays";
+  EXPECT_NE(p.log_text().find("[WARN] [tester] report failed: File not found: "), std::string::npos);
+  EXPECT_EQ(p.sent, 1);
+}
+
+// A send whose report was made but one of whose files failed is finished by
+// the next send: the files not uploaded yet go to that report, none twice,
+// and no second report is made.
+TEST(TesterReportSend, AFailedFileIsSentAgainToTheReportAlreadyMade) {
+  SendShell p;
+  p.serve_report(R"({"id":"r7"})");
+  p.shell.world.server.route("POST", "/v1/tester/attachment", Reply::json("{}"));
+  const fs::path gone = p.files.path() / "gone.png";
+  p.form->files = {p.file("a.png"), gone, p.file("c.txt")};
+  report::render_chips(p.ui(), p.form);
+  p.ui().set_text(p.form->text, "three files");
+  p.press();
+  ASSERT_TRUE(p.shell.world.settle());
+  EXPECT_EQ(p.status(), "Couldn't send it: File not found: " + gone.string());
+  EXPECT_EQ(p.form->files, (std::vector<fs::path>{gone, p.files.path() / "c.txt"})) << "the files not sent stay";
+  EXPECT_EQ(p.ui().children(p.form->chips).size(), 2u) << "their chips";
+  p.file("gone.png");
+  p.press();
+  ASSERT_TRUE(p.shell.world.settle());
+  EXPECT_EQ(p.status(), "Sent - thank you! (report r7)");
+  EXPECT_EQ(p.sent_to("/v1/tester/report").size(), 1u) << "one report";
+  std::vector<std::string> uploads;
+  for (const RecordedRequest& r : p.sent_to("/v1/tester/attachment")) uploads.push_back(r.query);
+  EXPECT_EQ(uploads, (std::vector<std::string>{"report=r7&name=a.png", "report=r7&name=gone.png",
+                                               "report=r7&name=c.txt"}));
+  EXPECT_TRUE(p.form->files.empty());
   EXPECT_EQ(p.sent, 1);
 }
 
@@ -391,7 +421,8 @@ TEST(TesterReportSend, AnAttachmentIsARegularFileReachedWithoutALink) {
   ASSERT_EQ(uploads.size(), 2u);
   EXPECT_EQ(uploads[0].body, "honest clip");
   EXPECT_EQ(uploads[1].body, "xxxxxxx");
-  EXPECT_EQ(p.sent_to("/v1/tester/report").size(), std::size(cases));
+  // A refused file leaves its report to the next case's send.
+  EXPECT_EQ(p.sent_to("/v1/tester/report").size(), 2u);
 }
 
 TEST(TesterReportSend, FilesAddedWhileSendingAreNotUploadedButCleared) {

@@ -110,20 +110,27 @@ std::vector<Loadout> with_name_replaced(const std::string& name, const dori_core
   return looks;
 }
 
-void start_skin_upload(Ui& ui, const app::AppPtr& app, const data::skin_library::Skin& upload) {
+// One skin upload at a time, the SKIN section's or a look's: two at once
+// would end in either order. False, with nothing started, while one is on
+// its way.
+bool start_skin_upload(Ui& ui, const app::AppPtr& app, const data::skin_library::Skin& upload) {
   using dori_net::auth::session::MinecraftSession;
+  // Held by the sign-in check and then the upload, as the SKIN section's.
+  const std::shared_ptr<const void> busy = start_busy(&LockerState::skin_upload);
+  if (!busy) return false;
   app->require_signed_in(
       ui, std::make_shared<const std::function<void(Ui&, const MinecraftSession&)>>(
-              [skin = upload, dir = app->env().data_dir](Ui& u, const MinecraftSession& session) {
+              [skin = upload, dir = app->env().data_dir, busy](Ui& u, const MinecraftSession& session) {
                 widgets::background(
                     u,
                     [skin, dir, token = session.minecraft_access_token.value_or(""), uuid = session.uuid] {
                       return static_cast<bool>(data::skin_library::upload(dir, skin, token, uuid));
                     },
-                    [](Ui&, bool uploaded) {
+                    [busy](Ui&, bool uploaded) {
                       if (uploaded) cosmetic_ui::clear_card_cache();
                     });
               }));
+  return true;
 }
 
 // The saved looks as the card shows them, each lit when it is what is worn.
@@ -245,13 +252,10 @@ void wear_look(Ui& ui, const Loadout& look, NodeId chip, NodeId page) {
         const loadouts::WearOutcome& outcome = worn->first;
         const app::AppPtr a = app::app();
         if (look.name_style_on) name_style_editor::forget_remembered_style();
-        if (outcome.upload) {
-          if (a->account()) {
-            start_skin_upload(u, a, *outcome.upload);
-          } else {
-            loadouts::set_skin_override(std::nullopt);
-          }
-        }
+        // With another upload on its way the look's skin stays off, and the
+        // player is told so.
+        const bool skin_waits = outcome.upload && a->account() && !start_skin_upload(u, a, *outcome.upload);
+        if (outcome.upload && (skin_waits || !a->account())) loadouts::set_skin_override(std::nullopt);
         {
           auto s = state();
           s->chosen_cloak.reset();
@@ -264,6 +268,10 @@ void wear_look(Ui& ui, const Loadout& look, NodeId chip, NodeId page) {
                        outcome.failure->wrap("Couldn't wear \"" + name + "\""));
         } else {
           widgets::toast(u, at.anchor(u), "check", kSuccess, "\"" + name + "\" equipped");
+        }
+        if (skin_waits) {
+          widgets::toast(u, at.anchor(u), "info", kFailure,
+                         "Another skin is still uploading - wear the look again once it's done.");
         }
         at.rebuild_page(u);
       });

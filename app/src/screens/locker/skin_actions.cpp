@@ -100,8 +100,8 @@ Copied copy_account_skin(const std::optional<dori_net::auth::skin::SkinContext>&
   return Copied{static_cast<bool>(equipped), !equipped, skin_kept};
 }
 
-// Alive while the copy or the upload of `slot` is on its way (its
-// completion keeps it); none, with nothing started, while one already is.
+}  // namespace
+
 std::shared_ptr<const void> start_busy(std::weak_ptr<const void> LockerState::*slot) {
   auto s = state();
   if (!((*s).*slot).expired()) return nullptr;
@@ -109,8 +109,6 @@ std::shared_ptr<const void> start_busy(std::weak_ptr<const void> LockerState::*s
   (*s).*slot = busy;
   return busy;
 }
-
-}  // namespace
 
 std::optional<library::Skin> matching_saved_skin(const fs::path& dir, const std::vector<library::Skin>& skins,
                                                  const dori_canvas::codec::Pixels& account) {

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -14,6 +13,7 @@
 
 #include "dori/core/unicode_case.hpp"
 #include "dori/launcher/screens/owner/view.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/screens/store/coins/checkout.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/reduced_motion.hpp"
@@ -65,9 +65,28 @@ NodeId messages_box(Ui& ui, const Json& report) {
   return box;
 }
 
-void set_busy(Ui& ui, CardButtons& card, bool busy) {
-  card.busy = busy;
-  for (const NodeId button : card.buttons) ui.set_disable(button, busy);
+// The card shown for each resolve on its way, with the list it is in.
+struct Resolving {
+  NodeId container;
+  CardButtons card;
+};
+thread_local social::on_its_way::Receivers<Resolving> t_resolving;
+
+social::on_its_way::Request resolve_of(const std::string& id) { return {"/v1/staff/reports/resolve", id}; }
+
+void set_busy(Ui& ui, const CardButtons& card, bool busy) {
+  for (const NodeId button : card.buttons) {
+    if (ui.live(button)) ui.set_disable(button, busy);
+  }
+}
+
+// While the report's resolve is on its way: the card held, and the answer
+// shown on it.
+void hold_while_resolving(Ui& ui, NodeId container, const CardButtons& card, const std::string& id) {
+  const social::on_its_way::Request request = resolve_of(id);
+  if (!social::on_its_way::pending(ui, request)) return;
+  t_resolving.hear(request, Resolving{container, card});
+  set_busy(ui, card, true);
 }
 
 }  // namespace
@@ -129,16 +148,20 @@ NodeId card(Ui& ui, NodeId container, const Json& report) {
   } buttons[] = {{"Dismiss", "ghost-button", false, 0},
                  {"Ban 7 days", "danger-ghost-button", true, 7},
                  {"Ban for good", "danger-ghost-button", true, 0}};
-  const auto resolving = std::make_shared<CardButtons>();
+  CardButtons resolving{{}, status};
   for (const auto& b : buttons) {
     const NodeId button = ui.button(b.text);
     ui.add_class(button, b.cls);
-    widgets::on_action(ui, button, [container, status, resolving, id, ban = b.ban, days = b.days](Ui& u) {
-      resolve(u, container, status, resolving, id, ban, days);
-    });
     ui.insert_child(actions, Ui::kEnd, button);
-    resolving->buttons.push_back(button);
+    resolving.buttons.push_back(button);
   }
+  for (std::size_t i = 0; i < std::size(buttons); ++i) {
+    widgets::on_action(ui, resolving.buttons[i],
+                       [container, resolving, id, ban = buttons[i].ban, days = buttons[i].days](Ui& u) {
+                         resolve(u, container, resolving, id, ban, days);
+                       });
+  }
+  hold_while_resolving(ui, container, resolving, id);
   ui.insert_child(card, Ui::kEnd, actions);
   ui.insert_child(card, Ui::kEnd,
                   hint(ui, "A ban stops their friends system and parties (in game: /darozedid " + target +
@@ -178,11 +201,11 @@ void load(Ui& ui, NodeId container) {
       });
 }
 
-void resolve(Ui& ui, NodeId container, NodeId status, const std::shared_ptr<CardButtons>& card, std::string id,
-             bool ban, std::int32_t days) {
-  if (card->busy) return;
-  set_busy(ui, *card, true);
-  ui.set_text(status, "Working...");
+void resolve(Ui& ui, NodeId container, const CardButtons& card, std::string id, bool ban, std::int32_t days) {
+  const social::on_its_way::Request request = resolve_of(id);
+  if (!social::on_its_way::begin(ui, request)) return;
+  hold_while_resolving(ui, container, card, id);
+  ui.set_text(card.status, "Working...");
   widgets::background(
       ui,
       [store = store::coins::store_of_app(), body = resolve_body(id, ban, days)]() -> std::optional<std::string> {
@@ -191,12 +214,14 @@ void resolve(Ui& ui, NodeId container, NodeId status, const std::shared_ptr<Card
         if (!reply) return store::coins::failure_sentence(reply.error());
         return std::nullopt;
       },
-      [container, status, card](Ui& u, const std::optional<std::string>& failure) {
-        set_busy(u, *card, false);
+      [request](Ui& u, const std::optional<std::string>& failure) {
+        const std::optional<Resolving> shown = t_resolving.done(u, request);
+        if (!shown) return;
+        set_busy(u, shown->card, false);
         if (!failure) {
-          load(u, container);
-        } else if (u.live(status)) {
-          u.set_text(status, *failure);
+          load(u, shown->container);
+        } else if (u.live(shown->card.status)) {
+          u.set_text(shown->card.status, *failure);
         }
       });
 }

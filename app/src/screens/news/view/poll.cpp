@@ -16,6 +16,7 @@
 #include "dori/launcher/screens/news/news_ui/rich_text.hpp"
 #include "dori/launcher/screens/news/poll_editor.hpp"
 #include "dori/launcher/screens/news/view.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/news.hpp"
@@ -39,6 +40,18 @@ constexpr std::int64_t kMinute = 60'000;
 constexpr std::int64_t kHour = 3'600'000;
 constexpr std::int64_t kDay = 86'400'000;
 constexpr const char* kThanks = "Thanks for voting! Click an answer to change your vote.";
+constexpr const char* kSending = "Sending your vote...";
+
+namespace on_its_way = social::on_its_way;
+
+// The card a vote on its way fills with its answer, and its message line.
+struct VoteShown {
+  NodeId card;
+  NodeId message;
+};
+thread_local on_its_way::Receivers<VoteShown> t_votes;
+
+on_its_way::Request vote_of(const Json& poll) { return {"/v1/news/vote", news_ui::text_key(poll, "id").value_or("")}; }
 
 // The fill's actions share one copy of the poll.
 using SharedPoll = std::shared_ptr<const Json>;
@@ -205,7 +218,7 @@ void fill_poll(const app::AppPtr&, Ui& ui, NodeId card, const Json& poll, bool s
   const PollView v = read_poll(poll);
   const auto shared = std::make_shared<const Json>(poll);
   const bool results = v.results_visible && (v.voted() || staff || v.closed);
-  const auto selection = std::make_shared<Selection>(Selection{v.mine, false});
+  const auto selection = std::make_shared<Selection>(Selection{v.mine});
   const NodeId message = widgets::text_label(ui, "news-card-date", "");
 
   std::vector<NodeId> parts{head_row(ui, shared, v, staff),
@@ -242,27 +255,33 @@ void fill_poll(const app::AppPtr&, Ui& ui, NodeId card, const Json& poll, bool s
     parts.push_back(send);
   }
   if (thanks) ui.set_text(message, kThanks);
+  // A vote still on its way fills this card, not the one it was sent from.
+  if (const on_its_way::Request request = vote_of(poll); on_its_way::pending(ui, request)) {
+    t_votes.hear(request, VoteShown{card, message});
+    ui.set_text(message, kSending);
+  }
   parts.push_back(message);
   ui.replace_children(card, parts);
 }
 
 void vote(const app::AppPtr& app, Ui& ui, NodeId card, const Json& poll, const std::shared_ptr<Selection>& selection,
           NodeId message) {
-  // One vote of the card on its way at a time.
-  if (selection->sending) return;
+  const on_its_way::Request request = vote_of(poll);
+  if (on_its_way::pending(ui, request)) return;
   std::optional<dori_net::social::news::Client> client = app::news_client(*app);
   const std::optional<std::string> token = client ? client->context->token->get() : std::nullopt;
   if (!token || token->empty()) {
     ui.set_text(message, "Sign in to vote.");
     return;
   }
-  ui.set_text(message, "Sending your vote...");
+  if (!on_its_way::begin(ui, request)) return;
+  t_votes.hear(request, VoteShown{card, message});
+  ui.set_text(message, kSending);
   Json options = Json::array();
   for (const std::int64_t at : selection->picked) options.push_back(static_cast<std::int32_t>(at));
   Json body = Json::object();
-  body["pollId"] = news_ui::text_key(poll, "id").value_or("");
+  body["pollId"] = request.second;
   body["options"] = std::move(options);
-  selection->sending = true;
   widgets::background(
       ui,
       [client = std::move(*client), body = std::move(body)]() -> Refreshed {
@@ -270,13 +289,14 @@ void vote(const app::AppPtr& app, Ui& ui, NodeId card, const Json& poll, const s
         if (!reply) return std::move(reply.error().message);
         return std::move(*reply);
       },
-      [card, selection, message](Ui& u, Refreshed result) {
-        selection->sending = false;
+      [request](Ui& u, Refreshed result) {
+        const std::optional<VoteShown> shown = t_votes.done(u, request);
+        if (!shown) return;
         if (const auto* failure = std::get_if<std::string>(&result)) {
-          u.set_text(message, failure->empty() ? "Something went wrong" : *failure);
+          u.set_text(shown->message, failure->empty() ? "Something went wrong" : *failure);
           return;
         }
-        fill_poll(app::app(), u, card, std::get<Json>(result), false, true);
+        fill_poll(app::app(), u, shown->card, std::get<Json>(result), false, true);
       });
 }
 

@@ -22,10 +22,21 @@ namespace dori_launcher::screens::store::coins {
 namespace {
 
 namespace social_store = dori_net::social::store;
+namespace on_its_way = social::on_its_way;
 using dori_core::Json;
 using dori_ui::ui::Ui;
 
 constexpr const char* kWentWrong = "Something went wrong";
+
+// The page's controls showing each request on its way.
+thread_local on_its_way::Receivers<Asking> t_asking;
+
+on_its_way::Request checkout_of(const std::string& pack_id) { return {"/v1/store/checkout", pack_id}; }
+
+void hear(Ui& ui, const on_its_way::Request& request, const Asking& asking) {
+  t_asking.hear(request, asking);
+  ui.set_disable(asking.button, true);
+}
 
 // One order being polled; shared by its timeline's ticks and their polls.
 struct Order {
@@ -102,7 +113,6 @@ void start_polling(Ui& ui, const std::shared_ptr<Order>& order) {
 
 void opened(Ui& ui, const std::shared_ptr<social_store::StoreState>& store, app::NodeId button, app::NodeId status,
             const app::UiAction& reload, const Json& reply) {
-  ui.set_disable(button, false);
   const std::string url = reply::text(reply, "checkoutUrl");
   if (!secure_page(url)) {
     dori_core::log_warn("[store] refused a checkout page that isn't https");
@@ -164,9 +174,28 @@ dori_net::social::StoreResult<Json> poll_work(social_store::StoreState& store, c
   return social_store::apply_balance(store, std::move(*reply));
 }
 
+bool begin_asking(Ui& ui, const on_its_way::Request& request, const Asking& asking) {
+  if (!on_its_way::begin(ui, request)) return false;
+  hear(ui, request, asking);
+  return true;
+}
+
+void hold_asking(Ui& ui, const on_its_way::Request& request, const Asking& asking) {
+  // A button disabled for its own reason ("Coming soon") stays out of it.
+  const dori_ui::node::Node* button = ui.node(asking.button);
+  if (on_its_way::pending(ui, request) && button && !button->disabled) hear(ui, request, asking);
+}
+
+std::optional<Asking> asked(Ui& ui, const on_its_way::Request& request) {
+  std::optional<Asking> asking = t_asking.done(ui, request);
+  if (asking) widgets::let_go(ui, asking->button);
+  return asking;
+}
+
 void start_checkout(Ui& ui, const std::string& pack_id, app::NodeId button, app::NodeId status,
                     const app::UiAction& reload) {
-  ui.set_disable(button, true);
+  const on_its_way::Request request = checkout_of(pack_id);
+  if (!begin_asking(ui, request, Asking{button, status, reload})) return;
   ui.set_text(status, "Opening secure checkout...");
   const auto store = store_of_app();
   std::optional<std::string> code;
@@ -177,14 +206,19 @@ void start_checkout(Ui& ui, const std::string& pack_id, app::NodeId button, app:
         if (!store) return dori_net::social::api::StoreError{"", 0};
         return dori_net::social::api::post_json(*store, "/v1/store/checkout", body);
       },
-      [store, button, status, reload](Ui& u, StoreReply result) {
+      [store, request](Ui& u, StoreReply result) {
+        const std::optional<Asking> shown = asked(u, request);
+        if (!shown) return;
         if (!result) {
-          u.set_text(status, or_went_wrong(result.error().message));
-          u.set_disable(button, false);
+          u.set_text(shown->status, or_went_wrong(result.error().message));
           return;
         }
-        opened(u, store, button, status, reload, *result);
+        opened(u, store, shown->button, shown->status, shown->reload, *result);
       });
+}
+
+void hold_checkout(Ui& ui, const std::string& pack_id, const Asking& asking) {
+  hold_asking(ui, checkout_of(pack_id), asking);
 }
 
 std::size_t orders_polled() { return t_polled; }

@@ -68,11 +68,14 @@ void claim_on(Ui& ui, NodeId button, const std::optional<std::string>& quest, se
   });
 }
 
+// One ad on its way at a time, whichever page asks.
+const social::on_its_way::Request kAd{"/v1/rewards/ad", ""};
+
 // The ad's page opens only when it is a secure web page; the reload comes
 // when the ad's time is up, whether the page is still shown or not. The
 // button waits for the service's answer.
 void watch_ad(Ui& ui, NodeId button, NodeId status, const app::UiAction& reload) {
-  ui.set_disable(button, true);
+  if (!begin_asking(ui, kAd, Asking{button, status, reload})) return;
   widgets::background(
       ui,
       [store = store_of_app()]() -> dori_net::social::StoreResult<std::string> {
@@ -83,16 +86,17 @@ void watch_ad(Ui& ui, NodeId button, NodeId status, const app::UiAction& reload)
         if (!secure_page(url)) return dori_net::social::api::StoreError{kUnreachable, 0};
         return url;
       },
-      [button, status, reload](Ui& u, dori_net::social::StoreResult<std::string> result) {
-        if (u.live(button)) u.set_disable(button, false);
+      [](Ui& u, dori_net::social::StoreResult<std::string> result) {
+        const std::optional<Asking> shown = asked(u, kAd);
+        if (!shown) return;
         if (!result) {
-          u.set_text(status, or_went_wrong(result.error().message));
+          u.set_text(shown->status, or_went_wrong(result.error().message));
           return;
         }
         widgets::open_or_log(*result);
-        u.set_text(status, "The ad opened in your browser - coins arrive right after it ends.");
+        u.set_text(shown->status, "The ad opened in your browser - coins arrive right after it ends.");
         // The timer's record is freed once it ran, wherever the player went.
-        u.after_delay(kAdWaitMs, [reload](Ui& v) {
+        u.after_delay(kAdWaitMs, [reload = shown->reload](Ui& v) {
           if (reload) (*reload)(v);
         });
       });
@@ -255,6 +259,7 @@ void ad_card(Ui& ui, NodeId card, const Json& rewards, NodeId status, const app:
                widgets::text_label(ui, "t-mono", std::to_string(watched) + " / " + std::to_string(per_day) + " today")},
               4);
   const NodeId button = small_button(ui, more ? "Watch" : "Done", more, more ? "primary-button" : "");
+  hold_asking(ui, kAd, Asking{button, status, reload});
   widgets::on_action(ui, button, [button, status, reload](Ui& u) { watch_ad(u, button, status, reload); });
   ui.insert_child(card, Ui::kEnd, reward_row(ui, left, button));
 }

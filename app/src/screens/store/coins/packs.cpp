@@ -108,9 +108,9 @@ NodeId card(Ui& ui, const PackView& v, const PriceList& prices, NodeId status, c
   ui.add_class(buy, v.best ? "buy-button" : "primary-button");
   ui.set_max_width(buy, dori_ui::layout::kUnbounded);
   ui.set_disable(buy, !v.open);
-  widgets::on_action(ui, buy, [id = reply::text(v.pack, "id"), buy, status, reload](Ui& u) {
-    start_checkout(u, id, buy, status, reload);
-  });
+  const std::string id = reply::text(v.pack, "id");
+  hold_checkout(ui, id, Asking{buy, status, reload});
+  widgets::on_action(ui, buy, [id, buy, status, reload](Ui& u) { start_checkout(u, id, buy, status, reload); });
 
   const NodeId box = ui.vbox({art, amount_row, tag, buy}, 10);
   ui.add_class(box, "card");

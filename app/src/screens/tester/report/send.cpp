@@ -39,10 +39,12 @@ using dori_ui::ui::Ui;
 
 constexpr const char* kUnreachable = "Couldn't reach the Dori server";
 
-// A send's outcome: the new report's id, or the failure's text.
+// A send's outcome: the report's id once it exists, the files uploaded to
+// it, and the failure's text when one failed.
 struct Sent {
   std::optional<std::string> id;
-  std::string error;
+  std::vector<fs::path> uploaded;
+  std::optional<std::string> error;
 };
 
 std::string trimmed(Ui& ui, NodeId field) { return std::string(dori::unicode_space::trim(ui.text(field))); }
@@ -58,15 +60,15 @@ std::optional<std::string> id_of(const Json& reply) {
 }
 
 Sent post_report(const lists::ClientPtr& client, const Json& report) {
-  if (!client || !client->context) return {std::nullopt, kUnreachable};
+  if (!client || !client->context) return {std::nullopt, {}, kUnreachable};
   auto request = tester::with_body(*client->context, "/v1/tester/report", std::chrono::seconds(60),
                                    dori_net::http::json_body(report), "application/json");
-  if (!request) return {std::nullopt, request.error().message};
+  if (!request) return {std::nullopt, {}, request.error().message};
   auto reply = tester::call(*client, std::move(*request));
-  if (!reply) return {std::nullopt, reply.error().message};
+  if (!reply) return {std::nullopt, {}, reply.error().message};
   std::optional<std::string> id = id_of(*reply);
-  if (!id || id->empty()) return {std::nullopt, kUnreachable};
-  return {std::move(id), {}};
+  if (!id || id->empty()) return {std::nullopt, {}, kUnreachable};
+  return {std::move(id), {}, std::nullopt};
 }
 
 // The attachment opened once for its upload: below a data folder with no
@@ -94,25 +96,33 @@ std::optional<std::string> upload(const lists::ClientPtr& client, const std::str
   return std::nullopt;
 }
 
-// The worker: the last game's version and the logs added, the report made, the files sent one by one.
-Sent send_worker(Json report, const dori_core::Env& env, const lists::ClientPtr& client,
-                 const std::vector<fs::path>& files, const dori_ui::app::Wake& wake, NodeId status) {
-  // Files are read here, not on the UI thread: the last game's version comes
-  // first, right where the form's keys end.
-  if (std::optional<std::string> game = last_game_version(env.data_dir)) report["minecraft"] = *game;
-  report["launcherLog"] = dori_system::redact_for_report(window::read_log_tail(window::launcher_log_path(env), env));
-  report["gameLog"] = dori_system::redact_for_report(window::read_log_tail(window::newest_game_log(env.data_dir), env));
-  report["updateLog"] =
-      dori_system::redact_for_report(window::read_log_tail(dori_system::update_service::update_log_path(env), env));
-  Sent sent = post_report(client, report);
-  if (!sent.id) return sent;
+// The worker: the last game's version and the logs added, the report made
+// (unless an earlier send made it), the files sent one by one.
+Sent send_worker(Json report, const std::optional<std::string>& made, const dori_core::Env& env,
+                 const lists::ClientPtr& client, const std::vector<fs::path>& files, const dori_ui::app::Wake& wake,
+                 NodeId status) {
+  Sent sent{made, {}, std::nullopt};
+  if (!made) {
+    // Files are read here, not on the UI thread: the last game's version
+    // comes first, right where the form's keys end.
+    if (std::optional<std::string> game = last_game_version(env.data_dir)) report["minecraft"] = *game;
+    report["launcherLog"] = dori_system::redact_for_report(window::read_log_tail(window::launcher_log_path(env), env));
+    report["gameLog"] =
+        dori_system::redact_for_report(window::read_log_tail(window::newest_game_log(env.data_dir), env));
+    report["updateLog"] =
+        dori_system::redact_for_report(window::read_log_tail(dori_system::update_service::update_log_path(env), env));
+    sent = post_report(client, report);
+    if (!sent.id) return sent;
+  }
   for (std::size_t i = 0; i < files.size(); ++i) {
     std::string text = "Uploading file " + std::to_string(i + 1) + " of " + std::to_string(files.size()) + "...";
     (void)wake.post(dori_ui::app::Task{[status, text = std::move(text)](Ui& u) {
                                          if (u.live(status)) u.set_text(status, text);
                                        },
                                        "tester-upload-progress"});
-    if (std::optional<std::string> failure = upload(client, *sent.id, files[i], env)) return {std::nullopt, *failure};
+    sent.error = upload(client, *sent.id, files[i], env);
+    if (sent.error) return sent;
+    sent.uploaded.push_back(files[i]);
   }
   log_info("[tester] report " + *sent.id + " sent");
   return sent;
@@ -121,11 +131,17 @@ Sent send_worker(Json report, const dori_core::Env& env, const lists::ClientPtr&
 void on_send_result(Ui& ui, const FormPtr& form, const Sent& sent) {
   if (!ui.live(form->status)) return;
   ui.set_disable(form->send, false);
-  if (!sent.id) {
-    log_warn("[tester] report failed", sent.error);
-    ui.set_text(form->status, "Couldn't send it: " + sent.error);
+  if (sent.error) {
+    log_warn("[tester] report failed", *sent.error);
+    // A report made stays the form's: the next send gives it the files not
+    // uploaded yet, and makes no second one.
+    form->report = sent.id;
+    for (const fs::path& file : sent.uploaded) std::erase(form->files, file);
+    if (!sent.uploaded.empty()) render_chips(ui, form);
+    ui.set_text(form->status, "Couldn't send it: " + *sent.error);
     return;
   }
+  form->report.reset();
   ui.set_text(form->status, "Sent - thank you! (report " + *sent.id + ")");
   ui.set_text(form->text, "");
   form->files.clear();
@@ -174,9 +190,9 @@ void send(Ui& ui, const FormPtr& form) {
            " with " + std::to_string(files.size()) + " file(s)");
   widgets::background(
       ui,
-      [report = std::move(report), env, client = lists::client_of_app(), files = std::move(files),
-       wake = ui.waker(), status = form->status]() mutable {
-        return send_worker(std::move(report), env, client, files, wake, status);
+      [report = std::move(report), made = form->report, env, client = lists::client_of_app(),
+       files = std::move(files), wake = ui.waker(), status = form->status]() mutable {
+        return send_worker(std::move(report), made, env, client, files, wake, status);
       },
       [form](Ui& u, const Sent& sent) { on_send_result(u, form, sent); });
 }

@@ -87,9 +87,9 @@ struct LockerState {
   std::string wear_slot_shown;
   bool wear_slot_flag = false;
   std::optional<std::string> picked_skin;
-  // Alive while the SKIN section's copy of a player's skin, or its upload
-  // of a saved one, waits or runs: a press meanwhile (a button or Enter)
-  // starts no second one.
+  // Alive while the SKIN section's copy of a player's skin, or the upload
+  // of a saved one (by the SKIN section or a worn look), waits or runs: a
+  // press meanwhile (a button or Enter) starts no second one.
   std::weak_ptr<const void> skin_copy, skin_upload;
   // The SKIN section's name field and Slim box as the player left them: each
   // build of the section carries them into its own, with the focus when the
@@ -143,6 +143,9 @@ class StateAccess {
   LockerState* state_;
 };
 StateAccess state();
+// Alive while the copy or the upload of `slot` is on its way (its
+// completion keeps it); none, with nothing started, while one already is.
+std::shared_ptr<const void> start_busy(std::weak_ptr<const void> LockerState::*slot);
 
 // ---- The page --------------------------------------------------------------
 

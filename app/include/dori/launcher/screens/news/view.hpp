@@ -70,13 +70,13 @@ inline constexpr std::size_t kMostAnswersShown = 50;
 // of the poll.
 void fill_poll(const app::AppPtr& app, dori_ui::ui::Ui& ui, NodeId card, const Json& poll, bool staff,
                bool animate);
-// What a fill's answer buttons and Vote button share: the picked answers,
-// and whether its vote is on its way (one at a time).
+// What a fill's answer buttons and Vote button share: the picked answers.
 struct Selection {
   std::vector<std::int64_t> picked;
-  bool sending = false;
 };
-// Sends the picked answers as the player's vote; the reply fills the card.
+// Sends the picked answers as the player's vote; the reply fills the card
+// shown for the poll then. One vote of a poll on its way at a time, also
+// from a card filled again meanwhile.
 void vote(const app::AppPtr& app, dori_ui::ui::Ui& ui, NodeId card, const Json& poll,
           const std::shared_ptr<Selection>& selection, NodeId message);
 

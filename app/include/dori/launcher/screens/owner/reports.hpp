@@ -3,7 +3,6 @@
 // the attached chat lines, each settled by a dismissal or a ban.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,19 +18,20 @@ namespace dori_launcher::screens::owner::reports {
 
 using dori_ui::node::NodeId;
 
-// A card's Dismiss and ban buttons: while one of its resolves is on its way
-// all of them are disabled and none sends another. UI thread.
+// A card's Dismiss and ban buttons and its status label: while a resolve of
+// its report is on its way, from this card or one built before it, all of
+// them are disabled and none sends another. UI thread.
 struct CardButtons {
   std::vector<NodeId> buttons;
-  bool busy = false;
+  NodeId status;
 };
 
 // Fetches the open reports into the container, in place of what it holds.
 void load(dori_ui::ui::Ui& ui, NodeId container);
 // Settles one report ("Working..." in its status label), then loads the
-// list again; nothing while the card has one on its way.
-void resolve(dori_ui::ui::Ui& ui, NodeId container, NodeId status, const std::shared_ptr<CardButtons>& card,
-             std::string id, bool ban, std::int32_t days);
+// list again; nothing while one for the report is on its way.
+void resolve(dori_ui::ui::Ui& ui, NodeId container, const CardButtons& card, std::string id, bool ban,
+             std::int32_t days);
 // The body of a resolve.
 dori_core::Json resolve_body(const std::string& id, bool ban, std::int32_t days);
 // The report's card.

@@ -52,12 +52,14 @@ struct Prefill {
 using OnSent = std::shared_ptr<const std::function<void(dori_ui::ui::Ui&)>>;
 
 // What the form's closures share: the kind, the attached files and the
-// nodes they touch.
+// nodes they touch; and the report a send made whose files did not all go,
+// which the next send finishes.
 struct Form {
   std::optional<Prefill> prefill;
   OnSent on_sent;
   std::string kind;
   std::vector<fs::path> files;
+  std::optional<std::string> report;
   NodeId title, area, text, status, send, drop, drop_message, chips;
 };
 using FormPtr = std::shared_ptr<Form>;

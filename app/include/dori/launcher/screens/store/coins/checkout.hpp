@@ -10,6 +10,7 @@
 
 #include "dori/core/json.hpp"
 #include "dori/launcher/app/app.hpp"
+#include "dori/launcher/screens/social/on_its_way.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/small.hpp"
 #include "dori/net/social/errors.hpp"
@@ -62,6 +63,24 @@ void service_request(dori_ui::ui::Ui& ui, Work work, app::NodeId label, Done don
 }
 inline constexpr std::chrono::seconds kPollLimit{1800};
 
+// Where the answer of a page's request on its way (a checkout, an ad) shows:
+// the button it holds, the status line and the page's reload. A page built
+// again meanwhile shows it with its own.
+struct Asking {
+  app::NodeId button;
+  app::NodeId status;
+  app::UiAction reload;
+};
+// Marks the request on its way and holds the button; false, with nothing
+// changed, when it is on its way already.
+bool begin_asking(dori_ui::ui::Ui& ui, const social::on_its_way::Request& request, const Asking& asking);
+// While the request is on its way: an enabled button held, and the answer
+// shown by these instead of the ones before.
+void hold_asking(dori_ui::ui::Ui& ui, const social::on_its_way::Request& request, const Asking& asking);
+// The request's answer is in: it may be sent again, its button let go. Where
+// to show the answer; none when the request was another UI's.
+std::optional<Asking> asked(dori_ui::ui::Ui& ui, const social::on_its_way::Request& request);
+
 // {"packId": pack, "code": code} with the code only when one is given.
 dori_core::Json checkout_body(const std::string& pack_id, const std::optional<std::string>& code);
 
@@ -75,11 +94,15 @@ bool secure_page(std::string_view address);
 dori_net::social::StoreResult<dori_core::Json> poll_work(dori_net::social::store::StoreState& store,
                                                          const std::string& order_id);
 
-// The buy action of a pack: disables the button, reports into the status
-// line, opens the payment page and polls the order; `reload` runs once the
-// order is paid.
+// The buy action of a pack: one checkout of the pack on its way at a time,
+// its Buy held on every page built meanwhile; reports into the status line,
+// opens the payment page and polls the order; `reload` runs once the order
+// is paid.
 void start_checkout(dori_ui::ui::Ui& ui, const std::string& pack_id, app::NodeId button, app::NodeId status,
                     const app::UiAction& reload);
+
+// A pack's Buy built while its checkout is on its way is held.
+void hold_checkout(dori_ui::ui::Ui& ui, const std::string& pack_id, const Asking& asking);
 
 // The orders polled now (a test and a measurement look).
 std::size_t orders_polled();
