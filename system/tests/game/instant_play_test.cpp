@@ -133,9 +133,11 @@ class InstantPlayTest : public ::testing::Test {
     return wait_until([&] { return service_.use_count() == 1; });
   }
 
-  // Logged INFO lines of `work`.
+  // Logged INFO lines of `work` (what was logged before it reaches the console
+  // first, outside the capture).
   template <typename F>
   std::string logged(F&& work) {
+    dori_core::flush_log();
     ::testing::internal::CaptureStdout();
     work();
     dori_core::flush_log();  // the console copies are written
