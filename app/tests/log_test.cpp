@@ -7,6 +7,7 @@
 
 #include "dori/result.hpp"
 #include "dori/system/log.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace {
@@ -37,8 +38,8 @@ TEST(LauncherLog, LinesGoThroughTheSystemWriter) {
   for (const LogCase& c : kCases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(path);
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
+    dori::testsupport::capture_stdout();
+    dori::testsupport::capture_stderr();
     c.write();
     dori_system::log::flush();
     const std::string out = ::testing::internal::GetCapturedStdout();

@@ -9,6 +9,7 @@
 
 #include "dori/core/log_file.hpp"
 #include "dori/guards.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/loopback_endpoints.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
@@ -97,7 +98,7 @@ TEST(Endpoints, BadFileGivesDefaultsWithOneWarning) {
   for (const char* text : {"[1]", "{not json", R"({"modrinthApi": 3, "libraries": "http://x"})"}) {
     TempDir dir;
     write_file(dir / "config/endpoints.json", text);
-    testing::internal::CaptureStderr();
+    dori::testsupport::capture_stderr();
     Endpoints e = load(dir.path());
     dori_core::flush_log();  // the console copies are written
     std::string err = testing::internal::GetCapturedStderr();

@@ -21,6 +21,7 @@
 #include "dori/core/log_file.hpp"
 #include "dori/system/connectivity.hpp"
 #include "dori/system/unique_fd.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/guarded_tree.hpp"
 #include "dori/testsupport/raw_server.hpp"
@@ -101,7 +102,7 @@ TEST_F(Connectivity, TwoChangesToOfflineLogOnceStartOneReCheckAndRunTheCallbacks
   use_probes({unreachable()});
   const int before = changes();
 
-  ::testing::internal::CaptureStdout();
+  dori::testsupport::capture_stdout();
   connectivity::set_offline(true);
   connectivity::set_offline(true);
   EXPECT_TRUE(connectivity::is_offline());
@@ -136,7 +137,7 @@ TEST_F(Connectivity, AReCheckThatConnectsBringsTheLauncherBackAndEndsAndALaterOf
     return !connectivity::is_offline() && recheck_threads() == 0;
   };
 
-  ::testing::internal::CaptureStdout();
+  dori::testsupport::capture_stdout();
   for (int round = 0; round < 2; ++round) {
     use_probes({unreachable()});
     connectivity::set_offline(true);
@@ -231,7 +232,7 @@ class ConnectivityPause : public Connectivity {
 
 TEST_F(ConnectivityPause, OneCheckPerPauseUntilAnEndpointAnswersThenTheLoopEnds) {
   use_probes({unreachable()});
-  ::testing::internal::CaptureStdout();
+  dori::testsupport::capture_stdout();
   connectivity::set_offline(true);
   first_pause_begun();
   for (std::size_t pause = 1; pause <= 3; ++pause) {
@@ -253,7 +254,7 @@ TEST_F(ConnectivityPause, OneCheckPerPauseUntilAnEndpointAnswersThenTheLoopEnds)
 
 TEST_F(ConnectivityPause, ChangesDuringAPauseStartNoSecondLoopAndSkipNoCheck) {
   use_probes({unreachable()});
-  ::testing::internal::CaptureStdout();
+  dori::testsupport::capture_stdout();
   connectivity::set_offline(true);
   first_pause_begun();
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dori/core/log_file.hpp"
+#include "dori/testsupport/console_capture.hpp"
 
 
 
@@ -68,7 +69,7 @@ TEST_F(IdleTest, TrimNeedsMoreThanElevenWholeQuietSeconds) {
 
 TEST_F(IdleTest, ExpiredDeadlineReleasesOnceAndLogs) {
   rec_.deadline = at(seconds(3));
-  ::testing::internal::CaptureStdout();
+  dori::testsupport::capture_stdout();
   EXPECT_EQ(call(milliseconds(2999)), idle::kNothing);
   EXPECT_EQ(call(seconds(3)), idle::kReleaseNow);  // at the deadline counts
   dori_core::flush_log();  // the console copies are written
@@ -81,7 +82,7 @@ TEST_F(IdleTest, ExpiredDeadlineReleasesOnceAndLogs) {
 }
 
 TEST_F(IdleTest, DeadlineWhileReleasedOnlyClearsItAndGoesOn) {
-  ::testing::internal::CaptureStdout();
+  dori::testsupport::capture_stdout();
   rec_.deadline = at(seconds(1));
   EXPECT_EQ(call(seconds(1)), idle::kReleaseNow);
   // A second deadline expires without a rebuild in between.

@@ -36,7 +36,12 @@ std::vector<std::string> log_lines_of(const std::string& text) {
 
 class SystemLogTest : public ::testing::Test {
  protected:
-  void SetUp() override { dori_system::log::set_log_path(log_path()); }
+  // What earlier tests logged reaches the console first, outside this one's
+  // captures.
+  void SetUp() override {
+    dori_system::log::flush();
+    dori_system::log::set_log_path(log_path());
+  }
   std::filesystem::path log_path() const { return dir_ / "launcher.log"; }
   std::string file() const {
     dori_system::log::flush();

@@ -8,6 +8,7 @@
 
 #include "dori/core/log_file.hpp"
 #include "dori/launcher/app/start.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/css/sheets.hpp"
 #include "dori/ui/event/keyboard.hpp"
@@ -97,7 +98,7 @@ struct Window {
 TEST(ActionLog, LogsClicksNotableKeysAndTextFocus) {
   detail::turn_on_action_logging();
   Window w("  ");
-  ::testing::internal::CaptureStdout();
+  dori::testsupport::capture_stdout();
   log_window_actions(w.ui, w.window);
   const dori_ui::testing::Pointer pointer{w.ui, w.window};
   pointer.click(w.play);
@@ -131,7 +132,7 @@ TEST(ActionLog, LogsClicksNotableKeysAndTextFocus) {
 TEST(ActionLog, TitledWindowIsNamed) {
   detail::turn_on_action_logging();
   Window w("Dado Divovu");
-  ::testing::internal::CaptureStdout();
+  dori::testsupport::capture_stdout();
   log_window_actions(w.ui, w.window);
   dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[INFO] [ui] window opened: window 'Dado Divovu'\n");
@@ -144,7 +145,7 @@ TEST(ActionLog, FlagOffRegistersNothing) {
   std::thread([&] {
     Window w("Dado Divovu");
     const std::size_t before = w.ui.windows()[w.window].handlers.size();
-    ::testing::internal::CaptureStdout();
+    dori::testsupport::capture_stdout();
     log_window_actions(w.ui, w.window);
     dori_ui::testing::Pointer{w.ui, w.window}.click(w.play);
     w.ui.focus(w.play);

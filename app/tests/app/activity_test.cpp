@@ -13,6 +13,7 @@
 #include "dori/core/log_file.hpp"
 #include "dori/launcher/screens/cosmetics/emote_wheel.hpp"
 #include "dori/system/properties.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/app/purge.hpp"
@@ -144,7 +145,7 @@ TEST(IdleTimer, OnlyTheLatestArmedTimerActs) {
   d.app->arm_idle_timer(d.ui);
   const std::vector<std::size_t> armed = d.timers();
   ASSERT_EQ(armed.size(), 2u);
-  ::testing::internal::CaptureStdout();
+  dori::testsupport::capture_stdout();
   d.fire({armed[0]});
   EXPECT_EQ(d.pages(), 1u) << "the earlier timer does nothing";
   d.fire({armed[1]});
@@ -255,7 +256,7 @@ TEST(WindowActivity, MinimisingReleasesThePageAfterFourSecondsAndRestoringBrings
 
   d.window_event(ev::kWindowFocusChanged, false, true);
   d.window_event(ev::kWindowMinimizedChanged, false, true);
-  ::testing::internal::CaptureStdout();
+  dori::testsupport::capture_stdout();
   d.wait(seconds(4));
   dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), kIdleLine);
@@ -281,7 +282,7 @@ TEST(WindowActivity, MinimisingAfterTheFocusWentStartsTheFourSecondDeadline) {
   d.window_event(ev::kWindowMinimizedChanged, false, true);
   ASSERT_TRUE(d.tracker().deadline);
   EXPECT_EQ(*d.tracker().deadline - dori::clock::steady_now(), seconds(4));
-  ::testing::internal::CaptureStdout();
+  dori::testsupport::capture_stdout();
   d.wait(seconds(4));
   dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), kIdleLine);

@@ -12,6 +12,7 @@
 
 #include "dori/core/json.hpp"
 #include "dori/core/log_file.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "held_look_writer.hpp"
@@ -58,7 +59,7 @@ struct GateShell {
 
 // What the call wrote to standard error.
 inline std::string stderr_of(const std::function<void()>& call) {
-  ::testing::internal::CaptureStderr();
+  dori::testsupport::capture_stderr();
   call();
   dori_core::flush_log();  // the console copies are written
   return ::testing::internal::GetCapturedStderr();

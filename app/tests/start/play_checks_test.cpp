@@ -18,6 +18,7 @@
 #include "dori/doctor/history/history.hpp"
 #include "dori/launcher/screens/crash/doctor_panel.hpp"
 #include "dori/launcher/screens/running/system_check.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
 #include "start/play_fixture.hpp"
@@ -328,7 +329,7 @@ TEST(ScriptedDialogs, TheyAnswerLikeTheRealOnesWithoutAStart) {
   EXPECT_EQ(c.w.logged("cancelled", true), 0u) << "no start to stop";
   EXPECT_EQ(c.w.logged("checks done", true), 0u);
 
-  ::testing::internal::CaptureStderr();
+  dori::testsupport::capture_stderr();
   doctor_panel::open_scripted_dialog(c.ui(), "Doctor");
   dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "gate script: no dialog Doctor\n");

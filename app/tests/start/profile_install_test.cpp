@@ -19,6 +19,7 @@
 
 #include "dori/core/download/download.hpp"
 #include "dori/core/instance/installed_assets.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "dori/ui/app/mailbox.hpp"
@@ -228,7 +229,7 @@ TEST(ProfileInstall, AnOrdinaryFailureIsRetriedOnceAfterAWait) {
     std::vector<Reply> replies;
     for (int status : c.statuses) replies.push_back(Reply::text(status == 200 ? kJar : "busy", status));
     cat.world.server.sequence("GET", "/files/a.jar", replies);
-    ::testing::internal::CaptureStderr();
+    dori::testsupport::capture_stderr();
     const auto done = cat.install(cat.version({f}));
     dori_core::flush_log();  // the console copies are written
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -255,7 +256,7 @@ TEST(ProfileInstall, ARefusedFolderEndsAtOnceWithoutAccess) {
   Catalogue cat;
   fs::create_directories(cat.mods);
   fs::permissions(cat.mods, fs::perms::owner_read | fs::perms::owner_exec);
-  ::testing::internal::CaptureStderr();
+  dori::testsupport::capture_stderr();
   const auto done = cat.install(cat.version({cat.file("a.jar")}));
   dori_core::flush_log();  // the console copies are written
   const std::string err = ::testing::internal::GetCapturedStderr();

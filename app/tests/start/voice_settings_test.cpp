@@ -30,6 +30,7 @@
 #include "dori/launcher/widgets/selected.hpp"
 #include "dori/refuse_allowances.hpp"
 #include "dori/system/log.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/fixture_server.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/voice_relay.hpp"
@@ -503,7 +504,7 @@ TEST(MicrophoneTest, ALostMicrophoneIsToldAndTheTestGoesOn) {
   const NodeId card = w.card();
   w.shell.app->set_content(w.ui(), w.page);
   const NodeId button = w.control(card, "Microphone test", 1);
-  ::testing::internal::CaptureStderr();
+  dori::testsupport::capture_stderr();
   w.ui().fire_action(button);
   ASSERT_TRUE(w.shell.world.pulse_until([&] { return w.audio->open_stream(voice::Direction::Input) != nullptr; }));
   const auto stream = w.audio->open_stream(voice::Direction::Input);

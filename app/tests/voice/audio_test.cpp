@@ -13,6 +13,7 @@
 
 #include "dori/core/log_file.hpp"
 #include "dori/launcher/voice/voice.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "ui_sounds/output.hpp"
@@ -134,7 +135,7 @@ TEST_F(AudioThread, NoMicrophoneAndNoSpeakersAreToldApart) {
     audio_->default_output = c.output;
     shared_->audio = audio_;
     shared_->no_microphone = !c.no_microphone;
-    ::testing::internal::CaptureStderr();
+    dori::testsupport::capture_stderr();
     start();
     ASSERT_TRUE(eventually([&] { return shared_->no_microphone == c.no_microphone; })) << c.name;
     finish();
@@ -159,7 +160,7 @@ TEST_F(AudioThread, NoMicrophoneAndNoSpeakersAreToldApart) {
 TEST_F(AudioThread, AnUnpluggedDeviceIsReportedOnceAndStaysStopped) {
   audio_->default_input = device("Mic");
   audio_->default_output = device("Out");
-  ::testing::internal::CaptureStderr();
+  dori::testsupport::capture_stderr();
   start();
   ASSERT_TRUE(opened(2));
   const auto streams = audio_->streams();
@@ -223,7 +224,7 @@ TEST(SdlAudio, WithoutADriverThereIsNoDeviceAndNoStream) {
   auto shared = std::make_shared<VoiceShared>();
   shared->audio = audio;
   shared->generation = 1;
-  ::testing::internal::CaptureStderr();
+  dori::testsupport::capture_stderr();
   std::thread thread([shared] { audio_thread(shared, 1); });
   ASSERT_TRUE(eventually([&] { return shared->no_microphone.load(); }));
   shared->generation = 2;

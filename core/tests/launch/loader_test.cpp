@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dori/core/log_file.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/temp_home.hpp"
 
 namespace {
@@ -96,7 +97,7 @@ TEST(LoaderPin, FileContentDecidesBetweenPinAndDefault) {
 
 TEST(LoaderPin, MissingFileGivesTheDefaultSilently) {
   TempDir data;
-  testing::internal::CaptureStderr();
+  dori::testsupport::capture_stderr();
   EXPECT_EQ(pinned_fabric_loader(data.path(), kId, kDefault), kDefault);
   dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

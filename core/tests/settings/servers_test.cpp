@@ -8,6 +8,7 @@
 
 #include "dori/core/endpoints.hpp"
 #include "dori/core/log_file.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
 #include "record_test_support.hpp"
@@ -234,7 +235,7 @@ TEST_F(QuickLaunchFile, UnusableFileReadsEmptyAndIsSetAsideOnRecord) {
 
 TEST_F(QuickLaunchFile, FailedSaveIsLoggedAndTheStartGoesOn) {
   write_file(dir / "config", "a file where the folder belongs");
-  testing::internal::CaptureStderr();
+  dori::testsupport::capture_stderr();
   record_at(5, "p");
   dori_core::flush_log();  // the console copies are written
   std::string err = testing::internal::GetCapturedStderr();

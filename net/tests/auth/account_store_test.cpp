@@ -10,6 +10,7 @@
 #include "dori/core/files/detail.hpp"
 #include "dori/core/json.hpp"
 #include "dori/core/log_file.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -212,7 +213,7 @@ TEST(AccountFileReading, HugeFilesKeepPaceWithThePlainParse) {
 
 TEST_F(AccountStoreTest, MissingFileIsEmptySilentAndSavesWithoutBackup) {
   write_file(bak(), R"({"accounts": [{"uuid": "from-backup"}]})");
-  testing::internal::CaptureStderr();
+  dori::testsupport::capture_stderr();
   AccountsFile loaded = load_accounts(store_);
   dori_core::flush_log();  // the console copies are written
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

@@ -22,6 +22,7 @@
 #include "dori/core/settings/servers.hpp"
 #include "dori/core/settings/settings.hpp"
 #include "dori/system/game/start.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -133,9 +134,11 @@ class InstantPlayTest : public ::testing::Test {
     return wait_until([&] { return service_.use_count() == 1; });
   }
 
-  // Logged INFO lines of `work`.
+  // Logged INFO lines of `work` (what was logged before it reaches the console
+  // first, outside the capture).
   template <typename F>
   std::string logged(F&& work) {
+    dori_core::flush_log();
     ::testing::internal::CaptureStdout();
     work();
     dori_core::flush_log();  // the console copies are written
@@ -687,7 +690,7 @@ TEST_F(InstantPlayTest, AFailedUpkeepStartIsWarnedAndTriedAgain) {
   dori::testsupport::FakeClock clock;
   start_failure_ = "no room for the game";
   for (int round = 0; round < 2; ++round) {
-    ::testing::internal::CaptureStderr();
+    dori::testsupport::capture_stderr();
     service_->upkeep_round(session());
     dori_core::flush_log();  // the console copies are written
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[WARN] [instant-play] upkeep failed: no room for the game\n");

@@ -24,6 +24,7 @@
 #include "dori/system/ai_api.hpp"
 #include "dori/system/game/env.hpp"
 #include "dori/system/game/start.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -277,7 +278,7 @@ TEST_F(GameStart, ExtraArgumentsComeFromThePropertiesSplitAtBars) {
 TEST_F(GameStart, StepTimerLogsEachStepWithItsDuration) {
   dori::testsupport::FakeClock clock;
   StartPhases inner;
-  ::testing::internal::CaptureStdout();
+  dori::testsupport::capture_stdout();
   {
     game::StepTimer timer(inner);
     clock.advance(1500ms);
@@ -491,7 +492,7 @@ TEST(GameEnvironment, PreparedVariablesFillGapsAndMemoryOptionsAreTakenOut) {
                         Case{"_JAVA_OPTIONS=-Dfoo=1   -Dbar", "_JAVA_OPTIONS=-Dfoo=1   -Dbar", false},
                         Case{"OTHER_OPTIONS=-Xmx2G", "OTHER_OPTIONS=-Xmx2G", false}}) {
     SCOPED_TRACE(c.own);
-    ::testing::internal::CaptureStderr();
+    dori::testsupport::capture_stderr();
     auto env = game::game_environment({"HOME=/home/me", c.own, "KEEP=mine"}, {{"KEEP", "prepared"}, {"NEW", "1"}});
     dori_core::flush_log();  // the console copies are written
     const std::string log = ::testing::internal::GetCapturedStderr();

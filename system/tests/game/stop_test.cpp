@@ -16,6 +16,7 @@
 #include "dori/system/game/instant_play.hpp"
 #include "dori/system/proc_table.hpp"
 #include "dori/system/signals.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/executables.hpp"
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -284,7 +285,7 @@ TEST_F(GameStop, ReleaseForEndsTheWaitingGameOnlyForItsProfile) {
     EXPECT_TRUE(answers_marker(process->pid(), dir_ / "marker"));
     EXPECT_TRUE(process->is_running());
 
-    ::testing::internal::CaptureStdout();
+    dori::testsupport::capture_stdout();
     instant->release_for("p1");
     dori_core::flush_log();  // the console copies are written
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.logged);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dori/core/log_file.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/world/arcade/arcade.hpp"
 #include "dori/world/arcade/save_file.hpp"
 
@@ -72,7 +73,7 @@ TEST_F(Save, WhatTheSaveApplies) {
     Arcade fresh{folder.path, 0xFF121015, 0xFFD7262D, false};
     fresh.game = kSnake;
     fresh.loaded = true;
-    ::testing::internal::CaptureStderr();
+    dori::testsupport::capture_stderr();
     fresh.load_save(c.json);
     dori_core::flush_log();  // the console copies are written
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -150,7 +151,7 @@ TEST_F(Save, AFolderThatCannotBeMadeLogsOnce) {
   }
   Arcade below{folder.path / "blocker" / "data", 0xFF121015, 0xFFD7262D, false};
   below.loaded = true;
-  ::testing::internal::CaptureStderr();
+  dori::testsupport::capture_stderr();
   below.save();
   below.flush_saves();
   dori_core::flush_log();  // the console copies are written
@@ -166,7 +167,7 @@ TEST_F(Save, AnUnwritableFolderLogsOnceAndKeepsTheOldFile) {
   }
   fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
   a.loaded = true;
-  ::testing::internal::CaptureStderr();
+  dori::testsupport::capture_stderr();
   a.save();
   a.flush_saves();
   dori_core::flush_log();  // the console copies are written
@@ -262,7 +263,7 @@ TEST(SaveKept, AFileThatCannotBeUsedIsKeptAsideAndNeverWrittenOver) {
     a.show();
     std::function<LoadedSave()> read = a.save_reader();
     ASSERT_TRUE(read) << c.what;
-    ::testing::internal::CaptureStderr();
+    dori::testsupport::capture_stderr();
     LoadedSave loaded = read();
     EXPECT_EQ(loaded.file, LoadedSave::File::SetAside) << c.what;
     a.take_save(std::move(loaded));

@@ -21,6 +21,7 @@
 #include "dori/launcher/screens/customize/file/pictures.hpp"
 #include "dori/launcher/screens/customize/look_files.hpp"
 #include "dori/system/properties.hpp"
+#include "dori/testsupport/console_capture.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/deep_json.hpp"
 #include "dori/testsupport/temp_home.hpp"
@@ -62,8 +63,8 @@ struct Logged {
 };
 template <class F>
 Logged logged(F&& f) {
-  ::testing::internal::CaptureStdout();
-  ::testing::internal::CaptureStderr();
+  dori::testsupport::capture_stdout();
+  dori::testsupport::capture_stderr();
   f();
   EXPECT_TRUE(testing::looks_written());
   Logged l;
