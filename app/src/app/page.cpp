@@ -104,6 +104,27 @@ void start_leaving(Ui& ui, const AppPtr& app, NodeId previous) {
 
 }  // namespace
 
+// What the player left in a page's fields, which the page built again
+// gets back.
+struct LeftInput {
+  std::optional<widgets::FocusSpot> focus;
+  std::vector<widgets::TypedText> typed;
+};
+
+namespace {
+
+LeftInput left_input(const Ui& ui, NodeId page) {
+  return {widgets::focus_spot(ui, page), widgets::typed_texts(ui, page)};
+}
+
+void give_back(Ui& ui, NodeId page, const LeftInput& left) {
+  // The texts first: the focus goes back to a field showing what it held.
+  widgets::put_back(ui, page, left.typed);
+  if (left.focus) widgets::refocus(ui, page, *left.focus);
+}
+
+}  // namespace
+
 // What the page showed when the idle release took it down: what tells it
 // from another page, and what a rebuild of it keeps.
 struct ReleasedPage {
@@ -111,8 +132,7 @@ struct ReleasedPage {
   std::optional<std::string> key;
   std::size_t panes = 0;
   shell::ScrollOffsets offsets;
-  std::optional<widgets::FocusSpot> focus;
-  std::vector<widgets::TypedText> typed;
+  LeftInput input;
 };
 
 void App::keep_released_page(Ui& ui) {
@@ -125,8 +145,7 @@ void App::keep_released_page(Ui& ui) {
     kept->key = keeper::page_key(ui, *page);
     kept->panes = keeper::scroll_panes(ui, *page).size();
     kept->offsets = keeper::measure(ui, *page);
-    kept->focus = widgets::focus_spot(ui, *page);
-    kept->typed = widgets::typed_texts(ui, *page);
+    kept->input = left_input(ui, *page);
   }
   state_.borrow_mut()->released = std::move(kept);
 }
@@ -202,6 +221,8 @@ void App::set_content(Ui& ui, NodeId page) {
     state->page_in_steps = in_steps;
   }
   shell::ScrollOffsets offsets;
+  LeftInput input;
+  if (rebuild) input = previous ? left_input(ui, *previous) : restored->input;
   if (rebuild && !reset_scroll) offsets = previous ? shell::scroll_keeper::measure(ui, *previous) : restored->offsets;
 
   const bool cross_fade = previous && !rebuild;
@@ -249,11 +270,7 @@ void App::set_content(Ui& ui, NodeId page) {
   }
   if (rebuild) {
     shell::scroll_keeper::restore_for(ui, page, std::move(offsets));
-    if (restored) {
-      // The texts first: the focus goes back to a field showing what it held.
-      widgets::put_back(ui, page, restored->typed);
-      if (restored->focus) widgets::refocus(ui, page, *restored->focus);
-    }
+    give_back(ui, page, input);
   } else if (!widgets::reduced_motion()) {
     if (direction != 0) {
       dori_ui::ui_motion::enter_from(ui, page, direction);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dori/core/instance/duplicate.hpp"
+#include "dori/core/instance/paths.hpp"
 #include "dori/launcher/app/app.hpp"
 #include "dori/launcher/app/find_profile.hpp"
 #include "dori/launcher/profiles/name_dialog.hpp"
@@ -20,7 +21,7 @@ void duplicate_as(Ui& ui, const Instance& source, const std::string& name) {
   widgets::background(
       ui,
       [data = app::app()->env().data_dir, source, name]() -> std::optional<std::string> {
-        if (!source.id) return std::string("profile without id");
+        if (!source.id) return dori_core::instance::no_usable_id().text();
         // The record as it is now, not as the caller saw it.
         const Instance fresh = app::find_profile(data, *source.id).value_or(source);
         auto copy = dori_core::instance::duplicate(data, fresh, name);

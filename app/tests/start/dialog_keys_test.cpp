@@ -218,6 +218,19 @@ const FormCase kFormCases[] = {
      // The look-up starts, and the dialog stays for its answer.
      [](OpenForm& f) { return f.shows("Looking it up...") && !f.ui().windows()[f.main()].layers.empty(); },
      [](OpenForm& f) { return f.no_dialog(); }},
+    // Its bar only closes: "Make code" is what it offers.
+    {"Share profile", [](OpenForm& f) { screens::profile_code::show_share(f.ui(), survival_profile()); }, "Make code",
+     nullptr,
+     // A code is being made, or the failure to make one shows.
+     [](OpenForm& f) {
+       return f.w.world().pulse_until([&] {
+         for (const std::string& t : f.w.shell.texts()) {
+           if (t == "Making..." || t.starts_with("Couldn't make a code")) return true;
+         }
+         return false;
+       });
+     },
+     [](OpenForm& f) { return f.no_dialog(); }},
     {"Install a mod",
      [](OpenForm& f) {
        dori_core::modrinth::ProjectVersion version;

@@ -201,12 +201,30 @@ TEST(LockerLooks, SavingNamesReplacesAnyCaseAndMakesTheLookActive) {
   EXPECT_TRUE(w.lit(w.chips()[1])) << "the saved look is worn";
 }
 
+// The texts a player reads under the node: shown nodes only.
+std::vector<std::string> shown_under(const Ui& ui, NodeId root) {
+  std::vector<std::string> out;
+  const dori_ui::node::Node* n = ui.node(root);
+  if (!n || !n->visible) return out;
+  if (const std::string t = ui.text(root); !t.empty() && !n->internal) out.push_back(t);
+  for (const NodeId child : n->children) {
+    const std::vector<std::string> below = shown_under(ui, child);
+    out.insert(out.end(), below.begin(), below.end());
+  }
+  return out;
+}
+
 TEST(LockerLooks, TheDialogProposesTheNextNumberAndFocusesItsField) {
   LooksWorld w;
   const NodeId page = w.open();
   for (const auto& [count, proposed] : {std::pair{std::size_t{0}, "Look 1"}, std::pair{std::size_t{3}, "Look 4"}}) {
     locker::save_look_dialog(w.ui(), page, count);
     w.ui().layout();
+    ASSERT_FALSE(w.ui().popups().empty());
+    const std::vector<std::string> shown = shown_under(w.ui(), w.ui().popups().back().content);
+    const std::string says = "Name this look - cloak, wings, aura, bodywear, kill effect, skin and name style, with "
+                             "their colours and settings";
+    EXPECT_TRUE(std::find(shown.begin(), shown.end(), says) != shown.end()) << "the dialog says what is saved";
     std::optional<NodeId> field;
     for (std::size_t i = 0; i < w.ui().windows().size(); ++i)
       if (auto f = w.ui().focused_node(i)) field = f;

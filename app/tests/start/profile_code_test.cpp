@@ -264,6 +264,16 @@ TEST_F(ProfileCodes, FailuresShowInTheDialog) {
     EXPECT_TRUE(comes("Couldn't make a code: The Dori server sent no code"));
     ui().destroy(box);
   }
+  {
+    // A profile without an id says so in a sentence.
+    dori_core::instance::Instance no_id = testing::survival_profile();
+    no_id.id.reset();
+    show_share(ui(), no_id);
+    const NodeId box = dialog();
+    ui().fire_action(in(box, "Make code"));
+    EXPECT_TRUE(comes("Couldn't make a code: This profile has no id"));
+    ui().destroy(box);
+  }
   server().route("GET", "/v1/profiles/shared/BIG001",
                  Reply::json(Json{{"minecraft", "1.21.1"}, {"options", std::string(300 * 1024, 'o')}}.dump()));
   const NodeId box = look_up("BIG001");

@@ -145,6 +145,14 @@ TEST_F(Profiles, DuplicateCopiesOnAWorkerAndShowsHome) {
   EXPECT_EQ(read_file(data() / "instances" / *made->id / "mods" / "a.jar"), "A");
   EXPECT_FALSE(shows("Duplicate Profile"));
   EXPECT_EQ(w_.app->state().borrow()->page, "home");
+
+  // A profile without an id is not copied, and the player reads why.
+  Instance no_id = p;
+  no_id.id.reset();
+  duplicate_as(ui(), no_id, "Nameless");
+  settle();
+  EXPECT_TRUE(shows("This profile has no id"));
+  EXPECT_EQ(dori_core::instance::list(data()).size(), 2u);
 }
 
 TEST_F(Profiles, LoaderJarsNeedASupportedVersion) {

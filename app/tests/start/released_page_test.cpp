@@ -1,6 +1,7 @@
 // A page the idle release took down while the window was minimised comes
 // back, once the window is, as the player left it: the chat open with its
-// draft, the texts typed, the focus and the scroll positions.
+// draft, the texts typed, the focus and the scroll positions; a page built
+// again in place keeps the same.
 
 #include <gtest/gtest.h>
 
@@ -54,14 +55,15 @@ void type_into(PartyWorld& w, NodeId field, const std::string& text) {
   w.ui().focus(field);
 }
 
-TEST(ReleasedPage, ComesBackAfterTheWindowWasMinimisedAsThePlayerLeftIt) {
-  struct Case {
-    const char* name;
-    const char* page;
-    std::function<void(PartyWorld&)> leave;  // what the player leaves on the page
-    std::vector<std::string> left;           // lines of what it shows that say so
-  };
-  const Case cases[] = {
+struct LeftOnPage {
+  const char* name;
+  const char* page;
+  std::function<void(PartyWorld&)> leave;  // what the player leaves on the page
+  std::vector<std::string> left;           // lines of what it shows that say so
+};
+
+const std::vector<LeftOnPage>& left_on_pages() {
+  static const std::vector<LeftOnPage> cases = {
       {"Friends: a chat open with half a message",
        "friends",
        [](PartyWorld& w) {
@@ -95,7 +97,13 @@ TEST(ReleasedPage, ComesBackAfterTheWindowWasMinimisedAsThePlayerLeftIt) {
        [](PartyWorld& w) { w.ui().set_vvalue(w.ui().lookup_all(w.page(), "ScrollPane").at(0), 0.5); },
        {"scrolled to 500"}},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+// Each page left as its case says, taken down and brought back by
+// `again`, shows what it showed.
+void expect_kept(const std::function<void(PartyWorld&, FriendsTime&, const LeftOnPage&)>& again) {
+  for (const LeftOnPage& c : left_on_pages()) {
     FriendsTime time{kNow};
     PartyWorld w;
     w.set_state(crowd(40, 10, 0, 0, kNow));
@@ -107,13 +115,28 @@ TEST(ReleasedPage, ComesBackAfterTheWindowWasMinimisedAsThePlayerLeftIt) {
     for (const std::string& line : c.left) {
       EXPECT_NE(std::find(before.begin(), before.end(), line), before.end()) << c.name << ": " << line;
     }
-
-    ASSERT_TRUE(w.shell.minimise_past_release(time.clock)) << c.name;
-    EXPECT_TRUE(w.ui().children(w.shell.handles.content_host).empty()) << c.name << ": the page was released";
-    w.shell.bring_back();
+    again(w, time, c);
     w.settle();
     EXPECT_EQ(what_it_shows(w), before) << c.name;
   }
+}
+
+TEST(ReleasedPage, ComesBackAfterTheWindowWasMinimisedAsThePlayerLeftIt) {
+  expect_kept([](PartyWorld& w, FriendsTime& time, const LeftOnPage& c) {
+    ASSERT_TRUE(w.shell.minimise_past_release(time.clock)) << c.name;
+    EXPECT_TRUE(w.ui().children(w.shell.handles.content_host).empty()) << c.name << ": the page was released";
+    w.shell.bring_back();
+  });
+}
+
+// Built again in place (data read late, a failed save, the offline
+// banner's Retry), a page keeps the same.
+TEST(ReleasedPage, ABuiltAgainPageKeepsWhatThePlayerLeftOnIt) {
+  expect_kept([](PartyWorld& w, FriendsTime&, const LeftOnPage& c) {
+    const NodeId old = w.page();
+    w.shell.app->reload_page(w.ui());
+    EXPECT_NE(w.page(), old) << c.name << ": the page was built again";
+  });
 }
 
 // Opened anew from another page, the page starts with nothing the player

@@ -196,7 +196,7 @@ dori::Result<Json> request(const std::string& url, const ServiceCall& call) {
 }
 
 dori::Result<Json> make_record(const fs::path& data_dir, const Instance& profile, bool include_settings) {
-  if (!profile.id) return dori::Error("profile without id");
+  if (!profile.id) return instance::no_usable_id();
   nlohmann::ordered_json record = nlohmann::ordered_json::object();
   record["name"] = text_or_null(profile.name);
   record["minecraft"] = text_or_null(profile.mc_version);

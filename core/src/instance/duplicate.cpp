@@ -55,7 +55,7 @@ Instance copy_record(const Instance& source, std::string id, const std::string& 
 }  // namespace
 
 dori::Result<Instance> duplicate(const fs::path& data_dir, const Instance& source, const std::string& name) {
-  if (!source.id || !is_valid_id(*source.id)) return dori::Error("profile without id");
+  if (!source.id || !is_valid_id(*source.id)) return no_usable_id();
   auto id = new_profile_id();
   if (!id) return id.error();
   const fs::path source_dir = dir(data_dir, *source.id);

@@ -184,12 +184,12 @@ Icon Icon::builtin(std::string name) {
 }
 
 dori::Status Instance::write(const fs::path& data_dir, const Instance& profile) {
-  if (!has_usable_id(profile)) return dori::Error("profile without id");
+  if (!has_usable_id(profile)) return no_usable_id();
   return trusted_files::write(dir(data_dir, *profile.id), "instance.json", gson::to_file_text(record_json(profile)));
 }
 
 dori::Status Instance::save(const fs::path& data_dir, const Instance& profile) {
-  if (!has_usable_id(profile)) return dori::Error("profile without id");
+  if (!has_usable_id(profile)) return no_usable_id();
   if (auto st = ensure_dirs(data_dir, *profile.id); !st) return st;
   if (auto st = write(data_dir, profile); !st) {
     return st.error().wrap("Failed to save profile " + profile.name.value_or("null"));
@@ -219,11 +219,11 @@ dori::Result<Instance> Instance::create(const fs::path& data_dir, const std::str
 }
 
 dori::Status delete_profile(const fs::path& data_dir, const Instance& profile) {
-  if (!profile.id) return dori::Error("profile without id");
+  if (!profile.id) return no_usable_id();
   network::backend()->release_waiting_game(*profile.id);
   // Only a folder directly inside instances goes, never the instances folder
   // itself or anything above it.
-  if (!is_valid_id(*profile.id)) return dori::Error("profile without id");
+  if (!is_valid_id(*profile.id)) return no_usable_id();
   if (auto st = files::remove_tree(dir(data_dir, *profile.id), false); !st) {
     return st.error().wrap("Failed to delete profile " + profile.name.value_or("null"));
   }

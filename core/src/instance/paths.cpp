@@ -45,4 +45,6 @@ bool is_valid_id(const std::string& id) {
   return files::is_plain_name(id);
 }
 
+dori::Error no_usable_id() { return dori::Error("This profile has no id"); }
+
 }  // namespace dori_core::instance

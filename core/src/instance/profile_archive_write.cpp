@@ -170,7 +170,7 @@ std::filesystem::path part_path(const std::filesystem::path& target, std::string
 
 dori::Status write(const std::filesystem::path& data_dir, const Instance& profile,
                    const std::filesystem::path& target) {
-  if (!profile.id || !is_valid_id(*profile.id)) return dori::Error("profile without id");
+  if (!profile.id || !is_valid_id(*profile.id)) return no_usable_id();
   auto random = new_profile_id();
   if (!random) return random.error();
   const std::filesystem::path part = part_path(target, *random);

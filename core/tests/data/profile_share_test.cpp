@@ -149,7 +149,7 @@ TEST_F(ProfileShare, TheRecordListsCatalogueFilesAndCountsTheRest) {
   EXPECT_FALSE(without->contains("options"));
   Instance no_id = profile_;
   no_id.id.reset();
-  EXPECT_EQ(share::make_record(env_.data_dir, no_id, false).error().text(), "profile without id");
+  EXPECT_EQ(share::make_record(env_.data_dir, no_id, false).error().text(), "This profile has no id");
 }
 
 TEST_F(ProfileShare, TheGamesOptionsAndFoldersAreReadOnlyAsTheyStand) {

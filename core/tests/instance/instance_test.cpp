@@ -116,7 +116,7 @@ TEST(InstanceWrite, RefusesMissingOrUnsafeIds) {
     for (auto* op : {&Instance::write, &Instance::save}) {
       auto st = op(data.path(), p);
       ASSERT_FALSE(st) << id.value_or("<none>");
-      EXPECT_EQ(st.error().message, "profile without id");
+      EXPECT_EQ(st.error().message, "This profile has no id");
     }
     EXPECT_TRUE(fs::is_empty(data.path())) << id.value_or("<none>");
   }
@@ -359,7 +359,7 @@ TEST_F(InstanceDelete, RefusesIdsThatAreNotOnePlainName) {
     p.name = "n";
     auto st = delete_profile(data.path(), p);
     ASSERT_FALSE(st) << id.value_or("<none>");
-    EXPECT_EQ(st.error().message, "profile without id");
+    EXPECT_EQ(st.error().message, "This profile has no id");
   }
   EXPECT_TRUE(fs::exists(data / "instances/victim/instance.json"));
   EXPECT_EQ(read_file(data / "keep.txt"), "keep");
@@ -428,8 +428,8 @@ TEST(InstanceList, ARecordNamingAnotherIdListsAsWritten) {
   EXPECT_TRUE(fs::exists(record_path(data, "stored")));
   EXPECT_TRUE(fs::exists(record_path(data, "folder")));
   for (const Instance& unusable : {listed[1], listed[2]}) {
-    EXPECT_EQ(Instance::save(data.path(), unusable).error().text(), "profile without id");
-    EXPECT_EQ(delete_profile(data.path(), unusable).error().text(), "profile without id");
+    EXPECT_EQ(Instance::save(data.path(), unusable).error().text(), "This profile has no id");
+    EXPECT_EQ(delete_profile(data.path(), unusable).error().text(), "This profile has no id");
   }
   EXPECT_TRUE(fs::exists(record_path(data, "dotdot")));
   EXPECT_FALSE(fs::exists(data / "instance.json"));

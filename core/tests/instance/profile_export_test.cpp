@@ -148,7 +148,7 @@ TEST_F(ProfileExport, AFailedWriteLeavesNoPartFile) {
 
 TEST_F(ProfileExport, ProfileWithoutIdFails) {
   Instance none;
-  EXPECT_EQ(archive::write(data.path(), none, out.path() / "x.zip").error().text(), "profile without id");
+  EXPECT_EQ(archive::write(data.path(), none, out.path() / "x.zip").error().text(), "This profile has no id");
 }
 
 class ProfileDuplicate : public ProfileExport {};
@@ -209,7 +209,7 @@ TEST_F(ProfileDuplicate, AFailedCopyRemovesItsHalfMadeFolder) {
 
 TEST_F(ProfileDuplicate, ASourceWithoutIdFails) {
   Instance none;
-  EXPECT_EQ(dori_core::instance::duplicate(data.path(), none, "X").error().text(), "profile without id");
+  EXPECT_EQ(dori_core::instance::duplicate(data.path(), none, "X").error().text(), "This profile has no id");
 }
 
 }  // namespace

@@ -141,13 +141,32 @@ bool answered_enter_itself(ui::Ui& ui, NodeId target) {
   return input && input->multiline && input->editable;
 }
 
+// The first button of the subtree, in tree order, with the flag set that
+// shows (it and its parents down from `at` visible) and takes presses.
+std::optional<NodeId> first_flagged(const ui::Ui& ui, NodeId at, bool node::LabelData::*flag) {
+  const node::Node* n = ui.node(at);
+  if (!n || !n->visible) return std::nullopt;
+  const auto* label = n->kind.get<node::LabelData>();
+  if (label && label->*flag && !event::disabled_in_chain(ui, at)) return at;
+  for (const NodeId child : n->children) {
+    if (const std::optional<NodeId> hit = first_flagged(ui, child, flag)) return hit;
+  }
+  return std::nullopt;
+}
+
+// The button Enter presses: the bar's default, else one the content marked.
+std::optional<NodeId> default_button(const ui::Ui& ui, const DialogHandle& handle) {
+  if (const std::optional<NodeId> bar = handle.first_button(is_default_code)) return bar;
+  return first_flagged(ui, handle.pane, &node::LabelData::is_default);
+}
+
 void add_key_handler(ui::Ui& ui, NodeId pane, const DialogHandle& handle) {
   ui.add_event_handler(pane, EventType::KeyPressed, [handle](ui::Ui& u, InputEvent& e) {
     // A button that took the key may have closed the dialog already.
     if (!*handle.popup) return;
     if (e.key == event::key::kEnter) {
       if (answered_enter_itself(u, e.target)) return;
-      if (const std::optional<NodeId> button = handle.first_button(is_default_code)) {
+      if (const std::optional<NodeId> button = default_button(u, handle)) {
         u.fire_action(*button);
         e.consumed = true;
       }
@@ -171,27 +190,12 @@ std::optional<NodeId> first_text_field(ui::Ui& ui, NodeId root) {
   return std::nullopt;
 }
 
-// The first button of the subtree, in tree order, with the flag set that
-// shows (it and its parents down from `at` visible) and takes presses.
-std::optional<NodeId> first_flagged(const ui::Ui& ui, NodeId at, bool node::LabelData::*flag) {
-  const node::Node* n = ui.node(at);
-  if (!n || !n->visible) return std::nullopt;
-  const auto* label = n->kind.get<node::LabelData>();
-  if (label && label->*flag && !event::disabled_in_chain(ui, at)) return at;
-  for (const NodeId child : n->children) {
-    if (const std::optional<NodeId> hit = first_flagged(ui, child, flag)) return hit;
-  }
-  return std::nullopt;
-}
-
 // The first text field takes what the player types; without one the
 // default button (the bar's, else one the content marked), so the space or
 // Enter does what the dialog offers, never Cancel.
 void focus_first(ui::Ui& ui, const DialogHandle& handle) {
   ui.node(handle.pane)->focus_traversable = true;
-  ui.focus(first_text_field(ui, handle.pane)
-               .value_or(handle.first_button(is_default_code)
-                             .value_or(first_flagged(ui, handle.pane, &node::LabelData::is_default).value_or(handle.pane))));
+  ui.focus(first_text_field(ui, handle.pane).value_or(default_button(ui, handle).value_or(handle.pane)));
 }
 
 // Once the dialog closes with the focus still in it (or gone), the node that

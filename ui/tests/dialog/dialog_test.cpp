@@ -228,6 +228,53 @@ TEST(Dialog, EnterOnAFocusedControlPressesItAndNotTheDefaultBehindIt) {
   }
 }
 
+// Enter in a field presses the bar's default button, else a default the
+// content marked (a "Done" beside the chooser of a dialog whose bar only
+// closes), once; a focused default is pressed by itself alone.
+TEST(Dialog, EnterPressesTheBarsDefaultElseTheContentsOnce) {
+  const std::vector<DialogButton> confirm = {{"OK", 'O'}, {"Cancel", 'C'}};
+  const std::vector<DialogButton> close = {{"Close", 'C'}};
+  struct Case {
+    const char* name;
+    std::vector<DialogButton> bar;
+    bool done_default;  // the content's "Done" marked default
+    bool on_done;       // Enter on "Done" rather than on the field
+    std::vector<DialogResult> results;
+    int done;  // presses of "Done"
+  };
+  const Case cases[] = {
+      {"the bar's default", confirm, false, false, {DialogButton{"OK", 'O'}}, 0},
+      {"the bar's before the content's", confirm, true, false, {DialogButton{"OK", 'O'}}, 0},
+      {"the content's", close, true, false, {}, 1},
+      {"the content's, focused", close, true, true, {}, 1},
+      {"none", close, false, false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Ui ui;
+    const NodeId root = ui.create(node::Kind::plain(node::KindTag::Pane), "Pane");
+    const std::size_t window = ui.open_window({}, root);
+    const NodeId field = ui.text_field("", false, "text-field", "TextField");
+    const NodeId done = ui.button("Done");
+    if (c.done_default) mark_default(ui, done);
+    int pressed = 0;
+    ui.add_event_handler(done, event::EventType::Action, [&](ui::Ui&, event::InputEvent&) { ++pressed; });
+    DialogSpec spec;
+    spec.buttons = c.bar;
+    spec.custom_content = ui.vbox({field, done}, 8);
+    DialogHandle handle = build(ui, spec);
+    std::vector<DialogResult> results;
+    *handle.on_result = [&](ui::Ui&, DialogResult r) { results.push_back(std::move(r)); };
+    show(ui, window, handle);
+    ui.layout();
+    ui.focus(c.on_done ? done : field);
+    event::handle_key_event(ui, window, event::key::kEnter, true, {});
+    event::handle_key_event(ui, window, event::key::kEnter, false, {});
+    EXPECT_EQ(results, c.results);
+    EXPECT_EQ(pressed, c.done);
+  }
+}
+
 TEST(Dialog, EnterInATextAreaIsALineFeedAndConfirmsNothing) {
   struct Case {
     const char* name;

@@ -301,8 +301,9 @@ void save_look_dialog(Ui& ui, NodeId page, std::size_t count) {
   const NodeId field = ui.text_field("Look " + std::to_string(count + 1), false, "text-field", "TextField");
   dialog::DialogSpec form = widgets::alert(ui, 3);
   form.title = "Save loadout";
-  form.content = "Name this look - cloak, wings, aura, bodywear, kill effect, skin and name style, with their colours "
-                 "and settings";
+  // Beside a field of its own the dialog shows its header, not its content text.
+  form.header = "Name this look - cloak, wings, aura, bodywear, kill effect, skin and name style, with their colours "
+                "and settings";
   form.custom_content = field;
   dialog::DialogHandle handle = dialog::build(ui, form);
   *handle.on_result = [field, page](Ui& u, const dialog::DialogResult& result) {

@@ -120,6 +120,8 @@ void show_share(Ui& ui, dori_core::instance::Instance profile) {
   ui.add_check_graphic(include, "box", "mark");
   ui.set_selected(include, true);
   const NodeId make = primary(ui, "Make code");
+  // The dialog's action: Enter presses it (the bar only closes).
+  dori_ui::dialog::mark_default(ui, make);
   const NodeId code = text(ui, "share-code", "");
   ui.set_visible(code, false);
   const NodeId status = text(ui, "t-muted", "", true);

@@ -44,8 +44,9 @@ struct ServiceCall {
 // with network::status_sentence; transport failures give their text.
 dori::Result<Json> request(const std::string& url, const ServiceCall& call);
 
-// The record of the profile as sharing sends it. Fails with "profile
-// without id", or with the read's text when options.txt cannot be read.
+// The record of the profile as sharing sends it. Fails with
+// instance::no_usable_id() without an id, or with the read's text when
+// options.txt cannot be read.
 // The "lastServer:" line of options.txt is left out.
 dori::Result<Json> make_record(const std::filesystem::path& data_dir, const instance::Instance& profile,
                                bool include_settings);

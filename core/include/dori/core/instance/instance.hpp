@@ -42,7 +42,7 @@ struct Instance {
   bool operator==(const Instance&) const = default;
 
   // Writes {data}/instances/{id}/instance.json through trusted_files. Fails
-  // with "profile without id" when the id is absent or not a plain folder
+  // with no_usable_id() when the id is absent or not a plain folder
   // name.
   static dori::Status write(const std::filesystem::path& data_dir, const Instance& profile);
   // Creates the profile's folders, then writes the record.
@@ -58,7 +58,7 @@ struct Instance {
 dori::Result<std::string> new_profile_id();
 
 // Releases the profile's waiting game, then removes its folder tree,
-// skipping what cannot be removed. Fails with "profile without id" unless
+// skipping what cannot be removed. Fails with no_usable_id() unless
 // the id is one plain folder name; a missing folder counts as deleted.
 dori::Status delete_profile(const std::filesystem::path& data_dir, const Instance& profile);
 

@@ -49,4 +49,8 @@ class ModsLock {
 // it before they become folder names.
 bool is_valid_id(const std::string& id);
 
+// The failure of an action on a profile whose id is missing or fails
+// is_valid_id, worded for the player who reads it.
+dori::Error no_usable_id();
+
 }  // namespace dori_core::instance
