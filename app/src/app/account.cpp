@@ -125,7 +125,10 @@ void refresh_for_account(const AppPtr& app, dori_ui::ui::Ui& ui, bool was_signed
   app->refresh_account_button(ui);
   shell::launch_bar::update(*app, ui);
   refresh_coins(app, ui);
-  if (!pages::table().home.refresh_in_place(app, ui, was_signed_in) && !renewal) app->reload_page(ui);
+  if (!pages::table().home.refresh_in_place(app, ui, was_signed_in) && !renewal) {
+    app->state().borrow_mut()->another_player_once = true;
+    app->reload_page(ui);
+  }
 }
 
 }  // namespace dori_launcher::app

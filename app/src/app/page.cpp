@@ -213,16 +213,18 @@ void App::set_content(Ui& ui, NodeId page) {
                                                   ui, restored->type, restored->key, [&] { return restored->panes; },
                                                   page, same_fn);
   bool reset_scroll = false;
+  bool another_player = false;
   {
     auto state = state_.borrow_mut();
     state->seen_page_fn = state->page_fn;
     reset_scroll = std::exchange(state->reset_scroll_once, false);
+    another_player = std::exchange(state->another_player_once, false);
     state->last_page = page;
     state->page_in_steps = in_steps;
   }
   shell::ScrollOffsets offsets;
   LeftInput input;
-  if (rebuild) input = previous ? left_input(ui, *previous) : restored->input;
+  if (rebuild && !another_player) input = previous ? left_input(ui, *previous) : restored->input;
   if (rebuild && !reset_scroll) offsets = previous ? shell::scroll_keeper::measure(ui, *previous) : restored->offsets;
 
   const bool cross_fade = previous && !rebuild;

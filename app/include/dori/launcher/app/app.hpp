@@ -164,6 +164,9 @@ struct AppState {
   std::optional<HomeHandles> home;
   std::int32_t direction = 0;  // +1, -1 or 0: the slide of the next page entrance
   bool reset_scroll_once = false;
+  // The next build of the page is for another player: what was typed and
+  // focused on the page before is not given back.
+  bool another_player_once = false;
   bool reselect_by_index = false;
   bool play_data_loading = false;
   bool play_data_again = false;
