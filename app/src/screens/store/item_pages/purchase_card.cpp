@@ -1,5 +1,6 @@
 #include "dori/launcher/screens/store/item_pages/purchase_card.hpp"
 
+#include <mutex>
 #include <memory>
 #include <string>
 #include <utility>
@@ -113,14 +114,23 @@ void toggle_wishlist(Ui& ui, const Card& card) {
   widgets::background(
       ui,
       [state, id = card->spec.full_id] {
-        auto list = wishlist::load(*state);
-        const bool added = !list->contains(id);
-        if (added) {
-          list->add(id);
-        } else {
-          list->remove(id);
+        // The list's lock is let go before the file is written (the UI thread
+        // reads the list); the writes keep the order of the changes.
+        static std::mutex writing;
+        const std::lock_guard in_order(writing);
+        wishlist::Wishlist changed;
+        bool added = false;
+        {
+          auto list = wishlist::load(*state);
+          added = !list->contains(id);
+          if (added) {
+            list->add(id);
+          } else {
+            list->remove(id);
+          }
+          changed = *list;
         }
-        if (const dori::Status saved = wishlist::save(*state, *list); !saved) {
+        if (const dori::Status saved = wishlist::save(*state, changed); !saved) {
           log_info("Couldn't save the wishlist: " + saved.error().message);
         }
         return added;
