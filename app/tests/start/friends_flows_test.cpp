@@ -716,8 +716,11 @@ TEST_F(FriendsFlows, ARebuildKeepsTheRowsThatShowTheSame) {
   open(testing::crowd(200, 100, 5, 10, kNow));
   const auto rows = friend_rows(ui(), host());
   ASSERT_GT(rows.size(), 7u);
-  for (Friend& f : w_.social().lock_state()->state->friends) {
-    if (f.uuid == player_id('s', 7)) f.unread = 5;
+  {
+    const auto locked = w_.social().lock_state();  // held while the list is walked
+    for (Friend& f : locked->state->friends) {
+      if (f.uuid == player_id('s', 7)) f.unread = 5;
+    }
   }
   select(ui(), player_id('s', 0), host());  // one without unread messages: its row shows the same
   dori_net::social::post_event(w_.social(), Event::make("presence"));
@@ -747,8 +750,11 @@ TEST_F(FriendsFlows, ARowRebuiltUnderAStillPointerKeepsItsPartyButton) {
   EXPECT_EQ(row_named("Rowan"), before) << "nothing changed: the row is kept";
   EXPECT_TRUE(ui().node(in(before, "Party"))->visible);
 
-  for (Friend& f : w_.social().lock_state()->state->friends) {
-    if (f.uuid == kRowan) f.activity = Activity{"server", "play.rowan.net"};
+  {
+    const auto locked = w_.social().lock_state();  // held while the list is walked
+    for (Friend& f : locked->state->friends) {
+      if (f.uuid == kRowan) f.activity = Activity{"server", "play.rowan.net"};
+    }
   }
   dori_net::social::post_event(w_.social(), Event::make("presence"));
   settle();
@@ -812,7 +818,8 @@ TEST_F(FriendsFlows, TenThousandServedKeepTheNewest200AndANewMessageBuildsOneRow
   open_chat();
   const auto kept = [&] {
     std::vector<std::int64_t> ids;
-    for (const Message& m : w_.social().lock_state()->conversation(kAspen)) ids.push_back(m.id);
+    const auto locked = w_.social().lock_state();  // held while the conversation is walked
+    for (const Message& m : locked->conversation(kAspen)) ids.push_back(m.id);
     return ids;
   };
   ASSERT_EQ(kept().size(), 200u);

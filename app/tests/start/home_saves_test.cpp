@@ -84,7 +84,8 @@ struct HomeAfterSave {
   // The profile names the switcher lists, from the App's Play data.
   std::string switcher_profiles() {
     std::string out;
-    for (const app::PlayTarget& target : shell().app->play_data()->targets) {
+    const auto data = shell().app->play_data();
+    for (const app::PlayTarget& target : data->targets) {
       out += (out.empty() ? "" : " | ") + target.profile.name.value_or("");
     }
     return out;

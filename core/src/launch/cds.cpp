@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "dori/core/log.hpp"
+#include "dori/immortal.hpp"
 
 extern char** environ;
 
@@ -31,9 +32,10 @@ struct DumpList {
   std::vector<fs::path> paths;
 };
 
+// Never destroyed: a dump's detached thread may still reach it at exit.
 DumpList& dumps() {
-  static DumpList list;
-  return list;
+  static dori::Immortal<DumpList> list;
+  return *list;
 }
 
 // Paths are equal when their components are: "a//b/" equals "a/b".

@@ -24,17 +24,25 @@ struct Session {
   std::int64_t began = 0;  // epoch milliseconds
 };
 
-// Sessions whose save failed, by data folder; guarded by the file's lock.
+// Sessions whose save failed, by data folder; each folder's list guarded by
+// its file's lock, the map by its own.
 std::map<fs::path, std::vector<Session>>& unsaved() {
   static std::map<fs::path, std::vector<Session>> sessions;
   return sessions;
+}
+std::mutex& unsaved_mutex() {
+  static std::mutex mutex;
+  return mutex;
 }
 
 void save_session(const fs::path& data_dir, const std::string& profile_id, std::int64_t length) {
   dori_core::files::PathLock lock(PlayTime::path(data_dir));
   PlayTime record = PlayTime::load(data_dir);
   const std::int64_t now = dori::clock::now_millis();
-  auto& pending = unsaved()[data_dir];
+  std::vector<Session>& pending = [&]() -> std::vector<Session>& {
+    const std::lock_guard map_lock(unsaved_mutex());
+    return unsaved()[data_dir];  // a map's element stays where it is
+  }();
   // `length` is at most `now`, so the start cannot overflow.
   if (length >= kShortestSessionMillis) pending.push_back({profile_id, length, now - length});
   if (pending.empty()) return;
