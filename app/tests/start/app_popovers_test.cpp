@@ -287,8 +287,8 @@ TEST(AppAlerts, DeleteProfileAnswers) {
   } cases[] = {
       {"ok", "doomed", true, "OK", "", true},
       {"already gone", "gone", false, "OK", "", true},
-      {"two dots", "..", false, "OK", "profile without id", false},
-      {"no id", "", false, "OK", "profile without id", false},
+      {"two dots", "..", false, "OK", "This profile has no id", false},
+      {"no id", "", false, "OK", "This profile has no id", false},
       {"cancel", "kept", true, "Cancel", "", false},
   };
   for (const auto& c : cases) {
