@@ -33,6 +33,7 @@
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/launcher/widgets/pooled.hpp"
 #include "dori/refuse_allowances.hpp"
+#include "dori/testsupport/threads.hpp"
 #include "dori/ui/anim/animation.hpp"
 #include "dori/ui/effects/aura.hpp"
 #include "dori/ui/effects/cache.hpp"
@@ -44,7 +45,6 @@
 #include "dori/ui/ui/ui.hpp"
 #include "dori/ui/wings3d/assets.hpp"
 #include "start/emote_world.hpp"
-#include "start/process_threads.hpp"
 #include "start/shell_fixture.hpp"
 #include "start/wing_fixture.hpp"
 #include "start/worn_read.hpp"
@@ -448,16 +448,16 @@ TEST(StoreCardPicture, TwoHundredAtOnceRunOnFourWorkers) {
   ArtWorld w;
   widgets::art_task(w.ui(), [] { return std::optional<dori_ui::image::Image>(); }, [](Ui&, auto) {});
   ASSERT_TRUE(w.settle());
-  const std::size_t baseline = thread_count();
+  const std::size_t baseline = dori::testsupport::thread_count();
   std::vector<NodeId> holders;
   std::size_t most = 0;
   for (int i = 0; i < 200; ++i) {
     holders.push_back(screens::store::view::card_picture(w.ui(), Json{{"id", "cape_many_" + std::to_string(i)}},
                                                          std::nullopt, 96));
-    most = std::max(most, thread_count());
+    most = std::max(most, dori::testsupport::thread_count());
   }
   ASSERT_TRUE(w.shell.world.pulse_until([&] {
-    most = std::max(most, thread_count());
+    most = std::max(most, dori::testsupport::thread_count());
     return widgets::completions::waiting_after(w.shell.world.first_job) == 0;
   }));
   EXPECT_LE(most, baseline + 4);

@@ -28,13 +28,13 @@
 #include "dori/launcher/widgets/scroll_hold.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/stepping_clock.hpp"
+#include "dori/testsupport/threads.hpp"
 #include "dori/ui/event/event_kind.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/render_gate.hpp"
 #include "dori/ui/textinput/editing.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/describe_fixture.hpp"
-#include "start/process_threads.hpp"
 #include "start/shell_fixture.hpp"
 #include "ui_fixture.hpp"
 
@@ -286,7 +286,7 @@ TEST_F(ClipsPage, ThumbnailsTwoAtATimeAndCached) {
     --inside;
   });
   reset_decode_count();
-  const std::size_t threads_before = testing::thread_count();
+  const std::size_t threads_before = dori::testsupport::thread_count();
   // The decodes wait for the probe: the page is not settled before that.
   w_.app->navigate(ui(), "clips");
   ASSERT_TRUE(w_.world.pulse_until([&] { return cards().size() == 21; }));
@@ -299,7 +299,7 @@ TEST_F(ClipsPage, ThumbnailsTwoAtATimeAndCached) {
     const std::lock_guard held(lock);
     // Two threads read the thumbnails in turn, not a thread each waiting for
     // a permit (the page's list reader may not have ended yet).
-    EXPECT_LE(testing::thread_count(), threads_before + 3);
+    EXPECT_LE(dori::testsupport::thread_count(), threads_before + 3);
     released = true;
     changed.notify_all();
   }

@@ -27,6 +27,7 @@
 #include "dori/net/json.hpp"
 #include "dori/net/social/store.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/threads.hpp"
 #include "dori/ui/event/key.hpp"
 #include "dori/ui/event/keyboard.hpp"
 #include "dori/ui/node/kind.hpp"
@@ -36,7 +37,6 @@
 #include "start/describe_fixture.hpp"
 #include "start/held_replies.hpp"
 #include "start/item_page_fixture.hpp"
-#include "start/process_threads.hpp"
 #include "start/shell_fixture.hpp"
 
 namespace dori_launcher::testing {
@@ -438,19 +438,19 @@ TEST(CatalogPictures, PricesAndPreviewViews) {
 
 TEST(CatalogPictures, TwoHundredAtOnceRunOnFourWorkers) {
   ItemWorld w;
-  const std::size_t baseline = thread_count();
+  const std::size_t baseline = dori::testsupport::thread_count();
   dori_core::data::wear::WearItem item;
   item.files = {{"preview", std::string(64, 'b')}};
   std::vector<NodeId> views;
   std::size_t most = 0;
   for (int i = 0; i < 200; ++i) {
     views.push_back(screens::store::art::catalog_image_view(w.ui(), item, 150));
-    most = std::max(most, thread_count());
+    most = std::max(most, dori::testsupport::thread_count());
   }
   // Half the views go before their pictures: their results are dropped.
   for (std::size_t i = 0; i < views.size(); i += 2) w.ui().destroy(views[i]);
   EXPECT_TRUE(w.shell.world.settle());
-  most = std::max(most, thread_count());
+  most = std::max(most, dori::testsupport::thread_count());
   EXPECT_LE(most, baseline + 4);
   EXPECT_LE(screens::store::art::picture_pool().threads(), 4u);
   // The file is not served: the picture of bodywear, 256 a side.

@@ -17,10 +17,10 @@
 #include "dori/launcher/screens/news/news_ui/article.hpp"
 #include "dori/launcher/screens/news/news_ui/cover.hpp"
 #include "dori/launcher/screens/news/news_ui/pictures.hpp"
+#include "dori/testsupport/threads.hpp"
 #include "dori/ui/image.hpp"
 #include "screens/news/news_ui/news_stage.hpp"
 #include "start/describe_fixture.hpp"
-#include "start/process_threads.hpp"
 #include "start/start_fixture.hpp"
 #include "zone_guard.hpp"
 
@@ -131,13 +131,13 @@ TEST(NewsPictures, FortyCoversAskedAtOnceAreFetchedByAFewThreads) {
     });
   }
   w.world.server.clear_log();
-  const std::size_t before = testing::thread_count();
+  const std::size_t before = dori::testsupport::thread_count();
   std::vector<NodeId> boxes;
   for (const std::string& name : names) boxes.push_back(cover(w.ui(), name, std::nullopt, std::nullopt, 14));
   w.stage.show(w.ui().vbox(boxes, 0));
   // Every fetch waits for the gate: the threads asked for are all there.
   ASSERT_TRUE(dori::testsupport::eventually([&] { return w.world.server.requests().size() >= kPictureLoaders; }));
-  EXPECT_LE(testing::thread_count(), before + kPictureLoaders);
+  EXPECT_LE(dori::testsupport::thread_count(), before + kPictureLoaders);
   EXPECT_LE(loader_threads(), kPictureLoaders);
   {
     const std::lock_guard lock(gate->mutex);

@@ -20,6 +20,7 @@
 #include "dori/launcher/widgets/art_task.hpp"
 #include "dori/launcher/widgets/background.hpp"
 #include "dori/refuse_allowances.hpp"
+#include "dori/testsupport/threads.hpp"
 #include "paint/paint_fixture.hpp"
 #include "start/shell_fixture.hpp"
 
@@ -142,17 +143,6 @@ TEST_F(VersionTiles, ThePictureIsDecodedInTheBackgroundAndASecondTileShowsItAtOn
   EXPECT_EQ(opacity(b.picture), 1) << "done after 288 ms";
 }
 
-// How many threads of the process carry the name.
-int threads_named(const std::string& name) {
-  int n = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string line;
-    if (std::getline(comm, line) && line == name) ++n;
-  }
-  return n;
-}
-
 // A job that holds the picture thread until the holder goes.
 struct HeldPictureThread {
   explicit HeldPictureThread(dori_ui::ui::Ui& ui) {
@@ -176,12 +166,12 @@ struct HeldPictureThread {
 TEST_F(VersionTiles, TheDecodesQueueOnThePictureThreadBehindItsEarlierJobs) {
   // Background threads of earlier tests of the process still running are
   // counted before the tiles: in a whole run some outlast this test.
-  const int before = threads_named("dori-background");
+  const std::size_t before = dori::testsupport::threads_named("dori-background");
   HeldPictureThread held(w.ui());
   const Parts a = parts(shown_tile("26.3", 352, true));
   const Parts b = parts(shown_tile("26.2", 352, false));
   // No decode of a thread of its own: none is left to end and deliver.
-  ASSERT_TRUE(w.world.wait_for([before] { return threads_named("dori-background") <= before; }));
+  ASSERT_TRUE(w.world.wait_for([before] { return dori::testsupport::threads_named("dori-background") <= before; }));
   w.world.pulses(3);
   EXPECT_FALSE(has_picture(a.picture) || has_picture(b.picture)) << "queued behind the held job";
   EXPECT_TRUE(visible(a.placeholder));

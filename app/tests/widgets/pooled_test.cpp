@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "dori/testsupport/threads.hpp"
 #include "dori/thread.hpp"
 #include "pump_tasks.hpp"
 
@@ -20,17 +21,6 @@ namespace dori_launcher::widgets {
 namespace {
 
 using dori_ui::ui::Ui;
-
-// The process's threads of that name.
-std::size_t threads_named(const std::string& name) {
-  std::size_t count = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string line;
-    if (std::getline(comm, line) && line == name) ++count;
-  }
-  return count;
-}
 
 TEST(LookupPool, AHundredLookupsShareAFewThreadsAndAllComplete) {
   Ui ui;
@@ -60,7 +50,7 @@ TEST(LookupPool, AHundredLookupsShareAFewThreadsAndAllComplete) {
         [&](Ui&, int result) { delivered.push_back(result); });
   }
   ASSERT_TRUE(launcher_test::pump_until(ui, [&] { return running.load() == static_cast<int>(lookup_pool::kThreads); }));
-  EXPECT_LE(threads_named("dori-lookup"), lookup_pool::kThreads);
+  EXPECT_LE(dori::testsupport::threads_named("dori-lookup"), lookup_pool::kThreads);
   {
     std::lock_guard lock(mutex);
     open = true;

@@ -23,6 +23,7 @@
 
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
+#include "dori/testsupport/threads.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/ui/scene3d/texture.hpp"
 #include "scene3d/picture_pixels.hpp"
@@ -141,17 +142,7 @@ TEST(CpuRender, BuffersAreKeptAndReused) {
 }
 
 // The ids of this process's threads named as band threads are.
-std::vector<long> band_thread_ids() {
-  std::vector<long> ids;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(entry.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name == "dori-3d-band") ids.push_back(std::stol(entry.path().filename().string()));
-  }
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
+std::vector<pid_t> band_thread_ids() { return dori::testsupport::thread_ids_named("dori-3d-band"); }
 
 // The render worker's band threads stay for its next frames (the same
 // threads), a failing frame loses none of them, and letting them go joins
@@ -178,7 +169,7 @@ TEST(CpuRender, TheWorkersBandThreadsAreKeptForItsNextFramesAndGoWhenLetGo) {
     keep_band_threads_on_this_thread(true);
     EXPECT_EQ(render_cpu(frame).pixels, alone);
     ASSERT_EQ(kept_band_threads(), helpers);
-    const std::vector<long> mine = band_thread_ids();
+    const std::vector<pid_t> mine = band_thread_ids();
     EXPECT_EQ(mine.size(), helpers);
     for (int frame_number = 0; frame_number < 3; ++frame_number) {
       EXPECT_EQ(render_cpu(frame).pixels, alone) << "frame " << frame_number;
@@ -197,7 +188,7 @@ TEST(CpuRender, TheWorkersBandThreadsAreKeptForItsNextFramesAndGoWhenLetGo) {
     EXPECT_EQ(kept_band_threads(), 0u);
     EXPECT_EQ(kept_buffer_capacity(), 0u);
     EXPECT_TRUE(dori::testsupport::eventually([&] {
-      std::vector<long> left;
+      std::vector<pid_t> left;
       std::ranges::set_intersection(band_thread_ids(), mine, std::back_inserter(left));
       return left.empty();
     })) << "joined";

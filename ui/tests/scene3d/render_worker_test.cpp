@@ -13,6 +13,7 @@
 #include "dori/testsupport/fake_clock.hpp"
 #include "dori/testsupport/scoped_env.hpp"
 #include "dori/testsupport/temp_home.hpp"
+#include "dori/testsupport/threads.hpp"
 #include "dori/testsupport/wait.hpp"
 #include "dori/ui/scene3d/corner_frames.hpp"
 #include "dori/ui/scene3d/view.hpp"
@@ -57,15 +58,7 @@ struct Viewer {
   }
 };
 
-bool render_thread_running() {
-  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    std::getline(comm, name);
-    if (name == "dori-3d") return true;
-  }
-  return false;
-}
+bool render_thread_running() { return dori::testsupport::threads_named("dori-3d") > 0; }
 
 TEST(RenderWorker, HeadlessRunsRenderInPlaceWithoutAWorker) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -43,22 +43,38 @@ inline bool thread_runs(pid_t tid) {
   return std::filesystem::exists("/proc/self/task/" + std::to_string(tid), ec);
 }
 
+// The system name of thread `tid` of this process (cut to 15 bytes); empty
+// once it ended.
+inline std::string thread_name(pid_t tid) {
+  std::ifstream comm("/proc/self/task/" + std::to_string(tid) + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// How many threads this process runs.
+inline std::size_t thread_count() { return thread_ids().size(); }
+
 // The system names of this process's threads (cut to 15 bytes).
 inline std::vector<std::string> thread_names() {
   std::vector<std::string> out;
   for (const pid_t tid : thread_ids()) {
-    std::ifstream comm("/proc/self/task/" + std::to_string(tid) + "/comm");
-    std::string name;
-    if (std::getline(comm, name)) out.push_back(std::move(name));
+    if (std::string name = thread_name(tid); !name.empty()) out.push_back(std::move(name));
   }
   return out;
 }
 
-// How many threads have the system name `name` (cut to 15 bytes as the
-// system cuts it).
-inline std::size_t threads_named(std::string_view name) {
-  const std::vector<std::string> names = thread_names();
-  return static_cast<std::size_t>(std::count(names.begin(), names.end(), name.substr(0, 15)));
+// The ids of the threads with the system name `name` (cut to 15 bytes as
+// the system cuts it), in ascending order.
+inline std::vector<pid_t> thread_ids_named(std::string_view name) {
+  std::vector<pid_t> out;
+  for (const pid_t tid : thread_ids()) {
+    if (thread_name(tid) == name.substr(0, 15)) out.push_back(tid);
+  }
+  return out;
 }
+
+// How many threads have the system name `name`.
+inline std::size_t threads_named(std::string_view name) { return thread_ids_named(name).size(); }
 
 }  // namespace dori::testsupport
